@@ -1,0 +1,36 @@
+# Shared build settings: warnings, sanitizers and the helpers that declare
+# the project's libraries and test executables.
+
+set(ORBENTA_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wpedantic)
+
+if(ORBENTA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# orbenta_library(<name> SOURCES ... [QT ...] [DEPS ...])
+# Declares the static library orbenta_<name> for one folder of src/ or server/.
+function(orbenta_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(orbenta_${name} STATIC ${ARG_SOURCES})
+  target_compile_options(orbenta_${name} PRIVATE ${ORBENTA_WARNINGS})
+  target_include_directories(orbenta_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
+  target_link_libraries(orbenta_${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# orbenta_test(<name> SOURCES ... DEPS ... [WIDGETS])
+# One GoogleTest executable per library; its main comes from tests/common.
+function(orbenta_test name)
+  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(tests_${name} ${ARG_SOURCES})
+  target_compile_options(tests_${name} PRIVATE ${ORBENTA_WARNINGS})
+  if(ARG_WIDGETS)
+    target_link_libraries(tests_${name} PRIVATE orbenta_test_main_widgets)
+  else()
+    target_link_libraries(tests_${name} PRIVATE orbenta_test_main)
+  endif()
+  target_link_libraries(tests_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  gtest_discover_tests(tests_${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=America/Sao_Paulo;LC_ALL=C.UTF-8")
+endfunction()

@@ -1,0 +1,19 @@
+#include "AppInfo.h"
+
+#ifndef ORBENTA_VERSION
+#define ORBENTA_VERSION "0.0.0"
+#endif
+
+namespace AppInfo {
+
+QString productName()
+{
+    return QStringLiteral("Orbenta");
+}
+
+QString version()
+{
+    return QStringLiteral(ORBENTA_VERSION);
+}
+
+} // namespace AppInfo
