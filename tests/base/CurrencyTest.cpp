@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 struct ParseCase
 {
     const char *text;
@@ -24,7 +27,13 @@ INSTANTIATE_TEST_SUITE_P(Texts, CurrencyParse,
                                            ParseCase{"-1234.5678", -12345678}, ParseCase{"10,25", 102500},
                                            ParseCase{".5", 5000}, ParseCase{"0.00005", 1},
                                            ParseCase{"-0.00005", -1}, ParseCase{"0.00004", 0},
-                                           ParseCase{"922337203685477.5807", INT64_MAX}));
+                                           ParseCase{"922337203685477.5807", INT64_MAX}),
+                         [](const ::testing::TestParamInfo<ParseCase> &info) {
+                             std::string name;
+                             for (const char *p = info.param.text; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name + "_" + std::to_string(info.index);
+                         });
 
 TEST(Currency, RefusesWhatIsNotAnAmount)
 {
