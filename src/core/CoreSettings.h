@@ -1,0 +1,16 @@
+#pragma once
+
+// The settings the whole client shares, registered at start-up before any screen exists: the
+// connection's table (playout system, frame units, break lists, colours, folders, the start
+// company ...) and the session's two login settings. Features register their own settings
+// beside their code.
+//
+//   RegisterCoreSettings(GetParamManager());
+//   RegisterSessionSettings(GetParamManager());
+
+class TParamManager;
+
+// Also sets the maker's folder of the per-user settings ("Orbenta").
+void RegisterCoreSettings(TParamManager &manager);
+// "LembrarUsuario" and "LembrarSenha" (the latter kept in the desktop keyring only).
+void RegisterSessionSettings(TParamManager &manager);

@@ -1,0 +1,109 @@
+#include "CrashReport.h"
+
+#include "AppInfo.h"
+#include "Logging.h"
+
+#include "base/Exceptions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSaveFile>
+#include <QThread>
+
+QString TCrashReport::Subject() const
+{
+    return QStringLiteral("%1 %2 - %3").arg(appName, appVersion, TLog::Instance().Redactor().RedactText(message));
+}
+
+QString TCrashReport::Text() const
+{
+    QString text;
+    text += QStringLiteral("Aplicativo: %1 %2\r\n").arg(appName, appVersion);
+    text += QStringLiteral("Data: %1\r\n").arg(when.toString(Qt::ISODateWithMs));
+    text += QStringLiteral("Empresa: %1\r\n").arg(empresa);
+    text += QStringLiteral("Usuário: %1\r\n").arg(usuario);
+    text += QStringLiteral("Thread: %1\r\n").arg(thread);
+    text += QStringLiteral("Classe: %1\r\n").arg(className);
+    text += QStringLiteral("Mensagem: %1\r\n").arg(message);
+    return TLog::Instance().Redactor().RedactText(text);
+}
+
+TCrashReporter::TCrashReporter(QString folder)
+    : m_folder(std::move(folder))
+{
+}
+
+TCrashReport TCrashReporter::Build(const QString &className, const QString &message, const QString &shownMessage) const
+{
+    TCrashReport r;
+    r.appName = AppInfo::productName();
+    r.appVersion = AppInfo::version();
+    r.className = className;
+    r.message = message;
+    r.shownMessage = shownMessage.isEmpty() ? CrashTexts::Mensagem : shownMessage;
+    r.when = QDateTime::currentDateTime();
+    QThread *t = QThread::currentThread();
+    r.thread = t->objectName();
+    if (r.thread.isEmpty()) {
+        const QCoreApplication *app = QCoreApplication::instance();
+        r.thread = app && app->thread() == t ? QStringLiteral("main") : QStringLiteral("worker");
+    }
+    if (m_header) {
+        try {
+            const Header h = m_header();
+            r.empresa = h.empresa;
+            r.usuario = h.usuario;
+        } catch (const std::exception &) {
+            // A report is still worth having without the session's names.
+        }
+    }
+    return r;
+}
+
+QString TCrashReporter::Save(const TCrashReport &report) const
+{
+    QDir().mkpath(m_folder);
+    const QString path = QDir(m_folder).filePath(CrashTexts::ArquivoRelatorio);
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw EError(QStringLiteral("Não foi possível gravar %1: %2").arg(path, f.errorString()));
+    f.write(report.Text().toUtf8());
+    if (!f.commit())
+        throw EError(QStringLiteral("Não foi possível gravar %1: %2").arg(path, f.errorString()));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
+}
+
+TCrashReporter::Outcome TCrashReporter::Report(const TCrashReport &report, bool disableAutoSend)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        const QString key = report.className + u'\n' + report.message;
+        if (m_reported.contains(key))
+            return Outcome::Repeated;
+        m_reported.insert(key);
+    }
+    QString path;
+    if (!disableAutoSend) {
+        try {
+            path = Save(report);
+        } catch (const EError &e) {
+            TLog::Instance().LogError(e.message());
+        }
+    }
+    const bool canSend = !disableAutoSend && m_mailer != nullptr;
+    const bool wantsToSend = m_window ? m_window(report, canSend) : false;
+    if (!wantsToSend || !canSend)
+        return Outcome::Shown;
+    bool sent = false;
+    try {
+        sent = m_mailer(report, path);
+    } catch (const std::exception &e) {
+        TLog::Instance().LogError(QStringLiteral("Crash report not sent: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+    if (sent)
+        return Outcome::Sent;
+    if (m_failure)
+        m_failure(CrashTexts::FalhaEnvio);
+    return Outcome::SendFailed;
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+// The crash report of an exception no rule of the error filter handled. It is saved as
+// "bugreport.txt" in the user's configuration folder, with the current company and user in its
+// header, and is mailed only when the user chooses to send it; the mailing itself is a hook the
+// mail unit sets (no mail account is built into the program). An identical exception (same class
+// and message) is reported once per run.
+//
+//   TCrashReporter reporter(configFolder);
+//   reporter.SetHeaderProvider([] { return TCrashReporter::Header{empresa(), usuario()}; });
+//   reporter.SetMailer([](const TCrashReport &r, const QString &path) { return EnviarRelatorio(r, path); });
+
+#include <QDateTime>
+#include <QMutex>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+struct TCrashReport
+{
+    QString appName;
+    QString appVersion;
+    QString className;
+    QString message;        // the exception's message
+    QString shownMessage;   // the text of the report window
+    QString empresa;
+    QString usuario;
+    QString thread;
+    QDateTime when;
+
+    // "%appname% %appversion% - %exceptMsg%"
+    QString Subject() const;
+    // The report's text, passwords and secret settings masked.
+    QString Text() const;
+};
+
+namespace CrashTexts {
+inline const QString Mensagem = QStringLiteral(
+    "Ocorreu um erro no aplicativo. Lamentamos o inconveniente. Um relatório foi enviado automaticamente "
+    "para que possamos corrigir o problema o quanto antes.");
+inline const QString Travado = QStringLiteral(
+    "O aplicativo parece estar travado. Lamentamos o inconveniente. Um relatório foi enviado automaticamente "
+    "para que possamos corrigir o problema o quanto antes.");
+inline const QString Enviar = QStringLiteral("Enviar relatório de erro");
+inline const QString Salvar = QStringLiteral("Salvar relatório de erro");
+inline const QString Exibir = QStringLiteral("Exibir relatório de erro");
+inline const QString Reiniciar = QStringLiteral("Reiniciar aplicativo");
+inline const QString Fechar = QStringLiteral("Fechar aplicativo");
+inline const QString Ok = QStringLiteral("&OK");
+inline const QString Detalhes = QStringLiteral("&Detalhes");
+inline const QString Enviando = QStringLiteral("Enviando relatório de erro...");
+inline const QString FalhaEnvio = QStringLiteral("Desculpe, não foi possível enviar o relatório.");
+inline const QString ArquivoRelatorio = QStringLiteral("bugreport.txt");
+} // namespace CrashTexts
+
+class TCrashReporter
+{
+public:
+    struct Header
+    {
+        QString empresa;
+        QString usuario;
+    };
+    using HeaderProvider = std::function<Header()>;
+    // Sends the report; returns false (or raises) when it could not be sent.
+    using Mailer = std::function<bool(const TCrashReport &report, const QString &savedPath)>;
+    // Shows the report window; returns true when the user chose to send it.
+    using Window = std::function<bool(const TCrashReport &report, bool canSend)>;
+
+    explicit TCrashReporter(QString folder);
+
+    void SetHeaderProvider(HeaderProvider provider) { m_header = std::move(provider); }
+    void SetMailer(Mailer mailer) { m_mailer = std::move(mailer); }
+    void SetWindow(Window window) { m_window = std::move(window); }
+    void SetFailureDisplay(std::function<void(const QString &)> display) { m_failure = std::move(display); }
+
+    // Builds the report of an exception, adding the company and the user.
+    TCrashReport Build(const QString &className, const QString &message, const QString &shownMessage) const;
+
+    enum class Outcome { Repeated, Shown, Sent, SendFailed };
+    // Saves (unless `disableAutoSend`), shows, and sends when the user agrees.
+    Outcome Report(const TCrashReport &report, bool disableAutoSend);
+
+    // Writes the report to "bugreport.txt" (atomically, readable by the user only); returns its path.
+    QString Save(const TCrashReport &report) const;
+
+private:
+    QString m_folder;
+    HeaderProvider m_header;
+    Mailer m_mailer;
+    Window m_window;
+    std::function<void(const QString &)> m_failure;
+    QMutex m_mutex;
+    QSet<QString> m_reported;
+};
