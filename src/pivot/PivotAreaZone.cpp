@@ -67,12 +67,14 @@ void TPivotFieldChip::mouseMoveEvent(QMouseEvent *event)
     m_dragged = true;
     auto *mime = new QMimeData;
     mime->setData(mimeType(), m_name.toUtf8());
-    auto *drag = new QDrag(this);
+    // The drop rebuilds the chips and may delete this one while the drag still runs, so the drag
+    // belongs to the zone, which stays, and nothing of the chip is used afterwards.
+    auto *drag = new QDrag(parentWidget() ? static_cast<QObject *>(parentWidget()) : this);
     drag->setMimeData(mime);
     drag->setPixmap(grab());
     drag->setHotSpot(m_pressPos);
-    // The drop may rebuild the zones and delete this chip: nothing of it is used afterwards.
     drag->exec(Qt::MoveAction);
+    drag->deleteLater();
 }
 
 void TPivotFieldChip::mouseReleaseEvent(QMouseEvent *event)
