@@ -278,7 +278,7 @@ bool TDataSet::passes(std::uint32_t slot)
     bool ok = true;
     try {
         if (m_rangeStart) {
-            const std::vector<SortKey> keys = sortKeys();
+            const std::vector<SortKey> &keys = m_activeKeys;
             const TColumnStore &store = m_data->store();
             for (std::size_t i = 0; i < keys.size() && ok; ++i) {
                 const TVariant v = store.value(keys[i].column, slot);
@@ -312,15 +312,18 @@ bool TDataSet::AcceptRecord()
 
 void TDataSet::rebuildView(std::optional<std::uint32_t> keepSlot)
 {
+    if (m_filtered)
+        parseFilter();
     m_view.clear();
     if (!m_data)
         return;
+    m_activeKeys = sortKeys();
     const std::uint32_t n = m_data->slotCount();
     m_view.reserve(n);
     for (std::uint32_t s = 0; s < n; ++s)
         if (passes(s))
             m_view.push_back(s);
-    const std::vector<SortKey> keys = sortKeys();
+    const std::vector<SortKey> &keys = m_activeKeys;
     if (!keys.empty())
         std::stable_sort(m_view.begin(), m_view.end(),
                          [&](std::uint32_t a, std::uint32_t b) { return compareSlots(a, b, keys) < 0; });
@@ -346,7 +349,7 @@ int TDataSet::rowOfSlot(std::uint32_t slot) const
 
 std::size_t TDataSet::sortedPosition(std::uint32_t slot) const
 {
-    const std::vector<SortKey> keys = sortKeys();
+    const std::vector<SortKey> &keys = m_activeKeys;
     return std::upper_bound(m_view.begin(), m_view.end(), slot,
                             [&](std::uint32_t a, std::uint32_t b) { return compareSlots(a, b, keys) < 0; })
            - m_view.begin();
@@ -364,9 +367,10 @@ void TDataSet::placeSlot(std::uint32_t slot, bool isNew)
         if (row >= 0)
             m_view.erase(m_view.begin() + row);
     }
+    m_activeKeys = sortKeys();
     if (passes(slot)) {
         std::size_t at;
-        if (!sortKeys().empty())
+        if (!m_activeKeys.empty())
             at = sortedPosition(slot);
         else if (isNew)
             at = std::min<std::size_t>(std::max(m_insertPos, 0), m_view.size());
@@ -497,6 +501,14 @@ void TDataSet::setFieldValue(TField &f, const TVariant &value)
     if (f.OnChange)
         f.OnChange(f);
     FieldChanged(f);
+}
+
+void TDataSet::SetFieldValueRaw(TField &f, const TVariant &value)
+{
+    ORBENTA_ASSERT(f.m_kind == TFieldKind::fkData && f.m_column >= 0);
+    ORBENTA_ASSERT(m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert);
+    m_buffer[f.m_column] = coerceToFieldType(f.DataType(), value);
+    m_bufferAssigned[f.m_column] = true;
 }
 
 void TDataSet::FieldChanged(TField &field)
@@ -935,7 +947,14 @@ QStringList TDataSet::KeyFieldNames() const
 TDelta TDataSet::Delta() const
 {
     checkActive();
-    return m_data->delta(KeyFieldNames());
+    TDelta d = m_data->delta(KeyFieldNames());
+    if (m_includeBlobsInDelta)
+        for (TDeltaChange &c : d.changes)
+            if (c.kind == TUpdateKind::ukModify)
+                for (int i = 0; i < int(d.fields.size()); ++i)
+                    if (isBlobType(d.fields[i].type) && c.newValues[i].isUnassigned())
+                        c.newValues[i] = m_data->store().value(i, std::uint32_t(c.id));
+    return d;
 }
 
 QString TDataSet::RecordError() const
@@ -1037,12 +1056,20 @@ void TDataSet::SetIndexName(const QString &name)
 
 void TDataSet::SetFilter(const QString &text)
 {
-    TFilterExpression parsed = TFilterExpression::parse(
-        text, [this](const QString &n) { return FindField(n); }, m_filterOptions & foCaseInsensitive);
-    m_filterExpr = std::move(parsed);
+    // Parsed when the filter is next applied: a text may be built in steps (open groups).
     m_filterText = text;
+    m_filterParsed = false;
     if (Active() && m_filtered)
         Resync();
+}
+
+void TDataSet::parseFilter()
+{
+    if (m_filterParsed)
+        return;
+    m_filterExpr = TFilterExpression::parse(
+        m_filterText, [this](const QString &n) { return FindField(n); }, m_filterOptions & foCaseInsensitive);
+    m_filterParsed = true;
 }
 
 void TDataSet::SetFilterOptions(unsigned options)
@@ -1056,8 +1083,14 @@ void TDataSet::SetFiltered(bool filtered)
     if (m_filtered == filtered)
         return;
     m_filtered = filtered;
-    if (Active())
+    if (!Active())
+        return;
+    try {
         Resync();
+    } catch (...) {
+        m_filtered = !filtered;
+        throw;
+    }
 }
 
 void TDataSet::SetRange(const std::vector<TVariant> &start, const std::vector<TVariant> &end)
@@ -1108,6 +1141,7 @@ void TDataSet::CloneCursor(TDataSet &source, bool reset, bool keepSettings)
         m_indexName.clear();
         m_filterText.clear();
         m_filterExpr = TFilterExpression();
+        m_filterParsed = true;
         m_filtered = false;
         m_rangeStart.reset();
         m_rangeEnd.reset();

@@ -95,9 +95,10 @@ public:
     void Insert();
     void Edit();
     void Post();
-    void Cancel();
+    virtual void Cancel();
     void Delete();
-    void CheckBrowseMode();
+    // Ends an edit: posts a modified record, cancels an unmodified one.
+    virtual void CheckBrowseMode();
     bool Modified() const { return m_modified; }
     void DisableControls() { ++m_disableCount; }
     void EnableControls();
@@ -115,6 +116,8 @@ public:
     // The key fields the delta names: the fields marked InKey.
     virtual QStringList KeyFieldNames() const;
     TDelta Delta() const;
+    // Modified records then carry their blob and memo fields' values even when unchanged.
+    void SetIncludeBlobsInDelta(bool include) { m_includeBlobsInDelta = include; }
     // Reconciles with the server's answer: no errors merges the log (after taking the server's
     // stored values); errors keep every pending change and give each refused record its error,
     // calling OnReconcileError with the data set on that record. Returns true when merged.
@@ -192,6 +195,9 @@ protected:
     // Reads a field of a given slot (filters, walks) without moving.
     TVariant ValueOfSlot(std::uint32_t slot, const TField &field) const;
     bool ReadingCandidate() const { return m_candidate.has_value(); }
+    // Writes the record being edited without the read-only check and change events (values the
+    // data set itself sets: new keys, "" made Null).
+    void SetFieldValueRaw(TField &field, const TVariant &value);
 
 private:
     friend class TField;
@@ -218,6 +224,7 @@ private:
     void checkActive() const;
     void checkSynced() const;
     void rebuildView(std::optional<std::uint32_t> keepSlot);
+    void parseFilter();
     bool passes(std::uint32_t slot);
     std::vector<SortKey> sortKeys() const;
     int compareSlots(std::uint32_t a, std::uint32_t b, const std::vector<SortKey> &keys) const;
@@ -262,7 +269,10 @@ private:
     QString m_filterText;
     TFilterExpression m_filterExpr;
     bool m_filtered = false;
+    bool m_filterParsed = true;
+    bool m_includeBlobsInDelta = false;
     unsigned m_filterOptions = 0;
+    std::vector<SortKey> m_activeKeys;
     std::optional<std::vector<TVariant>> m_rangeStart;
     std::optional<std::vector<TVariant>> m_rangeEnd;
 };

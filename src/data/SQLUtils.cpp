@@ -140,7 +140,15 @@ TSQLUtilsMSSQL::TSQLUtilsMSSQL()
 
 QString TSQLUtilsMSSQL::FormatarContaining(const QString &NomeCampo, const QString &Trecho) const
 {
-    return QStringLiteral("%1 LIKE %2").arg(NomeCampo, QuotedStr(u'%' + Trecho + u'%'));
+    // The user's text is matched literally: LIKE's own wildcards and "[" are bracketed.
+    QString text;
+    for (QChar c : Trecho) {
+        if (c == u'%' || c == u'_' || c == u'[')
+            text += u'[' + QString(c) + u']';
+        else
+            text += c;
+    }
+    return QStringLiteral("%1 LIKE %2").arg(NomeCampo, QuotedStr(u'%' + text + u'%'));
 }
 
 QString TSQLUtilsMSSQL::ObterNomeConstraint(const QString &Mensagem) const
