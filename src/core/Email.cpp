@@ -160,7 +160,11 @@ void TEmail::sendEntry(TSmtpSession &session, const TDestinatario &entry)
         failure = QStringLiteral("Endereço de e-mail inválido: %1").arg(entry.Enderecos);
     } else {
         logLine(QStringLiteral("Enviando mensagem para: %1").arg(addresses.join(QStringLiteral(", "))));
-        failure = sendOnce(session, mensagem, addresses + m_copias);
+        try {
+            failure = sendOnce(session, mensagem, addresses + m_copias);
+        } catch (const EError &e) {
+            failure = e.message();   // e.g. an attachment removed since the run began
+        }
     }
     if (failure.isEmpty()) {
         logLine(QStringLiteral("Mensagem enviada com sucesso!"));

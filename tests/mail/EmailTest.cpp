@@ -344,6 +344,27 @@ TEST_F(EmailSend, HtmlWithoutTextGetsThePlaceholderAlternative)
               QStringLiteral("Um leitor de e-mails com suporte a HTML é necessário para ver esta mensagem."));
 }
 
+TEST_F(EmailSend, IndividualTextGivesEachEntryItsOwnBody)
+{
+    FakeSmtpServer server(options());
+    auto email = job(config(server));
+    email->setTextoIndividual(true);
+    email->setHTML(QStringLiteral("<p>comum</p>"));
+    email->Anexar(writeFile(QStringLiteral("boleto.txt"), "linha"));
+    email->Destinatarios().Enderecos.Add(QStringLiteral("a@tv.com.br"), {}, QStringLiteral("Olá, Ana"));
+    email->Destinatarios().Enderecos.Add(QStringLiteral("b@tv.com.br"), {}, QStringLiteral("Olá, Bia"));
+    ASSERT_EQ(send(*email).resultado.enviados, 2);
+    const QList<ReceivedMail> mails = server.messages();
+    ASSERT_EQ(mails.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const MimePart m = readMime(mails[i].data);
+        ASSERT_EQ(m.parts.size(), 2);
+        EXPECT_EQ(m.parts[0].type(), QByteArray("text/plain"));
+        EXPECT_EQ(QString::fromUtf8(m.parts[0].body), i == 0 ? QStringLiteral("Olá, Ana") : QStringLiteral("Olá, Bia"));
+        EXPECT_EQ(m.parts[1].body, QByteArray("linha"));
+    }
+}
+
 TEST_F(EmailSend, LoginMechanismOnlyStillLogsIn)
 {
     FakeSmtpOptions o = options();
