@@ -61,7 +61,11 @@ public:
             }
         }
         flush();
-        m_cursor.setBlockFormat(blockFormat());
+        // The last paragraph keeps the alignment its text was written under, even when the
+        // group that set it closed before the end.
+        QTextBlockFormat last;
+        last.setAlignment(m_lastAlignment);
+        m_cursor.setBlockFormat(last);
         m_cursor.endEditBlock();
     }
 
@@ -183,11 +187,11 @@ private:
         else if (w == "fs") ch.halfPoints = (hasParam && p > 0) ? qMin(p, 3276) : 24;
         else if (w == "cf") ch.color = qMax(0, p);
         else if (w == "uc") m_state.uc = qBound(0, p, 10);
-        else if (w == "pard") m_state.alignment = Qt::AlignLeft;
-        else if (w == "ql") m_state.alignment = Qt::AlignLeft;
-        else if (w == "qc") m_state.alignment = Qt::AlignHCenter;
-        else if (w == "qr") m_state.alignment = Qt::AlignRight;
-        else if (w == "qj") m_state.alignment = Qt::AlignJustify;
+        else if (w == "pard") m_lastAlignment = m_state.alignment = Qt::AlignLeft;
+        else if (w == "ql") m_lastAlignment = m_state.alignment = Qt::AlignLeft;
+        else if (w == "qc") m_lastAlignment = m_state.alignment = Qt::AlignHCenter;
+        else if (w == "qr") m_lastAlignment = m_state.alignment = Qt::AlignRight;
+        else if (w == "qj") m_lastAlignment = m_state.alignment = Qt::AlignJustify;
         else if (w == "par" || w == "row" || w == "sect" || w == "page") paragraph();
         else if (w == "line") character(QChar::LineSeparator);
         else if (w == "tab" || w == "cell") character(u'\t');
@@ -271,6 +275,7 @@ private:
             flush();
         m_runState = m_state.chars;
         m_run += c;
+        m_lastAlignment = m_state.alignment;
     }
 
     void endFontName()
@@ -320,6 +325,7 @@ private:
         m_cursor.setBlockFormat(blockFormat());
         // The new paragraph starts with the character format in force, so empty lines keep it.
         m_cursor.insertBlock(blockFormat(), charFormat(m_state.chars));
+        m_lastAlignment = m_state.alignment;
     }
 
     const QByteArray &m_in;
@@ -338,6 +344,7 @@ private:
     bool m_colorSet = false;
     QString m_run;
     TCharState m_runState;
+    Qt::Alignment m_lastAlignment = Qt::AlignLeft;
 };
 
 } // namespace
