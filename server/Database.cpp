@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QThread>
 
+#include <map>
+
 // The names of the connections one database has open, shared with the per-thread holders so
 // that whichever ends first, the database or the thread, closes the connection.
 class TConnectionRegistry
@@ -58,12 +60,15 @@ private:
 
 namespace {
 QAtomicInt g_databaseSerial;
-}
+// Each thread's connections, by database serial; destroyed (and closed) when the thread ends.
+thread_local std::map<int, std::unique_ptr<TThreadConnection>> t_connections;
+} // namespace
 
 TDatabase::TDatabase(TDatabaseUrl url)
     : m_url(std::move(url))
     , m_dialect(m_url.kind)
     , m_registry(std::make_shared<TConnectionRegistry>())
+    , m_serial(g_databaseSerial.fetchAndAddRelaxed(1))
 {
     if (m_url.isSqlite()) {
         const QFileInfo info(m_url.path);
@@ -75,20 +80,22 @@ TDatabase::TDatabase(TDatabaseUrl url)
 
 TDatabase::~TDatabase()
 {
+    t_connections.erase(m_serial);
     m_registry->removeAll();
 }
 
 QSqlDatabase TDatabase::connection()
 {
-    if (!m_threadConnection.hasLocalData()) {
+    auto it = t_connections.find(m_serial);
+    if (it == t_connections.end()) {
         const QString name = QStringLiteral("orbenta-server-%1-%2")
-                                 .arg(g_databaseSerial.fetchAndAddRelaxed(1))
+                                 .arg(m_serial)
                                  .arg(reinterpret_cast<quintptr>(QThread::currentThread()), 0, 16);
         open(name);
         m_registry->add(name);
-        m_threadConnection.setLocalData(new TThreadConnection(m_registry, name));
+        it = t_connections.emplace(m_serial, std::make_unique<TThreadConnection>(m_registry, name)).first;
     }
-    return QSqlDatabase::database(m_threadConnection.localData()->name(), false);
+    return QSqlDatabase::database(it->second->name(), false);
 }
 
 QSqlDatabase TDatabase::open(const QString &name) const
@@ -132,11 +139,19 @@ TSqlQuery::TSqlQuery(TDatabase &db, const QString &sql, const QVariantList &valu
     : m_query(db.connection())
 {
     m_query.setForwardOnly(true);
-    if (!m_query.prepare(sql))
-        throw EDatabaseError(QStringLiteral("%1 [%2]").arg(m_query.lastError().text(), sql));
-    for (const QVariant &v : values)
-        m_query.addBindValue(v);
-    if (!m_query.exec())
+    // Statements without values run unprepared: PostgreSQL cannot prepare DDL.
+    bool ok = false;
+    if (values.isEmpty()) {
+        ok = m_query.exec(sql);
+    } else {
+        ok = m_query.prepare(sql);
+        if (ok) {
+            for (const QVariant &v : values)
+                m_query.addBindValue(v);
+            ok = m_query.exec();
+        }
+    }
+    if (!ok)
         throw EDatabaseError(QStringLiteral("%1 [%2]").arg(m_query.lastError().text(), sql));
 }
 

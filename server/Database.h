@@ -15,7 +15,6 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QThreadStorage>
 #include <QVariant>
 #include <QVariantList>
 
@@ -46,7 +45,7 @@ private:
     TDatabaseUrl m_url;
     TSqlDialect m_dialect;
     std::shared_ptr<TConnectionRegistry> m_registry;
-    QThreadStorage<class TThreadConnection *> m_threadConnection;
+    int m_serial;
 };
 
 // A prepared statement with its values bound in order; execution failures throw EDatabaseError

@@ -20,7 +20,7 @@ void ensureVersionTable(TDatabase &db)
 
 bool versionTableExists(TDatabase &db)
 {
-    return db.connection().tables().contains(QStringLiteral("SCHEMA_VERSAO"), Qt::CaseInsensitive);
+    return TSqlQuery::scalar(db, db.dialect().tableExistsSql(), {QStringLiteral("SCHEMA_VERSAO")}).toInt() > 0;
 }
 
 int readVersion(TDatabase &db)

@@ -25,6 +25,14 @@ QString TSqlDialect::beginTransactionSql() const
     return isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
 }
 
+QString TSqlDialect::tableExistsSql() const
+{
+    if (isSqlite())
+        return QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND UPPER(name) = ?");
+    return QStringLiteral("SELECT COUNT(*) FROM information_schema.tables "
+                          "WHERE table_schema = current_schema() AND UPPER(table_name) = ?");
+}
+
 QString TSqlDialect::utcNowSql() const
 {
     if (isSqlite())

@@ -26,6 +26,8 @@ public:
     // SQLite takes the write lock at BEGIN IMMEDIATE, so two writers wait on the busy timeout
     // instead of failing when a reader upgrades; PostgreSQL locks rows as it goes.
     QString beginTransactionSql() const;
+    // A count of the tables of the current schema named as the one bound value (upper case).
+    QString tableExistsSql() const;
     // A query of one text column: the database's clock in UTC, "yyyy-MM-dd HH:mm:ss.zzz".
     QString utcNowSql() const;
     static QDateTime parseUtcNow(const QString &text);
