@@ -2,6 +2,7 @@
 
 #include "RpcErrors.h"
 
+#include <QBuffer>
 #include <QCborStreamReader>
 #include <QCborStreamWriter>
 #include <QtEndian>
@@ -112,7 +113,9 @@ QByteArray encodeFrame(const TRpcPacket &packet)
     // The payload is written after a placeholder header so that the frame is built in one buffer.
     QByteArray out(FrameHeaderSize, '\0');
     {
-        QCborStreamWriter writer(&out);
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly | QIODevice::Append);
+        QCborStreamWriter writer(&buffer);
         writePacket(writer, packet);
     }
     qToBigEndian(quint32(out.size() - FrameHeaderSize), out.data());

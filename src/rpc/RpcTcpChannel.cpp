@@ -194,13 +194,13 @@ private:
         const int idle = settings().idleTimeoutMs;
         if (idle > 0)
             m_idleTimer->start(qMax(50, idle / 3));
+        qCDebug(lcRpcChannel) << "Channel Connected.";
+        emit m_channel->connected(); // before the state changes, so its handlers run first
         {
             QMutexLocker lock(&m_mutex);
             m_connected = true;
             m_connectedChanged.wakeAll();
         }
-        qCDebug(lcRpcChannel) << "Channel Connected.";
-        emit m_channel->connected();
         flush();
     }
 

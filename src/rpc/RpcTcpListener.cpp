@@ -15,6 +15,8 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <algorithm>
+
 Q_DECLARE_LOGGING_CATEGORY(lcRpcServer)
 
 class TRpcTcpConnection;
@@ -86,11 +88,14 @@ public:
             m_socket->write(frame);
     }
 
-    void close(const QString &reason)
+    bool isOpen() const { return m_socket != nullptr; }
+
+    void close(const QString &reason, bool logged = false)
     {
         if (!m_socket)
             return;
-        qCWarning(lcRpcServer).noquote() << "closing connection" << m_peer->peerAddress() << "-" << reason;
+        if (!logged)
+            qCWarning(lcRpcServer).noquote() << "closing connection" << m_peer->peerAddress() << "-" << reason;
         m_socket->abort();
         finish();
     }
@@ -156,7 +161,7 @@ void TRpcTcpPeer::closePeer(const QString &reason)
     QPointer<QObject> guard(m_connection);
     TRpcTcpConnection *connection = m_connection;
     QMetaObject::invokeMethod(
-        m_connection, [guard, connection, reason] { if (guard) connection->close(reason); }, Qt::QueuedConnection);
+        m_connection, [guard, connection, reason] { if (guard) connection->close(reason, true); }, Qt::QueuedConnection);
 }
 
 class TRpcTcpServerSocket : public QTcpServer
@@ -292,7 +297,11 @@ int TRpcTcpListener::connectionCount() const
 {
     int result = 0;
     QMetaObject::invokeMethod(
-        m_worker, [&] { result = int(m_worker->findChildren<TRpcTcpConnection *>(Qt::FindDirectChildrenOnly).size()); },
+        m_worker,
+        [&] {
+            const auto connections = m_worker->findChildren<TRpcTcpConnection *>(Qt::FindDirectChildrenOnly);
+            result = int(std::count_if(connections.cbegin(), connections.cend(), [](auto *c) { return c->isOpen(); }));
+        },
         Qt::BlockingQueuedConnection);
     return result;
 }
