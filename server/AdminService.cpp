@@ -29,7 +29,7 @@ void TAdminService::trocarEmpresa(const QString &clientId, const QString &empres
     TUserStore users(m_context.db());
     const auto company = users.findCompany(empresaId);
     if (!company || !company->ativa)
-        throw ServerFaults::EServerValidationError(QStringLiteral("Empresa inválida!"));
+        ServerFaults::refuse(QStringLiteral("Empresa inválida!"));
     // Any right of the user's groups in the company lets him work there: the client starts a
     // user without full access in the company of his first rights row.
     bool allowed = users.hasFullAccess(session.userId);
@@ -39,7 +39,7 @@ void TAdminService::trocarEmpresa(const QString &clientId, const QString &empres
     }
     if (!allowed) {
         qCInfo(lcAdmin).noquote() << session.userName << "refused the switch to company" << empresaId;
-        throw ServerFaults::EAccessDenied(QStringLiteral("Você não tem acesso à empresa %1.").arg(company->nome));
+        ServerFaults::deny(QStringLiteral("Você não tem acesso à empresa %1.").arg(company->nome));
     }
     m_context.setSessionCompany(clientId, company->codigo);
     users.setCompanyLastAccess(company->codigo, QDateTime::currentDateTime());
@@ -66,7 +66,7 @@ void TAdminService::requireAdministrator(const QString &clientId)
 {
     const TSession session = m_context.requireSession(clientId);
     if (!TUserStore(m_context.db()).hasFullAccess(session.userId))
-        throw ServerFaults::EAccessDenied(kNoPermission);
+        ServerFaults::deny(kNoPermission);
 }
 
 void TAdminService::incluirUsuarioGrupo(const QString &clientId, const QString &usuario, const QString &grupo)
@@ -74,11 +74,11 @@ void TAdminService::incluirUsuarioGrupo(const QString &clientId, const QString &
     requireAdministrator(clientId);
     TUserStore users(m_context.db());
     if (!users.findById(usuario))
-        throw ServerFaults::EServerValidationError(QStringLiteral("Usuário inexistente!"));
+        ServerFaults::refuse(QStringLiteral("Usuário inexistente!"));
     if (!users.groupExists(grupo))
-        throw ServerFaults::EServerValidationError(QStringLiteral("Grupo de usuários inexistente!"));
+        ServerFaults::refuse(QStringLiteral("Grupo de usuários inexistente!"));
     if (users.isMember(usuario, grupo))
-        throw ServerFaults::EServerValidationError(QStringLiteral("Usuário já incluso no grupo!"));
+        ServerFaults::refuse(QStringLiteral("Usuário já incluso no grupo!"));
     users.addMember(usuario, grupo);
 }
 

@@ -16,7 +16,8 @@ void parseListen(const QString &text, TCommandLine &cmd)
         throw ECommandLineError(QStringLiteral("--listen needs ADDR:PORT, got \"%1\"").arg(text));
     bool ok = false;
     const int port = text.mid(colon + 1).toInt(&ok);
-    if (!ok || port <= 0 || port > 65535)
+    // Port 0 takes any free port; serve prints the one it got.
+    if (!ok || port < 0 || port > 65535)
         throw ECommandLineError(QStringLiteral("--listen: invalid port in \"%1\"").arg(text));
     QString host = text.left(colon);
     if (host.startsWith(u'[') && host.endsWith(u']'))

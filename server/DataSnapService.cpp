@@ -12,9 +12,9 @@ int TDataSnapService::getGeneratorValue(const QString &clientId, const QString &
     m_context.requireSession(clientId);
     const auto value = TGeneratorStore(m_context.db()).next(generatorName);
     if (!value)
-        throw ServerFaults::EServerValidationError(QStringLiteral("Gerador desconhecido: %1").arg(generatorName));
+        ServerFaults::refuse(QStringLiteral("Gerador desconhecido: %1").arg(generatorName));
     if (*value > std::numeric_limits<int>::max())
-        throw ServerFaults::EServerValidationError(
+        ServerFaults::refuse(
             QStringLiteral("O gerador %1 passou do maior valor possível.").arg(generatorName));
     return static_cast<int>(*value);
 }
@@ -22,7 +22,7 @@ int TDataSnapService::getGeneratorValue(const QString &clientId, const QString &
 void TDataSnapService::executeSQL(const QString &clientId, const QString &)
 {
     m_context.requireSession(clientId);
-    throw ServerFaults::EServerValidationError(
+    ServerFaults::refuse(
         QStringLiteral("ExecuteSQL não é oferecido por este servidor: comandos SQL de clientes não são executados."));
 }
 

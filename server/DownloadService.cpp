@@ -13,10 +13,10 @@
 TDownloadChunk TDownloadService::readChunk(const QString &path, qint64 sequence) const
 {
     if (sequence < 1)
-        throw ServerFaults::EServerValidationError(QStringLiteral("Número de sequência inválido: %1").arg(sequence));
+        ServerFaults::refuse(QStringLiteral("Número de sequência inválido: %1").arg(sequence));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ServerFaults::EServerValidationError(QStringLiteral("Arquivo para download indisponível."));
+        ServerFaults::refuse(QStringLiteral("Arquivo para download indisponível."));
     const qint64 chunk = m_context.options().downloadChunkSize;
     TDownloadChunk out;
     out.fileSize = file.size();
@@ -35,7 +35,7 @@ TDownloadChunk TDownloadService::update(const QString &clientId, qint64 sequence
     m_context.requireSession(clientId);
     const QString package = m_context.options().clientPackagePath;
     if (package.isEmpty() || !QFileInfo(package).isFile())
-        throw ServerFaults::EServerValidationError(QStringLiteral("Nenhuma atualização disponível no servidor."));
+        ServerFaults::refuse(QStringLiteral("Nenhuma atualização disponível no servidor."));
     return readChunk(package, sequence);
 }
 
@@ -43,12 +43,12 @@ QString TDownloadService::makeBackup(const QString &clientId)
 {
     TDatabase &db = m_context.db();
     if (!db.dialect().isSqlite())
-        throw ServerFaults::EServerValidationError(
+        ServerFaults::refuse(
             QStringLiteral("Backup pelo sistema não disponível com PostgreSQL: use pg_dump no servidor."));
     QTemporaryFile temp(QDir::temp().filePath(QStringLiteral("orbenta-backup-XXXXXX.db")));
     temp.setAutoRemove(false);
     if (!temp.open())
-        throw ServerFaults::EServerValidationError(QStringLiteral("Não foi possível criar o arquivo de backup."));
+        ServerFaults::refuse(QStringLiteral("Não foi possível criar o arquivo de backup."));
     const QString path = temp.fileName();
     temp.close();
     QFile::remove(path); // VACUUM INTO writes a new file only
@@ -61,13 +61,13 @@ TDownloadChunk TDownloadService::backup(const QString &clientId, qint64 sequence
 {
     const TSession session = m_context.requireSession(clientId);
     if (!TUserStore(m_context.db()).hasFullAccess(session.userId))
-        throw ServerFaults::EAccessDenied(QStringLiteral("Você não tem permissão para executar esta tarefa."));
+        ServerFaults::deny(QStringLiteral("Você não tem permissão para executar esta tarefa."));
     // The first chunk takes a fresh, consistent copy; the later ones read that copy.
     QString path = m_context.sessionFile(clientId);
     if (sequence == 1)
         path = makeBackup(clientId);
     else if (path.isEmpty())
-        throw ServerFaults::EServerValidationError(QStringLiteral("Backup não iniciado: peça a sequência 1 primeiro."));
+        ServerFaults::refuse(QStringLiteral("Backup não iniciado: peça a sequência 1 primeiro."));
     TDownloadChunk chunk = readChunk(path, sequence);
     if (chunk.data.isEmpty())
         m_context.dropSessionFile(clientId);

@@ -2,7 +2,8 @@
 
 // One running server: its database, context and services, and the timer that expires idle
 // sessions. The executable makes one for "serve"; tests and the client's in-process channel
-// make one on a temporary SQLite file with inProcess().
+// make one on a temporary SQLite file with inProcess() and reach it over TRpcLocalChannel
+// on rpc().
 //
 //   auto server = TServerInstance::inProcess(dir.filePath("t.db"), "s3nh@");
 //   server->login().login(request);
@@ -15,10 +16,15 @@
 #include "ServerContext.h"
 #include "ServerSetup.h"
 
+#include <QHostAddress>
 #include <QObject>
 #include <QTimer>
 
 #include <memory>
+
+class TRemoteServices;
+class TRpcServer;
+class TRpcTcpListener;
 
 class TServerInstance : public QObject
 {
@@ -44,6 +50,13 @@ public:
     TAdminService &admin() { return *m_admin; }
     TDataSnapService &dataSnap() { return *m_dataSnap; }
     TDownloadService &download() { return *m_download; }
+    // The remote-call server all services are registered on; TRpcLocalChannel attaches here.
+    TRpcServer &rpc() { return *m_rpc; }
+
+    // Starts the TCP listener (TLS when both files are given); throws EError with the reason.
+    void listen(const QHostAddress &address, quint16 port, const QString &tlsCertFile = {},
+                const QString &tlsKeyFile = {});
+    quint16 serverPort() const;
 
 private:
     std::unique_ptr<TDatabase> m_db;
@@ -52,5 +65,8 @@ private:
     std::unique_ptr<TAdminService> m_admin;
     std::unique_ptr<TDataSnapService> m_dataSnap;
     std::unique_ptr<TDownloadService> m_download;
+    std::unique_ptr<TRpcServer> m_rpc;
+    std::unique_ptr<TRemoteServices> m_remote;
+    std::unique_ptr<TRpcTcpListener> m_listener;
     QTimer m_expiry;
 };

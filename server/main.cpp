@@ -69,8 +69,15 @@ int runServe(const TCommandLine &cmd, QCoreApplication &app, QTextStream &out)
     options.clientPackagePath = cmd.clientPackage;
     options.requiredClientVersion = cmd.clientVersion.isEmpty() ? orbentaServerVersion() : cmd.clientVersion;
     TServerInstance server(cmd.database, options);
+    QHostAddress address;
+    if (cmd.listenHost == QLatin1String("localhost"))
+        address = QHostAddress::LocalHost;
+    else if (!address.setAddress(cmd.listenHost))
+        throw ECommandLineError(QStringLiteral("--listen: \"%1\" is not an IP address").arg(cmd.listenHost));
+    server.listen(address, cmd.listenPort, cmd.tlsCertFile, cmd.tlsKeyFile);
     quitOnSignals(app);
-    out << "orbenta-server: serving " << cmd.database.displayText() << Qt::endl;
+    out << "orbenta-server: serving " << cmd.database.displayText() << " on " << address.toString() << ':'
+        << server.serverPort() << (cmd.tlsCertFile.isEmpty() ? "" : " (TLS)") << Qt::endl;
     const int rc = app.exec();
     out << "orbenta-server: stopped" << Qt::endl;
     return rc;

@@ -67,7 +67,7 @@ TEST_F(AdminTest, OnlyAnAdministratorChangesGroupMembers)
         server->admin().incluirUsuarioGrupo(adminClient, joaoId, grupo);
         FAIL() << "added twice";
     } catch (const EServerValidationError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Usuário já incluso no grupo!"));
+        EXPECT_EQ(e.message(), QStringLiteral("ValidationError: Usuário já incluso no grupo!"));
     }
     EXPECT_THROW(server->admin().incluirUsuarioGrupo(adminClient, joaoId, QStringLiteral("{X}")), EServerValidationError);
 

@@ -101,7 +101,7 @@ TEST_F(LoginTest, SessionIsUnknownAfterLogoutAndAfterARestart)
         server->admin().ping(other);
         FAIL() << "session survived the restart";
     } catch (const ESessionNotFound &e) {
-        EXPECT_EQ(e.className(), QStringLiteral("ESessionNotFound"));
+        EXPECT_EQ(e.className(), QStringLiteral("EROSessionNotFound"));
     }
     // The client's hook logs in again with the same client id and repeats the call.
     TLoginRequest again = request(QStringLiteral("admin"), AdminPassword, 8);

@@ -52,3 +52,11 @@ protected:
     QString adminClient;
     QString clientVersion = QStringLiteral("0.1.0"); // what loginAs() sends
 };
+
+// Readable QString values in failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
