@@ -1,0 +1,167 @@
+#include "Database.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
+#include <QSqlError>
+#include <QThread>
+
+#include <map>
+
+// The names of the connections one database has open, shared with the per-thread holders so
+// that whichever ends first, the database or the thread, closes the connection.
+class TConnectionRegistry
+{
+public:
+    void add(const QString &name)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_names.insert(name);
+    }
+    // Removes the connection if it is still registered; true when this call removed it.
+    bool remove(const QString &name)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_names.remove(name))
+            return false;
+        QSqlDatabase::removeDatabase(name);
+        return true;
+    }
+    void removeAll()
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const QString &name : std::as_const(m_names))
+            QSqlDatabase::removeDatabase(name);
+        m_names.clear();
+    }
+
+private:
+    QMutex m_mutex;
+    QSet<QString> m_names;
+};
+
+class TThreadConnection
+{
+public:
+    TThreadConnection(std::shared_ptr<TConnectionRegistry> registry, QString name)
+        : m_registry(std::move(registry))
+        , m_name(std::move(name))
+    {
+    }
+    ~TThreadConnection() { m_registry->remove(m_name); }
+    const QString &name() const { return m_name; }
+
+private:
+    std::shared_ptr<TConnectionRegistry> m_registry;
+    QString m_name;
+};
+
+namespace {
+QAtomicInt g_databaseSerial;
+// Each thread's connections, by database serial; destroyed (and closed) when the thread ends.
+thread_local std::map<int, std::unique_ptr<TThreadConnection>> t_connections;
+} // namespace
+
+TDatabase::TDatabase(TDatabaseUrl url)
+    : m_url(std::move(url))
+    , m_dialect(m_url.kind)
+    , m_registry(std::make_shared<TConnectionRegistry>())
+    , m_serial(g_databaseSerial.fetchAndAddRelaxed(1))
+{
+    if (m_url.isSqlite()) {
+        const QFileInfo info(m_url.path);
+        if (!QDir().mkpath(info.absolutePath()))
+            throw EDatabaseError(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
+    }
+    connection();
+}
+
+TDatabase::~TDatabase()
+{
+    t_connections.erase(m_serial);
+    m_registry->removeAll();
+}
+
+QSqlDatabase TDatabase::connection()
+{
+    auto it = t_connections.find(m_serial);
+    if (it == t_connections.end()) {
+        const QString name = QStringLiteral("orbenta-server-%1-%2")
+                                 .arg(m_serial)
+                                 .arg(reinterpret_cast<quintptr>(QThread::currentThread()), 0, 16);
+        open(name);
+        m_registry->add(name);
+        it = t_connections.emplace(m_serial, std::make_unique<TThreadConnection>(m_registry, name)).first;
+    }
+    return QSqlDatabase::database(it->second->name(), false);
+}
+
+QSqlDatabase TDatabase::open(const QString &name) const
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(m_dialect.driverName(), name);
+    if (!db.isValid()) {
+        QSqlDatabase::removeDatabase(name);
+        throw EDatabaseError(QStringLiteral("the Qt Sql driver %1 is not installed").arg(m_dialect.driverName()));
+    }
+    if (m_url.isSqlite()) {
+        db.setDatabaseName(m_url.path);
+        // Writers queue behind each other instead of failing at once.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+    } else {
+        db.setHostName(m_url.host);
+        if (m_url.port > 0)
+            db.setPort(m_url.port);
+        db.setDatabaseName(m_url.databaseName);
+        db.setUserName(m_url.userName);
+        db.setPassword(m_url.password);
+        db.setConnectOptions(m_url.options);
+    }
+    if (!db.open()) {
+        const QString text = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw EDatabaseError(QStringLiteral("cannot open the database %1: %2").arg(m_url.displayText(), text));
+    }
+    QSqlQuery pragma(db);
+    if (m_url.isSqlite()) {
+        pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        pragma.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    } else {
+        pragma.exec(QStringLiteral("SET client_min_messages TO WARNING"));
+    }
+    return db;
+}
+
+TSqlQuery::TSqlQuery(TDatabase &db, const QString &sql, const QVariantList &values)
+    : m_query(db.connection())
+{
+    m_query.setForwardOnly(true);
+    // Statements without values run unprepared: PostgreSQL cannot prepare DDL.
+    bool ok = false;
+    if (values.isEmpty()) {
+        ok = m_query.exec(sql);
+    } else {
+        ok = m_query.prepare(sql);
+        if (ok) {
+            for (const QVariant &v : values)
+                m_query.addBindValue(v);
+            ok = m_query.exec();
+        }
+    }
+    if (!ok)
+        throw EDatabaseError(QStringLiteral("%1 [%2]").arg(m_query.lastError().text(), sql));
+}
+
+void TSqlQuery::exec(TDatabase &db, const QString &sql, const QVariantList &values)
+{
+    TSqlQuery q(db, sql, values);
+}
+
+QVariant TSqlQuery::scalar(TDatabase &db, const QString &sql, const QVariantList &values)
+{
+    TSqlQuery q(db, sql, values);
+    return q.next() ? q.value(0) : QVariant();
+}

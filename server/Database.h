@@ -1,0 +1,71 @@
+#pragma once
+
+// The server's database: one logical database reached through Qt Sql, with one connection per
+// thread (Qt's connections belong to the thread that opened them; calls run on a pool).
+// Connections open on first use in a thread and close when that thread ends or the database
+// object goes.
+//
+//   TDatabase db(TDatabaseUrl::parse("sqlite:/tmp/x.db"));
+//   TSqlQuery q(db, "SELECT NOME FROM USUARIOS WHERE CODIGO = ?", {id});
+
+#include "DatabaseUrl.h"
+#include "SqlDialect.h"
+
+#include "base/Exceptions.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+
+ORBENTA_EXCEPTION(EDatabaseError, EError)
+
+class TConnectionRegistry;
+
+class TDatabase
+{
+public:
+    // Opens a first connection to find out at once whether the database answers; throws
+    // EDatabaseError with the driver's message (never the password) when it does not.
+    explicit TDatabase(TDatabaseUrl url);
+    ~TDatabase();
+    TDatabase(const TDatabase &) = delete;
+    TDatabase &operator=(const TDatabase &) = delete;
+
+    const TDatabaseUrl &url() const { return m_url; }
+    const TSqlDialect &dialect() const { return m_dialect; }
+    // This thread's open connection.
+    QSqlDatabase connection();
+
+private:
+    QSqlDatabase open(const QString &name) const;
+
+    TDatabaseUrl m_url;
+    TSqlDialect m_dialect;
+    std::shared_ptr<TConnectionRegistry> m_registry;
+    int m_serial;
+};
+
+// A prepared statement with its values bound in order; execution failures throw EDatabaseError
+// with the statement and the driver's text.
+class TSqlQuery
+{
+public:
+    TSqlQuery(TDatabase &db, const QString &sql, const QVariantList &values = {});
+
+    bool next() { return m_query.next(); }
+    QVariant value(int column) const { return m_query.value(column); }
+    QVariant value(const QString &name) const { return m_query.value(name); }
+    int numRowsAffected() const { return m_query.numRowsAffected(); }
+    QSqlQuery &query() { return m_query; }
+
+    // Runs a statement that returns nothing.
+    static void exec(TDatabase &db, const QString &sql, const QVariantList &values = {});
+    // The first column of the first row, or an invalid QVariant when there is no row.
+    static QVariant scalar(TDatabase &db, const QString &sql, const QVariantList &values = {});
+
+private:
+    QSqlQuery m_query;
+};

@@ -1,0 +1,141 @@
+#include "LoginService.h"
+
+#include "Database.h"
+#include "ServerContext.h"
+#include "ServerFaults.h"
+#include "ServerVersion.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+Q_LOGGING_CATEGORY(lcLogin, "orbenta.server.login")
+
+namespace {
+
+const QString kRefused = QStringLiteral("Usuário ou senha inválidos!");
+
+QList<int> versionParts(const QString &text, bool *ok)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d+(\\.\\d+)*$"));
+    QList<int> parts;
+    *ok = pattern.match(text.trimmed()).hasMatch();
+    if (!*ok)
+        return parts;
+    for (const QString &p : text.trimmed().split(u'.'))
+        parts << p.toInt();
+    while (!parts.isEmpty() && parts.last() == 0)
+        parts.removeLast();
+    return parts;
+}
+
+} // namespace
+
+TLoginService::TLoginService(TServerContext &context)
+    : m_context(context)
+{
+}
+
+int TLoginService::compareVersions(const QString &a, const QString &b)
+{
+    bool okA = false;
+    bool okB = false;
+    const QList<int> pa = versionParts(a, &okA);
+    const QList<int> pb = versionParts(b, &okB);
+    if (!okA || !okB)
+        return okA == okB ? 0 : (okA ? 1 : -1);
+    for (qsizetype i = 0; i < std::max(pa.size(), pb.size()); ++i) {
+        const int x = i < pa.size() ? pa[i] : 0;
+        const int y = i < pb.size() ? pb[i] : 0;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+void TLoginService::refuse(const TLoginRequest &request, const QString &reason) const
+{
+    qCInfo(lcLogin).noquote() << "login refused for" << request.userName << "from" << request.computer << ":" << reason;
+    throw ServerFaults::ELoginError(kRefused);
+}
+
+bool TLoginService::checkPassword(const std::optional<TUserRecord> &user, const QString &password)
+{
+    if (user)
+        return m_context.hasher().verify(user->senhaHash, password);
+    // An unknown name costs as much time as a wrong password.
+    std::call_once(m_dummyOnce, [this] { m_dummyHash = m_context.hasher().hash(QStringLiteral("unknown user")); });
+    m_context.hasher().verify(m_dummyHash, password);
+    return false;
+}
+
+// True when the client must update first; throws EClientOutdated when there is nothing to
+// update to.
+bool TLoginService::checkVersion(const TLoginRequest &request) const
+{
+    const QString &required = m_context.options().requiredClientVersion;
+    if (required.isEmpty() || compareVersions(request.clientVersion, required) >= 0)
+        return false;
+    const QString package = m_context.options().clientPackagePath;
+    if (!package.isEmpty() && QFileInfo(package).isFile())
+        return true;
+    qCInfo(lcLogin).noquote() << "client" << request.clientVersion << "older than" << required << "and no package";
+    throw ServerFaults::EClientOutdated(
+        QStringLiteral("Aplicativo desatualizado: a versão %1 é anterior à versão %2 que o servidor exige.")
+            .arg(request.clientVersion, required));
+}
+
+TLoginResult TLoginService::login(const TLoginRequest &request)
+{
+    if (request.clientId.isEmpty())
+        throw ServerFaults::ELoginError(QStringLiteral("Cliente sem identificação."));
+    if (request.module < 0 || request.module > 8)
+        refuse(request, QStringLiteral("unknown module %1").arg(request.module));
+    TUserStore users(m_context.db());
+    const std::optional<TUserRecord> user = users.findByName(request.userName);
+    if (!checkPassword(user, request.password))
+        refuse(request, user ? QStringLiteral("wrong password") : QStringLiteral("unknown user"));
+    if (!user->ativo)
+        refuse(request, QStringLiteral("inactive user"));
+    if (request.module > 0 && !users.hasRight(user->codigo, QString(), request.module))
+        refuse(request, QStringLiteral("no right for module %1").arg(request.module));
+
+    TLoginResult result;
+    result.newVersionAvailable = checkVersion(request);
+
+    if (m_context.hasher().needsRehash(user->senhaHash))
+        users.setPasswordHash(user->codigo, m_context.hasher().hash(request.password), false);
+    users.setLastLogin(user->codigo, QDateTime::currentDateTime());
+
+    TSession session;
+    session.clientId = request.clientId;
+    session.userId = user->codigo;
+    session.userName = user->nome;
+    session.module = request.module;
+    session.computer = request.computer;
+    session.clientVersion = request.clientVersion;
+    m_context.openSession(session);
+    qCInfo(lcLogin).noquote() << "login of" << user->nome << "module" << request.module << "from" << request.computer;
+
+    TLoggedUser &out = result.user;
+    out.userId = user->codigo;
+    out.sessionId = request.clientId;
+    out.fullName = user->nomeCompleto;
+    out.fullAccess = users.hasFullAccess(user->codigo);
+    out.privileges = users.privileges(user->codigo);
+    out.availableCompanies = users.availableCompanies(user->codigo, request.module);
+    out.email = user->email;
+    out.contatoId = user->contato;
+    return result;
+}
+
+void TLoginService::logout(const QString &clientId)
+{
+    // Logging out an unknown or expired session has nothing left to end.
+    m_context.closeSession(clientId);
+}
+
+QString TLoginService::informacoesServidor() const
+{
+    return QStringLiteral("orbenta-server %1 — %2").arg(orbentaServerVersion(), m_context.db().dialect().engineName());
+}

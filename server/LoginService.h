@@ -1,0 +1,75 @@
+#pragma once
+
+// Login of both remote libraries. The base library's LoginService and the product library's
+// NevraLoginService share one check: the user exists and is active, the password matches its
+// Argon2id hash, the product login's module right (ModuloID, 1 to 8) is held in some company,
+// and the client's version is not older than the server requires. A refusal is ELoginError
+// with the one message the login form shows, whatever the reason, so that a caller learns
+// nothing about which part was wrong; the reason goes to the server's log.
+//
+//   TLoginService login(context);
+//   TLoginResult r = login.login3(clientId, "maria", password, "0.1.0", "PC-01");
+
+#include <QList>
+#include <QString>
+
+#include "UserStore.h"
+
+#include <mutex>
+
+class TServerContext;
+
+// What the login answers with: the fields of the wire records TUserInfo and TUsuario.
+struct TLoggedUser
+{
+    QString userId;
+    QString sessionId;
+    QString fullName;
+    QList<TPrivilege> privileges;
+    bool fullAccess = false;
+    QString companyId;
+    QString companyName;
+    QList<TCompanyRecord> availableCompanies;
+    QString email;
+    QString contatoId;
+};
+
+struct TLoginResult
+{
+    TLoggedUser user;
+    bool newVersionAvailable = false;
+};
+
+struct TLoginRequest
+{
+    QString clientId;
+    QString userName;
+    QString password;
+    QString clientVersion;
+    QString computer;   // the product login's computer name, the base login's machine address
+    int module = 0;     // 0: the base library's login, which names no module
+};
+
+class TLoginService
+{
+public:
+    explicit TLoginService(TServerContext &context);
+
+    // LoginService: Login, Login2 and Login3 differ only in what they return.
+    TLoginResult login(const TLoginRequest &request);
+    void logout(const QString &clientId);
+    QString informacoesServidor() const;
+
+    // Dotted version texts compared number by number ("0.10.0" > "0.9.3"); a text that is not
+    // a version counts as older than every version.
+    static int compareVersions(const QString &a, const QString &b);
+
+private:
+    [[noreturn]] void refuse(const TLoginRequest &request, const QString &reason) const;
+    bool checkPassword(const std::optional<TUserRecord> &user, const QString &password);
+    bool checkVersion(const TLoginRequest &request) const;
+
+    TServerContext &m_context;
+    std::once_flag m_dummyOnce;
+    QByteArray m_dummyHash;
+};

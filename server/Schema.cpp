@@ -1,0 +1,105 @@
+// The server's schema, as numbered migrations. Never edit a published migration: add the next
+// number. Keys are braced GUID texts of 38 characters made by the clients; flags are "1"/"0".
+
+#include "Migrations.h"
+
+namespace {
+
+TMigration migration1()
+{
+    return {1, QStringLiteral("users, groups, rights, companies, settings, log, generators, sessions"),
+        {
+            // Companies (stations); PESSOA_ID is the company's own record in the persons register.
+            QStringLiteral("CREATE TABLE EMPRESAS ("
+                           " CODIGO CHAR(38) NOT NULL PRIMARY KEY,"
+                           " NOME VARCHAR(50) NOT NULL,"
+                           " LOGO {BLOB},"
+                           " ATIVA CHAR(1) DEFAULT '1' NOT NULL,"
+                           " PESSOA_ID CHAR(38),"
+                           " PRACA VARCHAR(50),"
+                           " ULTIMO_ACESSO_EM TIMESTAMP,"
+                           " PALISTO_STATION_ID VARCHAR(10),"
+                           " CONSTRAINT UNQ_EMPRESAS_PALISTO_STATION_ID UNIQUE (PALISTO_STATION_ID),"
+                           " CONSTRAINT CHK_EMPRESAS_ATIVA CHECK (ATIVA IN ('0', '1')))"),
+            // SENHA holds the Argon2id hash string, never the password.
+            QStringLiteral("CREATE TABLE USUARIOS ("
+                           " CODIGO CHAR(38) NOT NULL PRIMARY KEY,"
+                           " NOME VARCHAR(50) NOT NULL,"
+                           " NOMECOMPLETO VARCHAR(50) NOT NULL,"
+                           " FUNCAO VARCHAR(30),"
+                           " SENHA VARCHAR(255) NOT NULL,"
+                           " CONTATO CHAR(38),"
+                           " EMAIL VARCHAR(50),"
+                           " ULTIMOLOGIN TIMESTAMP,"
+                           " ULTIMA_TROCA_SENHA TIMESTAMP,"
+                           " ATIVO CHAR(1) DEFAULT '1' NOT NULL,"
+                           " SAGAX_PRODUTOR SMALLINT DEFAULT 0 NOT NULL,"
+                           " SAGAX_PRODUTORA_ID CHAR(38),"
+                           " CELULAR VARCHAR(20),"
+                           " CONSTRAINT UNQ_USUARIOS_USUARIO UNIQUE (NOME),"
+                           " CONSTRAINT CHK_USUARIOS_ATIVO CHECK (ATIVO IN ('0', '1')))"),
+            QStringLiteral("CREATE TABLE GRUPOS_USUARIO ("
+                           " CODIGO CHAR(38) NOT NULL PRIMARY KEY,"
+                           " NOME VARCHAR(50) NOT NULL,"
+                           " ACESSOTOTAL CHAR(1) DEFAULT '0' NOT NULL,"
+                           " CONSTRAINT UNQ_GRUPOS_USUARIO_NOME UNIQUE (NOME),"
+                           " CONSTRAINT CHK_GRUPOS_USUARIO_ACESSOTOTAL CHECK (ACESSOTOTAL IN ('0', '1')))"),
+            QStringLiteral("CREATE TABLE USUARIOS_GRUPO ("
+                           " CODIGO_GRUPO CHAR(38) NOT NULL REFERENCES GRUPOS_USUARIO (CODIGO) ON DELETE CASCADE,"
+                           " CODIGO_USUARIO CHAR(38) NOT NULL REFERENCES USUARIOS (CODIGO) ON DELETE CASCADE,"
+                           " PRIMARY KEY (CODIGO_GRUPO, CODIGO_USUARIO))"),
+            QStringLiteral("CREATE INDEX IDX_USUARIOS_GRUPO_USUARIO ON USUARIOS_GRUPO (CODIGO_USUARIO)"),
+            // Rights of a group in one company, by code of the rights catalogue (1..8: modules).
+            QStringLiteral("CREATE TABLE DIREITOS_GRUPO ("
+                           " EMPRESA CHAR(38) NOT NULL REFERENCES EMPRESAS (CODIGO) ON DELETE CASCADE,"
+                           " CODIGO_GRUPO CHAR(38) NOT NULL REFERENCES GRUPOS_USUARIO (CODIGO) ON DELETE CASCADE,"
+                           " CODIGO_DIREITO INTEGER NOT NULL,"
+                           " PRIMARY KEY (EMPRESA, CODIGO_GRUPO, CODIGO_DIREITO))"),
+            QStringLiteral("CREATE INDEX IDX_DIREITOS_GRUPO_GRUPO ON DIREITOS_GRUPO (CODIGO_GRUPO)"),
+            // Settings behind "dspParam": global rows have empty EMPRESA_ID and USUARIO_ID.
+            QStringLiteral("CREATE TABLE PARAMETROS ("
+                           " NOME VARCHAR(30) NOT NULL,"
+                           " EMPRESA_ID VARCHAR(38) DEFAULT '' NOT NULL,"
+                           " USUARIO_ID VARCHAR(38) DEFAULT '' NOT NULL,"
+                           " VALOR VARCHAR(1000),"
+                           " DADOS {BLOB},"
+                           " PRIMARY KEY (NOME, EMPRESA_ID, USUARIO_ID))"),
+            QStringLiteral("CREATE TABLE LOG ("
+                           " LOG_ID CHAR(38) NOT NULL PRIMARY KEY,"
+                           " PESSOA_ID CHAR(38),"
+                           " DATA_HORA TIMESTAMP NOT NULL,"
+                           " LOG_ACAO VARCHAR(30) NOT NULL,"
+                           " DESCRICAO {TEXT} NOT NULL,"
+                           " DIAS_PARA_EXCLUSAO INTEGER)"),
+            QStringLiteral("CREATE INDEX IDX_LOG_DATA_HORA ON LOG (DATA_HORA)"),
+            // Named counters handed out by GetGeneratorValue; only the names listed here exist.
+            QStringLiteral("CREATE TABLE GENERATORS ("
+                           " NAME VARCHAR(63) NOT NULL PRIMARY KEY,"
+                           " VALUE BIGINT DEFAULT 0 NOT NULL)"),
+            QStringLiteral("INSERT INTO GENERATORS (NAME, VALUE) VALUES ('TEXTOS_GEN', 0)"),
+            QStringLiteral("INSERT INTO GENERATORS (NAME, VALUE) VALUES ('MUSICAS_GEN', 0)"),
+            QStringLiteral("INSERT INTO GENERATORS (NAME, VALUE) VALUES ('SAPIENS_GEN', 0)"),
+            // Open sessions, for the list of logged-in users; the live state is in memory.
+            QStringLiteral("CREATE TABLE SESSOES ("
+                           " CLIENT_ID VARCHAR(38) NOT NULL PRIMARY KEY,"
+                           " USUARIO_ID CHAR(38) NOT NULL REFERENCES USUARIOS (CODIGO) ON DELETE CASCADE,"
+                           " EMPRESA_ID CHAR(38),"
+                           " MODULO INTEGER,"
+                           " COMPUTADOR VARCHAR(100),"
+                           " VERSAO_CLIENTE VARCHAR(50),"
+                           " INICIO TIMESTAMP NOT NULL,"
+                           " ULTIMO_ACESSO TIMESTAMP NOT NULL)"),
+        }};
+}
+
+} // namespace
+
+namespace TMigrations {
+
+const std::vector<TMigration> &all()
+{
+    static const std::vector<TMigration> list = {migration1()};
+    return list;
+}
+
+} // namespace TMigrations

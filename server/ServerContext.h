@@ -1,0 +1,83 @@
+#pragma once
+
+// What every service of the server shares: the database, the open sessions, the password
+// hasher, the operator's options and the way out for table-change events. One per server.
+//
+//   TServerContext context(db, options);
+//   TSession session = context.requireSession(clientId);   // the session-unknown fault if none
+
+#include "PasswordHasher.h"
+#include "Sessions.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+class TDatabase;
+
+struct TServerOptions
+{
+    // Clients older than this version are sent to the update (or refused without a package);
+    // empty: no check.
+    QString requiredClientVersion;
+    // The client installer DownloadService.Update hands out; empty: none.
+    QString clientPackagePath;
+    std::chrono::milliseconds sessionIdleTimeout = TSessionManager::DefaultIdleTimeout;
+    TPasswordHasher::Cost passwordCost = TPasswordHasher::Cost::Interactive;
+    // Largest chunk of a download.
+    qint64 downloadChunkSize = 4 * 1024 * 1024;
+};
+
+// Where table-change events leave the server: the remote-call layer pushes them to the client.
+class IEventPusher
+{
+public:
+    virtual ~IEventPusher() = default;
+    virtual void refreshDataTable(const QString &clientId, const QString &providerName, const QString &senderId) = 0;
+};
+
+class TServerContext
+{
+public:
+    TServerContext(TDatabase &db, TServerOptions options,
+                   TSessionManager::Clock clock = &std::chrono::steady_clock::now);
+    ~TServerContext();
+
+    TDatabase &db() { return m_db; }
+    const TServerOptions &options() const { return m_options; }
+    TSessionManager &sessions() { return m_sessions; }
+    const TPasswordHasher &hasher() const { return m_hasher; }
+    void setEventPusher(IEventPusher *pusher) { m_pusher = pusher; }
+
+    // The caller's session, refreshed; throws the session-unknown fault.
+    TSession requireSession(const QString &clientId);
+    void openSession(const TSession &session);
+    void closeSession(const QString &clientId);
+    void setSessionCompany(const QString &clientId, const QString &companyId);
+    // Drops idle sessions and their rows; called by a timer of the server.
+    void expireSessions();
+
+    // Announces that data behind the provider changed, to every session that listens now;
+    // the sessions holding their events keep it for later.
+    void announceChange(const QString &providerName, const QString &senderId);
+    void setNotificationsEnabled(const QString &clientId, bool enabled);
+
+    // A per-session temporary file (the backup being downloaded), removed with the session.
+    QString sessionFile(const QString &clientId) const;
+    void setSessionFile(const QString &clientId, const QString &path);
+    void dropSessionFile(const QString &clientId);
+
+private:
+    TDatabase &m_db;
+    TServerOptions m_options;
+    TSessionManager m_sessions;
+    TPasswordHasher m_hasher;
+    IEventPusher *m_pusher = nullptr;
+    mutable QMutex m_mutex;
+    QHash<QString, QDateTime> m_lastStoredTouch;
+    QHash<QString, QString> m_sessionFiles;
+};

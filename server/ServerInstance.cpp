@@ -1,0 +1,75 @@
+#include "ServerInstance.h"
+
+#include "Migrations.h"
+#include "RemoteServices.h"
+#include "ServerVersion.h"
+
+#include "rpc/RpcServer.h"
+#include "rpc/RpcTcpListener.h"
+
+TServerInstance::TServerInstance(const TDatabaseUrl &url, TServerOptions options, QObject *parent)
+    : QObject(parent)
+    , m_db(std::make_unique<TDatabase>(url))
+{
+    TMigrations::requireCurrent(*m_db);
+    m_context = std::make_unique<TServerContext>(*m_db, std::move(options));
+    m_login = std::make_unique<TLoginService>(*m_context);
+    m_admin = std::make_unique<TAdminService>(*m_context);
+    m_dataSnap = std::make_unique<TDataSnapService>(*m_context);
+    m_download = std::make_unique<TDownloadService>(*m_context);
+    m_rpc = std::make_unique<TRpcServer>();
+    m_remote = std::make_unique<TRemoteServices>(*m_rpc, *this);
+    m_context->expireSessions();
+    m_expiry.setInterval(60'000);
+    connect(&m_expiry, &QTimer::timeout, this, [this] { m_context->expireSessions(); });
+    m_expiry.start();
+}
+
+TServerInstance::~TServerInstance()
+{
+    m_listener.reset();
+    m_rpc->waitForDone();
+}
+
+void TServerInstance::listen(const QHostAddress &address, quint16 port, const QString &tlsCertFile,
+                             const QString &tlsKeyFile)
+{
+    m_listener = std::make_unique<TRpcTcpListener>(*m_rpc);
+    if (!tlsCertFile.isEmpty())
+        m_listener->setTls(tlsCertFile, tlsKeyFile);
+    if (!m_listener->listen(address, port)) {
+        const QString reason = m_listener->errorString();
+        m_listener.reset();
+        throw EError(QStringLiteral("cannot listen on %1:%2: %3").arg(address.toString()).arg(port).arg(reason));
+    }
+}
+
+quint16 TServerInstance::serverPort() const
+{
+    return m_listener ? m_listener->serverPort() : 0;
+}
+
+TServerOptions TServerInstance::testOptions()
+{
+    TServerOptions options;
+    options.passwordCost = TPasswordHasher::Cost::Minimum;
+    return options;
+}
+
+std::unique_ptr<TServerInstance> TServerInstance::initialised(const TDatabaseUrl &url, const QString &adminPassword,
+                                                              TServerOptions options)
+{
+    {
+        TDatabase db(url);
+        TServerSetup::initialize(db, TPasswordHasher(options.passwordCost), adminPassword, QStringLiteral("Empresa"));
+    }
+    return std::make_unique<TServerInstance>(url, std::move(options));
+}
+
+std::unique_ptr<TServerInstance> TServerInstance::inProcess(const QString &sqlitePath, const QString &adminPassword,
+                                                            TServerOptions options)
+{
+    TDatabaseUrl url;
+    url.path = sqlitePath;
+    return initialised(url, adminPassword, std::move(options));
+}

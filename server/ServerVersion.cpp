@@ -1,0 +1,6 @@
+#include "ServerVersion.h"
+
+QString orbentaServerVersion()
+{
+    return QStringLiteral(ORBENTA_VERSION);
+}

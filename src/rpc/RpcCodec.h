@@ -1,0 +1,70 @@
+#pragma once
+
+// The pure codec: packets to bytes and back, and the framing of a byte stream. A frame is a
+// 4-byte big-endian payload length followed by the CBOR payload, an array whose first two items
+// are the packet kind and the request id:
+//   request [0, id, library, interface, operation, clientId, [[name, value] ...]]
+//   answer  [1, id, [[name, value] ...]]        fault [2, id, class, message]
+//   event   [3, 0, library, sink, operation, [[name, value] ...]]    ping [4, id]  pong [5, id]
+// Decoding never trusts the bytes: anything else raises ERpcProtocolError.
+//
+//   QByteArray frame = TRpcCodec::encodeFrame(packet);
+//   reader.append(bytes);
+//   while (auto item = reader.next()) ...
+
+#include "RpcPacket.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace TRpcCodec {
+
+inline constexpr int FrameHeaderSize = 4;
+
+QByteArray encode(const TRpcPacket &packet);       // the payload
+QByteArray encodeFrame(const TRpcPacket &packet);  // header and payload
+TRpcPacket decode(const QByteArray &payload);      // ERpcProtocolError when malformed
+
+// The request id from the first bytes of a payload (the kind and the id come first), so that an
+// oversized answer can fail its own call while the rest of it is skipped unread.
+std::optional<quint64> peekRequestId(const QByteArray &prefix);
+
+} // namespace TRpcCodec
+
+// Cuts a byte stream into frames. A frame longer than the limit is not buffered: the reader
+// keeps its first bytes (enough to read the request id), skips the rest and reports it.
+class TRpcFrameReader
+{
+public:
+    static constexpr int OversizedPrefixSize = 32;
+
+    struct Item
+    {
+        bool oversized = false;
+        QByteArray payload;       // the whole payload, or the first bytes of an oversized one
+        quint64 declaredSize = 0; // the payload length the header gave
+    };
+
+    explicit TRpcFrameReader(quint64 maxPayloadSize);
+
+    void setMaxPayloadSize(quint64 size) { m_max = size; }
+    quint64 maxPayloadSize() const { return m_max; }
+
+    void append(const QByteArray &bytes);
+    // The next complete frame, or an oversized one once its prefix is in; nothing when more bytes
+    // are needed.
+    std::optional<Item> next();
+    // Bytes held for a frame not yet complete.
+    qsizetype pendingBytes() const { return m_buffer.size() - m_pos; }
+    void clear();
+
+private:
+    void compact();
+
+    quint64 m_max;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    // An oversized frame being skipped: bytes still to drop after its prefix was reported.
+    quint64 m_skipRemaining = 0;
+};

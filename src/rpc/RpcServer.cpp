@@ -1,0 +1,220 @@
+#include "RpcServer.h"
+
+#include "RpcCodec.h"
+#include "RpcErrors.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcRpcServer, "orbenta.rpc.server")
+
+namespace {
+QString serviceKey(const QString &library, const QString &interfaceName)
+{
+    return library + QLatin1Char('/') + interfaceName;
+}
+} // namespace
+
+TRpcCall::TRpcCall(TRpcCallContext context, TRpcParams in)
+    : m_context(std::move(context))
+    , m_in(std::move(in))
+{
+}
+
+void TRpcCall::setResult(QCborValue value)
+{
+    m_result = std::move(value);
+}
+
+void TRpcCall::setOut(const QString &name, QCborValue value)
+{
+    m_out.set(name, std::move(value));
+}
+
+TRpcParams TRpcCall::answer() const
+{
+    TRpcParams params;
+    if (m_result)
+        params.add(QStringLiteral("Result"), *m_result);
+    for (const auto &item : m_out.items())
+        params.add(item.name, item.value);
+    return params;
+}
+
+void TRpcService::addOperation(const QString &name, Handler handler)
+{
+    m_operations.insert(name, std::move(handler));
+}
+
+void TRpcService::invoke(TRpcCall &call)
+{
+    const auto it = m_operations.constFind(call.operation());
+    if (it == m_operations.constEnd())
+        throw EROUnknownOperation(QStringLiteral("Unknown operation %1.%2")
+                                      .arg(call.context().interfaceName, call.operation()));
+    it.value()(call);
+}
+
+TRpcServer::TRpcServer(QObject *parent)
+    : QObject(parent)
+{
+    // Enough workers that slow calls (reports, applies) leave room for everyone else.
+    m_pool.setMaxThreadCount(qMax(16, QThread::idealThreadCount() * 4));
+    m_pool.setExpiryTimeout(60'000);
+}
+
+TRpcServer::~TRpcServer()
+{
+    m_pool.waitForDone();
+}
+
+void TRpcServer::registerService(const QString &library, const QString &interfaceName,
+                                 std::shared_ptr<IRpcService> service)
+{
+    QMutexLocker lock(&m_mutex);
+    m_services.insert(serviceKey(library, interfaceName), std::move(service));
+}
+
+std::shared_ptr<IRpcService> TRpcServer::service(const QString &library, const QString &interfaceName) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_services.value(serviceKey(library, interfaceName));
+}
+
+void TRpcServer::setCallFilter(CallFilter filter)
+{
+    QMutexLocker lock(&m_mutex);
+    m_filter = std::move(filter);
+}
+
+quint64 TRpcServer::attachPeer(std::shared_ptr<IRpcPeer> peer)
+{
+    QMutexLocker lock(&m_mutex);
+    const quint64 id = m_nextPeerId++;
+    m_peers.insert(id, PeerEntry{std::move(peer), {}});
+    return id;
+}
+
+void TRpcServer::detachPeer(quint64 peerId)
+{
+    QStringList clientIds;
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_peers.find(peerId);
+        if (it == m_peers.end())
+            return;
+        clientIds = QStringList(it->clientIds.cbegin(), it->clientIds.cend());
+        m_peers.erase(it);
+    }
+    emit peerDetached(peerId, clientIds);
+}
+
+std::shared_ptr<IRpcPeer> TRpcServer::peerOf(quint64 peerId, const QString &clientId)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_peers.find(peerId);
+    if (it == m_peers.end())
+        return nullptr;
+    if (!clientId.isEmpty())
+        it->clientIds.insert(clientId);
+    return it->peer;
+}
+
+void TRpcServer::receivePayload(quint64 peerId, const QByteArray &payload)
+{
+    TRpcPacket packet;
+    try {
+        packet = TRpcCodec::decode(payload);
+        if (packet.kind != TRpcPacketKind::pkRequest && packet.kind != TRpcPacketKind::pkPing)
+            throw ERpcProtocolError(QStringLiteral("Malformed message: a client sent kind %1").arg(int(packet.kind)));
+    } catch (const ERpcProtocolError &e) {
+        std::shared_ptr<IRpcPeer> peer = peerOf(peerId, QString());
+        qCWarning(lcRpcServer).noquote() << "closing connection" << (peer ? peer->peerAddress() : QString())
+                                         << "-" << e.message();
+        if (peer)
+            peer->closePeer(e.message());
+        return;
+    }
+    std::shared_ptr<IRpcPeer> peer = peerOf(peerId, packet.clientId);
+    if (!peer)
+        return;
+    if (packet.kind == TRpcPacketKind::pkPing) {
+        peer->sendFrame(TRpcCodec::encodeFrame(TRpcPacket::pong(packet.requestId)));
+        return;
+    }
+    TRpcCallContext context{peerId,           packet.requestId, packet.library, packet.interfaceName,
+                            packet.operation, packet.clientId,  peer->peerAddress()};
+    m_pool.start([this, peer, context = std::move(context), in = std::move(packet.params)]() mutable {
+        run(peer, std::move(context), std::move(in));
+    });
+}
+
+void TRpcServer::run(const std::shared_ptr<IRpcPeer> &peer, TRpcCallContext context, TRpcParams in)
+{
+    const quint64 id = context.requestId;
+    QByteArray frame;
+    try {
+        std::shared_ptr<IRpcService> target;
+        CallFilter filter;
+        {
+            QMutexLocker lock(&m_mutex);
+            target = m_services.value(serviceKey(context.library, context.interfaceName));
+            filter = m_filter;
+        }
+        if (!target)
+            throw EROUnknownOperation(QStringLiteral("Unknown service %1.%2").arg(context.library, context.interfaceName));
+        TRpcCall call(std::move(context), std::move(in));
+        if (filter)
+            filter(call);
+        target->invoke(call);
+        frame = TRpcCodec::encodeFrame(TRpcPacket::answer(id, call.answer()));
+    } catch (const std::exception &e) {
+        const TRpcFaultInfo fault = faultInfoOf(e);
+        frame = TRpcCodec::encodeFrame(TRpcPacket::fault(id, fault.className, fault.message));
+    }
+    peer->sendFrame(frame);
+}
+
+void TRpcServer::pushEvent(const QString &clientId, const TRpcPacket &event)
+{
+    const QByteArray frame = TRpcCodec::encodeFrame(event);
+    QList<std::shared_ptr<IRpcPeer>> targets;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const auto &entry : std::as_const(m_peers)) {
+            if (entry.clientIds.contains(clientId))
+                targets.append(entry.peer);
+        }
+    }
+    for (const auto &peer : targets)
+        peer->sendFrame(frame);
+}
+
+void TRpcServer::pushEventToAll(const TRpcPacket &event, const QStringList &excludedClientIds)
+{
+    const QByteArray frame = TRpcCodec::encodeFrame(event);
+    const QSet<QString> excluded(excludedClientIds.cbegin(), excludedClientIds.cend());
+    QList<std::shared_ptr<IRpcPeer>> targets;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const auto &entry : std::as_const(m_peers)) {
+            if (!entry.clientIds.intersects(excluded))
+                targets.append(entry.peer);
+        }
+    }
+    for (const auto &peer : targets)
+        peer->sendFrame(frame);
+}
+
+QStringList TRpcServer::connectedClientIds() const
+{
+    QMutexLocker lock(&m_mutex);
+    QSet<QString> ids;
+    for (const auto &entry : m_peers)
+        ids.unite(entry.clientIds);
+    return QStringList(ids.cbegin(), ids.cend());
+}
+
+void TRpcServer::waitForDone()
+{
+    m_pool.waitForDone();
+}

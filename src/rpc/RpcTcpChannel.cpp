@@ -1,0 +1,398 @@
+#include "RpcTcpChannel.h"
+
+#include "RpcErrors.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTimer>
+#include <QUrl>
+
+Q_DECLARE_LOGGING_CATEGORY(lcRpcChannel)
+
+TRpcTcpSettings TRpcTcpSettings::fromUrl(const QString &url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || (scheme != QLatin1String("supertcp") && scheme != QLatin1String("supertcps"))
+        || parsed.host().isEmpty())
+        throw ERpcError(QStringLiteral("Invalid server address \"%1\"").arg(url));
+    TRpcTcpSettings s;
+    s.host = parsed.host();
+    s.port = quint16(parsed.port(DefaultPort));
+    s.tls = scheme == QLatin1String("supertcps");
+    return s;
+}
+
+QString TRpcTcpSettings::url() const
+{
+    return QStringLiteral("%1://%2:%3").arg(tls ? QStringLiteral("supertcps") : QStringLiteral("supertcp"), host).arg(port);
+}
+
+// Lives on the channel's thread and owns the socket.
+class TRpcTcpWorker : public QObject
+{
+public:
+    TRpcTcpWorker(TRpcTcpChannel *channel, TRpcTcpSettings settings)
+        : m_channel(channel), m_settings(std::move(settings)), m_reader(channel->maxPackageSize()) {}
+
+    // --- any thread ---
+    void queue(const QByteArray &frame)
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            if (!m_active)
+                throw ERpcChannelError(QStringLiteral("The channel to %1 is not active").arg(m_settings.url()));
+            m_outbox.append(frame);
+            if (m_flushScheduled)
+                return;
+            m_flushScheduled = true;
+        }
+        QMetaObject::invokeMethod(this, [this] { flush(); }, Qt::QueuedConnection);
+    }
+    void setSettings(const TRpcTcpSettings &settings)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_settings = settings;
+    }
+    TRpcTcpSettings settings() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_settings;
+    }
+    void setActive(bool active)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_active = active;
+    }
+    bool isConnected() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_connected;
+    }
+    bool waitForConnected(int timeoutMs) const
+    {
+        QMutexLocker lock(&m_mutex);
+        QDeadlineTimer deadline(timeoutMs);
+        while (!m_connected) {
+            if (!m_connectedChanged.wait(&m_mutex, deadline))
+                return m_connected;
+        }
+        return true;
+    }
+
+    // --- the worker's thread ---
+    void start()
+    {
+        m_reconnectTimer = new QTimer(this);
+        m_reconnectTimer->setSingleShot(true);
+        connect(m_reconnectTimer, &QTimer::timeout, this, [this] { connectNow(); });
+        m_idleTimer = new QTimer(this);
+        connect(m_idleTimer, &QTimer::timeout, this, [this] { checkIdle(); });
+        m_connectTimer = new QTimer(this);
+        m_connectTimer->setSingleShot(true);
+        connect(m_connectTimer, &QTimer::timeout, this, [this] {
+            connectFailed(QStringLiteral("Connection timed out"));
+        });
+    }
+    void connectNow()
+    {
+        m_reconnectTimer->stop();
+        if (m_socket || !isActiveFlag())
+            return;
+        const TRpcTcpSettings s = settings();
+        m_socket = new QSslSocket(this);
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        m_reader.clear();
+        m_reader.setMaxPayloadSize(m_channel->maxPackageSize());
+        connect(m_socket, &QSslSocket::readyRead, this, [this] { readIncoming(); });
+        connect(m_socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+            if (m_socket)
+                lost(m_socket->errorString());
+        });
+        connect(m_socket, &QSslSocket::disconnected, this, [this] { lost(QStringLiteral("Connection closed by the server")); });
+        m_connectTimer->start(s.connectTimeoutMs);
+        if (s.tls) {
+            if (!configureTls(s))
+                return;
+            connect(m_socket, &QSslSocket::encrypted, this, [this] { established(); });
+            connect(m_socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) { checkSslErrors(errors); });
+            m_socket->connectToHostEncrypted(s.host, s.port, s.peerVerifyName.isEmpty() ? s.host : s.peerVerifyName);
+        } else {
+            connect(m_socket, &QSslSocket::connected, this, [this] { established(); });
+            m_socket->connectToHost(s.host, s.port);
+        }
+    }
+    void disconnectNow()
+    {
+        m_reconnectTimer->stop();
+        m_delayMs = 0;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_outbox.clear();
+        }
+        if (m_socket)
+            lost(QStringLiteral("The channel was closed"));
+    }
+
+private:
+    bool isActiveFlag() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_active;
+    }
+
+    bool configureTls(const TRpcTcpSettings &s)
+    {
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        if (!s.caFile.isEmpty()) {
+            const auto cas = QSslCertificate::fromPath(s.caFile, QSsl::Pem);
+            if (cas.isEmpty()) {
+                connectFailed(QStringLiteral("The CA file %1 holds no certificate").arg(s.caFile));
+                return false;
+            }
+            config.setCaCertificates(cas);
+        }
+        m_pinned.clear();
+        if (!s.pinnedCertificateFile.isEmpty()) {
+            const auto pins = QSslCertificate::fromPath(s.pinnedCertificateFile, QSsl::Pem);
+            if (pins.isEmpty()) {
+                connectFailed(QStringLiteral("The certificate file %1 holds no certificate").arg(s.pinnedCertificateFile));
+                return false;
+            }
+            m_pinned = pins.first();
+        }
+        m_socket->setSslConfiguration(config);
+        return true;
+    }
+
+    void checkSslErrors(const QList<QSslError> &errors)
+    {
+        // A pinned certificate is the server's identity: chain and name errors are accepted for
+        // exactly that certificate and for nothing else.
+        if (!m_pinned.isNull() && m_socket && m_socket->peerCertificate() == m_pinned) {
+            m_socket->ignoreSslErrors(errors);
+            return;
+        }
+        QStringList texts;
+        for (const auto &e : errors)
+            texts.append(e.errorString());
+        qCWarning(lcRpcChannel).noquote() << "TLS refused:" << texts.join(QStringLiteral("; "));
+    }
+
+    void established()
+    {
+        m_connectTimer->stop();
+        m_delayMs = 0;
+        m_lastReceived.start();
+        m_lastSent.start();
+        const int idle = settings().idleTimeoutMs;
+        if (idle > 0)
+            m_idleTimer->start(qMax(50, idle / 3));
+        qCDebug(lcRpcChannel) << "Channel Connected.";
+        emit m_channel->connected(); // before the state changes, so its handlers run first
+        {
+            QMutexLocker lock(&m_mutex);
+            m_connected = true;
+            m_connectedChanged.wakeAll();
+        }
+        flush();
+    }
+
+    void flush()
+    {
+        QList<QByteArray> frames;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_flushScheduled = false;
+            if (!m_connected) {
+                const bool idle = m_socket == nullptr;
+                lock.unlock();
+                if (idle)
+                    connectNow();
+                return;
+            }
+            frames.swap(m_outbox);
+        }
+        for (const QByteArray &frame : std::as_const(frames))
+            m_socket->write(frame);
+        if (!frames.isEmpty())
+            m_lastSent.start();
+    }
+
+    void readIncoming()
+    {
+        if (!m_socket)
+            return;
+        m_lastReceived.start();
+        m_reader.append(m_socket->readAll());
+        while (m_socket) {
+            auto item = m_reader.next();
+            if (!item)
+                break;
+            if (item->oversized) {
+                m_channel->receiveOversized(*item);
+                continue;
+            }
+            try {
+                m_channel->receivePayload(item->payload);
+            } catch (const ERpcProtocolError &e) {
+                qCWarning(lcRpcChannel).noquote() << "closing the connection to" << settings().url() << "-" << e.message();
+                lost(e.message());
+                return;
+            }
+        }
+    }
+
+    void checkIdle()
+    {
+        if (!m_socket || !isConnected())
+            return;
+        const int idle = settings().idleTimeoutMs;
+        if (m_lastReceived.elapsed() > idle) {
+            lost(QStringLiteral("The server did not answer for %1 ms").arg(idle));
+            return;
+        }
+        if (m_lastSent.elapsed() >= idle / 3) {
+            m_socket->write(TRpcCodec::encodeFrame(TRpcPacket::ping(0)));
+            m_lastSent.start();
+        }
+    }
+
+    void connectFailed(const QString &reason) { lost(reason); }
+
+    // The connection is gone (or never came up): waiting calls fail, and a drop reconnects.
+    void lost(const QString &reason)
+    {
+        if (!m_socket)
+            return;
+        QSslSocket *socket = m_socket;
+        m_socket = nullptr;
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+        m_connectTimer->stop();
+        m_idleTimer->stop();
+        bool wasConnected = false;
+        {
+            QMutexLocker lock(&m_mutex);
+            wasConnected = m_connected;
+            m_connected = false;
+            m_outbox.clear();
+        }
+        const TRpcTcpSettings s = settings();
+        const QString text = wasConnected
+                                 ? QStringLiteral("Connection to %1 lost: %2").arg(s.url(), reason)
+                                 : QStringLiteral("Could not connect to %1: %2").arg(s.url(), reason);
+        m_channel->failAllPending(std::make_exception_ptr(ERpcChannelError(text)));
+        if (wasConnected) {
+            qCDebug(lcRpcChannel) << "Channel Disconnected.";
+            emit m_channel->disconnected();
+        }
+        emit m_channel->failure(text);
+        if (isActiveFlag() && s.autoReconnect && (wasConnected || m_delayMs > 0)) {
+            m_delayMs = m_delayMs == 0 ? s.reconnectDelayMs : qMin(m_delayMs * 2, s.maxReconnectDelayMs);
+            m_reconnectTimer->start(m_delayMs);
+        }
+    }
+
+    TRpcTcpChannel *m_channel;
+    mutable QMutex m_mutex;
+    mutable QWaitCondition m_connectedChanged;
+    TRpcTcpSettings m_settings;
+    QList<QByteArray> m_outbox;
+    bool m_flushScheduled = false;
+    bool m_connected = false;
+    bool m_active = true;
+
+    // The worker's thread only.
+    QSslSocket *m_socket = nullptr;
+    TRpcFrameReader m_reader;
+    QSslCertificate m_pinned;
+    QTimer *m_reconnectTimer = nullptr;
+    QTimer *m_idleTimer = nullptr;
+    QTimer *m_connectTimer = nullptr;
+    QElapsedTimer m_lastReceived;
+    QElapsedTimer m_lastSent;
+    int m_delayMs = 0;
+};
+
+TRpcTcpChannel::TRpcTcpChannel(TRpcTcpSettings settings, QObject *parent)
+    : TRpcChannel(parent)
+{
+    m_thread.setObjectName(QStringLiteral("rpc-tcp"));
+    m_worker = new TRpcTcpWorker(this, std::move(settings));
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread.start();
+    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->start(); }, Qt::BlockingQueuedConnection);
+}
+
+TRpcTcpChannel::~TRpcTcpChannel()
+{
+    m_worker->setActive(false);
+    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->disconnectNow(); }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void TRpcTcpChannel::setSettings(const TRpcTcpSettings &settings)
+{
+    m_worker->setSettings(settings);
+}
+
+TRpcTcpSettings TRpcTcpChannel::settings() const
+{
+    return m_worker->settings();
+}
+
+void TRpcTcpChannel::setHost(const QString &host)
+{
+    TRpcTcpSettings s = settings();
+    s.host = host;
+    setSettings(s);
+}
+
+void TRpcTcpChannel::setPort(quint16 port)
+{
+    TRpcTcpSettings s = settings();
+    s.port = port;
+    setSettings(s);
+}
+
+void TRpcTcpChannel::activate()
+{
+    m_worker->setActive(true);
+    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->connectNow(); }, Qt::QueuedConnection);
+}
+
+void TRpcTcpChannel::deactivate()
+{
+    m_worker->setActive(false);
+    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->disconnectNow(); }, Qt::BlockingQueuedConnection);
+}
+
+bool TRpcTcpChannel::isConnected() const
+{
+    return m_worker->isConnected();
+}
+
+bool TRpcTcpChannel::waitForConnected(int timeoutMs) const
+{
+    return m_worker->waitForConnected(timeoutMs);
+}
+
+QString TRpcTcpChannel::targetUrl() const
+{
+    return settings().url();
+}
+
+void TRpcTcpChannel::transmit(const QByteArray &frame)
+{
+    m_worker->queue(frame);
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+// Values on the wire. A parameter is a QCborValue: strings are UTF-8 text, integers and
+// booleans are CBOR's own, binary is a byte string, records are maps of their fields and arrays
+// are arrays. Two values carry a tag so that a variant keeps its kind: a TDateTime is a tagged
+// double (days since 30 December 1899) and money a tagged integer of ten-thousandths.
+// TRpcParams keeps the parameters of one call by name, in the order they were written.
+//
+//   TRpcParams in;
+//   in.add("UserName", RpcValue::fromString(user));
+//   in.add("When", RpcValue::fromDateTime(TDateTime::now()));
+//   TDateTime when = in.asDateTime("When");
+
+#include "base/Currency.h"
+#include "base/DateTime.h"
+
+#include <QByteArray>
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
+#include <QList>
+#include <QString>
+
+// The declared types of remote parameters, results and record fields.
+enum class TRpcType {
+    rtNone,        // no result
+    rtAnsiString,  // declared 8-bit; travels as UTF-8 text like every string
+    rtWideString,
+    rtInteger,     // 32-bit signed
+    rtInt64,
+    rtBoolean,
+    rtDouble,
+    rtCurrency,
+    rtDateTime,
+    rtBinary,
+    rtVariant,
+    rtRecord,
+    rtArray,
+};
+
+QString rpcTypeName(TRpcType type);
+
+namespace RpcValue {
+
+// Tags from the first-come range of the CBOR tag registry that nothing else here uses.
+inline constexpr QCborTag DateTimeTag = QCborTag(27'001);
+inline constexpr QCborTag CurrencyTag = QCborTag(27'002);
+
+QCborValue fromString(const QString &text);
+QCborValue fromInteger(qint32 value);
+QCborValue fromInt64(qint64 value);
+QCborValue fromBoolean(bool value);
+QCborValue fromDouble(double value);
+QCborValue fromCurrency(TCurrency value);
+QCborValue fromDateTime(TDateTime value);
+QCborValue fromBinary(const QByteArray &bytes);
+
+// Each conversion raises ERpcProtocolError naming `what` when the value is of another kind.
+// Null and undefined read as the empty value of the type (an absent string is "").
+QString toString(const QCborValue &value, const QString &what);
+qint32 toInteger(const QCborValue &value, const QString &what);
+qint64 toInt64(const QCborValue &value, const QString &what);
+bool toBoolean(const QCborValue &value, const QString &what);
+double toDouble(const QCborValue &value, const QString &what);
+TCurrency toCurrency(const QCborValue &value, const QString &what);
+TDateTime toDateTime(const QCborValue &value, const QString &what);
+QByteArray toBinary(const QCborValue &value, const QString &what);
+QCborMap toRecord(const QCborValue &value, const QString &what);
+QCborArray toArray(const QCborValue &value, const QString &what);
+
+// Whether a value may stand for the declared type.
+bool conforms(const QCborValue &value, TRpcType type);
+
+} // namespace RpcValue
+
+struct TRpcParam
+{
+    QString name;
+    QCborValue value;
+};
+
+// The parameters of one request, answer or event, by name in the order written.
+class TRpcParams
+{
+public:
+    TRpcParams() = default;
+
+    TRpcParams &add(const QString &name, QCborValue value);
+    // Replaces the value of that name, or adds it at the end.
+    void set(const QString &name, QCborValue value);
+
+    const QList<TRpcParam> &items() const { return m_items; }
+    qsizetype count() const { return m_items.size(); }
+    bool isEmpty() const { return m_items.isEmpty(); }
+    bool contains(const QString &name) const { return find(name) != nullptr; }
+    const QCborValue *find(const QString &name) const;
+    // The value of that name; ERpcProtocolError when it is missing.
+    const QCborValue &value(const QString &name) const;
+    QStringList names() const;
+
+    QString asString(const QString &name) const { return RpcValue::toString(value(name), name); }
+    qint32 asInteger(const QString &name) const { return RpcValue::toInteger(value(name), name); }
+    qint64 asInt64(const QString &name) const { return RpcValue::toInt64(value(name), name); }
+    bool asBoolean(const QString &name) const { return RpcValue::toBoolean(value(name), name); }
+    double asDouble(const QString &name) const { return RpcValue::toDouble(value(name), name); }
+    TCurrency asCurrency(const QString &name) const { return RpcValue::toCurrency(value(name), name); }
+    TDateTime asDateTime(const QString &name) const { return RpcValue::toDateTime(value(name), name); }
+    QByteArray asBinary(const QString &name) const { return RpcValue::toBinary(value(name), name); }
+    QCborMap asRecord(const QString &name) const { return RpcValue::toRecord(value(name), name); }
+    QCborArray asArray(const QString &name) const { return RpcValue::toArray(value(name), name); }
+
+    bool operator==(const TRpcParams &other) const;
+
+private:
+    QList<TRpcParam> m_items;
+};

@@ -1,0 +1,182 @@
+#include "rpc/RpcCodec.h"
+#include "rpc/RpcErrors.h"
+
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TRpcPacket roundTrip(const TRpcPacket &p)
+{
+    const QByteArray frame = TRpcCodec::encodeFrame(p);
+    EXPECT_EQ(qFromBigEndian<quint32>(frame.constData()), quint32(frame.size() - 4));
+    return TRpcCodec::decode(frame.mid(4));
+}
+
+} // namespace
+
+TEST(RpcCodec, RequestKeepsNamesOrderAndTypedValues)
+{
+    QCborMap record;
+    record.insert(QStringLiteral("CompanyID"), QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}"));
+    TRpcParams in;
+    in.add(QStringLiteral("Texto"), RpcValue::fromString(QStringLiteral("Programação 日本 €")))
+        .add(QStringLiteral("Min"), RpcValue::fromInteger(INT32_MIN))
+        .add(QStringLiteral("Big"), RpcValue::fromInt64(INT64_MAX))
+        .add(QStringLiteral("Flag"), RpcValue::fromBoolean(true))
+        .add(QStringLiteral("Quando"), RpcValue::fromDateTime(TDateTime(-1.25)))
+        .add(QStringLiteral("Valor"), RpcValue::fromCurrency(TCurrency::fromRaw(INT64_MAX)))
+        .add(QStringLiteral("Dados"), RpcValue::fromBinary(QByteArray("\0\1\xff", 3)))
+        .add(QStringLiteral("Registro"), QCborValue(record))
+        .add(QStringLiteral("Nada"), QCborValue(QCborValue::Null));
+    const TRpcPacket back = roundTrip(TRpcPacket::request(7, QStringLiteral("LibRO"), QStringLiteral("LoginService"),
+                                                          QStringLiteral("Login3"), QStringLiteral("{C}"), in));
+    EXPECT_EQ(back.kind, TRpcPacketKind::pkRequest);
+    EXPECT_EQ(back.requestId, 7u);
+    EXPECT_EQ(back.library, QStringLiteral("LibRO"));
+    EXPECT_EQ(back.interfaceName, QStringLiteral("LoginService"));
+    EXPECT_EQ(back.operation, QStringLiteral("Login3"));
+    EXPECT_EQ(back.clientId, QStringLiteral("{C}"));
+    EXPECT_EQ(back.params.names(), in.names());
+    EXPECT_EQ(back.params.asString(QStringLiteral("Texto")), QStringLiteral("Programação 日本 €"));
+    EXPECT_EQ(back.params.asInteger(QStringLiteral("Min")), INT32_MIN);
+    EXPECT_EQ(back.params.asInt64(QStringLiteral("Big")), INT64_MAX);
+    EXPECT_TRUE(back.params.asBoolean(QStringLiteral("Flag")));
+    EXPECT_EQ(back.params.asDateTime(QStringLiteral("Quando")).value(), -1.25);
+    EXPECT_EQ(back.params.asCurrency(QStringLiteral("Valor")).raw(), INT64_MAX);
+    EXPECT_EQ(back.params.asBinary(QStringLiteral("Dados")), QByteArray("\0\1\xff", 3));
+    EXPECT_EQ(back.params.asRecord(QStringLiteral("Registro")), record);
+    EXPECT_EQ(back.params.asString(QStringLiteral("Nada")), QString());
+}
+
+TEST(RpcCodec, AnswerFaultEventAndPingRoundTrip)
+{
+    TRpcParams out;
+    out.add(QStringLiteral("Result"), RpcValue::fromBoolean(false)).add(QStringLiteral("MensagemErro"), RpcValue::fromString(QStringLiteral("Senha atual inválida")));
+    TRpcPacket answer = roundTrip(TRpcPacket::answer(9, out));
+    EXPECT_EQ(answer.kind, TRpcPacketKind::pkAnswer);
+    EXPECT_EQ(answer.params, out);
+
+    TRpcPacket fault = roundTrip(TRpcPacket::fault(10, QStringLiteral("ELoginError"), QStringLiteral("Usuário ou senha inválidos!")));
+    EXPECT_EQ(fault.kind, TRpcPacketKind::pkFault);
+    EXPECT_EQ(fault.requestId, 10u);
+    EXPECT_EQ(fault.faultClass, QStringLiteral("ELoginError"));
+    EXPECT_EQ(fault.faultMessage, QStringLiteral("Usuário ou senha inválidos!"));
+
+    TRpcPacket event = roundTrip(TRpcPacket::event(QStringLiteral("LibRO"), QStringLiteral("Events"), QStringLiteral("RefreshDataTable"), out));
+    EXPECT_EQ(event.kind, TRpcPacketKind::pkEvent);
+    EXPECT_EQ(event.interfaceName, QStringLiteral("Events"));
+    EXPECT_EQ(event.operation, QStringLiteral("RefreshDataTable"));
+
+    EXPECT_EQ(roundTrip(TRpcPacket::ping(3)).kind, TRpcPacketKind::pkPing);
+}
+
+TEST(RpcCodec, WrongTypeOrMissingParameterIsRefusedByName)
+{
+    TRpcParams p;
+    p.add(QStringLiteral("N"), RpcValue::fromString(QStringLiteral("12")));
+    p.add(QStringLiteral("Huge"), RpcValue::fromInt64(qint64(INT32_MAX) + 1));
+    EXPECT_THROW(p.asInteger(QStringLiteral("N")), ERpcProtocolError);
+    EXPECT_THROW(p.asInteger(QStringLiteral("Huge")), ERpcProtocolError);
+    EXPECT_THROW(p.asDateTime(QStringLiteral("N")), ERpcProtocolError);
+    try {
+        p.value(QStringLiteral("Absent"));
+        FAIL();
+    } catch (const ERpcProtocolError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("\"Absent\""))) << e.what();
+    }
+}
+
+struct MalformedCase
+{
+    const char *name;
+    QByteArray payload;
+};
+
+class RpcCodecMalformed : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(RpcCodecMalformed, IsRefused)
+{
+    EXPECT_THROW(TRpcCodec::decode(GetParam().payload), ERpcProtocolError);
+}
+
+namespace {
+QByteArray cbor(const QCborValue &v) { return v.toCbor(); }
+QByteArray truncatedRequest()
+{
+    QByteArray full = TRpcCodec::encode(TRpcPacket::request(1, "L", "I", "O", "C", TRpcParams().add("A", RpcValue::fromString("abc"))));
+    return full.left(full.size() - 2);
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Payloads, RpcCodecMalformed,
+    ::testing::Values(MalformedCase{"Empty", QByteArray()}, MalformedCase{"NotCbor", QByteArray("\xff\xff\xff", 3)},
+                      MalformedCase{"NotArray", cbor(QCborValue(5))},
+                      MalformedCase{"UnknownKind", cbor(QCborArray{9, 1})},
+                      MalformedCase{"NegativeId", cbor(QCborArray{1, -1, QCborArray()})},
+                      MalformedCase{"ShortRequest", cbor(QCborArray{0, 1, "L", "I"})},
+                      MalformedCase{"NumberAsLibrary", cbor(QCborArray{0, 1, 5, "I", "O", "C", QCborArray()})},
+                      MalformedCase{"ParamNotPair", cbor(QCborArray{1, 1, QCborArray{QCborArray{"A"}}})},
+                      MalformedCase{"ParamsNotArray", cbor(QCborArray{1, 1, QCborMap()})},
+                      MalformedCase{"Truncated", truncatedRequest()}),
+    [](const ::testing::TestParamInfo<MalformedCase> &row) { return std::string(row.param.name); });
+
+TEST(RpcFrameReader, CutsFramesWhateverTheChunks)
+{
+    const QByteArray a = TRpcCodec::encodeFrame(TRpcPacket::ping(1));
+    const QByteArray b = TRpcCodec::encodeFrame(TRpcPacket::answer(2, TRpcParams().add("Result", RpcValue::fromBinary(QByteArray(5000, 'z')))));
+    const QByteArray stream = a + b + a;
+    // Byte by byte, and all at once.
+    for (int chunk : {1, int(stream.size())}) {
+        TRpcFrameReader reader(1 << 20);
+        QList<quint64> ids;
+        for (qsizetype i = 0; i < stream.size(); i += chunk) {
+            reader.append(stream.mid(i, chunk));
+            while (auto item = reader.next()) {
+                ASSERT_FALSE(item->oversized);
+                ids.append(TRpcCodec::decode(item->payload).requestId);
+            }
+        }
+        EXPECT_EQ(ids, (QList<quint64>{1, 2, 1})) << chunk;
+        EXPECT_EQ(reader.pendingBytes(), 0);
+    }
+}
+
+TEST(RpcFrameReader, SkipsAnOversizedFrameAndKeepsItsRequestId)
+{
+    const QByteArray big = TRpcCodec::encodeFrame(TRpcPacket::answer(42, TRpcParams().add("Result", RpcValue::fromBinary(QByteArray(10'000, 'x')))));
+    const QByteArray next = TRpcCodec::encodeFrame(TRpcPacket::ping(43));
+    TRpcFrameReader reader(1000);
+    const QByteArray stream = big + next;
+    QList<TRpcFrameReader::Item> items;
+    for (qsizetype i = 0; i < stream.size(); i += 700) {
+        reader.append(stream.mid(i, 700));
+        while (auto item = reader.next())
+            items.append(*item);
+        EXPECT_LE(reader.pendingBytes(), 1400); // never buffers the big one
+    }
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_TRUE(items[0].oversized);
+    EXPECT_EQ(items[0].declaredSize, quint64(big.size() - 4));
+    EXPECT_EQ(TRpcCodec::peekRequestId(items[0].payload), std::optional<quint64>(42));
+    EXPECT_FALSE(items[1].oversized);
+    EXPECT_EQ(TRpcCodec::decode(items[1].payload).requestId, 43u);
+}
+
+TEST(RpcFaultRegistry, RaisesTheRegisteredClassElseAGenericRemoteError)
+{
+    auto known = TRpcFaultRegistry::instance().create(QStringLiteral("EROSessionNotFound"), QStringLiteral("Session not found"));
+    EXPECT_THROW(known->raise(), EROSessionNotFound);
+    auto unknown = TRpcFaultRegistry::instance().create(QStringLiteral("EDatabaseError"), QStringLiteral("UNQ_CONTRATO"));
+    try {
+        unknown->raise();
+        FAIL();
+    } catch (const EROServerException &e) {
+        EXPECT_EQ(e.faultClass(), QStringLiteral("EDatabaseError"));
+        EXPECT_EQ(e.message(), QStringLiteral("UNQ_CONTRATO"));
+        // Passed on by a server, it keeps the original class.
+        EXPECT_EQ(faultInfoOf(e).className, QStringLiteral("EDatabaseError"));
+    }
+}

@@ -1,0 +1,218 @@
+#include "RpcTestServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QSet>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString dataFile(const char *name)
+{
+    return QStringLiteral(ORBENTA_RPC_TEST_DATA "/") + QLatin1String(name);
+}
+
+TRpcTcpSettings loopback(quint16 port)
+{
+    TRpcTcpSettings s;
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = port;
+    s.reconnectDelayMs = 20;
+    s.maxReconnectDelayMs = 100;
+    return s;
+}
+
+// A port nothing listens on.
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace
+
+TEST(RpcTcpSettings, ReadsTheServerAddress)
+{
+    const auto plain = TRpcTcpSettings::fromUrl(QStringLiteral("supertcp://estudio:9000"));
+    EXPECT_EQ(plain.host, QStringLiteral("estudio"));
+    EXPECT_EQ(plain.port, 9000);
+    EXPECT_FALSE(plain.tls);
+    const auto byDefault = TRpcTcpSettings::fromUrl(QStringLiteral("supertcp://localhost"));
+    EXPECT_EQ(byDefault.port, 8095);
+    EXPECT_EQ(byDefault.url(), QStringLiteral("supertcp://localhost:8095"));
+    EXPECT_TRUE(TRpcTcpSettings::fromUrl(QStringLiteral("supertcps://srv:8095")).tls);
+    EXPECT_EQ(TRpcTcpSettings().reconnectDelayMs, 1000);
+    for (const char *bad : {"http://localhost:8095", "supertcp://", "localhost:8095", ""})
+        EXPECT_THROW(TRpcTcpSettings::fromUrl(QString::fromLatin1(bad)), ERpcError) << bad;
+}
+
+TEST(RpcTcp, NoServerFailsTheCallAtOnce)
+{
+    TRpcTcpChannel channel(loopback(freePort()));
+    TRpcMessage message;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_THROW(channel.call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {}), ERpcChannelError);
+    EXPECT_LT(timer.elapsed(), 5000);
+}
+
+TEST(RpcTcp, ACallPastItsTimeoutFailsAndTheChannelGoesOn)
+{
+    TTestServer server;
+    TRpcTcpChannel channel(loopback(server.listen()));
+    channel.setTimeout(100);
+    TRpcMessage message;
+    TRpcParams in;
+    in.add(QStringLiteral("Ms"), RpcValue::fromInteger(600)).add(QStringLiteral("Tag"), RpcValue::fromString(QStringLiteral("late")));
+    EXPECT_THROW(channel.call(message, TestLibrary, TestInterface, QStringLiteral("Sleep"), in), ERpcTimeout);
+    channel.setTimeout(5000);
+    EXPECT_NO_THROW(channel.call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {}));
+    server.server.waitForDone();
+}
+
+TEST(RpcTcp, ADroppedServerIsReconnectedAndTheCallRepeatedAfterRelogin)
+{
+    QMutex mutex;
+    QSet<QString> sessions;
+    auto makeServer = [&](TTestServer &s) {
+        s.service->addOperation(QStringLiteral("Login"), [&](TRpcCall &call) {
+            QMutexLocker lock(&mutex);
+            sessions.insert(call.clientId());
+        });
+        s.server.setCallFilter([&](const TRpcCall &call) {
+            QMutexLocker lock(&mutex);
+            if (call.operation() != QLatin1String("Login") && !sessions.contains(call.clientId()))
+                throw EROSessionNotFound(QStringLiteral("Session not found"));
+        });
+    };
+    auto first = std::make_unique<TTestServer>();
+    makeServer(*first);
+    const quint16 port = first->listen();
+    ASSERT_NE(port, 0);
+
+    TRpcTcpChannel channel(loopback(port));
+    TRpcMessage message;
+    int logins = 0;
+    channel.setLoginNeededHandler([&](const EError &, bool &retry) {
+        ++logins;
+        channel.call(message, TestLibrary, TestInterface, QStringLiteral("Login"), {});
+        retry = true;
+    });
+    int connects = 0;
+    int drops = 0;
+    QObject::connect(&channel, &TRpcChannel::connected, &channel, [&] { ++connects; }, Qt::DirectConnection);
+    QObject::connect(&channel, &TRpcChannel::disconnected, &channel, [&] { ++drops; }, Qt::DirectConnection);
+
+    EXPECT_NO_THROW(channel.call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {}));
+    EXPECT_EQ(logins, 1);
+
+    // The server goes away, with its sessions, and comes back on the same port.
+    first.reset();
+    {
+        QMutexLocker lock(&mutex);
+        sessions.clear();
+    }
+    QElapsedTimer timer;
+    timer.start();
+    while (channel.isConnected() && timer.elapsed() < 5000)
+        QThread::msleep(5);
+    ASSERT_FALSE(channel.isConnected());
+    QThread::msleep(150); // a few refused attempts: the delay grows
+    TTestServer second;
+    makeServer(second);
+    second.listener = std::make_unique<TRpcTcpListener>(second.server);
+    ASSERT_TRUE(second.listener->listen(QHostAddress::LocalHost, port)) << second.listener->errorString().toStdString();
+    ASSERT_TRUE(channel.waitForConnected(5000)); // reconnected by itself
+    EXPECT_EQ(drops, 1);
+    EXPECT_EQ(connects, 2);
+
+    const TRpcParams out = channel.call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {});
+    EXPECT_EQ(out.asString(QStringLiteral("Result")), message.clientId());
+    EXPECT_EQ(logins, 2);
+}
+
+TEST(RpcTcp, AMalformedFrameClosesOnlyThatConnection)
+{
+    TTestServer server;
+    const quint16 port = server.listen();
+    TRpcTcpChannel good(loopback(port));
+    TRpcMessage message;
+    good.call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {});
+
+    QTcpSocket bad;
+    bad.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(bad.waitForConnected(3000));
+    bad.write(QByteArray("\x00\x00\x00\x05hello", 9));
+    ASSERT_TRUE(bad.waitForDisconnected(3000));
+
+    QTcpSocket huge;
+    huge.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(huge.waitForConnected(3000));
+    huge.write(QByteArray("\x7f\xff\xff\xff", 4) + QByteArray(64, 'x')); // 2 GiB announced
+    ASSERT_TRUE(huge.waitForDisconnected(3000));
+
+    EXPECT_NO_THROW(good.call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {}));
+    EXPECT_EQ(server.listener->connectionCount(), 1);
+}
+
+class RpcTls : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QSslSocket::supportsSsl())
+            GTEST_SKIP() << "no TLS backend";
+        server.listener = std::make_unique<TRpcTcpListener>(server.server);
+        server.listener->setTls(dataFile("test-server.pem"), dataFile("test-server.key"));
+        ASSERT_TRUE(server.listener->listen(QHostAddress::LocalHost, 0));
+    }
+
+    TRpcTcpSettings settings(const char *host)
+    {
+        TRpcTcpSettings s = loopback(server.listener->serverPort());
+        s.host = QString::fromLatin1(host);
+        s.tls = true;
+        s.autoReconnect = false;
+        return s;
+    }
+
+    bool works(const TRpcTcpSettings &s)
+    {
+        TRpcTcpChannel channel(s);
+        TRpcMessage message;
+        try {
+            channel.call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {});
+            return true;
+        } catch (const ERpcChannelError &) {
+            return false;
+        }
+    }
+
+    TTestServer server;
+};
+
+TEST_F(RpcTls, TrustsTheGivenCaAndChecksTheHostName)
+{
+    TRpcTcpSettings s = settings("localhost");
+    s.caFile = dataFile("test-ca.pem");
+    EXPECT_TRUE(works(s));
+    s.peerVerifyName = QStringLiteral("outro.servidor");
+    EXPECT_FALSE(works(s)); // the certificate names localhost only
+}
+
+TEST_F(RpcTls, RefusesAnUnknownCertificateUnlessPinned)
+{
+    TRpcTcpSettings s = settings("localhost");
+    EXPECT_FALSE(works(s)); // not signed by a system CA
+    s.pinnedCertificateFile = dataFile("test-server.pem");
+    EXPECT_TRUE(works(s));
+    s.pinnedCertificateFile = dataFile("test-ca.pem"); // some other certificate
+    EXPECT_FALSE(works(s));
+}

@@ -1,0 +1,171 @@
+// The services as a client reaches them: over the in-process channel and over loopback TCP.
+
+#include "ServerTestSupport.h"
+
+#include "server/RemoteServices.h"
+
+#include "rpc/RpcErrors.h"
+#include "rpc/RpcLocalChannel.h"
+#include "rpc/RpcServer.h"
+#include "rpc/RpcTcpChannel.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+namespace {
+
+const QString kNevra = QStringLiteral("NevraLibrary");
+const QString kLibRO = QStringLiteral("LibRO");
+
+TRpcParams login3(const QString &user, const QString &password, int module)
+{
+    TRpcParams in;
+    in.add(QStringLiteral("NomeUsuario"), RpcValue::fromString(user));
+    in.add(QStringLiteral("Senha"), RpcValue::fromString(password));
+    in.add(QStringLiteral("ModuloID"), RpcValue::fromInteger(module));
+    in.add(QStringLiteral("NomeComputador"), RpcValue::fromString(QStringLiteral("ESTUDIO-2")));
+    in.add(QStringLiteral("VersaoCliente"), RpcValue::fromString(QStringLiteral("0.1.0")));
+    return in;
+}
+
+// The class name a fault travelled with.
+QString faultClassOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const EROServerException &e) {
+        return e.faultClass();
+    } catch (const EError &e) {
+        return e.className();
+    }
+    return QStringLiteral("(no fault)");
+}
+
+} // namespace
+
+class RemoteServicesTest : public ServerTest
+{
+protected:
+    TRpcParams call(TRpcChannel &channel, const TRpcMessage &message, const QString &library, const QString &iface,
+                    const QString &op, const TRpcParams &in = {})
+    {
+        return channel.call(message, library, iface, op, in);
+    }
+};
+
+TEST_F(RemoteServicesTest, ProductLoginPingAndRefusalsOverTheLocalChannel)
+{
+    TRpcLocalChannel channel(server->rpc());
+    channel.activate();
+    const TRpcMessage message;
+
+    EXPECT_EQ(faultClassOf([&] { call(channel, message, kNevra, QStringLiteral("AdminService"), QStringLiteral("Ping")); }),
+              QStringLiteral("EROSessionNotFound"));
+    EXPECT_EQ(faultClassOf([&] {
+                  call(channel, message, kNevra, QStringLiteral("NevraLoginService"), QStringLiteral("Login3"),
+                       login3(QStringLiteral("admin"), QStringLiteral("errada"), 8));
+              }),
+              QStringLiteral("ELoginError"));
+
+    const TRpcParams out = call(channel, message, kNevra, QStringLiteral("NevraLoginService"), QStringLiteral("Login3"),
+                                login3(QStringLiteral("admin"), AdminPassword, 8));
+    EXPECT_EQ(out.names(), (QStringList{QStringLiteral("UsuarioID"), QStringLiteral("NovaVersaoDisponivel")}));
+    EXPECT_EQ(out.asString(QStringLiteral("UsuarioID")), users().findByName(QStringLiteral("admin"))->codigo);
+    EXPECT_FALSE(out.asBoolean(QStringLiteral("NovaVersaoDisponivel")));
+
+    TRpcParams empresa;
+    empresa.add(QStringLiteral("EmpresaID"), RpcValue::fromString(QString()));
+    call(channel, message, kNevra, QStringLiteral("AdminService"), QStringLiteral("TrocarEmpresa"), empresa);
+    call(channel, message, kNevra, QStringLiteral("AdminService"), QStringLiteral("Ping"));
+
+    TRpcParams sql;
+    sql.add(QStringLiteral("SQL"), RpcValue::fromString(QStringLiteral("DELETE FROM USUARIOS")));
+    EXPECT_EQ(faultClassOf([&] { call(channel, message, kLibRO, QStringLiteral("DataSnapService"), QStringLiteral("ExecuteSQL"), sql); }),
+              QStringLiteral("EServerValidationError"));
+
+    TRpcParams senha;
+    senha.add(QStringLiteral("SenhaAtual"), RpcValue::fromString(QStringLiteral("errada")));
+    senha.add(QStringLiteral("SenhaNova"), RpcValue::fromString(QStringLiteral("nova")));
+    const TRpcParams trocar = call(channel, message, kNevra, QStringLiteral("AdminService"), QStringLiteral("TrocarSenha"), senha);
+    EXPECT_EQ(trocar.names(), (QStringList{QStringLiteral("Result"), QStringLiteral("MensagemErro")}));
+    EXPECT_FALSE(trocar.asBoolean(QStringLiteral("Result")));
+}
+
+TEST_F(RemoteServicesTest, BaseLoginAnswersTheUserRecord)
+{
+    TRpcLocalChannel channel(server->rpc());
+    channel.activate();
+    const TRpcMessage message;
+    TRpcParams in;
+    in.add(QStringLiteral("UserName"), RpcValue::fromString(QStringLiteral("admin")));
+    in.add(QStringLiteral("Password"), RpcValue::fromString(AdminPassword));
+    in.add(QStringLiteral("ClientVersion"), RpcValue::fromString(QStringLiteral("0.1.0")));
+    in.add(QStringLiteral("MacAddress"), RpcValue::fromString(QStringLiteral("00:11:22:33:44:55")));
+    const TRpcParams out = call(channel, message, kLibRO, QStringLiteral("LoginService"), QStringLiteral("Login3"), in);
+    const QCborMap user = out.asRecord(QStringLiteral("LoggedUser"));
+    EXPECT_EQ(user.value(QStringLiteral("SessionID")).toString(), message.clientId());
+    EXPECT_TRUE(user.value(QStringLiteral("FullAccess")).toBool());
+    EXPECT_EQ(user.value(QStringLiteral("AvailableCompanies")).toArray().size(), 1);
+    EXPECT_FALSE(user.contains(QStringLiteral("ContatoID")));
+    EXPECT_TRUE(call(channel, message, kLibRO, QStringLiteral("LoginService"), QStringLiteral("InformacoesServidor"))
+                    .asString(QStringLiteral("Result"))
+                    .startsWith(QLatin1String("orbenta-server")));
+    call(channel, message, kLibRO, QStringLiteral("LoginService"), QStringLiteral("Logout"));
+    EXPECT_EQ(faultClassOf([&] { call(channel, message, kLibRO, QStringLiteral("DataSnapService"), QStringLiteral("GetServerDateTime")); }),
+              QStringLiteral("EROSessionNotFound"));
+}
+
+class RemoteDownloadTest : public RemoteServicesTest
+{
+protected:
+    TServerOptions options() const override
+    {
+        TServerOptions o = RemoteServicesTest::options();
+        o.clientPackagePath = m_dir.filePath(QStringLiteral("setup.exe"));
+        return o;
+    }
+    void SetUp() override
+    {
+        package.resize(5 * 1024 * 1024 + 7);
+        for (qsizetype i = 0; i < package.size(); ++i)
+            package[i] = static_cast<char>((i * 131) ^ (i >> 9));
+        QFile f(m_dir.filePath(QStringLiteral("setup.exe")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(package);
+        f.close();
+        RemoteServicesTest::SetUp();
+    }
+    QTemporaryDir m_dir;
+    QByteArray package;
+};
+
+TEST_F(RemoteDownloadTest, LoginAndUpdateOverLoopbackTcp)
+{
+    server->listen(QHostAddress::LocalHost, 0);
+    TRpcTcpSettings settings;
+    settings.host = QStringLiteral("127.0.0.1");
+    settings.port = server->serverPort();
+    TRpcTcpChannel channel(settings);
+    channel.activate();
+    const TRpcMessage message;
+    call(channel, message, kNevra, QStringLiteral("NevraLoginService"), QStringLiteral("Login3"),
+         login3(QStringLiteral("admin"), AdminPassword, 8));
+
+    QByteArray all;
+    qint64 size = -1;
+    for (int seq = 1; seq < 10; ++seq) {
+        TRpcParams in;
+        in.add(QStringLiteral("Sequence"), RpcValue::fromInteger(seq));
+        const TRpcParams out = call(channel, message, kLibRO, QStringLiteral("DownloadService"), QStringLiteral("Update"), in);
+        EXPECT_EQ(out.names(), (QStringList{QStringLiteral("FileData"), QStringLiteral("FileSize")}));
+        size = out.asInt64(QStringLiteral("FileSize"));
+        const QByteArray chunk = out.asBinary(QStringLiteral("FileData"));
+        if (chunk.isEmpty())
+            break;
+        all += chunk;
+    }
+    EXPECT_EQ(size, package.size());
+    EXPECT_EQ(QCryptographicHash::hash(all, QCryptographicHash::Sha256),
+              QCryptographicHash::hash(package, QCryptographicHash::Sha256));
+    channel.deactivate();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// The database a server test runs on: a temporary SQLite file, or, when ORBENTA_TEST_PG holds a
+// PostgreSQL connection string, a schema of its own in that database, dropped afterwards.
+// ServerTest starts a server on it with the administrator "admin" and a few helpers to make
+// users and log them in.
+
+#include "server/ServerInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+class TTestBackend
+{
+public:
+    TTestBackend();
+    ~TTestBackend();
+    TDatabaseUrl url() const { return m_url; }
+    bool isPostgres() const { return !m_url.isSqlite(); }
+    static bool postgresRequested();
+
+private:
+    QTemporaryDir m_dir;
+    TDatabaseUrl m_url;
+    QString m_schema;
+};
+
+class ServerTest : public ::testing::Test
+{
+protected:
+    static inline const QString AdminPassword = QStringLiteral("adm1n-senha");
+
+    void SetUp() override;
+    void TearDown() override;
+    virtual TServerOptions options() const { return TServerInstance::testOptions(); }
+
+    // A new user in a new group that holds the given rights in the company.
+    QString makeUser(const QString &name, const QString &password, const QString &companyId,
+                     const QList<int> &rights, bool fullAccess = false);
+    // Logs in through the product login; returns the client id of the new session.
+    QString loginAs(const QString &name, const QString &password, int module = 8);
+    void restartServer();
+
+    TUserStore users() { return TUserStore(server->database()); }
+
+    std::unique_ptr<TTestBackend> backend;
+    std::unique_ptr<TServerInstance> server;
+    QString companyId; // the company init created
+    QString adminClient;
+    QString clientVersion = QStringLiteral("0.1.0"); // what loginAs() sends
+};
+
+// Readable QString values in failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
