@@ -116,18 +116,28 @@ void TDataSet::Open()
 void TDataSet::OpenCursor()
 {
     if (m_pendingStore) {
-        LoadFromStore(std::move(*m_pendingStore));
+        TColumnStore store = std::move(*m_pendingStore);
         m_pendingStore.reset();
+        AttachStore(std::move(store));
         return;
     }
     TFieldDefs defs;
     for (const auto &f : m_fields)
         if (f->FieldKind() == TFieldKind::fkData)
             defs.append(f->Def());
-    LoadFromStore(TColumnStore(defs));
+    AttachStore(TColumnStore(defs));
 }
 
 void TDataSet::LoadFromStore(TColumnStore store)
+{
+    const bool wasActive = Active();
+    Close();
+    m_pendingStore = std::move(store);
+    if (wasActive)
+        Open();
+}
+
+void TDataSet::AttachStore(TColumnStore store)
 {
     if (m_fields.empty())
         for (const TFieldDef &d : store.fieldDefs())

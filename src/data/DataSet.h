@@ -62,6 +62,7 @@ public:
     void CreateDataSet();
     // Replaces the records by a packet's (EPacketError when malformed; the data set is then closed).
     void SetData(const QByteArray &packet);
+    // Takes the records of a store (the data set opens with them; reopens when open).
     void LoadFromStore(TColumnStore store);
     // The records as a data packet, in cursor order, with pending changes applied.
     QByteArray Data() const;
@@ -132,6 +133,8 @@ public:
     void SetIndexName(const QString &name);
     QString IndexName() const { return m_indexName; }
     void SetFilter(const QString &text);
+    // Stores a filter text without applying it (a text being built in steps).
+    void SetFilterText(const QString &text) { m_filterText = text; m_filterParsed = false; }
     QString Filter() const { return m_filterText; }
     virtual void SetFiltered(bool filtered);
     bool Filtered() const { return m_filtered; }
@@ -188,6 +191,8 @@ protected:
     virtual void FieldChanged(TField &field);
 
     void notifyDataSetChanged();
+    // Makes a store the data set's records while opening (fields are created when none exist).
+    void AttachStore(TColumnStore store);
     std::shared_ptr<TRecordData> SharedData() const { return m_data; }
     void ShareData(std::shared_ptr<TRecordData> data);
     // The slot whose values the fields read, when a record is current.
