@@ -775,10 +775,16 @@ void TDataSet::Post()
     checkActive();
     if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
         return;
-    DoBeforePost();
-    for (const auto &f : m_fields)
-        if (f->m_kind == TFieldKind::fkData && f->Required() && f->IsNull())
-            throw ERequiredFieldError(QStringLiteral("\"%1\" é obrigatório.").arg(f->DisplayLabel()), f.get());
+    try {
+        DoBeforePost();
+        for (const auto &f : m_fields)
+            if (f->m_kind == TFieldKind::fkData && f->Required() && f->IsNull())
+                throw ERequiredFieldError(QStringLiteral("\"%1\" é obrigatório.").arg(f->DisplayLabel()), f.get());
+    } catch (const EError &e) {
+        if (OnPostError)
+            OnPostError(*this, e);
+        throw;
+    }
     const bool inserting = m_state == TDataSetState::dsInsert;
     std::uint32_t slot;
     if (inserting) {

@@ -161,6 +161,9 @@ public:
     TNotifyEvent OnNewRecord, OnCalcFields;
     std::function<bool(TDataSet &)> OnFilterRecord;
     TReconcileErrorEvent OnReconcileError;
+    // A post refused on the client (a check, a required field): the handler may raise an error
+    // of its own in place of the original, which is raised again when it returns.
+    std::function<void(TDataSet &, const EError &)> OnPostError;
 
 signals:
     void dataSetChanged();          // rows, order or membership changed; re-read everything

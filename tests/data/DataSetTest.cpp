@@ -112,6 +112,16 @@ TEST_F(DataSetFixture, RequiredFieldRaisesTypedErrorNamingTheField)
         EXPECT_EQ(e.field(), &t.FieldByName(u"NOME"_qs));
     }
     EXPECT_EQ(t.State(), TDataSetState::dsInsert); // nothing lost: still editing
+    t.OnPostError = [](TDataSet &, const EError &e) {
+        if (e.message().contains(u"obrigatório"_qs))
+            throw EValidationError(QStringLiteral("Informe o nome."));
+    };
+    try {
+        t.Post();
+        FAIL();
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Informe o nome."));
+    }
     t.FieldByName(u"NOME"_qs).SetAsString(u"Nome longo demais"_qs);
     t.Post();
     EXPECT_EQ(t.FieldByName(u"NOME"_qs).AsString(), QStringLiteral("Nome longo")); // cut at Size
