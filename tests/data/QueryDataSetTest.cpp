@@ -476,3 +476,70 @@ TEST_F(QueryFixture, LogAtivoSendsUnchangedMemosOfModifiedRecords)
     EXPECT_EQ(d.changes[0].newValues[1].toString(), QStringLiteral("texto longo"));
     EXPECT_EQ(d.keyFields, QStringList{u"ID"_qs});
 }
+
+namespace {
+
+// Counts the after-apply steps the connection runs.
+class TCountingDataSet : public TQueryDataSet
+{
+public:
+    int afterApply = 0;
+    void DoAfterApplyUpdates(TVariant &ownerData) override
+    {
+        ++afterApply;
+        TQueryDataSet::DoAfterApplyUpdates(ownerData);
+    }
+};
+
+} // namespace
+
+TEST(ProviderConnection, AnErrorOnTheSecondDataSetLeavesTheFirstPendingWithoutItsAfterApply)
+{
+    TFakeProvider provider;
+    provider.tables[u"dspA"_qs] = sampleStore();
+    provider.tables[u"dspB"_qs] = sampleStore();
+    TCountingDataSet a, b;
+    for (TCountingDataSet *ds : {&a, &b}) {
+        ds->SetProvider(&provider);
+        ds->SetProviderName(ds == &a ? u"dspA"_qs : u"dspB"_qs);
+        ds->Open();
+        ds->SetPKField(u"ID"_qs);
+        ds->Edit();
+        ds->FieldByName(u"NOME"_qs).SetAsString(u"Alterado"_qs);
+        ds->Post();
+    }
+    provider.errorsToReport[u"dspB"_qs] = {{b.Delta().changes[0].id, TUpdateKind::ukModify, u"falhou"_qs, 0}};
+    TProviderConnection connection(provider);
+    EXPECT_EQ(connection.ApplyCDS({&a, &b}, -1), 1);
+    EXPECT_EQ(a.ChangeCount(), 1);
+    EXPECT_EQ(b.ChangeCount(), 1);
+    EXPECT_EQ(a.afterApply + b.afterApply, 0);
+    b.First();
+    EXPECT_EQ(b.RecordError(), QStringLiteral("falhou"));
+    EXPECT_EQ(a.RecordError(), QString());
+
+    EXPECT_EQ(connection.ApplyCDS({&a, &b}, -1), 0);
+    EXPECT_EQ(a.afterApply, 1);
+    EXPECT_EQ(b.afterApply, 1);
+    EXPECT_EQ(a.ChangeCount() + b.ChangeCount(), 0);
+}
+
+TEST(ProviderConnection, AFailedCallChangesNothing)
+{
+    struct TDownProvider : TFakeProvider
+    {
+        std::vector<TProviderUpdateResult> ApplyDeltas(const std::vector<TProviderDelta> &, int) override
+        {
+            throw EExpectedError(QStringLiteral("Erro de comunicação com o servidor."));
+        }
+    } provider;
+    provider.tables[u"dspA"_qs] = sampleStore();
+    TQueryDataSet a;
+    a.SetProvider(&provider);
+    a.SetProviderName(u"dspA"_qs);
+    a.Open();
+    a.Delete();
+    EXPECT_THROW(a.ApplyUpdates(0), EExpectedError);
+    EXPECT_EQ(a.ChangeCount(), 1);
+    EXPECT_EQ(a.RecordCount(), 3);
+}
