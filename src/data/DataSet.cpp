@@ -693,6 +693,24 @@ bool TDataSet::Locate(const QString &keyFields, const std::vector<TVariant> &val
     return false;
 }
 
+QString TDataSet::CurrentIndexFields() const
+{
+    if (!m_indexFieldNames.isEmpty())
+        return m_indexFieldNames;
+    for (const IndexDef &d : m_indexes)
+        if (!m_indexName.isEmpty() && d.name.compare(m_indexName, Qt::CaseInsensitive) == 0)
+            return d.fields;
+    return {};
+}
+
+bool TDataSet::FindKey(const std::vector<TVariant> &values)
+{
+    const QStringList fields = splitNames(CurrentIndexFields());
+    ORBENTA_ASSERT_MSG(!fields.isEmpty() && values.size() <= std::size_t(fields.size()),
+                       QStringLiteral("FindKey sem índice: ") + Name());
+    return Locate(fields.mid(0, qsizetype(values.size())).join(u';'), values);
+}
+
 TVariant TDataSet::Lookup(const QString &keyFields, const std::vector<TVariant> &values, const QString &resultField)
 {
     if (!Active())

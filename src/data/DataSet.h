@@ -88,6 +88,10 @@ public:
     {
         return Locate(keyField, std::vector<TVariant>{value}, options);
     }
+    // Moves to the first record whose current index fields equal the values, in index order.
+    bool FindKey(const std::vector<TVariant> &values);
+    // The fields of the current index ("A;B"), empty without one.
+    QString CurrentIndexFields() const;
     // The result field's value of the first record matching, Null when none; the cursor stays.
     TVariant Lookup(const QString &keyFields, const std::vector<TVariant> &values, const QString &resultField);
 

@@ -200,6 +200,10 @@ TEST_F(DataSetFixture, IndexesSortByFieldListDescendingAndKeepOrderAfterPost)
     ds.Post();
     EXPECT_EQ(names()[2], QStringLiteral("Zé"));
     EXPECT_THROW(ds.SetIndexName(u"naoExiste"_qs), EError);
+    ds.SetIndexFieldNames(u"QTD;NOME"_qs);
+    EXPECT_TRUE(ds.FindKey({TVariant(3), TVariant(u"Bruno"_qs)}));
+    EXPECT_EQ(ds.RecNo(), 4);
+    EXPECT_FALSE(ds.FindKey({TVariant(4)}));
 }
 
 struct FilterCase
