@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 class DataSetFixture : public ::testing::Test
@@ -212,6 +214,13 @@ struct FilterCase
     const char16_t *filter;
     QStringList expected;
 };
+
+// Test logs name the case, not its bytes.
+[[maybe_unused]] void PrintTo(const FilterCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 
 class DataSetFilter : public ::testing::TestWithParam<FilterCase>
 {

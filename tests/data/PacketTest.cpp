@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 TColumnStore everyType()
@@ -86,6 +88,13 @@ struct MalformedCase
     std::function<QByteArray()> bytes;
     const char *messagePart;
 };
+
+// Test logs name the case, not its bytes.
+[[maybe_unused]] void PrintTo(const MalformedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 
 class MalformedPacket : public ::testing::TestWithParam<MalformedCase>
 {

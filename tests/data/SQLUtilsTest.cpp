@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 TEST(SQLUtils, OneInstancePerProcess)
 {
     try {
@@ -56,6 +58,13 @@ struct ConstraintCase
     const char *message;
     const char *expected;
 };
+
+// Test logs name the case, not its bytes.
+[[maybe_unused]] void PrintTo(const ConstraintCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 
 class ConstraintName : public ::testing::TestWithParam<ConstraintCase>
 {

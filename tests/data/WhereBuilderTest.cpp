@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 class TWhereFixture
@@ -29,6 +31,13 @@ struct WhereCase
     std::function<void(TQueryDataSet &)> build;
     const char16_t *expected;
 };
+
+// Test logs name the case, not its bytes.
+[[maybe_unused]] void PrintTo(const WhereCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 
 class WhereText : public ::testing::TestWithParam<WhereCase>
 {
@@ -177,6 +186,13 @@ struct RefusalCase
     std::function<void(TQueryDataSet &)> build;
     const char16_t *message;
 };
+
+// Test logs name the case, not its bytes.
+[[maybe_unused]] void PrintTo(const RefusalCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 
 class WhereRefusal : public ::testing::TestWithParam<RefusalCase>
 {
