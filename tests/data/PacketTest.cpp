@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 
+#include "data/DataSet.h"
 #include "data/Params.h"
 
 #include <QCborArray>
@@ -216,14 +217,35 @@ TEST(DataPacket, EveryTruncationIsRefusedNeverCrashes)
     const QByteArray bytes = TDataPacket::encode(sampleStore());
     for (qsizetype n = 0; n < bytes.size(); ++n)
         EXPECT_THROW(TDataPacket::decode(bytes.left(n)), EPacketError) << "length " << n;
-    QByteArray flipped = bytes;
-    for (qsizetype i = 0; i < flipped.size(); i += 7) {
-        flipped[i] = char(flipped[i] ^ 0x5a);
-        try {
-            TDataPacket::decode(flipped);
-        } catch (const EPacketError &) {
+}
+
+// Corrupted bytes anywhere give a clear refusal or a packet that reads; never a crash.
+TEST(DataPacket, CorruptedBytesNeverCrashTheDecoders)
+{
+    TDataSet withChange;
+    withChange.LoadFromStore(sampleStore());
+    withChange.Open();
+    withChange.FieldByName(u"ID"_qs).SetInKey(true);
+    withChange.Edit();
+    withChange.FieldByName(u"NOME"_qs).SetAsString(u"x"_qs);
+    withChange.Post();
+    const QByteArray packet = TDataPacket::encode(sampleStore());
+    const QByteArray delta = withChange.Delta().encode();
+    for (const quint8 mask : {0x01, 0x5a, 0xff}) {
+        for (const QByteArray *original : {&packet, &delta}) {
+            QByteArray bytes = *original;
+            for (qsizetype i = 0; i < bytes.size(); ++i) {
+                bytes[i] = char(quint8(bytes[i]) ^ mask);
+                try {
+                    if (original == &packet)
+                        TDataPacket::decode(bytes);
+                    else
+                        TDelta::decode(bytes);
+                } catch (const EPacketError &) {
+                }
+                bytes[i] = (*original)[i];
+            }
         }
-        flipped[i] = bytes[i];
     }
 }
 
