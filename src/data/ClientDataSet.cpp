@@ -13,7 +13,7 @@ void TClientDataSet::OpenCursor()
     QString ownerData;
     DoBeforeGetRecords(ownerData);
     const QByteArray packet = m_provider->GetRecords(m_providerName, m_params, ownerData);
-    LoadFromStore(TDataPacket::decode(packet));
+    AttachStore(TDataPacket::decode(packet));
     DoAfterGetRecords();
 }
 

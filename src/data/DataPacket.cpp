@@ -402,7 +402,11 @@ TColumnStore decode(const QByteArray &bytes)
         } else if (key == u"fields") {
             if (haveFields)
                 fail(QStringLiteral("lista de campos repetida"));
-            store = TColumnStore(TPacketCodec::fieldDefsFromCbor(QCborValue::fromCbor(r)));
+            // A value read from a broken stream is incomplete: never look into it.
+            const QCborValue fields = QCborValue::fromCbor(r);
+            if (r.lastError() != QCborError::NoError)
+                fail(r.lastError().toString());
+            store = TColumnStore(TPacketCodec::fieldDefsFromCbor(fields));
             haveFields = true;
         } else if (key == u"rowCount") {
             if (!r.isUnsignedInteger())

@@ -116,18 +116,28 @@ void TDataSet::Open()
 void TDataSet::OpenCursor()
 {
     if (m_pendingStore) {
-        LoadFromStore(std::move(*m_pendingStore));
+        TColumnStore store = std::move(*m_pendingStore);
         m_pendingStore.reset();
+        AttachStore(std::move(store));
         return;
     }
     TFieldDefs defs;
     for (const auto &f : m_fields)
         if (f->FieldKind() == TFieldKind::fkData)
             defs.append(f->Def());
-    LoadFromStore(TColumnStore(defs));
+    AttachStore(TColumnStore(defs));
 }
 
 void TDataSet::LoadFromStore(TColumnStore store)
+{
+    const bool wasActive = Active();
+    Close();
+    m_pendingStore = std::move(store);
+    if (wasActive)
+        Open();
+}
+
+void TDataSet::AttachStore(TColumnStore store)
 {
     if (m_fields.empty())
         for (const TFieldDef &d : store.fieldDefs())
@@ -683,6 +693,24 @@ bool TDataSet::Locate(const QString &keyFields, const std::vector<TVariant> &val
     return false;
 }
 
+QString TDataSet::CurrentIndexFields() const
+{
+    if (!m_indexFieldNames.isEmpty())
+        return m_indexFieldNames;
+    for (const IndexDef &d : m_indexes)
+        if (!m_indexName.isEmpty() && d.name.compare(m_indexName, Qt::CaseInsensitive) == 0)
+            return d.fields;
+    return {};
+}
+
+bool TDataSet::FindKey(const std::vector<TVariant> &values)
+{
+    const QStringList fields = splitNames(CurrentIndexFields());
+    ORBENTA_ASSERT_MSG(!fields.isEmpty() && values.size() <= std::size_t(fields.size()),
+                       QStringLiteral("FindKey sem índice: ") + Name());
+    return Locate(fields.mid(0, qsizetype(values.size())).join(u';'), values);
+}
+
 TVariant TDataSet::Lookup(const QString &keyFields, const std::vector<TVariant> &values, const QString &resultField)
 {
     if (!Active())
@@ -765,10 +793,16 @@ void TDataSet::Post()
     checkActive();
     if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
         return;
-    DoBeforePost();
-    for (const auto &f : m_fields)
-        if (f->m_kind == TFieldKind::fkData && f->Required() && f->IsNull())
-            throw ERequiredFieldError(QStringLiteral("\"%1\" é obrigatório.").arg(f->DisplayLabel()), f.get());
+    try {
+        DoBeforePost();
+        for (const auto &f : m_fields)
+            if (f->m_kind == TFieldKind::fkData && f->Required() && f->IsNull())
+                throw ERequiredFieldError(QStringLiteral("\"%1\" é obrigatório.").arg(f->DisplayLabel()), f.get());
+    } catch (const EError &e) {
+        if (OnPostError)
+            OnPostError(*this, e);
+        throw;
+    }
     const bool inserting = m_state == TDataSetState::dsInsert;
     std::uint32_t slot;
     if (inserting) {

@@ -62,6 +62,7 @@ public:
     void CreateDataSet();
     // Replaces the records by a packet's (EPacketError when malformed; the data set is then closed).
     void SetData(const QByteArray &packet);
+    // Takes the records of a store (the data set opens with them; reopens when open).
     void LoadFromStore(TColumnStore store);
     // The records as a data packet, in cursor order, with pending changes applied.
     QByteArray Data() const;
@@ -87,6 +88,10 @@ public:
     {
         return Locate(keyField, std::vector<TVariant>{value}, options);
     }
+    // Moves to the first record whose current index fields equal the values, in index order.
+    bool FindKey(const std::vector<TVariant> &values);
+    // The fields of the current index ("A;B"), empty without one.
+    QString CurrentIndexFields() const;
     // The result field's value of the first record matching, Null when none; the cursor stays.
     TVariant Lookup(const QString &keyFields, const std::vector<TVariant> &values, const QString &resultField);
 
@@ -132,6 +137,8 @@ public:
     void SetIndexName(const QString &name);
     QString IndexName() const { return m_indexName; }
     void SetFilter(const QString &text);
+    // Stores a filter text without applying it (a text being built in steps).
+    void SetFilterText(const QString &text) { m_filterText = text; m_filterParsed = false; }
     QString Filter() const { return m_filterText; }
     virtual void SetFiltered(bool filtered);
     bool Filtered() const { return m_filtered; }
@@ -158,6 +165,9 @@ public:
     TNotifyEvent OnNewRecord, OnCalcFields;
     std::function<bool(TDataSet &)> OnFilterRecord;
     TReconcileErrorEvent OnReconcileError;
+    // A post refused on the client (a check, a required field): the handler may raise an error
+    // of its own in place of the original, which is raised again when it returns.
+    std::function<void(TDataSet &, const EError &)> OnPostError;
 
 signals:
     void dataSetChanged();          // rows, order or membership changed; re-read everything
@@ -188,6 +198,8 @@ protected:
     virtual void FieldChanged(TField &field);
 
     void notifyDataSetChanged();
+    // Makes a store the data set's records while opening (fields are created when none exist).
+    void AttachStore(TColumnStore store);
     std::shared_ptr<TRecordData> SharedData() const { return m_data; }
     void ShareData(std::shared_ptr<TRecordData> data);
     // The slot whose values the fields read, when a record is current.

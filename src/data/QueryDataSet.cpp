@@ -490,7 +490,11 @@ void TQueryDataSet::appendFilter(const QString &text, TQueryOperator op)
         filter += text;
     else
         filter += (op == qoAND ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) + text;
-    SetFilter(filter);
+    // Inside an open group the text is applied once the group is closed.
+    if (m_filterGroupDepth > 0)
+        SetFilterText(filter);
+    else
+        SetFilter(filter);
 }
 
 namespace {
@@ -561,12 +565,18 @@ void TQueryDataSet::StartGroupFilter(TQueryOperator FilterOperator)
 {
     if (FilterOperator != qoAND && FilterOperator != qoOR)
         throw EValidationError(QStringLiteral("Operador inválido."));
-    SetFilter(Filter() + (FilterOperator == qoAND ? QStringLiteral(" AND (") : QStringLiteral(" OR (")));
+    ++m_filterGroupDepth;
+    SetFilterText(Filter() + (FilterOperator == qoAND ? QStringLiteral(" AND (") : QStringLiteral(" OR (")));
 }
 
 void TQueryDataSet::EndGroupFilter()
 {
-    SetFilter(Filter() + u')');
+    if (m_filterGroupDepth > 0)
+        --m_filterGroupDepth;
+    if (m_filterGroupDepth > 0)
+        SetFilterText(Filter() + u')');
+    else
+        SetFilter(Filter() + u')');
 }
 
 void TQueryDataSet::FilterByList(TField &FieldToFilter, const QStringList &Values)

@@ -272,6 +272,7 @@ private:
     void validateDates();
 
     QString m_where;
+    int m_filterGroupDepth = 0;
     bool m_inGroup = false;
     bool m_firstInGroup = false;
     std::vector<std::pair<qsizetype, bool>> m_groupStarts; // Where length and flag before each group
