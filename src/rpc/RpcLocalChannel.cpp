@@ -106,7 +106,9 @@ void TRpcLocalChannel::transmit(const QByteArray &frame)
     const quint64 size = quint64(frame.size() - TRpcCodec::FrameHeaderSize);
     if (size > m_server.maxRequestSize())
         throw ERpcMessageTooLarge(QStringLiteral("Request too large (%1 bytes)").arg(size));
-    m_server.receivePayload(id, frame.mid(TRpcCodec::FrameHeaderSize));
+    // Decoded before this returns, so the payload may point into the frame.
+    m_server.receivePayload(id, QByteArray::fromRawData(frame.constData() + TRpcCodec::FrameHeaderSize,
+                                                        frame.size() - TRpcCodec::FrameHeaderSize));
 }
 
 void TRpcLocalChannel::receiveFrame(const QByteArray &frame)
