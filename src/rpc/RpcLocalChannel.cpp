@@ -113,18 +113,20 @@ void TRpcLocalChannel::transmit(const QByteArray &frame)
 
 void TRpcLocalChannel::receiveFrame(const QByteArray &frame)
 {
-    // The same road as a socket: through the frame reader and its size limit.
-    TRpcFrameReader reader(maxPackageSize());
-    reader.append(frame);
-    while (auto item = reader.next()) {
-        if (item->oversized) {
-            receiveOversized(*item);
-            continue;
-        }
-        try {
-            receivePayload(item->payload);
-        } catch (const ERpcProtocolError &e) {
-            qCWarning(lcRpcChannel).noquote() << "dropping a malformed answer:" << e.message();
-        }
+    // The same checks as on a socket: the size limit, then the decoder.
+    const QByteArray payload = QByteArray::fromRawData(frame.constData() + TRpcCodec::FrameHeaderSize,
+                                                       frame.size() - TRpcCodec::FrameHeaderSize);
+    if (quint64(payload.size()) > maxPackageSize()) {
+        TRpcFrameReader::Item item;
+        item.oversized = true;
+        item.declaredSize = quint64(payload.size());
+        item.payload = payload.left(TRpcFrameReader::OversizedPrefixSize);
+        receiveOversized(item);
+        return;
+    }
+    try {
+        receivePayload(payload);
+    } catch (const ERpcProtocolError &e) {
+        qCWarning(lcRpcChannel).noquote() << "dropping a malformed answer:" << e.message();
     }
 }
