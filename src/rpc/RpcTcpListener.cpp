@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QSet>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -216,9 +217,13 @@ public:
     void close()
     {
         m_tcp->close();
-        const auto connections = findChildren<TRpcTcpConnection *>(Qt::FindDirectChildrenOnly);
+        const auto connections = m_connections;
         for (auto *connection : connections)
             connection->close(QStringLiteral("listener closed"));
+    }
+    int openConnections() const
+    {
+        return int(std::count_if(m_connections.cbegin(), m_connections.cend(), [](auto *c) { return c->isOpen(); }));
     }
 
     TRpcServer &m_server;
@@ -226,6 +231,7 @@ public:
     QSslConfiguration m_tls;
     bool m_useTls = false;
     int m_idleTimeoutMs = 180'000;
+    QSet<TRpcTcpConnection *> m_connections;
 
 private:
     void accept(qintptr descriptor)
@@ -249,7 +255,9 @@ private:
                 return;
             }
         }
-        new TRpcTcpConnection(m_server, socket, m_idleTimeoutMs, this);
+        auto *connection = new TRpcTcpConnection(m_server, socket, m_idleTimeoutMs, this);
+        m_connections.insert(connection);
+        connect(connection, &QObject::destroyed, this, [this, connection] { m_connections.remove(connection); });
     }
 };
 
@@ -334,12 +342,6 @@ QString TRpcTcpListener::errorString() const
 int TRpcTcpListener::connectionCount() const
 {
     int result = 0;
-    QMetaObject::invokeMethod(
-        m_worker,
-        [&] {
-            const auto connections = m_worker->findChildren<TRpcTcpConnection *>(Qt::FindDirectChildrenOnly);
-            result = int(std::count_if(connections.cbegin(), connections.cend(), [](auto *c) { return c->isOpen(); }));
-        },
-        Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(m_worker, [&] { result = m_worker->openConnections(); }, Qt::BlockingQueuedConnection);
     return result;
 }
