@@ -5,10 +5,10 @@
 // order and reads "Result", then the out parameters. Records and arrays read from an answer
 // belong to the caller. The factories (Co...) build a proxy over a message and a channel.
 //
-//   auto login = CoLoginService::Create(connection.message(), connection.channel());
+//   auto login = CoLoginService::Create(message, channel);
 //   TUserInfo user;
 //   bool newer = false;
-//   login->Login3(user, password, version, mac, user, newer);
+//   login->Login3(userName, password, clientVersion, macAddress, user, newer);
 
 #include "LibRO.h"
 
