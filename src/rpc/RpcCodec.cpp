@@ -7,6 +7,8 @@
 #include <QCborStreamWriter>
 #include <QtEndian>
 
+#include <cstring>
+
 namespace TRpcCodec {
 
 namespace {
@@ -98,20 +100,44 @@ TRpcParams readParams(const QCborValue &v)
     return params;
 }
 
+// Enough room for the usual packet, so that a large binary is written without reallocations.
+qsizetype estimatedSize(const TRpcPacket &p)
+{
+    qsizetype size = 64 + p.library.size() + p.interfaceName.size() + p.operation.size() + p.clientId.size()
+                     + p.faultMessage.size() * 3;
+    for (const auto &param : p.params.items()) {
+        size += 16 + param.name.size();
+        if (param.value.isByteArray())
+            size += param.value.toByteArray().size();
+        else if (param.value.isString())
+            size += param.value.toString().size() * 3;
+        else if (param.value.isContainer())
+            size += 256;
+    }
+    return size;
+}
+
 } // namespace
 
 QByteArray encode(const TRpcPacket &packet)
 {
     QByteArray out;
-    QCborStreamWriter writer(&out);
-    writePacket(writer, packet);
+    out.reserve(estimatedSize(packet));
+    {
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly | QIODevice::Append);
+        QCborStreamWriter writer(&buffer);
+        writePacket(writer, packet);
+    }
     return out;
 }
 
 QByteArray encodeFrame(const TRpcPacket &packet)
 {
     // The payload is written after a placeholder header so that the frame is built in one buffer.
-    QByteArray out(FrameHeaderSize, '\0');
+    QByteArray out;
+    out.reserve(FrameHeaderSize + estimatedSize(packet));
+    out.append(FrameHeaderSize, '\0');
     {
         QBuffer buffer(&out);
         buffer.open(QIODevice::WriteOnly | QIODevice::Append);
@@ -202,65 +228,104 @@ TRpcFrameReader::TRpcFrameReader(quint64 maxPayloadSize)
 {
 }
 
+void TRpcFrameReader::skip(qsizetype bytes)
+{
+    const quint64 drop = qMin<quint64>(m_skipRemaining, quint64(bytes));
+    m_skipRemaining -= drop;
+}
+
+char *TRpcFrameReader::reserveTail(qsizetype bytes)
+{
+    compact();
+    if (m_size + bytes > m_buffer.size())
+        m_buffer.resize(qMax(m_size + bytes, qMin<qsizetype>(m_buffer.size() * 2, m_size + bytes + (1 << 20))));
+    return m_buffer.data() + m_size;
+}
+
 void TRpcFrameReader::append(const QByteArray &bytes)
 {
+    qsizetype offset = 0;
     if (m_skipRemaining > 0) {
-        const quint64 drop = qMin<quint64>(m_skipRemaining, quint64(bytes.size()));
-        m_skipRemaining -= drop;
-        if (drop < quint64(bytes.size()))
-            m_buffer.append(bytes.constData() + drop, bytes.size() - qsizetype(drop));
-        return;
+        offset = qsizetype(qMin<quint64>(m_skipRemaining, quint64(bytes.size())));
+        skip(offset);
     }
-    if (m_buffer.isEmpty() && m_pos == 0)
-        m_buffer = bytes; // shares the chunk instead of copying it
-    else
-        m_buffer.append(bytes);
+    const qsizetype rest = bytes.size() - offset;
+    if (rest <= 0)
+        return;
+    std::memcpy(reserveTail(rest), bytes.constData() + offset, size_t(rest));
+    m_size += rest;
+}
+
+qint64 TRpcFrameReader::readFrom(QIODevice &device)
+{
+    qint64 total = 0;
+    for (;;) {
+        // An unbuffered socket learns that the peer closed only from a read: one is tried even
+        // when nothing is announced.
+        const qint64 available = qMax<qint64>(device.bytesAvailable(), total == 0 ? 65536 : 0);
+        if (available <= 0)
+            return total;
+        if (m_skipRemaining > 0) {
+            char scratch[65536];
+            const qint64 n = device.read(scratch, qMin<qint64>(qint64(sizeof scratch), qint64(qMin<quint64>(m_skipRemaining, quint64(available)))));
+            if (n < 0)
+                return -1;
+            skip(qsizetype(n));
+            total += n;
+            continue;
+        }
+        // Room for the whole frame once its header is in, so a large payload is read in place.
+        qsizetype want = qsizetype(available);
+        if (pendingBytes() >= TRpcCodec::FrameHeaderSize) {
+            const quint64 size = qFromBigEndian<quint32>(m_buffer.constData() + m_pos);
+            if (size <= m_max)
+                want = qMax<qsizetype>(want, qsizetype(TRpcCodec::FrameHeaderSize + size) - pendingBytes());
+        }
+        char *tail = reserveTail(want);
+        const qint64 n = device.read(tail, qMin<qint64>(available, want));
+        if (n < 0)
+            return -1;
+        m_size += qsizetype(n);
+        total += n;
+        if (n == 0)
+            return total;
+        // Stop at a complete frame or an oversized header: next() deals with it first.
+        if (pendingBytes() >= TRpcCodec::FrameHeaderSize) {
+            const quint64 size = qFromBigEndian<quint32>(m_buffer.constData() + m_pos);
+            if (size > m_max || quint64(pendingBytes()) >= TRpcCodec::FrameHeaderSize + size)
+                return total;
+        }
+    }
 }
 
 std::optional<TRpcFrameReader::Item> TRpcFrameReader::next()
 {
-    if (m_skipRemaining > 0 || pendingBytes() < TRpcCodec::FrameHeaderSize) {
-        compact();
+    compact();
+    if (m_skipRemaining > 0 || pendingBytes() < TRpcCodec::FrameHeaderSize)
         return std::nullopt;
-    }
     const quint64 size = qFromBigEndian<quint32>(m_buffer.constData() + m_pos);
     const qsizetype available = pendingBytes() - TRpcCodec::FrameHeaderSize;
+    const qsizetype start = m_pos + TRpcCodec::FrameHeaderSize;
     if (size > m_max) {
         // Keep the prefix that names the request, then drop the rest as it streams in.
         const qsizetype prefix = qsizetype(qMin<quint64>(size, OversizedPrefixSize));
-        if (available < prefix) {
-            compact();
+        if (available < prefix)
             return std::nullopt;
-        }
         Item item;
         item.oversized = true;
         item.declaredSize = size;
-        item.payload = m_buffer.mid(m_pos + TRpcCodec::FrameHeaderSize, prefix);
-        const quint64 inBuffer = quint64(available);
-        const quint64 dropNow = qMin(inBuffer, size);
-        m_pos += TRpcCodec::FrameHeaderSize + qsizetype(dropNow);
+        item.payload = QByteArray(m_buffer.constData() + start, prefix);
+        const quint64 dropNow = qMin(quint64(available), size);
+        m_pos = start + qsizetype(dropNow);
         m_skipRemaining = size - dropNow;
-        compact();
         return item;
     }
-    if (quint64(available) < size) {
-        compact();
+    if (quint64(available) < size)
         return std::nullopt;
-    }
     Item item;
     item.declaredSize = size;
-    const qsizetype start = m_pos + TRpcCodec::FrameHeaderSize;
-    if (m_pos == 0 && start + qsizetype(size) == m_buffer.size()) {
-        // The buffer holds exactly this frame: hand it over without a copy of the payload.
-        item.payload = std::move(m_buffer);
-        item.payload.remove(0, TRpcCodec::FrameHeaderSize);
-        m_buffer.clear();
-        m_pos = 0;
-        return item;
-    }
-    item.payload = m_buffer.mid(start, qsizetype(size));
+    item.payload = QByteArray::fromRawData(m_buffer.constData() + start, qsizetype(size));
     m_pos = start + qsizetype(size);
-    compact();
     return item;
 }
 
@@ -268,18 +333,21 @@ void TRpcFrameReader::compact()
 {
     if (m_pos == 0)
         return;
-    if (m_pos >= m_buffer.size()) {
-        m_buffer.clear();
-        m_pos = 0;
-    } else if (m_pos > 65536 || m_pos * 2 > m_buffer.size()) {
-        m_buffer.remove(0, m_pos);
-        m_pos = 0;
+    if (m_pos >= m_size) {
+        m_pos = m_size = 0;
+        // A buffer grown for one very large frame is not kept for the connection's life.
+        if (m_buffer.size() > 4 * 1024 * 1024)
+            m_buffer = QByteArray();
+        return;
     }
+    std::memmove(m_buffer.data(), m_buffer.constData() + m_pos, size_t(m_size - m_pos));
+    m_size -= m_pos;
+    m_pos = 0;
 }
 
 void TRpcFrameReader::clear()
 {
-    m_buffer.clear();
-    m_pos = 0;
+    m_buffer = QByteArray();
+    m_pos = m_size = 0;
     m_skipRemaining = 0;
 }

@@ -15,6 +15,7 @@
 #include "RpcPacket.h"
 
 #include <QByteArray>
+#include <QIODevice>
 
 #include <optional>
 
@@ -33,7 +34,9 @@ std::optional<quint64> peekRequestId(const QByteArray &prefix);
 } // namespace TRpcCodec
 
 // Cuts a byte stream into frames. A frame longer than the limit is not buffered: the reader
-// keeps its first bytes (enough to read the request id), skips the rest and reports it.
+// keeps its first bytes (enough to read the request id), skips the rest and reports it. The
+// buffer is reused from frame to frame: the payload an item hands out points into it and is
+// valid until the next call of the reader, so it is decoded at once.
 class TRpcFrameReader
 {
 public:
@@ -42,7 +45,7 @@ public:
     struct Item
     {
         bool oversized = false;
-        QByteArray payload;       // the whole payload, or the first bytes of an oversized one
+        QByteArray payload;       // the whole payload, or a copy of the first bytes of an oversized one
         quint64 declaredSize = 0; // the payload length the header gave
     };
 
@@ -52,19 +55,24 @@ public:
     quint64 maxPayloadSize() const { return m_max; }
 
     void append(const QByteArray &bytes);
+    // Reads what the device has straight into the buffer; the number of bytes read, -1 on error.
+    qint64 readFrom(QIODevice &device);
     // The next complete frame, or an oversized one once its prefix is in; nothing when more bytes
     // are needed.
     std::optional<Item> next();
     // Bytes held for a frame not yet complete.
-    qsizetype pendingBytes() const { return m_buffer.size() - m_pos; }
+    qsizetype pendingBytes() const { return m_size - m_pos; }
     void clear();
 
 private:
     void compact();
+    char *reserveTail(qsizetype bytes);
+    void skip(qsizetype bytes);
 
     quint64 m_max;
-    QByteArray m_buffer;
+    QByteArray m_buffer; // storage: [m_pos, m_size) holds unread bytes
     qsizetype m_pos = 0;
+    qsizetype m_size = 0;
     // An oversized frame being skipped: bytes still to drop after its prefix was reported.
     quint64 m_skipRemaining = 0;
 };

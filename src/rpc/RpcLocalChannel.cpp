@@ -106,23 +106,27 @@ void TRpcLocalChannel::transmit(const QByteArray &frame)
     const quint64 size = quint64(frame.size() - TRpcCodec::FrameHeaderSize);
     if (size > m_server.maxRequestSize())
         throw ERpcMessageTooLarge(QStringLiteral("Request too large (%1 bytes)").arg(size));
-    m_server.receivePayload(id, frame.mid(TRpcCodec::FrameHeaderSize));
+    // Decoded before this returns, so the payload may point into the frame.
+    m_server.receivePayload(id, QByteArray::fromRawData(frame.constData() + TRpcCodec::FrameHeaderSize,
+                                                        frame.size() - TRpcCodec::FrameHeaderSize));
 }
 
 void TRpcLocalChannel::receiveFrame(const QByteArray &frame)
 {
-    // The same road as a socket: through the frame reader and its size limit.
-    TRpcFrameReader reader(maxPackageSize());
-    reader.append(frame);
-    while (auto item = reader.next()) {
-        if (item->oversized) {
-            receiveOversized(*item);
-            continue;
-        }
-        try {
-            receivePayload(item->payload);
-        } catch (const ERpcProtocolError &e) {
-            qCWarning(lcRpcChannel).noquote() << "dropping a malformed answer:" << e.message();
-        }
+    // The same checks as on a socket: the size limit, then the decoder.
+    const QByteArray payload = QByteArray::fromRawData(frame.constData() + TRpcCodec::FrameHeaderSize,
+                                                       frame.size() - TRpcCodec::FrameHeaderSize);
+    if (quint64(payload.size()) > maxPackageSize()) {
+        TRpcFrameReader::Item item;
+        item.oversized = true;
+        item.declaredSize = quint64(payload.size());
+        item.payload = payload.left(TRpcFrameReader::OversizedPrefixSize);
+        receiveOversized(item);
+        return;
+    }
+    try {
+        receivePayload(payload);
+    } catch (const ERpcProtocolError &e) {
+        qCWarning(lcRpcChannel).noquote() << "dropping a malformed answer:" << e.message();
     }
 }

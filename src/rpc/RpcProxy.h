@@ -12,6 +12,13 @@
 
 #include <memory>
 
+// Base of the service interfaces that stand alone (not data-set services).
+class IROService
+{
+public:
+    virtual ~IROService() = default;
+};
+
 class TRpcProxy
 {
 public:

@@ -1,6 +1,7 @@
 #include "RpcTcpChannel.h"
 
 #include "RpcErrors.h"
+#include "RpcSocketIo.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -9,6 +10,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 
@@ -43,6 +45,20 @@ public:
     // --- any thread ---
     void queue(const QByteArray &frame)
     {
+        {
+            // Connected in plain TCP: the calling thread writes the frame itself.
+            QMutexLocker write(&m_writeMutex);
+            if (m_directFd >= 0) {
+                if (rpcWriteAll(m_directFd, frame.constData(), frame.size(), m_channel->timeout())) {
+                    m_sentRecently = true;
+                    return;
+                }
+                write.unlock();
+                QMetaObject::invokeMethod(this, [this] { lost(QStringLiteral("Writing to the socket failed")); },
+                                          Qt::QueuedConnection);
+                throw ERpcChannelError(QStringLiteral("Connection to %1 lost: writing to the socket failed").arg(settings().url()));
+            }
+        }
         {
             QMutexLocker lock(&m_mutex);
             if (!m_active)
@@ -105,26 +121,28 @@ public:
         if (m_socket || !isActiveFlag())
             return;
         const TRpcTcpSettings s = settings();
-        m_socket = new QSslSocket(this);
-        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        // Plain TCP is unbuffered: frames go straight to the socket and are read straight into
+        // the frame buffer. TLS needs the socket's own buffers.
+        QSslSocket *tls = s.tls ? new QSslSocket(this) : nullptr;
+        m_socket = tls ? tls : new QTcpSocket(this);
         m_reader.clear();
         m_reader.setMaxPayloadSize(m_channel->maxPackageSize());
-        connect(m_socket, &QSslSocket::readyRead, this, [this] { readIncoming(); });
-        connect(m_socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        connect(m_socket, &QTcpSocket::readyRead, this, [this] { readIncoming(); });
+        connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
             if (m_socket)
                 lost(m_socket->errorString());
         });
-        connect(m_socket, &QSslSocket::disconnected, this, [this] { lost(QStringLiteral("Connection closed by the server")); });
+        connect(m_socket, &QTcpSocket::disconnected, this, [this] { lost(QStringLiteral("Connection closed by the server")); });
         m_connectTimer->start(s.connectTimeoutMs);
-        if (s.tls) {
-            if (!configureTls(s))
+        if (tls) {
+            if (!configureTls(*tls, s))
                 return;
-            connect(m_socket, &QSslSocket::encrypted, this, [this] { established(); });
-            connect(m_socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) { checkSslErrors(errors); });
-            m_socket->connectToHostEncrypted(s.host, s.port, s.peerVerifyName.isEmpty() ? s.host : s.peerVerifyName);
+            connect(tls, &QSslSocket::encrypted, this, [this] { established(); });
+            connect(tls, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) { checkSslErrors(errors); });
+            tls->connectToHostEncrypted(s.host, s.port, s.peerVerifyName.isEmpty() ? s.host : s.peerVerifyName);
         } else {
-            connect(m_socket, &QSslSocket::connected, this, [this] { established(); });
-            m_socket->connectToHost(s.host, s.port);
+            connect(m_socket, &QTcpSocket::connected, this, [this] { established(); });
+            m_socket->connectToHost(s.host, s.port, QIODevice::ReadWrite | QIODevice::Unbuffered);
         }
     }
     void disconnectNow()
@@ -146,7 +164,7 @@ private:
         return m_active;
     }
 
-    bool configureTls(const TRpcTcpSettings &s)
+    bool configureTls(QSslSocket &socket, const TRpcTcpSettings &s)
     {
         QSslConfiguration config = QSslConfiguration::defaultConfiguration();
         config.setPeerVerifyMode(QSslSocket::VerifyPeer);
@@ -167,7 +185,7 @@ private:
             }
             m_pinned = pins.first();
         }
-        m_socket->setSslConfiguration(config);
+        socket.setSslConfiguration(config);
         return true;
     }
 
@@ -175,8 +193,9 @@ private:
     {
         // A pinned certificate is the server's identity: chain and name errors are accepted for
         // exactly that certificate and for nothing else.
-        if (!m_pinned.isNull() && m_socket && m_socket->peerCertificate() == m_pinned) {
-            m_socket->ignoreSslErrors(errors);
+        auto *tls = qobject_cast<QSslSocket *>(m_socket);
+        if (!m_pinned.isNull() && tls && tls->peerCertificate() == m_pinned) {
+            tls->ignoreSslErrors(errors);
             return;
         }
         QStringList texts;
@@ -188,6 +207,11 @@ private:
     void established()
     {
         m_connectTimer->stop();
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); // takes effect once connected
+        if (!qobject_cast<QSslSocket *>(m_socket)) {
+            QMutexLocker write(&m_writeMutex);
+            m_directFd = rpcDuplicateDescriptor(m_socket->socketDescriptor());
+        }
         m_delayMs = 0;
         m_lastReceived.start();
         m_lastSent.start();
@@ -219,10 +243,29 @@ private:
             }
             frames.swap(m_outbox);
         }
-        for (const QByteArray &frame : std::as_const(frames))
-            m_socket->write(frame);
+        for (const QByteArray &frame : std::as_const(frames)) {
+            if (!writeFrame(frame))
+                return;
+        }
         if (!frames.isEmpty())
             m_lastSent.start();
+    }
+
+    // On the worker's thread; false when the connection was lost.
+    bool writeFrame(const QByteArray &frame)
+    {
+        {
+            QMutexLocker write(&m_writeMutex);
+            if (m_directFd >= 0) {
+                if (rpcWriteAll(m_directFd, frame.constData(), frame.size(), m_channel->timeout()))
+                    return true;
+                write.unlock();
+                lost(QStringLiteral("Writing to the socket failed"));
+                return false;
+            }
+        }
+        m_socket->write(frame);
+        return true;
     }
 
     void readIncoming()
@@ -230,7 +273,10 @@ private:
         if (!m_socket)
             return;
         m_lastReceived.start();
-        m_reader.append(m_socket->readAll());
+        if (m_reader.readFrom(*m_socket) < 0) {
+            lost(m_socket->errorString());
+            return;
+        }
         while (m_socket) {
             auto item = m_reader.next();
             if (!item)
@@ -246,6 +292,11 @@ private:
                 lost(e.message());
                 return;
             }
+            // A large frame is read in several turns: take what arrived meanwhile.
+            if (m_socket && m_socket->bytesAvailable() > 0 && m_reader.readFrom(*m_socket) < 0) {
+                lost(m_socket->errorString());
+                return;
+            }
         }
     }
 
@@ -258,9 +309,11 @@ private:
             lost(QStringLiteral("The server did not answer for %1 ms").arg(idle));
             return;
         }
-        if (m_lastSent.elapsed() >= idle / 3) {
-            m_socket->write(TRpcCodec::encodeFrame(TRpcPacket::ping(0)));
+        if (m_sentRecently.exchange(false))
             m_lastSent.start();
+        if (m_lastSent.elapsed() >= idle / 3) {
+            m_lastSent.start();
+            writeFrame(TRpcCodec::encodeFrame(TRpcPacket::ping(0)));
         }
     }
 
@@ -271,7 +324,12 @@ private:
     {
         if (!m_socket)
             return;
-        QSslSocket *socket = m_socket;
+        {
+            // No caller may be writing on the descriptor once the socket closes it.
+            QMutexLocker write(&m_writeMutex);
+            rpcCloseDescriptor(m_directFd);
+        }
+        QTcpSocket *socket = m_socket;
         m_socket = nullptr;
         socket->disconnect(this);
         socket->abort();
@@ -306,12 +364,16 @@ private:
     mutable QWaitCondition m_connectedChanged;
     TRpcTcpSettings m_settings;
     QList<QByteArray> m_outbox;
+    // The plain socket's descriptor while connected, for writers on any thread.
+    QMutex m_writeMutex;
+    qintptr m_directFd = -1;
+    std::atomic<bool> m_sentRecently{false};
     bool m_flushScheduled = false;
     bool m_connected = false;
     bool m_active = true;
 
     // The worker's thread only.
-    QSslSocket *m_socket = nullptr;
+    QTcpSocket *m_socket = nullptr;
     TRpcFrameReader m_reader;
     QSslCertificate m_pinned;
     QTimer *m_reconnectTimer = nullptr;

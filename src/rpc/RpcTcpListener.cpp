@@ -3,16 +3,19 @@
 #include "RpcCodec.h"
 #include "RpcErrors.h"
 #include "RpcServer.h"
+#include "RpcSocketIo.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QSet>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <algorithm>
@@ -42,14 +45,23 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         m_connection = nullptr;
+        rpcCloseDescriptor(m_directFd);
         m_outbox.clear();
     }
+    void setDirectDescriptor(qintptr fd)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_directFd = fd;
+    }
+
+    static constexpr int WriteTimeoutMs = 60'000;
 
 private:
     QMutex m_mutex;
     TRpcTcpConnection *m_connection;
     QList<QByteArray> m_outbox;
     bool m_flushScheduled = false;
+    qintptr m_directFd = -1; // plain connections: written from any thread under m_mutex
     QString m_address;
 };
 
@@ -57,17 +69,19 @@ private:
 class TRpcTcpConnection : public QObject
 {
 public:
-    TRpcTcpConnection(TRpcServer &server, QSslSocket *socket, int idleTimeoutMs, QObject *parent)
+    TRpcTcpConnection(TRpcServer &server, QTcpSocket *socket, int idleTimeoutMs, QObject *parent)
         : QObject(parent), m_server(server), m_socket(socket), m_reader(server.maxRequestSize())
     {
         socket->setParent(this);
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         const QString address = QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
         m_peer = std::make_shared<TRpcTcpPeer>(this, address);
+        if (!qobject_cast<QSslSocket *>(socket))
+            m_peer->setDirectDescriptor(rpcDuplicateDescriptor(socket->socketDescriptor()));
         m_peerId = server.attachPeer(m_peer);
-        connect(socket, &QSslSocket::readyRead, this, [this] { readIncoming(); });
-        connect(socket, &QSslSocket::disconnected, this, [this] { finish(); });
-        connect(socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) { finish(); });
+        connect(socket, &QTcpSocket::readyRead, this, [this] { readIncoming(); });
+        connect(socket, &QTcpSocket::disconnected, this, [this] { finish(); });
+        connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) { finish(); });
         if (idleTimeoutMs > 0) {
             auto *timer = new QTimer(this);
             connect(timer, &QTimer::timeout, this, [this, idleTimeoutMs] {
@@ -96,6 +110,7 @@ public:
             return;
         if (!logged)
             qCWarning(lcRpcServer).noquote() << "closing connection" << m_peer->peerAddress() << "-" << reason;
+        m_peer->release(); // no worker writes on the descriptor any more
         m_socket->abort();
         finish();
     }
@@ -106,8 +121,11 @@ private:
         if (!m_socket)
             return;
         m_lastReceived.start();
-        m_reader.append(m_socket->readAll());
         while (m_socket) {
+            if (m_reader.readFrom(*m_socket) < 0) {
+                close(m_socket->errorString());
+                return;
+            }
             auto item = m_reader.next();
             if (!item)
                 break;
@@ -115,7 +133,7 @@ private:
                 close(QStringLiteral("request of %1 bytes above the limit").arg(item->declaredSize));
                 return;
             }
-            m_server.receivePayload(m_peerId, item->payload);
+            m_server.receivePayload(m_peerId, item->payload); // decoded before the buffer is reused
         }
     }
 
@@ -131,7 +149,7 @@ private:
     }
 
     TRpcServer &m_server;
-    QSslSocket *m_socket;
+    QTcpSocket *m_socket;
     TRpcFrameReader m_reader;
     std::shared_ptr<TRpcTcpPeer> m_peer;
     quint64 m_peerId = 0;
@@ -143,6 +161,17 @@ void TRpcTcpPeer::sendFrame(const QByteArray &frame)
     QMutexLocker lock(&m_mutex);
     if (!m_connection)
         return;
+    if (m_directFd >= 0 && m_outbox.isEmpty()) {
+        // A plain connection: the worker that made the answer writes it.
+        if (!rpcWriteAll(m_directFd, frame.constData(), frame.size(), WriteTimeoutMs)) {
+            QPointer<QObject> guard(m_connection);
+            TRpcTcpConnection *connection = m_connection;
+            QMetaObject::invokeMethod(
+                m_connection, [guard, connection] { if (guard) connection->close(QStringLiteral("writing failed")); },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
     m_outbox.append(frame);
     if (m_flushScheduled)
         return;
@@ -188,9 +217,13 @@ public:
     void close()
     {
         m_tcp->close();
-        const auto connections = findChildren<TRpcTcpConnection *>(Qt::FindDirectChildrenOnly);
+        const auto connections = m_connections;
         for (auto *connection : connections)
             connection->close(QStringLiteral("listener closed"));
+    }
+    int openConnections() const
+    {
+        return int(std::count_if(m_connections.cbegin(), m_connections.cend(), [](auto *c) { return c->isOpen(); }));
     }
 
     TRpcServer &m_server;
@@ -198,20 +231,33 @@ public:
     QSslConfiguration m_tls;
     bool m_useTls = false;
     int m_idleTimeoutMs = 180'000;
+    QSet<TRpcTcpConnection *> m_connections;
 
 private:
     void accept(qintptr descriptor)
     {
-        auto *socket = new QSslSocket();
-        if (!socket->setSocketDescriptor(descriptor)) {
-            delete socket;
-            return;
-        }
+        // As on the client: plain connections unbuffered, TLS ones through the socket's buffers.
+        QTcpSocket *socket = nullptr;
         if (m_useTls) {
-            socket->setSslConfiguration(m_tls);
-            socket->startServerEncryption();
+            auto *tls = new QSslSocket();
+            if (!tls->setSocketDescriptor(descriptor)) {
+                delete tls;
+                return;
+            }
+            tls->setSslConfiguration(m_tls);
+            tls->startServerEncryption();
+            socket = tls;
+        } else {
+            socket = new QTcpSocket();
+            if (!socket->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState,
+                                             QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+                delete socket;
+                return;
+            }
         }
-        new TRpcTcpConnection(m_server, socket, m_idleTimeoutMs, this);
+        auto *connection = new TRpcTcpConnection(m_server, socket, m_idleTimeoutMs, this);
+        m_connections.insert(connection);
+        connect(connection, &QObject::destroyed, this, [this, connection] { m_connections.remove(connection); });
     }
 };
 
@@ -296,12 +342,6 @@ QString TRpcTcpListener::errorString() const
 int TRpcTcpListener::connectionCount() const
 {
     int result = 0;
-    QMetaObject::invokeMethod(
-        m_worker,
-        [&] {
-            const auto connections = m_worker->findChildren<TRpcTcpConnection *>(Qt::FindDirectChildrenOnly);
-            result = int(std::count_if(connections.cbegin(), connections.cend(), [](auto *c) { return c->isOpen(); }));
-        },
-        Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(m_worker, [&] { result = m_worker->openConnections(); }, Qt::BlockingQueuedConnection);
     return result;
 }

@@ -150,19 +150,29 @@ TEST(RpcFrameReader, SkipsAnOversizedFrameAndKeepsItsRequestId)
     const QByteArray next = TRpcCodec::encodeFrame(TRpcPacket::ping(43));
     TRpcFrameReader reader(1000);
     const QByteArray stream = big + next;
-    QList<TRpcFrameReader::Item> items;
+    struct Seen
+    {
+        bool oversized;
+        quint64 size;
+        std::optional<quint64> id;
+    };
+    QList<Seen> items;
     for (qsizetype i = 0; i < stream.size(); i += 700) {
         reader.append(stream.mid(i, 700));
-        while (auto item = reader.next())
-            items.append(*item);
+        while (auto item = reader.next()) {
+            // A payload points into the reader's buffer: it is read before the next call.
+            items.append({item->oversized, item->declaredSize,
+                          item->oversized ? TRpcCodec::peekRequestId(item->payload)
+                                          : std::optional<quint64>(TRpcCodec::decode(item->payload).requestId)});
+        }
         EXPECT_LE(reader.pendingBytes(), 1400); // never buffers the big one
     }
     ASSERT_EQ(items.size(), 2);
     EXPECT_TRUE(items[0].oversized);
-    EXPECT_EQ(items[0].declaredSize, quint64(big.size() - 4));
-    EXPECT_EQ(TRpcCodec::peekRequestId(items[0].payload), std::optional<quint64>(42));
+    EXPECT_EQ(items[0].size, quint64(big.size() - 4));
+    EXPECT_EQ(items[0].id, std::optional<quint64>(42));
     EXPECT_FALSE(items[1].oversized);
-    EXPECT_EQ(TRpcCodec::decode(items[1].payload).requestId, 43u);
+    EXPECT_EQ(items[1].id, std::optional<quint64>(43));
 }
 
 TEST(RpcFaultRegistry, RaisesTheRegisteredClassElseAGenericRemoteError)

@@ -63,6 +63,24 @@ TEST(RpcTcp, NoServerFailsTheCallAtOnce)
     EXPECT_LT(timer.elapsed(), 5000);
 }
 
+TEST(RpcTcp, ASilentServerIsTakenForDeadAfterTheIdleTimeout)
+{
+    // Accepts and never says a word, not even to a ping.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    TRpcTcpSettings s = loopback(silent.serverPort());
+    s.idleTimeoutMs = 300;
+    s.autoReconnect = false;
+    TRpcTcpChannel channel(s);
+    channel.setTimeout(20'000);
+    TRpcMessage message;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_THROW(channel.call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {}), ERpcChannelError);
+    EXPECT_LT(timer.elapsed(), 5000); // the idle check, not the request time-out
+    EXPECT_FALSE(channel.isConnected());
+}
+
 TEST(RpcTcp, ACallPastItsTimeoutFailsAndTheChannelGoesOn)
 {
     TTestServer server;

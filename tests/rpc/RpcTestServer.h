@@ -85,6 +85,11 @@ inline std::unique_ptr<TRpcChannel> makeChannel(TChannelKind kind, TTestServer &
     return channel;
 }
 
+inline void PrintTo(TChannelKind kind, std::ostream *os)
+{
+    *os << (kind == TChannelKind::Local ? "Local" : "Tcp");
+}
+
 inline std::string channelKindName(const ::testing::TestParamInfo<TChannelKind> &info)
 {
     return info.param == TChannelKind::Local ? "Local" : "Tcp";

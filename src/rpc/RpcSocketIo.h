@@ -1,0 +1,17 @@
+#pragma once
+
+// Writing a whole frame to a connected plain socket from any thread. The channel and the
+// listener write this way so that a caller or a server worker puts its frame on the wire itself,
+// without a hop to the socket's thread; the writer holds the connection's write lock, and the
+// socket's thread takes the same lock before it closes the descriptor. Writers use a duplicate of
+// the socket's descriptor, owned and closed by the layer, so that the number can never come to
+// name another file while a write is under way.
+
+#include <QtGlobal>
+
+// Blocks until every byte is in the kernel, the peer is gone, or timeoutMs passed without progress.
+bool rpcWriteAll(qintptr descriptor, const char *data, qsizetype size, int timeoutMs);
+
+// A duplicate of the descriptor (-1 when there is none) and its closing, which sets it to -1.
+qintptr rpcDuplicateDescriptor(qintptr descriptor);
+void rpcCloseDescriptor(qintptr &descriptor);
