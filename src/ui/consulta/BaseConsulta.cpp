@@ -186,7 +186,20 @@ bool TFormBaseConsulta::eventFilter(QObject *watched, QEvent *event)
         auto *ke = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers mods = ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         // Each key is seen once, by the widget that got it first (not again as it bubbles up).
-        if (mods == Qt::NoModifier && !ke->isAutoRepeat() && watched == QApplication::focusWidget()) {
+        // (An event passed on to the parent arrives again at the same address with a parent of
+        // its first receiver as the watched object.)
+        static const QEvent *visto = nullptr;
+        static QPointer<QObject> primeiro;
+        bool novo = true;
+        if (event == visto && primeiro && primeiro != watched)
+            for (QObject *o = primeiro->parent(); o; o = o->parent())
+                if (o == watched)
+                    novo = false;
+        if (novo) {
+            visto = event;
+            primeiro = watched;
+        }
+        if (mods == Qt::NoModifier && !ke->isAutoRepeat() && novo) {
             if (teclaEspecial(watched, ke->key()))
                 return true;
             switch (ke->key()) {

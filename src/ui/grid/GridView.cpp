@@ -31,7 +31,7 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), palette().window());
         const QHeaderView *header = m_grid->Tree().header();
-        const int offset = m_grid->Tree().viewport()->mapTo(this, QPoint(0, 0)).x();
+        const int offset = m_grid->Tree().viewport()->mapTo(m_grid, QPoint(0, 0)).x() - mapTo(m_grid, QPoint(0, 0)).x();
         const TGridDataController &c = m_grid->Controller();
         for (int col = 0; col < c.ColumnCount(); ++col) {
             if (header->isSectionHidden(col) || !c.Column(col).summary)
