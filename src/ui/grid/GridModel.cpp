@@ -108,6 +108,14 @@ int TGridModel::rowCount(const QModelIndex &parent) const
     return node->groups.empty() ? node->recordCount : int(node->groups.size());
 }
 
+bool TGridModel::hasChildren(const QModelIndex &parent) const
+{
+    // Asked for every row the tree lays out: only the root and group rows have children.
+    if (!parent.isValid())
+        return true;
+    return parent.column() == 0 && GroupOf(parent) != nullptr;
+}
+
 int TGridModel::columnCount(const QModelIndex &) const
 {
     return m_controller->ColumnCount();
