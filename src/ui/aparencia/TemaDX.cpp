@@ -1,0 +1,126 @@
+#include "TemaDX.h"
+
+#include "base/Exceptions.h"
+#include "core/ParamManager.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QMenu>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace {
+
+QString g_padrao;
+QString g_nativo;
+
+QPalette paletaEscura()
+{
+    QPalette p;
+    const QColor base(37, 37, 38), window(45, 45, 48), text(220, 220, 220), highlight(0, 122, 204);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::ToolTipBase, window);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::red);
+    p.setColor(QPalette::Highlight, highlight);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::PlaceholderText, QColor(140, 140, 140));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 120, 120));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
+    return p;
+}
+
+} // namespace
+
+std::function<QString()> &TTemaDX::LerTema()
+{
+    static std::function<QString()> f = [] {
+        TParamManager &m = GetParamManager();
+        return m.HasParam(QStringLiteral("Tema")) ? m.GetParamValue(QStringLiteral("Tema")).toString() : QString();
+    };
+    return f;
+}
+
+std::function<void(const QString &)> &TTemaDX::GravarTema()
+{
+    static std::function<void(const QString &)> f = [](const QString &name) {
+        TParamManager &m = GetParamManager();
+        if (m.HasParam(QStringLiteral("Tema")))
+            m.SetParamValue(QStringLiteral("Tema"), name);
+    };
+    return f;
+}
+
+void TTemaDX::RegisterSettings(TParamManager &manager)
+{
+    if (!manager.HasParam(QStringLiteral("Tema")))
+        manager.RegisterParam(QStringLiteral("Tema"), QString(), ssUser, psRemote);
+}
+
+QStringList TTemaDX::Skins()
+{
+    return {QStringLiteral("Black")};
+}
+
+QString TTemaDX::SkinPadrao()
+{
+    return g_padrao;
+}
+
+void TTemaDX::SetSkinPadrao(const QString &name)
+{
+    g_padrao = name;
+}
+
+QString TTemaDX::SkinAtual()
+{
+    QString name = LerTema()();
+    if (name.isEmpty())
+        name = g_padrao;
+    return name.isEmpty() ? QStringLiteral("Nenhum") : name;
+}
+
+void TTemaDX::Aplicar(const QString &name)
+{
+    if (g_nativo.isEmpty())
+        g_nativo = QApplication::style()->name();
+    if (name == QStringLiteral("Nenhum")) {
+        QApplication::setStyle(QStyleFactory::create(g_nativo));
+        QApplication::setPalette(QApplication::style()->standardPalette());
+    } else if (name == QStringLiteral("Black")) {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setPalette(paletaEscura());
+    } else {
+        throw EError(QStringLiteral("Skin não encontrado."));
+    }
+    GravarTema()(name);
+}
+
+void TTemaDX::CriarMenuTemas(QMenu *menu)
+{
+    const QString atual = SkinAtual();
+    menu->addSeparator();
+    QMenu *temas = menu->addMenu(QStringLiteral("&Temas"));
+    auto *group = new QActionGroup(temas);
+    auto entry = [&](const QString &name) {
+        QAction *a = temas->addAction(name);
+        a->setCheckable(true);
+        a->setChecked(name == atual);
+        group->addAction(a);
+        QObject::connect(a, &QAction::triggered, a, [name] { Aplicar(name); });
+    };
+    entry(QStringLiteral("Nenhum"));
+    temas->addSeparator();
+    for (const QString &skin : Skins())
+        entry(skin);
+    Aplicar(Skins().contains(atual) ? atual : QStringLiteral("Nenhum"));
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+// TFormBaseConsulta is the base of every screen that lists the records of a query: a filter
+// area on top, a tool bar (Exportar, Imprimir, Pesquisar) and the result below. It fixes the
+// search pipeline (`Pesquisar`, see PesquisaConsulta.h) whose steps descendants override, the
+// keys of the consults (Enter opens the record or searches, Delete deletes, Esc clears the
+// filters or cancels a modal screen; only without Shift, Ctrl or Alt), select all/none over a
+// Boolean field, and the binding to a TQueryDataSet.
+
+#include "FormConsultaLocal.h"
+#include "PesquisaConsulta.h"
+
+#include "data/QueryDataSet.h"
+
+#include <QPointer>
+
+class QAction;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+class QHBoxLayout;
+
+class TFormBaseConsulta : public TFormConsultaLocal, public IEtapasPesquisa
+{
+    Q_OBJECT
+
+public:
+    explicit TFormBaseConsulta(QWidget *parent = nullptr);
+    ~TFormBaseConsulta() override;
+
+    TQueryDataSet *DataSet() const { return m_dataSet; }
+    QString DocumentID() const { return m_documentId; }
+    void SetDocumentID(const QString &id) { m_documentId = id; }
+    bool StoreGrid = true;
+    bool PesquisarOnShow = false;
+    bool FiltroPadraoOnShow = true;
+    // The Boolean field that select all/none sets.
+    TField *CampoSelecao = nullptr;
+
+    void Pesquisar();
+    void MarcarTodos(bool selecionado);
+    // The title of a printout asked from the user; false when cancelled.
+    bool PerguntarTituloRelatorio(QString &titulo);
+
+    QWidget *Panel1 = nullptr;
+    QWidget *LayoutControlFiltros = nullptr;
+    QHBoxLayout *LayoutFiltros = nullptr;
+    QToolBar *BarraFerramentas = nullptr;
+    QWidget *LayoutControlConteudo = nullptr;
+    QVBoxLayout *LayoutConteudo = nullptr;
+    QToolButton *BotaoExportar = nullptr;
+    QMenu *MenuExportar = nullptr;
+
+    QAction *ActionPesquisar = nullptr;
+    QAction *ActionImprimir = nullptr;
+    QAction *ActionExportarExcel = nullptr;
+    QAction *ActionExportarHtml = nullptr;
+    QAction *ActionExportarXml = nullptr;
+    QAction *ActionExportarTxt = nullptr;
+    QAction *ActionSelecionarTodos = nullptr;
+    QAction *ActionSelecionarNenhum = nullptr;
+
+    // The virtual operations, in the order of the consult bases.
+    virtual bool ImprimirPaisagem() { return true; }
+    virtual QString GetTituloRelatorio() { return windowTitle(); }
+    virtual bool GradeComFoco() = 0;
+    void AbrirDataSet() override;
+    void AplicarFiltros() override {}
+    void AposAbrir() override {}
+    virtual void Excluir() {}
+    virtual void Inserir() {}
+    void AposPesquisar() override {}
+    virtual void AbrirRegistro() {}
+    virtual void SetDataSet(TQueryDataSet *value);
+    virtual void FocarGrade() = 0;
+    virtual void AposMarcar() {}
+    virtual void LimparFiltros();
+    virtual void FiltroPadrao() { LimparFiltros(); }
+    void AntesDePesquisar() override {}
+
+    // The key handling, as the posted messages of the consults run it.
+    void TeclaEnter();
+    void TeclaDelete();
+    void TeclaEsc();
+
+protected:
+    void DoAfterShow() override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Runs an action's work; a failure goes to the user as the program's error display does.
+    void executar(const std::function<void()> &work);
+    void atualizarAcoes();
+    void anexarTeclas(QObject *root);
+    virtual void exportar(int kind);
+    // Whether a key reaching `watched` is handled by the consult; the search box of the grid
+    // consult takes the arrows.
+    virtual bool teclaEspecial(QObject *watched, int key);
+
+private:
+    QPointer<TQueryDataSet> m_dataSet;
+    QString m_documentId;
+    bool m_shownOnce = false;
+};

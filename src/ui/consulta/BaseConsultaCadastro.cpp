@@ -1,0 +1,192 @@
+#include "BaseConsultaCadastro.h"
+
+#include "ui/CursorEspera.h"
+
+#include <QAction>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolBar>
+
+int TBaseConsultaCadastroViewModel::MarcarComoExcluidos()
+{
+    ORBENTA_ASSERT(DataSet);
+    TQueryDataSet &ds = *DataSet;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        if (OnMarcarRegistroComoExcluido)
+            OnMarcarRegistroComoExcluido(ds);
+        else
+            ds.MarcarRegistroComoExcluido();
+    }
+    const int errors = ds.ApplyUpdates(0);
+    if (errors > 0)
+        ds.CancelUpdates();
+    else if (ds.CanRefresh())
+        ds.Refresh();
+    return errors;
+}
+
+std::function<bool(QWidget *, const QString &)> &TFormBaseConsultaCadastro::PerguntaExclusao()
+{
+    static std::function<bool(QWidget *, const QString &)> pergunta = [](QWidget *parent, const QString &texto) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Atenção"), texto, QMessageBox::NoButton, parent);
+        QPushButton *sim = box.addButton(QStringLiteral("Excluir"), QMessageBox::YesRole);
+        box.addButton(QStringLiteral("Cancelar"), QMessageBox::NoRole);
+        box.exec();
+        return box.clickedButton() == sim;
+    };
+    return pergunta;
+}
+
+TFormBaseConsultaCadastro::TFormBaseConsultaCadastro(QWidget *parent) : TFormBaseConsultaGrid(parent)
+{
+    ViewModel = new TBaseConsultaCadastroViewModel(this);
+    GrupoPesquisarEm->show();
+    Grid->SetFilterBoxAlwaysVisible(true);
+    auto action = [this](const QString &name, const QString &caption, const QString &hint) {
+        auto *a = new QAction(caption, this);
+        a->setObjectName(name);
+        a->setToolTip(hint);
+        addAction(a);
+        return a;
+    };
+    ActionNovo = action(QStringLiteral("ActionNovo"), QStringLiteral("Novo"), QStringLiteral("Novo Registro"));
+    ActionNovo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    ActionEditar = action(QStringLiteral("ActionEditar"), QStringLiteral("Editar"), QStringLiteral("Editar Registro Atual"));
+    ActionEditar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    ActionExcluir = action(QStringLiteral("ActionExcluir"), QStringLiteral("Excluir"),
+                           QStringLiteral("Excluir Registro(s) Selecionado(s) (Delete)"));
+    ActionSelecionar = action(QStringLiteral("ActionSelecionar"), QStringLiteral("Selecionar"), QStringLiteral("Selecionar"));
+    ActionSelecionar->setVisible(false);
+    ActionRefreshDataSet = action(QStringLiteral("ActionRefreshDataSet"), QStringLiteral("Atualizar"), QStringLiteral("Atualizar"));
+    ActionRefreshDataSet->setVisible(false);
+
+    QAction *first = BarraFerramentas->actions().value(0);
+    BarraFerramentas->insertAction(first, ActionNovo);
+    BarraFerramentas->insertAction(first, ActionEditar);
+    BarraFerramentas->insertAction(first, ActionExcluir);
+    BarraFerramentas->insertSeparator(first);
+    BarraFerramentas->addAction(ActionSelecionar);
+    BarraDireita->insertAction(BarraDireita->actions().value(0), ActionRefreshDataSet);
+
+    connect(ActionNovo, &QAction::triggered, this, [this] { executar([this] { Novo(); }); });
+    connect(ActionEditar, &QAction::triggered, this, [this] { executar([this] { Editar(); }); });
+    connect(ActionExcluir, &QAction::triggered, this, [this] { executar([this] { Excluir(); }); });
+    connect(ActionSelecionar, &QAction::triggered, this, [this] { Fechar(mrOk); });
+    connect(ActionRefreshDataSet, &QAction::triggered, this, [this] {
+        executar([this] {
+            GridUtils::ExecutarMantendoPosicaoGrid(*Grid, [this] { DataSet()->Refresh(); });
+        });
+    });
+}
+
+void TFormBaseConsultaCadastro::SetDataSet(TQueryDataSet *value)
+{
+    TFormBaseConsultaGrid::SetDataSet(value);
+    ViewModel->DataSet = value;
+    const bool readOnly = value && value->property("ReadOnly").toBool();
+    ActionNovo->setVisible(!readOnly);
+    ActionEditar->setVisible(!readOnly);
+    ActionExcluir->setVisible(!readOnly);
+    if (value) {
+        connect(value, &TDataSet::dataSetChanged, this, &TFormBaseConsultaCadastro::atualizarCadastro);
+        connect(value, &TDataSet::stateChanged, this, &TFormBaseConsultaCadastro::atualizarCadastro);
+    }
+    atualizarCadastro();
+}
+
+void TFormBaseConsultaCadastro::atualizarCadastro()
+{
+    const bool records = DataSet() && DataSet()->Active() && !DataSet()->IsEmpty();
+    ActionEditar->setEnabled(records);
+    ActionExcluir->setEnabled(records);
+}
+
+void TFormBaseConsultaCadastro::HideFilterBar()
+{
+    PesquisarOnShow = false;
+    LayoutControlFiltros->hide();
+    BarraFerramentas->hide();
+    ActionRefreshDataSet->setVisible(DataSet() && DataSet()->CanRefresh());
+}
+
+void TFormBaseConsultaCadastro::Inserir()
+{
+    ActionNovo->trigger();
+}
+
+void TFormBaseConsultaCadastro::AbrirRegistro()
+{
+    if (m_selecionando)
+        Fechar(mrOk);
+    else
+        ActionEditar->trigger();
+}
+
+void TFormBaseConsultaCadastro::Novo()
+{
+    ORBENTA_ASSERT(DataSet());
+    if (!DataSet()->Active()) {
+        DataSet()->OpenEmpty();
+        AposAbrir();
+    }
+    ORBENTA_ASSERT_MSG(Editor, objectName() + QStringLiteral(": editor do cadastro não definido"));
+    Editor->Novo(*DataSet());
+}
+
+void TFormBaseConsultaCadastro::Editar()
+{
+    ORBENTA_ASSERT(DataSet());
+    ORBENTA_ASSERT_MSG(Editor, objectName() + QStringLiteral(": editor do cadastro não definido"));
+    Editor->Editar(*DataSet());
+}
+
+void TFormBaseConsultaCadastro::Excluir()
+{
+    if (!PerguntaExclusao()(this, QStringLiteral("Confirma a exclusão deste(s) registro(s)?")))
+        return;
+    if (DataSet()->ExcluidoField())
+        MarcarRegistrosExcluidos();
+    else
+        ExcluirRegistros();
+}
+
+void TFormBaseConsultaCadastro::MarcarRegistrosExcluidos()
+{
+    if (Grid->SelectedRecords().empty())
+        throw EValidationError(QStringLiteral("Você precisa selecionar um ou mais registros para executar esta operação."));
+    ExecutarComCursorEspera([this] {
+        GridUtils::ExecutarNasLinhasSelecionadas(*Grid, true, [this] { ViewModel->MarcarComoExcluidos(); });
+    });
+}
+
+void TFormBaseConsultaCadastro::ExcluirRegistros()
+{
+    ExecutarComCursorEspera([this] {
+        TQueryDataSet &ds = *DataSet();
+        const QStringList keys = GridUtils::ListarChavesDasLinhas(*Grid, true);
+        ds.DisableControls();
+        try {
+            for (const QString &key : keys)
+                if (ds.Locate(Grid->Controller().KeyFieldNames(), TVariant(key)))
+                    ds.Delete();
+        } catch (...) {
+            ds.EnableControls();
+            ds.CancelUpdates();
+            throw;
+        }
+        ds.EnableControls();
+        if (ds.ApplyUpdates(0) > 0)
+            ds.CancelUpdates();
+    });
+}
+
+bool TFormBaseConsultaCadastro::Selecionar()
+{
+    m_selecionando = true;
+    if (!windowTitle().contains(QStringLiteral("Selecione")))
+        setWindowTitle(windowTitle() + QStringLiteral(" - Selecione um registro"));
+    ActionSelecionar->setVisible(true);
+    const bool ok = ExecutarModal() == mrOk;
+    m_selecionando = false;
+    return ok;
+}

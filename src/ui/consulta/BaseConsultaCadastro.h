@@ -1,0 +1,76 @@
+#pragma once
+
+// TFormBaseConsultaCadastro is the consult of a register: Novo, Editar, Excluir (soft delete
+// when the data set has a deleted-flag field, else the grid's selected rows deleted) and
+// Atualizar, and a selection mode in which other screens pick a record. The deletions go
+// through TBaseConsultaCadastroViewModel. Creating and editing records is handed to an
+// `IEditorCadastro` (the register's feature module or edit form).
+//
+// A data set marks itself read-only for the register screens with the dynamic property
+// "ReadOnly" (true): Novo, Editar and Excluir are then hidden.
+
+#include "BaseConsultaGrid.h"
+
+#include <functional>
+
+class TBaseConsultaCadastroViewModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TBaseConsultaCadastroViewModel(QObject *parent = nullptr) : QObject(parent) {}
+
+    TQueryDataSet *DataSet = nullptr;
+    // When set, replaces the data set's own soft delete for each record.
+    std::function<void(TQueryDataSet &)> OnMarcarRegistroComoExcluido;
+
+    // Soft-deletes every record the data set shows and applies with no error tolerated: when
+    // the server refuses, every pending change is cancelled; otherwise the data set is
+    // refreshed when it can be. Returns the number of refused records.
+    int MarcarComoExcluidos();
+};
+
+// What creates and edits a register's records; true when the user confirmed.
+class IEditorCadastro
+{
+public:
+    virtual ~IEditorCadastro() = default;
+    virtual bool Novo(TQueryDataSet &dataSet) = 0;
+    virtual bool Editar(TQueryDataSet &dataSet) = 0;
+};
+
+class TFormBaseConsultaCadastro : public TFormBaseConsultaGrid
+{
+    Q_OBJECT
+
+public:
+    explicit TFormBaseConsultaCadastro(QWidget *parent = nullptr);
+
+    QAction *ActionNovo = nullptr;
+    QAction *ActionEditar = nullptr;
+    QAction *ActionExcluir = nullptr;
+    QAction *ActionSelecionar = nullptr;
+    QAction *ActionRefreshDataSet = nullptr;
+    TBaseConsultaCadastroViewModel *ViewModel = nullptr;
+    IEditorCadastro *Editor = nullptr;
+    bool Selecionando() const { return m_selecionando; }
+
+    // The question before a delete; replaced by tests. Default: the question box with a
+    // warning icon, "Excluir" and "Cancelar".
+    static std::function<bool(QWidget *parent, const QString &texto)> &PerguntaExclusao();
+
+    void SetDataSet(TQueryDataSet *value) override;
+    void HideFilterBar();
+    void ExcluirRegistros();
+    void Inserir() override;
+    void AbrirRegistro() override;
+    void Excluir() override;
+    virtual void MarcarRegistrosExcluidos();
+    virtual void Editar();
+    virtual void Novo();
+    virtual bool Selecionar();
+
+private:
+    void atualizarCadastro();
+    bool m_selecionando = false;
+};

@@ -1,0 +1,460 @@
+#include "GridView.h"
+
+#include "GridLayout.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <set>
+
+// The footer under the grid: each visible column's summary text, aligned with its section.
+class TGridFooter : public QWidget
+{
+public:
+    TGridFooter(TGridView *grid) : QWidget(grid), m_grid(grid)
+    {
+        setFixedHeight(fontMetrics().height() + 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().window());
+        const QHeaderView *header = m_grid->Tree().header();
+        const int offset = m_grid->Tree().viewport()->mapTo(m_grid, QPoint(0, 0)).x() - mapTo(m_grid, QPoint(0, 0)).x();
+        const TGridDataController &c = m_grid->Controller();
+        for (int col = 0; col < c.ColumnCount(); ++col) {
+            if (header->isSectionHidden(col) || !c.Column(col).summary)
+                continue;
+            const QRect r(offset + header->sectionViewportPosition(col), 0, header->sectionSize(col), height());
+            p.setPen(palette().color(QPalette::Mid));
+            p.drawRect(r.adjusted(1, 1, -2, -2));
+            p.setPen(palette().color(QPalette::WindowText));
+            p.drawText(r.adjusted(4, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, c.TextoSumario(col));
+        }
+    }
+
+private:
+    TGridView *m_grid;
+};
+
+TGridView::TGridView(QWidget *parent) : QWidget(parent)
+{
+    m_model = new TGridModel(&m_controller, this);
+    m_tree = new QTreeView(this);
+    m_tree->setObjectName(QStringLiteral("Tree"));
+    m_tree->setUniformRowHeights(true);
+    m_tree->setRootIsDecorated(false);
+    m_tree->setItemsExpandable(true);
+    m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setAlternatingRowColors(false);
+    m_tree->setAllColumnsShowFocus(true);
+    m_tree->setModel(m_model);
+    QHeaderView *header = m_tree->header();
+    header->setSectionsMovable(true);
+    header->setSectionsClickable(true);
+    header->setStretchLastSection(false);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QHeaderView::sectionClicked, this, &TGridView::headerClicked);
+    connect(header, &QHeaderView::customContextMenuRequested, this, &TGridView::headerMenu);
+    connect(header, &QHeaderView::sectionMoved, this, &TGridView::sectionMoved);
+    connect(header, &QHeaderView::sectionResized, this, &TGridView::sectionResized);
+    connect(m_tree, &QTreeView::doubleClicked, this, [this](const QModelIndex &i) {
+        const int record = m_model->RecordOf(i);
+        if (record >= 0)
+            emit recordDoubleClicked(record);
+    });
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { currentChanged(current); });
+
+    m_footer = new TGridFooter(this);
+    m_footer->hide();
+    connect(header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
+    connect(header, &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
+    connect(m_tree->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
+
+    m_filterPanel = new QWidget(this);
+    m_filterPanel->setObjectName(QStringLiteral("FilterPanel"));
+    auto *fl = new QHBoxLayout(m_filterPanel);
+    fl->setContentsMargins(4, 2, 4, 2);
+    m_filterClear = new QToolButton(m_filterPanel);
+    m_filterClear->setText(QStringLiteral("X"));
+    m_filterClear->setToolTip(QStringLiteral("Limpar filtro"));
+    m_filterSwitch = new QCheckBox(m_filterPanel);
+    m_filterText = new QLabel(m_filterPanel);
+    fl->addWidget(m_filterClear);
+    fl->addWidget(m_filterSwitch);
+    fl->addWidget(m_filterText, 1);
+    connect(m_filterClear, &QToolButton::clicked, this, [this] { m_controller.LimparFiltro(); });
+    connect(m_filterSwitch, &QCheckBox::toggled, this, [this](bool on) {
+        if (on != m_controller.FiltroAtivo())
+            m_controller.SetFiltroAtivo(on);
+    });
+    m_filterPanel->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_tree, 1);
+    layout->addWidget(m_footer);
+    layout->addWidget(m_filterPanel);
+
+    connect(&m_controller, &TGridDataController::aboutToReset, this, &TGridView::beforeReset);
+    connect(&m_controller, &TGridDataController::reset, this, &TGridView::afterReset);
+    connect(&m_controller, &TGridDataController::columnsChanged, this, &TGridView::AplicarColunas);
+    m_tree->viewport()->installEventFilter(this);
+}
+
+TGridView::~TGridView()
+{
+    // Layouts are written while the grid is still whole; failures of the file are ignored.
+    if (!m_layoutFile.isEmpty())
+        GridLayout::StoreToIniFile(m_controller, m_layoutFile);
+}
+
+void TGridView::SetDataSet(TDataSet *dataSet)
+{
+    if (m_controller.DataSet() == dataSet)
+        return;
+    m_controller.SetDataSet(dataSet);
+    if (dataSet) {
+        connect(dataSet, &TDataSet::scrolled, this, &TGridView::dataSetScrolled);
+        connect(dataSet, &TDataSet::rowChanged, this, [this](int row) {
+            const QModelIndex i = m_model->IndexOfRecord(row);
+            if (i.isValid())
+                emit m_model->dataChanged(i, i.siblingAtColumn(m_model->columnCount() - 1));
+            m_footer->update();
+        });
+    }
+}
+
+void TGridView::AplicarColunas()
+{
+    if (m_applying)
+        return;
+    m_applying = true;
+    QHeaderView *header = m_tree->header();
+    const std::vector<int> order = m_controller.ColumnsInOrder(false);
+    for (int visual = 0; visual < int(order.size()); ++visual) {
+        const int logical = order[visual];
+        if (logical >= header->count())
+            continue;
+        const int from = header->visualIndex(logical);
+        if (from != visual)
+            header->moveSection(from, visual);
+        const TGridColumn &c = m_controller.Column(logical);
+        header->setSectionHidden(logical, !c.visible);
+        if (header->sectionSize(logical) != c.width && c.width > 0)
+            header->resizeSection(logical, c.width);
+    }
+    const std::vector<int> sorted = m_controller.SortColumns();
+    header->setSortIndicatorShown(!sorted.empty());
+    if (!sorted.empty())
+        header->setSortIndicator(sorted.front(), m_controller.Column(sorted.front()).sortOrder);
+    bool anySummary = false;
+    for (const TGridColumn &c : m_controller.Columns())
+        anySummary = anySummary || (c.summary.has_value() && c.visible);
+    m_footer->setVisible(anySummary);
+    m_footer->update();
+    m_applying = false;
+    emit layoutChanged();
+}
+
+void TGridView::headerClicked(int section)
+{
+    if (!m_sortingAllowed || section < 0 || section >= m_controller.ColumnCount() || !m_controller.Column(section).field)
+        return;
+    const TGridColumn &c = m_controller.Column(section);
+    const bool add = QApplication::keyboardModifiers() & Qt::ShiftModifier;
+    const Qt::SortOrder order =
+        c.sortIndex >= 0 && c.sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    m_controller.OrdenarPor(section, order, add);
+    AplicarColunas();
+}
+
+void TGridView::headerMenu(const QPoint &pos)
+{
+    const int section = m_tree->header()->logicalIndexAt(pos);
+    QMenu menu(this);
+    if (section >= 0 && section < m_controller.ColumnCount() && m_controller.Column(section).field) {
+        const TGridColumn &c = m_controller.Column(section);
+        menu.addAction(QStringLiteral("Ordenar crescente"), this, [this, section] {
+            m_controller.OrdenarPor(section, Qt::AscendingOrder);
+            AplicarColunas();
+        });
+        menu.addAction(QStringLiteral("Ordenar decrescente"), this, [this, section] {
+            m_controller.OrdenarPor(section, Qt::DescendingOrder);
+            AplicarColunas();
+        });
+        menu.addAction(QStringLiteral("Limpar ordenação"), this, [this] {
+            m_controller.LimparOrdenacao();
+            AplicarColunas();
+        });
+        menu.addSeparator();
+        if (c.groupIndex < 0)
+            menu.addAction(QStringLiteral("Agrupar por esta coluna"), this, [this, section] { m_controller.Agrupar(section); });
+        else
+            menu.addAction(QStringLiteral("Desagrupar"), this, [this, section] { m_controller.Desagrupar(section); });
+        if (!m_controller.GroupColumns().empty())
+            menu.addAction(QStringLiteral("Desagrupar todos"), this, [this] { m_controller.DesagruparTodos(); });
+        // Filter by the distinct values of the column (the first 100 in grid order).
+        QMenu *filter = menu.addMenu(QStringLiteral("Filtrar"));
+        std::vector<TVariant> values;
+        std::set<QString> seen;
+        for (int r : m_controller.Records()) {
+            const TVariant v = m_controller.Value(r, section);
+            if (seen.insert(m_controller.FormatValue(*c.field, v)).second)
+                values.push_back(v);
+            if (values.size() >= 100)
+                break;
+        }
+        for (const TVariant &v : values) {
+            const QString text = v.isNullOrUnassigned() ? QStringLiteral("(Vazio)") : m_controller.FormatValue(*c.field, v);
+            filter->addAction(text, this, [this, section, v] { m_controller.AdicionarFiltro(section, {v}); });
+        }
+        QMenu *summary = menu.addMenu(QStringLiteral("Sumário"));
+        const std::pair<QString, std::optional<TSummaryKind>> kinds[] = {
+            {QStringLiteral("Nenhum"), std::nullopt},        {QStringLiteral("Soma"), TSummaryKind::skSum},
+            {QStringLiteral("Mínimo"), TSummaryKind::skMin}, {QStringLiteral("Máximo"), TSummaryKind::skMax},
+            {QStringLiteral("Contagem"), TSummaryKind::skCount}, {QStringLiteral("Média"), TSummaryKind::skAverage},
+        };
+        for (const auto &[caption, kind] : kinds)
+            summary->addAction(caption, this, [this, section, kind] {
+                m_controller.Column(section).summary = kind;
+                AplicarColunas();
+            });
+        menu.addSeparator();
+    }
+    QMenu *columns = menu.addMenu(QStringLiteral("Colunas"));
+    for (int i : m_controller.ColumnsInOrder(false)) {
+        const TGridColumn &c = m_controller.Column(i);
+        if (!c.customizable && !c.isRowNumber())
+            continue;
+        QAction *a = columns->addAction(c.caption);
+        a->setCheckable(true);
+        a->setChecked(c.visible);
+        connect(a, &QAction::toggled, this, [this, i](bool on) {
+            m_controller.Column(i).visible = on;
+            AplicarColunas();
+        });
+    }
+    menu.exec(m_tree->header()->mapToGlobal(pos));
+}
+
+void TGridView::sectionMoved(int, int, int)
+{
+    if (m_applying)
+        return;
+    QHeaderView *header = m_tree->header();
+    for (int logical = 0; logical < m_controller.ColumnCount() && logical < header->count(); ++logical)
+        m_controller.Column(logical).position = header->visualIndex(logical);
+    emit layoutChanged();
+}
+
+void TGridView::sectionResized(int logical, int, int newSize)
+{
+    if (m_applying || logical < 0 || logical >= m_controller.ColumnCount() || newSize <= 0)
+        return;
+    m_controller.Column(logical).width = newSize;
+}
+
+void TGridView::currentChanged(const QModelIndex &current)
+{
+    const int record = m_model->RecordOf(current);
+    if (record >= 0 && !m_syncing) {
+        TDataSet *ds = m_controller.DataSet();
+        if (ds && ds->Active() && ds->State() == TDataSetState::dsBrowse && ds->RecNo() != record + 1) {
+            m_syncing = true;
+            try {
+                ds->SetRecNo(record + 1);
+            } catch (const EError &) {
+                // A record that cannot be left (an edit refused) keeps the cursor where it was.
+            }
+            m_syncing = false;
+        }
+    }
+    emit focusedRecordChanged(record);
+}
+
+void TGridView::dataSetScrolled()
+{
+    TDataSet *ds = m_controller.DataSet();
+    if (m_syncing || !ds || !ds->Active() || ds->ControlsDisabled())
+        return;
+    const int record = ds->RecNo() - 1;
+    if (record >= 0 && record != FocusedRecord()) {
+        m_syncing = true;
+        SetFocusedRecord(record);
+        m_syncing = false;
+    }
+}
+
+void TGridView::beforeReset()
+{
+    m_focusBeforeReset = FocusedRecord();
+}
+
+void TGridView::afterReset()
+{
+    updateSpans();
+    updateFilterPanel();
+    AplicarColunas();
+    m_tree->setRootIsDecorated(m_controller.Agrupado());
+    if (m_focusBeforeReset >= 0 && m_controller.RecordIndexOf(m_focusBeforeReset) >= 0) {
+        m_syncing = true;
+        SetFocusedRecord(m_focusBeforeReset);
+        m_syncing = false;
+    }
+}
+
+void TGridView::updateSpans()
+{
+    if (!m_controller.Agrupado())
+        return;
+    std::function<void(const TGridGroup &)> walk = [&](const TGridGroup &node) {
+        for (const auto &g : node.groups) {
+            const QModelIndex i = m_model->IndexOfGroup(g.get());
+            m_tree->setFirstColumnSpanned(i.row(), i.parent(), true);
+            walk(*g);
+        }
+    };
+    walk(m_controller.Root());
+}
+
+void TGridView::updateFilterPanel()
+{
+    const QString text = m_controller.TextoFiltro();
+    m_filterText->setText(text);
+    const QSignalBlocker block(m_filterSwitch);
+    m_filterSwitch->setChecked(m_controller.FiltroAtivo());
+    m_filterSwitch->setEnabled(!text.isEmpty());
+    m_filterClear->setEnabled(!text.isEmpty());
+    m_filterPanel->setVisible(m_filterAlways || !text.isEmpty());
+}
+
+void TGridView::SetFilterBoxAlwaysVisible(bool always)
+{
+    m_filterAlways = always;
+    updateFilterPanel();
+}
+
+bool TGridView::FiltroVisivel() const
+{
+    return !m_filterPanel->isHidden();
+}
+
+void TGridView::SetHeaderVisible(bool visible)
+{
+    m_tree->header()->setVisible(visible);
+}
+
+bool TGridView::eventFilter(QObject *watched, QEvent *event)
+{
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- rows -------------------------------------------------------------------------------------
+
+int TGridView::FocusedRecord() const
+{
+    return m_model->RecordOf(m_tree->currentIndex());
+}
+
+void TGridView::SetFocusedRecord(int record)
+{
+    const QModelIndex i = m_model->IndexOfRecord(record);
+    if (!i.isValid())
+        return;
+    for (QModelIndex p = i.parent(); p.isValid(); p = p.parent())
+        m_tree->expand(p);
+    m_tree->selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+    m_tree->scrollTo(i);
+}
+
+void TGridView::FocarPrimeiraLinha()
+{
+    const QModelIndex first = m_model->index(0, 0);
+    if (first.isValid())
+        m_tree->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+std::vector<int> TGridView::SelectedRecords() const
+{
+    std::vector<int> positions;
+    for (const QModelIndex &i : m_tree->selectionModel()->selectedRows()) {
+        const int record = m_model->RecordOf(i);
+        if (record >= 0)
+            positions.push_back(m_controller.RecordIndexOf(record));
+    }
+    std::sort(positions.begin(), positions.end());
+    std::vector<int> out;
+    for (int p : positions)
+        out.push_back(m_controller.Records()[p]);
+    return out;
+}
+
+void TGridView::SelecionarRegistros(const std::vector<int> &records, bool clear)
+{
+    QItemSelection selection;
+    for (int r : records) {
+        const QModelIndex i = m_model->IndexOfRecord(r);
+        if (i.isValid())
+            selection.select(i, i.siblingAtColumn(m_model->columnCount() - 1));
+    }
+    m_tree->selectionModel()->select(selection, (clear ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select)
+                                                    | QItemSelectionModel::Rows);
+}
+
+void TGridView::LimparSelecao()
+{
+    m_tree->selectionModel()->clearSelection();
+}
+
+int TGridView::RowCount() const
+{
+    return int(m_controller.Records().size());
+}
+
+void TGridView::ExpandirTodos()
+{
+    m_tree->expandAll();
+}
+
+void TGridView::RecolherTodos()
+{
+    m_tree->collapseAll();
+}
+
+bool TGridView::GrupoExpandido(const TGridGroup &group) const
+{
+    return m_tree->isExpanded(m_model->IndexOfGroup(&group));
+}
+
+void TGridView::ExpandirGrupo(const TGridGroup &group, bool expand)
+{
+    m_tree->setExpanded(m_model->IndexOfGroup(&group), expand);
+}
+
+int TGridView::TopRecord() const
+{
+    return m_model->RecordOf(m_tree->indexAt(QPoint(1, 1)));
+}
+
+void TGridView::SetTopRecord(int record)
+{
+    const QModelIndex i = m_model->IndexOfRecord(record);
+    if (i.isValid())
+        m_tree->scrollTo(i, QAbstractItemView::PositionAtTop);
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+// TGridView is the consult grid: a QTreeView over the grid model of a data set, with the header
+// that sorts (click; Shift+click adds a column), moves, resizes and hides columns, a header menu
+// to group, filter by value, choose the footer summary and show columns, the footer with the
+// summaries, and the filter panel that shows the grid's value filter with a switch and a clear
+// button. Its focused row follows the data set's cursor and moves it, so a consult's Editar and
+// Excluir act on the row the user sees.
+//
+//   TGridView *grid = new TGridView(form);
+//   grid->setObjectName(QStringLiteral("GridView"));
+//   grid->SetDataSet(dm->cdsClientes);
+//   grid->Controller().CriarColunasDosCampos(grid->objectName());
+
+#include "GridDataController.h"
+#include "GridModel.h"
+
+#include <QTreeView>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QToolButton;
+class TGridFooter;
+
+class TGridView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TGridView(QWidget *parent = nullptr);
+    ~TGridView() override;
+
+    void SetDataSet(TDataSet *dataSet);
+    TDataSet *DataSet() const { return m_controller.DataSet(); }
+    TGridDataController &Controller() { return m_controller; }
+    const TGridDataController &Controller() const { return m_controller; }
+    TGridModel &Model() { return *m_model; }
+    QTreeView &Tree() { return *m_tree; }
+
+    // Shows the controller's columns (visibility, order, widths, sort indicator) in the header.
+    void AplicarColunas();
+
+    // ---- rows ----
+    int FocusedRecord() const;     // the data set's cursor row, -1 on a group row or none
+    void SetFocusedRecord(int record);
+    void FocarPrimeiraLinha();
+    std::vector<int> SelectedRecords() const; // data rows only, in grid order
+    void SelecionarRegistros(const std::vector<int> &records, bool clear = true);
+    void LimparSelecao();
+    int RowCount() const;                    // data rows that pass the filter
+    void ExpandirTodos();
+    void RecolherTodos();
+    // Expanded group rows as value paths from the top group (texts of the values).
+    bool GrupoExpandido(const TGridGroup &group) const;
+    void ExpandirGrupo(const TGridGroup &group, bool expand = true);
+    int TopRecord() const;
+    void SetTopRecord(int record);
+
+    // ---- look ----
+    void SetHeaderVisible(bool visible);
+    void SetFilterBoxAlwaysVisible(bool always);
+    bool FiltroVisivel() const;
+    void SetStoreLayoutFile(const QString &file) { m_layoutFile = file; }
+    QString StoreLayoutFile() const { return m_layoutFile; }
+    // Whether the user may sort by the header (the consults allow it).
+    bool SortingAllowed() const { return m_sortingAllowed; }
+    void SetSortingAllowed(bool allowed) { m_sortingAllowed = allowed; }
+
+signals:
+    void recordDoubleClicked(int record);
+    void focusedRecordChanged(int record);
+    void layoutChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void headerClicked(int section);
+    void headerMenu(const QPoint &pos);
+    void sectionMoved(int logical, int oldVisual, int newVisual);
+    void sectionResized(int logical, int oldSize, int newSize);
+    void currentChanged(const QModelIndex &current);
+    void dataSetScrolled();
+    void beforeReset();
+    void afterReset();
+    void updateFilterPanel();
+    void updateSpans();
+
+    TGridDataController m_controller;
+    TGridModel *m_model = nullptr;
+    QTreeView *m_tree = nullptr;
+    TGridFooter *m_footer = nullptr;
+    QWidget *m_filterPanel = nullptr;
+    QCheckBox *m_filterSwitch = nullptr;
+    QLabel *m_filterText = nullptr;
+    QToolButton *m_filterClear = nullptr;
+    bool m_filterAlways = false;
+    bool m_applying = false;
+    bool m_syncing = false;
+    bool m_sortingAllowed = true;
+    int m_focusBeforeReset = -1;
+    QString m_layoutFile;
+};

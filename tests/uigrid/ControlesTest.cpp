@@ -1,0 +1,231 @@
+// The filter controls and the looks: period frame, check-combo filter, lookup combo, tool bars
+// from actions and the skins menu.
+#include "data/QueryDataSet.h"
+#include "ui/aparencia/ExpressBarsFactory.h"
+#include "ui/aparencia/TemaDX.h"
+#include "ui/controles/CheckComboBox.h"
+#include "ui/controles/EditData.h"
+#include "ui/controles/LookupComboBox.h"
+#include "ui/controles/PeriodoFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QStyle>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+struct PeriodoCase
+{
+    const char *name;
+    QDate inicio, fim;
+    int intervalo;
+    bool excede;
+};
+
+class PeriodoFrame : public ::testing::TestWithParam<PeriodoCase>
+{
+};
+
+TEST_P(PeriodoFrame, CountsDaysAndWholeYears)
+{
+    TPeriodoFrame f;
+    f.SetDataInicio(GetParam().inicio);
+    f.SetDataFim(GetParam().fim);
+    EXPECT_EQ(f.Intervalo(), GetParam().intervalo);
+    EXPECT_EQ(f.ExcedeUmAno(), GetParam().excede);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Periodos, PeriodoFrame,
+    ::testing::Values(PeriodoCase{"UmDia", QDate(2024, 5, 10), QDate(2024, 5, 10), 1, false},
+                      PeriodoCase{"AnoComum", QDate(2023, 1, 1), QDate(2023, 12, 31), 365, false},
+                      PeriodoCase{"AnoBissexto", QDate(2024, 1, 1), QDate(2024, 12, 31), 366, false},
+                      PeriodoCase{"AteProximoPrimeiro", QDate(2023, 1, 1), QDate(2024, 1, 1), 366, true},
+                      PeriodoCase{"DeVinteENoveDeFevereiro", QDate(2024, 2, 29), QDate(2025, 2, 28), 366, true}),
+    [](const ::testing::TestParamInfo<PeriodoCase> &i) { return std::string(i.param.name); });
+
+TEST(PeriodoFrameEdicao, StartAfterEndMovesTheEndAndTextsAndMessagesAreTheUsers)
+{
+    TPeriodoFrame f;
+    int avisos = 0;
+    QObject::connect(&f, &TPeriodoFrame::dataInicioChanged, [&] { ++avisos; });
+    EXPECT_EQ(f.PeriodoPorExtenso(), QString());
+    f.SetDataFim(QDate(2024, 3, 10));
+    EXPECT_EQ(f.PeriodoPorExtenso(), QStringLiteral(" - Até 10/03/2024"));
+    f.SetDataInicio(QDate(2024, 3, 20));
+    EXPECT_EQ(avisos, 1);
+    EXPECT_EQ(f.DataFim(), QDate(2024, 3, 20));
+    EXPECT_EQ(f.PeriodoPorExtenso(), QStringLiteral(" - 20/03/2024 a 20/03/2024"));
+    f.SetDataFim(QDate(2024, 3, 1)); // before the start: not offered
+    EXPECT_EQ(f.DataFim(), QDate(2024, 3, 20));
+    f.EditFim->Limpar();
+    EXPECT_EQ(f.PeriodoPorExtenso(), QStringLiteral(" - A partir de 20/03/2024"));
+    try {
+        f.Validar(false);
+        FAIL();
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Data final inválida."));
+        EXPECT_EQ(e.control(), f.EditFim);
+    }
+    EXPECT_NO_THROW(f.Validar(true));
+    f.EditInicio->Limpar();
+    try {
+        f.Validar(false);
+        FAIL();
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Data inicial inválida."));
+    }
+}
+
+namespace {
+class TFormatosTeste : public TCheckComboHelper
+{
+public:
+    explicit TFormatosTeste(TCheckComboBox *combo) : TCheckComboHelper(combo) {}
+
+protected:
+    void CarregarCodigos() override { m_codigos = {QStringLiteral("A"), QStringLiteral("B'C"), QStringLiteral("D")}; }
+    void DescricaoDoCodigo(const QString &codigo, QString &descricao) override { descricao = QStringLiteral("Formato ") + codigo; }
+    void MensagemValidacao(QString &texto) const override { texto = QStringLiteral("Selecionar um ou mais Formatos."); }
+};
+} // namespace
+
+TEST(CheckComboHelper, AllExcludesTheOthersAndTheInListQuotesCodes)
+{
+    TCheckComboBox combo;
+    auto *h = TCheckComboHelper::Criar<TFormatosTeste>(&combo);
+    EXPECT_EQ(combo.Estados(), QStringLiteral("1000"));
+    EXPECT_EQ(combo.itemText(0), QStringLiteral("[ Todas ]"));
+    h->Selecionar(QStringLiteral("A"));
+    h->Selecionar(QStringLiteral("B'C"));
+    EXPECT_EQ(combo.Estados(), QStringLiteral("0110"));
+    EXPECT_EQ(h->SelecionadasToInConditional(), QStringLiteral("'A', 'B''C'"));
+    combo.SetMarcado(0, true);
+    EXPECT_EQ(combo.Estados(), QStringLiteral("1000"));
+    EXPECT_EQ(h->Selecionadas(), (QStringList{QStringLiteral("A"), QStringLiteral("B'C"), QStringLiteral("D")}));
+    h->Limpar();
+    try {
+        h->Validar();
+        FAIL();
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Selecionar um ou mais Formatos."));
+    }
+    try {
+        h->Selecionar(QStringLiteral("Z"));
+        FAIL();
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Registro não encontrado."));
+    }
+    h->PreencherFiltroPadrao();
+    EXPECT_EQ(combo.Estados(), QStringLiteral("1000"));
+}
+
+namespace {
+std::unique_ptr<TQueryDataSet> listaCidades()
+{
+    auto ds = std::make_unique<TQueryDataSet>();
+    ds->AddField(QStringLiteral("ID"), TFieldType::ftInteger);
+    ds->AddField(QStringLiteral("NOME"), TFieldType::ftString, 40);
+    ds->AddField(QStringLiteral("UF"), TFieldType::ftString, 2);
+    ds->AddField(QStringLiteral("ATIVO"), TFieldType::ftFixedChar, 1);
+    ds->SetPKField(QStringLiteral("ID"));
+    ds->CreateDataSet();
+    const struct { int id; const char16_t *nome; const char *uf; const char *ativo; } rows[] = {
+        {1, u"Santos", "SP", "1"}, {2, u"Curitiba", "PR", "0"}, {3, u"Águas", "SP", "1"}, {4, u"Campinas", "SP", "1"}};
+    for (const auto &r : rows) {
+        ds->Append();
+        ds->FieldByName(QStringLiteral("ID")).SetAsInteger(r.id);
+        ds->FieldByName(QStringLiteral("NOME")).SetAsString(QString::fromUtf16(r.nome));
+        ds->FieldByName(QStringLiteral("UF")).SetAsString(QString::fromLatin1(r.uf));
+        ds->FieldByName(QStringLiteral("ATIVO")).SetAsString(QString::fromLatin1(r.ativo));
+        ds->Post();
+    }
+    return ds;
+}
+} // namespace
+
+TEST(LookupComboBox, OpenListOffersOnlyActiveRecordsOfTheFilterAndTheEmptyRowOnce)
+{
+    auto ds = listaCidades();
+    ds->setProperty("camposLookup", QStringList{QStringLiteral("NOME"), QStringLiteral("UF")});
+    ds->SetFilter(QStringLiteral("UF = 'SP'"));
+    ds->SetFiltered(true);
+    TLookupComboBox combo;
+    TConfiguradorLookupComboBox::Executar(combo, *ds, {ocComboListaFixa});
+    EXPECT_EQ(combo.ListFieldNames(), (QStringList{QStringLiteral("NOME"), QStringLiteral("UF")}));
+    EXPECT_TRUE(combo.CabecalhoVisivel());
+    EXPECT_EQ(combo.DisplayEmpty(), QStringLiteral("[ Todos ]"));
+    combo.SetValor(TVariant(std::int64_t(4)));
+    EXPECT_EQ(combo.currentText(), QStringLiteral("Campinas"));
+
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("ATIVO")).SetAsString(QStringLiteral("0")); // the current record turns inactive
+    ds->Post();
+    const QString inativo = ds->FieldByName(QStringLiteral("NOME")).AsString();
+    combo.showPopup();
+    const QStringList aberta = combo.TextosDaLista();
+    EXPECT_EQ(aberta.front(), QStringLiteral("[ Todos ]"));
+    EXPECT_FALSE(aberta.contains(inativo));
+    EXPECT_FALSE(aberta.contains(QStringLiteral("Curitiba")));
+    combo.hidePopup();
+    combo.showPopup();
+    EXPECT_EQ(combo.TextosDaLista().count(QStringLiteral("[ Todos ]")), 1);
+    combo.hidePopup();
+    EXPECT_EQ(ds->Filter(), QStringLiteral("UF = 'SP'"));
+    EXPECT_EQ(ds->RecordCount(), 3);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("Campinas"));
+
+    TDataSet semCampos;
+    semCampos.AddField(QStringLiteral("X"), TFieldType::ftInteger);
+    EXPECT_EQ(TConfiguradorLookupComboBox::CamposLista(*ds), (QStringList{QStringLiteral("NOME"), QStringLiteral("UF")}));
+    EXPECT_THROW(TConfiguradorLookupComboBox::CamposLista(semCampos), EAssertionFailed);
+}
+
+TEST(ExpressBarsFactory, SeparatesGroupsAndTakesHintsFromCaptions)
+{
+    QWidget owner;
+    QList<QAction *> actions;
+    for (int g : {0, 1, 1, 2}) {
+        auto *a = new QAction(QStringLiteral("&Ação %1").arg(actions.size()), &owner);
+        a->setProperty("groupIndex", g);
+        actions.append(a);
+    }
+    QToolBar *bar = GetExpressBarsFactory().CreateToolBar(&owner, actions);
+    QStringList shape;
+    for (QAction *a : bar->actions())
+        shape.append(a->isSeparator() ? QStringLiteral("|") : QStringLiteral("b"));
+    EXPECT_EQ(shape.join(QString()), QStringLiteral("b|bb|b"));
+    EXPECT_EQ(actions[0]->toolTip(), QStringLiteral("Ação 0"));
+
+    for (QAction *a : actions)
+        a->setProperty("groupIndex", 0);
+    EXPECT_EQ(GetExpressBarsFactory().CreateToolBar(&owner, actions)->actions().size(), 4);
+}
+
+TEST(TemaDX, WithoutSettingNorDefaultTheNativeStyleIsUsed)
+{
+    QString gravado = QStringLiteral("?");
+    TTemaDX::LerTema() = [] { return QString(); };
+    TTemaDX::GravarTema() = [&](const QString &n) { gravado = n; };
+    const QString nativo = QApplication::style()->name();
+    TTemaDX::SetSkinPadrao({});
+    QMenu menu;
+    TTemaDX::CriarMenuTemas(&menu);
+    QMenu *temas = menu.actions().last()->menu();
+    ASSERT_TRUE(temas);
+    EXPECT_EQ(temas->title(), QStringLiteral("&Temas"));
+    EXPECT_EQ(temas->actions().front()->text(), QStringLiteral("Nenhum"));
+    EXPECT_TRUE(temas->actions().front()->isChecked());
+    EXPECT_EQ(gravado, QStringLiteral("Nenhum"));
+    EXPECT_EQ(QApplication::style()->name(), nativo);
+
+    temas->actions().last()->trigger(); // "Black"
+    EXPECT_EQ(gravado, QStringLiteral("Black"));
+    EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+    EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 80);
+    EXPECT_THROW(TTemaDX::Aplicar(QStringLiteral("UserSkin")), EError);
+    TTemaDX::Aplicar(QStringLiteral("Nenhum"));
+    EXPECT_EQ(QApplication::style()->name(), nativo);
+}

@@ -1,0 +1,338 @@
+// The grid pieces without a form: order, groups and summaries of the controller, layout file
+// names and round trips, the grid status across a reload, exports, and running on the rows.
+#include "GridFixture.h"
+
+#include "core/ParamManager.h"
+#include "ui/grid/GridLayout.h"
+#include "ui/grid/GridStatus.h"
+#include "ui/grid/GridUtils.h"
+#include "ui/grid/GridView.h"
+
+#include <QFile>
+#include "base/IniFile.h"
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList nomesNaOrdem(const TGridDataController &c)
+{
+    QStringList out;
+    const int nome = c.IndexOfField(QStringLiteral("NOME"));
+    for (int r : c.Records())
+        out.append(c.DisplayText(r, nome));
+    return out;
+}
+
+struct SmallTable
+{
+    TDataSet ds;
+    SmallTable(std::initializer_list<std::tuple<const char16_t *, const char16_t *, const char *>> rows)
+    {
+        ds.AddField(QStringLiteral("NOME"), TFieldType::ftString, 40);
+        ds.AddField(QStringLiteral("CIDADE"), TFieldType::ftString, 40);
+        ds.AddField(QStringLiteral("VALOR"), TFieldType::ftCurrency);
+        ds.CreateDataSet();
+        for (const auto &[nome, cidade, valor] : rows) {
+            ds.Append();
+            if (nome)
+                ds.FieldByName(QStringLiteral("NOME")).SetAsString(QString::fromUtf16(nome));
+            ds.FieldByName(QStringLiteral("CIDADE")).SetAsString(QString::fromUtf16(cidade));
+            ds.FieldByName(QStringLiteral("VALOR")).SetAsCurrency(TCurrency::parse(QString::fromLatin1(valor)));
+            ds.Post();
+        }
+    }
+};
+
+} // namespace
+
+TEST(GridDataController, SortsTextsByPortugueseCollationNullsFirst)
+{
+    SmallTable t({{u"Zé", u"A", "1"}, {u"ana", u"A", "1"}, {u"Álvaro", u"A", "1"}, {nullptr, u"A", "1"},
+                  {u"Bruno", u"A", "1"}, {u"árvore", u"A", "1"}});
+    TGridDataController c(&t.ds);
+    c.CriarColunasDosCampos(QStringLiteral("GridView"));
+    const int nome = c.IndexOfField(QStringLiteral("NOME"));
+    c.OrdenarPor(nome, Qt::AscendingOrder);
+    EXPECT_EQ(nomesNaOrdem(c), (QStringList{QString(), QStringLiteral("Álvaro"), QStringLiteral("ana"),
+                                            QStringLiteral("árvore"), QStringLiteral("Bruno"), QStringLiteral("Zé")}));
+    c.OrdenarPor(nome, Qt::DescendingOrder);
+    EXPECT_EQ(nomesNaOrdem(c).front(), QStringLiteral("Zé"));
+    // The data set's own order is untouched: the grid sorts its rows, not the records.
+    EXPECT_EQ(t.ds.ValueAt(0, t.ds.FieldByName(QStringLiteral("NOME"))).toString(), QStringLiteral("Zé"));
+}
+
+TEST(GridDataController, GroupsSumMoneyExactlyPerGroupAndInTheFooter)
+{
+    SmallTable t({{u"a", u"Santos", "0.10"}, {u"b", u"são paulo", "0.10"}, {u"c", u"Santos", "0.10"},
+                  {u"d", u"São Paulo", "0.20"}, {u"e", u"Santos", "0.10"}});
+    TGridDataController c(&t.ds);
+    c.CriarColunasDosCampos(QStringLiteral("GridView"));
+    const int cidade = c.IndexOfField(QStringLiteral("CIDADE"));
+    const int valor = c.IndexOfField(QStringLiteral("VALOR"));
+    c.Column(valor).summary = TSummaryKind::skSum;
+    c.Agrupar(cidade);
+    ASSERT_EQ(c.Root().groups.size(), 2u); // "são paulo" and "São Paulo" are one group
+    const TGridGroup &santos = *c.Root().groups[0];
+    EXPECT_EQ(c.GroupText(santos), QStringLiteral("CIDADE : Santos (3)"));
+    EXPECT_EQ(c.SumarioGrupo(santos, valor).toCurrency(), TCurrency::parse(QStringLiteral("0.30")));
+    EXPECT_EQ(c.Sumario(valor).toCurrency(), TCurrency::parse(QStringLiteral("0.60")));
+    EXPECT_EQ(c.TextoSumario(valor), QStringLiteral("0,60"));
+    c.Column(valor).summary = TSummaryKind::skMax;
+    EXPECT_EQ(c.TextoSumario(valor), QStringLiteral("Máx: 0,20"));
+
+    c.AdicionarFiltro(cidade, {TVariant(QStringLiteral("SANTOS"))});
+    EXPECT_EQ(c.Records().size(), 3u);
+    EXPECT_EQ(c.TextoFiltro(), QStringLiteral("CIDADE = 'SANTOS'"));
+    c.SetFiltroAtivo(false);
+    EXPECT_EQ(c.Records().size(), 5u);
+}
+
+// ---- layout files -----------------------------------------------------------------------------
+
+struct NomeCase
+{
+    const char *name;
+    const char *form;
+    const char *frame; // empty: the view sits on the form
+    const char *view;
+    const char *prefix;
+    const char *expected; // "<hash>" stands for the version
+};
+
+class GridLayoutName : public ::testing::TestWithParam<NomeCase>
+{
+};
+
+TEST_P(GridLayoutName, BuildsTheNameFromFormFrameViewAndVersion)
+{
+    const NomeCase &p = GetParam();
+    TTestProvider provider(3);
+    auto ds = criarClientes(provider);
+    ds->Open();
+    QWidget form;
+    form.setObjectName(QString::fromUtf8(p.form));
+    QWidget *host = &form;
+    if (*p.frame) {
+        host = new QWidget(&form);
+        host->setObjectName(QString::fromUtf8(p.frame));
+        GridLayout::MarcarComoFrame(host);
+    }
+    TGridView grid(host);
+    grid.setObjectName(QString::fromUtf8(p.view));
+    grid.SetDataSet(ds.get());
+    QString expected = QStringLiteral("/pasta/") + QString::fromUtf8(p.expected);
+    expected.replace(QStringLiteral("<hash>"), GridLayout::VersaoLayoutGrid(grid.Controller()));
+    EXPECT_EQ(GridLayout::NomeArquivoIniGrid(&grid, grid.Controller(), QStringLiteral("/pasta/"), QString::fromUtf8(p.prefix)),
+              expected);
+    grid.setParent(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Nomes, GridLayoutName,
+    ::testing::Values(NomeCase{"NoFormulario", "TFormClienteCon", "", "GridView", "", "TFormClienteCon_GridView_<hash>.ini"},
+                      NomeCase{"NoFrame", "TFormContrato", "FrameItens", "GridView", "pre", "preTFormContrato_FrameItens_GridView_<hash>.ini"},
+                      NomeCase{"PrefixoInseguro", "Form", "", "GridView", "../../etc/x", "______etc_xForm_GridView_<hash>.ini"},
+                      NomeCase{"NomesComAcento", "FormÁudio", "", "Grade Ação", "", "Form_udio_Grade_A__o_<hash>.ini"}),
+    [](const ::testing::TestParamInfo<NomeCase> &i) { return std::string(i.param.name); });
+
+TEST(GridLayout, VersionFollowsTheFieldsAndIsV1WithoutDataSet)
+{
+    TDataSet a;
+    a.AddField(QStringLiteral("ID"), TFieldType::ftInteger);
+    TDataSet b;
+    b.AddField(QStringLiteral("ID"), TFieldType::ftInteger);
+    b.AddField(QStringLiteral("NOME"), TFieldType::ftString, 10);
+    TGridDataController ca(&a), cb(&b), none;
+    EXPECT_EQ(GridLayout::VersaoLayoutGrid(ca), QStringLiteral("b718adec73e04ce3ec720dd11a06a308")); // md5("ID")
+    EXPECT_NE(GridLayout::VersaoLayoutGrid(ca), GridLayout::VersaoLayoutGrid(cb));
+    EXPECT_EQ(GridLayout::VersaoLayoutGrid(none), QStringLiteral("v1"));
+}
+
+TEST(GridLayout, RoundTripKeepsColumnsAndIgnoresUnknownOnes)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("layout.ini"));
+    SmallTable t({{u"a", u"Santos", "1"}, {u"b", u"Campinas", "2"}});
+    {
+        TGridDataController c(&t.ds);
+        c.AddRowNumberColumn();
+        c.CriarColunasDosCampos(QStringLiteral("GridView"));
+        const int valor = c.IndexOfField(QStringLiteral("VALOR"));
+        c.MoveColumn(valor, 1);
+        c.Column(c.IndexOfField(QStringLiteral("NOME"))).width = 222;
+        c.Column(c.IndexOfField(QStringLiteral("NOME"))).visible = false;
+        c.Column(valor).summary = TSummaryKind::skSum;
+        c.OrdenarPor(valor, Qt::DescendingOrder);
+        c.Agrupar(c.IndexOfField(QStringLiteral("CIDADE")));
+        GridLayout::StoreToIniFile(c, file);
+    }
+    // A column the file knows but this view lacks, written by hand.
+    TIniFile extra(file);
+    extra.load();
+    extra.writeInteger(QStringLiteral("Coluna.GridViewSUMIU"), QStringLiteral("Posicao"), 0);
+    extra.save();
+
+    TGridDataController c(&t.ds);
+    c.AddRowNumberColumn();
+    c.CriarColunasDosCampos(QStringLiteral("GridView"));
+    ASSERT_TRUE(GridLayout::RestoreFromIniFile(c, file));
+    EXPECT_EQ(c.ColumnCount(), 4);
+    const int valor = c.IndexOfField(QStringLiteral("VALOR"));
+    const int nome = c.IndexOfField(QStringLiteral("NOME"));
+    EXPECT_EQ(c.ColumnsInOrder(false)[1], valor);
+    EXPECT_FALSE(c.Column(nome).visible);
+    EXPECT_EQ(c.Column(nome).width, 222);
+    EXPECT_EQ(c.Column(valor).summary, TSummaryKind::skSum);
+    EXPECT_EQ(c.Column(valor).sortOrder, Qt::DescendingOrder);
+    EXPECT_EQ(c.GroupColumns(), std::vector<int>{c.IndexOfField(QStringLiteral("CIDADE"))});
+    EXPECT_EQ(c.Root().groups.size(), 2u);
+    // Missing and unreadable files are ignored.
+    EXPECT_FALSE(GridLayout::RestoreFromIniFile(c, dir.filePath(QStringLiteral("nada.ini"))));
+    GridLayout::StoreToIniFile(c, dir.path()); // a folder: the write fails quietly
+}
+
+// ---- status, rows and exports over the provider -------------------------------------------------
+
+class GridComProvedor : public ::testing::Test
+{
+protected:
+    TTestProvider provider{200};
+    std::unique_ptr<TQueryDataSet> ds = criarClientes(provider);
+    TGridView grid;
+
+    void SetUp() override
+    {
+        grid.setObjectName(QStringLiteral("GridView"));
+        ds->Open();
+        grid.SetDataSet(ds.get());
+        grid.Controller().SetKeyFieldNames(QStringLiteral("ID"));
+        grid.Controller().CriarColunasDosCampos(QStringLiteral("GridView"));
+        grid.AplicarColunas();
+        grid.resize(600, 400);
+    }
+    int col(const char *f) { return grid.Controller().IndexOfField(QString::fromLatin1(f)); }
+    int recordOfCodigo(int codigo)
+    {
+        for (int r = 0; r < ds->RecordCount(); ++r)
+            if (ds->ValueAt(r, ds->FieldByName(QStringLiteral("CODIGO"))).toInt() == codigo)
+                return r;
+        return -1;
+    }
+    int codigoOf(int record) { return int(ds->ValueAt(record, ds->FieldByName(QStringLiteral("CODIGO"))).toInt()); }
+};
+
+TEST_F(GridComProvedor, StatusFindsRecordsAgainAfterAReloadThatMovedThem)
+{
+    grid.Controller().Agrupar(col("CIDADE"));
+    grid.Controller().OrdenarPor(col("NOME"), Qt::AscendingOrder);
+    const TGridGroup &campinas = *grid.Controller().Root().groups[0];
+    ASSERT_EQ(campinas.value.toString(), QStringLiteral("Campinas"));
+    grid.ExpandirGrupo(campinas);
+    grid.SelecionarRegistros({recordOfCodigo(3), recordOfCodigo(8), recordOfCodigo(13)});
+    grid.SetFocusedRecord(recordOfCodigo(8));
+
+    TcxGridDBTableStatus status(&grid);
+    status.Store();
+    // Another user renames 8 (it moves within its group) and removes 13.
+    provider.RenomearPorCodigo(8, QStringLiteral("Aaa primeiro"));
+    provider.RemoverPorCodigo(13);
+    ds->Refresh();
+    status.Restore();
+
+    EXPECT_EQ(codigoOf(grid.FocusedRecord()), 8);
+    std::vector<int> selected;
+    for (int r : grid.SelectedRecords())
+        selected.push_back(codigoOf(r));
+    EXPECT_EQ(selected, (std::vector<int>{8, 3})); // grid order: "Aaa primeiro" first; 13 is gone
+    EXPECT_TRUE(grid.GrupoExpandido(*grid.Controller().Root().groups[0]));
+    EXPECT_FALSE(grid.GrupoExpandido(*grid.Controller().Root().groups[1]));
+}
+
+TEST_F(GridComProvedor, StatusRefusesAGridWithoutKey)
+{
+    grid.Controller().SetKeyFieldNames({});
+    try {
+        TcxGridDBTableStatus status(&grid);
+        FAIL();
+    } catch (const EError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("KeyFieldNames não configurado!"));
+    }
+}
+
+TEST_F(GridComProvedor, OperationSeesTheSelectedRowsInGridOrderAndFailuresReachTheCaller)
+{
+    grid.Controller().OrdenarPor(col("CODIGO"), Qt::DescendingOrder);
+    grid.SelecionarRegistros({recordOfCodigo(5), recordOfCodigo(50), recordOfCodigo(7)});
+    ds->Locate(QStringLiteral("ID"), TVariant(fixedGuid(100)));
+    std::vector<int> seen;
+    GridUtils::ExecutarNasLinhasSelecionadas(grid, true, [&] {
+        for (ds->First(); !ds->Eof(); ds->Next())
+            seen.push_back(int(ds->FieldByName(QStringLiteral("CODIGO")).AsInteger()));
+    });
+    EXPECT_EQ(seen, (std::vector<int>{50, 7, 5}));
+    EXPECT_EQ(ds->RecordCount(), 200);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("CODIGO")).AsInteger(), 100);
+
+    EXPECT_THROW(GridUtils::ExecutarNasLinhasSelecionadas(grid, true, [&] {
+                     ds->Edit();
+                     throw EValidationError(QStringLiteral("falhou"));
+                 }),
+                 EValidationError);
+    EXPECT_EQ(ds->State(), TDataSetState::dsBrowse);
+    EXPECT_FALSE(ds->Filtered());
+    EXPECT_EQ(ds->RecordCount(), 200);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("CODIGO")).AsInteger(), 100);
+
+    grid.LimparSelecao();
+    int count = -1;
+    GridUtils::ExecutarNasLinhasSelecionadas(grid, true, [&] { count = ds->RecordCount(); });
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(GridComProvedor, ExportsWriteEveryFilteredRowWithGroupsExpanded)
+{
+    QTemporaryDir dir;
+    grid.Controller().Column(col("VALOR")).summary = TSummaryKind::skSum;
+    grid.Controller().AdicionarFiltro(col("CIDADE"), {TVariant(QStringLiteral("Santos"))});
+    grid.Controller().OrdenarPor(col("CODIGO"), Qt::AscendingOrder);
+    const QString xlsx = dir.filePath(QStringLiteral("g.xlsx"));
+    TGridExport::Exportar(grid.Controller(), tgeXlsx, xlsx, QStringLiteral("Clientes: [todos]"));
+    const auto rows = lerXlsx(xlsx);
+    ASSERT_EQ(rows.size(), 1u + 40u);
+    EXPECT_EQ(rows[0].value(0), QStringLiteral("Código"));
+    EXPECT_EQ(rows[1].value(0), QStringLiteral("1"));
+    EXPECT_EQ(rows[1].value(1), QStringLiteral("Álvaro 1"));
+    EXPECT_EQ(rows[2].value(0), QStringLiteral("6"));
+    EXPECT_EQ(rows[1].value(4), QStringLiteral("0.1")); // money stays a number
+
+    grid.Controller().Agrupar(col("ATIVO"));
+    const QString txt = dir.filePath(QStringLiteral("g.txt"));
+    TGridExport::Exportar(grid.Controller(), tgeTexto, txt);
+    QFile t(txt);
+    ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(t.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), 1 + 2 + 40); // header, two groups, forty rows
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Ativo : 0 (")));
+
+    ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), TVariant(fixedGuid(1))));
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("<b>A & B</b>"));
+    ds->Post();
+    const QString html = dir.filePath(QStringLiteral("g.html"));
+    TGridExport::Exportar(grid.Controller(), tgeHtml, html);
+    QFile h(html);
+    ASSERT_TRUE(h.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(h.readAll());
+    EXPECT_TRUE(page.contains(QStringLiteral("&lt;b&gt;A &amp; B&lt;/b&gt;")));
+
+    for (TGridExportKind kind : {tgeXlsx, tgeHtml, tgeXml, tgeTexto}) {
+        try {
+            TGridExport::Exportar(grid.Controller(), kind, dir.filePath(QStringLiteral("falta/g")));
+            ADD_FAILURE() << "kind " << kind;
+        } catch (const EValidationError &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Não foi possível salvar o arquivo!\n"))) << qPrintable(e.message());
+        }
+    }
+}
