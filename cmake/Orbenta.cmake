@@ -1,6 +1,16 @@
 # Shared build settings: warnings, sanitizers and the helpers that declare
 # the project's libraries and test executables.
 
+option(ORBENTA_PCH "Precompile the common Qt and standard headers" ON)
+set(ORBENTA_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
+
+# Gives a target the precompiled header of its kind (core, widgets or test).
+function(orbenta_precompile target kind)
+  if(ORBENTA_PCH)
+    target_precompile_headers(${target} PRIVATE ${ORBENTA_PCH_DIR}/Orbenta${kind}Pch.h)
+  endif()
+endfunction()
+
 set(ORBENTA_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wpedantic)
 
 if(ORBENTA_SANITIZE)
@@ -16,6 +26,11 @@ function(orbenta_library name)
   target_compile_options(orbenta_${name} PRIVATE ${ORBENTA_WARNINGS})
   target_include_directories(orbenta_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
   target_link_libraries(orbenta_${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  if("Qt6::Widgets" IN_LIST ARG_PUBLIC_DEPS OR "Qt6::Widgets" IN_LIST ARG_PRIVATE_DEPS)
+    orbenta_precompile(orbenta_${name} Widgets)
+  else()
+    orbenta_precompile(orbenta_${name} Core)
+  endif()
 endfunction()
 
 # orbenta_test(<name> SOURCES ... DEPS ... [WIDGETS])
@@ -30,6 +45,7 @@ function(orbenta_test name)
     target_link_libraries(tests_${name} PRIVATE orbenta_test_main)
   endif()
   target_link_libraries(tests_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  orbenta_precompile(tests_${name} Test)
   gtest_discover_tests(tests_${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=America/Sao_Paulo;LC_ALL=C.UTF-8")
