@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 // ---- base ---------------------------------------------------------------------------------------
 
@@ -178,8 +179,10 @@ TEditBinding::TEditBinding(QLineEdit *edit, TDataSource *source, const QString &
         const TFieldDisplay d = FieldDisplay(*f);
         m_mascara = d.editMask;
         m_salvarLiterais = d.saveLiterals;
-        if (!m_mascara.isEmpty())
+        if (!m_mascara.isEmpty()) {
             edit->setInputMask(m_mascara);
+            edit->installEventFilter(this);
+        }
         if (isTextType(f->DataType()) && f->Size() > 0 && m_mascara.isEmpty())
             edit->setMaxLength(f->Size());
     }
@@ -226,6 +229,14 @@ TVariant TEditBinding::Ler() const
 void TEditBinding::DefinirSomenteLeitura(bool somenteLeitura)
 {
     Edit()->setReadOnly(somenteLeitura);
+}
+
+bool TEditBinding::eventFilter(QObject *watched, QEvent *event)
+{
+    // A masked edit selects its whole text on entry, so typing replaces the mask's blanks.
+    if (watched == Editor() && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, Edit(), &QLineEdit::selectAll);
+    return TFieldBinding::eventFilter(watched, event);
 }
 
 // ---- check box ----------------------------------------------------------------------------------

@@ -93,6 +93,7 @@ protected:
     void Mostrar(const TVariant &value) override;
     TVariant Ler() const override;
     void DefinirSomenteLeitura(bool somenteLeitura) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QString digitado() const;

@@ -35,15 +35,21 @@ void TDataSource::SetDataSet(TDataSet *dataSet)
     emit dataSetReplaced();
 }
 
+void TDataSource::SetSomenteLeitura(bool value)
+{
+    m_somenteLeitura = value;
+    refreshReadOnly();
+}
+
 bool TDataSource::PodeEditar(const TField &field) const
 {
-    return m_dataSet && m_dataSet->Active() && !DataSetReadOnly(*m_dataSet) && !field.ReadOnly()
+    return !m_somenteLeitura && m_dataSet && m_dataSet->Active() && !DataSetReadOnly(*m_dataSet) && !field.ReadOnly()
            && field.FieldKind() == TFieldKind::fkData;
 }
 
 bool TDataSource::IniciarAlteracao()
 {
-    if (!m_dataSet || !m_dataSet->Active() || DataSetReadOnly(*m_dataSet))
+    if (m_somenteLeitura || !m_dataSet || !m_dataSet->Active() || DataSetReadOnly(*m_dataSet))
         return false;
     const TDataSetState s = m_dataSet->State();
     if (s == TDataSetState::dsEdit || s == TDataSetState::dsInsert)

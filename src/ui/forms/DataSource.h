@@ -31,6 +31,9 @@ public:
     void SetDataSet(TDataSet *dataSet);
     // Typing into an editor puts the data set into edit state.
     bool AutoEdit = true;
+    // The screen shows the record without letting it be changed (no edit right, Visualizar).
+    bool SomenteLeitura() const { return m_somenteLeitura; }
+    void SetSomenteLeitura(bool value);
 
     // Whether a field's editor may change it now: open data set not read-only, writable data field.
     bool PodeEditar(const TField &field) const;
@@ -57,4 +60,5 @@ private:
     QList<TFieldBinding *> m_bindings;
     QList<QMetaObject::Connection> m_connections;
     TFieldBinding *m_writer = nullptr;
+    bool m_somenteLeitura = false;
 };
