@@ -143,10 +143,10 @@ QDateTime TDateBinding::DataNula()
 TDateBinding::TDateBinding(QDateTimeEdit *edit, TDataSource *source, const QString &fieldName, bool comHora)
     : TFieldBinding(edit, source, fieldName), m_comHora(comHora)
 {
+    edit->setDisplayFormat(comHora ? QStringLiteral("dd/MM/yyyy HH:mm") : QStringLiteral("dd/MM/yyyy"));
+    edit->setCalendarPopup(true);
     edit->setMinimumDateTime(DataNula());
     edit->setSpecialValueText(QString::fromLatin1(TextoNulo));
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(comHora ? QStringLiteral("dd/MM/yyyy HH:mm") : QStringLiteral("dd/MM/yyyy"));
     edit->installEventFilter(this);
     connect(edit, &QDateTimeEdit::dateTimeChanged, this, [this] { Alterado(false); });
     connect(edit, &QDateTimeEdit::editingFinished, this, [this] { ExecutarNaTela([this] { PostarPendente(); }); });
