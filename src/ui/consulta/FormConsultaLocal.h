@@ -9,9 +9,9 @@
 // it; DoAfterShow and CompanyChanged are TFormBase's own virtuals with the same meaning, and
 // ExecutarModal/ModalResult map onto its modal show.
 
-#include <QWidget>
+#include "ui/forms/BaseForm.h" // TModalResult
 
-enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
+#include <QWidget>
 
 class TFormConsultaLocal : public QWidget
 {

@@ -1,0 +1,186 @@
+#include "BaseEditDx.h"
+
+#include "DataBinding.h"
+#include "TratamentoExcecao.h"
+
+#include "core/Analytics.h"
+#include "core/DataSetAttributes.h"
+#include "data/DataSetModel.h"
+#include "ui/MessageBoxes.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace {
+TFormBaseEditDx::TFabricaHistorico &fabricaHistorico()
+{
+    static TFormBaseEditDx::TFabricaHistorico f;
+    return f;
+}
+} // namespace
+
+void TFormBaseEditDx::SetFabricaHistorico(TFabricaHistorico fabrica)
+{
+    fabricaHistorico() = std::move(fabrica);
+}
+
+TFormBaseEditDx::TFormBaseEditDx(QWidget *owner, bool destruirAoFechar) : TFormBaseEdit(owner, destruirAoFechar)
+{
+    PageControl = new QTabWidget(Conteudo);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    cxTabSheetDetalhes = new QWidget(PageControl);
+    cxTabSheetDetalhes->setObjectName(QStringLiteral("cxTabSheetDetalhes"));
+    LayoutDetalhes = new QFormLayout(cxTabSheetDetalhes);
+    LayoutDetalhes->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    LayoutDetalhes->setLabelAlignment(Qt::AlignLeft);
+    PageControl->addTab(cxTabSheetDetalhes, QStringLiteral("Detalhes"));
+    TabHistorico = new QWidget(PageControl);
+    TabHistorico->hide();
+    TabHistorico->setObjectName(QStringLiteral("TabHistorico"));
+    auto *layoutLog = new QVBoxLayout(TabHistorico);
+    GridLog = new QTableView(TabHistorico);
+    GridLog->setObjectName(QStringLiteral("GridLog"));
+    GridLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridLog->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    GridLog->horizontalHeader()->setStretchLastSection(true);
+    layoutLog->addWidget(GridLog);
+    LayoutConteudo->addWidget(PageControl);
+    connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) {
+        if (PageControl->widget(index) == TabHistorico)
+            ExecutarNaTela([this] { abrirHistorico(); });
+    });
+
+    ButtonExcluir = new QPushButton(QStringLiteral("Excluir"), this);
+    ButtonExcluir->setObjectName(QStringLiteral("ActionExcluir"));
+    ButtonExcluir->setAutoDefault(false);
+    LayoutGroupRestaurar = new QWidget(this);
+    LayoutGroupRestaurar->setObjectName(QStringLiteral("LayoutGroupRestaurar"));
+    auto *grupo = new QHBoxLayout(LayoutGroupRestaurar);
+    grupo->setContentsMargins(0, 0, 0, 0);
+    ButtonRestaurar = new QPushButton(QStringLiteral("Restaurar"), LayoutGroupRestaurar);
+    ButtonRestaurar->setObjectName(QStringLiteral("ActionRestaurar"));
+    ButtonRestaurar->setAutoDefault(false);
+    LabelExcluido = new QLabel(QStringLiteral("Registro excluído!"), LayoutGroupRestaurar);
+    grupo->addWidget(ButtonRestaurar);
+    grupo->addWidget(LabelExcluido);
+    LayoutRodape->insertWidget(0, ButtonExcluir);
+    LayoutRodape->insertWidget(1, LayoutGroupRestaurar);
+    connect(ButtonExcluir, &QPushButton::clicked, this, &TFormBaseEditDx::ActionExcluirExecute);
+    connect(ButtonRestaurar, &QPushButton::clicked, this, &TFormBaseEditDx::ActionRestaurarExecute);
+    ButtonExcluir->hide();
+    LayoutGroupRestaurar->hide();
+}
+
+TFormBaseEditDx::~TFormBaseEditDx()
+{
+    auto *q = qobject_cast<TQueryDataSet *>(DataSet());
+    if (!q || !m_historico)
+        return;
+    for (int i = 0; i < q->DetailsCount(); ++i)
+        if (&q->GetDetail(i) == m_historico) {
+            q->RemoveDetail(*m_historico);
+            break;
+        }
+}
+
+void TFormBaseEditDx::SetDataSet(TDataSet *value)
+{
+    TFormBaseEdit::SetDataSet(value);
+    auto *q = qobject_cast<TQueryDataSet *>(value);
+    const int index = PageControl->indexOf(TabHistorico);
+    if (q && q->LogAtivo && index < 0)
+        PageControl->addTab(TabHistorico, QStringLiteral("Log"));
+    else if ((!q || !q->LogAtivo) && index >= 0)
+        PageControl->removeTab(index);
+}
+
+void TFormBaseEditDx::abrirHistorico()
+{
+    auto *q = qobject_cast<TQueryDataSet *>(DataSet());
+    if (!q)
+        return;
+    if (!m_historico) {
+        GetAnalytics().TrackEvent(QStringLiteral("Log"), objectName());
+        if (!fabricaHistorico())
+            return;
+        m_historico = fabricaHistorico()(*this);
+        if (!m_historico)
+            return;
+        if (!m_historico->parent())
+            m_historico->setParent(this);
+        q->AddDetail(*m_historico, QStringLiteral("LOG_ID"));
+        GridLog->setModel(new TDataSetModel(m_historico, GridLog));
+    }
+    q->FetchDetail(*m_historico);
+}
+
+void TFormBaseEditDx::FormShow()
+{
+    TFormBaseEdit::FormShow();
+    if (CarregarCaptionsDosCampos)
+        for (QLabel *label : findChildren<QLabel *>())
+            if (QWidget *buddy = label->buddy())
+                if (auto *b = buddy->findChild<TFieldBinding *>(QString(), Qt::FindDirectChildrenOnly); b && b->Field())
+                    label->setText(b->Field()->DisplayLabel() + u':');
+    AtualizarAcoesExclusao();
+}
+
+void TFormBaseEditDx::AtualizarAcoesExclusao()
+{
+    auto *q = qobject_cast<TQueryDataSet *>(DataSet());
+    if (q && q->ExcluidoField() && q->Active()) {
+        const bool excluido = q->ExcluidoField()->Value() == q->ValorRegistroExcluido;
+        m_excluir = !excluido;
+        m_restaurar = excluido;
+    } else {
+        m_excluir = m_restaurar = false;
+    }
+    aplicarVisibilidade();
+}
+
+void TFormBaseEditDx::aplicarVisibilidade()
+{
+    const bool pode = MostrarExcluirRestaurar && DataSet() && !SomenteLeitura() && !ViewModel().IsNovo();
+    ButtonExcluir->setEnabled(m_excluir);
+    ButtonRestaurar->setEnabled(m_restaurar);
+    ButtonExcluir->setVisible(pode && m_excluir);
+    LayoutGroupRestaurar->setVisible(pode && m_restaurar);
+}
+
+void TFormBaseEditDx::MarcarComoExcluido()
+{
+    auto *q = qobject_cast<TQueryDataSet *>(DataSet());
+    ORBENTA_ASSERT(q);
+    q->MarcarRegistroComoExcluido();
+}
+
+void TFormBaseEditDx::ActionExcluirExecute()
+{
+    if (!Confirmar(QStringLiteral("Confirma exclusão deste registro?")))
+        return;
+    if (!ExecutarNaTela([this] {
+            Gravar();
+            MarcarComoExcluido();
+            IniciarEdicao();
+        }))
+        return;
+    ActionOkExecute();
+}
+
+void TFormBaseEditDx::ActionRestaurarExecute()
+{
+    ExecutarNaTela([this] {
+        auto *q = qobject_cast<TQueryDataSet *>(DataSet());
+        ORBENTA_ASSERT(q);
+        q->MarcarRegistroComoAtivo();
+        IniciarEdicao();
+        m_restaurar = false;
+        m_excluir = true;
+        aplicarVisibilidade();
+    });
+}

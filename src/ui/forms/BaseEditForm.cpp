@@ -1,0 +1,315 @@
+#include "BaseEditForm.h"
+
+#include "DataBinding.h"
+#include "TratamentoExcecao.h"
+
+#include "core/DataModuleManager.h"
+#include "core/DataSetAttributes.h"
+#include "ui/CursorEspera.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFormBaseEdit::TFormBaseEdit(QWidget *owner, bool destruirAoFechar) : TFormBase(owner)
+{
+    construir(destruirAoFechar);
+}
+
+TFormBaseEdit::TFormBaseEdit(QWidget *owner, TCustomDM *dataModule, bool destruirDataModule) : TFormBase(owner)
+{
+    construir(true);
+    if (destruirDataModule && dataModule)
+        dataModule->setParent(this);
+    SetDataModule(dataModule);
+}
+
+TFormBaseEdit::~TFormBaseEdit() = default;
+
+void TFormBaseEdit::construir(bool destruirAoFechar)
+{
+    m_viewModel = std::make_unique<TBaseEditViewModel>();
+    m_viewModel->OnApplyUpdates = [this] { return AplicarAtualizacoes(); };
+    m_viewModel->CloseDetails = true;
+    ExecutarComCursorEspera([this] {
+        setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+        DataSource = new TDataSource(this);
+        DataSource->setObjectName(QStringLiteral("DataSource"));
+        auto *raiz = new QVBoxLayout(this);
+        Conteudo = new QWidget(this);
+        Conteudo->setObjectName(QStringLiteral("Conteudo"));
+        LayoutConteudo = new QVBoxLayout(Conteudo);
+        LayoutConteudo->setContentsMargins(0, 0, 0, 0);
+        raiz->addWidget(Conteudo, 1);
+        LayoutRodape = new QHBoxLayout;
+        LayoutRodape->addStretch(1);
+        ActionOk = new QAction(QStringLiteral("OK"), this);
+        ActionCancelar = new QAction(QStringLiteral("Cancelar"), this);
+        ButtonOk = new QPushButton(ActionOk->text(), this);
+        ButtonOk->setObjectName(QStringLiteral("ButtonOk"));
+        ButtonOk->setDefault(true);
+        ButtonCancelar = new QPushButton(ActionCancelar->text(), this);
+        ButtonCancelar->setObjectName(QStringLiteral("ButtonCancelar"));
+        ButtonCancelar->setAutoDefault(false);
+        connect(ButtonOk, &QPushButton::clicked, ActionOk, &QAction::trigger);
+        connect(ButtonCancelar, &QPushButton::clicked, ActionCancelar, &QAction::trigger);
+        connect(ActionOk, &QAction::triggered, this, &TFormBaseEdit::ActionOkExecute);
+        connect(ActionCancelar, &QAction::triggered, this, [this] { done(mrCancel); });
+        LayoutRodape->addWidget(ButtonOk);
+        LayoutRodape->addWidget(ButtonCancelar);
+        raiz->addLayout(LayoutRodape);
+    });
+    SetDestruirAoFechar(destruirAoFechar);
+}
+
+// ---- data module and data set -------------------------------------------------------------------
+
+TDataSet *TFormBaseEdit::GetDataSetPrincipal() const
+{
+    return m_dataModule ? m_dataModule->DataSet() : nullptr;
+}
+
+void TFormBaseEdit::SetDataModule(TCustomDM *value)
+{
+    m_dataModule = value;
+    if (!m_dataSet && value)
+        if (TDataSet *ds = GetDataSetPrincipal())
+            SetDataSet(ds);
+}
+
+void TFormBaseEdit::SetDataSet(TDataSet *value)
+{
+    m_dataSet = value;
+    m_viewModel->SetDataSet(value);
+    DataSource->SetDataSet(value);
+    if (!m_dataModule && value) {
+        auto *dm = qobject_cast<TCustomDM *>(value->parent());
+        ORBENTA_ASSERT_MSG(dm, QStringLiteral("O conjunto de dados %1 não pertence a um TCustomDM").arg(value->Name()));
+        m_dataModule = dm;
+    }
+}
+
+void TFormBaseEdit::CarregarRegistro(const QString &id)
+{
+    ORBENTA_ASSERT(!id.isEmpty());
+    if (!m_dataModule) {
+        ORBENTA_ASSERT(DataModuleClass);
+        TCustomDM *dm = nullptr;
+        try {
+            dm = GetDataModuleManager().InstanciarDataModule(*DataModuleClass, this);
+        } catch (const EError &) {
+            dm = CriarDataModule(*DataModuleClass, this);
+        }
+        SetDataModule(dm);
+    }
+    auto *ds = qobject_cast<TQueryDataSet *>(m_dataSet.data());
+    ORBENTA_ASSERT(ds && ds->PKField());
+    ds->GetRecordByPK(TVariant(id));
+}
+
+// ---- read-only ----------------------------------------------------------------------------------
+
+bool TFormBaseEdit::semDireitoDeEdicao() const
+{
+    auto *ds = qobject_cast<TQueryDataSet *>(m_dataSet.data());
+    if (!ds || ds->PermissaoEdicaoID.isEmpty() || !TQueryDataSet::Services().autorizacao)
+        return false;
+    IAutorizacao *autorizacao = TQueryDataSet::Services().autorizacao();
+    if (!autorizacao)
+        return false;
+    const QString empresa = ds->EmpresaField ? ds->EmpresaField->AsString() : QString();
+    return !autorizacao->HasPermission(ds->PermissaoEdicaoID, empresa);
+}
+
+bool TFormBaseEdit::SomenteLeitura() const
+{
+    return m_dataSet && (DataSetReadOnly(*m_dataSet) || semDireitoDeEdicao());
+}
+
+// ---- editing ------------------------------------------------------------------------------------
+
+void TFormBaseEdit::PrepararGravacao()
+{
+    const TDataSetState s = m_dataSet->State();
+    if (s != TDataSetState::dsEdit && s != TDataSetState::dsInsert)
+        m_dataSet->Edit();
+}
+
+void TFormBaseEdit::Cancelar()
+{
+    m_viewModel->Cancel();
+}
+
+void TFormBaseEdit::IniciarEdicao()
+{
+    ORBENTA_ASSERT(m_dataSet);
+    ORBENTA_ASSERT(m_dataSet->Active());
+    if (SomenteLeitura()) {
+        const QString sufixo = QStringLiteral(" - Somente Leitura");
+        if (!windowTitle().endsWith(sufixo))
+            setWindowTitle(windowTitle() + sufixo);
+        DataSource->SetSomenteLeitura(true);
+        return;
+    }
+    m_viewModel->Editar();
+}
+
+bool TFormBaseEdit::AplicarAtualizacoes()
+{
+    auto *ds = qobject_cast<TClientDataSet *>(m_dataSet.data());
+    ORBENTA_ASSERT(ds);
+    if (ds->ApplyUpdates(0) == 0)
+        return true;
+    // The refused records keep their server message; the first one tells the user why.
+    QString mensagem;
+    if (auto *q = qobject_cast<TQueryDataSet *>(ds))
+        mensagem = q->ReconcileMessage;
+    if (mensagem.isEmpty())
+        mensagem = ds->RecordError();
+    if (mensagem.isEmpty())
+        mensagem = QStringLiteral("Não foi possível gravar as alterações.");
+    TratarExcecaoDaTela(EValidationError(mensagem));
+    return false;
+}
+
+void TFormBaseEdit::SalvarAlteracoes()
+{
+    m_viewModel->SaveChanges();
+}
+
+void TFormBaseEdit::TestarObrigatorio(QWidget *control)
+{
+    auto *binding = control->findChild<TFieldBinding *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!binding || !control->isEnabled())
+        return;
+    TField *field = binding->Field();
+    if (!field || !field->DataSet()->Active() || !field->Required())
+        return;
+    if (binding->BaseadoEmTexto() && binding->TextoVazio())
+        throw EValidationError(QStringLiteral("\"%1\" é obrigatório.").arg(field->DisplayLabel()), control);
+}
+
+void TFormBaseEdit::ValidarCamposObrigatorios(QWidget *control)
+{
+    for (QObject *child : control->children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (!w)
+            continue;
+        if (auto *binding = w->findChild<TFieldBinding *>(QString(), Qt::FindDirectChildrenOnly))
+            binding->PostarPendente();
+        TestarObrigatorio(w);
+        ValidarCamposObrigatorios(w);
+    }
+}
+
+void TFormBaseEdit::Gravar()
+{
+    for (TFieldBinding *b : DataSource->Bindings())
+        if (auto *edit = qobject_cast<QLineEdit *>(b->Editor())) {
+            QString texto = edit->text();
+            if (texto.contains(u'\n') || texto.contains(u'\r')) {
+                texto.remove(u'\r');
+                texto.remove(u'\n');
+                edit->setText(texto);
+                emit edit->textEdited(texto);
+            }
+        }
+    SelecionarProximoControle();
+    DataSource->UpdateRecord();
+    ValidarCamposObrigatorios(this);
+    Validar();
+    PrepararGravacao();
+    ExecutarComCursorEspera([this] { SalvarAlteracoes(); });
+    AposGravar();
+}
+
+void TFormBaseEdit::GravarEContinuar()
+{
+    Gravar();
+    IniciarEdicao();
+}
+
+void TFormBaseEdit::ActionOkExecute()
+{
+    if (!SomenteLeitura() && !ExecutarNaTela([this] { Gravar(); }))
+        return;
+    done(mrOk);
+}
+
+void TFormBaseEdit::FormClose(bool &liberar)
+{
+    TFormBase::FormClose(liberar);
+    ExecutarNaTela([this] {
+        if (!m_dataSet)
+            return;
+        m_viewModel->FecharDetalhes();
+        if (result() == mrCancel && !SomenteLeitura())
+            Cancelar();
+    });
+}
+
+// ---- entry points -------------------------------------------------------------------------------
+
+bool TFormBaseEdit::Novo(bool applyUpdates)
+{
+    ORBENTA_ASSERT(m_dataSet);
+    ORBENTA_ASSERT(m_dataSet->Active());
+    m_viewModel->ApplyUpdates = applyUpdates;
+    try {
+        m_viewModel->Inserir();
+        InicializarNovo();
+    } catch (...) {
+        if (!parent() && DestruirAoFechar())
+            deleteLater();
+        throw;
+    }
+    return exec() == mrOk;
+}
+
+bool TFormBaseEdit::Editar(bool applyUpdates)
+{
+    m_viewModel->ApplyUpdates = applyUpdates;
+    IniciarEdicao();
+    return exec() == mrOk;
+}
+
+bool TFormBaseEdit::Editar(TDataSet *dataSet, bool applyUpdates)
+{
+    SetDataSet(dataSet);
+    return Editar(applyUpdates);
+}
+
+bool TFormBaseEdit::Editar(const QString &id)
+{
+    CarregarRegistro(id);
+    return Editar(true);
+}
+
+bool TFormBaseEdit::Novo(TDataSet *dataSet, bool applyUpdates)
+{
+    SetDataSet(dataSet);
+    return Novo(applyUpdates);
+}
+
+bool TFormBaseEdit::Novo(TCustomDM *dataModule, bool applyUpdates)
+{
+    m_viewModel->ApplyUpdates = applyUpdates;
+    SetDataModule(dataModule);
+    return Novo(applyUpdates);
+}
+
+bool TFormBaseEdit::Editar(TCustomDM *dataModule, bool applyUpdates)
+{
+    SetDataModule(dataModule);
+    return Editar(applyUpdates);
+}
+
+bool TFormBaseEdit::Visualizar(const QString &id)
+{
+    CarregarRegistro(id);
+    SetDataSetReadOnly(*m_dataSet, true);
+    IniciarEdicao();
+    return exec() == mrOk;
+}

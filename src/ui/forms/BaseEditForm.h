@@ -1,0 +1,96 @@
+#pragma once
+
+// TFormBaseEdit is the base of every screen that edits one record of a data module's main data
+// set: new record, edit, the save sequence (required fields, Validar, save through the view
+// model under the wait cursor, AposGravar), cancel back to the state at the start of the edit,
+// and read-only display (Visualizar, a read-only data set, or a user without the data set's edit
+// right). The form frees itself on close unless told otherwise.
+//
+//   auto *form = new TFormCidade(nullptr);
+//   form->SetDataModule(dm);
+//   if (form->Editar(true)) ...              // modal; true when closed with OK
+
+#include "BaseForm.h"
+#include "DataSource.h"
+
+#include "core/BaseEditViewModel.h"
+#include "core/CustomDM.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class QAction;
+class QHBoxLayout;
+class QPushButton;
+class QVBoxLayout;
+
+class TFormBaseEdit : public TFormBase
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TFormBaseEdit(QWidget *owner = nullptr, bool destruirAoFechar = true);
+    TFormBaseEdit(QWidget *owner, TCustomDM *dataModule, bool destruirDataModule);
+    ~TFormBaseEdit() override;
+
+    TCustomDM *DataModule() const { return m_dataModule; }
+    TDataSet *DataSet() const { return m_dataSet; }
+    TBaseEditViewModel &ViewModel() const { return *m_viewModel; }
+    TDataSource *DataSource = nullptr;
+    const QMetaObject *DataModuleClass = nullptr;
+
+    virtual void InicializarNovo() {}
+    virtual void AposGravar() {}
+    virtual void PrepararGravacao();
+    virtual void Cancelar();
+    virtual void IniciarEdicao();
+    virtual TDataSet *GetDataSetPrincipal() const;
+    virtual void Validar() {}
+    virtual bool AplicarAtualizacoes();
+    virtual void ValidarCamposObrigatorios(QWidget *control);
+    virtual void SetDataModule(TCustomDM *value);
+    virtual void SetDataSet(TDataSet *value);
+    virtual void SalvarAlteracoes();
+    virtual bool Novo(bool applyUpdates);
+    virtual bool Editar(bool applyUpdates);
+    virtual bool Editar(TDataSet *dataSet, bool applyUpdates);
+    virtual bool Editar(const QString &id);
+
+    bool Novo(TDataSet *dataSet, bool applyUpdates);
+    bool Novo(TCustomDM *dataModule, bool applyUpdates);
+    bool Editar(TCustomDM *dataModule, bool applyUpdates);
+    bool Visualizar(const QString &id);
+    void Gravar();
+    void GravarEContinuar();
+    void CarregarRegistro(const QString &id);
+
+    // Whether the record is shown without edits: a read-only data set, or no edit right.
+    bool SomenteLeitura() const;
+
+    QAction *ActionOk = nullptr;
+    QAction *ActionCancelar = nullptr;
+    QPushButton *ButtonOk = nullptr;
+    QPushButton *ButtonCancelar = nullptr;
+
+    // The OK action: saves (unless read-only) and closes with OK; a failure keeps the form open.
+    void ActionOkExecute();
+
+protected:
+    void FormClose(bool &liberar) override;
+    // Where descendants put their editors, and the footer of the buttons.
+    QWidget *Conteudo = nullptr;
+    QVBoxLayout *LayoutConteudo = nullptr;
+    QHBoxLayout *LayoutRodape = nullptr;
+
+    // Tests one control for an empty required field.
+    void TestarObrigatorio(QWidget *control);
+
+private:
+    void construir(bool destruirAoFechar);
+    bool semDireitoDeEdicao() const;
+
+    QPointer<TCustomDM> m_dataModule;
+    QPointer<TDataSet> m_dataSet;
+    std::unique_ptr<TBaseEditViewModel> m_viewModel;
+};

@@ -1,0 +1,363 @@
+// The number, date, time, combo and image editors of the binding layer.
+#include "DataBinding.h"
+
+#include "DataSource.h"
+#include "TratamentoExcecao.h"
+
+#include "core/DataSetAttributes.h"
+#include "data/DataSet.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QSpinBox>
+#include <QTimeEdit>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Number editors keep one step below their minimum for Null, shown as a blank.
+constexpr const char *TextoNulo = " ";
+
+std::pair<double, double> limitesDoCampo(const TField *f, double minimoTipo, double maximoTipo)
+{
+    double lo = minimoTipo;
+    double hi = maximoTipo;
+    if (f) {
+        const TFieldDisplay d = FieldDisplay(*f);
+        if (d.minValue)
+            lo = *d.minValue;
+        if (d.maxValue)
+            hi = *d.maxValue;
+    }
+    return {lo, hi};
+}
+
+std::pair<double, double> limitesInteiros(const TField *f)
+{
+    if (f && f->DataType() == TFieldType::ftSmallint)
+        return limitesDoCampo(f, -32767, 32767);
+    // QSpinBox holds an int; one value is left below the minimum for Null.
+    return limitesDoCampo(f, double(std::numeric_limits<int>::min()) + 1, std::numeric_limits<int>::max());
+}
+
+} // namespace
+
+// ---- money --------------------------------------------------------------------------------------
+
+TCurrencyBinding::TCurrencyBinding(QDoubleSpinBox *spin, TDataSource *source, const QString &fieldName)
+    : TFieldBinding(spin, source, fieldName)
+{
+    const auto [lo, hi] = limitesDoCampo(Field(), -1e12, 1e12);
+    spin->setDecimals(2);
+    spin->setSingleStep(1.0);
+    spin->setRange(lo - 0.01, hi);
+    spin->setSpecialValueText(QString::fromLatin1(TextoNulo));
+    spin->setGroupSeparatorShown(true);
+    spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    spin->setAlignment(Qt::AlignRight);
+    connect(spin, &QDoubleSpinBox::valueChanged, this, [this] { Alterado(false); });
+    connect(spin, &QDoubleSpinBox::editingFinished, this, [this] { ExecutarNaTela([this] { PostarPendente(); }); });
+    Recarregar();
+}
+
+bool TCurrencyBinding::TextoVazio() const
+{
+    auto *spin = static_cast<QDoubleSpinBox *>(Editor());
+    return spin->value() <= spin->minimum();
+}
+
+void TCurrencyBinding::Mostrar(const TVariant &value)
+{
+    auto *spin = static_cast<QDoubleSpinBox *>(Editor());
+    spin->setValue(value.isNullOrUnassigned() ? spin->minimum() : value.toCurrency().toDouble());
+}
+
+TVariant TCurrencyBinding::Ler() const
+{
+    if (TextoVazio())
+        return TVariant::null();
+    const TCurrency v = TCurrency::fromDouble(static_cast<QDoubleSpinBox *>(Editor())->value()).roundedToCents();
+    if (Field() && Field()->DataType() == TFieldType::ftFloat)
+        return TVariant(v.toDouble());
+    return TVariant(v);
+}
+
+void TCurrencyBinding::DefinirSomenteLeitura(bool somenteLeitura)
+{
+    static_cast<QDoubleSpinBox *>(Editor())->setReadOnly(somenteLeitura);
+}
+
+// ---- whole numbers ------------------------------------------------------------------------------
+
+TSpinBinding::TSpinBinding(QSpinBox *spin, TDataSource *source, const QString &fieldName)
+    : TFieldBinding(spin, source, fieldName)
+{
+    const auto [lo, hi] = limitesInteiros(Field());
+    spin->setRange(int(lo) - 1, int(hi));
+    spin->setSpecialValueText(QString::fromLatin1(TextoNulo));
+    connect(spin, &QSpinBox::valueChanged, this, [this] { Alterado(false); });
+    connect(spin, &QSpinBox::editingFinished, this, [this] { ExecutarNaTela([this] { PostarPendente(); }); });
+    Recarregar();
+}
+
+bool TSpinBinding::TextoVazio() const
+{
+    auto *spin = static_cast<QSpinBox *>(Editor());
+    return spin->value() <= spin->minimum();
+}
+
+void TSpinBinding::Mostrar(const TVariant &value)
+{
+    auto *spin = static_cast<QSpinBox *>(Editor());
+    spin->setValue(value.isNullOrUnassigned() ? spin->minimum() : int(value.toInt()));
+}
+
+TVariant TSpinBinding::Ler() const
+{
+    if (TextoVazio())
+        return TVariant::null();
+    return TVariant(std::int64_t(static_cast<QSpinBox *>(Editor())->value()));
+}
+
+void TSpinBinding::DefinirSomenteLeitura(bool somenteLeitura)
+{
+    static_cast<QSpinBox *>(Editor())->setReadOnly(somenteLeitura);
+}
+
+// ---- dates --------------------------------------------------------------------------------------
+
+QDateTime TDateBinding::DataNula()
+{
+    return QDateTime(QDate(100, 1, 1), QTime(0, 0));
+}
+
+TDateBinding::TDateBinding(QDateTimeEdit *edit, TDataSource *source, const QString &fieldName, bool comHora)
+    : TFieldBinding(edit, source, fieldName), m_comHora(comHora)
+{
+    edit->setDisplayFormat(comHora ? QStringLiteral("dd/MM/yyyy HH:mm") : QStringLiteral("dd/MM/yyyy"));
+    edit->setCalendarPopup(true);
+    edit->setMinimumDateTime(DataNula());
+    edit->setSpecialValueText(QString::fromLatin1(TextoNulo));
+    edit->installEventFilter(this);
+    connect(edit, &QDateTimeEdit::dateTimeChanged, this, [this] { Alterado(false); });
+    connect(edit, &QDateTimeEdit::editingFinished, this, [this] { ExecutarNaTela([this] { PostarPendente(); }); });
+    Recarregar();
+}
+
+bool TDateBinding::TextoVazio() const
+{
+    return static_cast<QDateTimeEdit *>(Editor())->dateTime() <= DataNula();
+}
+
+void TDateBinding::Mostrar(const TVariant &value)
+{
+    auto *edit = static_cast<QDateTimeEdit *>(Editor());
+    if (value.isNullOrUnassigned()) {
+        edit->setDateTime(DataNula());
+        return;
+    }
+    const TDateTime t = value.toDateTime();
+    edit->setDateTime(QDateTime(t.date(), m_comHora ? t.time() : QTime(0, 0)));
+}
+
+TVariant TDateBinding::Ler() const
+{
+    if (TextoVazio())
+        return TVariant::null();
+    const QDateTime dt = static_cast<QDateTimeEdit *>(Editor())->dateTime();
+    return TVariant(m_comHora ? TDateTime::compose(dt.date(), dt.time()) : TDateTime::fromDate(dt.date()));
+}
+
+void TDateBinding::DefinirSomenteLeitura(bool somenteLeitura)
+{
+    static_cast<QDateTimeEdit *>(Editor())->setReadOnly(somenteLeitura);
+}
+
+bool TDateBinding::eventFilter(QObject *watched, QEvent *event)
+{
+    // Delete empties the date, as the date editors always allowed.
+    if (watched == Editor() && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        auto *edit = static_cast<QDateTimeEdit *>(Editor());
+        if (!edit->isReadOnly()) {
+            edit->setDateTime(DataNula());
+            ExecutarNaTela([this] { PostarPendente(); });
+            return true;
+        }
+    }
+    return TFieldBinding::eventFilter(watched, event);
+}
+
+// ---- time ---------------------------------------------------------------------------------------
+
+TTimeBinding::TTimeBinding(QTimeEdit *edit, TDataSource *source, const QString &fieldName)
+    : TFieldBinding(edit, source, fieldName)
+{
+    edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    connect(edit, &QTimeEdit::timeChanged, this, [this] { Alterado(false); });
+    connect(edit, &QTimeEdit::editingFinished, this, [this] { ExecutarNaTela([this] { PostarPendente(); }); });
+    Recarregar();
+}
+
+void TTimeBinding::Mostrar(const TVariant &value)
+{
+    static_cast<QTimeEdit *>(Editor())->setTime(value.isNullOrUnassigned() ? QTime(0, 0) : value.toDateTime().time());
+}
+
+TVariant TTimeBinding::Ler() const
+{
+    return TVariant(TDateTime::fromTime(static_cast<QTimeEdit *>(Editor())->time()));
+}
+
+void TTimeBinding::DefinirSomenteLeitura(bool somenteLeitura)
+{
+    static_cast<QTimeEdit *>(Editor())->setReadOnly(somenteLeitura);
+}
+
+// ---- lookup combo -------------------------------------------------------------------------------
+
+TLookupComboBinding::TLookupComboBinding(QComboBox *combo, TDataSource *source, const QString &fieldName,
+                                         TDataSet *lista, QString campoChave, QString campoLista)
+    : TFieldBinding(combo, source, fieldName), m_lista(lista), m_campoChave(std::move(campoChave)),
+      m_campoLista(std::move(campoLista))
+{
+    combo->setEditable(false);
+    if (lista)
+        connect(lista, &TDataSet::dataSetChanged, this, &TLookupComboBinding::RecarregarLista);
+    connect(combo, &QComboBox::activated, this, [this] { Alterado(true); });
+    RecarregarLista();
+}
+
+void TLookupComboBinding::RecarregarLista()
+{
+    auto *combo = static_cast<QComboBox *>(Editor());
+    const QSignalBlocker bloqueio(combo);
+    combo->clear();
+    if (m_lista && m_lista->Active()) {
+        TField *chave = m_lista->FindField(m_campoChave);
+        TField *descricao = m_lista->FindField(m_campoLista);
+        if (chave && descricao)
+            for (int row = 0; row < m_lista->RecordCount(); ++row)
+                combo->addItem(m_lista->ValueAt(row, *descricao).toString(), m_lista->ValueAt(row, *chave).toString());
+    }
+    Recarregar();
+}
+
+bool TLookupComboBinding::TextoVazio() const
+{
+    return static_cast<QComboBox *>(Editor())->currentIndex() < 0;
+}
+
+void TLookupComboBinding::Mostrar(const TVariant &value)
+{
+    auto *combo = static_cast<QComboBox *>(Editor());
+    combo->setCurrentIndex(value.isNullOrUnassigned() ? -1 : combo->findData(value.toString()));
+}
+
+TVariant TLookupComboBinding::Ler() const
+{
+    auto *combo = static_cast<QComboBox *>(Editor());
+    if (combo->currentIndex() < 0)
+        return TVariant::null();
+    return TVariant(combo->currentData().toString());
+}
+
+void TLookupComboBinding::DefinirSomenteLeitura(bool somenteLeitura)
+{
+    Editor()->setEnabled(!somenteLeitura);
+}
+
+// ---- image combo --------------------------------------------------------------------------------
+
+TImageComboBinding::TImageComboBinding(QComboBox *combo, TDataSource *source, const QString &fieldName,
+                                       std::vector<TItem> itens)
+    : TFieldBinding(combo, source, fieldName)
+{
+    combo->setEditable(false);
+    for (const TItem &item : itens)
+        combo->addItem(item.icone.isEmpty() ? QIcon() : QIcon(item.icone), item.descricao, item.valor);
+    connect(combo, &QComboBox::activated, this, [this] { Alterado(true); });
+    Recarregar();
+}
+
+bool TImageComboBinding::TextoVazio() const
+{
+    return static_cast<QComboBox *>(Editor())->currentIndex() < 0;
+}
+
+void TImageComboBinding::Mostrar(const TVariant &value)
+{
+    auto *combo = static_cast<QComboBox *>(Editor());
+    combo->setCurrentIndex(value.isNullOrUnassigned() ? -1 : combo->findData(value.toString()));
+}
+
+TVariant TImageComboBinding::Ler() const
+{
+    auto *combo = static_cast<QComboBox *>(Editor());
+    if (combo->currentIndex() < 0)
+        return TVariant::null();
+    return TVariant(combo->currentData().toString());
+}
+
+void TImageComboBinding::DefinirSomenteLeitura(bool somenteLeitura)
+{
+    Editor()->setEnabled(!somenteLeitura);
+}
+
+// ---- blob image ---------------------------------------------------------------------------------
+
+TBlobImageBinding::TBlobImageBinding(QLabel *label, TDataSource *source, const QString &fieldName)
+    : TFieldBinding(label, source, fieldName)
+{
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumSize(64, 64);
+    Recarregar();
+}
+
+bool TBlobImageBinding::CarregarArquivo(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    if (QImage::fromData(bytes).isNull())
+        return false;
+    if (!Field() || !DataSource()->PodeEditar(*Field()))
+        return false;
+    m_bytes = bytes;
+    Alterado(true);
+    return true;
+}
+
+void TBlobImageBinding::Limpar()
+{
+    if (!Field() || !DataSource()->PodeEditar(*Field()))
+        return;
+    m_bytes.clear();
+    Alterado(true);
+}
+
+void TBlobImageBinding::Mostrar(const TVariant &value)
+{
+    auto *label = static_cast<QLabel *>(Editor());
+    m_bytes = value.isNullOrUnassigned() ? QByteArray() : value.toBytes();
+    QPixmap pixmap;
+    if (!m_bytes.isEmpty() && pixmap.loadFromData(m_bytes))
+        label->setPixmap(pixmap.scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        label->clear();
+}
+
+TVariant TBlobImageBinding::Ler() const
+{
+    return m_bytes.isEmpty() ? TVariant::null() : TVariant(m_bytes);
+}

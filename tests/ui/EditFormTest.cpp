@@ -1,0 +1,280 @@
+// Edit forms against the in-memory provider: opening a record, the required-field refusal on
+// its editor, saving master and details in one call, cancelling back to the stored values,
+// read-only without the edit right, the generated editors, and a screenshot of TFormAutoEdit.
+#include "ModalDriver.h"
+
+#include "../core/Printers.h"
+
+#include "../core/FrameworkTestTypes.h"
+
+#include "core/Autorizacao.h"
+#include "core/DataModuleManager.h"
+#include "core/LookupData.h"
+#include "core/ModuleManager.h"
+#include "ui/forms/AutoEdit.h"
+#include "ui/forms/DataBinding.h"
+#include "ui/forms/EntityModule.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+const QString CidadeModuleID = QStringLiteral("{422BD486-03CD-4F7E-867B-F719201C6314}");
+
+void digitar(QLineEdit *edit, const QString &texto)
+{
+    edit->setText(texto);
+    emit edit->textEdited(texto);
+    emit edit->editingFinished();
+}
+
+class EditForm : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PreencherTabelas(provider);
+        TCustomDM::SetDefaultProvider(&provider);
+        TDataSetServices services;
+        services.autorizacao = [] { return static_cast<IAutorizacao *>(&GetAutorizacao()); };
+        TQueryDataSet::SetServices(services);
+        GetDataModuleManager().Clear();
+        GetModuleManager().Clear();
+        auto *m = new TEntityModule;
+        m->ID = CidadeModuleID;
+        m->MenuCategory = QStringLiteral("&Cadastros");
+        m->MenuCaption = QStringLiteral("Cidades");
+        m->DataModuleClass = &TCidadeDM::staticMetaObject;
+        m->SetEditPermissionID(QStringLiteral("93"));
+        GetModuleManager().RegisterModule(m);
+        module = m;
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        GetAutorizacao().SetVerificador({});
+        GetAutorizacao().SetFullAccess({});
+        GetAutorizacao().RemoverPermissoes();
+        GetModuleManager().Clear();
+        GetDataModuleManager().Clear();
+        TQueryDataSet::SetServices({});
+        TCustomDM::SetDefaultProvider(nullptr);
+    }
+    QString nomeGravado(int row) const
+    {
+        const TColumnStore &t = provider.tables.at(QStringLiteral("DSPCIDADE"));
+        return t.value(t.indexOf(QStringLiteral("NOME")), std::uint32_t(row)).toString();
+    }
+    TMemoryProvider provider;
+    TEntityModule *module = nullptr;
+};
+
+} // namespace
+
+TEST_F(EditForm, RefusesAnEmptyRequiredFieldOnItsEditorThenSaves)
+{
+    TErrosCapturados erros;
+    bool ok = false;
+    ComModal([&] { ok = module->Editar(guidN(1)); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormAutoEdit *>(w);
+                 ASSERT_TRUE(form);
+                 EXPECT_EQ(form->windowTitle(), QStringLiteral("Cidades"));
+                 auto *nome = form->findChild<QLineEdit *>(QStringLiteral("EditNOME"));
+                 EXPECT_EQ(nome->text(), QStringLiteral("Curitiba"));
+                 digitar(nome, QString());
+                 form->ButtonOk->click();
+                 EXPECT_EQ(erros.mensagem, QStringLiteral("\"Nome\" é obrigatório."));
+                 EXPECT_EQ(erros.controle, nome);
+                 EXPECT_TRUE(form->isVisible());
+                 EXPECT_EQ(form->DataSet()->State(), TDataSetState::dsEdit);
+                 digitar(nome, QStringLiteral("Curitiba Nova"));
+                 form->ButtonOk->click();
+                 if (form->isVisible())
+                     form->reject();
+             });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(erros.count, 1);
+    EXPECT_EQ(nomeGravado(0), QStringLiteral("Curitiba Nova"));
+    EXPECT_EQ(provider.applyCalls, 1);
+}
+
+TEST_F(EditForm, SavesMasterAndDetailsInOneCall)
+{
+    TContratoDM dm;
+    dm.cdsContrato->Open();
+    auto *form = new TFormAutoEdit(nullptr, QStringLiteral("Contratos"));
+    form->SetDataModule(&dm);
+    ASSERT_EQ(form->GridsDetalhe().size(), 1);
+    EXPECT_EQ(form->GridsDetalhe()[0]->model()->rowCount(), 1);
+    bool ok = false;
+    ComModal([&] { ok = form->Editar(true); },
+             [&](QWidget *w) {
+                 auto *f = static_cast<TFormAutoEdit *>(w);
+                 digitar(f->findChild<QLineEdit *>(QStringLiteral("EditNUMERO")), QStringLiteral("C-001B"));
+                 dm.cdsItens->Append();
+                 dm.cdsItens->FieldByName(QStringLiteral("PRODUTO")).SetAsString(QStringLiteral("Vinheta"));
+                 dm.cdsItens->Post();
+                 f->ButtonOk->click();
+                 if (f->isVisible())
+                     f->reject();
+             });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(provider.applyCalls, 1);
+    EXPECT_EQ(provider.lastAppliedProviders, (QStringList{QStringLiteral("dspContrato"), QStringLiteral("dspItens")}));
+    EXPECT_EQ(provider.tables.at(QStringLiteral("DSPITENS")).rowCount(), 2u);
+    EXPECT_EQ(dm.cdsContrato->ChangeCount(), 0);
+}
+
+TEST_F(EditForm, CancelGoesBackToTheStoredValues)
+{
+    std::unique_ptr<TCustomDM> dm(GetDataModuleManager().InstanciarDataModule(TCidadeDM::staticMetaObject, nullptr));
+    TQueryDataSet *ds = dm->DataSet();
+    ds->Open();
+    bool ok = true;
+    ComModal([&] { ok = module->Editar(dm.get(), true); },
+             [&](QWidget *w) {
+                 auto *form = static_cast<TFormAutoEdit *>(w);
+                 digitar(form->findChild<QLineEdit *>(QStringLiteral("EditNOME")), QStringLiteral("Outro nome"));
+                 form->findChild<QCheckBox *>(QStringLiteral("EditCAPITAL"))->click();
+                 EXPECT_EQ(ds->FieldByName(QStringLiteral("CAPITAL")).AsString(), QStringLiteral("0"));
+                 form->ButtonCancelar->click();
+             });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(ds->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("Curitiba"));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("CAPITAL")).AsString(), QStringLiteral("1"));
+    EXPECT_EQ(ds->ChangeCount(), 0);
+    EXPECT_EQ(provider.applyCalls, 0);
+}
+
+TEST_F(EditForm, OpensReadOnlyWithoutTheEditRight)
+{
+    GetAutorizacao().SetFullAccess([] { return false; });
+    GetAutorizacao().SetVerificador([](const QString &id, const QString &) { return id != QStringLiteral("93"); });
+    bool ok = false;
+    ComModal([&] { ok = module->Editar(guidN(1)); },
+             [&](QWidget *w) {
+                 auto *form = static_cast<TFormAutoEdit *>(w);
+                 EXPECT_EQ(form->windowTitle(), QStringLiteral("Cidades - Somente Leitura"));
+                 auto *nome = form->findChild<QLineEdit *>(QStringLiteral("EditNOME"));
+                 EXPECT_TRUE(nome->isReadOnly());
+                 EXPECT_TRUE(form->findChild<QDoubleSpinBox *>(QStringLiteral("EditTAXA"))->isReadOnly());
+                 EXPECT_FALSE(form->ButtonExcluir->isVisible());
+                 EXPECT_EQ(form->DataSet()->State(), TDataSetState::dsBrowse);
+                 form->ButtonOk->click();
+             });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(provider.applyCalls, 0);
+}
+
+TEST_F(EditForm, GeneratedEditorsFollowTheFieldTypes)
+{
+    TCidadeDM dm;
+    dm.cdsCidade->Open();
+    TFormAutoEdit form(nullptr, false);
+    form.SetDataModule(&dm);
+    EXPECT_EQ(form.Editor(QStringLiteral("ID")), nullptr); // hidden field
+    auto *capital = qobject_cast<QCheckBox *>(form.Editor(QStringLiteral("CAPITAL")));
+    ASSERT_TRUE(capital);
+    EXPECT_TRUE(capital->isChecked());
+    EXPECT_TRUE(capital->text().isEmpty());
+    auto *fundacao = qobject_cast<QDateEdit *>(form.Editor(QStringLiteral("FUNDACAO")));
+    ASSERT_TRUE(fundacao); // tag 15: date only
+    EXPECT_EQ(fundacao->displayFormat(), QStringLiteral("dd/MM/yyyy"));
+    auto *atualizado = qobject_cast<QDateTimeEdit *>(form.Editor(QStringLiteral("ATUALIZADO")));
+    ASSERT_TRUE(atualizado);
+    EXPECT_FALSE(qobject_cast<QDateEdit *>(atualizado));
+    EXPECT_TRUE(qobject_cast<QPlainTextEdit *>(form.Editor(QStringLiteral("OBS"))));
+    auto *taxa = qobject_cast<QDoubleSpinBox *>(form.Editor(QStringLiteral("TAXA")));
+    ASSERT_TRUE(taxa);
+    EXPECT_DOUBLE_EQ(taxa->value(), 12.5);
+
+    dm.cdsCidade->Edit();
+    capital->click();
+    EXPECT_EQ(dm.cdsCidade->FieldByName(QStringLiteral("CAPITAL")).AsString(), QStringLiteral("0"));
+    // The postal code keeps only its digits; an emptied date is Null.
+    auto *cep = qobject_cast<QLineEdit *>(form.Editor(QStringLiteral("CEP")));
+    digitar(cep, QStringLiteral("01310100"));
+    EXPECT_EQ(cep->displayText(), QStringLiteral("01310-100"));
+    EXPECT_EQ(dm.cdsCidade->FieldByName(QStringLiteral("CEP")).AsString(), QStringLiteral("01310100"));
+    fundacao->setDate(QDate(1693, 3, 29));
+    emit fundacao->editingFinished();
+    EXPECT_EQ(dm.cdsCidade->FieldByName(QStringLiteral("FUNDACAO")).AsDateTime().date(), QDate(1693, 3, 29));
+    fundacao->setDateTime(TDateBinding::DataNula());
+    emit fundacao->editingFinished();
+    EXPECT_TRUE(dm.cdsCidade->FieldByName(QStringLiteral("FUNDACAO")).IsNull());
+    taxa->setValue(7.35);
+    emit taxa->editingFinished();
+    EXPECT_EQ(dm.cdsCidade->FieldByName(QStringLiteral("TAXA")).AsCurrency(), TCurrency::parse(QStringLiteral("7.35")));
+    dm.cdsCidade->Cancel();
+    EXPECT_TRUE(capital->isChecked()); // the editors follow the data set back
+    EXPECT_TRUE(cep->displayText().startsWith(QStringLiteral("80000")));
+}
+
+TEST_F(EditForm, RequiredCheckSkipsDisabledEditorsAndCheckBoxes)
+{
+    TCidadeDM dm;
+    dm.cdsCidade->FieldByName(QStringLiteral("CAPITAL")).SetRequired(true);
+    dm.cdsCidade->Open();
+    dm.cdsCidade->Append();
+    TFormAutoEdit form(nullptr, false);
+    form.SetDataModule(&dm);
+    form.Editor(QStringLiteral("NOME"))->setEnabled(false);
+    EXPECT_NO_THROW(form.ValidarCamposObrigatorios(&form));
+    form.Editor(QStringLiteral("NOME"))->setEnabled(true);
+    EXPECT_THROW(form.ValidarCamposObrigatorios(&form), EValidationError);
+    dm.cdsCidade->Cancel();
+}
+
+TEST_F(EditForm, DeleteRunsTheSaveSequenceFirst)
+{
+    TErrosCapturados erros;
+    std::unique_ptr<TCustomDM> dm(GetDataModuleManager().InstanciarDataModule(TCidadeDM::staticMetaObject, nullptr));
+    dm->DataSet()->Open();
+    bool ok = true;
+    ComModal([&] { ok = module->Editar(dm.get(), true); },
+             [&](QWidget *w) {
+                 auto *form = static_cast<TFormAutoEdit *>(w);
+                 EXPECT_TRUE(form->ButtonExcluir->isVisible());
+                 EXPECT_FALSE(form->LayoutGroupRestaurar->isVisible());
+                 digitar(form->findChild<QLineEdit *>(QStringLiteral("EditNOME")), QString());
+                 QuandoModal([](QWidget *box) { static_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); }, form);
+                 form->ButtonExcluir->click();
+                 EXPECT_EQ(erros.mensagem, QStringLiteral("\"Nome\" é obrigatório."));
+                 EXPECT_EQ(dm->DataSet()->FieldByName(QStringLiteral("EXCLUIDO")).AsString(), QStringLiteral("0"));
+                 form->ButtonCancelar->click();
+             });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(provider.applyCalls, 0);
+}
+
+TEST_F(EditForm, ScreenshotOfTheGeneratedForm)
+{
+    TCidadeDM dm;
+    dm.cdsCidade->Open();
+    TFormAutoEdit form(nullptr, QStringLiteral("Cidades"));
+    form.SetDestruirAoFechar(false);
+    form.SetDataModule(&dm);
+    form.IniciarEdicao();
+    form.show();
+    QCoreApplication::processEvents();
+    const QImage image = form.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GE(image.width(), 275);
+    EXPECT_GT(image.height(), 200);
+    const QString pasta = QStringLiteral(ORBENTA_BUILD_DIR "/screenshots");
+    QDir().mkpath(pasta);
+    EXPECT_TRUE(image.save(pasta + QStringLiteral("/TFormAutoEdit.png")));
+    form.reject();
+}
