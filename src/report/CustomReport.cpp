@@ -1,10 +1,16 @@
 #include "CustomReport.h"
 
+#include "DataSetReportSource.h"
+
 #include "ReportEngine.h"
 #include "ReportExpression.h"
 #include "ReportLayoutXml.h"
 #include "ReportPreview.h"
 #include "ReportRenderer.h"
+
+#include "core/Analytics.h"
+#include "data/DataSet.h"
+#include "ui/CursorEspera.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -97,6 +103,45 @@ void TCustomDmReport::setDataSource(const QString &name, IReportDataSource *sour
     m_sources.insert(name, source);
 }
 
+void TCustomDmReport::setDataSet(const QString &name, TDataSet *dataSet, bool somenteRegistroAtual)
+{
+    if (!dataSet) {
+        m_dataSets.remove(name);
+        m_sources.remove(name);
+        return;
+    }
+    auto source = std::make_shared<TDataSetReportSource>(dataSet, somenteRegistroAtual);
+    m_dataSets.insert(name, source);
+    m_sources.insert(name, source.get());
+}
+
+TDataSet *TCustomDmReport::DataSet(const QString &name) const
+{
+    const auto it = m_dataSets.constFind(name);
+    return it == m_dataSets.cend() ? nullptr : it.value()->dataSet();
+}
+
+void TCustomDmReport::Executar(const std::function<void()> &trabalho)
+{
+    ExecutarComCursorEspera([&] {
+        QList<TDataSet *> desativados;
+        for (const auto &source : std::as_const(m_dataSets)) {
+            source->dataSet()->DisableControls();
+            desativados << source->dataSet();
+        }
+        struct Reativar
+        {
+            QList<TDataSet *> &lista;
+            ~Reativar()
+            {
+                for (TDataSet *ds : lista)
+                    ds->EnableControls();
+            }
+        } reativar{desativados};
+        trabalho();
+    });
+}
+
 void TCustomDmReport::setVariable(const QString &name, const QVariant &value)
 {
     m_variables.insert(name, value);
@@ -141,35 +186,43 @@ TPreparedReport TCustomDmReport::Preparar()
 
 bool TCustomDmReport::Imprimir(QPrinter &printer, QString *erro)
 {
-    TPreparedReport report;
-    try {
-        report = Preparar();
-    } catch (const EReportError &e) {
-        if (erro)
-            *erro = e.message();
-        return false;
-    }
-    return TReportRenderer::print(report, printer, erro);
+    bool ok = false;
+    Executar([&] {
+        TPreparedReport report;
+        try {
+            report = Preparar();
+        } catch (const EReportError &e) {
+            if (erro)
+                *erro = e.message();
+            return;
+        }
+        ok = TReportRenderer::print(report, printer, erro);
+    });
+    return ok;
 }
 
 bool TCustomDmReport::ExportarPDF(const QString &fileName, QString *erro)
 {
     ORBENTA_ASSERT_MSG(!fileName.isEmpty(), QStringLiteral("ExportarPDF sem nome de arquivo"));
     bool ok = false;
-    try {
-        const TPreparedReport report = Preparar();
-        ok = TReportRenderer::exportPdf(report, fileName, erro);
-    } catch (const EReportError &e) {
-        if (erro)
-            *erro = e.message();
-    }
-    AposImprimir();
+    Executar([&] {
+        try {
+            const TPreparedReport report = Preparar();
+            ok = TReportRenderer::exportPdf(report, fileName, erro);
+        } catch (const EReportError &e) {
+            if (erro)
+                *erro = e.message();
+        }
+        AposImprimir();
+    });
     return ok;
 }
 
 void TCustomDmReport::Visualizar(QWidget *parent)
 {
-    const TPreparedReport report = Preparar();
+    GetAnalytics().TrackEvent(QStringLiteral("Impressão"), QString::fromLatin1(metaObject()->className()));
+    TPreparedReport report;
+    Executar([&] { report = Preparar(); });
     TReportPreview::Executar(report, this, parent);
     AposImprimir();
 }

@@ -24,6 +24,8 @@
 #include <memory>
 
 class QPrinter;
+class TDataSet;
+class TDataSetReportSource;
 class QTemporaryDir;
 class QWidget;
 
@@ -81,6 +83,12 @@ public:
     void DefinirPapelA4();
 
     void setDataSource(const QString &name, IReportDataSource *source);
+    // Binds a client data set (the adapter is owned by the report); `somenteRegistroAtual` prints
+    // only the record the data set stands on. While the report prints, previews or exports, the
+    // controls of every bound data set are disabled.
+    void setDataSet(const QString &name, TDataSet *dataSet, bool somenteRegistroAtual = false);
+    // The data set bound under a name; null when none is.
+    TDataSet *DataSet(const QString &name) const;
     void setVariable(const QString &name, const QVariant &value);
     void setMeasurer(ITextMeasurer *measurer) { m_measurer = measurer; }
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
@@ -121,11 +129,15 @@ protected:
     static QString NomeSeguro(const QString &nome, int maxLength);
 
 private:
+    // Runs a print, preview or export: wait cursor, controls disabled, both undone also on failure.
+    void Executar(const std::function<void()> &trabalho);
+
     IReportLayoutStore *m_store = nullptr;
     TReportLayout m_layoutPadrao;
     TReportLayout m_layout;
     QString m_erroLayout;
     QHash<QString, IReportDataSource *> m_sources;
+    QHash<QString, std::shared_ptr<TDataSetReportSource>> m_dataSets;
     QHash<QString, QVariant> m_variables;
     ITextMeasurer *m_measurer = nullptr;
     std::function<QDateTime()> m_clock;

@@ -1,9 +1,20 @@
 #include "NevraReport.h"
 
+#include "DadosEmpresaReport.h"
+
+#include "core/AppRegistry.h"
+
 TDmNevraReport::TDmNevraReport(IReportLayoutStore *store, QObject *parent)
     : TCustomDmReport(store, parent)
 {
     DefinirLayoutPadrao(LayoutNevra());
+    // The header's company comes from the companies data module when one is registered.
+    // Without one, the header prints without company data.
+    setDataSource(QStringLiteral("Empresa"), &m_semEmpresa);
+    TAppRegistry &registry = TAppRegistry::Instance();
+    if (registry.Has<IDadosEmpresaReport>())
+        if (TDataSet *empresa = registry.Get<IDadosEmpresaReport>()->DataSetEmpresa())
+            setDataSet(QStringLiteral("Empresa"), empresa, true);
 }
 
 void TDmNevraReport::setTitulo(const QString &titulo)

@@ -45,4 +45,5 @@ private:
     bool m_imprimirLogo = true;
     double m_margemEsquerda = 0.0;
     double m_margemSuperior = 0.0;
+    TMemoryReportDataSource m_semEmpresa{{QStringLiteral("NOME"), QStringLiteral("LOGO")}};
 };

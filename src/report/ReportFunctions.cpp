@@ -2,6 +2,8 @@
 
 #include "ReportExpression.h"
 
+#include "core/StringUtils.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -81,12 +83,6 @@ QString inteiroPorExtenso(quint64 n, bool &de)
         out += piece;
     }
     return out;
-}
-
-QString insertAt(QString s, qsizetype index, QChar c)
-{
-    s.insert(qMin(index, s.size()), c);
-    return s;
 }
 
 const QList<TFunctionDef> &functions()
@@ -231,31 +227,22 @@ QString TReportFunctions::PreencherComZeros(const QString &texto, int qtdeZeros)
 
 QString TReportFunctions::FormatarCEP(const QString &cep)
 {
-    return cep.isEmpty() ? cep : insertAt(cep, 5, u'-');
+    return TStringUtils::FormatarCEP(cep);
 }
 
 QString TReportFunctions::FormatarCPF(const QString &cpf)
 {
-    if (cpf.isEmpty())
-        return cpf;
-    return insertAt(insertAt(insertAt(cpf, 3, u'.'), 7, u'.'), 11, u'-');
+    return TStringUtils::FormatarCPF(cpf);
 }
 
 QString TReportFunctions::FormatarCNPJ(const QString &cnpj)
 {
-    if (cnpj.isEmpty())
-        return cnpj;
-    return insertAt(insertAt(insertAt(insertAt(cnpj, 2, u'.'), 6, u'.'), 10, u'/'), 15, u'-');
+    return TStringUtils::FormatarCNPJ(cnpj);
 }
 
 QString TReportFunctions::FormatarCPFCNPJ(const QString &cpfCnpj)
 {
-    const QString t = cpfCnpj.trimmed();
-    if (t.size() == 11)
-        return FormatarCPF(t);
-    if (t.size() == 14)
-        return FormatarCNPJ(t);
-    return t;
+    return TStringUtils::FormatarCPFCNPJ(cpfCnpj);
 }
 
 QString TReportFunctions::FormatarTimeCode(qint64 frames, int framesPorSegundo, bool dropFrame)
