@@ -34,6 +34,11 @@ struct StartCase
     QString expected;
 };
 
+void PrintTo(const StartCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class EmpresaInicial : public ::testing::TestWithParam<StartCase>
 {
 };

@@ -13,6 +13,11 @@ struct SwitchCase
     int module; // 0: none
 };
 
+void PrintTo(const SwitchCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ModuleSwitch : public ::testing::TestWithParam<SwitchCase>
 {
 };
