@@ -2,6 +2,7 @@
 
 #include "FormAtualizacao.h"
 #include "LoginForms.h"
+#include "SessionDialogs.h"
 
 #include "core/Analytics.h"
 #include "core/AppRegistry.h"
@@ -23,6 +24,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 
 namespace {
 
@@ -62,13 +65,24 @@ private:
 
 } // namespace
 
-TFormPrincipalModulo::TFormPrincipalModulo(const QString &titulo, QWidget *parent)
+TFormPrincipalModulo::TFormPrincipalModulo(const QString &titulo, TNevraClientConnection &connection, QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("FormPrincipal"));
     setWindowTitle(titulo);
     setCentralWidget(new QLabel(titulo, this));
     resize(1024, 700);
+    QMenu *sistema = menuBar()->addMenu(QStringLiteral("&Sistema"));
+    sistema->addAction(QStringLiteral("Trocar Senha..."), this, [this, &connection] {
+        TFormTrocarSenha(connection, GetParamManager(), this).exec();
+    });
+    sistema->addAction(QStringLiteral("Sobre..."), this, [this, &connection] {
+        try {
+            TFormSobre(TFormSobre::LinhasDaConexao(connection, GetParamManager()), this).exec();
+        } catch (const EError &e) {
+            ::MostrarErro(e.message());
+        }
+    });
 }
 
 std::unique_ptr<ILoginPrompt> TWidgetSessionUi::CriarFormLogin()
@@ -157,7 +171,8 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
     analytics.SetAppID(QStringLiteral("6f72626e7461636c69656e74"));
     analytics.SetChaveRegistro(QStringLiteral("\\SOFTWARE\\Orbenta\\"));
     analytics.Iniciar();
-    m_mainWindow = std::make_unique<TFormPrincipalModulo>(modulo.titulo + QStringLiteral(" - ") + m_auth->EmpresaNome());
+    m_mainWindow = std::make_unique<TFormPrincipalModulo>(modulo.titulo + QStringLiteral(" - ") + m_auth->EmpresaNome(),
+                                                          *m_connection);
     m_mainWindow->show();
     return true;
 }

@@ -28,7 +28,8 @@ class TFormPrincipalModulo : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit TFormPrincipalModulo(const QString &titulo, QWidget *parent = nullptr);
+    // The "Sistema" menu opens the about box and the password change of the session.
+    TFormPrincipalModulo(const QString &titulo, TNevraClientConnection &connection, QWidget *parent = nullptr);
 };
 
 // The screens the login shows, as widgets.

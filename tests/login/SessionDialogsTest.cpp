@@ -3,12 +3,14 @@
 
 #include "app/SessionDialogs.h"
 
+#include "core/AppRegistry.h"
 #include "core/CoreSettings.h"
 #include "core/ModuloAtual.h"
 #include "core/NevraClientConnection.h"
 #include "core/NotificationService.h"
 
 #include "remote/NevraLibraryProxies.h"
+#include "rpc/RpcServer.h"
 
 #include "LoginTestSupport.h"
 
@@ -134,4 +136,27 @@ TEST(ConnectionEvents, OnlyAReconnectSendsTheRemoteRequestsOnMessage)
     EXPECT_EQ(counter.on, 1);
     EXPECT_TRUE(connection.RequisicoesRemotasAtivadas());
     TNotificationService::Instance().UnSubscribeAll(&counter);
+}
+
+TEST(LocalChannel, NeedsARegisteredServerAndThenCarriesTheLogin)
+{
+    DefinirModuloAtual(*EscolherModulo({QStringLiteral("orbenta"), QStringLiteral("-admin")}));
+    GetParamManager().SetCompanyID(QString());
+    QTemporaryDir dir;
+    auto server = TServerInstance::inProcess(dir.filePath(QStringLiteral("t.db")), AdminPassword);
+    TNevraClientConnection connection; // the server must outlive the connection's channel
+    try {
+        connection.SetChannel(ctLocal);
+        ADD_FAILURE() << "local channel without a server";
+    } catch (const EError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Servidor local não suportado!"));
+    }
+
+    TAppRegistry::Instance().Add(TRpcServer::staticMetaObject, &server->rpc());
+    connection.SetChannel(ctLocal);
+    connection.Login(QStringLiteral("admin"), AdminPassword);
+    EXPECT_TRUE(connection.LoggedUser().FullAccess);
+    EXPECT_EQ(connection.Channel().targetUrl(), QStringLiteral("local://"));
+    connection.LogOut();
+    TAppRegistry::Instance().Remove(&server->rpc());
 }
