@@ -1,53 +1,28 @@
-// The desktop client's entry point. Until the login and the module main windows exist, the
-// program picks the module from its switch and opens a plain window titled after it.
+// The desktop client's entry point: the module from the command line, then the start-up in its
+// fixed order (see Startup.h) and the message loop of the module's main window.
 
-#include "core/AppInfo.h"
+#include "Startup.h"
+
+#include "core/Logging.h"
 
 #include <QApplication>
-#include <QMainWindow>
-
-#include <optional>
-
-namespace {
-
-struct ModuleSwitch
-{
-    const char *word;
-    const char *title;
-};
-
-// Tested in this order; the last switch present wins.
-constexpr ModuleSwitch Switches[] = {
-    {"musical", "Musical"},       {"comercial", "Comercial"}, {"ouvintes", "Ouvintes"},
-    {"jornalismo", "Jornalismo"}, {"locutor", "Locutor"},     {"financeiro", "Financeiro"},
-    {"gravacao", "Gravação"},     {"admin", "Admin"},
-};
-
-std::optional<ModuleSwitch> moduleFromArguments(const QStringList &args)
-{
-    std::optional<ModuleSwitch> found;
-    for (const ModuleSwitch &s : Switches) {
-        for (const QString &arg : args.mid(1)) {
-            if ((arg.startsWith(u'-') || arg.startsWith(u'/'))
-                && arg.mid(1).compare(QLatin1String(s.word), Qt::CaseInsensitive) == 0)
-                found = s;
-        }
-    }
-    return found;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    const auto module = moduleFromArguments(app.arguments());
-    if (!module)
-        return 0; // without a module switch the program ends at once, without a window
+    // Without a module switch the program ends at once: no window, no connection.
+    const std::optional<TModulo> modulo = TStartup::ModuloDosArgumentos(argc, argv);
+    if (!modulo)
+        return 0;
 
-    QMainWindow window;
-    window.setWindowTitle(AppInfo::productName() + u' ' + QString::fromUtf8(module->title));
-    window.resize(1024, 700);
-    window.show();
-    return app.exec();
+    QApplication app(argc, argv);
+    int code = 0;
+    {
+        TStartup startup;
+        if (startup.Iniciar(app, *modulo))
+            code = app.exec();
+        else
+            code = startup.CodigoSaida();
+    }
+    TLog::Instance().Finalizar();
+    return code;
 }

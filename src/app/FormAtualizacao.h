@@ -1,0 +1,33 @@
+#pragma once
+
+// The modal window of the client update: the progress of the download and "Cancelar", which
+// asks first and stops the download before its next chunk.
+
+#include <QDialog>
+
+#include <memory>
+
+class QProgressBar;
+class QPushButton;
+class TDownloader;
+
+class TFormAtualizacao : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TFormAtualizacao(std::unique_ptr<TDownloader> downloader, QWidget *parent = nullptr);
+    ~TFormAtualizacao() override;
+
+    // Runs the download; true when the installer was started.
+    bool Executar();
+    void reject() override;
+
+    QProgressBar *cxProgressBar = nullptr;
+    QPushButton *ButtonCancelar = nullptr;
+
+private:
+    std::unique_ptr<TDownloader> m_downloader;
+    QString m_erro;
+    bool m_abortado = false;
+};

@@ -1,0 +1,165 @@
+#include "LoginForms.h"
+
+#include "core/ClientConnectionConfig.h"
+#include "core/NevraClientConnection.h"
+#include "ui/MessageBoxes.h"
+#include "ui/ShellUtils.h"
+
+#include "base/Exceptions.h"
+#include "base/IniFile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFormLogin::TFormLogin(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FormLogin"));
+    setWindowTitle(QStringLiteral("Controle de Acesso"));
+    setStyleSheet(QStringLiteral("QDialog { background: white; }"));
+
+    Logo = new QLabel(QStringLiteral("<b>Orbenta</b>"), this);
+    Logo->setAlignment(Qt::AlignCenter);
+    Logo->installEventFilter(this);
+    Logo->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *configurar = new QAction(QStringLiteral("Configurar Servidor..."), this);
+    configurar->setObjectName(QStringLiteral("ActionConfigurarServidor"));
+    connect(configurar, &QAction::triggered, this, &TFormLogin::configurarServidor);
+    Logo->addAction(configurar);
+
+    EditUsuario = new QLineEdit(this);
+    EditUsuario->setObjectName(QStringLiteral("EditUsuario"));
+    EditSenha = new QLineEdit(this);
+    EditSenha->setObjectName(QStringLiteral("EditSenha"));
+    EditSenha->setEchoMode(QLineEdit::Password);
+    cbLembrarSenha = new QCheckBox(QStringLiteral("&Não solicitar senha nos próximos acessos"), this);
+    cbLembrarSenha->setObjectName(QStringLiteral("cbLembrarSenha"));
+    ButtonOK = new QPushButton(QStringLiteral("Entrar"), this);
+    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
+    ButtonOK->setDefault(true);
+    connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
+    LabelSite = new QLabel(this);
+    LabelSite->setCursor(Qt::PointingHandCursor);
+    LabelSite->installEventFilter(this);
+
+    auto *form = new QFormLayout;
+    auto *lUsuario = new QLabel(QStringLiteral("&Usuário:"), this);
+    lUsuario->setBuddy(EditUsuario);
+    auto *lSenha = new QLabel(QStringLiteral("&Senha:"), this);
+    lSenha->setBuddy(EditSenha);
+    form->addRow(lUsuario, EditUsuario);
+    form->addRow(lSenha, EditSenha);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Logo);
+    layout->addLayout(form);
+    layout->addWidget(cbLembrarSenha);
+    layout->addWidget(ButtonOK, 0, Qt::AlignRight);
+    layout->addWidget(LabelSite);
+}
+
+void TFormLogin::showEvent(QShowEvent *event)
+{
+    // SiteURL is virtual, so the label is filled once the derived class is complete.
+    const QString url = SiteURL();
+    const int at = url.indexOf(QStringLiteral("https://"));
+    LabelSite->setText(at >= 0 ? url.mid(at + 8) : QString());
+    QDialog::showEvent(event);
+}
+
+bool TFormLogin::Executar(QString &usuario, QString &senha)
+{
+    setWindowTitle(QApplication::applicationDisplayName() + QStringLiteral(" - ") + VersaoCliente());
+    EditUsuario->setText(usuario);
+    EditSenha->setText(senha);
+    cbLembrarSenha->setChecked(false);
+    if (exec() != QDialog::Accepted)
+        return false;
+    usuario = EditUsuario->text();
+    senha = EditSenha->text();
+    return true;
+}
+
+bool TFormLogin::LembrarSenha() const
+{
+    return cbLembrarSenha->isChecked();
+}
+
+bool TFormLogin::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Logo && event->type() == QEvent::MouseButtonDblClick) {
+        configurarServidor();
+        return true;
+    }
+    if (watched == LabelSite && event->type() == QEvent::MouseButtonRelease && !SiteURL().isEmpty()) {
+        TShellUtils::Executar(SiteURL());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormLogin::configurarServidor()
+{
+    TFormConfigurarServidor dlg(TClientConnectionConfig::ClientConnectionIniFileName(), this);
+    dlg.exec();
+}
+
+TFormConfigurarServidor::TFormConfigurarServidor(const QString &iniPath, QWidget *parent)
+    : QDialog(parent)
+    , m_ini(std::make_unique<TIniFile>(iniPath))
+{
+    setObjectName(QStringLiteral("FormConfigurarServidor"));
+    setWindowTitle(QStringLiteral("Configurar Servidor"));
+    m_ini->load();
+    EditEndereco = new QLineEdit(m_ini->readString(QStringLiteral("Servidor0"), QStringLiteral("Endereco")), this);
+    EditEndereco->setObjectName(QStringLiteral("EditEndereco"));
+    EditPorta = new QLineEdit(QString::number(m_ini->readInteger(QStringLiteral("Servidor0"), QStringLiteral("PortaTCP"),
+                                                                 TClientConnectionConfig::DefaultPort)),
+                              this);
+    EditPorta->setObjectName(QStringLiteral("EditPorta"));
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Endereço:"), EditEndereco);
+    form->addRow(QStringLiteral("Porta:"), EditPorta);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFormConfigurarServidor::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+}
+
+TFormConfigurarServidor::~TFormConfigurarServidor() = default;
+
+void TFormConfigurarServidor::accept()
+{
+    bool ok = false;
+    int porta = EditPorta->text().trimmed().toInt(&ok);
+    if (!ok || porta <= 0 || porta > 65535)
+        porta = TClientConnectionConfig::DefaultPort;
+    try {
+        QDir().mkpath(QFileInfo(m_ini->path()).absolutePath());
+        m_ini->writeString(QStringLiteral("Servidor0"), QStringLiteral("Endereco"), EditEndereco->text());
+        m_ini->writeInteger(QStringLiteral("Servidor0"), QStringLiteral("PortaTCP"), porta);
+        m_ini->save();
+    } catch (const EError &e) {
+        MostrarErro(QStringLiteral("Erro ao salvar configuração: \r\r") + e.message());
+    }
+    QDialog::accept();
+}
+
+bool TFormConfigurarServidor::ConfiguracaoExiste(const QString &iniPath)
+{
+    if (QFileInfo::exists(iniPath))
+        return true;
+    TFormConfigurarServidor dlg(iniPath);
+    return dlg.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// The login form and the server address dialog. Plain dialogs for now; they move onto the form
+// bases once those exist. The program's login form is the most derived class registered for
+// TFormLogin (TFormLoginOrbenta), which only adds the maker's site.
+
+#include "core/SessionInit.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TIniFile;
+
+class TFormLogin : public QDialog, public ILoginPrompt
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TFormLogin(QWidget *parent = nullptr);
+
+    bool Executar(QString &usuario, QString &senha) override;
+    bool LembrarSenha() const override;
+
+    virtual QString SiteURL() const { return {}; }
+
+    QLineEdit *EditUsuario = nullptr;
+    QLineEdit *EditSenha = nullptr;
+    QCheckBox *cbLembrarSenha = nullptr;
+    QPushButton *ButtonOK = nullptr;
+    QLabel *LabelSite = nullptr;
+    QLabel *Logo = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void configurarServidor();
+};
+
+class TFormLoginOrbenta : public TFormLogin
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TFormLoginOrbenta(QWidget *parent = nullptr) : TFormLogin(parent) {}
+    QString SiteURL() const override { return QStringLiteral("https://www.orbenta.com.br"); }
+};
+
+class TFormConfigurarServidor : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TFormConfigurarServidor(const QString &iniPath, QWidget *parent = nullptr);
+    ~TFormConfigurarServidor() override;
+
+    // True when the file exists; otherwise the dialog is shown and true when it closed with OK.
+    static bool ConfiguracaoExiste(const QString &iniPath);
+
+    void accept() override;
+
+    QLineEdit *EditEndereco = nullptr;
+    QLineEdit *EditPorta = nullptr;
+
+private:
+    std::unique_ptr<TIniFile> m_ini;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+// The about box and the password change of the session, opened from the module's main window.
+// Plain dialogs for now; they move onto the form bases once those exist.
+
+#include <QDialog>
+#include <QList>
+#include <QPair>
+
+class QLineEdit;
+class QTreeWidget;
+class TNevraClientConnection;
+class TParamManager;
+
+class TFormSobre : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Each row a caption and its value; shown sorted by caption.
+    explicit TFormSobre(const QList<QPair<QString, QString>> &linhas, QWidget *parent = nullptr);
+    // The rows of the current connection: host, playout system, server and database clocks,
+    // frame units.
+    static QList<QPair<QString, QString>> LinhasDaConexao(TNevraClientConnection &connection, TParamManager &params);
+
+    QTreeWidget *ListView = nullptr;
+};
+
+class TFormTrocarSenha : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TFormTrocarSenha(TNevraClientConnection &connection, TParamManager &params, QWidget *parent = nullptr);
+
+    // "Senha nova não pode ser em branco!" / "As senhas não conferem!" (EValidationError).
+    static void Validar(const QString &nova, const QString &confirma);
+    // Validates, asks the server, and on success keeps the new password for re-login and in the
+    // remembered credentials when they are remembered. Raises with the server's message.
+    void Confirmar();
+
+    void accept() override;
+
+    QLineEdit *EditAtual = nullptr;
+    QLineEdit *EditNova = nullptr;
+    QLineEdit *EditConfirma = nullptr;
+
+private:
+    TNevraClientConnection &m_connection;
+    TParamManager &m_params;
+};

@@ -1,0 +1,205 @@
+#include "Startup.h"
+
+#include "FormAtualizacao.h"
+#include "LoginForms.h"
+#include "SessionDialogs.h"
+
+#include "core/Analytics.h"
+#include "core/AppRegistry.h"
+#include "core/ClientConnectionConfig.h"
+#include "core/CoreSettings.h"
+#include "core/Logging.h"
+#include "core/ModuloAtual.h"
+#include "core/NevraClientConnection.h"
+#include "core/ParamManager.h"
+#include "core/PingBanco.h"
+#include "core/Refresher.h"
+#include "core/UpdateDownloader.h"
+#include "data/SQLUtils.h"
+#include "ui/MessageBoxes.h"
+
+#include "remote/NevraLibraryProxies.h"
+
+#include "base/Exceptions.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+// The server's parameter table comes with its data set; until then the remote settings of a
+// session live in memory, with their defaults.
+class TSessionParamBackend : public IParamBackend
+{
+public:
+    std::vector<TParamRow> Load() override { return m_rows; }
+    void Apply(const TParamRow &row) override
+    {
+        for (TParamRow &r : m_rows) {
+            if (r.nome == row.nome && r.empresaId == row.empresaId && r.usuarioId == row.usuarioId) {
+                r = row;
+                return;
+            }
+        }
+        m_rows.push_back(row);
+    }
+    bool HasCompanyField() const override { return true; }
+    bool HasUserField() const override { return true; }
+
+private:
+    std::vector<TParamRow> m_rows;
+};
+
+class TLoginPromptForm : public ILoginPrompt
+{
+public:
+    explicit TLoginPromptForm(TFormLogin *form) : m_form(form) {}
+    bool Executar(QString &usuario, QString &senha) override { return m_form->Executar(usuario, senha); }
+    bool LembrarSenha() const override { return m_form->LembrarSenha(); }
+
+private:
+    std::unique_ptr<TFormLogin> m_form;
+};
+
+} // namespace
+
+TFormPrincipalModulo::TFormPrincipalModulo(const QString &titulo, TNevraClientConnection &connection, QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("FormPrincipal"));
+    setWindowTitle(titulo);
+    setCentralWidget(new QLabel(titulo, this));
+    resize(1024, 700);
+    QMenu *sistema = menuBar()->addMenu(QStringLiteral("&Sistema"));
+    sistema->addAction(QStringLiteral("Trocar Senha..."), this, [this, &connection] {
+        TFormTrocarSenha(connection, GetParamManager(), this).exec();
+    });
+    sistema->addAction(QStringLiteral("Sobre..."), this, [this, &connection] {
+        try {
+            TFormSobre(TFormSobre::LinhasDaConexao(connection, GetParamManager()), this).exec();
+        } catch (const EError &e) {
+            ::MostrarErro(e.message());
+        }
+    });
+}
+
+std::unique_ptr<ILoginPrompt> TWidgetSessionUi::CriarFormLogin()
+{
+    const QMetaObject *cls = TAppRegistry::Instance().GetClass(TFormLogin::staticMetaObject);
+    auto *form = qobject_cast<TFormLogin *>(cls ? cls->newInstance() : nullptr);
+    if (!form)
+        form = new TFormLogin;
+    return std::make_unique<TLoginPromptForm>(form);
+}
+
+bool TWidgetSessionUi::ConfiguracaoExiste(const QString &iniPath)
+{
+    return TFormConfigurarServidor::ConfiguracaoExiste(iniPath);
+}
+
+void TWidgetSessionUi::MostrarErro(const QString &texto)
+{
+    ::MostrarErro(texto);
+}
+
+bool TWidgetSessionUi::Atualizar()
+{
+    TFormAtualizacao form(std::make_unique<TDownloader>(m_connection.Message(), m_connection.Channel()));
+    return form.Executar();
+}
+
+TStartup::TStartup() = default;
+
+TStartup::~TStartup()
+{
+    Finalizar();
+}
+
+std::optional<TModulo> TStartup::ModuloDosArgumentos(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return EscolherModulo(args);
+}
+
+bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
+{
+    // 1. Logging first, so that every later step may log.
+    TLog::Instance().Iniciar();
+    // 2. The settings of the client core and of the session.
+    TParamManager &params = GetParamManager();
+    if (!params.HasParam(QStringLiteral("EmpresaID"))) {
+        RegisterCoreSettings(params);
+        RegisterSessionSettings(params);
+        params.SetRemoteBackendFactory([] { return std::make_unique<TSessionParamBackend>(); });
+    }
+    if (m_secrets)
+        params.SetSecretStore(m_secrets);
+    // 3. The login form classes; the most derived one is shown.
+    TAppRegistry::Instance().Add(TFormLogin::staticMetaObject);
+    TAppRegistry::Instance().Add(TFormLoginOrbenta::staticMetaObject);
+    // 4. The one SQL dialect.
+    TSQLUtils::Uninstall();
+    TSQLUtils::Install(std::make_unique<TSQLUtilsMSSQL>());
+
+    // 5. The module and the application's title.
+    DefinirModuloAtual(modulo);
+    app.setApplicationDisplayName(modulo.titulo);
+
+    // 6. The connection, then the login.
+    m_connection = std::make_unique<TNevraClientConnection>();
+    TWidgetSessionUi ui(*m_connection);
+    const QString ini = m_iniPath.isEmpty() ? TClientConnectionConfig::ClientConnectionIniFileName() : m_iniPath;
+    if (!TSessionInit::Login(*m_connection, ui, params, ini))
+        return false;
+
+    // 7. The module right, the start company and the pinger.
+    m_auth = std::make_unique<TAutenticacao>(*this, params, modulo.numero);
+    try {
+        m_auth->VerificarAutorizacaoModulo();
+    } catch (const EValidationError &e) {
+        ::MostrarErro(e.message());
+        m_exitCode = 1;
+        return false;
+    }
+
+    // 8. Analytics, then the module's main window.
+    TAnalytics &analytics = GetAnalytics();
+    analytics.SetAppID(QStringLiteral("6f72626e7461636c69656e74"));
+    analytics.SetChaveRegistro(QStringLiteral("\\SOFTWARE\\Orbenta\\"));
+    analytics.Iniciar();
+    m_mainWindow = std::make_unique<TFormPrincipalModulo>(modulo.titulo + QStringLiteral(" - ") + m_auth->EmpresaNome(),
+                                                          *m_connection);
+    m_mainWindow->show();
+    return true;
+}
+
+void TStartup::Finalizar()
+{
+    if (!m_connection)
+        return;
+    GetAnalytics().Parar();
+    m_mainWindow.reset();
+    m_pinger.reset();
+    m_auth.reset();
+    m_connection->LogOut();
+    m_connection.reset();
+}
+
+TDadosUsuario TStartup::CarregarDadosUsuario()
+{
+    return TDadosUsuario::FromUserInfo(m_connection->LoggedUser());
+}
+
+void TStartup::TrocarEmpresa(const QString &empresaId)
+{
+    m_connection->AdminService()->TrocarEmpresa(empresaId);
+}
+
+void TStartup::IniciarPinger()
+{
+    m_pinger = std::make_unique<TPingBanco>(m_connection->Message(), m_connection->Channel());
+}

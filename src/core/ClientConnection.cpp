@@ -1,0 +1,279 @@
+#include "ClientConnection.h"
+
+#include "AppRegistry.h"
+#include "Logging.h"
+#include "NotificationService.h"
+#include "Refresher.h"
+
+#include "remote/LibROProxies.h"
+#include "rpc/RpcErrors.h"
+#include "rpc/RpcLocalChannel.h"
+#include "rpc/RpcServer.h"
+#include "rpc/RpcTcpChannel.h"
+
+#include "base/Exceptions.h"
+
+#include <QSysInfo>
+#include <QPointer>
+
+namespace {
+
+QPointer<TClientConnection> &current()
+{
+    static QPointer<TClientConnection> connection;
+    return connection;
+}
+
+} // namespace
+
+TClientConnection::TClientConnection(QObject *parent)
+    : QObject(parent)
+    , m_user(std::make_unique<TUserInfo>())
+{
+    LibRO::registerLibrary();
+    TRpcTcpSettings tcp;
+    tcp.host = QStringLiteral("localhost");
+    m_tcp = std::make_unique<TRpcTcpChannel>(tcp);
+    m_tcp->setMaxPackageSize(TRpcChannel::DefaultMaxPackageSize);
+    connect(m_tcp.get(), &TRpcChannel::connected, this, &TClientConnection::onConnected);
+    connect(m_tcp.get(), &TRpcChannel::disconnected, this, &TClientConnection::onDisconnected);
+    connect(m_tcp.get(), &TRpcChannel::failure, this, [](const QString &reason) {
+        TLog::Instance().LogWarning(QStringLiteral("SuperTcpChannelException: ") + reason);
+    });
+    m_channel = m_tcp.get();
+    m_channel->setLoginNeededHandler([this](const EError &fault, bool &retry) { handleLoginNeeded(fault, retry); });
+
+    TAppRegistry::Instance().Add(staticMetaObject, this, true);
+    current() = this;
+}
+
+TClientConnection::~TClientConnection()
+{
+    if (m_eventsActive)
+        LogOut();
+    stopEvents();
+    TAppRegistry::Instance().Remove(this);
+    if (current() == this)
+        current() = nullptr;
+}
+
+TClientConnection *TClientConnection::Current()
+{
+    return current();
+}
+
+void TClientConnection::CarregarConfiguracao(const QString &path)
+{
+    m_config.Carregar(path);
+    SetChannel(ctTcp);
+    SetPort(m_config.Port());
+    SetTimeout(m_config.Timeout());
+}
+
+bool TClientConnection::TrySetNextHost()
+{
+    QString host;
+    if (!m_config.TrySetNextHost(host))
+        return false;
+    SetHost(host);
+    return true;
+}
+
+void TClientConnection::ReorderHosts()
+{
+    try {
+        m_config.ReorderHosts();
+    } catch (const EError &e) {
+        // The session goes on; the next start merely tries the hosts in the old order.
+        TLog::Instance().LogException(QStringLiteral("ReorderHosts"), e);
+    }
+}
+
+QString TClientConnection::GetHost() const
+{
+    return m_tcp->settings().host;
+}
+
+void TClientConnection::SetHost(const QString &host)
+{
+    if (m_tcp->settings().host != host) {
+        m_tcp->deactivate();
+        m_tcp->setHost(host);
+    }
+}
+
+void TClientConnection::SetPort(int port)
+{
+    m_tcp->setPort(quint16(port));
+}
+
+void TClientConnection::SetTimeout(int ms)
+{
+    m_tcp->setTimeout(ms);
+    if (m_local)
+        m_local->setTimeout(ms);
+}
+
+void TClientConnection::SetChannel(TChannelType type)
+{
+    TRpcChannel *next = m_tcp.get();
+    if (type == ctLocal) {
+        auto *server = qobject_cast<TRpcServer *>(TAppRegistry::Instance().FindByClass(TRpcServer::staticMetaObject));
+        if (!server)
+            throw EError(QStringLiteral("Servidor local não suportado!"));
+        if (!m_local)
+            m_local = std::make_unique<TRpcLocalChannel>(*server);
+        next = m_local.get();
+    }
+    if (next != m_channel) {
+        const bool wasActive = m_eventsActive;
+        stopEvents();
+        m_channel = next;
+        m_channel->setLoginNeededHandler([this](const EError &fault, bool &retry) { handleLoginNeeded(fault, retry); });
+        if (wasActive)
+            startEvents();
+    }
+    TLog::Instance().LogMessage(QStringLiteral("RO: Canal Selecionado: ")
+                                + QString::fromLatin1(m_channel->metaObject()->className()));
+}
+
+void TClientConnection::Login(const QString &userName, const QString &password)
+{
+    m_user = std::make_unique<TUserInfo>();
+    m_loggedIn = false;
+    m_channel->activate();
+    ServerLogin(userName, password);
+    m_userName = userName;
+    m_password = password;
+    m_loggedIn = true;
+    startEvents();
+}
+
+void TClientConnection::ServerLogin(const QString &userName, const QString &password)
+{
+    auto login = CoLoginService::Create(m_message, *m_channel);
+    auto user = std::make_unique<TUserInfo>();
+    bool newer = false;
+    login->Login3(userName, password, QStringLiteral("Não disponível!"), QSysInfo::machineHostName(), *user, newer);
+    SetLoggedUser(std::move(user), newer);
+}
+
+void TClientConnection::SetLoggedUser(std::unique_ptr<TUserInfo> user, bool newVersionAvailable)
+{
+    m_user = std::move(user);
+    m_newVersionAvailable = newVersionAvailable;
+}
+
+void TClientConnection::CallLogout()
+{
+    CoLoginService::Create(m_message, *m_channel)->Logout();
+}
+
+void TClientConnection::LogOut()
+{
+    try {
+        if (m_loggedIn)
+            CallLogout();
+    } catch (const std::exception &) {
+        // A logout that fails leaves a session the server expires by itself.
+    }
+    m_loggedIn = false;
+    stopEvents();
+    m_tcp->deactivate();
+}
+
+void TClientConnection::handleLoginNeeded(const EError &fault, bool &retry)
+{
+    TLog::Instance().LogWarning(QStringLiteral("OnLoginNeeded"));
+    if (m_onLoginNeeded) {
+        m_onLoginNeeded(fault, retry);
+        return;
+    }
+    retry = false;
+    if (m_userName.isEmpty() || m_password.isEmpty())
+        return;
+    Login(m_userName, m_password);
+    retry = true;
+}
+
+void TClientConnection::startEvents()
+{
+    if (m_eventsActive)
+        return;
+    m_channel->events().setActive(true);
+    m_channel->events().registerHandler(TEvents_Invoker::EventName, this);
+    m_eventsActive = true;
+}
+
+void TClientConnection::stopEvents()
+{
+    if (!m_eventsActive)
+        return;
+    m_channel->events().unregisterHandler(TEvents_Invoker::EventName, this);
+    m_eventsActive = false;
+}
+
+void TClientConnection::AtivarRequisicoesRemotas()
+{
+    if (m_requisicoesAtivadas)
+        return;
+    m_requisicoesAtivadas = true;
+    TNotificationService::Instance().SendMessage(this, MsgRequisicoesRemotasAtivadas);
+    TLog::Instance().LogMessage(QStringLiteral("AtivarRequisicoesRemotas"));
+}
+
+void TClientConnection::DesativarRequisicoesRemotas()
+{
+    if (!m_requisicoesAtivadas)
+        return;
+    m_requisicoesAtivadas = false;
+    TNotificationService::Instance().SendMessage(this, MsgRequisicoesRemotasDesativadas);
+    TLog::Instance().LogMessage(QStringLiteral("DesativarRequisicoesRemotas"));
+}
+
+void TClientConnection::onConnected()
+{
+    TLog::Instance().LogMessage(QStringLiteral("Channel Connected."));
+    if (m_reconnect)
+        AtivarRequisicoesRemotas();
+    m_reconnect = true;
+}
+
+void TClientConnection::onDisconnected()
+{
+    TLog::Instance().LogMessage(QStringLiteral("Channel Disconnected."));
+    DesativarRequisicoesRemotas();
+}
+
+void TClientConnection::AtivarConexao()
+{
+    TRpcTcpSettings s = m_tcp->settings();
+    s.autoReconnect = true;
+    m_tcp->setSettings(s);
+    m_channel->activate();
+    startEvents();
+}
+
+void TClientConnection::DesativarConexao()
+{
+    TRpcTcpSettings s = m_tcp->settings();
+    s.autoReconnect = false;
+    m_tcp->setSettings(s);
+    m_channel->deactivate();
+    stopEvents();
+}
+
+void TClientConnection::RefreshDataTable(const QString &ProviderName, const QString &SenderID)
+{
+    (m_refresher ? *m_refresher : TRefresher::Instance()).RefreshDataTable(ProviderName, SenderID);
+}
+
+std::unique_ptr<IDataSnapService> TClientConnection::DataSnapService()
+{
+    return CoDataSnapService::Create(m_message, *m_channel);
+}
+
+QString TClientConnection::InformacoesServidor()
+{
+    return CoLoginService::Create(m_message, *m_channel)->InformacoesServidor();
+}

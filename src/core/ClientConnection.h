@@ -1,0 +1,123 @@
+#pragma once
+
+// The client's one connection to orbenta-server: the message (client id), the super-TCP channel
+// or the in-process channel, the address file with its host failover, the login and the silent
+// re-login of a session the server lost, the logout, the switch of remote requests that follows
+// the channel, and the receiver of the server's table-change events (handed to the refresher).
+//
+//   TNevraClientConnection conn;                 // registers itself as TBaseClientConnection
+//   conn.CarregarConfiguracao(TClientConnectionConfig::ClientConnectionIniFileName());
+//   while (conn.TrySetNextHost()) conn.Login(user, password);
+//
+// TClientConnection speaks the base library's login; TNevraClientConnection, the class the
+// program creates, the product login with the module and the company switch after it.
+
+#include "ClientConnectionConfig.h"
+
+#include "remote/LibRO.h"
+#include "remote/LibROEvents.h"
+#include "rpc/RpcMessage.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class EError;
+class TRpcChannel;
+class TRpcTcpChannel;
+class TRpcLocalChannel;
+class TRpcServer;
+class TRefresher;
+class IDataSnapService;
+
+enum TChannelType { ctTcp, ctLocal };
+
+class TClientConnection : public QObject, public IEvents
+{
+    Q_OBJECT
+
+public:
+    // The channel reported that the server needs a login; set retry to repeat the failed call.
+    using LoginNeededHandler = std::function<void(const EError &fault, bool &retry)>;
+
+    explicit TClientConnection(QObject *parent = nullptr);
+    ~TClientConnection() override;
+
+    // The process-wide connection (the last one created, until it is destroyed).
+    static TClientConnection *Current();
+
+    void CarregarConfiguracao(const QString &path);
+    bool TrySetNextHost();
+    void ReorderHosts();
+    const TClientConnectionConfig &Config() const { return m_config; }
+
+    QString GetHost() const;
+    void SetHost(const QString &host);
+    void SetPort(int port);
+    void SetTimeout(int ms);
+
+    // ctLocal binds to the TRpcServer registered in TAppRegistry ("Servidor local não
+    // suportado!" when there is none).
+    void SetChannel(TChannelType type);
+    TRpcChannel &Channel() const { return *m_channel; }
+    TRpcMessage &Message() { return m_message; }
+    QString ClientID() const { return m_message.clientId(); }
+
+    virtual void Login(const QString &userName, const QString &password);
+    // Ends the server session and takes the channel down; failures are swallowed.
+    void LogOut();
+    bool LoggedIn() const { return m_loggedIn; }
+    bool NewVersionAvailable() const { return m_newVersionAvailable; }
+    const QString &UserName() const { return m_userName; }
+    const QString &Password() const { return m_password; }
+    // After a password change, so that a later re-login uses the new one.
+    void SetPassword(const QString &password) { m_password = password; }
+    // The logged-in user as the last login answered (rights, companies, name).
+    const TUserInfo &LoggedUser() const { return *m_user; }
+
+    // Replaces the re-login with the kept credentials.
+    void SetOnChannelLoginNeeded(LoginNeededHandler handler) { m_onLoginNeeded = std::move(handler); }
+
+    bool RequisicoesRemotasAtivadas() const { return m_requisicoesAtivadas; }
+    void AtivarRequisicoesRemotas();
+    void DesativarRequisicoesRemotas();
+    void AtivarConexao();
+    void DesativarConexao();
+
+    // The events go to this refresher; the process-wide one when none is set.
+    void SetRefresher(TRefresher *refresher) { m_refresher = refresher; }
+    void RefreshDataTable(const QString &ProviderName, const QString &SenderID) override;
+
+    std::unique_ptr<IDataSnapService> DataSnapService();
+    QString InformacoesServidor();
+
+protected:
+    virtual void ServerLogin(const QString &userName, const QString &password);
+    virtual void CallLogout();
+    void SetLoggedUser(std::unique_ptr<TUserInfo> user, bool newVersionAvailable);
+
+private:
+    void onConnected();
+    void onDisconnected();
+    void handleLoginNeeded(const EError &fault, bool &retry);
+    void startEvents();
+    void stopEvents();
+
+    TRpcMessage m_message;
+    std::unique_ptr<TRpcTcpChannel> m_tcp;
+    std::unique_ptr<TRpcLocalChannel> m_local;
+    TRpcChannel *m_channel = nullptr;
+    TClientConnectionConfig m_config;
+    std::unique_ptr<TUserInfo> m_user;
+    QString m_userName;
+    QString m_password;
+    bool m_loggedIn = false;
+    bool m_newVersionAvailable = false;
+    bool m_requisicoesAtivadas = true;
+    bool m_reconnect = false;
+    bool m_eventsActive = false;
+    LoginNeededHandler m_onLoginNeeded;
+    TRefresher *m_refresher = nullptr;
+};

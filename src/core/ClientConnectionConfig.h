@@ -1,0 +1,48 @@
+#pragma once
+
+// The server address file "ClientConnection.ini" and the host failover it drives. The file lists
+// one or more hosts in "Endereco" of section "Servidor0", separated by ","; they are tried in
+// turn, and the host that answered is written first so that the next start tries it first.
+//
+//   TClientConnectionConfig cfg;
+//   cfg.Carregar(TClientConnectionConfig::ClientConnectionIniFileName());
+//   while (cfg.TrySetNextHost(host)) { ... }
+//   cfg.ReorderHosts();
+
+#include <QString>
+#include <QStringList>
+
+class TClientConnectionConfig
+{
+public:
+    static constexpr int DefaultPort = 8095;
+    static constexpr int DefaultTimeoutMs = 120'000;
+
+    // "ClientConnection.ini" beside the executable when it exists there, else in the user's
+    // configuration folder (~/.config/Orbenta). An override set for tests wins.
+    static QString ClientConnectionIniFileName();
+    static void SetIniFileNameOverride(const QString &path);
+
+    // Reads the file (an absent one reads as empty). An empty "Endereco" keeps the host list
+    // as it was; every load starts the failover from the first host.
+    void Carregar(const QString &path);
+
+    // The next host with blanks trimmed; false when the list is exhausted. Empty entries (as
+    // after a trailing ",") are skipped rather than tried as a host without a name.
+    bool TrySetNextHost(QString &host);
+    // The entry last tried moves to the front of "Endereco", written as it stood in the file;
+    // nothing is written when the first entry answered.
+    void ReorderHosts();
+
+    const QStringList &Hosts() const { return m_hosts; }
+    int Port() const { return m_port; }
+    int Timeout() const { return m_timeout; }
+    const QString &Path() const { return m_path; }
+
+private:
+    QString m_path;
+    QStringList m_hosts;
+    int m_next = 0;
+    int m_port = DefaultPort;
+    int m_timeout = DefaultTimeoutMs;
+};

@@ -1,0 +1,120 @@
+#include "SessionInit.h"
+
+#include "ClientConnection.h"
+#include "Logging.h"
+#include "OrbentaLib.h"
+#include "ParamManager.h"
+
+#include "rpc/RpcErrors.h"
+
+#include "base/Exceptions.h"
+
+namespace {
+
+const QString LembrarUsuario = QStringLiteral("LembrarUsuario");
+const QString LembrarSenha = QStringLiteral("LembrarSenha");
+
+void acrescentar(QString &texto, const QString &linha)
+{
+    if (!texto.isEmpty())
+        texto += QStringLiteral("\r\n\r\n");
+    texto += linha;
+}
+
+// The server refused the credentials: the other hosts are not tried.
+bool recusaDeLogin(const EError &e)
+{
+    if (e.className() == QLatin1String("ELoginError"))
+        return true;
+    const auto *remoto = dynamic_cast<const EROServerException *>(&e);
+    return remoto && remoto->faultClass() == QLatin1String("ELoginError");
+}
+
+bool falhaDeConexao(const std::exception &e)
+{
+    return dynamic_cast<const ERpcChannelError *>(&e) != nullptr || ErroDeConexao(e);
+}
+
+void lembrar(TParamManager &params, bool remember, const QString &usuario, const QString &senha)
+{
+    try {
+        params.SetParamValue(LembrarUsuario, remember ? usuario : QString());
+        params.SetParamValue(LembrarSenha, remember ? senha : QString());
+    } catch (const EError &e) {
+        // Not remembering is no reason to refuse the session.
+        TLog::Instance().LogException(QStringLiteral("LembrarSenha"), e);
+    }
+}
+
+} // namespace
+
+QString TSessionInit::TextoFalhaConexao(const QString &host)
+{
+    return host + QStringLiteral(": Não foi possível conectar ao servidor!");
+}
+
+QString TSessionInit::TextoErroConexao(const QString &host, const QString &message)
+{
+    return host + QStringLiteral(": Erro ao tentar conectar ao servidor: ") + u'\r' + message;
+}
+
+bool TSessionInit::Login(TClientConnection &connection, ISessionUi &ui, TParamManager &params, const QString &iniPath)
+{
+    QString usuario = params.GetParamValue(LembrarUsuario).toString();
+    QString senha = params.GetParamValue(LembrarSenha).toString();
+    bool skipForm = !usuario.isEmpty();
+    bool remember = skipForm;
+
+    for (;;) {
+        if (!skipForm) {
+            std::unique_ptr<ILoginPrompt> form = ui.CriarFormLogin();
+            if (!form->Executar(usuario, senha))
+                return false;
+            remember = form->LembrarSenha();
+        }
+        skipForm = false;
+
+        if (!ui.ConfiguracaoExiste(iniPath))
+            return false;
+        connection.CarregarConfiguracao(iniPath);
+        QString erro;
+
+        while (connection.TrySetNextHost()) {
+            const QString host = connection.GetHost();
+            try {
+                connection.Login(usuario, senha);
+            } catch (const EError &e) {
+                if (recusaDeLogin(e)) {
+                    erro = e.message();
+                    connection.ReorderHosts();
+                    break;
+                }
+                if (falhaDeConexao(e))
+                    acrescentar(erro, TextoFalhaConexao(host));
+                else
+                    acrescentar(erro, TextoErroConexao(host, e.message()));
+                continue;
+            } catch (const std::exception &e) {
+                if (falhaDeConexao(e))
+                    acrescentar(erro, TextoFalhaConexao(host));
+                else
+                    acrescentar(erro, TextoErroConexao(host, QString::fromUtf8(e.what())));
+                continue;
+            }
+
+            lembrar(params, remember, usuario, senha);
+            connection.ReorderHosts();
+            if (connection.NewVersionAvailable() && ui.Atualizar()) {
+                // The installer takes over; this program ends.
+                connection.LogOut();
+                return false;
+            }
+            // No update, or it failed: the server let this client in, so the session goes on.
+            return true;
+        }
+
+        if (!erro.isEmpty())
+            ui.MostrarErro(erro);
+        connection.LogOut();
+    }
+}

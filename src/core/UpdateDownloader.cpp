@@ -1,0 +1,139 @@
+#include "UpdateDownloader.h"
+
+#include "Logging.h"
+#include "OrbentaLibArquivos.h"
+
+#include "remote/LibROProxies.h"
+
+#include "base/Exceptions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sodium.h>
+
+namespace {
+
+const QString FalhaDownload = QStringLiteral("Não foi possível fazer o download.");
+
+// The verification half of the release signing key; the signing half is kept off the repository.
+const char ChaveHex[] = "f18fc3d77a34a0777cf5ffb8ec895d68aa0400b2bc1c2883522bae96d3b81d63";
+
+} // namespace
+
+const QByteArray TDownloader::ChavePublicaAtualizacao = QByteArray::fromHex(ChaveHex);
+
+TDownloader::TDownloader(const TRpcMessage &message, TRpcChannel &channel, QObject *parent)
+    : TBaseDownloader(parent)
+    , m_message(message.copy())
+    , m_channel(channel)
+    , m_chave(ChavePublicaAtualizacao)
+    , m_launcher([](const QString &program, const QStringList &args) { return QProcess::startDetached(program, args); })
+{
+    if (QCoreApplication::instance())
+        m_args = QCoreApplication::arguments().mid(1);
+}
+
+TDownloader::~TDownloader()
+{
+    m_abort = true;
+    wait();
+}
+
+bool TDownloader::VerificarAssinatura(const uchar *pacote, qint64 tamanho, const QByteArray &chave)
+{
+    if (sodium_init() < 0 || chave.size() != crypto_sign_PUBLICKEYBYTES || tamanho <= crypto_sign_BYTES)
+        return false;
+    return crypto_sign_verify_detached(pacote, pacote + crypto_sign_BYTES, quint64(tamanho - crypto_sign_BYTES),
+                                       reinterpret_cast<const uchar *>(chave.constData()))
+           == 0;
+}
+
+void TDownloader::run()
+{
+    try {
+        download();
+    } catch (const EError &e) {
+        emit erro(e.message());
+    } catch (const std::exception &e) {
+        emit erro(QString::fromUtf8(e.what()));
+    }
+}
+
+void TDownloader::download()
+{
+    auto service = CoDownloadService::Create(m_message, m_channel);
+
+    // A private folder (0700) of our own, so nobody can swap the package between the check
+    // and the start.
+    QTemporaryDir dir(PastaTemporaria() + QStringLiteral("orbenta-upd-XXXXXX"));
+    if (!dir.isValid())
+        throw EValidationError(dir.errorString());
+    m_pasta = dir.path();
+
+    qint32 sequence = 1;
+    QByteArray chunk;
+    qint64 fileSize = 0;
+    service->Update(sequence, chunk, fileSize);
+
+    QFile file(dir.filePath(QStringLiteral("upd.temp")));
+    if (!file.open(QIODevice::WriteOnly))
+        throw EValidationError(file.errorString());
+
+    qint64 received = 0;
+    while (!chunk.isEmpty() && !m_abort) {
+        if (received + chunk.size() > fileSize) {
+            TLog::Instance().LogWarning(QStringLiteral("Atualização: o servidor enviou mais que %1 bytes").arg(fileSize));
+            emit erro(FalhaDownload);
+            return;
+        }
+        if (file.write(chunk) != chunk.size())
+            throw EValidationError(file.errorString());
+        received += chunk.size();
+        m_progress = fileSize > 0 ? int(received * 100 / fileSize) : 0;
+        emit progresso(m_progress);
+        if (m_abort)
+            break;
+        ++sequence;
+        service->Update(sequence, chunk, fileSize);
+    }
+    file.close();
+
+    if (m_abort) {
+        emit abortado();
+        return;
+    }
+    if (received != fileSize || received == 0) {
+        emit erro(FalhaDownload);
+        return;
+    }
+
+    if (!file.open(QIODevice::ReadOnly))
+        throw EValidationError(file.errorString());
+    const uchar *pacote = file.map(0, file.size());
+    if (!pacote || !VerificarAssinatura(pacote, file.size(), m_chave)) {
+        TLog::Instance().LogWarning(QStringLiteral("Atualização: assinatura inválida, o instalador não foi iniciado"));
+        emit erro(QStringLiteral("O instalador recebido não tem uma assinatura válida."));
+        return;
+    }
+    const QString programa = dir.filePath(QStringLiteral("orbenta-update"));
+    QFile instalador(programa);
+    if (!instalador.open(QIODevice::WriteOnly)
+        || instalador.write(reinterpret_cast<const char *>(pacote) + crypto_sign_BYTES, file.size() - crypto_sign_BYTES)
+               != file.size() - crypto_sign_BYTES)
+        throw EValidationError(QStringLiteral("Não foi possível renomear o arquivo %1 para %2.").arg(file.fileName(), programa));
+    instalador.close();
+    file.unmap(const_cast<uchar *>(pacote));
+    file.close();
+    file.remove();
+    instalador.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    if (!m_launcher(programa, m_args + QStringList{QStringLiteral("/silent")}))
+        throw EValidationError(QStringLiteral("Não foi possível iniciar o instalador %1.").arg(programa));
+    dir.setAutoRemove(false);
+    m_caminho = programa;
+    emit sucesso();
+}

@@ -1,0 +1,78 @@
+// The address file: host list with blanks and empty entries, the host that answered written
+// first, defaults.
+
+#include "core/ClientConnectionConfig.h"
+
+#include "LoginTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList triedHosts(TClientConnectionConfig &cfg)
+{
+    QStringList hosts;
+    QString h;
+    while (cfg.TrySetNextHost(h))
+        hosts << h;
+    return hosts;
+}
+
+} // namespace
+
+TEST(ClientConnectionConfig, HostsAreTrimmedAndTheOneThatAnsweredIsWrittenFirstAsItStood)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ClientConnection.ini"));
+    writeIni(path, QStringLiteral("srv1, srv2 ,srv3,"), 9000);
+
+    TClientConnectionConfig cfg;
+    cfg.Carregar(path);
+    EXPECT_EQ(cfg.Port(), 9000);
+    QString h;
+    ASSERT_TRUE(cfg.TrySetNextHost(h));
+    EXPECT_EQ(h, QStringLiteral("srv1"));
+    ASSERT_TRUE(cfg.TrySetNextHost(h));
+    EXPECT_EQ(h, QStringLiteral("srv2"));
+    ASSERT_TRUE(cfg.TrySetNextHost(h));
+    EXPECT_EQ(h, QStringLiteral("srv3"));
+    cfg.ReorderHosts();
+    EXPECT_EQ(readEndereco(path), QStringLiteral("srv3,srv1, srv2 ,"));
+
+    // The trailing empty entry is no host.
+    cfg.Carregar(path);
+    EXPECT_EQ(triedHosts(cfg), (QStringList{"srv3", "srv1", "srv2"}));
+}
+
+TEST(ClientConnectionConfig, FirstHostAnsweringWritesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ClientConnection.ini"));
+    writeIni(path, QStringLiteral("srv1 ,srv2"), 8095);
+    const QByteArray before = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+
+    TClientConnectionConfig cfg;
+    cfg.Carregar(path);
+    QString h;
+    ASSERT_TRUE(cfg.TrySetNextHost(h));
+    cfg.ReorderHosts();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST(ClientConnectionConfig, EmptyOrMissingFileGivesNoHostAndTheDefaults)
+{
+    QTemporaryDir dir;
+    TClientConnectionConfig cfg;
+    cfg.Carregar(dir.filePath(QStringLiteral("absent.ini")));
+    QString h;
+    EXPECT_FALSE(cfg.TrySetNextHost(h));
+    EXPECT_EQ(cfg.Port(), 8095);
+    EXPECT_EQ(cfg.Timeout(), 120000);
+
+    const QString path = dir.filePath(QStringLiteral("ClientConnection.ini"));
+    writeIni(path, QString(), 8095);
+    cfg.Carregar(path);
+    EXPECT_FALSE(cfg.TrySetNextHost(h));
+}

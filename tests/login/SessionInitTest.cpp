@@ -1,0 +1,255 @@
+// The login loop against an in-process orbenta-server over TCP on 127.0.0.1: host failover,
+// the texts of the error box, remembered credentials, the update hand-over and the re-login.
+
+#include "core/CoreSettings.h"
+#include "core/ModuloAtual.h"
+#include "core/NevraClientConnection.h"
+#include "core/SessionInit.h"
+
+#include "remote/NevraLibraryProxies.h"
+
+#include "LoginTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace {
+
+struct FakePrompt : ILoginPrompt
+{
+    bool ok = false;
+    QString usuario, senha;
+    bool lembrar = false;
+    QPair<QString, QString> *seen = nullptr;
+    bool Executar(QString &u, QString &s) override
+    {
+        *seen = {u, s};
+        if (ok) {
+            u = usuario;
+            s = senha;
+        }
+        return ok;
+    }
+    bool LembrarSenha() const override { return lembrar; }
+};
+
+struct FakeUi : ISessionUi
+{
+    struct Pass
+    {
+        QString usuario, senha;
+        bool lembrar = false;
+    };
+    QList<Pass> passes;                      // each form shown takes one; none left: closed
+    QList<QPair<QString, QString>> formSaw;  // what each form was given
+    QStringList errors;
+    bool updateStarts = false;
+    int updates = 0;
+
+    std::unique_ptr<ILoginPrompt> CriarFormLogin() override
+    {
+        auto p = std::make_unique<FakePrompt>();
+        formSaw.append(QPair<QString, QString>());
+        p->seen = &formSaw.last();
+        if (!passes.isEmpty()) {
+            const Pass pass = passes.takeFirst();
+            p->ok = true;
+            p->usuario = pass.usuario;
+            p->senha = pass.senha;
+            p->lembrar = pass.lembrar;
+        }
+        return p;
+    }
+    bool ConfiguracaoExiste(const QString &iniPath) override { return QFile::exists(iniPath); }
+    void MostrarErro(const QString &texto) override { errors << texto; }
+    bool Atualizar() override
+    {
+        ++updates;
+        return updateStarts;
+    }
+};
+
+class SessionInitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DefinirModuloAtual(*EscolherModulo({QStringLiteral("orbenta"), QStringLiteral("-comercial")}));
+        params.SetAppDataRoot(dir.path(), QStringLiteral("orbenta"));
+        params.SetSecretStore(keyring);
+        RegisterSessionSettings(params);
+        GetParamManager().SetCompanyID(QString());
+        ini = dir.filePath(QStringLiteral("ClientConnection.ini"));
+    }
+    bool login() { return TSessionInit::Login(connection, ui, params, ini); }
+    QString hosts(const QString &a, const QString &b = {}, const QString &c = {}) const
+    {
+        QStringList l{a};
+        if (!b.isEmpty())
+            l << b;
+        if (!c.isEmpty())
+            l << c;
+        return l.join(u',');
+    }
+
+    QTemporaryDir dir;
+    TTestServer server;
+    std::shared_ptr<FakeKeyring> keyring = std::make_shared<FakeKeyring>();
+    TParamManager params;
+    TNevraClientConnection connection;
+    FakeUi ui;
+    QString ini;
+};
+
+const QString Down1 = QStringLiteral("127.0.0.2");
+const QString Down2 = QStringLiteral("127.0.0.3");
+const QString Up = QStringLiteral("127.0.0.1");
+
+} // namespace
+
+TEST_F(SessionInitTest, RefusalStopsAtThatHostShowsOnlyItsMessageAndWritesItFirst)
+{
+    writeIni(ini, Down1 + QStringLiteral(", ") + Up + QStringLiteral(" ,") + Down2, server.port());
+    ui.passes = {{QStringLiteral("admin"), QStringLiteral("errada")}};
+
+    EXPECT_FALSE(login());
+    // The third host was never tried: its failure would be in the box.
+    EXPECT_EQ(ui.errors, QStringList{QStringLiteral("Usuário ou senha inválidos!")});
+    // Written as it stood (" 127.0.0.1 "); the INI value's own leading blank is not kept.
+    EXPECT_EQ(readEndereco(ini), QStringLiteral("127.0.0.1 ,127.0.0.2,127.0.0.3"));
+    // The form came back with what was typed.
+    ASSERT_EQ(ui.formSaw.size(), 2);
+    EXPECT_EQ(ui.formSaw[1], qMakePair(QStringLiteral("admin"), QStringLiteral("errada")));
+}
+
+TEST_F(SessionInitTest, UnreachableHostsAreListedTogetherSeparatedByAnEmptyLine)
+{
+    writeIni(ini, hosts(Down1, Down2), server.port());
+    ui.passes = {{QStringLiteral("admin"), AdminPassword}};
+
+    EXPECT_FALSE(login());
+    ASSERT_EQ(ui.errors.size(), 1);
+    EXPECT_EQ(ui.errors[0], QStringLiteral("127.0.0.2: Não foi possível conectar ao servidor!\r\n\r\n"
+                                           "127.0.0.3: Não foi possível conectar ao servidor!"));
+    EXPECT_EQ(readEndereco(ini), hosts(Down1, Down2));
+}
+
+TEST_F(SessionInitTest, SecondHostAnsweringLogsInAndIsWrittenFirst)
+{
+    writeIni(ini, hosts(Down1, Up), server.port());
+    ui.passes = {{QStringLiteral("admin"), AdminPassword}};
+
+    ASSERT_TRUE(login());
+    EXPECT_TRUE(connection.LoggedIn());
+    EXPECT_TRUE(ui.errors.isEmpty());
+    EXPECT_EQ(readEndereco(ini), hosts(Up, Down1));
+    EXPECT_FALSE(connection.LoggedUser().UserID.isEmpty());
+    EXPECT_EQ(GetParamManager().UserID(), connection.LoggedUser().UserID);
+    // Nothing remembered without the check box.
+    EXPECT_TRUE(params.GetParamValue(QStringLiteral("LembrarUsuario")).toString().isEmpty());
+    EXPECT_TRUE(params.GetParamValue(QStringLiteral("LembrarSenha")).toString().isEmpty());
+}
+
+TEST_F(SessionInitTest, RememberedPasswordGoesToTheKeyringNeverToTheFile)
+{
+    writeIni(ini, Up, server.port());
+    ui.passes = {{QStringLiteral("admin"), AdminPassword, true}};
+    ASSERT_TRUE(login());
+
+    EXPECT_EQ(params.GetParamValue(QStringLiteral("LembrarUsuario")).toString(), QStringLiteral("admin"));
+    EXPECT_EQ(params.GetParamValue(QStringLiteral("LembrarSenha")).toString(), AdminPassword);
+    QFile file(params.AppDataFolder() + QStringLiteral("Params.ini"));
+    if (file.open(QIODevice::ReadOnly)) {
+        EXPECT_FALSE(file.readAll().contains(AdminPassword.toUtf8()));
+    }
+    bool inKeyring = false;
+    for (const QString &v : keyring->secrets)
+        inKeyring = inKeyring || v == AdminPassword;
+    EXPECT_TRUE(inKeyring);
+}
+
+TEST_F(SessionInitTest, RememberedCredentialsSkipTheFormOnce)
+{
+    writeIni(ini, Up, server.port());
+    params.SetParamValue(QStringLiteral("LembrarUsuario"), QStringLiteral("admin"));
+    params.SetParamValue(QStringLiteral("LembrarSenha"), AdminPassword);
+
+    ASSERT_TRUE(login());
+    EXPECT_TRUE(ui.formSaw.isEmpty());
+    // Remembered credentials stay remembered.
+    EXPECT_EQ(params.GetParamValue(QStringLiteral("LembrarSenha")).toString(), AdminPassword);
+}
+
+TEST_F(SessionInitTest, FailedRememberedLoginShowsTheErrorThenTheFormWithTheRememberedValues)
+{
+    writeIni(ini, Up, server.port());
+    params.SetParamValue(QStringLiteral("LembrarUsuario"), QStringLiteral("admin"));
+    params.SetParamValue(QStringLiteral("LembrarSenha"), QStringLiteral("antiga"));
+
+    EXPECT_FALSE(login()); // the form is then closed
+    EXPECT_EQ(ui.errors, QStringList{QStringLiteral("Usuário ou senha inválidos!")});
+    ASSERT_EQ(ui.formSaw.size(), 1);
+    EXPECT_EQ(ui.formSaw[0], qMakePair(QStringLiteral("admin"), QStringLiteral("antiga")));
+}
+
+TEST_F(SessionInitTest, EmptyAddressTriesNoHostAndShowsNoBox)
+{
+    writeIni(ini, QString(), server.port());
+    ui.passes = {{QStringLiteral("admin"), AdminPassword}};
+    EXPECT_FALSE(login());
+    EXPECT_TRUE(ui.errors.isEmpty());
+    EXPECT_EQ(ui.formSaw.size(), 2);
+}
+
+TEST_F(SessionInitTest, MissingAddressFileAndDialogCancelledEndsTheLogin)
+{
+    ui.passes = {{QStringLiteral("admin"), AdminPassword}};
+    EXPECT_FALSE(login());
+    EXPECT_EQ(ui.formSaw.size(), 1);
+    EXPECT_FALSE(connection.LoggedIn());
+}
+
+TEST_F(SessionInitTest, LostSessionIsLoggedInAgainAndTheCallRepeated)
+{
+    writeIni(ini, Up, server.port());
+    ui.passes = {{QStringLiteral("admin"), AdminPassword}};
+    ASSERT_TRUE(login());
+
+    server.server->login().logout(connection.ClientID()); // as after a server restart
+    EXPECT_NO_THROW(connection.AdminService()->Ping());
+    EXPECT_TRUE(connection.LoggedIn());
+}
+
+TEST(SessionUpdate, NewerClientHandsOverToTheUpdateAndAFailedOneLetsTheSessionGoOn)
+{
+    QTemporaryDir dir;
+    const QString package = dir.filePath(QStringLiteral("pacote"));
+    {
+        QFile f(package);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    TServerOptions options = TServerInstance::testOptions();
+    options.requiredClientVersion = QStringLiteral("999.0.0");
+    options.clientPackagePath = package;
+    TTestServer server(options);
+    DefinirModuloAtual(*EscolherModulo({QStringLiteral("orbenta"), QStringLiteral("-comercial")}));
+    TParamManager params;
+    params.SetAppDataRoot(dir.path(), QStringLiteral("orbenta"));
+    params.SetSecretStore(std::make_shared<FakeKeyring>());
+    RegisterSessionSettings(params);
+    const QString ini = dir.filePath(QStringLiteral("ClientConnection.ini"));
+    writeIni(ini, QStringLiteral("127.0.0.1"), server.port());
+
+    for (bool installerStarted : {false, true}) {
+        SCOPED_TRACE(installerStarted ? "installer started" : "download failed");
+        TNevraClientConnection connection;
+        FakeUi ui;
+        ui.passes = {{QStringLiteral("admin"), AdminPassword}};
+        ui.updateStarts = installerStarted;
+        EXPECT_EQ(TSessionInit::Login(connection, ui, params, ini), !installerStarted);
+        EXPECT_EQ(ui.updates, 1);
+        EXPECT_EQ(connection.LoggedIn(), !installerStarted);
+    }
+}

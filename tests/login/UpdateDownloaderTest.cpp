@@ -1,0 +1,185 @@
+// The update download against a fake DownloadService over TCP: a signed package is checked and
+// started with an argument vector; a wrong size, a bad signature or a cancel start nothing.
+
+#include "core/UpdateDownloader.h"
+
+#include "rpc/RpcServer.h"
+#include "rpc/RpcTcpChannel.h"
+#include "rpc/RpcTcpListener.h"
+#include "rpc/RpcValue.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QMutex>
+
+#include <sodium.h>
+
+#include <atomic>
+
+namespace {
+
+struct KeyPair
+{
+    QByteArray pub{crypto_sign_PUBLICKEYBYTES, '\0'};
+    QByteArray sec{crypto_sign_SECRETKEYBYTES, '\0'};
+    KeyPair()
+    {
+        EXPECT_GE(sodium_init(), 0);
+        crypto_sign_keypair(reinterpret_cast<uchar *>(pub.data()), reinterpret_cast<uchar *>(sec.data()));
+    }
+    QByteArray sign(const QByteArray &payload) const
+    {
+        QByteArray sig(crypto_sign_BYTES, '\0');
+        crypto_sign_detached(reinterpret_cast<uchar *>(sig.data()), nullptr,
+                             reinterpret_cast<const uchar *>(payload.constData()), quint64(payload.size()),
+                             reinterpret_cast<const uchar *>(sec.constData()));
+        return sig + payload;
+    }
+};
+
+// Hands out `package` in chunks of `chunk` bytes, announcing `announced` as the file size.
+class FakeDownloadServer
+{
+public:
+    QByteArray package;
+    qint64 announced = -1; // -1: the real size
+    int chunk = 1000;
+    std::atomic<int> requests{0};
+
+    FakeDownloadServer()
+    {
+        auto service = std::make_shared<TRpcService>();
+        service->addOperation(QStringLiteral("Update"), [this](TRpcCall &call) {
+            ++requests;
+            const qint64 seq = call.in().asInteger(QStringLiteral("Sequence"));
+            call.setOut(QStringLiteral("FileData"), RpcValue::fromBinary(package.mid((seq - 1) * chunk, chunk)));
+            call.setOut(QStringLiteral("FileSize"), RpcValue::fromInt64(announced >= 0 ? announced : package.size()));
+        });
+        m_server.registerService(QStringLiteral("LibRO"), QStringLiteral("DownloadService"), service);
+        m_listener.listen(QHostAddress::LocalHost, 0);
+        TRpcTcpSettings s;
+        s.host = QStringLiteral("127.0.0.1");
+        s.port = m_listener.serverPort();
+        channel = std::make_unique<TRpcTcpChannel>(s);
+        channel->activate();
+    }
+
+    TRpcServer m_server;
+    TRpcTcpListener m_listener{m_server};
+    std::unique_ptr<TRpcTcpChannel> channel;
+};
+
+struct Outcome
+{
+    QMutex mutex;
+    QString error;
+    bool success = false;
+    bool aborted = false;
+    QList<int> progress;
+    QString started;
+    QStringList args;
+    QByteArray startedBytes;
+};
+
+void run(TDownloader &d, Outcome &o, bool cancelAfterFirstChunk = false)
+{
+    d.SetArgumentos({QStringLiteral("-comercial")});
+    d.SetLauncher([&o](const QString &program, const QStringList &args) {
+        QFile f(program);
+        f.open(QIODevice::ReadOnly);
+        o.started = program;
+        o.args = args;
+        o.startedBytes = f.readAll();
+        return true;
+    });
+    // Direct connections: the outcome is recorded on the download's thread.
+    QObject::connect(&d, &TBaseDownloader::progresso, &d, [&, cancelAfterFirstChunk](int p) {
+        QMutexLocker l(&o.mutex);
+        o.progress << p;
+        if (cancelAfterFirstChunk)
+            d.SetAbort(true);
+    }, Qt::DirectConnection);
+    QObject::connect(&d, &TBaseDownloader::erro, &d, [&](const QString &e) { o.error = e; }, Qt::DirectConnection);
+    QObject::connect(&d, &TBaseDownloader::sucesso, &d, [&] { o.success = true; }, Qt::DirectConnection);
+    QObject::connect(&d, &TBaseDownloader::abortado, &d, [&] { o.aborted = true; }, Qt::DirectConnection);
+    d.start();
+    ASSERT_TRUE(d.wait(30'000));
+}
+
+const QByteArray Installer = QByteArray(3500, 'i') + QByteArray("fim");
+
+} // namespace
+
+TEST(UpdateDownloader, SignedPackageIsCheckedAndStartedWithTheProgramsArguments)
+{
+    KeyPair key;
+    FakeDownloadServer server;
+    server.package = key.sign(Installer);
+    TDownloader d(TRpcMessage(), *server.channel);
+    d.SetChavePublica(key.pub);
+    Outcome o;
+    run(d, o);
+
+    EXPECT_TRUE(o.success) << o.error.toStdString();
+    EXPECT_EQ(o.startedBytes, Installer);
+    EXPECT_EQ(o.args, (QStringList{"-comercial", "/silent"}));
+    EXPECT_EQ(o.progress.last(), 100);
+    EXPECT_EQ(server.requests, 5); // four chunks and the empty one past the end
+    EXPECT_EQ(QFile(o.started).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther), 0);
+}
+
+TEST(UpdateDownloader, WrongSizeOrBadSignatureStartsNothing)
+{
+    KeyPair key, other;
+    struct Case
+    {
+        const char *name;
+        QByteArray package;
+        qint64 announced;
+        QString error;
+    };
+    const QString falha = QStringLiteral("Não foi possível fazer o download.");
+    const Case cases[] = {
+        {"more bytes than announced", key.sign(Installer), 2000, falha},
+        {"fewer bytes than announced", key.sign(Installer), 9000, falha},
+        {"announced size zero", QByteArray(), 0, falha},
+        {"signed by another key", other.sign(Installer), -1,
+         QStringLiteral("O instalador recebido não tem uma assinatura válida.")},
+        {"tampered after signing", key.sign(Installer).replace(100, 1, "X"), -1,
+         QStringLiteral("O instalador recebido não tem uma assinatura válida.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDownloadServer server;
+        server.package = c.package;
+        server.announced = c.announced;
+        TDownloader d(TRpcMessage(), *server.channel);
+        d.SetChavePublica(key.pub);
+        Outcome o;
+        run(d, o);
+        EXPECT_FALSE(o.success);
+        EXPECT_EQ(o.error, c.error);
+        EXPECT_TRUE(o.started.isEmpty());
+    }
+}
+
+TEST(UpdateDownloader, CancelStopsBeforeTheNextChunk)
+{
+    KeyPair key;
+    FakeDownloadServer server;
+    server.package = key.sign(Installer);
+    TDownloader d(TRpcMessage(), *server.channel);
+    d.SetChavePublica(key.pub);
+    Outcome o;
+    run(d, o, true);
+    EXPECT_TRUE(o.aborted);
+    EXPECT_FALSE(o.success);
+    EXPECT_TRUE(o.started.isEmpty());
+    EXPECT_EQ(server.requests, 1);
+}
+
+TEST(UpdateDownloader, BuiltInKeyIsAPublicKey)
+{
+    EXPECT_EQ(TDownloader::ChavePublicaAtualizacao.size(), crypto_sign_PUBLICKEYBYTES);
+}
