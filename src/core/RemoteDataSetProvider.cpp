@@ -101,22 +101,31 @@ std::vector<TProviderUpdateResult> TRemoteDataSetProvider::ApplyDeltas(const std
     }
 
     TRpcChannel &c = channel();
-    const TPinnedRequestId pinned(m_message, c.reserveRequestId());
+    // The same changes as a save whose answer never came keep that save's id: the server may
+    // have stored them, and then answers from its result instead of storing them twice.
+    const QByteArray fingerprint = QCborValue(request.toCbor()).toCbor() + QByteArray::number(maxErrors);
+    const quint64 id = m_unanswered && m_unanswered->fingerprint == fingerprint ? m_unanswered->requestId
+                                                                                : c.reserveRequestId();
+    const TPinnedRequestId pinned(m_message, id);
     TUpdateResultArray answer;
     for (m_lastAttempts = 1;; ++m_lastAttempts) {
         try {
             TDataSnapService_Proxy service(m_message, c);
             answer = service.ApplyDeltas(request, maxErrors);
+            m_unanswered.reset();
             break;
         } catch (const ERpcTimeout &) {
             // The server may still be applying: repeating now would race with it.
             throw;
         } catch (const ERpcChannelError &e) {
             TLog::Instance().LogException(QString::fromLatin1(SocketErrorTitle), e);
+            // Down and up again: the next call connects anew, also after giving up.
             c.deactivate();
-            if (m_lastAttempts > MaxSocketRetries)
-                throw;
             c.activate();
+            if (m_lastAttempts > MaxSocketRetries) {
+                m_unanswered = Unanswered{id, fingerprint};
+                throw;
+            }
         }
     }
 

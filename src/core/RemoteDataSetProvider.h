@@ -9,7 +9,9 @@
 // (the connection dropped; nothing has been reconciled yet), the channel is taken down and the
 // whole call is sent again, at most MaxSocketRetries times, under the SAME request id: a server
 // that already applied it answers from the result it stored, so the changes are never stored
-// twice. Any other failure propagates and leaves every change pending.
+// twice. Any other failure propagates and leaves every change pending. When every repeat failed,
+// the next save of exactly the same changes goes under that same id again, so a save whose
+// answer was lost is never stored twice either.
 //
 //   TRemoteDataSetProvider provider(connection.message(), [&] { return &connection.channel(); });
 //   ds.SetProvider(&provider);
@@ -20,6 +22,7 @@
 #include <QCborValue>
 
 #include <functional>
+#include <optional>
 
 class TRpcChannel;
 class TRpcMessage;
@@ -51,7 +54,15 @@ public:
 private:
     TRpcChannel &channel() const;
 
+    // The last save that got no answer after every repeat.
+    struct Unanswered
+    {
+        quint64 requestId;
+        QByteArray fingerprint; // the request's bytes
+    };
+
     TRpcMessage &m_message;
     ChannelGetter m_channel;
     int m_lastAttempts = 0;
+    std::optional<Unanswered> m_unanswered;
 };

@@ -123,6 +123,15 @@ TEST_F(RemoteProvider, ConnectionThatKeepsDroppingGivesUpAfterThreeRepeats)
     // Nothing was reconciled: the changes wait for the next save.
     EXPECT_EQ(contato.ChangeCount(), 1);
     EXPECT_EQ(telefone.ChangeCount(), 1);
+
+    // Once the link holds again, saving again is answered from what the server stored.
+    fake.dropAfterCommit = 0;
+    EXPECT_TRUE(channel.isConnected());
+    EXPECT_EQ(connection.ApplyCDS({&cliente}, 0), 0);
+    EXPECT_EQ(pending(), 0);
+    EXPECT_EQ(fake.rowCount(QStringLiteral("dspContato")), 2);
+    EXPECT_EQ(fake.applied, 1);
+    EXPECT_EQ(fake.requestIds.back(), fake.requestIds.front());
 }
 
 TEST_F(RemoteProvider, OwnerDataRoundTrip)
