@@ -27,7 +27,8 @@ protected:
     TFakeDataSnap fake;
     TRpcMessage message;
     TRpcLocalChannel channel{fake.server};
-    TRemoteDataSetProvider provider{message, channel};
+    TRpcChannel *active = &channel; // the channel the provider calls through
+    TRemoteDataSetProvider provider{message, [this] { return active; }};
     TApplyCDS connection{provider};
     TQueryDataSet cliente, contato, telefone;
 

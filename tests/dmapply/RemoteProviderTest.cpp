@@ -4,6 +4,8 @@
 #include "DataRoadFixture.h"
 
 #include "rpc/RpcErrors.h"
+#include "rpc/RpcTcpChannel.h"
+#include "rpc/RpcTcpListener.h"
 
 namespace {
 
@@ -132,6 +134,34 @@ TEST_F(RemoteProvider, ConnectionThatKeepsDroppingGivesUpAfterThreeRepeats)
     EXPECT_EQ(fake.rowCount(QStringLiteral("dspContato")), 2);
     EXPECT_EQ(fake.applied, 1);
     EXPECT_EQ(fake.requestIds.back(), fake.requestIds.front());
+}
+
+TEST_F(RemoteProvider, DroppedTcpConnectionDuringSaveStoresTheChangesOnce)
+{
+    TRpcTcpListener listener(fake.server);
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    TRpcTcpSettings settings;
+    settings.host = QStringLiteral("127.0.0.1");
+    settings.port = listener.serverPort();
+    settings.reconnectDelayMs = 20;
+    settings.maxReconnectDelayMs = 200;
+    TRpcTcpChannel tcp(settings);
+    tcp.setTimeout(10'000);
+    active = &tcp;
+    fake.clientChannel = &tcp;
+    openAll();
+    editDetails();
+    fake.dropAfterCommit = 1;
+
+    EXPECT_EQ(connection.ApplyCDS({&cliente}, 0), 0);
+
+    EXPECT_EQ(fake.applyCalls, 2);
+    EXPECT_EQ(fake.applied, 1);
+    ASSERT_EQ(fake.requestIds.size(), 2u);
+    EXPECT_EQ(fake.requestIds[0], fake.requestIds[1]);
+    EXPECT_EQ(fake.rowCount(QStringLiteral("dspContato")), 2);
+    EXPECT_EQ(pending(), 0);
+    tcp.deactivate();
 }
 
 TEST_F(RemoteProvider, OwnerDataRoundTrip)
