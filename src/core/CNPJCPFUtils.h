@@ -10,7 +10,10 @@
 
 #include <QString>
 
+#include <vector>
+
 class QRandomGenerator;
+class TField;
 
 ORBENTA_EXCEPTION(ECPFInvalido, EValidationError)
 ORBENTA_EXCEPTION(ECNPJInvalido, EValidationError)
@@ -48,4 +51,6 @@ public:
 
     // The digits of the text with the CPF mask for 11, the CNPJ mask for 14, else bare.
     static QString FormatarComMascara(const QString &documento);
+    // Shows each field with its mask and stores only the digits typed (DataSetRoutines.cpp).
+    static void LigarEventosParaFormatacao(const std::vector<TField *> &ListaCampos);
 };

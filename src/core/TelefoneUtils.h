@@ -7,6 +7,10 @@
 
 #include <QString>
 
+#include <vector>
+
+class TField;
+
 class TTelefoneUtils
 {
 public:
@@ -17,4 +21,8 @@ public:
     // EValidationError "\"<label>\" inválido. Informe os <n> dígitos". The field hook passes the
     // field's display label and value.
     static void ValidarTelefone(const QString &rotulo, const QString &valor, int numeroDigitos);
+    // The field forms (DataSetRoutines.cpp): the mask on display, digits only on edit, and the
+    // check of a field's value by its display label.
+    static void LigarEventosParaFormatacao(const std::vector<TField *> &ListaCampos);
+    static void ValidarTelefone(const TField &Campo, int NumeroDigitosTelefone);
 };

@@ -57,6 +57,8 @@ TVariant TField::NewValue() const
 
 QString TField::DisplayText() const
 {
+    if (OnGetText)
+        return OnGetText(*this);
     const TVariant v = Value();
     if (v.isNullOrUnassigned())
         return {};

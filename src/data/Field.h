@@ -92,6 +92,12 @@ public:
     std::function<void(TField &)> OnChange;
     // Runs before a value is written; may raise to refuse it.
     std::function<void(TField &, const TVariant &)> OnValidate;
+    // The field's own display text (a mask), used by DisplayText when set.
+    std::function<QString(const TField &)> OnGetText;
+    // Turns what the user typed into the value (digits only ...), used by SetText when set.
+    std::function<void(TField &, const QString &)> OnSetText;
+    // Writes the text an editor holds: through OnSetText when set, else as SetAsString.
+    void SetText(const QString &text) { OnSetText ? OnSetText(*this, text) : SetAsString(text); }
 
 private:
     friend class TDataSet;

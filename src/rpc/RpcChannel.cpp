@@ -99,7 +99,7 @@ std::shared_ptr<TRpcPendingCall> TRpcChannel::send(const TRpcMessage &message, c
                                                    const QString &interfaceName, const QString &operation,
                                                    const TRpcParams &in)
 {
-    const quint64 id = m_nextId.fetch_add(1);
+    const quint64 id = message.pinnedRequestId() ? message.pinnedRequestId() : m_nextId.fetch_add(1);
     auto pending = std::make_shared<TRpcPendingCall>(id);
     {
         QMutexLocker lock(&m_mutex);

@@ -19,6 +19,14 @@ public:
 
     TRpcMessage copy() const { return TRpcMessage(m_clientId); }
 
+    // A request id the calls through this message reuse instead of a new one (0: none). A call
+    // that must reach the server at most once (an apply) reserves an id from the channel, pins it
+    // and repeats the call after a drop under the same id, which the server answers from what it
+    // stored. Not copied by copy().
+    quint64 pinnedRequestId() const { return m_pinnedRequestId; }
+    void pinRequestId(quint64 id) { m_pinnedRequestId = id; }
+
 private:
     QString m_clientId;
+    quint64 m_pinnedRequestId = 0;
 };

@@ -1,0 +1,90 @@
+#include "ReconcileMessages.h"
+
+#include "Logging.h"
+#include "StringUtils.h"
+
+#include "data/QueryDataSet.h"
+#include "data/SQLUtils.h"
+
+QString TReconcileTexts::ExclusaoReferenciada()
+{
+    return QStringLiteral("Desculpe, não é possível excluir este item. \r\n"
+                          "Existem registros relacionados em outras partes do sistema.");
+}
+
+QString TReconcileTexts::AlteradoPorOutroUsuario()
+{
+    return QStringLiteral("Não foi possível gravar suas alterações.\r\n\r\n"
+                          "Os dados foram modificados por outro usuário enquanto você estava visualizando.");
+}
+
+TReconcileMessage MensagemReconcile(const TSQLUtils &sql, const QString &serverMessage, TUpdateKind kind,
+                                    const QString &dataSetName, const TConstraintLookup &registered)
+{
+    if (registered) {
+        if (const auto m = registered(sql.ObterNomeConstraint(serverMessage))) {
+            QString text = m->message;
+            if (m->fieldText)
+                text += *m->fieldText;
+            return {true, false, text};
+        }
+    }
+    if (serverMessage.contains(sql.UniqueConstraintIdentifier(), Qt::CaseInsensitive))
+        return {true, true, QString::fromUtf16(TReconcileTexts::Duplicado) + serverMessage};
+    const QString prefix = QString::fromUtf16(TReconcileTexts::ValidationPrefix);
+    if (const qsizetype at = serverMessage.indexOf(prefix); at >= 0)
+        return {true, true, TStringUtils::SubstituirTagsData(serverMessage.mid(at + prefix.size()))};
+    if (kind == TUpdateKind::ukDelete && sql.ForeignKeyViolation(serverMessage))
+        return {true, true, TReconcileTexts::ExclusaoReferenciada()};
+    if (kind != TUpdateKind::ukInsert && serverMessage.contains(QString::fromUtf16(TReconcileTexts::RecordChanged)))
+        return {true, true, TReconcileTexts::AlteradoPorOutroUsuario()};
+    return {false, false, dataSetName + QStringLiteral(": ") + serverMessage};
+}
+
+void TReconcileHandlers::Ligar(TClientDataSet &dataSet)
+{
+    ORBENTA_ASSERT_MSG(!dataSet.OnReconcileError, dataSet.Name() + QStringLiteral(" já tem OnReconcileError."));
+    ORBENTA_ASSERT_MSG(!dataSet.OnPostError, dataSet.Name() + QStringLiteral(" já tem OnPostError."));
+    dataSet.OnReconcileError = &ReconcileError;
+    dataSet.OnPostError = &PostError;
+}
+
+void TReconcileHandlers::ReconcileError(TDataSet &dataSet, const EReconcileError &error, TUpdateKind kind,
+                                        TReconcileAction &action)
+{
+    TLog::Instance().LogWarning(QStringLiteral("TCustomDM.ReconcileError %1 (%2)").arg(error.message(), dataSet.Name()));
+    auto *query = qobject_cast<TQueryDataSet *>(&dataSet);
+    if (query)
+        query->ReconcileMessage = error.message();
+    if (action == TReconcileAction::raSkip)
+        return;
+
+    TConstraintLookup registered;
+    if (query)
+        registered = [query, &error](const QString &name) -> std::optional<TConstraintMessage> {
+            const QString message = query->GetErrorMessage(name);
+            if (message.isEmpty())
+                return std::nullopt;
+            TConstraintMessage m{message, std::nullopt};
+            // The refused record's values as the client holds them: the new ones of a modification.
+            if (TField *field = query->GetErrorField(name))
+                m.fieldText = error.value(field->FieldName()).toString();
+            return m;
+        };
+    const TReconcileMessage m = MensagemReconcile(GetSQLUtils(), error.message(), kind, dataSet.Name(), registered);
+    if (m.cancel)
+        action = TReconcileAction::raCancel;
+    if (m.validation)
+        throw EValidationError(m.text);
+    throw EError(m.text);
+}
+
+void TReconcileHandlers::PostError(TDataSet &dataSet, const EError &error)
+{
+    auto *query = qobject_cast<TQueryDataSet *>(&dataSet);
+    if (!query)
+        return;
+    const QString message = query->GetErrorMessage(error.message());
+    if (!message.isEmpty())
+        throw EValidationError(message);
+}
