@@ -1,12 +1,17 @@
 #include "Database.h"
 
+#include "ConditionParser.h"
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
+
+#include <sqlite3.h>
 
 #include <map>
 
@@ -60,6 +65,31 @@ private:
 
 namespace {
 QAtomicInt g_databaseSerial;
+
+// ORB_FOLD(text): lower case without accents, what condition LIKEs compare on. PostgreSQL gets
+// the same function from a migration.
+void sqliteFold(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char16_t *>(sqlite3_value_text16(argv[0]));
+    const int bytes = sqlite3_value_bytes16(argv[0]);
+    const QString folded = TConditionParser::fold(QString::fromUtf16(text, bytes / 2));
+    sqlite3_result_text16(ctx, folded.utf16(), int(folded.size() * 2), SQLITE_TRANSIENT);
+}
+
+void registerSqliteFunctions(QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw EDatabaseError(QStringLiteral("the SQLite driver gave no handle"));
+    sqlite3 *raw = *static_cast<sqlite3 *const *>(handle.data());
+    if (!raw || sqlite3_create_function(raw, "ORB_FOLD", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                                        &sqliteFold, nullptr, nullptr) != SQLITE_OK)
+        throw EDatabaseError(QStringLiteral("cannot register ORB_FOLD on SQLite"));
+}
 // Each thread's connections, by database serial; destroyed (and closed) when the thread ends.
 thread_local std::map<int, std::unique_ptr<TThreadConnection>> t_connections;
 } // namespace
@@ -129,6 +159,7 @@ QSqlDatabase TDatabase::open(const QString &name) const
         pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         pragma.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        registerSqliteFunctions(db);
     } else {
         pragma.exec(QStringLiteral("SET client_min_messages TO WARNING"));
     }

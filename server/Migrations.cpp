@@ -59,8 +59,11 @@ int migrate(TDatabase &db)
                                      .arg(latestVersion()));
         if (m.version <= current)
             continue;
-        for (const QString &statement : m.statements)
-            TSqlQuery::exec(db, db.dialect().translate(statement));
+        for (const QString &statement : m.statements) {
+            const QString sql = db.dialect().translate(statement);
+            if (!sql.isEmpty())
+                TSqlQuery::exec(db, sql);
+        }
         TSqlQuery::exec(db, QStringLiteral("INSERT INTO SCHEMA_VERSAO (VERSAO, NOME, APLICADA_EM) VALUES (?, ?, ?)"),
                         {m.version, m.name, QDateTime::currentDateTime()});
         tx.commit();

@@ -7,6 +7,8 @@
 
 #include <QCborArray>
 
+#include "data/Params.h"
+
 namespace {
 
 const QString kLibRO = QStringLiteral("LibRO");
@@ -26,7 +28,84 @@ void requireCurrentClient(const TLoginResult &result)
             QStringLiteral("Aplicativo desatualizado: instale a versão nova antes de entrar."));
 }
 
+QString ownerText(const QCborValue &v)
+{
+    return v.isString() ? v.toString() : QString();
+}
+
+TParams paramsOf(const TRpcCall &call)
+{
+    const QCborValue *v = call.in().find(QStringLiteral("Params"));
+    if (!v || !v->isByteArray() || v->toByteArray().isEmpty())
+        return TParams();
+    return TParams::decode(v->toByteArray());
+}
+
+QCborValue ownerDataOf(const TRpcCall &call)
+{
+    const QCborValue *v = call.in().find(QStringLiteral("OwnerData"));
+    return v ? *v : QCborValue(QCborValue::Undefined);
+}
+
+std::vector<TApplyResult> applyOne(TServerInstance &srv, TRpcCall &call)
+{
+    TApplyEntry e;
+    e.provider = call.in().asString(QStringLiteral("ProviderName"));
+    e.delta = call.in().asBinary(QStringLiteral("Delta"));
+    e.ownerData = ownerDataOf(call);
+    return srv.providers().applyDeltas(call.clientId(), call.context().requestId, {e},
+                                       call.in().asInteger(QStringLiteral("MaxErrors")));
+}
+
 } // namespace
+
+void TRemoteServices::addAppServerOperations(TRpcService &service)
+{
+    TServerInstance &srv = m_server;
+    service.addOperation(QStringLiteral("AS_GetRecords"), [&srv](TRpcCall &call) {
+        const TParams params = paramsOf(call);
+        const TRecordsAnswer a = srv.providers().getRecords(
+            call.clientId(), call.in().asString(QStringLiteral("ProviderName")), params,
+            ownerText(ownerDataOf(call)), call.in().asInteger(QStringLiteral("Count")));
+        call.setResult(RpcValue::fromBinary(a.packet));
+        call.setOut(QStringLiteral("RecsOut"), RpcValue::fromInteger(a.recordCount));
+        call.setOut(QStringLiteral("Params"), RpcValue::fromBinary(params.encode()));
+        call.setOut(QStringLiteral("OwnerData"), ownerDataOf(call));
+    });
+    // A row request answers with the records its WHERE text selects (the client's refresh of
+    // one record sends its key as the condition).
+    service.addOperation(QStringLiteral("AS_RowRequest"), [&srv](TRpcCall &call) {
+        const TRecordsAnswer a = srv.providers().getRecords(
+            call.clientId(), call.in().asString(QStringLiteral("ProviderName")), TParams(), ownerText(ownerDataOf(call)));
+        call.setResult(RpcValue::fromBinary(a.packet));
+        call.setOut(QStringLiteral("OwnerData"), ownerDataOf(call));
+    });
+    service.addOperation(QStringLiteral("AS_GetParams"), [&srv](TRpcCall &call) {
+        call.setResult(RpcValue::fromBinary(
+            srv.providers().getParams(call.clientId(), call.in().asString(QStringLiteral("ProviderName")))));
+        call.setOut(QStringLiteral("OwnerData"), ownerDataOf(call));
+    });
+    service.addOperation(QStringLiteral("AS_DataRequest"), [&srv](TRpcCall &call) {
+        srv.context().requireSession(call.clientId());
+        ServerFaults::refuse(QStringLiteral("AS_DataRequest não é oferecido por este servidor."));
+    });
+    service.addOperation(QStringLiteral("AS_GetProviderNames"), [&srv](TRpcCall &call) {
+        QCborArray names;
+        for (const QString &n : srv.providers().getProviderNames(call.clientId()))
+            names.append(str(n));
+        call.setResult(names);
+    });
+    service.addOperation(QStringLiteral("AS_ApplyUpdates"), [&srv](TRpcCall &call) {
+        const std::vector<TApplyResult> r = applyOne(srv, call);
+        call.setResult(RpcValue::fromBinary(r.front().data));
+        call.setOut(QStringLiteral("ErrorCount"), RpcValue::fromInteger(r.front().errorCount));
+        call.setOut(QStringLiteral("OwnerData"), r.front().ownerData);
+    });
+    service.addOperation(QStringLiteral("AS_Execute"), [&srv](TRpcCall &call) {
+        srv.providers().execute(call.clientId(), call.in().asString(QStringLiteral("ProviderName")),
+                                call.in().asString(QStringLiteral("CommandText")));
+    });
+}
 
 TRemoteServices::TRemoteServices(TRpcServer &rpc, TServerInstance &server)
     : m_rpc(rpc)
@@ -138,6 +217,30 @@ void TRemoteServices::registerLibRO()
                            [&srv](TRpcCall &call) { srv.dataSnap().disableNotifications(call.clientId()); });
     dataSnap->addOperation(QStringLiteral("EnableNotifications"),
                            [&srv](TRpcCall &call) { srv.dataSnap().enableNotifications(call.clientId()); });
+    dataSnap->addOperation(QStringLiteral("ApplyDeltas"), [&srv](TRpcCall &call) {
+        std::vector<TApplyEntry> entries;
+        for (const QCborValue &v : call.in().asArray(QStringLiteral("ADeltaArray"))) {
+            const QCborMap m = RpcValue::toRecord(v, QStringLiteral("TDeltaToApply"));
+            TApplyEntry e;
+            e.provider = RpcValue::toString(m.value(QStringLiteral("Provider")), QStringLiteral("Provider"));
+            e.delta = RpcValue::toBinary(m.value(QStringLiteral("Delta")), QStringLiteral("Delta"));
+            e.ownerData = m.value(QStringLiteral("OwnerData"));
+            entries.push_back(std::move(e));
+        }
+        const auto results = srv.providers().applyDeltas(call.clientId(), call.context().requestId, entries,
+                                                         call.in().asInteger(QStringLiteral("MaxErrors")));
+        QCborArray out;
+        for (const TApplyResult &r : results) {
+            QCborMap m;
+            m.insert(QStringLiteral("Data"), RpcValue::fromBinary(r.data));
+            m.insert(QStringLiteral("ErrorCount"), RpcValue::fromInteger(r.errorCount));
+            m.insert(QStringLiteral("OwnerData"), r.ownerData);
+            m.insert(QStringLiteral("ProviderName"), str(r.providerName));
+            out.append(m);
+        }
+        call.setResult(out);
+    });
+    addAppServerOperations(*dataSnap);
     m_rpc.registerService(kLibRO, QStringLiteral("DataSnapService"), dataSnap);
 
     auto download = std::make_shared<TRpcService>();
@@ -210,5 +313,6 @@ void TRemoteServices::registerNevraLibrary()
         srv.admin().excluirUsuarioGrupo(call.clientId(), call.in().asString(QStringLiteral("Usuario")),
                                         call.in().asString(QStringLiteral("Grupo")));
     });
+    addAppServerOperations(*admin);
     m_rpc.registerService(kNevra, QStringLiteral("AdminService"), admin);
 }

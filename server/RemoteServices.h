@@ -30,6 +30,8 @@ public:
 private:
     void registerLibRO();
     void registerNevraLibrary();
+    // The data-set operations every service derived from IAppServer carries.
+    void addAppServerOperations(class TRpcService &service);
 
     TRpcServer &m_rpc;
     TServerInstance &m_server;

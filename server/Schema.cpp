@@ -92,13 +92,43 @@ TMigration migration1()
         }};
 }
 
+TMigration migration2()
+{
+    return {2, QStringLiteral("providers: secret settings, music models, stored apply results, ORB_FOLD"),
+        {
+            // "1": VALOR is enciphered with the server's key (see TSecretBox).
+            QStringLiteral("ALTER TABLE PARAMETROS ADD COLUMN SECRETO CHAR(1) DEFAULT '0' NOT NULL"),
+            // Hour templates of the music schedule, per company.
+            QStringLiteral("CREATE TABLE MODELOS ("
+                           " CODIGO CHAR(38) NOT NULL PRIMARY KEY,"
+                           " EMPRESA_ID CHAR(38) NOT NULL REFERENCES EMPRESAS (CODIGO),"
+                           " DESCRICAO VARCHAR(50) NOT NULL,"
+                           " CONSTRAINT UNQ_MODELOS_DESCRICAO UNIQUE (EMPRESA_ID, DESCRICAO))"),
+            // The answer of each ApplyDeltas, written in the transaction of its changes, so a
+            // repeated request is answered from here and never applied twice.
+            QStringLiteral("CREATE TABLE APPLY_RESULTS ("
+                           " CLIENT_ID VARCHAR(38) NOT NULL,"
+                           " REQUEST_ID BIGINT NOT NULL,"
+                           " RESULTADO {BLOB} NOT NULL,"
+                           " CRIADO_EM TIMESTAMP NOT NULL,"
+                           " PRIMARY KEY (CLIENT_ID, REQUEST_ID))"),
+            QStringLiteral("CREATE INDEX IDX_APPLY_RESULTS_CRIADO_EM ON APPLY_RESULTS (CRIADO_EM)"),
+            // Lower case without accents, as SQLite's ORB_FOLD registered by the server does it.
+            QStringLiteral("{POSTGRESQL}CREATE OR REPLACE FUNCTION ORB_FOLD(t TEXT) RETURNS TEXT AS $$"
+                           " SELECT lower(translate(t,"
+                           " 'ÁÀÂÃÄÅÉÈÊËÍÌÎÏÓÒÔÕÖÚÙÛÜÇÑÝáàâãäåéèêëíìîïóòôõöúùûüçñýÿ',"
+                           " 'AAAAAAEEEEIIIIOOOOOUUUUCNYaaaaaaeeeeiiiiooooouuuucnyy'))"
+                           " $$ LANGUAGE SQL IMMUTABLE"),
+        }};
+}
+
 } // namespace
 
 namespace TMigrations {
 
 const std::vector<TMigration> &all()
 {
-    static const std::vector<TMigration> list = {migration1()};
+    static const std::vector<TMigration> list = {migration1(), migration2()};
     return list;
 }
 

@@ -87,6 +87,24 @@ void TServerContext::announceChange(const QString &providerName, const QString &
         m_pusher->refreshDataTable(clientId, providerName, senderId);
 }
 
+void TServerContext::publishChange(const QString &providerName, const QString &senderId)
+{
+    announceChange(providerName, senderId);
+    std::function<void(const QString &, const QString &)> relay;
+    {
+        QMutexLocker lock(&m_mutex);
+        relay = m_relay;
+    }
+    if (relay)
+        relay(providerName, senderId);
+}
+
+void TServerContext::setChangeRelay(std::function<void(const QString &, const QString &)> relay)
+{
+    QMutexLocker lock(&m_mutex);
+    m_relay = std::move(relay);
+}
+
 void TServerContext::setNotificationsEnabled(const QString &clientId, bool enabled)
 {
     QList<TTableChange> held;

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class TDatabase;
@@ -30,6 +31,9 @@ struct TServerOptions
     TPasswordHasher::Cost passwordCost = TPasswordHasher::Cost::Interactive;
     // Largest chunk of a download.
     qint64 downloadChunkSize = 4 * 1024 * 1024;
+    // The key that enciphers secret settings; empty: beside a SQLite database ("<file>.key"),
+    // else in the server's data folder. Every server of one database needs the same file.
+    QString secretKeyFile;
 };
 
 // Where table-change events leave the server: the remote-call layer pushes them to the client.
@@ -65,6 +69,10 @@ public:
     // the sessions holding their events keep it for later.
     void announceChange(const QString &providerName, const QString &senderId);
     void setNotificationsEnabled(const QString &clientId, bool enabled);
+    // A change committed by this server: announced here and handed to the relay, which tells
+    // the other servers of the same database.
+    void publishChange(const QString &providerName, const QString &senderId);
+    void setChangeRelay(std::function<void(const QString &, const QString &)> relay);
 
     // A per-session temporary file (the backup being downloaded), removed with the session.
     QString sessionFile(const QString &clientId) const;
@@ -77,6 +85,7 @@ private:
     TSessionManager m_sessions;
     TPasswordHasher m_hasher;
     IEventPusher *m_pusher = nullptr;
+    std::function<void(const QString &, const QString &)> m_relay;
     mutable QMutex m_mutex;
     QHash<QString, QDateTime> m_lastStoredTouch;
     QHash<QString, QString> m_sessionFiles;

@@ -2,17 +2,36 @@
 
 #include "Migrations.h"
 #include "RemoteServices.h"
+#include "SecretBox.h"
 #include "ServerVersion.h"
 
 #include "rpc/RpcServer.h"
 #include "rpc/RpcTcpListener.h"
+
+#include <QStandardPaths>
+
+namespace {
+
+QString secretKeyPath(const TDatabaseUrl &url, const TServerOptions &options)
+{
+    if (!options.secretKeyFile.isEmpty())
+        return options.secretKeyFile;
+    if (url.isSqlite())
+        return url.path + QStringLiteral(".key");
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/secret.key");
+}
+
+} // namespace
 
 TServerInstance::TServerInstance(const TDatabaseUrl &url, TServerOptions options, QObject *parent)
     : QObject(parent)
     , m_db(std::make_unique<TDatabase>(url))
 {
     TMigrations::requireCurrent(*m_db);
+    const QString keyPath = secretKeyPath(url, options);
     m_context = std::make_unique<TServerContext>(*m_db, std::move(options));
+    registerCoreProviders(m_registry, TSecretBox::fromKeyFile(keyPath));
+    m_providers = std::make_unique<TProviderService>(*m_context, m_registry);
     m_login = std::make_unique<TLoginService>(*m_context);
     m_admin = std::make_unique<TAdminService>(*m_context);
     m_dataSnap = std::make_unique<TDataSnapService>(*m_context);

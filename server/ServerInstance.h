@@ -13,6 +13,8 @@
 #include "Database.h"
 #include "DownloadService.h"
 #include "LoginService.h"
+#include "ProviderService.h"
+#include "Providers.h"
 #include "ServerContext.h"
 #include "ServerSetup.h"
 
@@ -50,6 +52,8 @@ public:
     TAdminService &admin() { return *m_admin; }
     TDataSnapService &dataSnap() { return *m_dataSnap; }
     TDownloadService &download() { return *m_download; }
+    TProviderService &providers() { return *m_providers; }
+    const TProviderRegistry &providerRegistry() const { return m_registry; }
     // The remote-call server all services are registered on; TRpcLocalChannel attaches here.
     TRpcServer &rpc() { return *m_rpc; }
 
@@ -65,6 +69,8 @@ private:
     std::unique_ptr<TAdminService> m_admin;
     std::unique_ptr<TDataSnapService> m_dataSnap;
     std::unique_ptr<TDownloadService> m_download;
+    TProviderRegistry m_registry;
+    std::unique_ptr<TProviderService> m_providers;
     std::unique_ptr<TRpcServer> m_rpc;
     std::unique_ptr<TRemoteServices> m_remote;
     std::unique_ptr<TRpcTcpListener> m_listener;

@@ -14,6 +14,13 @@ QString TSqlDialect::engineName() const
 
 QString TSqlDialect::translate(const QString &sql) const
 {
+    // A statement only one engine needs (a function the other has built in) names that engine.
+    static const QLatin1String pgOnly("{POSTGRESQL}");
+    static const QLatin1String sqliteOnly("{SQLITE}");
+    if (sql.startsWith(pgOnly))
+        return isSqlite() ? QString() : translate(sql.mid(pgOnly.size()));
+    if (sql.startsWith(sqliteOnly))
+        return isSqlite() ? translate(sql.mid(sqliteOnly.size())) : QString();
     QString out = sql;
     out.replace(QLatin1String("{BLOB}"), isSqlite() ? QLatin1String("BLOB") : QLatin1String("BYTEA"));
     out.replace(QLatin1String("{TEXT}"), QLatin1String("TEXT"));

@@ -21,7 +21,8 @@ public:
     QString driverName() const;
     QString engineName() const; // "SQLite", "PostgreSQL"
 
-    // Replaces the portable type tokens of migration text: {BLOB}, {TEXT}.
+    // Replaces the portable type tokens of migration text: {BLOB}, {TEXT}. A statement that
+    // starts with {POSTGRESQL} or {SQLITE} runs on that engine only (empty text on the other).
     QString translate(const QString &sql) const;
     // SQLite takes the write lock at BEGIN IMMEDIATE, so two writers wait on the busy timeout
     // instead of failing when a reader upgrades; PostgreSQL locks rows as it goes.

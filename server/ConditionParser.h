@@ -1,0 +1,61 @@
+#pragma once
+
+// The WHERE texts that client data sets send with a records request, parsed by a strict grammar
+// and turned into SQL of this server with every value bound. The grammar is what the client's
+// builder writes, and its plain variants: AND, OR, NOT and parentheses; =, <>, <, >, <=, >=,
+// BETWEEN, [NOT] LIKE, [NOT] IN, IS [NOT] NULL; the whole-day shapes
+// "DATEADD(DD, 0, DATEDIFF(DD,0, x))", "DATEADD(DAY, n, 'date')" and "CAST(col AS DATE)".
+// Columns are the provider's declared ones, by origin or as "#FIELD#"; values are plain
+// literals. Anything else raises EConditionRefused with the reason.
+//
+//   TConditionParser parser(columns, db.dialect());
+//   const TSqlFragment where = parser.parse("(#NOME# LIKE '%ANA%') AND (E.ATIVA = '1')");
+//   // where.sql: "ORB_FOLD(E.NOME) LIKE ? ESCAPE '\' AND E.ATIVA = ?", where.values: {"%ana%", "1"}
+
+#include "SqlDialect.h"
+
+#include "base/Exceptions.h"
+#include "data/FieldDef.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+ORBENTA_EXCEPTION(EConditionRefused, EError)
+
+// A column a condition may name.
+struct TConditionColumn
+{
+    QString fieldName;  // "#FIELD#"
+    QString origin;     // "E.NOME"; empty when only the field name may be used
+    QString sql;        // the expression in the provider's query
+    TFieldType type = TFieldType::ftString;
+};
+
+struct TSqlFragment
+{
+    QString sql;
+    QVariantList values;
+};
+
+class TConditionParser
+{
+public:
+    // IN lists longer than this travel as one JSON array instead of one value per item, so no
+    // statement comes near the engines' limits on bound values.
+    static constexpr int InlineInLimit = 200;
+    // Upper bound on the items of one condition text (the client cuts lists into groups of 1501).
+    static constexpr int MaxValues = 50000;
+
+    TConditionParser(QList<TConditionColumn> columns, const TSqlDialect &dialect);
+
+    // An empty or blank text gives an empty fragment.
+    TSqlFragment parse(const QString &where) const;
+
+    // Lower case without accents: what LIKE compares on both engines (ORB_FOLD in SQL).
+    static QString fold(const QString &text);
+
+private:
+    QList<TConditionColumn> m_columns;
+    TSqlDialect m_dialect;
+};

@@ -1,0 +1,36 @@
+#include "Providers.h"
+
+const TProviderColumn *TProviderDef::column(const QString &field) const
+{
+    const int i = columnIndex(field);
+    return i < 0 ? nullptr : &columns[i];
+}
+
+int TProviderDef::columnIndex(const QString &field) const
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].field.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void TProviderRegistry::add(TProviderDef def)
+{
+    const QString key = def.name.toUpper();
+    Q_ASSERT(!m_byName.contains(key));
+    m_defs.push_back(std::make_unique<TProviderDef>(std::move(def)));
+    m_byName.insert(key, m_defs.back().get());
+}
+
+const TProviderDef *TProviderRegistry::find(const QString &name) const
+{
+    return m_byName.value(name.toUpper(), nullptr);
+}
+
+QStringList TProviderRegistry::names() const
+{
+    QStringList out;
+    for (const auto &d : m_defs)
+        out.append(d->name);
+    return out;
+}

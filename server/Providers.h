@@ -1,0 +1,122 @@
+#pragma once
+
+// The providers client data sets open by name: each is declared once, in the file of its
+// feature area, with its query, parameters, key, the table its deltas write, the columns a
+// condition may name, its company and user scope and the rights to read and write. Provider
+// names compare without letter case. The registry is filled at start-up and only read after.
+//
+//   TProviderRegistry registry;
+//   registerCoreProviders(registry);
+//   const TProviderDef *p = registry.find("DSPPARAM");
+
+#include "data/FieldDef.h"
+#include "data/Variant.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+struct TSession;
+
+struct TProviderColumn
+{
+    QString field;         // field name in packets and deltas
+    QString sql;           // expression in the SELECT ("P.NOME"); also the origin conditions may name
+    TFieldType type = TFieldType::ftString;
+    int size = 0;
+    QString tableColumn;   // column of the provider's table that deltas write; empty: read only
+    bool key = false;
+    bool hidden = false;
+    bool required = false;
+    QString label;
+    // Part of the "changed by another user" check of updates and deletes; off for values the
+    // database holds in another form (enciphered texts) and for imprecise types.
+    bool compare = true;
+};
+
+// Where a query parameter takes its value from. Session values always win over the client's.
+enum class TParamSource { psClient, psSessionCompany, psSessionUser, psSessionFullAccess };
+
+struct TProviderParam
+{
+    QString name;          // ":PEMPRESA" in the query
+    TFieldType type = TFieldType::ftString;
+    TParamSource source = TParamSource::psClient;
+};
+
+// Who may do something with a provider.
+struct TAccess
+{
+    enum Kind { akAnySession, akAdministrator, akRight, akNobody };
+    Kind kind = akAnySession;
+    int rightCode = 0;     // akRight: code of the rights catalogue, in the session's company
+};
+
+// The scope of a company or user column of the written table.
+enum class TScope {
+    scNone,
+    scSession,             // must be the session's company (user); filled on insert when absent
+    scAccessibleOrEmpty,   // empty (global) or a company the user may access (the user himself)
+};
+
+class TDatabase;
+
+// What a row hook sees: the session and the values being written, by field name.
+struct TRowContext
+{
+    const TSession &session;
+    bool fullAccess = false;
+    TDatabase &db;
+};
+
+struct TProviderDef
+{
+    QString name;
+    QString from;              // "FROM PARAMETROS P LEFT JOIN ..."
+    QString fixedWhere;        // always applied; may name the parameters as ":NAME"
+    QString orderBy;           // "P.NOME"
+    QList<TProviderColumn> columns;
+    QList<TProviderParam> params;
+    QString table;             // written by deltas; empty: read only
+    QString companyColumn;     // table column of the row's company
+    TScope companyScope = TScope::scNone;
+    QString userColumn;        // table column of the row's user
+    TScope userScope = TScope::scNone;
+    TAccess read;
+    TAccess insert{TAccess::akNobody};
+    TAccess modify{TAccess::akNobody};
+    TAccess remove{TAccess::akNobody};
+    // Values an insert gets when the delta leaves them unassigned (by table column).
+    QHash<QString, QVariant> insertDefaults;
+    // Per row, after reading: may rewrite values (by column index), e.g. decipher secrets.
+    std::function<void(const TRowContext &, std::vector<TVariant> &)> afterRead;
+    // Per row, before writing (insert and modify): the new values by column index, unassigned
+    // where the delta does not write, and the old ones (empty for an insert); may rewrite the
+    // new values or refuse with ServerFaults::refuse.
+    std::function<void(const TRowContext &, std::vector<TVariant> &, const std::vector<TVariant> &)> beforeWrite;
+
+    const TProviderColumn *column(const QString &field) const;
+    int columnIndex(const QString &field) const;
+};
+
+class TProviderRegistry
+{
+public:
+    void add(TProviderDef def);
+    const TProviderDef *find(const QString &name) const;
+    QStringList names() const;
+
+private:
+    std::vector<std::unique_ptr<TProviderDef>> m_defs;
+    QHash<QString, const TProviderDef *> m_byName; // upper-case name
+};
+
+// The providers of the client core: "dspParam", "DSPUsuarios", "dspEmpresas", "dspLog",
+// "dspModelo".
+class TSecretBox;
+void registerCoreProviders(TProviderRegistry &registry, const TSecretBox &secrets);

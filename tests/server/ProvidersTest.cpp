@@ -1,0 +1,330 @@
+// Providers on a real database: reads within the session's scope, conditions, ApplyDeltas all
+// or nothing, concurrency, repeated requests, the error texts the client reconciles, secrets
+// at rest and the change events.
+
+#include "ServerTestSupport.h"
+
+#include "server/Database.h"
+#include "server/ServerFaults.h"
+
+#include "base/Guid.h"
+#include "data/DataPacket.h"
+#include "data/Delta.h"
+
+#include <QMutex>
+
+#include <map>
+
+using namespace ServerFaults;
+
+namespace {
+
+using TValues = std::map<QString, TVariant>;
+
+struct TRecordingPusher : IEventPusher
+{
+    void refreshDataTable(const QString &clientId, const QString &provider, const QString &sender) override
+    {
+        QMutexLocker lock(&mutex);
+        events << QStringList{clientId, provider, sender};
+    }
+    QMutex mutex;
+    QList<QStringList> events;
+};
+
+} // namespace
+
+class ProvidersTest : public ServerTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        server->admin().trocarEmpresa(adminClient, companyId);
+        other = users().createCompany(QStringLiteral("Rádio Outra"));
+        makeUser(QStringLiteral("ana"), QStringLiteral("an@1"), companyId, {1, 8});
+        ana = loginAs(QStringLiteral("ana"), QStringLiteral("an@1"));
+        server->admin().trocarEmpresa(ana, companyId);
+        anaId = users().findByName(QStringLiteral("ana"))->codigo;
+    }
+
+    TColumnStore read(const QString &client, const QString &provider, const QString &where = {})
+    {
+        return TDataPacket::decode(server->providers().getRecords(client, provider, TParams(), where).packet);
+    }
+    TFieldDefs fields(const QString &provider) { return read(adminClient, provider).fieldDefs(); }
+
+    static std::vector<TVariant> row(const TFieldDefs &defs, const TValues &values)
+    {
+        std::vector<TVariant> out(defs.size());
+        for (int i = 0; i < defs.size(); ++i)
+            if (auto it = values.find(defs[i].name); it != values.end())
+                out[i] = it->second;
+        return out;
+    }
+    static TDeltaChange insert(const TFieldDefs &defs, const TValues &values, std::int64_t id = 1)
+    {
+        return {TUpdateKind::ukInsert, id, {}, {}, row(defs, values)};
+    }
+    static TDeltaChange modify(const TFieldDefs &defs, const TValues &oldValues, const TValues &newValues)
+    {
+        return {TUpdateKind::ukModify, 1, {}, row(defs, oldValues), row(defs, newValues)};
+    }
+    static TDeltaChange remove(const TFieldDefs &defs, const TValues &oldValues)
+    {
+        return {TUpdateKind::ukDelete, 1, {}, row(defs, oldValues), {}};
+    }
+    TApplyEntry entry(const QString &provider, std::vector<TDeltaChange> changes)
+    {
+        TDelta d;
+        d.fields = fields(provider);
+        d.changes = std::move(changes);
+        return {provider, d.encode(), QCborValue()};
+    }
+    std::vector<TApplyResult> apply(const QString &client, std::vector<TApplyEntry> entries, quint64 requestId = 0)
+    {
+        return server->providers().applyDeltas(client, requestId, entries, 0);
+    }
+    static QString errorOf(const TApplyResult &r, const TFieldDefs &defs)
+    {
+        const TReconcilePacket p = TReconcilePacket::decode(r.data, defs);
+        return p.errors.empty() ? QString() : p.errors.front().message;
+    }
+    TValues model(const QString &descricao)
+    {
+        return {{QStringLiteral("CODIGO"), TVariant(Guid::create())}, {QStringLiteral("DESCRICAO"), TVariant(descricao)}};
+    }
+    int count(const QString &table)
+    {
+        return TSqlQuery::scalar(server->database(), QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+    }
+
+    QString other;
+    QString ana;
+    QString anaId;
+};
+
+TEST_F(ProvidersTest, NamesAreCaseInsensitiveAndUnknownProvidersRefused)
+{
+    EXPECT_EQ(read(adminClient, QStringLiteral("DSPEMPRESAS")).rowCount(), 2u);
+    EXPECT_THROW(read(adminClient, QStringLiteral("dspNada")), EServerValidationError);
+    EXPECT_THROW(read(QStringLiteral("{nobody}"), QStringLiteral("dspEmpresas")), ESessionNotFound);
+    EXPECT_TRUE(server->providers().getProviderNames(ana).contains(QStringLiteral("dspParam")));
+}
+
+TEST_F(ProvidersTest, UsersNeverCarryThePassword)
+{
+    const TColumnStore users = read(ana, QStringLiteral("DSPUsuarios"));
+    EXPECT_EQ(users.indexOf(QStringLiteral("SENHA")), -1);
+    EXPECT_EQ(users.rowCount(), 2u);
+    const TFieldDefs defs = users.fieldDefs();
+    const int codigo = users.indexOf(QStringLiteral("CODIGO"));
+    const int nome = users.indexOf(QStringLiteral("NOME"));
+    // Writing SENHA through the provider is refused, even for the administrator.
+    TValues old{{QStringLiteral("CODIGO"), users.value(codigo, 0)}, {QStringLiteral("NOME"), users.value(nome, 0)}};
+    TDelta d;
+    d.fields = defs;
+    TFieldDef senha;
+    senha.name = QStringLiteral("SENHA");
+    d.fields.append(senha);
+    std::vector<TVariant> newValues(d.fields.size());
+    newValues.back() = TVariant(QStringLiteral("nova"));
+    d.changes.push_back({TUpdateKind::ukModify, 1, {}, row(d.fields, old), newValues});
+    const auto r = apply(adminClient, {{QStringLiteral("DSPUsuarios"), d.encode(), QCborValue()}});
+    EXPECT_EQ(r[0].errorCount, 1);
+    EXPECT_TRUE(errorOf(r[0], d.fields).contains(QLatin1String("SENHA")));
+}
+
+TEST_F(ProvidersTest, CompaniesAndSettingsStayWithinTheUsersScope)
+{
+    EXPECT_EQ(read(ana, QStringLiteral("dspEmpresas")).rowCount(), 1u);
+    EXPECT_EQ(read(adminClient, QStringLiteral("dspEmpresas")).rowCount(), 2u);
+
+    const QString adminId = users().findByName(QStringLiteral("admin"))->codigo;
+    auto param = [&](const QString &nome, const QString &empresa, const QString &usuario) {
+        TSqlQuery::exec(server->database(),
+                        QStringLiteral("INSERT INTO PARAMETROS (NOME, EMPRESA_ID, USUARIO_ID, VALOR) VALUES (?, ?, ?, 'v')"),
+                        {nome, empresa, usuario});
+    };
+    const QString none = QStringLiteral("");
+    param(QStringLiteral("GLOBAL"), none, none);
+    param(QStringLiteral("DA_EMPRESA"), companyId, none);
+    param(QStringLiteral("DA_OUTRA"), other, none);
+    param(QStringLiteral("DA_ANA"), none, anaId);
+    param(QStringLiteral("DO_ADMIN"), none, adminId);
+    const TColumnStore rows = read(ana, QStringLiteral("dspParam"));
+    QStringList names;
+    for (std::uint32_t r = 0; r < rows.rowCount(); ++r)
+        names << rows.value(0, r).toString();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("DA_ANA"), QStringLiteral("DA_EMPRESA"), QStringLiteral("GLOBAL")}));
+
+    // Nor may she write a row of the other company or of another user.
+    const TFieldDefs defs = fields(QStringLiteral("dspParam"));
+    for (const auto &[empresa, usuario] : {std::pair{other, QString()}, std::pair{QString(), adminId}}) {
+        const auto r = apply(ana, {entry(QStringLiteral("dspParam"),
+                                         {insert(defs, {{QStringLiteral("NOME"), TVariant(QStringLiteral("X"))},
+                                                        {QStringLiteral("EMPRESA_ID"), TVariant(empresa)},
+                                                        {QStringLiteral("USUARIO_ID"), TVariant(usuario)},
+                                                        {QStringLiteral("VALOR"), TVariant(QStringLiteral("1"))},
+                                                        {QStringLiteral("SECRETO"), TVariant(QStringLiteral("0"))}})})});
+        EXPECT_EQ(r[0].errorCount, 1);
+        EXPECT_TRUE(errorOf(r[0], defs).startsWith(ValidationPrefix));
+    }
+    EXPECT_EQ(count(QStringLiteral("PARAMETROS")), 5);
+}
+
+TEST_F(ProvidersTest, WritesNeedTheRightAndTheSessionsCompany)
+{
+    makeUser(QStringLiteral("rui"), QStringLiteral("ru1!"), companyId, {8});
+    const QString rui = loginAs(QStringLiteral("rui"), QStringLiteral("ru1!"));
+    server->admin().trocarEmpresa(rui, companyId);
+    const TFieldDefs defs = fields(QStringLiteral("dspModelo"));
+    // No music right: refused.
+    EXPECT_EQ(apply(rui, {entry(QStringLiteral("dspModelo"), {insert(defs, model(QStringLiteral("Manhã")))})})[0].errorCount, 1);
+    // A model of another company: refused, though ana holds the right here.
+    TValues foreign = model(QStringLiteral("Tarde"));
+    foreign[QStringLiteral("EMPRESA_ID")] = TVariant(other);
+    EXPECT_EQ(apply(ana, {entry(QStringLiteral("dspModelo"), {insert(defs, foreign)})})[0].errorCount, 1);
+    EXPECT_EQ(count(QStringLiteral("MODELOS")), 0);
+    // Her own company's is stored, the company taken from the session.
+    EXPECT_EQ(apply(ana, {entry(QStringLiteral("dspModelo"), {insert(defs, model(QStringLiteral("Noite")))})})[0].errorCount, 0);
+    EXPECT_EQ(read(ana, QStringLiteral("dspModelo")).rowCount(), 1u);
+    // Administrator-only providers.
+    const TFieldDefs empresas = fields(QStringLiteral("dspEmpresas"));
+    const auto r = apply(ana, {entry(QStringLiteral("dspEmpresas"),
+                                     {insert(empresas, {{QStringLiteral("CODIGO"), TVariant(Guid::create())},
+                                                        {QStringLiteral("NOME"), TVariant(QStringLiteral("Nova"))}})})});
+    EXPECT_EQ(r[0].errorCount, 1);
+}
+
+TEST_F(ProvidersTest, AnErrorInTheSecondOfThreeDataSetsStoresNone)
+{
+    const TFieldDefs modelos = fields(QStringLiteral("dspModelo"));
+    const TFieldDefs params = fields(QStringLiteral("dspParam"));
+    TValues dup = model(QStringLiteral("Repetido"));
+    TValues dup2 = model(QStringLiteral("Repetido"));
+    const auto r = apply(ana, {
+        entry(QStringLiteral("dspModelo"), {insert(modelos, model(QStringLiteral("Primeiro")))}),
+        entry(QStringLiteral("dspModelo"), {insert(modelos, dup, 1), insert(modelos, dup2, 2)}),
+        entry(QStringLiteral("dspParam"), {insert(params, {{QStringLiteral("NOME"), TVariant(QStringLiteral("P"))},
+                                                           {QStringLiteral("VALOR"), TVariant(QStringLiteral("1"))},
+                                                           {QStringLiteral("SECRETO"), TVariant(QStringLiteral("0"))}})}),
+    });
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].errorCount, 0);
+    EXPECT_EQ(r[1].errorCount, 1);
+    EXPECT_EQ(r[2].errorCount, 0);
+    EXPECT_EQ(r[1].providerName, QStringLiteral("dspModelo"));
+    const TReconcilePacket p = TReconcilePacket::decode(r[1].data, modelos);
+    ASSERT_EQ(p.errors.size(), 1u);
+    EXPECT_EQ(p.errors[0].id, 2);
+    EXPECT_EQ(p.errors[0].message,
+              QStringLiteral("Violation of UNIQUE KEY constraint 'UNQ_MODELOS_DESCRICAO'. Cannot insert duplicate key in object 'MODELOS'."));
+    EXPECT_EQ(count(QStringLiteral("MODELOS")), 0);
+    EXPECT_EQ(count(QStringLiteral("PARAMETROS")), 0);
+}
+
+TEST_F(ProvidersTest, DatabaseErrorsComeBackInTheTextsTheClientReads)
+{
+    const TFieldDefs empresas = fields(QStringLiteral("dspEmpresas"));
+    const TValues base{{QStringLiteral("NOME"), TVariant(QStringLiteral("Nova"))}};
+    auto company = [&](TValues extra) {
+        TValues v = base;
+        v[QStringLiteral("CODIGO")] = TVariant(Guid::create());
+        for (auto &[k, x] : extra)
+            v[k] = x;
+        return v;
+    };
+    apply(adminClient, {entry(QStringLiteral("dspEmpresas"),
+                              {insert(empresas, company({{QStringLiteral("PALISTO_STATION_ID"), TVariant(QStringLiteral("S1"))}}))})});
+    apply(ana, {entry(QStringLiteral("dspModelo"), {insert(fields(QStringLiteral("dspModelo")), model(QStringLiteral("M")))})});
+    struct TCase
+    {
+        const char *name;
+        TDeltaChange change;
+        QString expected;
+    };
+    const TCase cases[] = {
+        {"unique", insert(empresas, company({{QStringLiteral("PALISTO_STATION_ID"), TVariant(QStringLiteral("S1"))}})),
+         QStringLiteral("UNIQUE KEY constraint 'UNQ_EMPRESAS_PALISTO_STATION_ID'")},
+        {"check", insert(empresas, company({{QStringLiteral("ATIVA"), TVariant(QStringLiteral("X"))}})),
+         QStringLiteral("CHECK constraint \"CHK_EMPRESAS_ATIVA\"")},
+        {"required", insert(empresas, {{QStringLiteral("CODIGO"), TVariant(Guid::create())},
+                                       {QStringLiteral("NOME"), TVariant::null()}}),
+         ValidationPrefix + QStringLiteral("O campo NOME é obrigatório.")},
+        // The company holds a music model.
+        {"reference", remove(empresas, {{QStringLiteral("CODIGO"), TVariant(companyId)}}), QStringLiteral("REFERENCE")},
+    };
+    for (const TCase &c : cases) {
+        const auto r = apply(adminClient, {entry(QStringLiteral("dspEmpresas"), {c.change})});
+        EXPECT_EQ(r[0].errorCount, 1) << c.name;
+        EXPECT_TRUE(errorOf(r[0], empresas).contains(c.expected)) << c.name << ": " << errorOf(r[0], empresas).toStdString();
+    }
+}
+
+TEST_F(ProvidersTest, ChangedOrMissingRecordsAreNotOverwritten)
+{
+    const TFieldDefs defs = fields(QStringLiteral("dspModelo"));
+    const TValues m = model(QStringLiteral("Antigo"));
+    ASSERT_EQ(apply(ana, {entry(QStringLiteral("dspModelo"), {insert(defs, m)})})[0].errorCount, 0);
+    TValues old = m;
+    old[QStringLiteral("EMPRESA_ID")] = TVariant(companyId);
+    TValues stale = old;
+    stale[QStringLiteral("DESCRICAO")] = TVariant(QStringLiteral("Outro texto"));
+    for (const TDeltaChange &change : {modify(defs, stale, {{QStringLiteral("DESCRICAO"), TVariant(QStringLiteral("Novo"))}}),
+                                       remove(defs, stale)}) {
+        const auto r = apply(ana, {entry(QStringLiteral("dspModelo"), {change})});
+        EXPECT_EQ(errorOf(r[0], defs), TProviderService::RecordChangedText);
+    }
+    const auto r = apply(ana, {entry(QStringLiteral("dspModelo"),
+                                     {modify(defs, old, {{QStringLiteral("DESCRICAO"), TVariant(QStringLiteral("Novo"))}})})});
+    EXPECT_EQ(r[0].errorCount, 0);
+    EXPECT_EQ(read(ana, QStringLiteral("dspModelo")).value(2, 0).toString(), QStringLiteral("Novo"));
+}
+
+TEST_F(ProvidersTest, ARepeatedRequestIsAnsweredWithoutApplyingAgain)
+{
+    TRecordingPusher pusher;
+    server->context().setEventPusher(&pusher);
+    const TFieldDefs defs = fields(QStringLiteral("dspModelo"));
+    const auto e = entry(QStringLiteral("dspModelo"), {insert(defs, model(QStringLiteral("Uma vez")))});
+    const auto first = apply(ana, {e}, 77);
+    const auto again = apply(ana, {e}, 77);
+    server->context().setEventPusher(nullptr);
+    EXPECT_EQ(first[0].errorCount, 0);
+    EXPECT_EQ(again[0].errorCount, 0);
+    EXPECT_EQ(again[0].providerName, QStringLiteral("dspModelo"));
+    EXPECT_EQ(count(QStringLiteral("MODELOS")), 1);
+    // One event per commit, to every client, the sender included.
+    EXPECT_EQ(pusher.events.size(), 2);
+    EXPECT_TRUE(pusher.events.contains(QStringList{ana, QStringLiteral("dspModelo"), ana}));
+    EXPECT_TRUE(pusher.events.contains(QStringList{adminClient, QStringLiteral("dspModelo"), ana}));
+}
+
+TEST_F(ProvidersTest, LikeIgnoresCaseAndAccents)
+{
+    const TFieldDefs defs = fields(QStringLiteral("dspModelo"));
+    apply(ana, {entry(QStringLiteral("dspModelo"), {insert(defs, model(QStringLiteral("Programação Matinal")), 1),
+                                                    insert(defs, model(QStringLiteral("Esporte")), 2)})});
+    EXPECT_EQ(read(ana, QStringLiteral("dspModelo"), QStringLiteral("(M.DESCRICAO LIKE '%PROGRAMACAO%')")).rowCount(), 1u);
+    EXPECT_EQ(read(ana, QStringLiteral("dspModelo"), QStringLiteral("(#DESCRICAO# LIKE '%matinál%')")).rowCount(), 1u);
+    EXPECT_EQ(read(ana, QStringLiteral("dspModelo"), QStringLiteral("(#DESCRICAO# LIKE '%[%]%')")).rowCount(), 0u);
+    EXPECT_THROW(read(ana, QStringLiteral("dspModelo"), QStringLiteral("(#DESCRICAO# = 'x') OR 1=1")),
+                 EServerValidationError);
+}
+
+TEST_F(ProvidersTest, SecretSettingsAreEncipheredAtRest)
+{
+    const TFieldDefs defs = fields(QStringLiteral("dspParam"));
+    const auto r = apply(ana, {entry(QStringLiteral("dspParam"),
+                                     {insert(defs, {{QStringLiteral("NOME"), TVariant(QStringLiteral("SMTP_SENHA"))},
+                                                    {QStringLiteral("USUARIO_ID"), TVariant(anaId)},
+                                                    {QStringLiteral("VALOR"), TVariant(QStringLiteral("s3gredo"))},
+                                                    {QStringLiteral("SECRETO"), TVariant(QStringLiteral("1"))}})})});
+    ASSERT_EQ(r[0].errorCount, 0);
+    const QString stored = TSqlQuery::scalar(server->database(), QStringLiteral("SELECT VALOR FROM PARAMETROS")).toString();
+    EXPECT_FALSE(stored.contains(QLatin1String("s3gredo")));
+    const TColumnStore rows = read(ana, QStringLiteral("dspParam"));
+    ASSERT_EQ(rows.rowCount(), 1u);
+    EXPECT_EQ(rows.value(3, 0).toString(), QStringLiteral("s3gredo"));
+}
