@@ -46,7 +46,9 @@ function(orbenta_test name)
   endif()
   target_link_libraries(tests_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   orbenta_precompile(tests_${name} Test)
-  gtest_discover_tests(tests_${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=America/Sao_Paulo;LC_ALL=C.UTF-8")
+  # One CTest entry per executable: starting a process per test case cost more than the cases
+  # themselves. GoogleTest's own output names every case and every failure.
+  add_test(NAME tests_${name} COMMAND tests_${name} --gtest_brief=1)
+  set_tests_properties(tests_${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=America/Sao_Paulo;LC_ALL=C.UTF-8")
 endfunction()
