@@ -12,6 +12,8 @@
 #include <QDate>
 #include <QPixmap>
 
+#include "common/BestOf.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -138,17 +140,6 @@ void BM_OpenConsult10k(benchmark::State &state)
 BENCHMARK(BM_FetchOnly10k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenConsult10k)->Unit(benchmark::kMillisecond);
 
-template <typename F> double bestOf(F &&f)
-{
-    double best = 1e9;
-    for (int i = 0; i < 9; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -162,8 +153,8 @@ int main(int argc, char **argv)
     openConsult(); // warm up fonts and styles once
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double fetch = bestOf(fetchOnly);
-    const double open = bestOf(openConsult);
+    const double fetch = bestOf(9, fetchOnly);
+    const double open = bestOf(9, openConsult);
     std::printf("grid_fetch_10k_ms %.2f\ngrid_open_10k_ms %.2f\n", fetch * 1000, open * 1000);
     std::printf("grid_open_10k_ms_ratio %.2f\n", open / fetch);
     return 0;

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "common/BestOf.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -163,18 +165,6 @@ void BM_SqliteGroupBy100k(benchmark::State &state)
 BENCHMARK(BM_Pivot100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteGroupBy100k)->Unit(benchmark::kMillisecond);
 
-// Best of a few runs, in seconds.
-template <typename F> double bestOf(F &&f)
-{
-    double best = 1e9;
-    for (int i = 0; i < 7; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -185,8 +175,8 @@ int main(int argc, char **argv)
     sqliteSales();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double pivot = bestOf(buildPivot);
-    const double groupBy = bestOf([] { sqliteSales().groupBy(); });
+    const double pivot = bestOf(7, buildPivot);
+    const double groupBy = bestOf(7, [] { sqliteSales().groupBy(); });
     std::printf("pivot_100k_ms %.2f\ngroupby_100k_ms %.2f\n", pivot * 1000, groupBy * 1000);
     std::printf("pivot_100k_vs_groupby_ratio %.2f\n", pivot / groupBy);
     return 0;

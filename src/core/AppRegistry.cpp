@@ -58,17 +58,23 @@ void TAppRegistry::Add(const QMetaObject &cls)
     m_classList.push_back(&cls);
 }
 
+QString TAppRegistry::claimInterfaceKeyLocked(const char *iid, bool replaceIfExists)
+{
+    const QString key = iidKey(iid);
+    if (replaceIfExists)
+        removeInterfaceLocked(key);
+    else if (indexOf(key) >= 0 || m_interfaceList.count(key))
+        throw EError(QStringLiteral("Interface %1 já registrada.").arg(iidText(iid)));
+    return key;
+}
+
 void TAppRegistry::Add(const char *iid, QObject *component, bool replaceIfExists)
 {
     ORBENTA_ASSERT(component != nullptr);
     if (!component->qt_metacast(iid))
         throw EError(QStringLiteral("Interface %1 não suportada pelo objeto sendo registrado.").arg(iidText(iid)));
     QMutexLocker lock(&m_mutex);
-    const QString key = iidKey(iid);
-    if (replaceIfExists)
-        removeInterfaceLocked(key);
-    else if (indexOf(key) >= 0 || m_interfaceList.count(key))
-        throw EError(QStringLiteral("Interface %1 já registrada.").arg(iidText(iid)));
+    const QString key = claimInterfaceKeyLocked(iid, replaceIfExists);
     m_list.push_back({key, component});
 }
 
@@ -77,11 +83,7 @@ void TAppRegistry::addInterfaceRef(const char *iid, std::shared_ptr<void> ref, b
     if (!ref)
         throw EError(QStringLiteral("Interface %1 não suportada.").arg(iidText(iid)));
     QMutexLocker lock(&m_mutex);
-    const QString key = iidKey(iid);
-    if (replaceIfExists)
-        removeInterfaceLocked(key);
-    else if (indexOf(key) >= 0 || m_interfaceList.count(key))
-        throw EError(QStringLiteral("Interface %1 já registrada.").arg(iidText(iid)));
+    const QString key = claimInterfaceKeyLocked(iid, replaceIfExists);
     m_interfaceList[key] = std::move(ref);
 }
 

@@ -97,6 +97,9 @@ private:
     [[noreturn]] static void raiseUnsupported(const char *iid);
     int indexOf(const QString &key) const;
     void removeInterfaceLocked(const QString &key);
+    // The registry key of `iid`, made free for a new registration (the old one dropped when
+    // replacing), or EError when it is taken; the mutex must be held.
+    QString claimInterfaceKeyLocked(const char *iid, bool replaceIfExists);
 
     mutable QMutex m_mutex;
     std::vector<Entry> m_list;
