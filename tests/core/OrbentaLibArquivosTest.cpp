@@ -172,6 +172,11 @@ TEST_F(Arquivos, ExcluirPasta)
     // The trash lives under the data folder: keep it inside the test's folder.
     const QByteArray antes = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(path(QStringLiteral("dados"))));
+    // Where the folder lies on another device than the data folder, the trash may be made
+    // relative to the working folder: run from the test's folder so nothing lands elsewhere.
+    const QString pastaAntes = QDir::currentPath();
+    QDir().mkpath(path(QStringLiteral("cwd")));
+    QDir::setCurrent(path(QStringLiteral("cwd")));
     write(QStringLiteral("vitima/sub/a.txt"));
     const QString arquivo = write(QStringLiteral("arquivo.txt"));
 
@@ -187,6 +192,7 @@ TEST_F(Arquivos, ExcluirPasta)
     EXPECT_FALSE(ExcluirPasta(path(QStringLiteral("atalho"))));
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("alvo/b.txt"))));
 
+    QDir::setCurrent(pastaAntes);
     if (antes.isEmpty())
         qunsetenv("XDG_DATA_HOME");
     else
