@@ -38,6 +38,9 @@ public:
     const TSqlDialect &dialect() const { return m_dialect; }
     // This thread's open connection.
     QSqlDatabase connection();
+    // A connection of its own under the given name, outside the per-thread ones (the change
+    // relay's listening connection); the caller closes it with QSqlDatabase::removeDatabase.
+    QSqlDatabase openDedicated(const QString &name) const { return open(name); }
 
 private:
     QSqlDatabase open(const QString &name) const;

@@ -186,17 +186,40 @@ public:
     {
     }
 
-    void apply(const TDelta &delta, const TDeltaChange *&failed)
+    // Applies the rows in order. A refused row goes to `errors`; with `perRow` each row runs in
+    // a savepoint of its own, so the rows after a refused one still run (and report their own
+    // errors) on a transaction the refusal left intact. Stops once `budget` errors were found
+    // (budget < 0: never); without `perRow` the first error stops.
+    void apply(const TDelta &delta, bool perRow, int budget, std::vector<TReconcileError> &errors)
     {
         // Field of the delta -> column of the provider.
+        m_deltaFields = &delta.fields;
         m_map.assign(delta.fields.size(), -1);
         for (int i = 0; i < delta.fields.size(); ++i)
             m_map[i] = m_p.columnIndex(delta.fields[i].name);
         for (const TDeltaChange &change : delta.changes) {
-            failed = &change;
-            applyChange(change);
+            if (perRow)
+                TSqlQuery::exec(m_db, QStringLiteral("SAVEPOINT ORB_ROW"));
+            QString refusal;
+            try {
+                applyChange(change);
+            } catch (const EError &e) {
+                // EServerValidationError of a row hook lands here as well: its text is the user's.
+                refusal = e.message();
+            }
+            if (refusal.isEmpty()) {
+                if (perRow)
+                    TSqlQuery::exec(m_db, QStringLiteral("RELEASE SAVEPOINT ORB_ROW"));
+                continue;
+            }
+            errors.push_back({change.id, change.kind, refusal, 1});
+            if (!perRow)
+                return;
+            TSqlQuery::exec(m_db, QStringLiteral("ROLLBACK TO SAVEPOINT ORB_ROW"));
+            TSqlQuery::exec(m_db, QStringLiteral("RELEASE SAVEPOINT ORB_ROW"));
+            if (budget >= 0 && int(errors.size()) >= budget)
+                return;
         }
-        failed = nullptr;
     }
 
 private:
@@ -430,14 +453,11 @@ private:
             throw ERowRefused(TProviderService::RecordChangedText);
     }
 
-public:
-    const TFieldDefs *m_deltaFields = nullptr;
-
-private:
     TDatabase &m_db;
     const TProviderDef &m_p;
     const TCaller &m_caller;
     std::vector<int> m_map;
+    const TFieldDefs *m_deltaFields = nullptr;
     std::map<QString, std::unique_ptr<QSqlQuery>> m_statements;
     QSet<QString> m_accessible;
     bool m_accessibleLoaded = false;
@@ -551,15 +571,69 @@ QStringList TProviderService::getProviderNames(const QString &clientId)
     return out;
 }
 
-void TProviderService::execute(const QString &clientId, const QString &provider, const QString &commandText)
+void TProviderService::execute(const QString &clientId, const QString &provider, const QString &commandText,
+                               TParams &params)
 {
-    m_context.requireSession(clientId);
-    requireProvider(provider);
-    ServerFaults::refuse(QStringLiteral("Comando desconhecido em %1: %2").arg(provider, commandText.left(60)));
+    const TCaller caller = callerOf(m_context, clientId);
+    const TProviderDef &p = requireProvider(provider);
+    const TProviderCommand *command = p.command(commandText);
+    // The text is the client's: logged shortened and on one line.
+    const QString shown = commandText.simplified().left(60);
+    if (!command) {
+        qCWarning(lcProviders, "unknown command refused on %s (user %s): %s", qPrintable(p.name),
+                  qPrintable(caller.session.userName), qPrintable(shown));
+        ServerFaults::refuse(QStringLiteral("Comando desconhecido em %1: %2").arg(p.name, shown));
+    }
+    TDatabase &db = m_context.db();
+    if (!allowed(command->access, caller, db)) {
+        qCWarning(lcProviders, "command %s of %s refused (user %s): no right", qPrintable(command->name),
+                  qPrintable(p.name), qPrintable(caller.session.userName));
+        ServerFaults::deny(QStringLiteral("Sem permissão para executar %1 em %2.").arg(command->name, p.name));
+    }
+    TParams declared;
+    for (int i = 0; i < params.Count(); ++i) {
+        const QString &name = params[i].Name();
+        if (std::none_of(command->params.begin(), command->params.end(),
+                         [&](const TProviderParam &d) { return d.name.compare(name, Qt::CaseInsensitive) == 0; })) {
+            qCWarning(lcProviders, "command %s of %s refused (user %s): undeclared parameter %s",
+                      qPrintable(command->name), qPrintable(p.name), qPrintable(caller.session.userName),
+                      qPrintable(name.left(40)));
+            ServerFaults::refuse(QStringLiteral("Parâmetro desconhecido para %1: %2").arg(command->name, name.left(40)));
+        }
+    }
+    for (const TProviderParam &d : command->params) {
+        TParam &param = declared.CreateParam(d.type, d.name);
+        switch (d.source) {
+        case TParamSource::psSessionCompany:
+            param.SetValue(TVariant(caller.session.companyId));
+            break;
+        case TParamSource::psSessionUser:
+            param.SetValue(TVariant(caller.session.userId));
+            break;
+        case TParamSource::psSessionFullAccess:
+            param.SetValue(TVariant(std::int64_t(caller.fullAccess ? 1 : 0)));
+            break;
+        case TParamSource::psClient:
+            if (const TParam *given = params.FindParam(d.name))
+                param.SetValue(given->Value());
+            break;
+        }
+    }
+    {
+        TScopedTransaction tx(db);
+        TCommandContext ctx{caller.session, caller.fullAccess, db, declared};
+        command->run(ctx);
+        tx.commit();
+    }
+    qCInfo(lcProviders, "command %s of %s run (user %s)", qPrintable(command->name), qPrintable(p.name),
+           qPrintable(caller.session.userName));
+    params = declared;
+    if (command->changesData)
+        m_context.publishChange(p.name, clientId);
 }
 
 std::vector<TApplyResult> TProviderService::applyDeltas(const QString &clientId, quint64 requestId,
-                                                        const std::vector<TApplyEntry> &entries, int)
+                                                        const std::vector<TApplyEntry> &entries, int maxErrors)
 {
     const TCaller caller = callerOf(m_context, clientId);
     TDatabase &db = m_context.db();
@@ -577,39 +651,41 @@ std::vector<TApplyResult> TProviderService::applyDeltas(const QString &clientId,
         deltas.push_back(TDelta::decode(e.delta));
     }
 
+    // MaxErrors as the data-set providers take it: 0 stops at the first refused row, n > 0
+    // goes on until more than n rows were refused, a negative value goes through every row.
+    // Whatever it says, one refused row leaves the whole call unstored: the client keeps every
+    // change of a save pending when any data set reports an error, so a partial commit would
+    // be stored and later sent again.
+    const bool perRow = maxErrors != 0;
+    const int budget = maxErrors < 0 ? -1 : maxErrors + 1;
     std::vector<TApplyResult> results;
     QStringList changed;
-    bool failed = false;
+    int errorTotal = 0;
+    // The writers' prepared statements outlive the transaction: PostgreSQL cannot free them
+    // inside a transaction an error aborted, and would keep them on the connection.
+    std::vector<std::unique_ptr<TDeltaWriter>> writers;
     {
         TScopedTransaction tx(db);
         for (std::size_t i = 0; i < entries.size(); ++i) {
             TApplyResult r;
             r.providerName = entries[i].provider;
             r.ownerData = entries[i].ownerData;
-            if (!failed) {
-                TDeltaWriter writer(db, *defs[i], caller);
-                writer.m_deltaFields = &deltas[i].fields;
-                const TDeltaChange *row = nullptr;
-                try {
-                    writer.apply(deltas[i], row);
-                    if (!deltas[i].isEmpty() && !changed.contains(defs[i]->name))
-                        changed.append(defs[i]->name);
-                } catch (const EError &e) {
-                    // EServerValidationError of a row hook lands here as well: its text is the user's.
-                    failed = true;
-                    TReconcilePacket packet;
-                    packet.errors.push_back({row ? row->id : 0, row ? row->kind : TUpdateKind::ukModify, e.message(), 1});
-                    r.data = packet.encode(deltas[i].fields);
-                    r.errorCount = 1;
-                    qCWarning(lcProviders, "apply of %s refused (user %s): %s", qPrintable(defs[i]->name),
-                              qPrintable(caller.session.userName), qPrintable(e.message()));
-                }
+            TReconcilePacket packet;
+            if (budget < 0 || errorTotal < budget) {
+                writers.push_back(std::make_unique<TDeltaWriter>(db, *defs[i], caller));
+                writers.back()->apply(deltas[i], perRow, budget < 0 ? -1 : budget - errorTotal, packet.errors);
+                if (!deltas[i].isEmpty() && !changed.contains(defs[i]->name))
+                    changed.append(defs[i]->name);
             }
-            if (r.errorCount == 0)
-                r.data = TReconcilePacket().encode(deltas[i].fields);
+            for (const TReconcileError &e : packet.errors)
+                qCWarning(lcProviders, "apply of %s refused (user %s): %s", qPrintable(defs[i]->name),
+                          qPrintable(caller.session.userName), qPrintable(e.message));
+            r.errorCount = int(packet.errors.size());
+            errorTotal += r.errorCount;
+            r.data = packet.encode(deltas[i].fields);
             results.push_back(std::move(r));
         }
-        if (failed)
+        if (errorTotal > 0)
             return results; // the transaction rolls back: nothing of this call is stored
         if (requestId != 0) {
             TSqlQuery::exec(db, QStringLiteral("DELETE FROM APPLY_RESULTS WHERE CRIADO_EM < ?"),

@@ -1,7 +1,8 @@
 #pragma once
 
 // The data-set operations every service of both libraries carries (AS_GetRecords, AS_RowRequest,
-// AS_GetParams, AS_DataRequest, AS_GetProviderNames, AS_ApplyUpdates, AS_Execute) and
+// AS_GetParams, AS_DataRequest, AS_GetProviderNames, AS_ApplyUpdates, AS_Execute of the
+// providers' named commands) and
 // DataSnapService.ApplyDeltas, over the declared providers.
 //
 // Reads run the provider's query with its fixed scope, the session's values for the session
@@ -64,8 +65,9 @@ public:
     // requestId 0: not repeatable (no stored answer).
     std::vector<TApplyResult> applyDeltas(const QString &clientId, quint64 requestId,
                                           const std::vector<TApplyEntry> &entries, int maxErrors);
-    // Named commands only; this server declares none yet, so every name is refused.
-    [[noreturn]] void execute(const QString &clientId, const QString &provider, const QString &commandText);
+    // Runs the provider's command named by commandText with the given parameters, which come
+    // back with the values the command set. Anything not declared is refused and logged.
+    void execute(const QString &clientId, const QString &provider, const QString &commandText, TParams &params);
 
     static QByteArray encodeResults(const std::vector<TApplyResult> &results);
     static std::vector<TApplyResult> decodeResults(const QByteArray &bytes);

@@ -14,6 +14,14 @@ int TProviderDef::columnIndex(const QString &field) const
     return -1;
 }
 
+const TProviderCommand *TProviderDef::command(const QString &commandName) const
+{
+    for (const TProviderCommand &c : commands)
+        if (c.name.compare(commandName.trimmed(), Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
 void TProviderRegistry::add(TProviderDef def)
 {
     const QString key = def.name.toUpper();

@@ -74,6 +74,32 @@ struct TRowContext
     TDatabase &db;
 };
 
+class TParams;
+
+// What a named command sees: the caller and its parameters, the declared ones only, session
+// parameters already holding the session's values. The command may set values of its
+// parameters; they travel back to the client.
+struct TCommandContext
+{
+    const TSession &session;
+    bool fullAccess = false;
+    TDatabase &db;
+    TParams &params;
+};
+
+// A command a client may run through AS_Execute by name (its CommandText), declared with its
+// provider. Nothing else is ever executed.
+struct TProviderCommand
+{
+    QString name;                  // compared without letter case
+    QList<TProviderParam> params;  // the only parameters it takes
+    TAccess access{TAccess::akNobody};
+    // After the commit, every client hears RefreshDataTable for the provider.
+    bool changesData = false;
+    // Runs in a transaction of its own; throws (ServerFaults::refuse) to refuse.
+    std::function<void(TCommandContext &)> run;
+};
+
 struct TProviderDef
 {
     QString name;
@@ -99,8 +125,10 @@ struct TProviderDef
     // where the delta does not write, and the old ones (empty for an insert); may rewrite the
     // new values or refuse with ServerFaults::refuse.
     std::function<void(const TRowContext &, std::vector<TVariant> &, const std::vector<TVariant> &)> beforeWrite;
+    QList<TProviderCommand> commands;
 
     const TProviderColumn *column(const QString &field) const;
+    const TProviderCommand *command(const QString &commandName) const;
     int columnIndex(const QString &field) const;
 };
 

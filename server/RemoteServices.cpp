@@ -102,8 +102,11 @@ void TRemoteServices::addAppServerOperations(TRpcService &service)
         call.setOut(QStringLiteral("OwnerData"), r.front().ownerData);
     });
     service.addOperation(QStringLiteral("AS_Execute"), [&srv](TRpcCall &call) {
+        TParams params = paramsOf(call);
         srv.providers().execute(call.clientId(), call.in().asString(QStringLiteral("ProviderName")),
-                                call.in().asString(QStringLiteral("CommandText")));
+                                call.in().asString(QStringLiteral("CommandText")), params);
+        call.setOut(QStringLiteral("Params"), RpcValue::fromBinary(params.encode()));
+        call.setOut(QStringLiteral("OwnerData"), ownerDataOf(call));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "ServerInstance.h"
 
+#include "ChangeRelay.h"
 #include "Migrations.h"
 #include "RemoteServices.h"
 #include "SecretBox.h"
@@ -38,6 +39,12 @@ TServerInstance::TServerInstance(const TDatabaseUrl &url, TServerOptions options
     m_download = std::make_unique<TDownloadService>(*m_context);
     m_rpc = std::make_unique<TRpcServer>();
     m_remote = std::make_unique<TRemoteServices>(*m_rpc, *this);
+    if (!url.isSqlite()) {
+        m_relay = std::make_unique<TChangeRelay>(*m_db, *m_context, m_registry);
+        m_context->setChangeRelay([relay = m_relay.get()](const QString &provider, const QString &sender) {
+            relay->send(provider, sender);
+        });
+    }
     m_context->expireSessions();
     m_expiry.setInterval(60'000);
     connect(&m_expiry, &QTimer::timeout, this, [this] { m_context->expireSessions(); });
@@ -48,6 +55,8 @@ TServerInstance::~TServerInstance()
 {
     m_listener.reset();
     m_rpc->waitForDone();
+    m_context->setChangeRelay({});
+    m_relay.reset();
 }
 
 void TServerInstance::listen(const QHostAddress &address, quint16 port, const QString &tlsCertFile,

@@ -24,6 +24,7 @@
 
 #include <memory>
 
+class TChangeRelay;
 class TRemoteServices;
 class TRpcServer;
 class TRpcTcpListener;
@@ -61,6 +62,9 @@ public:
     void listen(const QHostAddress &address, quint16 port, const QString &tlsCertFile = {},
                 const QString &tlsKeyFile = {});
     quint16 serverPort() const;
+    // The relay of table-change events between the servers of one PostgreSQL database; none
+    // on SQLite.
+    TChangeRelay *changeRelay() { return m_relay.get(); }
 
 private:
     std::unique_ptr<TDatabase> m_db;
@@ -74,5 +78,6 @@ private:
     std::unique_ptr<TRpcServer> m_rpc;
     std::unique_ptr<TRemoteServices> m_remote;
     std::unique_ptr<TRpcTcpListener> m_listener;
+    std::unique_ptr<TChangeRelay> m_relay;
     QTimer m_expiry;
 };

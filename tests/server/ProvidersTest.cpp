@@ -328,3 +328,185 @@ TEST_F(ProvidersTest, SecretSettingsAreEncipheredAtRest)
     ASSERT_EQ(rows.rowCount(), 1u);
     EXPECT_EQ(rows.value(3, 0).toString(), QStringLiteral("s3gredo"));
 }
+
+TEST_F(ProvidersTest, MaxErrorsSetsHowManyRefusedRowsAreReportedAndNothingIsStored)
+{
+    const TFieldDefs defs = fields(QStringLiteral("dspModelo"));
+    ASSERT_EQ(apply(ana, {entry(QStringLiteral("dspModelo"), {insert(defs, model(QStringLiteral("Existente")))})})[0].errorCount, 0);
+    // Rows 2 and 4 of the first data set repeat the stored description; rows 1 and 2 of the
+    // second repeat the stored one and row 1 of the first, which a refused row before it must
+    // not have taken back.
+    auto entries = [&] {
+        return std::vector<TApplyEntry>{
+            entry(QStringLiteral("dspModelo"),
+                  {insert(defs, model(QStringLiteral("A")), 1), insert(defs, model(QStringLiteral("Existente")), 2),
+                   insert(defs, model(QStringLiteral("B")), 3), insert(defs, model(QStringLiteral("Existente")), 4)}),
+            entry(QStringLiteral("dspModelo"), {insert(defs, model(QStringLiteral("Existente")), 1),
+                                                insert(defs, model(QStringLiteral("A")), 2),
+                                                insert(defs, model(QStringLiteral("C")), 3)}),
+        };
+    };
+    auto ids = [&](const TApplyResult &r) {
+        std::vector<std::int64_t> out;
+        for (const TReconcileError &e : TReconcilePacket::decode(r.data, defs).errors) {
+            EXPECT_TRUE(e.message.contains(QLatin1String("UNQ_MODELOS_DESCRICAO"))) << e.message.toStdString();
+            out.push_back(e.id);
+        }
+        return out;
+    };
+    struct TCase
+    {
+        int maxErrors;
+        std::vector<std::int64_t> first;
+        std::vector<std::int64_t> second;
+    };
+    const TCase cases[] = {
+        {0, {2}, {}}, {1, {2, 4}, {}}, {2, {2, 4}, {1}}, {-1, {2, 4}, {1, 2}}, {10, {2, 4}, {1, 2}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.maxErrors);
+        const auto r = server->providers().applyDeltas(ana, 0, entries(), c.maxErrors);
+        ASSERT_EQ(r.size(), 2u);
+        EXPECT_EQ(ids(r[0]), c.first);
+        EXPECT_EQ(ids(r[1]), c.second);
+        EXPECT_EQ(r[0].errorCount, int(c.first.size()));
+        EXPECT_EQ(r[1].errorCount, int(c.second.size()));
+        EXPECT_EQ(count(QStringLiteral("MODELOS")), 1);
+    }
+    // The transaction of a refused call left nothing behind: the next call stores.
+    EXPECT_EQ(server->providers().applyDeltas(ana, 0, {entry(QStringLiteral("dspModelo"), {insert(defs, model(QStringLiteral("D")))})}, -1)[0].errorCount, 0);
+    EXPECT_EQ(count(QStringLiteral("MODELOS")), 2);
+}
+
+class ProviderCommandsTest : public ProvidersTest
+{
+protected:
+    void SetUp() override
+    {
+        ProvidersTest::SetUp();
+        TProviderDef p;
+        p.name = QStringLiteral("dspRestrito");
+        p.from = QStringLiteral("FROM MODELOS M");
+        p.fixedWhere = QStringLiteral("M.EMPRESA_ID = :PEMPRESA");
+        TProviderColumn codigo;
+        codigo.field = QStringLiteral("CODIGO");
+        codigo.sql = QStringLiteral("M.CODIGO");
+        codigo.key = true;
+        p.columns = {codigo};
+        p.params = {{QStringLiteral("PEMPRESA"), TFieldType::ftFixedChar, TParamSource::psSessionCompany}};
+        p.read = TAccess{TAccess::akRight, 99};
+        TProviderCommand rename;
+        rename.name = QStringLiteral("RenomearModelo");
+        rename.params = {{QStringLiteral("PEMPRESA"), TFieldType::ftFixedChar, TParamSource::psSessionCompany},
+                         {QStringLiteral("DE"), TFieldType::ftString},
+                         {QStringLiteral("PARA"), TFieldType::ftString},
+                         {QStringLiteral("QTDE"), TFieldType::ftInteger}};
+        rename.access = TAccess{TAccess::akRight, 1};
+        rename.changesData = true;
+        rename.run = [](TCommandContext &c) {
+            TSqlQuery q(c.db, QStringLiteral("UPDATE MODELOS SET DESCRICAO = ? WHERE EMPRESA_ID = ? AND DESCRICAO = ?"),
+                        {c.params.ParamByName(QStringLiteral("PARA")).AsString(),
+                         c.params.ParamByName(QStringLiteral("PEMPRESA")).AsString(),
+                         c.params.ParamByName(QStringLiteral("DE")).AsString()});
+            c.params.ParamByName(QStringLiteral("QTDE")).SetValue(TVariant(std::int64_t(q.numRowsAffected())));
+        };
+        p.commands = {rename};
+        registry.add(p);
+        TProviderDef withoutCommands = p;
+        withoutCommands.name = QStringLiteral("dspSemComandos");
+        withoutCommands.commands.clear();
+        registry.add(withoutCommands);
+        service = std::make_unique<TProviderService>(server->context(), registry);
+
+        apply(ana, {entry(QStringLiteral("dspModelo"), {insert(fields(QStringLiteral("dspModelo")), model(QStringLiteral("Antigo")))})});
+        TSqlQuery::exec(server->database(), QStringLiteral("INSERT INTO MODELOS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Antigo')"),
+                        {Guid::create(), other});
+    }
+    void TearDown() override
+    {
+        service.reset();
+        ProvidersTest::TearDown();
+    }
+
+    static TParams renameParams(const QString &de, const QString &para)
+    {
+        TParams params;
+        params.CreateParam(TFieldType::ftString, QStringLiteral("DE")).SetValue(TVariant(de));
+        params.CreateParam(TFieldType::ftString, QStringLiteral("PARA")).SetValue(TVariant(para));
+        return params;
+    }
+    int described(const QString &descricao)
+    {
+        return TSqlQuery::scalar(server->database(), QStringLiteral("SELECT COUNT(*) FROM MODELOS WHERE DESCRICAO = ?"), {descricao})
+            .toInt();
+    }
+
+    TProviderRegistry registry;
+    std::unique_ptr<TProviderService> service;
+};
+
+TEST_F(ProviderCommandsTest, OnlyDeclaredCommandsRunWithTheSessionsValues)
+{
+    TRecordingPusher pusher;
+    server->context().setEventPusher(&pusher);
+    // The client's PEMPRESA is not taken: the command works in the session's company.
+    TParams params = renameParams(QStringLiteral("Antigo"), QStringLiteral("Novo"));
+    params.CreateParam(TFieldType::ftFixedChar, QStringLiteral("PEMPRESA")).SetValue(TVariant(other));
+    service->execute(ana, QStringLiteral("DSPRESTRITO"), QStringLiteral("renomearmodelo"), params);
+    server->context().setEventPusher(nullptr);
+    EXPECT_EQ(params.ParamByName(QStringLiteral("QTDE")).Value().toInt(), 1);
+    EXPECT_EQ(described(QStringLiteral("Novo")), 1);
+    EXPECT_EQ(described(QStringLiteral("Antigo")), 1); // the other company's
+    EXPECT_TRUE(pusher.events.contains(QStringList{ana, QStringLiteral("dspRestrito"), ana}));
+
+    struct TCase
+    {
+        const char *name;
+        QString provider;
+        QString command;
+        TParams params;
+    };
+    TParams extra = renameParams(QStringLiteral("Novo"), QStringLiteral("X"));
+    extra.CreateParam(TFieldType::ftString, QStringLiteral("EXTRA"));
+    const TCase refused[] = {
+        {"statement", QStringLiteral("dspRestrito"), QStringLiteral("UPDATE MODELOS SET DESCRICAO = 'X'"), TParams()},
+        {"unknown name", QStringLiteral("dspRestrito"), QStringLiteral("ApagarTudo"), TParams()},
+        {"other provider", QStringLiteral("dspSemComandos"), QStringLiteral("RenomearModelo"),
+         renameParams(QStringLiteral("Novo"), QStringLiteral("X"))},
+        {"undeclared parameter", QStringLiteral("dspRestrito"), QStringLiteral("RenomearModelo"), extra},
+    };
+    for (const TCase &c : refused) {
+        TParams p = c.params;
+        EXPECT_THROW(service->execute(ana, c.provider, c.command, p), EServerValidationError) << c.name;
+    }
+    EXPECT_EQ(described(QStringLiteral("X")), 0);
+}
+
+TEST_F(ProviderCommandsTest, CommandsAndReadsNeedTheirRights)
+{
+    makeUser(QStringLiteral("rui"), QStringLiteral("ru1!"), companyId, {8});
+    const QString rui = loginAs(QStringLiteral("rui"), QStringLiteral("ru1!"));
+    server->admin().trocarEmpresa(rui, companyId);
+    TParams params = renameParams(QStringLiteral("Antigo"), QStringLiteral("Novo"));
+    EXPECT_THROW(service->execute(rui, QStringLiteral("dspRestrito"), QStringLiteral("RenomearModelo"), params), EAccessDenied);
+    EXPECT_EQ(described(QStringLiteral("Novo")), 0);
+
+    // Reading needs right 99, which only the administrator has.
+    EXPECT_THROW(service->getRecords(ana, QStringLiteral("dspRestrito"), TParams(), {}), EAccessDenied);
+    EXPECT_THROW(service->getParams(ana, QStringLiteral("dspRestrito")), EAccessDenied);
+    EXPECT_FALSE(service->getProviderNames(ana).contains(QStringLiteral("dspRestrito")));
+    EXPECT_TRUE(service->getProviderNames(adminClient).contains(QStringLiteral("dspRestrito")));
+    EXPECT_EQ(service->getRecords(adminClient, QStringLiteral("dspRestrito"), TParams(), {}).recordCount, 1);
+}
+
+TEST_F(ProvidersTest, ALongInListRunsOnTheDatabase)
+{
+    const TFieldDefs defs = fields(QStringLiteral("dspModelo"));
+    ASSERT_EQ(apply(ana, {entry(QStringLiteral("dspModelo"), {insert(defs, model(QStringLiteral("M1")), 1),
+                                                              insert(defs, model(QStringLiteral("M2")), 2)})})[0].errorCount, 0);
+    // Far more values than either engine binds in one statement.
+    QStringList items;
+    for (int i = 0; i < 40'000; ++i)
+        items.append(QStringLiteral("'M%1'").arg(i));
+    EXPECT_EQ(read(ana, QStringLiteral("dspModelo"), QStringLiteral("(#DESCRICAO# IN (%1))").arg(items.join(u','))).rowCount(), 2u);
+}

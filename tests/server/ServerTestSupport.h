@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -52,6 +54,19 @@ protected:
     QString adminClient;
     QString clientVersion = QStringLiteral("0.1.0"); // what loginAs() sends
 };
+
+// Runs the event loop until the condition holds or the time is up; false when it never held.
+template<class F> bool waitUntil(F condition, int timeoutMs = 10'000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
 
 // Readable QString values in failure messages.
 QT_BEGIN_NAMESPACE
