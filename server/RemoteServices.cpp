@@ -318,4 +318,12 @@ void TRemoteServices::registerNevraLibrary()
     });
     addAppServerOperations(*admin);
     m_rpc.registerService(kNevra, QStringLiteral("AdminService"), admin);
+
+    // The feature services the client's per-service connections open data sets on; their own
+    // operations are added to the same service objects by the feature areas.
+    for (const char *name : {"ComercialService", "FinanceiroService", "MusicalService", "OuvintesService"}) {
+        auto service = std::make_shared<TRpcService>();
+        addAppServerOperations(*service);
+        m_rpc.registerService(kNevra, QString::fromLatin1(name), service);
+    }
 }

@@ -2,13 +2,18 @@
 
 #include "ServerTestSupport.h"
 
+#include "server/Database.h"
 #include "server/RemoteServices.h"
+
+#include "data/DataPacket.h"
+#include "data/Delta.h"
 
 #include "rpc/RpcErrors.h"
 #include "rpc/RpcLocalChannel.h"
 #include "rpc/RpcServer.h"
 #include "rpc/RpcTcpChannel.h"
 
+#include <QCborArray>
 #include <QCryptographicHash>
 #include <QFile>
 
@@ -168,4 +173,68 @@ TEST_F(RemoteDownloadTest, LoginAndUpdateOverLoopbackTcp)
     EXPECT_EQ(QCryptographicHash::hash(all, QCryptographicHash::Sha256),
               QCryptographicHash::hash(package, QCryptographicHash::Sha256));
     channel.deactivate();
+}
+
+TEST_F(RemoteServicesTest, DataSetOperationsOnEveryServiceThatCarriesThem)
+{
+    TRpcLocalChannel channel(server->rpc());
+    channel.activate();
+    const TRpcMessage message;
+    call(channel, message, kNevra, QStringLiteral("NevraLoginService"), QStringLiteral("Login3"),
+         login3(QStringLiteral("admin"), AdminPassword, 8));
+    TRpcParams empresa;
+    empresa.add(QStringLiteral("EmpresaID"), RpcValue::fromString(companyId));
+    call(channel, message, kNevra, QStringLiteral("AdminService"), QStringLiteral("TrocarEmpresa"), empresa);
+
+    const std::pair<QString, QString> services[] = {
+        {kLibRO, QStringLiteral("DataSnapService")},   {kNevra, QStringLiteral("AdminService")},
+        {kNevra, QStringLiteral("ComercialService")},  {kNevra, QStringLiteral("FinanceiroService")},
+        {kNevra, QStringLiteral("MusicalService")},    {kNevra, QStringLiteral("OuvintesService")},
+    };
+    for (const auto &[library, iface] : services) {
+        const QCborArray names = call(channel, message, library, iface, QStringLiteral("AS_GetProviderNames"))
+                                     .asArray(QStringLiteral("Result"));
+        EXPECT_TRUE(names.contains(QCborValue(QStringLiteral("dspModelo")))) << iface.toStdString();
+    }
+
+    // AS_Execute runs named commands only.
+    TRpcParams execute;
+    execute.add(QStringLiteral("ProviderName"), RpcValue::fromString(QStringLiteral("dspModelo")))
+        .add(QStringLiteral("CommandText"), RpcValue::fromString(QStringLiteral("DELETE FROM MODELOS")))
+        .add(QStringLiteral("Params"), RpcValue::fromBinary(QByteArray()))
+        .add(QStringLiteral("OwnerData"), RpcValue::fromString(QString()));
+    EXPECT_EQ(faultClassOf([&] { call(channel, message, kNevra, QStringLiteral("MusicalService"), QStringLiteral("AS_Execute"), execute); }),
+              QStringLiteral("EServerValidationError"));
+
+    // AS_ApplyUpdates passes MaxErrors on: with -1 both refused rows come back, in ErrorCount
+    // and in the reconcile packet, and neither row is stored.
+    TRpcParams get;
+    get.add(QStringLiteral("ProviderName"), RpcValue::fromString(QStringLiteral("dspModelo")))
+        .add(QStringLiteral("Count"), RpcValue::fromInteger(-1))
+        .add(QStringLiteral("Options"), RpcValue::fromInteger(0))
+        .add(QStringLiteral("CommandText"), RpcValue::fromString(QString()))
+        .add(QStringLiteral("Params"), RpcValue::fromBinary(QByteArray()))
+        .add(QStringLiteral("OwnerData"), RpcValue::fromString(QString()));
+    const TFieldDefs defs =
+        TDataPacket::decode(call(channel, message, kNevra, QStringLiteral("MusicalService"), QStringLiteral("AS_GetRecords"), get)
+                                .asBinary(QStringLiteral("Result")))
+            .fieldDefs();
+    TDelta delta;
+    delta.fields = defs;
+    for (std::int64_t id : {1, 2}) {
+        std::vector<TVariant> values(defs.size());
+        for (int i = 0; i < defs.size(); ++i)
+            if (defs[i].name == u"DESCRICAO")
+                values[i] = TVariant(QStringLiteral("Sem chave"));
+        delta.changes.push_back({TUpdateKind::ukInsert, id, {}, {}, values});
+    }
+    TRpcParams applyIn;
+    applyIn.add(QStringLiteral("ProviderName"), RpcValue::fromString(QStringLiteral("dspModelo")))
+        .add(QStringLiteral("Delta"), RpcValue::fromBinary(delta.encode()))
+        .add(QStringLiteral("MaxErrors"), RpcValue::fromInteger(-1))
+        .add(QStringLiteral("OwnerData"), RpcValue::fromString(QString()));
+    const TRpcParams applied = call(channel, message, kNevra, QStringLiteral("MusicalService"), QStringLiteral("AS_ApplyUpdates"), applyIn);
+    EXPECT_EQ(applied.asInteger(QStringLiteral("ErrorCount")), 2);
+    EXPECT_EQ(TReconcilePacket::decode(applied.asBinary(QStringLiteral("Result")), defs).errors.size(), 2u);
+    EXPECT_EQ(TSqlQuery::scalar(server->database(), QStringLiteral("SELECT COUNT(*) FROM MODELOS")).toInt(), 0);
 }
