@@ -480,6 +480,43 @@ std::optional<QByteArray> storedResult(TDatabase &db, const QString &clientId, q
     return q.value(0).toByteArray();
 }
 
+// The parameters a command runs with: the declared ones only (anything else the client sent
+// is refused), the session's values for session parameters.
+TParams commandParams(const TProviderCommand &command, const TProviderDef &p, const TCaller &caller,
+                      const TParams &given)
+{
+    TParams declared;
+    for (int i = 0; i < given.Count(); ++i) {
+        const QString &name = given[i].Name();
+        if (std::none_of(command.params.begin(), command.params.end(),
+                         [&](const TProviderParam &d) { return d.name.compare(name, Qt::CaseInsensitive) == 0; })) {
+            qCWarning(lcProviders, "command %s of %s refused (user %s): undeclared parameter %s",
+                      qPrintable(command.name), qPrintable(p.name), qPrintable(caller.session.userName),
+                      qPrintable(name.left(40)));
+            ServerFaults::refuse(QStringLiteral("Parâmetro desconhecido para %1: %2").arg(command.name, name.left(40)));
+        }
+    }
+    for (const TProviderParam &d : command.params) {
+        TParam &param = declared.CreateParam(d.type, d.name);
+        switch (d.source) {
+        case TParamSource::psSessionCompany:
+            param.SetValue(TVariant(caller.session.companyId));
+            break;
+        case TParamSource::psSessionUser:
+            param.SetValue(TVariant(caller.session.userId));
+            break;
+        case TParamSource::psSessionFullAccess:
+            param.SetValue(TVariant(std::int64_t(caller.fullAccess ? 1 : 0)));
+            break;
+        case TParamSource::psClient:
+            if (const TParam *value = given.FindParam(d.name))
+                param.SetValue(value->Value());
+            break;
+        }
+    }
+    return declared;
+}
+
 } // namespace
 
 TProviderService::TProviderService(TServerContext &context, const TProviderRegistry &registry)
@@ -590,35 +627,7 @@ void TProviderService::execute(const QString &clientId, const QString &provider,
                   qPrintable(p.name), qPrintable(caller.session.userName));
         ServerFaults::deny(QStringLiteral("Sem permissão para executar %1 em %2.").arg(command->name, p.name));
     }
-    TParams declared;
-    for (int i = 0; i < params.Count(); ++i) {
-        const QString &name = params[i].Name();
-        if (std::none_of(command->params.begin(), command->params.end(),
-                         [&](const TProviderParam &d) { return d.name.compare(name, Qt::CaseInsensitive) == 0; })) {
-            qCWarning(lcProviders, "command %s of %s refused (user %s): undeclared parameter %s",
-                      qPrintable(command->name), qPrintable(p.name), qPrintable(caller.session.userName),
-                      qPrintable(name.left(40)));
-            ServerFaults::refuse(QStringLiteral("Parâmetro desconhecido para %1: %2").arg(command->name, name.left(40)));
-        }
-    }
-    for (const TProviderParam &d : command->params) {
-        TParam &param = declared.CreateParam(d.type, d.name);
-        switch (d.source) {
-        case TParamSource::psSessionCompany:
-            param.SetValue(TVariant(caller.session.companyId));
-            break;
-        case TParamSource::psSessionUser:
-            param.SetValue(TVariant(caller.session.userId));
-            break;
-        case TParamSource::psSessionFullAccess:
-            param.SetValue(TVariant(std::int64_t(caller.fullAccess ? 1 : 0)));
-            break;
-        case TParamSource::psClient:
-            if (const TParam *given = params.FindParam(d.name))
-                param.SetValue(given->Value());
-            break;
-        }
-    }
+    TParams declared = commandParams(*command, p, caller, params);
     {
         TScopedTransaction tx(db);
         TCommandContext ctx{caller.session, caller.fullAccess, db, declared};

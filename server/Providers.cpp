@@ -1,5 +1,7 @@
 #include "Providers.h"
 
+#include <algorithm>
+
 const TProviderColumn *TProviderDef::column(const QString &field) const
 {
     const int i = columnIndex(field);
@@ -26,6 +28,7 @@ void TProviderRegistry::add(TProviderDef def)
 {
     const QString key = def.name.toUpper();
     Q_ASSERT(!m_byName.contains(key));
+    Q_ASSERT(std::all_of(def.commands.begin(), def.commands.end(), [](const TProviderCommand &c) { return bool(c.run); }));
     m_defs.push_back(std::make_unique<TProviderDef>(std::move(def)));
     m_byName.insert(key, m_defs.back().get());
 }
