@@ -313,6 +313,19 @@ void TRemoteServices::registerNevraLibrary()
         srv.admin().excluirUsuarioGrupo(call.clientId(), call.in().asString(QStringLiteral("Usuario")),
                                         call.in().asString(QStringLiteral("Grupo")));
     });
+    admin->addOperation(QStringLiteral("DefinirSenhaUsuario"), [&srv](TRpcCall &call) {
+        srv.admin().definirSenhaUsuario(call.clientId(), call.in().asString(QStringLiteral("Usuario")),
+                                        call.in().asString(QStringLiteral("Senha")));
+    });
     addAppServerOperations(*admin);
     m_rpc.registerService(kNevra, QStringLiteral("AdminService"), admin);
+
+    // The commercial service's operations so far: the change of units per second, which the
+    // general configuration of the administration calls.
+    auto comercial = std::make_shared<TRpcService>();
+    comercial->addOperation(QStringLiteral("AlterarUnidadesPorSegundo"), [&srv](TRpcCall &call) {
+        srv.admin().alterarUnidadesPorSegundo(call.clientId(), call.in().asInteger(QStringLiteral("ANovaUnidadePorSegundo")));
+    });
+    addAppServerOperations(*comercial);
+    m_rpc.registerService(kNevra, QStringLiteral("ComercialService"), comercial);
 }
