@@ -81,6 +81,11 @@ TProviderDef paramProvider(const TSecretBox &secrets)
             row[3] = TVariant(box.open(row[3].toString()));
     };
     p.beforeWrite = [box](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
+        // The client's settings store sends a global row's empty company or user as null; the
+        // table keeps those rows under '' so that its key stays plain.
+        for (int key : {1, 2})
+            if (row[key].isNull())
+                row[key] = TVariant(QStringLiteral(""));
         AdminRules::checkSettingWrite(ctx, row[0].isUnassigned() && !old.empty() ? old[0].toString() : row[0].toString(),
                                       row[3], old.empty() ? TVariant() : old[3], old.empty());
         // A secret value is written enciphered; the flag is the row's new one, else its old one.

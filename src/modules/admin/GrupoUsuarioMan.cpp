@@ -34,6 +34,7 @@ TFormGrupoUsuarioMan::TFormGrupoUsuarioMan(QWidget *owner, bool destruirAoFechar
     setWindowTitle(QStringLiteral("Manutenção de Grupo de Usuários"));
     EditNome = new QLineEdit(cxTabSheetDetalhes);
     EditNome->setObjectName(QStringLiteral("EditNome"));
+    EditNome->setMinimumWidth(320);
     LayoutDetalhes->addRow(QStringLiteral("Nome:"), EditNome);
     cbAcessoTotal = new QCheckBox(QStringLiteral("Este grupo tem direitos totais no sistema"), cxTabSheetDetalhes);
     cbAcessoTotal->setObjectName(QStringLiteral("cbAcessoTotal"));
@@ -101,6 +102,7 @@ void TFormGrupoUsuarioMan::SetDataModule(TCustomDM *value)
     new TEditBinding(EditNome, DataSource, QStringLiteral("NOME"));
     new TCheckBinding(cbAcessoTotal, DataSource, QStringLiteral("ACESSOTOTAL"));
     if (TDireitosDM *dm = Direitos()) {
+        dm->cdsUsuario->FieldByName(QStringLiteral("NOME")).SetDisplayLabel(QStringLiteral("Nome"));
         m_membros = new TDataSetModel(dm->cdsUsuario, this);
         GridUsuarios->setModel(m_membros);
         connect(GridUsuarios->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {

@@ -18,6 +18,7 @@ QLineEdit *novoEdit(QWidget *parent, const char *name)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
+    edit->setMinimumWidth(280);
     return edit;
 }
 
