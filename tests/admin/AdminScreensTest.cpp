@@ -27,6 +27,7 @@
 #include "core/ParamManager.h"
 #include "core/RemoteDataSetProvider.h"
 #include "server/Database.h"
+#include "server/UserStore.h"
 #include "server/ServerInstance.h"
 
 #include "remote/NevraLibraryProxies.h"
@@ -480,4 +481,67 @@ TEST_F(AdminScreens, LogoOfAtMost150x150LoadsALargerOneIsRefusedNamingItsSize)
     form.LimparLogo();
     EXPECT_TRUE(dm.cdsEmpresas->FieldByName(QStringLiteral("LOGO")).IsNull());
     form.ButtonCancelar->click();
+}
+
+TEST_F(AdminScreens, RightsOfTwoCompaniesGoTogetherAndFullAccessDropsOnlyTheCompanyShown)
+{
+    TErrosCapturados erros;
+    const QString outra = TUserStore(server->database()).createCompany(QStringLiteral("Rádio Outra AM"));
+    TDireitosDM direitos;
+    direitos.cdsGruposUsuario->Open();
+    auto marcar = [](TFormGrupoUsuarioMan *form, int codigo) {
+        for (int i = 0; i < form->ListaDireitos->count(); ++i)
+            if (form->ListaDireitos->item(i)->data(Qt::UserRole).toInt() == codigo)
+                form->ListaDireitos->item(i)->setCheckState(Qt::Checked);
+    };
+    auto rows = [&](const QString &empresa) {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM DIREITOS_GRUPO D JOIN GRUPOS_USUARIO G ON G.CODIGO = D.CODIGO_GRUPO"
+                                     " WHERE G.NOME = 'Dois' AND D.EMPRESA = ?"),
+                      {empresa})
+            .toInt();
+    };
+    bool ok = false;
+    ComModal([&] {
+                 auto *form = new TFormGrupoUsuarioMan(nullptr);
+                 form->SetDataModule(&direitos);
+                 ok = form->Novo(true);
+             },
+             [&](QWidget *w) {
+                 auto *form = static_cast<TFormGrupoUsuarioMan *>(w);
+                 digitar(form->EditNome, QStringLiteral("Dois"));
+                 form->ComboEmpresa->setCurrentIndex(indiceDe(form->ComboEmpresa, empresaInicial));
+                 marcar(form, 2);
+                 form->ComboEmpresa->setCurrentIndex(indiceDe(form->ComboEmpresa, outra));
+                 marcar(form, 2);
+                 marcar(form, 19);
+                 // Nothing of the ticks has reached the server before OK.
+                 EXPECT_EQ(rows(empresaInicial) + rows(outra), 0);
+                 form->ButtonOk->click();
+                 if (form->isVisible())
+                     form->reject();
+             });
+    ASSERT_TRUE(ok) << erros.mensagem.toStdString();
+    EXPECT_EQ(rows(empresaInicial), 1);
+    EXPECT_EQ(rows(outra), 2);
+
+    ComModal([&] {
+                 auto *form = new TFormGrupoUsuarioMan(nullptr);
+                 form->SetDataModule(&direitos);
+                 ok = form->Editar(true);
+             },
+             [&](QWidget *w) {
+                 auto *form = static_cast<TFormGrupoUsuarioMan *>(w);
+                 form->ComboEmpresa->setCurrentIndex(indiceDe(form->ComboEmpresa, empresaInicial));
+                 EXPECT_EQ(form->ListaDireitos->item(1)->checkState(), Qt::Checked);
+                 form->cbAcessoTotal->click();
+                 EXPECT_FALSE(form->ListaDireitos->isEnabled());
+                 EXPECT_FALSE(form->ComboEmpresa->isEnabled());
+                 form->ButtonOk->click();
+                 if (form->isVisible())
+                     form->reject();
+             });
+    ASSERT_TRUE(ok) << erros.mensagem.toStdString();
+    EXPECT_EQ(rows(empresaInicial), 0);
+    EXPECT_EQ(rows(outra), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ACESSOTOTAL FROM GRUPOS_USUARIO WHERE NOME = 'Dois'")).toString(), QStringLiteral("1"));
 }

@@ -163,7 +163,9 @@ void TFormGrupoUsuarioMan::AplicarAcessoTotal()
 
 void TFormGrupoUsuarioMan::EmpresaAlterada()
 {
-    ArmazenarDireitos();
+    // A group shown read-only is only looked at: nothing to store.
+    if (!SomenteLeitura())
+        ArmazenarDireitos();
     listarDireitos(ComboEmpresa->currentData().toString());
 }
 
