@@ -1,5 +1,8 @@
 #include "AdminService.h"
 
+#include "AdminProviders.h"
+#include "Database.h"
+#include "Transaction.h"
 #include "ServerContext.h"
 #include "ServerFaults.h"
 #include "UserStore.h"
@@ -7,6 +10,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <array>
 
 Q_LOGGING_CATEGORY(lcAdmin, "orbenta.server.admin")
 
@@ -87,4 +91,71 @@ void TAdminService::excluirUsuarioGrupo(const QString &clientId, const QString &
     requireAdministrator(clientId);
     // Removing a user who is not a member leaves nothing to do.
     TUserStore(m_context.db()).removeMember(usuario, grupo);
+}
+
+void TAdminService::definirSenhaUsuario(const QString &clientId, const QString &usuario, const QString &senha)
+{
+    requireAdministrator(clientId);
+    if (senha.trimmed().isEmpty())
+        ServerFaults::refuse(QStringLiteral("Senha nova não pode ser em branco!"));
+    TUserStore users(m_context.db());
+    const auto user = users.findById(usuario);
+    if (!user)
+        ServerFaults::refuse(QStringLiteral("Usuário inexistente!"));
+    users.setPasswordHash(user->codigo, m_context.hasher().hash(senha), false);
+    qCInfo(lcAdmin).noquote() << m_context.requireSession(clientId).userName << "set the password of" << user->nome;
+}
+
+namespace {
+
+// Columns holding frame counts at the company's rate, converted when the rate changes. The
+// registers that keep times (materials, program items) add theirs here with their tables.
+struct TFrameColumn
+{
+    const char *table;
+    const char *column;
+    const char *companyColumn;
+};
+constexpr std::array<TFrameColumn, 0> kFrameColumns{};
+
+} // namespace
+
+void TAdminService::alterarUnidadesPorSegundo(const QString &clientId, int novaUnidadePorSegundo)
+{
+    requireAdministrator(clientId);
+    const TSession session = m_context.requireSession(clientId);
+    if (session.companyId.isEmpty())
+        ServerFaults::refuse(QStringLiteral("Nenhuma empresa selecionada."));
+    if (novaUnidadePorSegundo < 1)
+        ServerFaults::refuse(QStringLiteral("Unidades por segundo precisa ser maior que zero!"));
+    TDatabase &db = m_context.db();
+    TScopedTransaction tx(db);
+    // Every server of this database records its sessions in SESSOES.
+    const int others = TSqlQuery::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SESSOES WHERE CLIENT_ID <> ?"),
+                                         {clientId}).toInt();
+    if (others > 0)
+        ServerFaults::refuse(QStringLiteral("Não é possível alterar as unidades por segundo enquanto outros usuários "
+                                            "estão conectados (%1). Peça que saiam do sistema e tente novamente.")
+                                 .arg(others));
+    const QVariant stored = TSqlQuery::scalar(
+        db, QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = ? AND EMPRESA_ID = ? AND USUARIO_ID = ''"),
+        {AdminRules::UnidadesPorSegundo, session.companyId});
+    const qlonglong atual = std::max(1LL, stored.isNull() ? 1LL : stored.toString().toLongLong());
+    if (atual != novaUnidadePorSegundo) {
+        for (const TFrameColumn &c : kFrameColumns) {
+            // Rounded to the nearest unit, in 64-bit.
+            TSqlQuery::exec(db, QStringLiteral("UPDATE %1 SET %2 = (%2 * ? + ?) / ? WHERE %3 = ?")
+                                    .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.companyColumn)),
+                            {qlonglong(novaUnidadePorSegundo), atual / 2, atual, session.companyId});
+        }
+    }
+    TSqlQuery::exec(db, QStringLiteral("DELETE FROM PARAMETROS WHERE NOME = ? AND EMPRESA_ID = ? AND USUARIO_ID = ''"),
+                    {AdminRules::UnidadesPorSegundo, session.companyId});
+    TSqlQuery::exec(db, QStringLiteral("INSERT INTO PARAMETROS (NOME, EMPRESA_ID, USUARIO_ID, VALOR, SECRETO)"
+                                       " VALUES (?, ?, '', ?, '0')"),
+                    {AdminRules::UnidadesPorSegundo, session.companyId, QString::number(novaUnidadePorSegundo)});
+    tx.commit();
+    qCInfo(lcAdmin).noquote() << session.userName << "changed the units per second from" << atual << "to"
+                              << novaUnidadePorSegundo;
+    m_context.publishChange(QStringLiteral("dspParam"), clientId);
 }

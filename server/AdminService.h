@@ -28,6 +28,13 @@ public:
     TTrocarSenhaResult trocarSenha(const QString &clientId, const QString &senhaAtual, const QString &senhaNova);
     void incluirUsuarioGrupo(const QString &clientId, const QString &usuario, const QString &grupo);
     void excluirUsuarioGrupo(const QString &clientId, const QString &usuario, const QString &grupo);
+    // The administrator sets a user's password (new users have none); it is stored hashed and
+    // the user is asked to change it at his next start.
+    void definirSenhaUsuario(const QString &clientId, const QString &usuario, const QString &senha);
+    // ComercialService.AlterarUnidadesPorSegundo: converts every stored time of the session's
+    // company to the new rate and stores the rate, in one transaction. Administrators only,
+    // and only while nobody else is connected, since open screens hold times at the old rate.
+    void alterarUnidadesPorSegundo(const QString &clientId, int novaUnidadePorSegundo);
 
 private:
     void requireAdministrator(const QString &clientId);

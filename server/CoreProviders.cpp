@@ -2,6 +2,8 @@
 
 #include "Providers.h"
 
+#include "AdminProviders.h"
+
 #include "SecretBox.h"
 #include "ServerFaults.h"
 #include "Sessions.h"
@@ -78,7 +80,14 @@ TProviderDef paramProvider(const TSecretBox &secrets)
         if (row[5].toString() == u"1" && !row[3].isNullOrUnassigned())
             row[3] = TVariant(box.open(row[3].toString()));
     };
-    p.beforeWrite = [box](const TRowContext &, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
+    p.beforeWrite = [box](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
+        // The client's settings store sends a global row's empty company or user as null; the
+        // table keeps those rows under '' so that its key stays plain.
+        for (int key : {1, 2})
+            if (row[key].isNull())
+                row[key] = TVariant(QStringLiteral(""));
+        AdminRules::checkSettingWrite(ctx, row[0].isUnassigned() && !old.empty() ? old[0].toString() : row[0].toString(),
+                                      row[3], old.empty() ? TVariant() : old[3], old.empty());
         // A secret value is written enciphered; the flag is the row's new one, else its old one.
         const TVariant &flag = row[5].isUnassigned() && !old.empty() ? old[5] : row[5];
         const bool secret = flag.toString() == u"1";

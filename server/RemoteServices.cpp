@@ -7,6 +7,8 @@
 
 #include <QCborArray>
 
+#include <map>
+
 #include "data/Params.h"
 
 namespace {
@@ -316,14 +318,27 @@ void TRemoteServices::registerNevraLibrary()
         srv.admin().excluirUsuarioGrupo(call.clientId(), call.in().asString(QStringLiteral("Usuario")),
                                         call.in().asString(QStringLiteral("Grupo")));
     });
+    admin->addOperation(QStringLiteral("DefinirSenhaUsuario"), [&srv](TRpcCall &call) {
+        srv.admin().definirSenhaUsuario(call.clientId(), call.in().asString(QStringLiteral("Usuario")),
+                                        call.in().asString(QStringLiteral("Senha")));
+    });
     addAppServerOperations(*admin);
     m_rpc.registerService(kNevra, QStringLiteral("AdminService"), admin);
 
     // The feature services the client's per-service connections open data sets on; their own
     // operations are added to the same service objects by the feature areas.
-    for (const char *name : {"ComercialService", "FinanceiroService", "MusicalService", "OuvintesService"}) {
-        auto service = std::make_shared<TRpcService>();
+    std::map<QString, std::shared_ptr<TRpcService>> feature;
+    for (const char *name : {"ComercialService", "FinanceiroService", "MusicalService", "OuvintesService"})
+        feature[QString::fromLatin1(name)] = std::make_shared<TRpcService>();
+
+    // The commercial service: the change of units per second, which the general configuration of
+    // the administration calls.
+    feature[QStringLiteral("ComercialService")]->addOperation(QStringLiteral("AlterarUnidadesPorSegundo"), [&srv](TRpcCall &call) {
+        srv.admin().alterarUnidadesPorSegundo(call.clientId(), call.in().asInteger(QStringLiteral("ANovaUnidadePorSegundo")));
+    });
+
+    for (auto &[name, service] : feature) {
         addAppServerOperations(*service);
-        m_rpc.registerService(kNevra, QString::fromLatin1(name), service);
+        m_rpc.registerService(kNevra, name, service);
     }
 }

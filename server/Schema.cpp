@@ -124,11 +124,13 @@ TMigration migration2()
 
 } // namespace
 
+TMigration adminMigration3();
+
 namespace TMigrations {
 
 const std::vector<TMigration> &all()
 {
-    static const std::vector<TMigration> list = {migration1(), migration2()};
+    static const std::vector<TMigration> list = {migration1(), migration2(), adminMigration3()};
     return list;
 }
 

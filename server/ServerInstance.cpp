@@ -1,6 +1,7 @@
 #include "ServerInstance.h"
 
 #include "ChangeRelay.h"
+#include "AdminProviders.h"
 #include "Migrations.h"
 #include "RemoteServices.h"
 #include "SecretBox.h"
@@ -32,6 +33,7 @@ TServerInstance::TServerInstance(const TDatabaseUrl &url, TServerOptions options
     const QString keyPath = secretKeyPath(url, options);
     m_context = std::make_unique<TServerContext>(*m_db, std::move(options));
     registerCoreProviders(m_registry, TSecretBox::fromKeyFile(keyPath));
+    registerAdminProviders(m_registry);
     m_providers = std::make_unique<TProviderService>(*m_context, m_registry);
     m_login = std::make_unique<TLoginService>(*m_context);
     m_admin = std::make_unique<TAdminService>(*m_context);

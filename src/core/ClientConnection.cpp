@@ -52,7 +52,11 @@ TClientConnection::~TClientConnection()
     if (m_eventsActive)
         LogOut();
     stopEvents();
-    TAppRegistry::Instance().Remove(this);
+    // A connection made later took this one's place in the registry; a destructor must not throw.
+    try {
+        TAppRegistry::Instance().Remove(this);
+    } catch (const EError &) {
+    }
     if (current() == this)
         current() = nullptr;
 }

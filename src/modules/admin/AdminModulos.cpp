@@ -1,0 +1,69 @@
+#include "AdminModulos.h"
+
+#include "ConfigGeral.h"
+#include "DmUsuario.h"
+#include "EmpresaMan.h"
+#include "Logados.h"
+#include "UsuarioCon.h"
+
+#include "core/DataModuleManager.h"
+#include "core/ModuleManager.h"
+#include "core/ParamManager.h"
+
+TUsuariosModule::TUsuariosModule()
+{
+    ID = AdminModuloIDs::Usuarios;
+    MenuCategory = QStringLiteral("&Cadastros");
+    MenuCaption = QStringLiteral("Usuários");
+    InToolbar = true;
+    FormClass = &TFormUsuarioCon::staticMetaObject;
+}
+
+TGruposUsuarioModule::TGruposUsuarioModule()
+{
+    ID = AdminModuloIDs::Grupos;
+    MenuCategory = QStringLiteral("&Cadastros");
+    MenuCaption = QStringLiteral("Grupos");
+    InToolbar = true;
+    FormClass = &TFormGrupoUsuarioCon::staticMetaObject;
+}
+
+TEmpresaModule::TEmpresaModule()
+{
+    ID = AdminModuloIDs::Empresas;
+    MenuCategory = QStringLiteral("&Cadastros");
+    MenuCaption = QStringLiteral("Empresas");
+    DataModuleClass = &TDmEmpresa::staticMetaObject;
+    ManFormClass = &TFormEmpresaMan::staticMetaObject;
+}
+
+TLogadosModule::TLogadosModule()
+{
+    ID = AdminModuloIDs::Logados;
+    MenuCategory = QStringLiteral("&Consultas");
+    MenuCaption = QStringLiteral("Logados");
+    InToolbar = true;
+    FormClass = &TFormLogados::staticMetaObject;
+}
+
+TConfigGeralModule::TConfigGeralModule()
+{
+    ID = AdminModuloIDs::ConfigGeral;
+    MenuCategory = QStringLiteral("F&erramentas");
+    MenuCaption = QStringLiteral("Configuração");
+    InToolbar = true;
+    Modal = true;
+    FormClass = &TFormConfigGeral::staticMetaObject;
+}
+
+void RegistrarModulosAdmin()
+{
+    TModuleManager &m = GetModuleManager();
+    m.RegisterModule(new TUsuariosModule);
+    m.RegisterModule(new TGruposUsuarioModule);
+    m.RegisterModule(new TEmpresaModule);
+    m.RegisterModule(new TLogadosModule);
+    m.RegisterModule(new TConfigGeralModule);
+    GetDataModuleManager().RegistrarDataModule(TDmEmpresaFaturamento::staticMetaObject);
+    RegistrarConfiguracoesGerais(GetParamManager());
+}

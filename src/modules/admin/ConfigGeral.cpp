@@ -1,0 +1,204 @@
+#include "ConfigGeral.h"
+
+#include "AdminOperacoes.h"
+
+#include "core/ParamManager.h"
+#include "ui/MessageBoxes.h"
+
+#include "base/Exceptions.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kUnidades = QStringLiteral("UnidadesPorSegundo");
+
+struct TCheckConfig
+{
+    const char *setting;
+    const char *caption;
+    bool padrao;
+    TParamSystemScope escopo;
+    bool musical;
+};
+
+// The check boxes of "Outras" in the order they are written; the spins and texts sit between
+// them as the table of settings has them.
+const TCheckConfig kChecks[] = {
+    {"UtilizarGravacao", "Utilizar módulo gravação", true, ssCompany, false},
+    {"BloquearGravacaoTempoMaior", "Bloquear gravação de materiais com tempo maior que o vendido", false, ssCompany, false},
+    {"ProgramacaoMusicalRetroativa", "Permitir alterar programação musical no passado", false, ssCompany, true},
+    {"ProgramacaoComercialSemBreaks", "Programação Sem Breaks, 24h disponíveis para comerciais", false, ssCompany, false},
+    {"ComercialResolverChoquesAuto", "Resolver choques automaticamente ao programar inserções", false, ssCompany, false},
+    {"ContratoValidarVrProdVencto",
+     "Bloquear cadastro de contratos quando o valor dos vencimentos não for igual ao valor dos produtos", true, ssCompany, false},
+    {"ProgramarQuandoTiverSaldo", "Bloquear programação comercial quando não houver saldo suficiente", true, ssCompany, false},
+    {"BloquearMaterialDuplicado", "Bloquear material duplicado no sistema", true, ssGlobal, false},
+    {"ClientePermitirInformarCodigo", "Permitir informar o código da pessoa durante o cadastro", false, ssGlobal, false},
+    {"ExportacaoSemMusical", "Bloquear exportação quando não existir programação musical", true, ssCompany, true},
+};
+
+void registrar(TParamManager &m, const QString &name, const QVariant &def, TParamSystemScope escopo)
+{
+    if (!m.HasParam(name))
+        m.RegisterParam(name, def, escopo, psRemote, peEncryptionOff);
+}
+
+} // namespace
+
+void RegistrarConfiguracoesGerais(TParamManager &m)
+{
+    registrar(m, QStringLiteral("PlayerID"), QString(), ssCompany);
+    registrar(m, kUnidades, 1, ssCompany);
+    for (const TCheckConfig &c : kChecks)
+        registrar(m, QString::fromLatin1(c.setting), c.padrao, c.escopo);
+    registrar(m, QStringLiteral("FormatoTimeCode"), 0, ssCompany);
+    registrar(m, QStringLiteral("SegundosParaPrecoMedio"), 1, ssCompany);
+    registrar(m, QStringLiteral("PREFIXO_MUSICA"), QString(), ssCompany);
+    registrar(m, QStringLiteral("PREFIXO_ARQUIVOS"), QString(), ssCompany);
+    registrar(m, QStringLiteral("PalistoAPIURL"), QString(), ssGlobal);
+    registrar(m, QStringLiteral("PalistoAPIKey"), QString(), ssCompany);
+}
+
+std::function<bool(const QString &)> &TFormConfigGeral::Pergunta()
+{
+    static std::function<bool(const QString &)> f = [](const QString &texto) { return ::Confirmar(texto); };
+    return f;
+}
+
+TFormConfigGeral::TFormConfigGeral(QWidget *owner) : TFormBaseDialog(owner)
+{
+    setObjectName(QStringLiteral("TFormConfigGeral"));
+    setWindowTitle(QStringLiteral("Configuração"));
+
+    // "Integração Automação": the playout systems registered in this build (none yet).
+    PageControl->setTabText(0, QStringLiteral("Integração Automação"));
+    ComboSistema = new QComboBox(TabDetalhes);
+    ComboSistema->setObjectName(QStringLiteral("ComboSistema"));
+    PanelSistema = new QWidget(TabDetalhes);
+    LayoutDetalhes->addRow(QStringLiteral("&Sistema:"), ComboSistema);
+    LayoutDetalhes->addRow(PanelSistema);
+
+    auto *outras = new QWidget(PageControl);
+    outras->setObjectName(QStringLiteral("TabOutras"));
+    PageControl->addTab(outras, QStringLiteral("Outras"));
+    auto *layout = new QVBoxLayout(outras);
+    auto *comercial = new QGroupBox(QStringLiteral("Comercial"), outras);
+    auto *musical = new QGroupBox(QStringLiteral("Musical"), outras);
+    auto *lc = new QFormLayout(comercial);
+    auto *lm = new QFormLayout(musical);
+    for (const TCheckConfig &c : kChecks) {
+        auto *check = new QCheckBox(QString::fromUtf8(c.caption), c.musical ? musical : comercial);
+        check->setObjectName(QStringLiteral("Check") + QString::fromLatin1(c.setting));
+        (c.musical ? lm : lc)->addRow(check);
+        m_checks.append({QString::fromLatin1(c.setting), check});
+    }
+    EditUnidadesPorSegundo = new QSpinBox(comercial);
+    EditUnidadesPorSegundo->setObjectName(QStringLiteral("EditUnidadesPorSegundo"));
+    EditUnidadesPorSegundo->setRange(1, 1000000);
+    ComboFormatoTimeCode = new QComboBox(comercial);
+    ComboFormatoTimeCode->setObjectName(QStringLiteral("ComboFormatoTimeCode"));
+    ComboFormatoTimeCode->addItems({QStringLiteral("Non Drop Frame"), QStringLiteral("Drop Frame")});
+    EditSegundosPrecoMedio = new QSpinBox(comercial);
+    EditSegundosPrecoMedio->setObjectName(QStringLiteral("EditSegundosPrecoMedio"));
+    EditSegundosPrecoMedio->setRange(1, 1000000);
+    EditPrefixoComercial = new QLineEdit(comercial);
+    EditPrefixoComercial->setToolTip(QStringLiteral("Tags: {CLIENTE} e {DESCRICAO}"));
+    EditPrefixoMusical = new QLineEdit(musical);
+    lc->addRow(QStringLiteral("Unidades por segundo:"), EditUnidadesPorSegundo);
+    lc->addRow(QStringLiteral("Padrão Exibição Time Code:"), ComboFormatoTimeCode);
+    lc->addRow(QStringLiteral("Segundos para Preço Médio:"), EditSegundosPrecoMedio);
+    lc->addRow(QStringLiteral("Prefixo Comercial:"), EditPrefixoComercial);
+    lm->addRow(QStringLiteral("Prefixo Musical:"), EditPrefixoMusical);
+    layout->addWidget(comercial);
+    layout->addWidget(musical);
+    layout->addStretch();
+
+    auto *online = new QWidget(PageControl);
+    PageControl->addTab(online, QStringLiteral("On-line"));
+    auto *lo = new QVBoxLayout(online);
+    auto *api = new QGroupBox(QStringLiteral("Configuração da API"), online);
+    auto *la = new QFormLayout(api);
+    EditPalistoURL = new QLineEdit(api);
+    EditPalistoToken = new QLineEdit(api);
+    EditPalistoToken->setEchoMode(QLineEdit::Password);
+    la->addRow(QStringLiteral("URL:"), EditPalistoURL);
+    la->addRow(QStringLiteral("Access Token:"), EditPalistoToken);
+    lo->addWidget(api);
+    lo->addStretch();
+
+    carregar();
+    resize(620, 560);
+}
+
+QCheckBox *TFormConfigGeral::Check(const QString &setting) const
+{
+    for (const auto &[name, check] : m_checks)
+        if (name == setting)
+            return check;
+    return nullptr;
+}
+
+void TFormConfigGeral::carregar()
+{
+    TParamManager &m = GetParamManager();
+    PageControl->setCurrentIndex(0);
+    ComboSistema->clear();
+    ComboSistema->addItem(QString(), QString());
+    for (const auto &[name, check] : m_checks)
+        check->setChecked(m.GetParamValue(name).toBool());
+    EditUnidadesPorSegundo->setValue(m.GetParamValue(kUnidades).toInt());
+    ComboFormatoTimeCode->setCurrentIndex(std::clamp(m.GetParamValue(QStringLiteral("FormatoTimeCode")).toInt(), 0, 1));
+    EditSegundosPrecoMedio->setValue(m.GetParamValue(QStringLiteral("SegundosParaPrecoMedio")).toInt());
+    EditPrefixoMusical->setText(m.GetParamValue(QStringLiteral("PREFIXO_MUSICA")).toString());
+    EditPrefixoComercial->setText(m.GetParamValue(QStringLiteral("PREFIXO_ARQUIVOS")).toString());
+    EditPalistoURL->setText(m.GetParamValue(QStringLiteral("PalistoAPIURL")).toString());
+    EditPalistoToken->setText(m.GetParamValue(QStringLiteral("PalistoAPIKey")).toString());
+}
+
+void TFormConfigGeral::Confirmar()
+{
+    TFormBaseDialog::Confirmar();
+    // With no playout system registered in this build there is nothing to choose from, so the
+    // choice is only required once there is one.
+    if (ComboSistema->count() > 1 && ComboSistema->currentData().toString().isEmpty())
+        throw EValidationError(QStringLiteral("Selecione um sistema de áudio/vídeo."), ComboSistema);
+    TParamManager &m = GetParamManager();
+    if (ComboSistema->count() > 1)
+        m.SetParamValue(QStringLiteral("PlayerID"), ComboSistema->currentData().toString());
+    for (const auto &[name, check] : m_checks)
+        m.SetParamValue(name, check->isChecked());
+    m.SetParamValue(QStringLiteral("PREFIXO_MUSICA"), EditPrefixoMusical->text());
+    m.SetParamValue(QStringLiteral("PREFIXO_ARQUIVOS"), EditPrefixoComercial->text());
+    m.SetParamValue(QStringLiteral("SegundosParaPrecoMedio"), EditSegundosPrecoMedio->value());
+    m.SetParamValue(QStringLiteral("FormatoTimeCode"), ComboFormatoTimeCode->currentIndex());
+    m.SetParamValue(QStringLiteral("PalistoAPIURL"), EditPalistoURL->text().trimmed());
+    m.SetParamValue(QStringLiteral("PalistoAPIKey"), EditPalistoToken->text());
+    // Last: a refusal of the conversion reaches the user after the other settings were stored.
+    alterarUnidadesPorSegundo();
+}
+
+void TFormConfigGeral::alterarUnidadesPorSegundo()
+{
+    TParamManager &m = GetParamManager();
+    const int atual = m.GetParamValue(kUnidades).toInt();
+    const int nova = EditUnidadesPorSegundo->value();
+    if (nova == atual)
+        return;
+    if (!Pergunta()(QStringLiteral("Confirma alteração de unidades por segundo?\nEsta alteração afetará todos materiais cadastrados.")))
+        return;
+    if (nova < atual
+        && !Pergunta()(QStringLiteral("Esta alteração acarretará perda de precisão no tempo de todos os materiais.\n"
+                                      "Continuar mesmo assim?")))
+        return;
+    GetAdminOperacoes().AlterarUnidadesPorSegundo(nova);
+    m.Refresh();
+}

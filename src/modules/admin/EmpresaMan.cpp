@@ -1,0 +1,284 @@
+#include "EmpresaMan.h"
+
+#include "ConfiguracoesEmpresa.h"
+#include "DmUsuario.h"
+
+#include "core/DireitosData.h"
+#include "core/ParamManager.h"
+#include "ui/forms/DataBinding.h"
+#include "ui/forms/TratamentoExcecao.h"
+
+#include "base/Exceptions.h"
+#include "data/DataSetModel.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kNFSC = QStringLiteral("NFSC");
+const QString kNFCOM = QStringLiteral("NFCOM");
+const QString kPis = QStringLiteral("NFSC_ALIQUOTA_PISPASEP");
+const QString kCofins = QStringLiteral("NFSC_ALIQUOTA_COFINS");
+const QString kSerie = QStringLiteral("NFCOM_SERIE");
+const QString kCertificado = QStringLiteral("NFCOM_CERTIFICADO_DIGITAL");
+constexpr int kLogoMaximo = 150;
+
+QDoubleSpinBox *percentual(QWidget *parent, const char *name)
+{
+    auto *spin = new QDoubleSpinBox(parent);
+    spin->setObjectName(QString::fromLatin1(name));
+    spin->setRange(0, 100);
+    spin->setDecimals(4);
+    spin->setSuffix(QStringLiteral(" %"));
+    return spin;
+}
+
+} // namespace
+
+std::function<bool()> &TFormEmpresaMan::AcessoTotal()
+{
+    static std::function<bool()> f = [] { return GetDireitosDM().AcessoTotal(); };
+    return f;
+}
+
+TFormEmpresaMan::TFormEmpresaMan(QWidget *owner, bool destruirAoFechar) : TFormBaseEditDx(owner, destruirAoFechar)
+{
+    setObjectName(QStringLiteral("TFormEmpresaMan"));
+    setWindowTitle(QStringLiteral("Empresa"));
+    EditNome = new QLineEdit(cxTabSheetDetalhes);
+    EditNome->setObjectName(QStringLiteral("EditNome"));
+    EditPraca = new QLineEdit(cxTabSheetDetalhes);
+    EditPraca->setObjectName(QStringLiteral("EditPraca"));
+    CheckAtiva = new QCheckBox(QStringLiteral("Ativa"), cxTabSheetDetalhes);
+    CheckAtiva->setObjectName(QStringLiteral("CheckAtiva"));
+    LayoutDetalhes->addRow(QStringLiteral("Nome:"), EditNome);
+    LayoutDetalhes->addRow(QStringLiteral("Praça:"), EditPraca);
+    LayoutDetalhes->addRow(CheckAtiva);
+
+    auto *logo = new QWidget(cxTabSheetDetalhes);
+    auto *logoLayout = new QHBoxLayout(logo);
+    logoLayout->setContentsMargins(0, 0, 0, 0);
+    ImagemLogo = new QLabel(logo);
+    ImagemLogo->setObjectName(QStringLiteral("ImagemLogo"));
+    ImagemLogo->setFixedSize(kLogoMaximo, kLogoMaximo);
+    ImagemLogo->setFrameShape(QFrame::StyledPanel);
+    ImagemLogo->setAlignment(Qt::AlignCenter);
+    auto *botoes = new QVBoxLayout;
+    auto *carregar = new QPushButton(QStringLiteral("Carregar"), logo);
+    auto *limpar = new QPushButton(QStringLiteral("Limpar"), logo);
+    botoes->addWidget(new QLabel(QStringLiteral("Tamanho máximo de 150x150"), logo));
+    botoes->addWidget(carregar);
+    botoes->addWidget(limpar);
+    botoes->addStretch();
+    logoLayout->addWidget(ImagemLogo);
+    logoLayout->addLayout(botoes);
+    logoLayout->addStretch();
+    LayoutDetalhes->addRow(QStringLiteral("Logo:"), logo);
+    connect(carregar, &QPushButton::clicked, this, [this] {
+        const QString arquivo = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Logo"), QString(), QStringLiteral("Arquivo JPEG (*.jpg);;Arquivo PNG (*.png);;Arquivo BMP (*.bmp)"));
+        if (!arquivo.isEmpty())
+            ExecutarNaTela([&] { CarregarLogo(arquivo); });
+    });
+    connect(limpar, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { LimparLogo(); }); });
+
+    EditPalistoStationID = new QLineEdit(cxTabSheetDetalhes);
+    EditPalistoStationID->setObjectName(QStringLiteral("EditPalistoStationID"));
+    LayoutDetalhes->addRow(QStringLiteral("Palisto Station ID:"), EditPalistoStationID);
+
+    TabFaturamento = new QWidget(PageControl);
+    TabFaturamento->setObjectName(QStringLiteral("TabFaturamento"));
+    PageControl->insertTab(1, TabFaturamento, QStringLiteral("Faturamento"));
+    auto *fat = new QVBoxLayout(TabFaturamento);
+    auto *barra = new QToolBar(TabFaturamento);
+    ActionRemover = barra->addAction(QStringLiteral("Remover"));
+    ActionRemover->setObjectName(QStringLiteral("ActionRemover"));
+    connect(ActionRemover, &QAction::triggered, this, [this] {
+        ExecutarNaTela([this] {
+            TQueryDataSet &links = *m_faturamento->cdsEmpresaFaturamento;
+            if (links.Active() && !links.IsEmpty())
+                links.Delete();
+        });
+    });
+    GridFaturamento = new QTableView(TabFaturamento);
+    GridFaturamento->setObjectName(QStringLiteral("GridFaturamento"));
+    GridFaturamento->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridFaturamento->horizontalHeader()->setStretchLastSection(true);
+    fat->addWidget(barra);
+    fat->addWidget(GridFaturamento);
+
+    auto *notas = new QGroupBox(QStringLiteral("Nota fiscal"), TabFaturamento);
+    auto *notasLayout = new QFormLayout(notas);
+    CheckNFSC = new QCheckBox(QStringLiteral("Usar NFSC-e (Modelo 21/22)"), notas);
+    CheckNFSC->setObjectName(QStringLiteral("CheckNFSC"));
+    CheckNFCOM = new QCheckBox(QStringLiteral("Usar NFCom (Modelo 61/62)"), notas);
+    CheckNFCOM->setObjectName(QStringLiteral("CheckNFCOM"));
+    EditPisPasep = percentual(notas, "EditPisPasep");
+    EditCofins = percentual(notas, "EditCofins");
+    notasLayout->addRow(CheckNFSC);
+    notasLayout->addRow(CheckNFCOM);
+    notasLayout->addRow(QStringLiteral("PIS/PASEP:"), EditPisPasep);
+    notasLayout->addRow(QStringLiteral("COFINS:"), EditCofins);
+    GroupNFCom = new QGroupBox(QStringLiteral("NFCom"), notas);
+    auto *nfcom = new QFormLayout(GroupNFCom);
+    EditSerieNFCom = new QLineEdit(GroupNFCom);
+    EditSerieNFCom->setObjectName(QStringLiteral("EditSerieNFCom"));
+    nfcom->addRow(QStringLiteral("Série:"), EditSerieNFCom);
+    GroupCertificado = new QGroupBox(QStringLiteral("Certificado Digital"), notas);
+    auto *certificado = new QVBoxLayout(GroupCertificado);
+    LabelCertificado = new QLabel(GroupCertificado);
+    LabelCertificado->setObjectName(QStringLiteral("LabelCertificado"));
+    certificado->addWidget(LabelCertificado);
+    notasLayout->addRow(GroupNFCom);
+    notasLayout->addRow(GroupCertificado);
+    fat->addWidget(notas);
+    // One invoice model at most: checking one clears the other.
+    connect(CheckNFCOM, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            CheckNFSC->setChecked(false);
+        AplicarVisibilidadeNFCom();
+    });
+    connect(CheckNFSC, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            CheckNFCOM->setChecked(false);
+    });
+
+    ActionPermitirAlterarCamposDesativados = new QAction(this);
+    ActionPermitirAlterarCamposDesativados->setObjectName(QStringLiteral("ActionPermitirAlterarCamposDesativados"));
+    ActionPermitirAlterarCamposDesativados->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5));
+    addAction(ActionPermitirAlterarCamposDesativados);
+    connect(ActionPermitirAlterarCamposDesativados, &QAction::triggered, this,
+            [this] { ExecutarNaTela([this] { PermitirAlterarCamposDesativados(); }); });
+
+    m_faturamento = new TDmEmpresaFaturamento(this);
+    aplicarBloqueio();
+    AplicarVisibilidadeNFCom();
+    resize(640, 560);
+}
+
+TFormEmpresaMan::~TFormEmpresaMan() = default;
+
+void TFormEmpresaMan::SetDataModule(TCustomDM *value)
+{
+    TFormBaseEditDx::SetDataModule(value);
+    new TEditBinding(EditNome, DataSource, QStringLiteral("NOME"));
+    new TEditBinding(EditPraca, DataSource, QStringLiteral("PRACA"));
+    new TCheckBinding(CheckAtiva, DataSource, QStringLiteral("ATIVA"));
+    new TEditBinding(EditPalistoStationID, DataSource, QStringLiteral("PALISTO_STATION_ID"));
+    new TBlobImageBinding(ImagemLogo, DataSource, QStringLiteral("LOGO"));
+}
+
+void TFormEmpresaMan::FormShow()
+{
+    TFormBaseEditDx::FormShow();
+    auto *empresas = qobject_cast<TQueryDataSet *>(DataSet());
+    TQueryDataSet &links = *m_faturamento->cdsEmpresaFaturamento;
+    if (empresas && !links.Master()) {
+        empresas->AddDetail(links, &links.FieldByName(QStringLiteral("EMPRESA_ID")));
+        empresas->FetchDetail(links);
+    }
+    if (!m_links) {
+        m_links = new TDataSetModel(&links, this);
+        m_links->setFields(links.FieldList(QStringLiteral("EMPRESA;CATEGORIA_ID;COMISSIONAR_AGENCIA;COMISSIONAR_CONTATO;"
+                                                          "COMISSIONAR_GERENTE;COMISSIONAR_REPRESENTANTE")));
+        GridFaturamento->setModel(m_links);
+    }
+    lerConfiguracoes();
+}
+
+void TFormEmpresaMan::lerConfiguracoes()
+{
+    // The settings of the company shown here, which need not be the session's company.
+    const QString empresa = DataSet()->FieldByName(QStringLiteral("CODIGO")).AsString().trimmed();
+    m_configuracoes = std::make_unique<TConfiguracoesEmpresa>(empresa, QStringList{kNFSC, kNFCOM, kPis, kCofins, kSerie, kCertificado});
+    m_configuracoes->Abrir();
+    CheckNFSC->setChecked(m_configuracoes->LerBool(kNFSC));
+    CheckNFCOM->setChecked(m_configuracoes->LerBool(kNFCOM));
+    EditPisPasep->setValue(m_configuracoes->LerDouble(kPis));
+    EditCofins->setValue(m_configuracoes->LerDouble(kCofins));
+    EditSerieNFCom->setText(m_configuracoes->Ler(kSerie));
+    LabelCertificado->setText(m_configuracoes->Ler(kCertificado));
+    AplicarVisibilidadeNFCom();
+}
+
+void TFormEmpresaMan::AposGravar()
+{
+    TFormBaseEditDx::AposGravar();
+    if (!m_configuracoes)
+        return;
+    m_configuracoes->Gravar(kNFSC, CheckNFSC->isChecked());
+    m_configuracoes->Gravar(kNFCOM, CheckNFCOM->isChecked());
+    m_configuracoes->Gravar(kPis, EditPisPasep->value());
+    m_configuracoes->Gravar(kCofins, EditCofins->value());
+    m_configuracoes->Gravar(kSerie, EditSerieNFCom->text());
+    m_configuracoes->Gravar(kCertificado, LabelCertificado->text());
+    m_configuracoes->Aplicar();
+    const QString empresa = DataSet()->FieldByName(QStringLiteral("CODIGO")).AsString().trimmed();
+    if (empresa == GetParamManager().CompanyID())
+        GetParamManager().Refresh();
+}
+
+void TFormEmpresaMan::CarregarLogo(const QString &arquivo)
+{
+    QImageReader leitor(arquivo);
+    const QSize tamanho = leitor.size();
+    if (!tamanho.isValid())
+        throw EValidationError(QStringLiteral("Não foi possível ler a imagem %1.").arg(arquivo));
+    if (tamanho.width() > kLogoMaximo || tamanho.height() > kLogoMaximo)
+        throw EValidationError(QStringLiteral("Logo deve ter no máximo 150x150\nA imagem atual possui %1x%2 e não pode ser carregada.")
+                                   .arg(tamanho.width())
+                                   .arg(tamanho.height()));
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EValidationError(QStringLiteral("Não foi possível abrir %1.").arg(arquivo));
+    if (!DataSource->IniciarAlteracao())
+        return;
+    DataSet()->FieldByName(QStringLiteral("LOGO")).SetValue(TVariant(f.readAll()));
+}
+
+void TFormEmpresaMan::LimparLogo()
+{
+    if (DataSource->IniciarAlteracao())
+        DataSet()->FieldByName(QStringLiteral("LOGO")).SetValue(TVariant::null());
+}
+
+void TFormEmpresaMan::PermitirAlterarCamposDesativados()
+{
+    if (!AcessoTotal()())
+        throw EValidationError(QStringLiteral("Você não tem permissão para executar esta tarefa."));
+    m_desbloqueado = !m_desbloqueado;
+    aplicarBloqueio();
+    AplicarVisibilidadeNFCom();
+}
+
+void TFormEmpresaMan::aplicarBloqueio()
+{
+    for (QWidget *w : {static_cast<QWidget *>(EditPalistoStationID), static_cast<QWidget *>(CheckNFSC),
+                       static_cast<QWidget *>(CheckNFCOM), static_cast<QWidget *>(EditPisPasep),
+                       static_cast<QWidget *>(EditCofins)})
+        w->setEnabled(m_desbloqueado);
+}
+
+void TFormEmpresaMan::AplicarVisibilidadeNFCom()
+{
+    const bool nfcom = CheckNFCOM->isChecked();
+    GroupNFCom->setVisible(nfcom);
+    GroupCertificado->setVisible(nfcom);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+// The company's edit form: the company's details and logo, its billing links (companies and
+// categories it bills under) and the invoice settings of the company being edited. The invoice
+// model, the rates and the station id are locked; Ctrl+Shift+F5 unlocks them for a user with
+// full access, the right the server checks on those settings as well.
+//
+//   GetModuleManager().GetModule<TEmpresaModule>().Editar(empresaId);
+
+#include "ui/forms/BaseEditDx.h"
+
+#include <memory>
+
+class QCheckBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QTableView;
+class TConfiguracoesEmpresa;
+class TDataSetModel;
+class TDmEmpresaFaturamento;
+
+class TFormEmpresaMan : public TFormBaseEditDx
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TFormEmpresaMan(QWidget *owner = nullptr, bool destruirAoFechar = true);
+    ~TFormEmpresaMan() override;
+
+    QLineEdit *EditNome = nullptr;
+    QLineEdit *EditPraca = nullptr;
+    QCheckBox *CheckAtiva = nullptr;
+    QLabel *ImagemLogo = nullptr;
+    QLineEdit *EditPalistoStationID = nullptr;
+    QWidget *TabFaturamento = nullptr;
+    QTableView *GridFaturamento = nullptr;
+    QAction *ActionRemover = nullptr;
+    QCheckBox *CheckNFSC = nullptr;
+    QCheckBox *CheckNFCOM = nullptr;
+    QDoubleSpinBox *EditPisPasep = nullptr;
+    QDoubleSpinBox *EditCofins = nullptr;
+    QGroupBox *GroupNFCom = nullptr;
+    QLineEdit *EditSerieNFCom = nullptr;
+    QGroupBox *GroupCertificado = nullptr;
+    QLabel *LabelCertificado = nullptr;
+    QAction *ActionPermitirAlterarCamposDesativados = nullptr;
+
+    TDmEmpresaFaturamento *Faturamento() const { return m_faturamento; }
+    void SetDataModule(TCustomDM *value) override;
+
+    // Loads a logo file: at most 150x150 pixels, else EValidationError naming its size.
+    void CarregarLogo(const QString &arquivo);
+    void LimparLogo();
+    // Ctrl+Shift+F5; refused without full access.
+    void PermitirAlterarCamposDesativados();
+    void AplicarVisibilidadeNFCom();
+    bool CamposDesbloqueados() const { return m_desbloqueado; }
+
+    // Who has full access; the session's rights in the program, replaced by tests.
+    static std::function<bool()> &AcessoTotal();
+
+protected:
+    void FormShow() override;
+    void AposGravar() override;
+
+private:
+    void lerConfiguracoes();
+    void aplicarBloqueio();
+
+    TDmEmpresaFaturamento *m_faturamento = nullptr;
+    TDataSetModel *m_links = nullptr;
+    std::unique_ptr<TConfiguracoesEmpresa> m_configuracoes;
+    bool m_desbloqueado = false;
+};

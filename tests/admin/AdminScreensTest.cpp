@@ -1,0 +1,547 @@
+// The administration screens against an in-process orbenta-server: the administrator sets up a
+// company, a group with rights and a user with a password through the screens; that user logs
+// in and is refused what his group lacks; the logged-in users screen lists both sessions. Also
+// the units-per-second questions and the server's refusal while others are connected, and the
+// company form's unlock and logo rules. Screenshots go to <build>/screenshots.
+
+#include "../ui/ModalDriver.h"
+
+#include "admin/AdminModulos.h"
+#include "admin/AdminOperacoes.h"
+#include "admin/ConfigGeral.h"
+#include "admin/DmUsuario.h"
+#include "admin/EmpresaMan.h"
+#include "admin/GrupoUsuarioMan.h"
+#include "admin/Logados.h"
+#include "admin/PrincAdmin.h"
+#include "admin/UsuarioMan.h"
+
+#include "core/AppRegistry.h"
+#include "core/CoreSettings.h"
+#include "core/DataSetParams.h"
+#include "core/Direitos.h"
+#include "core/DireitosData.h"
+#include "core/ModuleManager.h"
+#include "core/ModuloAtual.h"
+#include "core/NevraClientConnection.h"
+#include "core/ParamManager.h"
+#include "core/RemoteDataSetProvider.h"
+#include "server/Database.h"
+#include "server/UserStore.h"
+#include "server/ServerInstance.h"
+
+#include "remote/NevraLibraryProxies.h"
+#include "rpc/RpcServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QSpinBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString AdminPassword = QStringLiteral("adm1n-senha");
+
+void digitar(QLineEdit *edit, const QString &texto)
+{
+    edit->setText(texto);
+    emit edit->textEdited(texto);
+    emit edit->editingFinished();
+}
+
+bool processarAte(const std::function<bool()> &condicao, int ms = 10'000)
+{
+    QDeadlineTimer prazo(ms);
+    while (!condicao()) {
+        if (prazo.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void salvarTela(QWidget &w, const QString &nome)
+{
+    QCoreApplication::processEvents();
+    const QImage image = w.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    const QString pasta = QStringLiteral(ORBENTA_BUILD_DIR "/screenshots");
+    QDir().mkpath(pasta);
+    EXPECT_TRUE(image.save(pasta + u'/' + nome + QStringLiteral(".png")));
+}
+
+int indiceDe(QComboBox *combo, const QString &dado)
+{
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemData(i).toString() == dado)
+            return i;
+    return -1;
+}
+
+// The settings manager keeps the backend it made once for the whole process; it reaches the
+// server of the running test through this forwarder.
+struct TProvedorDoTeste : IDataSetProvider
+{
+    IDataSetProvider *alvo = nullptr;
+    QByteArray GetRecords(const QString &provider, const TParams &params, const QString &ownerData) override
+    {
+        return alvo->GetRecords(provider, params, ownerData);
+    }
+    std::vector<TProviderUpdateResult> ApplyDeltas(const std::vector<TProviderDelta> &deltas, int maxErrors) override
+    {
+        return alvo->ApplyDeltas(deltas, maxErrors);
+    }
+};
+
+TProvedorDoTeste &provedorDasConfiguracoes()
+{
+    static TProvedorDoTeste p;
+    return p;
+}
+
+class AdminScreens : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server = TServerInstance::inProcess(dir.filePath(QStringLiteral("orbenta.db")), AdminPassword);
+        TAppRegistry::Instance().Add(TRpcServer::staticMetaObject, &server->rpc());
+        DefinirModuloAtual(*EscolherModulo({QStringLiteral("orbenta"), QStringLiteral("-admin")}));
+
+        TParamManager &params = GetParamManager();
+        params.SetAppDataRoot(dir.path(), QStringLiteral("admin"));
+        if (!params.HasParam(QStringLiteral("EmpresaID"))) {
+            RegisterCoreSettings(params);
+            RegisterSessionSettings(params);
+        }
+        params.SetRemoteBackendFactory([] { return std::make_unique<TDataSetParams>(&provedorDasConfiguracoes()); });
+        params.SetCompanyID(QString());
+
+        admin = std::make_unique<TNevraClientConnection>();
+        admin->SetChannel(ctLocal);
+        admin->Login(QStringLiteral("admin"), AdminPassword);
+        empresaInicial = admin->LoggedUser().AvailableCompanies.Items(0)->CompanyID;
+        params.SetCompanyID(empresaInicial);
+        admin->AdminService()->TrocarEmpresa(empresaInicial);
+        provider = std::make_unique<TRemoteDataSetProvider>(admin->Message(), [this] { return &admin->Channel(); });
+        TCustomDM::SetDefaultProvider(provider.get());
+        provedorDasConfiguracoes().alvo = provider.get();
+        params.Refresh();
+        // The session's rights, as the login sequence reads them.
+        GetDireitosDM().cdsDireitosUsuario->SetProvider(provider.get());
+        GetDireitosDM().cdsDireitosUsuario->ReOpen();
+
+        if (TDireito::Lista().empty())
+            TDireito::Registrar();
+        GetModuleManager().Clear();
+        RegistrarModulosAdmin();
+    }
+
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetAdminOperacoes(nullptr);
+        GetModuleManager().Clear();
+        if (maria)
+            maria->LogOut();
+        maria.reset();
+        admin->LogOut();
+        GetDireitosDM().cdsDireitosUsuario->Close();
+        GetDireitosDM().cdsDireitosUsuario->SetProvider(nullptr);
+        TCustomDM::SetDefaultProvider(nullptr);
+        provedorDasConfiguracoes().alvo = nullptr;
+        provider.reset();
+        admin.reset();
+        TAppRegistry::Instance().Remove(&server->rpc());
+        server.reset();
+    }
+
+    QVariant scalar(const QString &sql, const QVariantList &values = {})
+    {
+        return TSqlQuery::scalar(server->database(), sql, values);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TServerInstance> server;
+    std::unique_ptr<TNevraClientConnection> admin;
+    std::unique_ptr<TNevraClientConnection> maria;
+    std::unique_ptr<TRemoteDataSetProvider> provider;
+    QString empresaInicial;
+};
+
+} // namespace
+
+TEST_F(AdminScreens, AdministratorSetsUpAStationAndTheNewUserGetsOnlyHisGroupsRights)
+{
+    TErrosCapturados erros;
+
+    // A company, with its invoice model set behind the unlock.
+    TDmEmpresa dmEmpresa;
+    dmEmpresa.cdsEmpresas->Open();
+    bool ok = false;
+    ComModal([&] {
+                 auto *form = new TFormEmpresaMan(nullptr);
+                 form->SetDataModule(&dmEmpresa);
+                 ok = form->Novo(true);
+             },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormEmpresaMan *>(w);
+                 ASSERT_TRUE(form);
+                 digitar(form->EditNome, QStringLiteral("Rádio Nova FM"));
+                 digitar(form->EditPraca, QStringLiteral("Curitiba"));
+                 EXPECT_FALSE(form->CheckNFCOM->isEnabled());
+                 form->ActionPermitirAlterarCamposDesativados->trigger();
+                 EXPECT_TRUE(form->CheckNFCOM->isEnabled());
+                 form->CheckNFCOM->setChecked(true);
+                 form->ButtonOk->click();
+                 if (form->isVisible())
+                     form->reject();
+             });
+    ASSERT_TRUE(ok) << erros.mensagem.toStdString();
+    const QString empresa = scalar(QStringLiteral("SELECT CODIGO FROM EMPRESAS WHERE NOME = ?"), {QStringLiteral("Rádio Nova FM")})
+                                .toString()
+                                .trimmed();
+    ASSERT_FALSE(empresa.isEmpty());
+    // The settings belong to the company edited, not to the session's.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'NFCOM' AND EMPRESA_ID = ?"), {empresa}).toString(),
+              QStringLiteral("True"));
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'NFCOM' AND EMPRESA_ID = ?"), {empresaInicial}).isNull());
+
+    // A group with two rights in the new company.
+    TDireitosDM direitos;
+    direitos.cdsGruposUsuario->Open();
+    ComModal([&] {
+                 auto *form = new TFormGrupoUsuarioMan(nullptr);
+                 form->SetDataModule(&direitos);
+                 ok = form->Novo(true);
+             },
+             [&](QWidget *w) {
+                 auto *form = static_cast<TFormGrupoUsuarioMan *>(w);
+                 digitar(form->EditNome, QStringLiteral("Comercial"));
+                 form->ComboEmpresa->setCurrentIndex(indiceDe(form->ComboEmpresa, empresa));
+                 ASSERT_EQ(form->ListaDireitos->count(), int(TDireito::Lista().size()));
+                 for (int i = 0; i < form->ListaDireitos->count(); ++i) {
+                     const int codigo = form->ListaDireitos->item(i)->data(Qt::UserRole).toInt();
+                     if (codigo == 2 || codigo == 19)
+                         form->ListaDireitos->item(i)->setCheckState(Qt::Checked);
+                 }
+                 salvarTela(*form, QStringLiteral("TFormGrupoUsuarioMan"));
+                 form->ButtonOk->click();
+                 if (form->isVisible())
+                     form->reject();
+             });
+    ASSERT_TRUE(ok) << erros.mensagem.toStdString();
+    const QString grupo =
+        scalar(QStringLiteral("SELECT CODIGO FROM GRUPOS_USUARIO WHERE NOME = 'Comercial'")).toString().trimmed();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DIREITOS_GRUPO WHERE CODIGO_GRUPO = ? AND EMPRESA = ?"), {grupo, empresa}).toInt(), 2);
+
+    // A user with a password; the confirmation must match.
+    TDmUsuario dmUsuario;
+    dmUsuario.cdsUsuarios->Open();
+    ComModal([&] {
+                 auto *form = new TFormUsuarioMan(nullptr);
+                 form->SetDataModule(&dmUsuario);
+                 ok = form->Novo(true);
+             },
+             [&](QWidget *w) {
+                 auto *form = static_cast<TFormUsuarioMan *>(w);
+                 EXPECT_TRUE(form->CheckAtivo->isChecked());
+                 digitar(form->EditNomeCompleto, QStringLiteral("Maria Souza"));
+                 digitar(form->EditUsuario, QStringLiteral("maria"));
+                 digitar(form->EditEmail, QStringLiteral("maria@radionova.com.br"));
+                 form->EditSenha->setText(QStringLiteral("m4ria"));
+                 form->EditConfirmarSenha->setText(QStringLiteral("m4rio"));
+                 salvarTela(*form, QStringLiteral("TFormUsuarioMan"));
+                 form->ButtonOk->click();
+                 EXPECT_EQ(erros.mensagem, QStringLiteral("As senhas não conferem! Digite novamente!"));
+                 EXPECT_TRUE(form->isVisible());
+                 form->EditConfirmarSenha->setText(QStringLiteral("m4ria"));
+                 form->ButtonOk->click();
+                 if (form->isVisible())
+                     form->reject();
+             });
+    ASSERT_TRUE(ok) << erros.mensagem.toStdString();
+    const QString mariaId = scalar(QStringLiteral("SELECT CODIGO FROM USUARIOS WHERE NOME = 'maria'")).toString().trimmed();
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT SENHA FROM USUARIOS WHERE CODIGO = ?"), {mariaId}).toString().startsWith(u"$argon2id$"));
+
+    // Maria joins the group; a second time is refused without asking the server.
+    ASSERT_TRUE(direitos.cdsGruposUsuario->Locate(QStringLiteral("CODIGO"), TVariant(grupo)));
+    ComModal([&] {
+                 auto *form = new TFormGrupoUsuarioMan(nullptr);
+                 form->SetDataModule(&direitos);
+                 ok = form->Editar(true);
+             },
+             [&](QWidget *w) {
+                 auto *form = static_cast<TFormGrupoUsuarioMan *>(w);
+                 form->ComboUsuario->setCurrentIndex(indiceDe(form->ComboUsuario, mariaId));
+                 form->ActionIncluir->trigger();
+                 EXPECT_EQ(direitos.cdsUsuario->RecordCount(), 1);
+                 form->ActionIncluir->trigger();
+                 EXPECT_EQ(erros.mensagem, QStringLiteral("Usuário já incluso no grupo!"));
+                 form->ButtonOk->click();
+                 if (form->isVisible())
+                     form->reject();
+             });
+    ASSERT_TRUE(ok) << erros.mensagem.toStdString();
+
+    // Maria logs in to the commercial module in the new company.
+    DefinirModuloAtual(*EscolherModulo({QStringLiteral("orbenta"), QStringLiteral("-comercial")}));
+    GetParamManager().SetCompanyID(empresa);
+    maria = std::make_unique<TNevraClientConnection>();
+    maria->SetChannel(ctLocal);
+    ASSERT_NO_THROW(maria->Login(QStringLiteral("maria"), QStringLiteral("m4ria")));
+    EXPECT_FALSE(maria->LoggedUser().FullAccess);
+    TRemoteDataSetProvider daMaria(maria->Message(), maria->Channel());
+    TDireitosDM seus;
+    seus.cdsDireitosUsuario->SetProvider(&daMaria);
+    seus.cdsDireitosUsuario->Open();
+    EXPECT_TRUE(seus.DireitoExistente(empresa, 19));
+    EXPECT_FALSE(seus.DireitoExistente(empresa, 8));
+    EXPECT_FALSE(seus.DireitoExistente(empresaInicial, 2));
+    seus.cdsGruposUsuario->SetProvider(&daMaria);
+    try {
+        seus.cdsGruposUsuario->Open();
+        ADD_FAILURE() << "the groups were read without full access";
+    } catch (const EError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Sem permissão"))) << e.message().toStdString();
+    }
+
+    // The administrator sees both sessions, on the admin main window.
+    GetParamManager().SetCompanyID(empresaInicial);
+    TFormPrincAdmin principal;
+    principal.show();
+    auto *logados = qobject_cast<TFormLogados *>(principal.AbrirModulo(AdminModuloIDs::Logados));
+    ASSERT_TRUE(logados);
+    ASSERT_TRUE(processarAte([&] { return logados->cdsLogados->Active() && logados->cdsLogados->RecordCount() == 2; }))
+        << erros.mensagem.toStdString();
+    QStringList usuarios;
+    for (logados->cdsLogados->First(); !logados->cdsLogados->Eof(); logados->cdsLogados->Next())
+        usuarios << logados->cdsLogados->FieldByName(QStringLiteral("USUARIO")).AsString() + u'/'
+                        + logados->cdsLogados->FieldByName(QStringLiteral("MODULO")).AsString();
+    EXPECT_EQ(usuarios, (QStringList{QStringLiteral("admin/Admin"), QStringLiteral("maria/Comercial")}));
+    salvarTela(principal, QStringLiteral("TFormPrincAdmin"));
+}
+
+namespace {
+
+struct TOperacoesFalsas : IAdminOperacoes
+{
+    QList<int> unidades;
+    void IncluirUsuarioGrupo(const QString &, const QString &) override {}
+    void ExcluirUsuarioGrupo(const QString &, const QString &) override {}
+    void DefinirSenhaUsuario(const QString &, const QString &) override {}
+    void AlterarUnidadesPorSegundo(int n) override { unidades << n; }
+};
+
+struct UnidadesCase
+{
+    const char *name;
+    int nova;
+    QList<bool> respostas;
+    int perguntas;
+    bool converte;
+};
+
+void PrintTo(const UnidadesCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class UnidadesPorSegundo : public AdminScreens, public ::testing::WithParamInterface<UnidadesCase>
+{
+};
+
+} // namespace
+
+// The current rate is 30 in every case.
+TEST_P(UnidadesPorSegundo, AsksOnceToRaiseTwiceToLowerAndStoresTheOtherSettingsAnyway)
+{
+    const UnidadesCase &c = GetParam();
+    GetAdminOperacoes().AlterarUnidadesPorSegundo(30);
+    GetParamManager().Refresh();
+    ASSERT_EQ(GetParamManager().GetParamValue(QStringLiteral("UnidadesPorSegundo")).toInt(), 30);
+    auto falsas = std::make_shared<TOperacoesFalsas>();
+    SetAdminOperacoes(falsas);
+    QList<bool> respostas = c.respostas;
+    int perguntas = 0;
+    TFormConfigGeral::Pergunta() = [&](const QString &) {
+        ++perguntas;
+        return respostas.isEmpty() ? false : respostas.takeFirst();
+    };
+    TErrosCapturados erros;
+    {
+        TFormConfigGeral dialog(nullptr);
+        dialog.Check(QStringLiteral("UtilizarGravacao"))->setChecked(false);
+        dialog.EditUnidadesPorSegundo->setValue(c.nova);
+        dialog.ActionOKExecute();
+        EXPECT_EQ(dialog.result(), mrOk) << erros.mensagem.toStdString();
+    }
+    TFormConfigGeral::Pergunta() = nullptr;
+    EXPECT_EQ(perguntas, c.perguntas);
+    EXPECT_EQ(falsas->unidades, c.converte ? QList<int>{c.nova} : QList<int>{});
+    EXPECT_FALSE(GetParamManager().GetParamValue(QStringLiteral("UtilizarGravacao")).toBool());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, UnidadesPorSegundo,
+    ::testing::Values(UnidadesCase{"Unchanged", 30, {}, 0, false}, UnidadesCase{"RaisedConfirmed", 60, {true}, 1, true},
+                      UnidadesCase{"RaisedDeclined", 60, {false}, 1, false},
+                      UnidadesCase{"LoweredConfirmedTwice", 25, {true, true}, 2, true},
+                      UnidadesCase{"LoweredDeclinedAtTheSecond", 25, {true, false}, 2, false}),
+    [](const ::testing::TestParamInfo<UnidadesCase> &row) { return std::string(row.param.name); });
+
+TEST_F(AdminScreens, UnitsPerSecondChangeIsRefusedByTheServerWhileAnotherSessionIsOpen)
+{
+    TLoginRequest outra;
+    outra.clientId = QStringLiteral("{00000000-0000-0000-0000-0000000000AB}");
+    outra.userName = QStringLiteral("admin");
+    outra.password = AdminPassword;
+    outra.module = 8;
+    server->login().login(outra);
+
+    TFormConfigGeral::Pergunta() = [](const QString &) { return true; };
+    TErrosCapturados erros;
+    TFormConfigGeral dialog(nullptr);
+    dialog.Check(QStringLiteral("UtilizarGravacao"))->setChecked(false);
+    dialog.EditUnidadesPorSegundo->setValue(48);
+    dialog.ActionOKExecute();
+    TFormConfigGeral::Pergunta() = nullptr;
+    EXPECT_NE(dialog.result(), mrOk);
+    EXPECT_TRUE(erros.mensagem.contains(QStringLiteral("outros usuários"))) << erros.mensagem.toStdString();
+    EXPECT_EQ(GetParamManager().GetParamValue(QStringLiteral("UnidadesPorSegundo")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'UtilizarGravacao'")).toString(),
+              QStringLiteral("False"));
+}
+
+TEST_F(AdminScreens, CompanyUnlockNeedsFullAccessAndTogglesTheInvoiceFields)
+{
+    TErrosCapturados erros;
+    TFormEmpresaMan form(nullptr, false);
+    auto travados = [&] {
+        return !form.CheckNFSC->isEnabled() && !form.CheckNFCOM->isEnabled() && !form.EditPisPasep->isEnabled()
+               && !form.EditCofins->isEnabled() && !form.EditPalistoStationID->isEnabled();
+    };
+    EXPECT_TRUE(travados());
+    TFormEmpresaMan::AcessoTotal() = [] { return false; };
+    form.ActionPermitirAlterarCamposDesativados->trigger();
+    EXPECT_TRUE(travados());
+    EXPECT_EQ(erros.mensagem, QStringLiteral("Você não tem permissão para executar esta tarefa."));
+
+    TFormEmpresaMan::AcessoTotal() = [] { return true; };
+    form.ActionPermitirAlterarCamposDesativados->trigger();
+    EXPECT_TRUE(form.CheckNFCOM->isEnabled() && form.EditCofins->isEnabled() && form.EditPalistoStationID->isEnabled());
+    // One invoice model at most; the NFCom groups follow its box.
+    form.CheckNFSC->setChecked(true);
+    form.CheckNFCOM->setChecked(true);
+    EXPECT_FALSE(form.CheckNFSC->isChecked());
+    EXPECT_FALSE(form.GroupNFCom->isHidden());
+    form.CheckNFSC->setChecked(true);
+    EXPECT_FALSE(form.CheckNFCOM->isChecked());
+    EXPECT_TRUE(form.GroupNFCom->isHidden());
+    form.ActionPermitirAlterarCamposDesativados->trigger();
+    EXPECT_TRUE(travados());
+    TFormEmpresaMan::AcessoTotal() = nullptr;
+}
+
+TEST_F(AdminScreens, LogoOfAtMost150x150LoadsALargerOneIsRefusedNamingItsSize)
+{
+    TDmEmpresa dm;
+    dm.cdsEmpresas->Open();
+    TFormEmpresaMan form(nullptr, false);
+    form.SetDataModule(&dm);
+    form.IniciarEdicao();
+    for (const QSize size : {QSize(150, 150), QSize(151, 150)}) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::darkBlue);
+        const QString arquivo = dir.filePath(QStringLiteral("logo%1.png").arg(size.width()));
+        ASSERT_TRUE(image.save(arquivo));
+        if (size.width() == 150) {
+            form.CarregarLogo(arquivo);
+            EXPECT_FALSE(dm.cdsEmpresas->FieldByName(QStringLiteral("LOGO")).IsNull());
+            continue;
+        }
+        try {
+            form.CarregarLogo(arquivo);
+            ADD_FAILURE() << "a 151x150 logo was loaded";
+        } catch (const EValidationError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Logo deve ter no máximo 150x150\nA imagem atual possui 151x150 e não pode ser carregada."));
+        }
+    }
+    form.LimparLogo();
+    EXPECT_TRUE(dm.cdsEmpresas->FieldByName(QStringLiteral("LOGO")).IsNull());
+    form.ButtonCancelar->click();
+}
+
+TEST_F(AdminScreens, RightsOfTwoCompaniesGoTogetherAndFullAccessDropsOnlyTheCompanyShown)
+{
+    TErrosCapturados erros;
+    const QString outra = TUserStore(server->database()).createCompany(QStringLiteral("Rádio Outra AM"));
+    TDireitosDM direitos;
+    direitos.cdsGruposUsuario->Open();
+    auto marcar = [](TFormGrupoUsuarioMan *form, int codigo) {
+        for (int i = 0; i < form->ListaDireitos->count(); ++i)
+            if (form->ListaDireitos->item(i)->data(Qt::UserRole).toInt() == codigo)
+                form->ListaDireitos->item(i)->setCheckState(Qt::Checked);
+    };
+    auto rows = [&](const QString &empresa) {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM DIREITOS_GRUPO D JOIN GRUPOS_USUARIO G ON G.CODIGO = D.CODIGO_GRUPO"
+                                     " WHERE G.NOME = 'Dois' AND D.EMPRESA = ?"),
+                      {empresa})
+            .toInt();
+    };
+    bool ok = false;
+    ComModal([&] {
+                 auto *form = new TFormGrupoUsuarioMan(nullptr);
+                 form->SetDataModule(&direitos);
+                 ok = form->Novo(true);
+             },
+             [&](QWidget *w) {
+                 auto *form = static_cast<TFormGrupoUsuarioMan *>(w);
+                 digitar(form->EditNome, QStringLiteral("Dois"));
+                 form->ComboEmpresa->setCurrentIndex(indiceDe(form->ComboEmpresa, empresaInicial));
+                 marcar(form, 2);
+                 form->ComboEmpresa->setCurrentIndex(indiceDe(form->ComboEmpresa, outra));
+                 marcar(form, 2);
+                 marcar(form, 19);
+                 // Nothing of the ticks has reached the server before OK.
+                 EXPECT_EQ(rows(empresaInicial) + rows(outra), 0);
+                 form->ButtonOk->click();
+                 if (form->isVisible())
+                     form->reject();
+             });
+    ASSERT_TRUE(ok) << erros.mensagem.toStdString();
+    EXPECT_EQ(rows(empresaInicial), 1);
+    EXPECT_EQ(rows(outra), 2);
+
+    ComModal([&] {
+                 auto *form = new TFormGrupoUsuarioMan(nullptr);
+                 form->SetDataModule(&direitos);
+                 ok = form->Editar(true);
+             },
+             [&](QWidget *w) {
+                 auto *form = static_cast<TFormGrupoUsuarioMan *>(w);
+                 form->ComboEmpresa->setCurrentIndex(indiceDe(form->ComboEmpresa, empresaInicial));
+                 EXPECT_EQ(form->ListaDireitos->item(1)->checkState(), Qt::Checked);
+                 form->cbAcessoTotal->click();
+                 EXPECT_FALSE(form->ListaDireitos->isEnabled());
+                 EXPECT_FALSE(form->ComboEmpresa->isEnabled());
+                 form->ButtonOk->click();
+                 if (form->isVisible())
+                     form->reject();
+             });
+    ASSERT_TRUE(ok) << erros.mensagem.toStdString();
+    EXPECT_EQ(rows(empresaInicial), 0);
+    EXPECT_EQ(rows(outra), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ACESSOTOTAL FROM GRUPOS_USUARIO WHERE NOME = 'Dois'")).toString(), QStringLiteral("1"));
+}
