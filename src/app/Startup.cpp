@@ -7,6 +7,7 @@
 #include "core/Analytics.h"
 #include "core/AppRegistry.h"
 #include "core/ClientConnectionConfig.h"
+#include "core/CoreServices.h"
 #include "core/CoreSettings.h"
 #include "core/Logging.h"
 #include "core/ModuloAtual.h"
@@ -28,29 +29,6 @@
 #include <QMenuBar>
 
 namespace {
-
-// The server's parameter table comes with its data set; until then the remote settings of a
-// session live in memory, with their defaults.
-class TSessionParamBackend : public IParamBackend
-{
-public:
-    std::vector<TParamRow> Load() override { return m_rows; }
-    void Apply(const TParamRow &row) override
-    {
-        for (TParamRow &r : m_rows) {
-            if (r.nome == row.nome && r.empresaId == row.empresaId && r.usuarioId == row.usuarioId) {
-                r = row;
-                return;
-            }
-        }
-        m_rows.push_back(row);
-    }
-    bool HasCompanyField() const override { return true; }
-    bool HasUserField() const override { return true; }
-
-private:
-    std::vector<TParamRow> m_rows;
-};
 
 class TLoginPromptForm : public ILoginPrompt
 {
@@ -134,7 +112,7 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
     if (!params.HasParam(QStringLiteral("EmpresaID"))) {
         RegisterCoreSettings(params);
         RegisterSessionSettings(params);
-        params.SetRemoteBackendFactory([] { return std::make_unique<TSessionParamBackend>(); });
+        TCoreServices::RegistrarClasses(params);
     }
     if (m_secrets)
         params.SetSecretStore(m_secrets);
@@ -151,6 +129,7 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
 
     // 6. The connection, then the login.
     m_connection = std::make_unique<TNevraClientConnection>();
+    m_core = std::make_unique<TCoreServices>(m_connection->Message(), [c = m_connection.get()] { return &c->Channel(); });
     TWidgetSessionUi ui(*m_connection);
     const QString ini = m_iniPath.isEmpty() ? TClientConnectionConfig::ClientConnectionIniFileName() : m_iniPath;
     if (!TSessionInit::Login(*m_connection, ui, params, ini))
@@ -185,6 +164,7 @@ void TStartup::Finalizar()
     m_mainWindow.reset();
     m_pinger.reset();
     m_auth.reset();
+    m_core.reset();
     m_connection->LogOut();
     m_connection.reset();
 }

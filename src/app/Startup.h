@@ -19,6 +19,7 @@
 
 class QApplication;
 class ISecretStore;
+class TCoreServices;
 class TNevraClientConnection;
 class TPingBanco;
 
@@ -75,6 +76,7 @@ private:
     std::shared_ptr<ISecretStore> m_secrets;
     QString m_iniPath;
     std::unique_ptr<TNevraClientConnection> m_connection;
+    std::unique_ptr<TCoreServices> m_core;
     std::unique_ptr<TAutenticacao> m_auth;
     std::unique_ptr<TPingBanco> m_pinger;
     std::unique_ptr<QMainWindow> m_mainWindow;

@@ -49,7 +49,16 @@ void TBaseEditViewModel::SaveChanges()
                         && (client->Provider() || TQueryDataSet::Services().clientConnection);
     if (remote) {
         ORBENTA_ASSERT_MSG(bool(OnApplyUpdates), QStringLiteral("OnApplyUpdates não definido"));
-        if (!OnApplyUpdates()) {
+        // A refused save leaves the user editing his values: whether the count of refused records
+        // says so or the reconcile handler raised the user's message.
+        bool applied = false;
+        try {
+            applied = OnApplyUpdates();
+        } catch (...) {
+            m_dataSet->Edit();
+            throw;
+        }
+        if (!applied) {
             m_dataSet->Edit();
             Abort();
         }

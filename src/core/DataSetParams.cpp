@@ -1,33 +1,45 @@
 #include "DataSetParams.h"
 
-namespace {
-
-TVariant idOrNull(const QString &id)
-{
-    return id.isEmpty() ? TVariant::null() : TVariant(id);
-}
-
-} // namespace
-
 TDmParamClient::TDmParamClient(IDataSetProvider *provider, QObject *owner)
-    : QObject(owner)
+    : TCustomDM(owner)
     , cdsParam(this)
     , NOME(cdsParam.AddField(QStringLiteral("NOME"), TFieldType::ftString, 30))
     , EMPRESA_ID(cdsParam.AddField(QStringLiteral("EMPRESA_ID"), TFieldType::ftFixedChar, 38))
     , USUARIO_ID(cdsParam.AddField(QStringLiteral("USUARIO_ID"), TFieldType::ftFixedChar, 38))
     , VALOR(cdsParam.AddField(QStringLiteral("VALOR"), TFieldType::ftString, 1000))
     , DADOS(cdsParam.AddField(QStringLiteral("DADOS"), TFieldType::ftBlob))
+    , SECRETO(cdsParam.AddField(QStringLiteral("SECRETO"), TFieldType::ftFixedChar, 1))
 {
-    cdsParam.setObjectName(QStringLiteral("cdsParam"));
-    cdsParam.SetProviderName(QStringLiteral("dspParam"));
     cdsParam.SetProvider(provider);
+    AddDataSet(cdsParam, QStringLiteral("cdsParam"), QStringLiteral("dspParam"));
     NOME.SetInKey(true);
     EMPRESA_ID.SetInKey(true);
     USUARIO_ID.SetInKey(true);
+    cdsParam.AfterPost = [this](TDataSet &) { applyPosted(); };
+    SetDataSet(&cdsParam);
+}
+
+void TDmParamClient::applyPosted()
+{
+    int errors = 0;
+    QString message;
+    try {
+        errors = cdsParam.ApplyUpdates(0);
+        if (errors > 0)
+            message = cdsParam.RecordError();
+    } catch (...) {
+        // The refused row must not stay pending, or every later refresh would be skipped.
+        cdsParam.CancelUpdates();
+        throw;
+    }
+    if (errors > 0) {
+        cdsParam.CancelUpdates();
+        throw EError(QStringLiteral("Parâmetro %1 não gravado: %2").arg(NOME.AsString(), message));
+    }
 }
 
 TDataSetParams::TDataSetParams(IDataSetProvider *provider)
-    : m_dm(provider)
+    : m_dm(provider, nullptr)
 {
 }
 
@@ -58,6 +70,7 @@ std::vector<TParamRow> TDataSetParams::Load()
             r.valor = m_dm.VALOR.AsString();
         if (!m_dm.DADOS.IsNull())
             r.dados = m_dm.DADOS.Value().toBytes();
+        r.secret = m_dm.SECRETO.AsString() == u"1";
         rows.push_back(std::move(r));
     }
     if (ds.BookmarkValid(mark))
@@ -86,24 +99,16 @@ void TDataSetParams::Apply(const TParamRow &row)
     } else {
         ds.Append();
         m_dm.NOME.SetAsString(row.nome);
-        m_dm.EMPRESA_ID.SetValue(idOrNull(row.empresaId));
-        m_dm.USUARIO_ID.SetValue(idOrNull(row.usuarioId));
+        // A global or user row has no company (a company row no user): the column is left
+        // unassigned, so the server stores its "none" value ('') rather than a NULL it refuses.
+        if (!row.empresaId.isEmpty())
+            m_dm.EMPRESA_ID.SetAsString(row.empresaId);
+        if (!row.usuarioId.isEmpty())
+            m_dm.USUARIO_ID.SetAsString(row.usuarioId);
     }
     m_dm.VALOR.SetValue(row.valor ? TVariant(*row.valor) : TVariant::null());
     m_dm.DADOS.SetValue(row.dados ? TVariant(*row.dados) : TVariant::null());
-    ds.Post();
-    int errors = 0;
-    QString message;
-    try {
-        errors = ds.ApplyUpdates(0);
-        if (errors > 0)
-            message = ds.RecordError();
-    } catch (...) {
-        ds.CancelUpdates();
-        throw;
-    }
-    if (errors > 0) {
-        ds.CancelUpdates();
-        throw EError(QStringLiteral("Parâmetro %1 não gravado: %2").arg(row.nome, message));
-    }
+    // The server enciphers VALOR of a secret row before it stores it.
+    m_dm.SECRETO.SetAsString(row.secret ? QStringLiteral("1") : QStringLiteral("0"));
+    ds.Post(); // applied at once (TDmParamClient)
 }

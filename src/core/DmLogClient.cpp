@@ -3,13 +3,12 @@
 #include "ParamManager.h"
 
 TDmLogClient::TDmLogClient(IDataSetProvider *provider, QObject *owner)
-    : QObject(owner)
+    : TCustomDM(owner)
     , cdsLog(this)
     , UsuarioAtual([] { return GetParamManager().UserID(); })
 {
-    cdsLog.setObjectName(QStringLiteral("cdsLog"));
-    cdsLog.SetProviderName(QStringLiteral("dspLog"));
     cdsLog.SetProvider(provider);
+    AddDataSet(cdsLog, QStringLiteral("cdsLog"), QStringLiteral("dspLog"));
     cdsLog.AddField(QStringLiteral("LOG_ID"), TFieldType::ftFixedChar, 38).SetVisible(false);
     cdsLog.AddField(QStringLiteral("PESSOA_ID"), TFieldType::ftFixedChar, 38).SetVisible(false);
     cdsLog.AddField(QStringLiteral("DATA_HORA"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Data"));
@@ -20,6 +19,7 @@ TDmLogClient::TDmLogClient(IDataSetProvider *provider, QObject *owner)
     cdsLog.SetPKField(QStringLiteral("LOG_ID"));
     cdsLog.AddIndex(QStringLiteral("cdsLogIndexDATA_HORA"), QStringLiteral("DATA_HORA"), 0, QStringLiteral("DATA_HORA"));
     cdsLog.SetIndexName(QStringLiteral("cdsLogIndexDATA_HORA"));
+    SetDataSet(&cdsLog);
 }
 
 void TDmLogClient::InserirLog(const QString &ID, const QString &Mensagem, int DiasParaExclusao)

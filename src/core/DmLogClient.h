@@ -2,22 +2,23 @@
 
 // The server log module: `cdsLog` on the provider "dspLog", newest first. InserirLog adds one
 // row of the kind "Personalizada" for the current user; the row reaches the server when the
-// caller applies cdsLog.
+// caller applies cdsLog. The class is registered in the service registry at start-up, so that
+// any unit makes the program's log module by class.
 //
 //   log.InserirLog(Guid::create(), "Contrato 123 cancelado", 30);
 //   log.cdsLog.ApplyUpdates(0);
 
-#include "data/QueryDataSet.h"
-
-#include <QObject>
+#include "CustomDM.h"
 
 #include <functional>
 
-class TDmLogClient : public QObject
+class TDmLogClient : public TCustomDM
 {
     Q_OBJECT
 public:
-    explicit TDmLogClient(IDataSetProvider *provider = nullptr, QObject *owner = nullptr);
+    // Without a provider the module's default one (the server link) is used.
+    Q_INVOKABLE explicit TDmLogClient(QObject *owner = nullptr) : TDmLogClient(nullptr, owner) {}
+    TDmLogClient(IDataSetProvider *provider, QObject *owner);
 
     TQueryDataSet cdsLog;
 

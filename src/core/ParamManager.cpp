@@ -101,6 +101,12 @@ void TParamManager::Refresh()
     m_remote->Refresh();
 }
 
+void TParamManager::CloseRemote()
+{
+    QMutexLocker lock(&m_lock);
+    m_remote->Close();
+}
+
 void TParamManager::SetRemoteBackendFactory(TRemoteParamStore::BackendFactory factory)
 {
     QMutexLocker lock(&m_lock);

@@ -53,6 +53,8 @@ public:
     // Reloads the server table when no write is pending; nothing while it was never opened.
     void Refresh();
     void SetRemoteBackendFactory(TRemoteParamStore::BackendFactory factory);
+    // Forgets the server table and its backend (end of the session's link); main thread.
+    void CloseRemote();
     TRemoteParamStore &RemoteStore() { return *m_remote; }
 
     void SetSecretStore(std::shared_ptr<ISecretStore> store);

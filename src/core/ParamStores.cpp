@@ -97,6 +97,13 @@ void TRemoteParamStore::Refresh()
     m_rows = m_backend->Load();
 }
 
+void TRemoteParamStore::Close()
+{
+    m_backend.reset();
+    m_rows.clear();
+    m_open = false;
+}
+
 void TRemoteParamStore::CheckScope(TParamSystemScope scope) const
 {
     ORBENTA_ASSERT(m_backend != nullptr);
@@ -189,6 +196,10 @@ void TRemoteParamStore::applyQueued(const TParamRow &row)
 {
     QMutexLocker lock(&m_manager.Lock());
     --m_pending;
+    if (!m_backend) {
+        TLog::Instance().LogError(QStringLiteral("Parameter %1 not saved on the server: the store was closed").arg(row.nome));
+        return;
+    }
     try {
         m_backend->Apply(row);
     } catch (const EError &e) {

@@ -88,6 +88,9 @@ public:
     void Open();
     // Loads the rows again unless a write is still on its way to the server; main thread only.
     void Refresh();
+    // Drops the backend and the loaded rows (the session's link to the server ended); the next
+    // read opens the store again through the factory.
+    void Close();
     // Writes made on worker threads that the main thread has not applied yet.
     int PendingCount() const { return m_pending; }
 

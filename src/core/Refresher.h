@@ -7,8 +7,10 @@
 //   TRefresher::Instance().RegisterModule(&meuModulo);          // an IRefreshableModule
 //   connection event -> TRefresher::Instance().RefreshDataTable("dspClientes", senderId);
 //
-// The refresher knows data modules only through the two small interfaces below, so that the
-// data-module registry and the data sets plug in without the refresher knowing their classes.
+// The refresher knows data modules only through the two small interfaces of Refreshable.h, so
+// that the data-module registry and the data sets plug in without the refresher knowing them.
+
+#include "Refreshable.h"
 
 #include <QObject>
 #include <QString>
@@ -20,30 +22,6 @@
 #include <memory>
 #include <set>
 #include <vector>
-
-class IRefreshableDataSet
-{
-public:
-    virtual ~IRefreshableDataSet() = default;
-    virtual QString Name() const = 0;
-    virtual QString ProviderName() const = 0;
-    // Further providers whose changes this data set shows.
-    virtual QStringList RefreshProviders() const = 0;
-    virtual bool CanRefresh() const = 0;
-    virtual void DisableControls() = 0;
-    virtual void EnableControls() = 0;
-    virtual void Refresh() = 0;
-};
-
-class IRefreshableModule
-{
-public:
-    virtual ~IRefreshableModule() = default;
-    virtual QString ClassName() const = 0;
-    virtual std::vector<IRefreshableDataSet *> RefreshableDataSets() = 0;
-    // True when the module refreshed the data set its own way.
-    virtual bool RefreshPersonalizado(IRefreshableDataSet &dataSet) = 0;
-};
 
 class TRefresher : public QObject
 {

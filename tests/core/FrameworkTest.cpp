@@ -339,7 +339,13 @@ TEST_F(EditViewModel, RefusedApplyKeepsTheUserValuesInEditState)
     provider.refuse = [](const QString &, const TDeltaChange &) { return QStringLiteral("Cadastro duplicado"); };
     vm.Editar();
     dm->cdsContrato->FieldByName(QStringLiteral("NUMERO")).SetAsString(QStringLiteral("C-007"));
-    EXPECT_THROW(vm.SaveChanges(), EAbort);
+    // The module's reconcile handler raises the user's message; the values stay in edit state.
+    try {
+        vm.SaveChanges();
+        ADD_FAILURE() << "the refused save returned";
+    } catch (const EError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("cdsContrato: Cadastro duplicado"));
+    }
     EXPECT_EQ(dm->cdsContrato->State(), TDataSetState::dsEdit);
     EXPECT_EQ(dm->cdsContrato->FieldByName(QStringLiteral("NUMERO")).AsString(), QStringLiteral("C-007"));
 }

@@ -281,8 +281,9 @@ protected:
         fake.tables[u"dspParam"_qs] = {
             {F::def("NOME", TFieldType::ftString, 30), F::def("EMPRESA_ID", TFieldType::ftFixedChar, 38),
              F::def("USUARIO_ID", TFieldType::ftFixedChar, 38), F::def("VALOR", TFieldType::ftString, 1000),
-             F::def("DADOS", TFieldType::ftBlob)},
-            {{TVariant(u"SMTP_HOST"_qs), TVariant::null(), TVariant::null(), TVariant(u"smtp.global"_qs), TVariant::null()}}};
+             F::def("DADOS", TFieldType::ftBlob), F::def("SECRETO", TFieldType::ftFixedChar, 1)},
+            {{TVariant(u"SMTP_HOST"_qs), TVariant::null(), TVariant::null(), TVariant(u"smtp.global"_qs), TVariant::null(),
+              TVariant(u"0"_qs)}}};
     }
 };
 
