@@ -18,6 +18,8 @@
 #include "core/UpdateDownloader.h"
 #include "data/SQLUtils.h"
 #include "ui/MessageBoxes.h"
+#include "ui/main/PrincModulos.h"
+#include "ui/main/SessaoPrincipal.h"
 
 #include "remote/NevraLibraryProxies.h"
 
@@ -42,6 +44,20 @@ private:
 };
 
 } // namespace
+
+// The module's main window, with the session dialogs of this library behind its password and
+// about entries.
+static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNevraClientConnection &connection)
+{
+    RegistrarModulosPrincipais();
+    TBaseMainForm::SetAcaoTrocarSenha([&connection](QWidget *parent) {
+        TFormTrocarSenha(connection, GetParamManager(), parent).exec();
+    });
+    TBaseMainForm::SetAcaoSobre([&connection](QWidget *parent) {
+        TFormSobre(TFormSobre::LinhasDaConexao(connection, GetParamManager()), parent).exec();
+    });
+    return CriarFormPrincipal(modulo, std::make_shared<TSessaoPrincipal>());
+}
 
 TFormPrincipalModulo::TFormPrincipalModulo(const QString &titulo, TNevraClientConnection &connection, QWidget *parent)
     : QMainWindow(parent)
@@ -150,8 +166,7 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
     analytics.SetAppID(QStringLiteral("6f72626e7461636c69656e74"));
     analytics.SetChaveRegistro(QStringLiteral("\\SOFTWARE\\Orbenta\\"));
     analytics.Iniciar();
-    m_mainWindow = std::make_unique<TFormPrincipalModulo>(modulo.titulo + QStringLiteral(" - ") + m_auth->EmpresaNome(),
-                                                          *m_connection);
+    m_mainWindow = CriarJanelaPrincipal(modulo, *m_connection);
     m_mainWindow->show();
     return true;
 }

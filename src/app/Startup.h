@@ -64,7 +64,7 @@ public:
     // cancelled, update started, refusal shown).
     bool Iniciar(QApplication &app, const TModulo &modulo);
     int CodigoSaida() const { return m_exitCode; }
-    QMainWindow *MainWindow() const { return m_mainWindow.get(); }
+    QWidget *MainWindow() const { return m_mainWindow.get(); }
     TNevraClientConnection *Connection() const { return m_connection.get(); }
     void Finalizar();
 
@@ -79,6 +79,6 @@ private:
     std::unique_ptr<TCoreServices> m_core;
     std::unique_ptr<TAutenticacao> m_auth;
     std::unique_ptr<TPingBanco> m_pinger;
-    std::unique_ptr<QMainWindow> m_mainWindow;
+    std::unique_ptr<QWidget> m_mainWindow;
     int m_exitCode = 0;
 };

@@ -1,0 +1,23 @@
+#pragma once
+
+// The change events of a day's schedule. When a day's music or commercial schedule changes, or
+// a day is exported to the playout system, every client hears a RefreshDataTable whose provider
+// text names the company, the schedule ("ProgMusical", "ProgComercial", "ProgExportacao") and
+// the day as its serial number: "Empresa={...},Provider=ProgMusical,Data=46000". The main
+// windows' pending-export strip listens for them.
+//
+//   PublicarAlteracaoProgramacao(context, empresaId, ProgComercial, dia, call.clientId());
+
+#include <QDate>
+#include <QString>
+
+class TServerContext;
+
+inline const QString ProgMusical = QStringLiteral("ProgMusical");
+inline const QString ProgComercial = QStringLiteral("ProgComercial");
+inline const QString ProgExportacao = QStringLiteral("ProgExportacao");
+
+// The provider text of the event (the day counted from 30 December 1899).
+QString TextoAlteracaoProgramacao(const QString &empresaId, const QString &provider, const QDate &dia);
+void PublicarAlteracaoProgramacao(TServerContext &context, const QString &empresaId, const QString &provider,
+                                  const QDate &dia, const QString &senderId);

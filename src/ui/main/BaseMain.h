@@ -1,0 +1,174 @@
+#pragma once
+
+// TBaseMainForm is the main window every module derives from: the work area of tabs
+// (TFormTabSheet), the main menu with the features registered in TModuleManager that the user's
+// rights allow, the "Ferramentas" menu (skins, password, company entries), the "Ajuda" menu, a
+// tool bar, the status bar (version, user, company), the company switch, the periodic import of
+// the playout system's broadcast logs and the orderly logout when the window closes.
+//
+//   class TFormPrincMusical : public TFormPrincModulo {   // see PrincModulos.h
+//       void EmpresaTrocada() override { TFormPrincModulo::EmpresaTrocada(); ... }
+//   };
+//
+// A feature says which right of the catalogue its menu entry needs, and in which modules it
+// appears, with DefinirDireitoMenu / DefinirModulosMenu next to its registration.
+
+#include "ui/forms/BaseForm.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class ISessaoPrincipal;
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class TFormTabSheet;
+class TModule;
+class TVisualModule;
+
+// The right code (of the rights catalogue) a feature's menu entry needs in the current company;
+// 0, the default, needs none.
+void DefinirDireitoMenu(TModule &module, int codigoDireito);
+int DireitoMenu(const TModule &module);
+// The module numbers whose main windows list the feature; empty, the default, lists it in all.
+void DefinirModulosMenu(TModule &module, const QList<int> &modulos);
+QList<int> ModulosMenu(const TModule &module);
+
+class TBaseMainForm : public TFormBase
+{
+    Q_OBJECT
+
+public:
+    static constexpr int IntervaloImportacaoMs = 1'800'000;
+
+    explicit TBaseMainForm(std::shared_ptr<ISessaoPrincipal> sessao, QWidget *owner = nullptr);
+    ~TBaseMainForm() override;
+
+    // What the program plugs in from above this library (the session dialogs live in src/app).
+    using TAcaoJanela = std::function<void(QWidget *parent)>;
+    static void SetAcaoTrocarSenha(TAcaoJanela acao);
+    static void SetAcaoSobre(TAcaoJanela acao);
+    // A form class that opens in its own way instead of a tab (the floating note window).
+    static void RegistrarAbertura(const QMetaObject *formClass, std::function<void()> abrir);
+    // Screens of later subsystems the base's actions open, by class name
+    // ("TFormLogExportacao", "TFormPalistoParticipacaoImportador", "TFormVendasConsolidadas");
+    // an action whose screen is not registered stays hidden.
+    using TAbrirTela = std::function<void(TBaseMainForm &)>;
+    static void RegistrarTela(const QString &nome, TAbrirTela abrir);
+    static void RemoverTelas();
+
+    QTabWidget *PageControl = nullptr;
+    QStatusBar *StatusBar = nullptr;
+    QLabel *PainelVersao = nullptr;
+    QLabel *PainelUsuario = nullptr;
+    QLabel *PainelEmpresa = nullptr;
+    QMenuBar *MenuPrincipal = nullptr;
+    QToolBar *dxBarManagerToolbar = nullptr;
+    QMenu *dxBarFerramentas = nullptr;
+    QMenu *dxBarAjuda = nullptr;
+    QTimer *TimerImportarIrradiacao = nullptr;
+
+    QAction *ActionTrocarSenha = nullptr;
+    QAction *ActionEsquecerSenha = nullptr;
+    QAction *ActionNovidades = nullptr;
+    QAction *ActionAutomacaoLog = nullptr;
+    QAction *ActionLogExportacao = nullptr;
+    QAction *ActionSobre = nullptr;
+    QAction *ActionImportarMusicas = nullptr;
+    QAction *ActionPalistoParticipacao = nullptr;
+    QAction *ActionVendasConsolidadas = nullptr;
+    QAction *ActionHelpCenter = nullptr;
+
+    bool RequisicoesRemotasAtivas() const { return m_requisicoesRemotasAtivas; }
+    virtual void SetRequisicoesRemotasAtivas(bool value) { m_requisicoesRemotasAtivas = value; }
+    bool FechandoFormPrincipal() const { return m_fechandoFormPrincipal; }
+    virtual void SetFechandoFormPrincipal(bool value) { m_fechandoFormPrincipal = value; }
+    bool ImportandoComprovanteIrradiacao() const { return m_importando; }
+
+    // Screens in tabs: every call opens a new tab.
+    QWidget *AbrirForm(const QMetaObject *formClass);
+    TFormTabSheet *AdicionarForm(QWidget *form);
+    void AbrirModulo(TVisualModule &module);
+
+    void SetAcaoVisivel(QAction *action, bool visivel);
+    void ConfigurarAcaoPorDireito(QAction *action, int codigoDireito);
+    void AtualizarNomeEmpresa();
+
+    // The company entries of "Ferramentas", in the order the session lists them.
+    QList<QAction *> AcoesEmpresas() const { return m_acoesEmpresas; }
+    // The menu entry of a registered feature (null when this window does not list it).
+    QAction *AcaoModulo(const QString &moduleId) const { return m_acoesModulos.value(moduleId); }
+    QMenu *MenuCategoria(const QString &categoria) const;
+    // The menu of a group ("&Cadastros"), made before "Ferramentas" on first use.
+    QMenu *ObterMenuCategoria(const QString &menuCategory);
+
+    // The company switch of a click on a company entry; raises what the program-wide handling
+    // shows ("Aguarde, o aplicativo está importando logs de irradiação!", the server's refusal).
+    void TrocarEmpresa(const QString &empresaId);
+    // Every tab asked, in tab order; the first refusal stops the asking.
+    bool PaginasPodemFechar();
+    virtual void FecharPaginas();
+    void IniciarImportacaoIrradiacao();
+    // Tab rename: asks for the new caption; blanks keep the old one.
+    void RenomearAba(int indice);
+    // The user closing a tab: its form's close query ("Esta página não pode ser fechada agora!").
+    bool FecharAba(int indice);
+    void AtivarAbaHelpCenter();
+    ISessaoPrincipal &Sessao() const { return *m_sessao; }
+
+protected:
+    // Visibility of the actions that depend on settings and rights; re-run after every switch.
+    virtual void ConfigurarAcoes();
+    // The work after the current company changed, and once when the window is first shown.
+    virtual void EmpresaTrocada();
+    // Which registered features this window lists: visual modules in the menu, of this module.
+    virtual bool ModuloNoMenu(const TModule &module) const;
+
+    // After the first show: the e-mail prompt when the user has no valid address, then the
+    // password change when the user never changed his password.
+    virtual void VerificacoesIniciais();
+
+    void FormShow() override;
+    void DoAfterShow() override;
+    void FormClose(bool &liberar) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+public slots:
+    void reject() override;
+
+private:
+    void criarMenus();
+    void criarMenuEmpresas();
+    void criarMenusModulos();
+    void criarAcoes();
+    void configurarAutomacaoLog();
+    void marcarEmpresaAtual();
+    void abrirHelpCenter();
+    void aoAtivarRequisicoes(QObject *sender);
+    void aoDesativarRequisicoes(QObject *sender);
+    void avisarFormsEmpresaTrocada();
+    void mostrarBotaoFecharAtivo();
+
+    std::shared_ptr<ISessaoPrincipal> m_sessao;
+    QList<QAction *> m_acoesEmpresas;
+    QHash<QString, QAction *> m_acoesModulos;
+    QHash<QString, QMenu *> m_menusCategoria;
+    QAction *m_antesFerramentas = nullptr;
+    bool m_menusModulosCriados = false;
+    bool m_requisicoesRemotasAtivas = true;
+    bool m_fechandoFormPrincipal = false;
+    bool m_importando = false;
+    bool m_mostrado = false;
+    bool m_fechado = false;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+// The main windows of the modules, on TBaseMainForm: each names its module's title and lists
+// the features registered for it. The commercial and music windows show the pending-export
+// strip above their tabs and run the broadcast-log import: the commercial one always, the music
+// one when the playout adapter imports music logs. Their own menus grow with their subsystems.
+//
+//   std::unique_ptr<TBaseMainForm> w = CriarFormPrincipal(ModuloAtualInfo(), sessao);
+//   w->showMaximized();
+
+#include "BaseMain.h"
+
+struct TModulo;
+class TFrameLogExportacaoPendenteFrame;
+
+class TFormPrincModulo : public TBaseMainForm
+{
+    Q_OBJECT
+
+public:
+    TFormPrincModulo(const QString &caption, std::shared_ptr<ISessaoPrincipal> sessao, QWidget *owner = nullptr);
+
+    TFrameLogExportacaoPendenteFrame *FrameLogExportacaoPendente() const { return m_frameExportacao; }
+
+protected:
+    // The pending-export strip above the tabs (commercial and music windows).
+    void CriarFrameExportacaoPendente();
+    void EmpresaTrocada() override;
+
+private:
+    TFrameLogExportacaoPendenteFrame *m_frameExportacao = nullptr;
+};
+
+// "comercial"
+class TFormPrincipal : public TFormPrincModulo
+{
+    Q_OBJECT
+public:
+    explicit TFormPrincipal(std::shared_ptr<ISessaoPrincipal> sessao, QWidget *owner = nullptr);
+};
+
+// "musical"
+class TFormPrincMusical : public TFormPrincModulo
+{
+    Q_OBJECT
+public:
+    explicit TFormPrincMusical(std::shared_ptr<ISessaoPrincipal> sessao, QWidget *owner = nullptr);
+
+protected:
+    void EmpresaTrocada() override;
+};
+
+#define ORBENTA_FORM_PRINC(Classe, Caption)                                                            \
+    class Classe : public TFormPrincModulo                                                             \
+    {                                                                                                  \
+        Q_OBJECT                                                                                       \
+    public:                                                                                            \
+        explicit Classe(std::shared_ptr<ISessaoPrincipal> sessao, QWidget *owner = nullptr)            \
+            : TFormPrincModulo(QStringLiteral(Caption), std::move(sessao), owner)                      \
+        {                                                                                              \
+            setObjectName(QStringLiteral(#Classe));                                                    \
+        }                                                                                              \
+    };
+
+ORBENTA_FORM_PRINC(TFormPrincOuvintes, "Ouvintes")
+ORBENTA_FORM_PRINC(TFormPrincJornalismo, "Jornalismo")
+ORBENTA_FORM_PRINC(TFormPrincLocutor, "Locutor")
+ORBENTA_FORM_PRINC(TFormPrincGravacao, "Gravação")
+ORBENTA_FORM_PRINC(TFormPrincFinanceiro, "Financeiro")
+ORBENTA_FORM_PRINC(TFormPrincAdminModulo, "Orbenta Admin")
+
+#undef ORBENTA_FORM_PRINC
+
+// The main window of the module (by its number), and the features every module lists.
+std::unique_ptr<TBaseMainForm> CriarFormPrincipal(const TModulo &modulo, std::shared_ptr<ISessaoPrincipal> sessao);
+void RegistrarModulosPrincipais();
