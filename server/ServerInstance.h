@@ -54,6 +54,8 @@ public:
     TDownloadService &download() { return *m_download; }
     TProviderService &providers() { return *m_providers; }
     const TProviderRegistry &providerRegistry() const { return m_registry; }
+    // For providers of a program's own (benchmarks), added before any client connects.
+    TProviderRegistry &providerRegistry() { return m_registry; }
     // The remote-call server all services are registered on; TRpcLocalChannel attaches here.
     TRpcServer &rpc() { return *m_rpc; }
 
