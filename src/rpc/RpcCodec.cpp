@@ -1,6 +1,7 @@
 #include "RpcCodec.h"
 
 #include "RpcErrors.h"
+#include "RpcSocketIo.h"
 
 #include <QBuffer>
 #include <QCborStreamReader>
@@ -256,20 +257,51 @@ void TRpcFrameReader::append(const QByteArray &bytes)
     m_size += rest;
 }
 
+namespace {
+
+// Where readFrom takes its bytes: a device, or a socket descriptor read without waiting.
+struct TDeviceSource
+{
+    QIODevice &device;
+    qint64 available() const { return device.bytesAvailable(); }
+    qint64 read(char *data, qint64 size) const { return device.read(data, size); }
+};
+
+struct TDescriptorSource
+{
+    qintptr descriptor;
+    qint64 available() const { return rpcBytesAvailable(descriptor); }
+    qint64 read(char *data, qint64 size) const { return rpcReadSome(descriptor, data, qsizetype(size)); }
+};
+
+} // namespace
+
 qint64 TRpcFrameReader::readFrom(QIODevice &device)
+{
+    return readFromSource(TDeviceSource{device});
+}
+
+qint64 TRpcFrameReader::readFrom(qintptr descriptor)
+{
+    return readFromSource(TDescriptorSource{descriptor});
+}
+
+template <typename Source> qint64 TRpcFrameReader::readFromSource(const Source &source)
 {
     qint64 total = 0;
     for (;;) {
         // An unbuffered socket learns that the peer closed only from a read: one is tried even
         // when nothing is announced.
-        const qint64 available = qMax<qint64>(device.bytesAvailable(), total == 0 ? 65536 : 0);
+        const qint64 available = qMax<qint64>(source.available(), total == 0 ? 65536 : 0);
         if (available <= 0)
             return total;
         if (m_skipRemaining > 0) {
             char scratch[65536];
-            const qint64 n = device.read(scratch, qMin<qint64>(qint64(sizeof scratch), qint64(qMin<quint64>(m_skipRemaining, quint64(available)))));
+            const qint64 n = source.read(scratch, qMin<qint64>(qint64(sizeof scratch), qint64(qMin<quint64>(m_skipRemaining, quint64(available)))));
             if (n < 0)
                 return -1;
+            if (n == 0)
+                return total; // nothing more now: reading again would spin
             skip(qsizetype(n));
             total += n;
             continue;
@@ -282,7 +314,7 @@ qint64 TRpcFrameReader::readFrom(QIODevice &device)
                 want = qMax<qsizetype>(want, qsizetype(TRpcCodec::FrameHeaderSize + size) - pendingBytes());
         }
         char *tail = reserveTail(want);
-        const qint64 n = device.read(tail, qMin<qint64>(available, want));
+        const qint64 n = source.read(tail, qMin<qint64>(available, want));
         if (n < 0)
             return -1;
         m_size += qsizetype(n);
