@@ -9,6 +9,7 @@
 #include "common/BestOf.h"
 
 #include "core/RemoteDataSetProvider.h"
+#include "data/DataPacket.h"
 #include "data/QueryDataSet.h"
 #include "data/SQLUtils.h"
 #include "rpc/RpcMessage.h"
@@ -300,6 +301,13 @@ void appendRows(TQueryDataSet &ds, int series)
     }
 }
 
+// Keeps a result the compiler could otherwise drop.
+template <typename T> void keep(const T &value)
+{
+    static volatile T sink;
+    sink = value;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -324,6 +332,12 @@ int main(int argc, char **argv)
         ds.Open();
         fetched = ds.RecordCount();
     });
+    // Where the fetch goes: the provider alone (query and packet), and the packet's decoding.
+    QByteArray packet;
+    const double provider = bestOf(Runs, [&] {
+        packet = server->providers().getRecords(client.message.clientId(), Provider, TParams(), QString()).packet;
+    });
+    const double decode = bestOf(Runs, [&] { keep(TDataPacket::decode(packet).rowCount()); });
     std::uint32_t directRows = 0;
     const double directFetch = bestOf(Runs, [&] { directRows = direct.read().rowCount(); });
     if (fetched != FetchRows || directRows != std::uint32_t(FetchRows)) {
@@ -357,6 +371,8 @@ int main(int argc, char **argv)
 
     std::printf("fetch %d rows x %d columns: %.1f ms over the server, %.1f ms with sqlite3\n", FetchRows,
                 ColumnCount, fetch * 1e3, directFetch * 1e3);
+    std::printf("  of which the provider %.1f ms, decoding the packet of %.1f MB %.1f ms\n", provider * 1e3,
+                double(packet.size()) / 1e6, decode * 1e3);
     std::printf("apply %d inserted rows: %.1f ms over the server, %.1f ms with sqlite3\n", ApplyRows, apply * 1e3,
                 directApply * 1e3);
     std::printf("fetch_vs_sqlite_ratio %.3f\n", fetch / directFetch);

@@ -101,16 +101,15 @@ TRpcParams readParams(const QCborValue &v)
     return params;
 }
 
-// Enough room for the usual packet, so that a large binary is written without reallocations.
+// Enough room for the usual packet. A binary value is not measured: QCborValue tells its size
+// only through a copy of its bytes, which costs more than the buffer's growth while writing.
 qsizetype estimatedSize(const TRpcPacket &p)
 {
     qsizetype size = 64 + p.library.size() + p.interfaceName.size() + p.operation.size() + p.clientId.size()
                      + p.faultMessage.size() * 3;
     for (const auto &param : p.params.items()) {
         size += 16 + param.name.size();
-        if (param.value.isByteArray())
-            size += param.value.toByteArray().size();
-        else if (param.value.isString())
+        if (param.value.isString())
             size += param.value.toString().size() * 3;
         else if (param.value.isContainer())
             size += 256;
