@@ -338,6 +338,7 @@ int main(int argc, char **argv)
         packet = server->providers().getRecords(client.message.clientId(), Provider, TParams(), QString()).packet;
     });
     const double decode = bestOf(Runs, [&] { keep(TDataPacket::decode(packet).rowCount()); });
+    const double call = bestOf(Runs, [&] { keep(client.provider->GetRecords(Provider, TParams(), QString()).size()); });
     std::uint32_t directRows = 0;
     const double directFetch = bestOf(Runs, [&] { directRows = direct.read().rowCount(); });
     if (fetched != FetchRows || directRows != std::uint32_t(FetchRows)) {
@@ -371,8 +372,8 @@ int main(int argc, char **argv)
 
     std::printf("fetch %d rows x %d columns: %.1f ms over the server, %.1f ms with sqlite3\n", FetchRows,
                 ColumnCount, fetch * 1e3, directFetch * 1e3);
-    std::printf("  of which the provider %.1f ms, decoding the packet of %.1f MB %.1f ms\n", provider * 1e3,
-                double(packet.size()) / 1e6, decode * 1e3);
+    std::printf("  the provider alone %.1f ms, the remote call %.1f ms, decoding the packet of %.1f MB %.1f ms\n",
+                provider * 1e3, call * 1e3, double(packet.size()) / 1e6, decode * 1e3);
     std::printf("apply %d inserted rows: %.1f ms over the server, %.1f ms with sqlite3\n", ApplyRows, apply * 1e3,
                 directApply * 1e3);
     std::printf("fetch_vs_sqlite_ratio %.3f\n", fetch / directFetch);

@@ -1,27 +1,6 @@
 #include "RpcWorkerPool.h"
 
 #include <algorithm>
-#include <chrono>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
-namespace {
-
-// How long a worker that has just finished waits awake for the next call.
-constexpr auto SpinTime = std::chrono::microseconds(150);
-
-inline void cpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
-} // namespace
 
 TRpcWorkerPool::TRpcWorkerPool(int maxThreads)
     : m_maxThreads(std::max(1, maxThreads))
@@ -50,13 +29,8 @@ void TRpcWorkerPool::start(std::function<void()> job)
 {
     std::unique_lock lock(m_mutex);
     m_jobs.push_back(std::move(job));
-    m_queued.fetch_add(1, std::memory_order_release);
-    // Every call gets a worker of its own: the one awake, a sleeping one not yet woken for
-    // another call, or a new one.
-    if (m_spinning && !m_spinnerClaimed) {
-        m_spinnerClaimed = true; // it looks at the queue again before it sleeps
-        return;
-    }
+    // Every call gets a worker of its own: a sleeping one not yet woken for another call, or a
+    // new one.
     if (m_sleeping > m_wakesPending) {
         ++m_wakesPending;
         lock.unlock();
@@ -81,7 +55,6 @@ void TRpcWorkerPool::work()
         if (!m_jobs.empty()) {
             std::function<void()> job = std::move(m_jobs.front());
             m_jobs.pop_front();
-            m_queued.fetch_sub(1, std::memory_order_relaxed);
             ++m_running;
             lock.unlock();
             job();
@@ -90,8 +63,6 @@ void TRpcWorkerPool::work()
             --m_running;
             if (m_jobs.empty() && m_running == 0)
                 m_done.notify_all();
-            if (m_jobs.empty() && !m_spinning && !m_stopping)
-                spinForWork(lock);
             continue;
         }
         if (m_stopping)
@@ -102,19 +73,4 @@ void TRpcWorkerPool::work()
         if (m_wakesPending > 0)
             --m_wakesPending;
     }
-}
-
-void TRpcWorkerPool::spinForWork(std::unique_lock<std::mutex> &lock)
-{
-    m_spinning = true;
-    m_spinnerClaimed = false;
-    lock.unlock();
-    const auto until = std::chrono::steady_clock::now() + SpinTime;
-    for (int i = 1; m_queued.load(std::memory_order_acquire) == 0; ++i) {
-        cpuRelax();
-        if (i % 64 == 0 && std::chrono::steady_clock::now() >= until)
-            break;
-    }
-    lock.lock();
-    m_spinning = false;
 }

@@ -1,14 +1,13 @@
 #pragma once
 
 // The server's workers: every call runs on one of them, so a slow call never holds up another.
-// Threads start as calls need them, up to the maximum; beyond it calls wait their turn. A
-// worker that has just finished stays awake a short while for the next call, which then starts
-// without the wake-up a sleeping thread costs; at most one worker waits awake at a time.
+// Threads start as calls need them, up to the maximum, and then stay; beyond the maximum calls
+// wait their turn. A call wakes exactly one sleeping worker, and only when none is already on
+// its way, so a burst of calls never leaves one waiting behind another.
 //
 //   TRpcWorkerPool pool(16);
 //   pool.start([] { serve(); });
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -31,19 +30,15 @@ public:
 
 private:
     void work();
-    void spinForWork(std::unique_lock<std::mutex> &lock);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
     std::deque<std::function<void()>> m_jobs;
     std::vector<std::thread> m_threads;
-    std::atomic<int> m_queued{0};
     int m_maxThreads;
     int m_sleeping = 0;
     int m_wakesPending = 0; // sleeping workers already woken for a call
     int m_running = 0;
-    bool m_spinning = false;
-    bool m_spinnerClaimed = false; // a call counts on the worker awake
     bool m_stopping = false;
 };
