@@ -101,18 +101,44 @@ TRpcParams readParams(const QCborValue &v)
     return params;
 }
 
-// Enough room for the usual packet. A binary value is not measured: QCborValue tells its size
-// only through a copy of its bytes, which costs more than the buffer's growth while writing.
+// Counts what a writer writes: a binary value is measured without copying its bytes.
+class TCountingDevice : public QIODevice
+{
+public:
+    TCountingDevice() { open(QIODevice::WriteOnly); }
+    qint64 count() const { return m_count; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 size) override
+    {
+        m_count += size;
+        return size;
+    }
+
+private:
+    qint64 m_count = 0;
+};
+
+// Room for the whole packet, so that a large binary is written without reallocations: the exact
+// size when a value is binary or a container (QCborValue tells a binary's size only by a copy
+// of its bytes, so the packet is written once to a counter), else a cheap estimate.
 qsizetype estimatedSize(const TRpcPacket &p)
 {
     qsizetype size = 64 + p.library.size() + p.interfaceName.size() + p.operation.size() + p.clientId.size()
                      + p.faultMessage.size() * 3;
     for (const auto &param : p.params.items()) {
         size += 16 + param.name.size();
+        if (param.value.isByteArray() || param.value.isContainer()) {
+            TCountingDevice counter;
+            {
+                QCborStreamWriter writer(&counter);
+                writePacket(writer, p);
+            }
+            return qsizetype(counter.count());
+        }
         if (param.value.isString())
             size += param.value.toString().size() * 3;
-        else if (param.value.isContainer())
-            size += 256;
     }
     return size;
 }
