@@ -45,6 +45,10 @@ public:
     static std::unique_ptr<TServerInstance> initialised(const TDatabaseUrl &url, const QString &adminPassword,
                                                         TServerOptions options);
     static TServerOptions testOptions();
+    // Has the process keep the memory of freed large answers for the next ones instead of
+    // giving it back to the system each time: every fresh page costs a fault, and a packet of
+    // 100 000 rows passes through several buffers of its size. orbenta-server calls it at start.
+    static void keepFreedMemory();
 
     TDatabase &database() { return *m_db; }
     TServerContext &context() { return *m_context; }

@@ -301,19 +301,13 @@ void appendRows(TQueryDataSet &ds, int series)
     }
 }
 
-// Keeps a result the compiler could otherwise drop.
-template <typename T> void keep(const T &value)
-{
-    static volatile T sink;
-    sink = value;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     TSQLUtils::Install(std::make_unique<TSQLUtilsMSSQL>());
+    TServerInstance::keepFreedMemory(); // as orbenta-server does at start
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("road.db"));
     auto server = TServerInstance::inProcess(path, AdminPassword);
@@ -337,11 +331,14 @@ int main(int argc, char **argv)
     const double provider = bestOf(Runs, [&] {
         packet = server->providers().getRecords(client.message.clientId(), Provider, TParams(), QString()).packet;
     });
-    const double decode = bestOf(Runs, [&] { keep(TDataPacket::decode(packet).rowCount()); });
-    const double call = bestOf(Runs, [&] { keep(client.provider->GetRecords(Provider, TParams(), QString()).size()); });
+    std::uint32_t decodedRows = 0;
+    const double decode = bestOf(Runs, [&] { decodedRows = TDataPacket::decode(packet).rowCount(); });
+    qsizetype answerBytes = 0;
+    const double call = bestOf(Runs, [&] { answerBytes = client.provider->GetRecords(Provider, TParams(), QString()).size(); });
     std::uint32_t directRows = 0;
     const double directFetch = bestOf(Runs, [&] { directRows = direct.read().rowCount(); });
-    if (fetched != FetchRows || directRows != std::uint32_t(FetchRows)) {
+    if (fetched != FetchRows || directRows != std::uint32_t(FetchRows) || decodedRows != std::uint32_t(FetchRows)
+        || answerBytes != packet.size()) {
         std::fprintf(stderr, "fetched %d rows, sqlite read %u, expected %d\n", fetched, directRows, FetchRows);
         return 1;
     }
