@@ -18,8 +18,13 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <QStringDecoder>
+
+#include <sqlite3.h>
 
 #include <map>
 #include <memory>
@@ -54,7 +59,69 @@ bool allowed(const TAccess &access, const TCaller &caller, TDatabase &db)
     return false;
 }
 
-QVariant toSql(const TVariant &v, TFieldType type)
+// The text a date-time is stored as on SQLite, "yyyy-MM-ddTHH:mm:ss.zzz" (what the Qt driver
+// writes for a local QDateTime), formatted from the wall-clock value itself: no time-zone
+// lookup per value. Empty for a year outside 1..9999.
+QString sqliteDateText(const TDateTime &value)
+{
+    const QDate d = value.date();
+    const std::int64_t ms = value.msOfDay();
+    if (!d.isValid() || d.year() < 1 || d.year() > 9999)
+        return QString();
+    char buf[24];
+    const auto put = [&buf](int at, int number, int digits) {
+        for (int i = digits - 1; i >= 0; --i, number /= 10)
+            buf[at + i] = char('0' + number % 10);
+    };
+    put(0, d.year(), 4);
+    buf[4] = '-';
+    put(5, d.month(), 2);
+    buf[7] = '-';
+    put(8, d.day(), 2);
+    buf[10] = 'T';
+    put(11, int(ms / 3'600'000), 2);
+    buf[13] = ':';
+    put(14, int(ms / 60'000 % 60), 2);
+    buf[16] = ':';
+    put(17, int(ms / 1000 % 60), 2);
+    buf[19] = '.';
+    put(20, int(ms % 1000), 3);
+    return QString::fromLatin1(buf, 23);
+}
+
+// Reads "yyyy-MM-ddTHH:mm:ss[.zzz]" or "yyyy-MM-dd HH:mm:ss[.zzz]" as a wall-clock value; false
+// for any other shape (which then goes through QDateTime's parser).
+bool parseSqliteDate(const char *text, int size, TDateTime &out)
+{
+    if (size != 19 && size != 23)
+        return false;
+    int value[7] = {};
+    const int starts[7] = {0, 5, 8, 11, 14, 17, 20};
+    const int digits[7] = {4, 2, 2, 2, 2, 2, 3};
+    const char separators[6] = {'-', '-', 'T', ':', ':', '.'};
+    const int parts = size == 23 ? 7 : 6;
+    for (int p = 0; p < parts; ++p) {
+        for (int i = 0; i < digits[p]; ++i) {
+            const char c = text[starts[p] + i];
+            if (c < '0' || c > '9')
+                return false;
+            value[p] = value[p] * 10 + (c - '0');
+        }
+        if (p + 1 < parts) {
+            const char sep = text[starts[p] + digits[p]];
+            if (sep != separators[p] && !(p == 2 && sep == ' '))
+                return false;
+        }
+    }
+    const QDate date(value[0], value[1], value[2]);
+    if (!date.isValid() || value[3] > 23 || value[4] > 59 || value[5] > 59)
+        return false;
+    out = TDateTime::fromDaysAndMs(dateTimeEpoch().daysTo(date),
+                                   ((value[3] * 60 + value[4]) * 60 + value[5]) * 1000 + value[6]);
+    return true;
+}
+
+QVariant toSql(const TVariant &v, TFieldType type, bool sqlite = false)
 {
     if (v.isNullOrUnassigned())
         return QVariant();
@@ -71,8 +138,12 @@ QVariant toSql(const TVariant &v, TFieldType type)
         return v.toDouble();
     if (type == TFieldType::ftCurrency || type == TFieldType::ftFMTBcd)
         return v.toCurrency().toDouble();
-    if (isDateLikeType(type) || type == TFieldType::ftDate || type == TFieldType::ftTime)
+    if (isDateLikeType(type) || type == TFieldType::ftDate || type == TFieldType::ftTime) {
+        if (sqlite)
+            if (QString text = sqliteDateText(v.toDateTime()); !text.isEmpty())
+                return text;
         return v.toDateTime().toDateTime();
+    }
     return v.toBytes();
 }
 
@@ -102,11 +173,147 @@ TVariant fromSql(const QVariant &v, TFieldType type)
     if (type == TFieldType::ftCurrency || type == TFieldType::ftFMTBcd)
         return TVariant(TCurrency::fromDouble(v.toDouble()));
     if (isDateLikeType(type) || type == TFieldType::ftDate || type == TFieldType::ftTime) {
+        if (v.metaType().id() == QMetaType::QString) {
+            const QByteArray text = v.toString().toLatin1();
+            TDateTime value;
+            if (parseSqliteDate(text.constData(), int(text.size()), value))
+                return TVariant(value);
+        }
         const QDateTime dt = readDateTime(v);
         return dt.isValid() ? TVariant(TDateTime::fromDateTime(dt)) : TVariant::null();
     }
     return TVariant(v.toByteArray());
 }
+
+bool isDateColumn(TFieldType type)
+{
+    return isDateLikeType(type) || type == TFieldType::ftDate || type == TFieldType::ftTime;
+}
+
+sqlite3 *sqliteHandleOf(TDatabase &db)
+{
+    const QVariant handle = db.connection().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
+}
+
+// Binds one value as the Qt driver binds it.
+int bindSqlite(sqlite3_stmt *st, int index, const QVariant &v)
+{
+    if (v.isNull())
+        return sqlite3_bind_null(st, index);
+    QString text;
+    switch (v.metaType().id()) {
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        return sqlite3_bind_blob(st, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(st, index, v.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(st, index, v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(st, index, v.toLongLong());
+    case QMetaType::QDateTime:
+        text = v.toDateTime().toString(Qt::ISODateWithMs);
+        break;
+    case QMetaType::QTime:
+        text = v.toTime().toString(u"hh:mm:ss.zzz");
+        break;
+    default:
+        text = v.toString();
+    }
+    return sqlite3_bind_text16(st, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+}
+
+// The rows of a query on SQLite read with the library's own calls straight into the column
+// store. Texts and date-times take the short road; any other cell becomes what the Qt driver
+// would have made of it and is converted as on every other backend.
+class TSqliteRowReader
+{
+public:
+    TSqliteRowReader(TDatabase &db, const QString &sql, const QVariantList &values)
+        : m_sql(sql)
+    {
+        m_db = sqliteHandleOf(db);
+        if (!m_db)
+            throw EDatabaseError(QStringLiteral("the SQLite driver gave no handle"));
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &m_st, nullptr) != SQLITE_OK)
+            fail();
+        for (int i = 0; i < values.size(); ++i)
+            if (bindSqlite(m_st, i + 1, values[i]) != SQLITE_OK)
+                fail();
+    }
+    ~TSqliteRowReader() { sqlite3_finalize(m_st); }
+    TSqliteRowReader(const TSqliteRowReader &) = delete;
+    TSqliteRowReader &operator=(const TSqliteRowReader &) = delete;
+
+    void readInto(const QList<TProviderColumn> &columns, TColumnStore &store)
+    {
+        for (;;) {
+            const int rc = sqlite3_step(m_st);
+            if (rc == SQLITE_DONE)
+                return;
+            if (rc != SQLITE_ROW)
+                fail();
+            const std::uint32_t slot = store.appendRow();
+            for (int c = 0; c < columns.size(); ++c)
+                readCell(c, columns[c].type, store, slot);
+        }
+    }
+
+private:
+    [[noreturn]] void fail()
+    {
+        throw EDatabaseError(QStringLiteral("%1 [%2]").arg(QString::fromUtf8(sqlite3_errmsg(m_db)), m_sql));
+    }
+
+    void readCell(int c, TFieldType type, TColumnStore &store, std::uint32_t slot)
+    {
+        const int kind = sqlite3_column_type(m_st, c);
+        if (kind == SQLITE_NULL)
+            return; // a new row's cells are Null
+        if (kind == SQLITE_TEXT && (isTextType(type) || isDateColumn(type))) {
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_st, c));
+            const int size = sqlite3_column_bytes(m_st, c);
+            if (isTextType(type)) {
+                QChar *out = store.beginText(c, slot, std::size_t(size));
+                QChar *end = m_decoder.appendToBuffer(out, QByteArrayView(text, size));
+                store.finishText(c, slot, std::size_t(end - out));
+                return;
+            }
+            TDateTime value;
+            if (parseSqliteDate(text, size, value)) {
+                store.setValue(c, slot, TVariant(value));
+                return;
+            }
+        }
+        QVariant cell;
+        switch (kind) {
+        case SQLITE_INTEGER:
+            cell = qlonglong(sqlite3_column_int64(m_st, c));
+            break;
+        case SQLITE_FLOAT:
+            cell = sqlite3_column_double(m_st, c);
+            break;
+        case SQLITE_BLOB:
+            cell = QByteArray(static_cast<const char *>(sqlite3_column_blob(m_st, c)), sqlite3_column_bytes(m_st, c));
+            break;
+        default:
+            cell = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_st, c)),
+                                     sqlite3_column_bytes(m_st, c));
+        }
+        store.setValue(c, slot, fromSql(cell, type));
+    }
+
+    QString m_sql;
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_st = nullptr;
+    QStringDecoder m_decoder{QStringDecoder::Utf8};
+};
 
 TFieldDefs fieldDefsOf(const TProviderDef &p)
 {
@@ -183,6 +390,7 @@ public:
         : m_db(db)
         , m_p(p)
         , m_caller(caller)
+        , m_sqlite(db.dialect().isSqlite())
     {
     }
 
@@ -224,6 +432,15 @@ public:
 
 private:
     [[noreturn]] void refuse(const QString &text) { throw ERowRefused(ServerFaults::ValidationPrefix + text); }
+
+    // The caller's right to insert, modify or delete, asked once per delta.
+    bool may(const TAccess &access)
+    {
+        auto it = m_allowed.find(&access);
+        if (it == m_allowed.end())
+            it = m_allowed.emplace(&access, allowed(access, m_caller, m_db)).first;
+        return it->second;
+    }
 
     // The row's values by provider column; unassigned where the delta has nothing.
     std::vector<TVariant> byColumn(const std::vector<TVariant> &values, bool refuseUnwritable)
@@ -302,7 +519,7 @@ private:
         const TRowContext ctx{m_caller.session, m_caller.fullAccess, m_db};
         switch (change.kind) {
         case TUpdateKind::ukInsert: {
-            if (!allowed(m_p.insert, m_caller, m_db))
+            if (!may(m_p.insert))
                 refuse(QStringLiteral("Sem permissão para incluir em %1.").arg(m_p.name));
             std::vector<TVariant> row = byColumn(change.newValues, true);
             checkScope(row, true);
@@ -312,7 +529,7 @@ private:
             break;
         }
         case TUpdateKind::ukModify: {
-            if (!allowed(m_p.modify, m_caller, m_db))
+            if (!may(m_p.modify))
                 refuse(QStringLiteral("Sem permissão para alterar %1.").arg(m_p.name));
             std::vector<TVariant> oldRow = byColumn(change.oldValues, false);
             checkScope(oldRow, false);
@@ -325,7 +542,7 @@ private:
             break;
         }
         case TUpdateKind::ukDelete: {
-            if (!allowed(m_p.remove, m_caller, m_db))
+            if (!may(m_p.remove))
                 refuse(QStringLiteral("Sem permissão para excluir de %1.").arg(m_p.name));
             std::vector<TVariant> oldRow = byColumn(change.oldValues, false);
             checkScope(oldRow, false);
@@ -349,7 +566,11 @@ private:
 
     int run(const QString &verb, const QString &sql, const QVariantList &values)
     {
-        QSqlQuery &q = prepared(sql);
+        return run(verb, prepared(sql), values);
+    }
+
+    int run(const QString &verb, QSqlQuery &q, const QVariantList &values)
+    {
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i, values[i]);
         if (!q.exec())
@@ -362,18 +583,53 @@ private:
     QVariant bound(const TVariant &v, const TProviderColumn &c)
     {
         try {
-            return toSql(v, c.type);
+            return toSql(v, c.type, m_sqlite);
         } catch (const EError &) {
             refuse(QStringLiteral("Valor inválido para o campo %1.").arg(c.field));
         }
     }
 
+    // The statement of the inserts that write these columns (one flag per provider column),
+    // made once per shape for the whole delta.
+    struct TInsertShape
+    {
+        QSqlQuery *query = nullptr;
+        QStringList defaults; // table columns filled from insertDefaults after the row's values
+    };
+
+    const TInsertShape &insertShape(const QByteArray &writes)
+    {
+        auto it = m_insertShapes.find(writes);
+        if (it != m_insertShapes.end())
+            return it->second;
+        QStringList cols;
+        QSet<QString> written;
+        for (int i = 0; i < m_p.columns.size(); ++i) {
+            if (writes[i] == '1') {
+                cols.append(m_p.columns[i].tableColumn);
+                written.insert(m_p.columns[i].tableColumn);
+            }
+        }
+        TInsertShape shape;
+        for (auto d = m_p.insertDefaults.begin(); d != m_p.insertDefaults.end(); ++d) {
+            if (!written.contains(d.key())) {
+                cols.append(d.key());
+                shape.defaults.append(d.key());
+            }
+        }
+        QStringList marks;
+        for (qsizetype i = 0; i < cols.size(); ++i)
+            marks.append(QStringLiteral("?"));
+        shape.query = &prepared(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(m_p.table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        return m_insertShapes.emplace(writes, std::move(shape)).first->second;
+    }
+
     void insert(const std::vector<TVariant> &row)
     {
-        QStringList cols;
-        QStringList marks;
+        QByteArray writes(m_p.columns.size(), '0');
         QVariantList values;
-        QSet<QString> written;
+        values.reserve(m_p.columns.size() + m_p.insertDefaults.size());
         for (int i = 0; i < m_p.columns.size(); ++i) {
             const TProviderColumn &c = m_p.columns[i];
             if (c.tableColumn.isEmpty())
@@ -385,21 +641,13 @@ private:
                     continue;
                 }
             }
-            cols.append(c.tableColumn);
-            marks.append(QStringLiteral("?"));
+            writes[i] = '1';
             values.append(row[i].isUnassigned() ? m_p.insertDefaults.value(c.tableColumn) : bound(row[i], c));
-            written.insert(c.tableColumn);
         }
-        for (auto it = m_p.insertDefaults.begin(); it != m_p.insertDefaults.end(); ++it) {
-            if (written.contains(it.key()))
-                continue;
-            cols.append(it.key());
-            marks.append(QStringLiteral("?"));
-            values.append(it.value());
-        }
-        run(QStringLiteral("INSERT"), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                          .arg(m_p.table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-            values);
+        const TInsertShape &shape = insertShape(writes);
+        for (const QString &column : shape.defaults)
+            values.append(m_p.insertDefaults.value(column));
+        run(QStringLiteral("INSERT"), *shape.query, values);
     }
 
     // "KEY = ? AND COL = ? AND OTHER IS NULL ..." over the key and the compared old values.
@@ -458,7 +706,10 @@ private:
     const TCaller &m_caller;
     std::vector<int> m_map;
     const TFieldDefs *m_deltaFields = nullptr;
+    const bool m_sqlite;
     std::map<QString, std::unique_ptr<QSqlQuery>> m_statements;
+    std::map<QByteArray, TInsertShape> m_insertShapes;
+    std::map<const TAccess *, bool> m_allowed;
     QSet<QString> m_accessible;
     bool m_accessibleLoaded = false;
 };
@@ -568,9 +819,13 @@ TRecordsAnswer TProviderService::getRecords(const QString &clientId, const QStri
     if (count >= 0)
         sql += QStringLiteral(" LIMIT %1").arg(count);
 
-    TSqlQuery q(db, sql, values);
     const TFieldDefs defs = fieldDefsOf(p);
     TColumnStore store(defs);
+    if (db.dialect().isSqlite() && !p.afterRead) {
+        TSqliteRowReader(db, sql, values).readInto(p.columns, store);
+        return {TDataPacket::encode(store), int(store.rowCount())};
+    }
+    TSqlQuery q(db, sql, values);
     const TRowContext ctx{caller.session, caller.fullAccess, db};
     std::vector<TVariant> row(p.columns.size());
     while (q.next()) {

@@ -12,6 +12,8 @@
 
 #include <QStandardPaths>
 
+#include <malloc.h>
+
 namespace {
 
 QString secretKeyPath(const TDatabaseUrl &url, const TServerOptions &options)
@@ -77,6 +79,14 @@ void TServerInstance::listen(const QHostAddress &address, quint16 port, const QS
 quint16 TServerInstance::serverPort() const
 {
     return m_listener ? m_listener->serverPort() : 0;
+}
+
+void TServerInstance::keepFreedMemory()
+{
+    // Blocks up to 32 MiB (the largest answer and a little more) come from the heap, not from a
+    // mapping of their own, and up to 256 MiB of free heap stays with the process.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
 }
 
 TServerOptions TServerInstance::testOptions()

@@ -46,6 +46,10 @@ public:
     static std::unique_ptr<TServerInstance> initialised(const TDatabaseUrl &url, const QString &adminPassword,
                                                         TServerOptions options);
     static TServerOptions testOptions();
+    // Has the process keep the memory of freed large answers for the next ones instead of
+    // giving it back to the system each time: every fresh page costs a fault, and a packet of
+    // 100 000 rows passes through several buffers of its size. orbenta-server calls it at start.
+    static void keepFreedMemory();
 
     TDatabase &database() { return *m_db; }
     TServerContext &context() { return *m_context; }
@@ -55,6 +59,8 @@ public:
     TDownloadService &download() { return *m_download; }
     TProviderService &providers() { return *m_providers; }
     const TProviderRegistry &providerRegistry() const { return m_registry; }
+    // For providers of a program's own (benchmarks), added before any client connects.
+    TProviderRegistry &providerRegistry() { return m_registry; }
     // The remote-call server all services are registered on; TRpcLocalChannel attaches here.
     TRpcServer &rpc() { return *m_rpc; }
 

@@ -68,6 +68,7 @@ int runServe(const TCommandLine &cmd, QCoreApplication &app, QTextStream &out)
     TServerOptions options;
     options.clientPackagePath = cmd.clientPackage;
     options.requiredClientVersion = cmd.clientVersion.isEmpty() ? orbentaServerVersion() : cmd.clientVersion;
+    TServerInstance::keepFreedMemory();
     TServerInstance server(cmd.database, options);
     QHostAddress address;
     if (cmd.listenHost == QLatin1String("localhost"))

@@ -190,6 +190,8 @@ void BM_RawEcho1MiB(benchmark::State &state)
 }
 BENCHMARK(BM_RawEcho1MiB)->UseRealTime();
 
+constexpr int Rounds = 5;
+
 template<class F> double medianMicros(int rounds, F f)
 {
     std::vector<double> times;
@@ -219,10 +221,15 @@ int main(int argc, char **argv)
         r.call(QStringLiteral("Empty"), {});
         r.echo.roundTrip(emptyFrame);
     }
-    const double rpcEmpty = medianMicros(3000, [&] { r.call(QStringLiteral("Empty"), {}); });
-    const double rawEmpty = medianMicros(3000, [&] { r.echo.roundTrip(emptyFrame); });
-    const double rpcBlob = medianMicros(300, [&] { r.call(QStringLiteral("Echo"), blob); });
-    const double rawBlob = medianMicros(300, [&] { r.echo.roundTrip(blobFrame); });
+    // Both roads take turns, a few rounds each; each keeps its best median, so that a round that
+    // met a busy machine does not decide a figure.
+    double rpcEmpty = 1e12, rawEmpty = 1e12, rpcBlob = 1e12, rawBlob = 1e12;
+    for (int round = 0; round < Rounds; ++round) {
+        rpcEmpty = std::min(rpcEmpty, medianMicros(3000 / Rounds, [&] { r.call(QStringLiteral("Empty"), {}); }));
+        rawEmpty = std::min(rawEmpty, medianMicros(3000 / Rounds, [&] { r.echo.roundTrip(emptyFrame); }));
+        rpcBlob = std::min(rpcBlob, medianMicros(300 / Rounds, [&] { r.call(QStringLiteral("Echo"), blob); }));
+        rawBlob = std::min(rawBlob, medianMicros(300 / Rounds, [&] { r.echo.roundTrip(blobFrame); }));
+    }
     std::printf("median empty call %.1f us, raw echo %.1f us\n", rpcEmpty, rawEmpty);
     std::printf("median 1 MiB call %.1f us, raw echo %.1f us\n", rpcBlob, rawBlob);
     std::printf("rpc_empty_ratio %.3f\n", rpcEmpty / rawEmpty);

@@ -3,6 +3,10 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QStringDecoder>
+#include <QStringEncoder>
+#include <QtEndian>
+
+#include <cstring>
 
 #include <limits>
 
@@ -161,32 +165,96 @@ namespace {
 
 using TPacketCodec::fail;
 
-void writeCell(QCborStreamWriter &w, const TColumnStore &store, int col, std::uint32_t slot)
+// Writes the rows' CBOR straight into the packet's bytes: the stream writer goes through a
+// QIODevice call per item, which cost more than the cells themselves. The items are the ones
+// QCborStreamWriter writes (a double always in 64 bits), so every CBOR reader reads them alike.
+class TRowWriter
 {
-    if (store.isNull(col, slot)) {
-        w.append(nullptr);
-        return;
+public:
+    explicit TRowWriter(QByteArray &out) : m_out(out) {}
+
+    void head(quint8 major, quint64 value)
+    {
+        char buf[9];
+        int n = 0;
+        const char m = char(major << 5);
+        if (value < 24) {
+            buf[n++] = char(m | char(value));
+        } else if (value <= 0xff) {
+            buf[n++] = char(m | 24);
+            buf[n++] = char(value);
+        } else if (value <= 0xffff) {
+            buf[n++] = char(m | 25);
+            qToBigEndian(quint16(value), buf + n);
+            n += 2;
+        } else if (value <= 0xffffffffu) {
+            buf[n++] = char(m | 26);
+            qToBigEndian(quint32(value), buf + n);
+            n += 4;
+        } else {
+            buf[n++] = char(m | 27);
+            qToBigEndian(value, buf + n);
+            n += 8;
+        }
+        m_out.append(buf, n);
     }
-    const TFieldType type = store.fieldDefs()[col].type;
-    switch (storageKindOf(type)) {
-    case TStorageKind::Int32:
-    case TStorageKind::Int64:
-        w.append(qint64(store.integer(col, slot)));
-        break;
-    case TStorageKind::Double:
-        w.append(store.real(col, slot));
-        break;
-    case TStorageKind::Bool:
-        w.append(store.integer(col, slot) != 0);
-        break;
-    case TStorageKind::Text:
-        w.append(store.text(col, slot));
-        break;
-    case TStorageKind::Bytes:
-        w.append(store.value(col, slot).toBytes());
-        break;
+    void integer(qint64 v) { v >= 0 ? head(0, quint64(v)) : head(1, quint64(-1 - v)); }
+    void real(double v)
+    {
+        char buf[9];
+        buf[0] = char(0xfb);
+        quint64 bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        qToBigEndian(bits, buf + 1);
+        m_out.append(buf, 9);
     }
-}
+    void boolean(bool v) { m_out.append(char(v ? 0xf5 : 0xf4)); }
+    void null() { m_out.append(char(0xf6)); }
+    void text(QStringView v)
+    {
+        m_utf8.resize(v.size() * 3);
+        char *end = m_encoder.appendToBuffer(m_utf8.data(), v);
+        const qsizetype n = end - m_utf8.constData();
+        head(3, quint64(n));
+        m_out.append(m_utf8.constData(), n);
+    }
+    void bytes(const QByteArray &v)
+    {
+        head(2, quint64(v.size()));
+        m_out.append(v);
+    }
+
+    void cell(const TColumnStore &store, int col, std::uint32_t slot)
+    {
+        if (store.isNull(col, slot)) {
+            null();
+            return;
+        }
+        switch (storageKindOf(store.fieldDefs()[col].type)) {
+        case TStorageKind::Int32:
+        case TStorageKind::Int64:
+            integer(store.integer(col, slot));
+            break;
+        case TStorageKind::Double:
+            real(store.real(col, slot));
+            break;
+        case TStorageKind::Bool:
+            boolean(store.integer(col, slot) != 0);
+            break;
+        case TStorageKind::Text:
+            text(store.text(col, slot));
+            break;
+        case TStorageKind::Bytes:
+            bytes(store.value(col, slot).toBytes());
+            break;
+        }
+    }
+
+private:
+    QByteArray &m_out;
+    QByteArray m_utf8;
+    QStringEncoder m_encoder{QStringEncoder::Utf8};
+};
 
 // Streams the rows straight into the column store: no QCborValue or QString per cell.
 class TRowReader
@@ -354,29 +422,32 @@ namespace TDataPacket {
 QByteArray encode(const TColumnStore &store, const std::vector<std::uint32_t> *order)
 {
     QByteArray bytes;
-    QCborStreamWriter w(&bytes);
     const std::uint32_t rows = order ? std::uint32_t(order->size()) : store.rowCount();
-    w.startMap(5);
-    w.append(QLatin1StringView("format"));
-    w.append(QLatin1StringView("orbenta.packet"));
-    w.append(QLatin1StringView("version"));
-    w.append(1);
-    w.append(QLatin1StringView("fields"));
-    TPacketCodec::fieldDefsToCbor(store.fieldDefs()).toCbor(w);
-    w.append(QLatin1StringView("rowCount"));
-    w.append(quint64(rows));
-    w.append(QLatin1StringView("rows"));
-    w.startArray(rows);
     const int cols = store.columnCount();
+    // Room for the usual rows at once: UTF-8 of the texts and a few bytes per other cell.
+    bytes.reserve(qsizetype(store.textBytes() * 3 / 4 + std::size_t(rows) * std::size_t(cols) * 5 + 4096));
+    {
+        QCborStreamWriter w(&bytes);
+        w.startMap(5);
+        w.append(QLatin1StringView("format"));
+        w.append(QLatin1StringView("orbenta.packet"));
+        w.append(QLatin1StringView("version"));
+        w.append(1);
+        w.append(QLatin1StringView("fields"));
+        TPacketCodec::fieldDefsToCbor(store.fieldDefs()).toCbor(w);
+        w.append(QLatin1StringView("rowCount"));
+        w.append(quint64(rows));
+        w.append(QLatin1StringView("rows"));
+        // The map has its five entries once the rows follow: a definite map needs no end mark.
+    }
+    TRowWriter out(bytes);
+    out.head(4, rows);
     for (std::uint32_t i = 0; i < rows; ++i) {
         const std::uint32_t slot = order ? (*order)[i] : i;
-        w.startArray(cols);
+        out.head(4, quint64(cols));
         for (int c = 0; c < cols; ++c)
-            writeCell(w, store, c, slot);
-        w.endArray();
+            out.cell(store, c, slot);
     }
-    w.endArray();
-    w.endMap();
     return bytes;
 }
 

@@ -121,7 +121,7 @@ TRpcParams TRpcChannel::call(const TRpcMessage &message, const QString &library,
 {
     for (int attempt = 0;; ++attempt) {
         const auto pending = send(message, library, interfaceName, operation, in);
-        if (!pending->wait(m_timeoutMs)) {
+        if (!awaitAnswer(*pending, m_timeoutMs)) {
             forget(pending->id());
             throw ERpcTimeout(QStringLiteral("Timeout waiting for the answer of %1.%2 (%3 ms)")
                                   .arg(interfaceName, operation)

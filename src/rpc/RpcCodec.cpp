@@ -1,6 +1,7 @@
 #include "RpcCodec.h"
 
 #include "RpcErrors.h"
+#include "RpcSocketIo.h"
 
 #include <QBuffer>
 #include <QCborStreamReader>
@@ -100,19 +101,44 @@ TRpcParams readParams(const QCborValue &v)
     return params;
 }
 
-// Enough room for the usual packet, so that a large binary is written without reallocations.
+// Counts what a writer writes: a binary value is measured without copying its bytes.
+class TCountingDevice : public QIODevice
+{
+public:
+    TCountingDevice() { open(QIODevice::WriteOnly); }
+    qint64 count() const { return m_count; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 size) override
+    {
+        m_count += size;
+        return size;
+    }
+
+private:
+    qint64 m_count = 0;
+};
+
+// Room for the whole packet, so that a large binary is written without reallocations: the exact
+// size when a value is binary or a container (QCborValue tells a binary's size only by a copy
+// of its bytes, so the packet is written once to a counter), else a cheap estimate.
 qsizetype estimatedSize(const TRpcPacket &p)
 {
     qsizetype size = 64 + p.library.size() + p.interfaceName.size() + p.operation.size() + p.clientId.size()
                      + p.faultMessage.size() * 3;
     for (const auto &param : p.params.items()) {
         size += 16 + param.name.size();
-        if (param.value.isByteArray())
-            size += param.value.toByteArray().size();
-        else if (param.value.isString())
+        if (param.value.isByteArray() || param.value.isContainer()) {
+            TCountingDevice counter;
+            {
+                QCborStreamWriter writer(&counter);
+                writePacket(writer, p);
+            }
+            return qsizetype(counter.count());
+        }
+        if (param.value.isString())
             size += param.value.toString().size() * 3;
-        else if (param.value.isContainer())
-            size += 256;
     }
     return size;
 }
@@ -256,20 +282,51 @@ void TRpcFrameReader::append(const QByteArray &bytes)
     m_size += rest;
 }
 
+namespace {
+
+// Where readFrom takes its bytes: a device, or a socket descriptor read without waiting.
+struct TDeviceSource
+{
+    QIODevice &device;
+    qint64 available() const { return device.bytesAvailable(); }
+    qint64 read(char *data, qint64 size) const { return device.read(data, size); }
+};
+
+struct TDescriptorSource
+{
+    qintptr descriptor;
+    qint64 available() const { return rpcBytesAvailable(descriptor); }
+    qint64 read(char *data, qint64 size) const { return rpcReadSome(descriptor, data, qsizetype(size)); }
+};
+
+} // namespace
+
 qint64 TRpcFrameReader::readFrom(QIODevice &device)
+{
+    return readFromSource(TDeviceSource{device});
+}
+
+qint64 TRpcFrameReader::readFrom(qintptr descriptor)
+{
+    return readFromSource(TDescriptorSource{descriptor});
+}
+
+template <typename Source> qint64 TRpcFrameReader::readFromSource(const Source &source)
 {
     qint64 total = 0;
     for (;;) {
         // An unbuffered socket learns that the peer closed only from a read: one is tried even
         // when nothing is announced.
-        const qint64 available = qMax<qint64>(device.bytesAvailable(), total == 0 ? 65536 : 0);
+        const qint64 available = qMax<qint64>(source.available(), total == 0 ? 65536 : 0);
         if (available <= 0)
             return total;
         if (m_skipRemaining > 0) {
             char scratch[65536];
-            const qint64 n = device.read(scratch, qMin<qint64>(qint64(sizeof scratch), qint64(qMin<quint64>(m_skipRemaining, quint64(available)))));
+            const qint64 n = source.read(scratch, qMin<qint64>(qint64(sizeof scratch), qint64(qMin<quint64>(m_skipRemaining, quint64(available)))));
             if (n < 0)
                 return -1;
+            if (n == 0)
+                return total; // nothing more now: reading again would spin
             skip(qsizetype(n));
             total += n;
             continue;
@@ -282,7 +339,7 @@ qint64 TRpcFrameReader::readFrom(QIODevice &device)
                 want = qMax<qsizetype>(want, qsizetype(TRpcCodec::FrameHeaderSize + size) - pendingBytes());
         }
         char *tail = reserveTail(want);
-        const qint64 n = device.read(tail, qMin<qint64>(available, want));
+        const qint64 n = source.read(tail, qMin<qint64>(available, want));
         if (n < 0)
             return -1;
         m_size += qsizetype(n);

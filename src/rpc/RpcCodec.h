@@ -57,6 +57,8 @@ public:
     void append(const QByteArray &bytes);
     // Reads what the device has straight into the buffer; the number of bytes read, -1 on error.
     qint64 readFrom(QIODevice &device);
+    // The same from a connected socket's descriptor, without waiting; -1 also when the peer closed.
+    qint64 readFrom(qintptr descriptor);
     // The next complete frame, or an oversized one once its prefix is in; nothing when more bytes
     // are needed.
     std::optional<Item> next();
@@ -65,6 +67,7 @@ public:
     void clear();
 
 private:
+    template <typename Source> qint64 readFromSource(const Source &source);
     void compact();
     char *reserveTail(qsizetype bytes);
     void skip(qsizetype bytes);

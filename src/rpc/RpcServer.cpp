@@ -2,8 +2,10 @@
 
 #include "RpcCodec.h"
 #include "RpcErrors.h"
+#include "RpcWorkerPool.h"
 
 #include <QLoggingCategory>
+#include <QThread>
 
 Q_LOGGING_CATEGORY(lcRpcServer, "orbenta.rpc.server")
 
@@ -56,15 +58,19 @@ void TRpcService::invoke(TRpcCall &call)
 
 TRpcServer::TRpcServer(QObject *parent)
     : QObject(parent)
-{
     // Enough workers that slow calls (reports, applies) leave room for everyone else.
-    m_pool.setMaxThreadCount(qMax(16, QThread::idealThreadCount() * 4));
-    m_pool.setExpiryTimeout(60'000);
+    , m_pool(std::make_unique<TRpcWorkerPool>(qMax(16, QThread::idealThreadCount() * 4)))
+{
 }
 
 TRpcServer::~TRpcServer()
 {
-    m_pool.waitForDone();
+    m_pool.reset(); // the calls still running end first
+}
+
+void TRpcServer::setMaxThreads(int count)
+{
+    m_pool->setMaxThreads(count);
 }
 
 void TRpcServer::registerService(const QString &library, const QString &interfaceName,
@@ -143,7 +149,7 @@ void TRpcServer::receivePayload(quint64 peerId, const QByteArray &payload)
     }
     TRpcCallContext context{peerId,           packet.requestId, packet.library, packet.interfaceName,
                             packet.operation, packet.clientId,  peer->peerAddress()};
-    m_pool.start([this, peer, context = std::move(context), in = std::move(packet.params)]() mutable {
+    m_pool->start([this, peer, context = std::move(context), in = std::move(packet.params)]() mutable {
         run(peer, std::move(context), std::move(in));
     });
 }
@@ -216,5 +222,5 @@ QStringList TRpcServer::connectedClientIds() const
 
 void TRpcServer::waitForDone()
 {
-    m_pool.waitForDone();
+    m_pool->waitForDone();
 }

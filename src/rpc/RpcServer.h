@@ -17,7 +17,6 @@
 #include <QMutex>
 #include <QObject>
 #include <QSet>
-#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -93,6 +92,8 @@ public:
     virtual QString peerAddress() const = 0;
 };
 
+class TRpcWorkerPool;
+
 class TRpcServer : public QObject
 {
     Q_OBJECT
@@ -110,7 +111,7 @@ public:
     std::shared_ptr<IRpcService> service(const QString &library, const QString &interfaceName) const;
     void setCallFilter(CallFilter filter);
 
-    void setMaxThreads(int count) { m_pool.setMaxThreadCount(count); }
+    void setMaxThreads(int count);
     void setMaxRequestSize(quint64 bytes) { m_maxRequestSize = bytes; }
     quint64 maxRequestSize() const { return m_maxRequestSize; }
 
@@ -148,5 +149,5 @@ private:
     quint64 m_nextPeerId = 1;
     CallFilter m_filter;
     std::atomic<quint64> m_maxRequestSize{DefaultMaxRequestSize};
-    QThreadPool m_pool;
+    std::unique_ptr<TRpcWorkerPool> m_pool;
 };

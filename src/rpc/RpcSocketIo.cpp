@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,6 +29,46 @@ bool rpcWriteAll(qintptr descriptor, const char *data, qsizetype size, int timeo
         return false;
     }
     return true;
+}
+
+qint64 rpcReadSome(qintptr descriptor, char *data, qsizetype size)
+{
+    for (;;) {
+        const ssize_t n = ::recv(int(descriptor), data, size_t(size), MSG_DONTWAIT);
+        if (n > 0)
+            return qint64(n);
+        if (n == 0)
+            return size == 0 ? 0 : -1;
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    }
+}
+
+qint64 rpcBytesAvailable(qintptr descriptor)
+{
+    int n = 0;
+    return ::ioctl(int(descriptor), FIONREAD, &n) == 0 ? qint64(n) : 0;
+}
+
+bool rpcWaitReadable(qintptr descriptor, int timeoutMs)
+{
+    for (;;) {
+        pollfd p{int(descriptor), POLLIN, 0};
+        const int ready = ::poll(&p, 1, timeoutMs);
+        if (ready > 0)
+            return true;
+        if (ready == 0)
+            return false;
+        if (errno != EINTR)
+            return true; // the read that follows reports the trouble
+    }
+}
+
+void rpcShutdownDescriptor(qintptr descriptor)
+{
+    if (descriptor >= 0)
+        ::shutdown(int(descriptor), SHUT_RDWR);
 }
 
 qintptr rpcDuplicateDescriptor(qintptr descriptor)

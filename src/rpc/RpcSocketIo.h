@@ -12,6 +12,19 @@
 // Blocks until every byte is in the kernel, the peer is gone, or timeoutMs passed without progress.
 bool rpcWriteAll(qintptr descriptor, const char *data, qsizetype size, int timeoutMs);
 
+// Reads what the descriptor has, without waiting: the bytes read, 0 when nothing is there yet,
+// -1 when the peer closed the connection or the read failed.
+qint64 rpcReadSome(qintptr descriptor, char *data, qsizetype size);
+// Bytes the kernel holds for reading (0 when it cannot tell).
+qint64 rpcBytesAvailable(qintptr descriptor);
+// Waits until the descriptor has something to read (or the peer is gone); false when timeoutMs
+// (negative: without limit) passed first.
+bool rpcWaitReadable(qintptr descriptor, int timeoutMs);
+
+// Ends both directions of the connection (nothing when there is no descriptor): whoever waits on
+// it wakes.
+void rpcShutdownDescriptor(qintptr descriptor);
+
 // A duplicate of the descriptor (-1 when there is none) and its closing, which sets it to -1.
 qintptr rpcDuplicateDescriptor(qintptr descriptor);
 void rpcCloseDescriptor(qintptr &descriptor);

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <optional>
+
 Q_DECLARE_LOGGING_CATEGORY(lcRpcChannel)
 
 TRpcTcpSettings TRpcTcpSettings::fromUrl(const QString &url)
@@ -70,6 +72,29 @@ public:
         }
         QMetaObject::invokeMethod(this, [this] { flush(); }, Qt::QueuedConnection);
     }
+    // A caller waiting for its answer reads the connection itself when no one else does: the
+    // answer then wakes no second thread. Frames for other callers and events it reads on the
+    // way go where the socket's thread would send them; when it is done, the socket's thread
+    // takes over again.
+    bool awaitAnswer(TRpcPendingCall &pending, int timeoutMs)
+    {
+        const QDeadlineTimer deadline = timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs);
+        if (!pending.isDone() && m_readMutex.tryLock()) {
+            std::optional<QString> trouble;
+            const quint64 generation = m_readGeneration;
+            if (m_readFd >= 0)
+                trouble = readUntilAnswered(pending, deadline);
+            m_readMutex.unlock();
+            if (trouble) {
+                QMetaObject::invokeMethod(
+                    this, [this, generation, reason = *trouble] { lostIfCurrent(generation, reason); }, Qt::QueuedConnection);
+            } else if (m_readSkipped.exchange(false)) {
+                // The socket's thread left data to this caller; it reads on from here.
+                QMetaObject::invokeMethod(this, [this] { readIncoming(); }, Qt::QueuedConnection);
+            }
+        }
+        return pending.wait(int(deadline.remainingTime()));
+    }
     void setSettings(const TRpcTcpSettings &settings)
     {
         QMutexLocker lock(&m_mutex);
@@ -125,8 +150,12 @@ public:
         // the frame buffer. TLS needs the socket's own buffers.
         QSslSocket *tls = s.tls ? new QSslSocket(this) : nullptr;
         m_socket = tls ? tls : new QTcpSocket(this);
-        m_reader.clear();
-        m_reader.setMaxPayloadSize(m_channel->maxPackageSize());
+        {
+            QMutexLocker read(&m_readMutex);
+            ++m_readGeneration;
+            m_reader.clear();
+            m_reader.setMaxPayloadSize(m_channel->maxPackageSize());
+        }
         connect(m_socket, &QTcpSocket::readyRead, this, [this] { readIncoming(); });
         connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
             if (m_socket)
@@ -209,8 +238,12 @@ private:
         m_connectTimer->stop();
         m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); // takes effect once connected
         if (!qobject_cast<QSslSocket *>(m_socket)) {
-            QMutexLocker write(&m_writeMutex);
-            m_directFd = rpcDuplicateDescriptor(m_socket->socketDescriptor());
+            {
+                QMutexLocker write(&m_writeMutex);
+                m_directFd = rpcDuplicateDescriptor(m_socket->socketDescriptor());
+            }
+            QMutexLocker read(&m_readMutex);
+            m_readFd = rpcDuplicateDescriptor(m_socket->socketDescriptor());
         }
         m_delayMs = 0;
         m_lastReceived.start();
@@ -272,15 +305,34 @@ private:
     {
         if (!m_socket)
             return;
+        // Set before trying, so that a caller reading now sees it when it lets go.
+        m_readSkipped = true;
+        if (!m_readMutex.tryLock())
+            return; // a caller is reading; it hands the connection back when done
+        m_readSkipped = false;
         m_lastReceived.start();
-        if (m_reader.readFrom(*m_socket) < 0) {
-            lost(m_socket->errorString());
-            return;
-        }
-        while (m_socket) {
-            auto item = m_reader.next();
-            if (!item)
+        std::optional<QString> trouble;
+        for (;;) {
+            if (m_reader.readFrom(*m_socket) < 0) {
+                trouble = m_socket->errorString();
                 break;
+            }
+            if ((trouble = dispatchFrames()))
+                break;
+            // A large frame is read in several turns: take what arrived meanwhile.
+            if (m_socket->bytesAvailable() <= 0)
+                break;
+        }
+        m_readMutex.unlock();
+        if (trouble)
+            lost(*trouble);
+    }
+
+    // --- the thread holding m_readMutex ---
+    // Hands every complete frame in the reader to the channel; the reason to close on a bad one.
+    std::optional<QString> dispatchFrames()
+    {
+        while (auto item = m_reader.next()) {
             if (item->oversized) {
                 m_channel->receiveOversized(*item);
                 continue;
@@ -289,14 +341,30 @@ private:
                 m_channel->receivePayload(item->payload);
             } catch (const ERpcProtocolError &e) {
                 qCWarning(lcRpcChannel).noquote() << "closing the connection to" << settings().url() << "-" << e.message();
-                lost(e.message());
-                return;
+                return e.message();
             }
-            // A large frame is read in several turns: take what arrived meanwhile.
-            if (m_socket && m_socket->bytesAvailable() > 0 && m_reader.readFrom(*m_socket) < 0) {
-                lost(m_socket->errorString());
-                return;
+        }
+        return std::nullopt;
+    }
+
+    // A caller's read of the plain socket until its own answer is in or the time is up.
+    std::optional<QString> readUntilAnswered(const TRpcPendingCall &pending, const QDeadlineTimer &deadline)
+    {
+        for (;;) {
+            if (auto trouble = dispatchFrames())
+                return trouble;
+            if (pending.isDone())
+                return std::nullopt;
+            const qint64 n = m_reader.readFrom(m_readFd);
+            if (n < 0)
+                return QStringLiteral("Connection closed by the server");
+            if (n > 0) {
+                m_receivedRecently = true;
+                continue;
             }
+            if (deadline.hasExpired())
+                return std::nullopt;
+            rpcWaitReadable(m_readFd, int(deadline.remainingTime()));
         }
     }
 
@@ -305,6 +373,8 @@ private:
         if (!m_socket || !isConnected())
             return;
         const int idle = settings().idleTimeoutMs;
+        if (m_receivedRecently.exchange(false))
+            m_lastReceived.start();
         if (m_lastReceived.elapsed() > idle) {
             lost(QStringLiteral("The server did not answer for %1 ms").arg(idle));
             return;
@@ -319,6 +389,13 @@ private:
 
     void connectFailed(const QString &reason) { lost(reason); }
 
+    // A caller's report of trouble on the connection it read; a newer connection stays.
+    void lostIfCurrent(quint64 generation, const QString &reason)
+    {
+        if (generation == m_readGeneration)
+            lost(reason);
+    }
+
     // The connection is gone (or never came up): waiting calls fail, and a drop reconnects.
     void lost(const QString &reason)
     {
@@ -328,6 +405,12 @@ private:
             // No caller may be writing on the descriptor once the socket closes it.
             QMutexLocker write(&m_writeMutex);
             rpcCloseDescriptor(m_directFd);
+        }
+        // A caller waiting on the socket wakes to find it shut, and lets go of the reader.
+        rpcShutdownDescriptor(m_readFd);
+        {
+            QMutexLocker read(&m_readMutex);
+            rpcCloseDescriptor(m_readFd);
         }
         QTcpSocket *socket = m_socket;
         m_socket = nullptr;
@@ -368,13 +451,20 @@ private:
     QMutex m_writeMutex;
     qintptr m_directFd = -1;
     std::atomic<bool> m_sentRecently{false};
+    // The reader of incoming frames, used by the socket's thread or by one waiting caller at a
+    // time, and the plain socket's descriptor such a caller reads.
+    QMutex m_readMutex;
+    TRpcFrameReader m_reader;
+    qintptr m_readFd = -1;
+    quint64 m_readGeneration = 0; // counts connections, so a late report hits only its own
+    std::atomic<bool> m_readSkipped{false};
+    std::atomic<bool> m_receivedRecently{false};
     bool m_flushScheduled = false;
     bool m_connected = false;
     bool m_active = true;
 
     // The worker's thread only.
     QTcpSocket *m_socket = nullptr;
-    TRpcFrameReader m_reader;
     QSslCertificate m_pinned;
     QTimer *m_reconnectTimer = nullptr;
     QTimer *m_idleTimer = nullptr;
@@ -457,4 +547,9 @@ QString TRpcTcpChannel::targetUrl() const
 void TRpcTcpChannel::transmit(const QByteArray &frame)
 {
     m_worker->queue(frame);
+}
+
+bool TRpcTcpChannel::awaitAnswer(TRpcPendingCall &pending, int timeoutMs)
+{
+    return m_worker->awaitAnswer(pending, timeoutMs);
 }

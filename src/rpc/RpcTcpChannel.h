@@ -65,6 +65,7 @@ public:
 
 protected:
     void transmit(const QByteArray &frame) override;
+    bool awaitAnswer(TRpcPendingCall &pending, int timeoutMs) override;
 
 private:
     friend class TRpcTcpWorker;

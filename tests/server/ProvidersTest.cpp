@@ -301,6 +301,43 @@ TEST_F(ProvidersTest, ARepeatedRequestIsAnsweredWithoutApplyingAgain)
     EXPECT_TRUE(pusher.events.contains(QStringList{adminClient, QStringLiteral("dspModelo"), ana}));
 }
 
+// On SQLite, date-times are stored as the database layer stores a QDateTime and read back to
+// the millisecond; a text in the database's own "yyyy-MM-dd HH:mm:ss" form reads as well.
+TEST_F(ProvidersTest, DateTimesKeepTheirStoredFormAndComeBackExactly)
+{
+    const TFieldDefs defs = fields(QStringLiteral("dspLog"));
+    const TDateTime when = TDateTime::compose(QDate(2024, 2, 29), QTime(13, 45, 10, 123));
+    const TDateTime early = TDateTime::compose(QDate(1899, 12, 29), QTime(6, 0));
+    const auto line = [&](const char *action, const TDateTime &at) {
+        return insert(defs, {{QStringLiteral("LOG_ID"), TVariant(Guid::create())},
+                             {QStringLiteral("DATA_HORA"), TVariant(at)},
+                             {QStringLiteral("LOG_ACAO"), TVariant(QString::fromLatin1(action))},
+                             {QStringLiteral("DESCRICAO"), TVariant(QStringLiteral("linha"))}});
+    };
+    const auto stored = apply(ana, {entry(QStringLiteral("dspLog"), {line("agora", when), line("antes", early)})});
+    ASSERT_EQ(stored[0].errorCount, 0) << errorOf(stored[0], defs).toStdString();
+    TSqlQuery::exec(server->database(),
+                    QStringLiteral("INSERT INTO LOG (LOG_ID, PESSOA_ID, DATA_HORA, LOG_ACAO, DESCRICAO) VALUES (?, ?, ?, ?, ?)"),
+                    {Guid::create(), anaId, QStringLiteral("2023-07-01 08:30:05"), QStringLiteral("texto"),
+                     QStringLiteral("linha")});
+
+    if (backend->isPostgres())
+        return; // the Qt driver moves a QDateTime to the session's time zone there: not exact
+    const QString text =
+        TSqlQuery::scalar(server->database(), QStringLiteral("SELECT DATA_HORA FROM LOG WHERE LOG_ACAO = 'agora'")).toString();
+    EXPECT_EQ(text, when.toDateTime().toString(Qt::ISODateWithMs));
+    const TColumnStore rows = read(ana, QStringLiteral("dspLog"));
+    const int action = rows.indexOf(QStringLiteral("LOG_ACAO"));
+    const int at = rows.indexOf(QStringLiteral("DATA_HORA"));
+    std::map<QString, double> byAction;
+    for (std::uint32_t r = 0; r < rows.rowCount(); ++r)
+        byAction[rows.value(action, r).toString()] = rows.value(at, r).toDateTime().value();
+    EXPECT_DOUBLE_EQ(byAction[QStringLiteral("agora")], when.value());
+    EXPECT_DOUBLE_EQ(byAction[QStringLiteral("antes")], early.value());
+    EXPECT_DOUBLE_EQ(byAction[QStringLiteral("texto")],
+                     TDateTime::compose(QDate(2023, 7, 1), QTime(8, 30, 5)).value());
+}
+
 TEST_F(ProvidersTest, LikeIgnoresCaseAndAccents)
 {
     const TFieldDefs defs = fields(QStringLiteral("dspModelo"));
