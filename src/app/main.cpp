@@ -4,6 +4,7 @@
 #include "Startup.h"
 
 #include "core/Logging.h"
+#include "report/PrintControlWrapper.h"
 
 #include <QApplication>
 
@@ -15,6 +16,8 @@ int main(int argc, char **argv)
         return 0;
 
     QApplication app(argc, argv);
+    // The consults print their grids through the report engine.
+    TPrintControlWrapper::Registrar();
     int code = 0;
     {
         TStartup startup;

@@ -126,12 +126,12 @@ void TRestClientOrbenta::logRequest(const TRestRequest &request) const
                           "ContentTypes: %4\r\nAcceptedLanguages: %5\r\nConnect Timeout: %6\r\n"
                           "Send Timeout: %7\r\nReceive Timeout: %8\r\nProxy Credentials Informed: %9\r\n"
                           "Async: False\r\nContent: [CONTEÚDO PROTEGIDO/BINÁRIO]")
+               // One call for every value: a chained arg() would read a "%3D" of the URL as a
+               // place marker of the next value.
                .arg(QString::fromLatin1(methodName(request.method)), request.url, request.accept,
-                    request.contentType, request.acceptLanguage)
-               .arg(m_connectMs)
-               .arg(m_sendMs)
-               .arg(m_receiveMs)
-               .arg(m_proxyUser.isEmpty() ? QStringLiteral("False") : QStringLiteral("True"));
+                    request.contentType, request.acceptLanguage, QString::number(m_connectMs),
+                    QString::number(m_sendMs), QString::number(m_receiveMs),
+                    m_proxyUser.isEmpty() ? QStringLiteral("False") : QStringLiteral("True"));
 }
 
 TRestResponse TRestClientOrbenta::perform(const TRestRequest &request)

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QStringList>
+#include <QXmlStreamWriter>
 
 #include <xlsxwriter.h>
 
@@ -184,6 +185,51 @@ QString plainText(const TPivotMatrix &matrix)
     return out;
 }
 
+QString xmlText(const TPivotMatrix &matrix, const QString &title)
+{
+    static const char *const kinds[] = {"covered", "corner", "column", "data-caption", "row", "data"};
+    QString out;
+    QXmlStreamWriter xml(&out);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("pivot"));
+    if (!title.isEmpty())
+        xml.writeAttribute(QStringLiteral("title"), title);
+    for (int r = 0; r < matrix.rowCount(); ++r) {
+        xml.writeStartElement(QStringLiteral("row"));
+        for (int c = 0; c < matrix.columnCount(); ++c) {
+            const TPivotMatrixCell &cell = matrix.cell(r, c);
+            if (cell.kind == ckCovered)
+                continue;
+            xml.writeStartElement(QStringLiteral("cell"));
+            xml.writeAttribute(QStringLiteral("kind"), QLatin1String(kinds[cell.kind]));
+            if (cell.rowSpan > 1)
+                xml.writeAttribute(QStringLiteral("rowspan"), QString::number(cell.rowSpan));
+            if (cell.columnSpan > 1)
+                xml.writeAttribute(QStringLiteral("colspan"), QString::number(cell.columnSpan));
+            if (cell.kind == ckRowHeader)
+                xml.writeAttribute(QStringLiteral("level"), QString::number(cell.level));
+            if (cell.total || cell.grandTotal)
+                xml.writeAttribute(QStringLiteral("total"), cell.grandTotal ? QStringLiteral("grand") : QStringLiteral("sub"));
+            if (cell.kind == ckData && cell.value.isValid() && !cell.value.isNull()) {
+                const int decimals = decimalsOf(cell.value, cell.decimals);
+                xml.writeAttribute(QStringLiteral("value"), QString::number(numberOf(cell.value), 'f', decimals));
+            }
+            xml.writeCharacters(cell.text);
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return out;
+}
+
+void ExportarXml(const TPivotMatrix &matrix, const QString &path, const QString &title)
+{
+    writeFile(path, xmlText(matrix, title).toUtf8());
+}
+
 void ExportarHtml(const TPivotMatrix &matrix, const QString &path, const QString &title)
 {
     writeFile(path, htmlText(matrix, title).toUtf8());
@@ -277,6 +323,9 @@ void ExportarPivot(const TPivotEngine &engine, TPivotExportKind kind, const QStr
         break;
     case ekTexto:
         ExportarTexto(matrix, path);
+        break;
+    case ekXml:
+        ExportarXml(matrix, path, title);
         break;
     }
 }

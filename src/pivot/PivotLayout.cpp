@@ -158,7 +158,16 @@ void Restore(TPivotEngine &engine, const TIniFile &ini)
 QString NomeArquivoIniPivot(const QString &pasta, const QString &prefixo, const QString &formName,
                             const QString &pivotName)
 {
-    return QStringLiteral("%1%2%3_%4_%5.ini").arg(pasta, prefixo, formName, pivotName, QStringLiteral("v1"));
+    // Every part but the folder comes from settings and object names: cleaned to letters,
+    // digits, "-" and "_", none can lead the file out of the folder.
+    const auto limpo = [](const QString &text) {
+        QString out;
+        for (const QChar c : text)
+            if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-')
+                out += c;
+        return out;
+    };
+    return QStringLiteral("%1%2%3_%4_%5.ini").arg(pasta, limpo(prefixo), limpo(formName), limpo(pivotName), QStringLiteral("v1"));
 }
 
 bool StoreToIniFile(const TPivotEngine &engine, const QString &path)

@@ -4,6 +4,7 @@
 
 #include "ReportEngine.h"
 #include "ReportExpression.h"
+#include "ReportLayoutEditor.h"
 #include "ReportLayoutXml.h"
 #include "ReportPreview.h"
 #include "ReportRenderer.h"
@@ -167,10 +168,20 @@ QString TCustomDmReport::NomeSeguro(const QString &nome, int maxLength)
     return s.left(maxLength);
 }
 
+void TCustomDmReport::Editar(QWidget *parent)
+{
+    TReportLayoutEditor::Executar(*this, parent);
+}
+
 TPreparedReport TCustomDmReport::Preparar()
 {
+    return PrepararLayout(m_layout);
+}
+
+TPreparedReport TCustomDmReport::PrepararLayout(const TReportLayout &original)
+{
     AntesDeImprimir();
-    TReportLayout layout = m_layout;
+    TReportLayout layout = original;
     AjustarLayout(layout);
     TReportEngine engine(layout);
     for (auto it = m_sources.cbegin(); it != m_sources.cend(); ++it)

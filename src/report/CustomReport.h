@@ -99,11 +99,15 @@ public:
 
     // Runs AntesDeImprimir and the engine; EReportError for a layout the data cannot fill.
     TPreparedReport Preparar();
+    // The same with another layout over this report's data (the layout editor's preview).
+    TPreparedReport PrepararLayout(const TReportLayout &layout);
     // False when preparing or printing failed (the reason in `erro`).
     bool Imprimir(QPrinter &printer, QString *erro = nullptr);
     bool ExportarPDF(const QString &fileName, QString *erro = nullptr);
     // Opens the preview window modally.
     void Visualizar(QWidget *parent = nullptr);
+    // Opens the layout editor modally over this report's data.
+    void Editar(QWidget *parent = nullptr);
 
     void setNomeDestinatario(const QString &nome) { m_nomeDestinatario = nome; }
     void setEnderecoDestinatario(const QString &endereco) { m_enderecoDestinatario = endereco; }

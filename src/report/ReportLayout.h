@@ -138,6 +138,10 @@ struct TReportLayout
 
     // Finds an object by name on every page and band (names are unique in a valid layout).
     TReportObject *object(const QString &objectName);
+    const TReportObject *object(const QString &objectName) const
+    {
+        return const_cast<TReportLayout *>(this)->object(objectName);
+    }
     TReportBand *band(const QString &bandName);
     bool operator==(const TReportLayout &) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include "CursorEspera.h"
 #include "MessageBoxes.h"
+#include "PrevisualizarColagem.h"
 #include "ProgressoDX.h"
 #include "ShellUtils.h"
 
@@ -148,6 +149,7 @@ TAnexosFrame::TAnexosFrame(QWidget *parent, TSettingsSource settings, std::uniqu
     };
     EscolherDestino = [this](const QString &sugestao) { return QFileDialog::getSaveFileName(this, QString(), sugestao); };
     AbrirNoSistema = [](const QString &arquivo) { TShellUtils::Executar(arquivo); };
+    PrevisualizarColagem = [](const QImage &imagem) { return TFormPrevisualizarColagem::Executar(imagem); };
 }
 
 TAnexosFrame::~TAnexosFrame() = default;

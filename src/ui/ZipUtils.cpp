@@ -71,6 +71,9 @@ bool TZipUtils::DescompactarStream(const QByteArray &origem, QByteArray &destino
     // Only GZIP: the raw format would otherwise pass any bytes through as they are.
     archive_read_support_filter_gzip(a.get());
     archive_read_support_format_raw(a.get());
+    // The raw format needs one byte to recognise its data: the compressed form of nothing is
+    // read by the empty format, so it decompresses to nothing instead of failing.
+    archive_read_support_format_empty(a.get());
     if (archive_read_open_memory(a.get(), origem.constData(), size_t(origem.size())) != ARCHIVE_OK)
         return false;
     archive_entry *entry = nullptr;

@@ -134,7 +134,8 @@ TEST(RestClient, LogsNeitherBodiesNorCredentials)
     auto client = TRestClientConfigurador::NovoRestClient();
     TRestRequest request;
     request.method = TRestMethod::Post;
-    request.url = http.url("/users");
+    // An escaped "=" in the query is logged as it stands.
+    request.url = http.url("/users?filtro=a%3Db");
     request.authorization = QStringLiteral("Bearer token-secreto");
     request.body = R"({"senha":"corpo-secreto"})";
     client->execute(request);
@@ -143,7 +144,7 @@ TEST(RestClient, LogsNeitherBodiesNorCredentials)
 
     const QString all = g_log.join('\n');
     ASSERT_EQ(g_log.size(), 2);
-    EXPECT_TRUE(g_log[0].startsWith(QStringLiteral("[RestClient] Request Method: POST\r\nURL: ") + http.url("/users")));
+    EXPECT_TRUE(g_log[0].startsWith(QStringLiteral("[RestClient] Request Method: POST\r\nURL: ") + http.url("/users?filtro=a%3Db") + "\r\n"));
     EXPECT_TRUE(g_log[0].contains(QStringLiteral("Connect Timeout: 60000\r\nSend Timeout: 300000\r\n")));
     EXPECT_TRUE(g_log[0].endsWith(QStringLiteral("Content: [CONTEÚDO PROTEGIDO/BINÁRIO]")));
     EXPECT_EQ(g_log[1], QStringLiteral("[RestClient] LogResponse Code: 200 \r\nContent: <21 bytes>"));

@@ -125,6 +125,10 @@ TEST(PivotLayout, FileNameFollowsTheGridLayoutPattern)
     EXPECT_EQ(TPivotLayout::NomeArquivoIniPivot(QStringLiteral("/home/u/.config/Orbenta/Grids/"), QStringLiteral("E1_"),
                                                 QStringLiteral("FormDemonstrativoResultado"), QStringLiteral("PivotGrid")),
               QStringLiteral("/home/u/.config/Orbenta/Grids/E1_FormDemonstrativoResultado_PivotGrid_v1.ini"));
+    // A prefix setting or an object name cannot lead the file out of the folder.
+    EXPECT_EQ(TPivotLayout::NomeArquivoIniPivot(QStringLiteral("/g/"), QStringLiteral("../../etc/"),
+                                                QStringLiteral("Form/x"), QStringLiteral("Pivot Grid")),
+              QStringLiteral("/g/etcFormx_PivotGrid_v1.ini"));
 }
 
 TEST(PivotKey, StorageTextRoundTripsEveryKind)

@@ -1,12 +1,15 @@
 #include "../mail/FakeHttpServer.h"
 
 #include "ui/AnexosFrame.h"
+#include "ui/PrevisualizarColagem.h"
 #include "ui/ZipUtils.h"
 
 #include "data/DataSet.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -55,6 +58,15 @@ TEST(ZipUtilsTest, GzipRoundTripAndRefusals)
     EXPECT_EQ(volta, texto);
 
     EXPECT_FALSE(TZipUtils::DescompactarStream("isto não é gzip", volta));
+    // Nothing compressed comes back as nothing; no bytes at all, or a cut stream, are no GZIP.
+    TZipUtils::CompactarStream(QByteArray(), gz);
+    volta = "lixo";
+    ASSERT_TRUE(TZipUtils::DescompactarStream(gz, volta));
+    EXPECT_TRUE(volta.isEmpty());
+    EXPECT_FALSE(TZipUtils::DescompactarStream(QByteArray(), volta));
+    TZipUtils::CompactarStream(texto, gz);
+    EXPECT_FALSE(TZipUtils::DescompactarStream(gz.left(gz.size() / 2), volta));
+    EXPECT_FALSE(TZipUtils::DescompactarStream(gz.left(3), volta));
     // A small stream that would grow past the cap is refused, not held in memory.
     TZipUtils::CompactarStream(QByteArray(4 * 1024 * 1024, 'x'), gz);
     EXPECT_FALSE(TZipUtils::DescompactarStream(gz, volta, 1024 * 1024));
@@ -273,6 +285,78 @@ TEST_F(TAnexosFixture, PastedTextIsLeftToTheFocusedControl)
     texto.setText(QStringLiteral("um texto"));
     EXPECT_FALSE(f.Colar(&texto));
     EXPECT_EQ(anexos.RecordCount(), 0);
+}
+
+TEST_F(TAnexosFixture, PastedImageIsPreviewedNamedAttachedAsJpegAndItsFileRemoved)
+{
+    TAnexosFrame &f = criar();
+    QString temporario;
+    f.PrevisualizarColagem = [&](const QImage &imagem) {
+        auto info = TFormPrevisualizarColagem::Executar(imagem, [&](TFormPrevisualizarColagem &d) {
+            // A blank description is refused and the dialog stays.
+            d.EditDescricao()->setText(QStringLiteral("  "));
+            EXPECT_EQ(mensagem([&] { d.accept(); }), TFormPrevisualizarColagem::MensagemSemNome);
+            d.EditDescricao()->setText(QStringLiteral("print da tela"));
+            d.accept();
+            return d.result();
+        });
+        temporario = info ? info->CaminhoArquivo : QString();
+        return info;
+    };
+    QImage imagem(40, 30, QImage::Format_RGB32);
+    imagem.fill(Qt::red);
+    QMimeData dados;
+    dados.setImageData(imagem);
+    ASSERT_TRUE(f.Colar(&dados));
+    ASSERT_EQ(anexos.RecordCount(), 1);
+    EXPECT_EQ(anexos.FieldByName(QStringLiteral("DESCRICAO")).AsString(), QStringLiteral("print da tela"));
+    EXPECT_EQ(anexos.FieldByName(QStringLiteral("EXTENSAO")).AsString(), QStringLiteral(".JPG"));
+    const QByteArray jpeg = anexos.FieldByName(QStringLiteral("ARQUIVO")).Value().toBytes();
+    ASSERT_GE(jpeg.size(), 2);
+    EXPECT_EQ(quint8(jpeg[0]), 0xff);
+    EXPECT_EQ(quint8(jpeg[1]), 0xd8);
+    EXPECT_FALSE(temporario.isEmpty());
+    EXPECT_FALSE(QFile::exists(temporario));
+
+    // Cancelled: nothing attached, and the paste counts as handled.
+    f.PrevisualizarColagem = [](const QImage &i) {
+        return TFormPrevisualizarColagem::Executar(i, [](TFormPrevisualizarColagem &) { return int(QDialog::Rejected); });
+    };
+    EXPECT_TRUE(f.Colar(&dados));
+    EXPECT_EQ(anexos.RecordCount(), 1);
+}
+
+TEST(PrevisualizarColagemTest, WindowFollowsTheImageWithinItsBounds)
+{
+    const struct
+    {
+        QSize imagem, janela;
+    } casos[] = {
+        {{10, 10}, {360, 310}},
+        {{400, 300}, {460, 450}},
+        {{2000, 1500}, {800, 600}},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(TFormPrevisualizarColagem::TamanhoJanela(c.imagem), c.janela) << c.imagem.width();
+}
+
+TEST(PrevisualizarColagemTest, OkWritesAPrivateJpegWithTheImgPrefix)
+{
+    QImage imagem(8, 8, QImage::Format_RGB32);
+    imagem.fill(Qt::blue);
+    const auto info = TFormPrevisualizarColagem::Executar(imagem, [](TFormPrevisualizarColagem &d) {
+        d.EditDescricao()->setText(QStringLiteral("logo"));
+        d.accept();
+        return d.result();
+    });
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->Descricao, QStringLiteral("logo"));
+    const QFileInfo arquivo(info->CaminhoArquivo);
+    EXPECT_TRUE(arquivo.fileName().startsWith(QStringLiteral("img")));
+    EXPECT_TRUE(arquivo.fileName().endsWith(QStringLiteral(".jpg")));
+    EXPECT_EQ(QImage(info->CaminhoArquivo).size(), QSize(8, 8));
+    EXPECT_EQ(arquivo.permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+    QFile::remove(info->CaminhoArquivo);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "ui/controles/CheckComboBox.h"
 #include "ui/controles/EditData.h"
 #include "ui/controles/LookupComboBox.h"
+#include "ui/grid/PrintControl.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,8 +84,9 @@ TFormBaseConsulta::TFormBaseConsulta(QWidget *parent) : TFormConsultaLocal(paren
     BarraFerramentas->addAction(ActionImprimir);
     BarraFerramentas->addSeparator();
     BarraFerramentas->addAction(ActionPesquisar);
-    // Printing waits for the report engine's page model: the action stays out of sight until then.
-    ActionImprimir->setVisible(false);
+    // Printing needs the report engine, which installs the print controls when it is present.
+    ActionImprimir->setVisible(PrintControl::Disponivel());
+    connect(ActionImprimir, &QAction::triggered, this, [this] { executar([this] { Imprimir(); }); });
 
     connect(ActionPesquisar, &QAction::triggered, this, [this] { executar([this] { Pesquisar(); }); });
     connect(ActionExportarExcel, &QAction::triggered, this, [this] { executar([this] { exportar(0); }); });
@@ -309,6 +311,15 @@ bool TFormBaseConsulta::PerguntarTituloRelatorio(QString &titulo)
     if (ok)
         titulo = text;
     return ok;
+}
+
+void TFormBaseConsulta::Imprimir()
+{
+    QString titulo;
+    if (!PerguntarTituloRelatorio(titulo))
+        return;
+    if (IPrintControl *print = GetPrintControl())
+        print->PrintPreview(titulo);
 }
 
 void TFormBaseConsulta::exportar(int)

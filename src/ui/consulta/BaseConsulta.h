@@ -14,6 +14,7 @@
 
 #include <QPointer>
 
+class IPrintControl;
 class QAction;
 class QMenu;
 class QToolBar;
@@ -41,7 +42,10 @@ public:
     void Pesquisar();
     void MarcarTodos(bool selecionado);
     // The title of a printout asked from the user; false when cancelled.
-    bool PerguntarTituloRelatorio(QString &titulo);
+    virtual bool PerguntarTituloRelatorio(QString &titulo);
+    // "Imprimir": the title, then the print preview of the print control; a cancelled title
+    // does nothing.
+    void Imprimir();
 
     QWidget *Panel1 = nullptr;
     QWidget *LayoutControlFiltros = nullptr;
@@ -62,6 +66,8 @@ public:
     QAction *ActionSelecionarNenhum = nullptr;
 
     // The virtual operations, in the order of the consult bases.
+    // The printable control, made on first use; none while no report engine is installed.
+    virtual IPrintControl *GetPrintControl() { return nullptr; }
     virtual bool ImprimirPaisagem() { return true; }
     virtual QString GetTituloRelatorio() { return windowTitle(); }
     virtual bool GradeComFoco() = 0;

@@ -1,5 +1,7 @@
 #include "BaseConsultaGrid.h"
 
+#include "ui/grid/PrintControl.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -224,6 +226,13 @@ bool TFormBaseConsultaGrid::teclaEspecial(QObject *watched, int key)
         return true;
     }
     return false;
+}
+
+IPrintControl *TFormBaseConsultaGrid::GetPrintControl()
+{
+    if (!m_printControl)
+        m_printControl = PrintControl::CriarParaGrid(this, *Grid, ImprimirPaisagem());
+    return m_printControl;
 }
 
 void TFormBaseConsultaGrid::exportar(int kind)

@@ -32,6 +32,7 @@ public:
     bool PermitirPesquisarTodos = true;
     TGridHelper *GridHelper() const { return m_gridHelper; }
 
+    IPrintControl *GetPrintControl() override;
     bool GradeComFoco() override;
     void FocarGrade() override;
     void SetDataSet(TQueryDataSet *value) override;
@@ -59,5 +60,6 @@ private:
     void preencherVisualizacoes();
 
     TGridHelper *m_gridHelper = nullptr;
+    IPrintControl *m_printControl = nullptr;
     bool m_primeiraAbertura = true;
 };

@@ -1,0 +1,89 @@
+#include "PrintControlWrapper.h"
+
+#include "GridReport.h"
+#include "ReportPreview.h"
+
+#include "core/StringUtils.h"
+#include "pivot/PivotGrid.h"
+#include "pivot/PivotMatrix.h"
+#include "ui/grid/GridView.h"
+
+namespace {
+
+QString &nomeEmpresa()
+{
+    static QString nome;
+    return nome;
+}
+
+} // namespace
+
+TPrintControlWrapper::TPrintControlWrapper(QObject *owner, TGridView &grid)
+    : QObject(owner)
+    , m_grid(&grid)
+{
+    setObjectName(QStringLiteral("PrintControl"));
+}
+
+TPrintControlWrapper::TPrintControlWrapper(QObject *owner, TPivotGrid &pivot)
+    : QObject(owner)
+    , m_pivot(&pivot)
+{
+    setObjectName(QStringLiteral("PrintControl"));
+}
+
+void TPrintControlWrapper::SetNomeEmpresaAtual(const QString &nome)
+{
+    nomeEmpresa() = nome;
+}
+
+QString TPrintControlWrapper::NomeEmpresaAtual()
+{
+    return nomeEmpresa();
+}
+
+TPreparedReport TPrintControlWrapper::Preparar(const QString &titulo) const
+{
+    TConfiguracaoPagina pagina;
+    pagina.titulo = titulo;
+    pagina.empresa = NomeEmpresaAtual();
+    pagina.orientacao = Orientation == poLandscape ? roLandscape : roPortrait;
+    pagina.dataHora = Relogio ? Relogio() : QDateTime::currentDateTime();
+    TTabelaImpressa tabela;
+    if (m_grid) {
+        TGridView *grid = m_grid;
+        const TGridDataController &c = grid->Controller();
+        if (c.FiltroAtivo() && !c.Filtro().empty())
+            pagina.filtro = c.TextoFiltro();
+        tabela = TGridReport::Tabela(c, [grid](const TGridGroup &g) { return grid->GrupoExpandido(g); });
+    } else if (m_pivot) {
+        tabela = TGridReport::Tabela(TPivotMatrix::build(m_pivot->engine()));
+    }
+    TPreparedReport report = TTabelaReport::Preparar(tabela, pagina);
+    // Exports of the preview are named after the title, made safe for a file.
+    report.name = TStringUtils::LimparNomeArquivo(titulo, u'_').left(45);
+    return report;
+}
+
+void TPrintControlWrapper::PrintPreview(const QString &titulo)
+{
+    const TPreparedReport report = Preparar(titulo);
+    if (Visualizar)
+        Visualizar(report);
+    else
+        TReportPreview::Executar(report, nullptr, qobject_cast<QWidget *>(parent()));
+}
+
+void TPrintControlWrapper::Registrar()
+{
+    PrintControl::SetFabricaGrid([](QObject *owner, TGridView &grid, bool paisagem) -> IPrintControl * {
+        auto *p = new TPrintControlWrapper(owner, grid);
+        p->Orientation = paisagem ? poLandscape : poPortrait;
+        return p;
+    });
+    PrintControl::SetFabricaPivot([](QObject *owner, TPivotGrid &pivot) -> IPrintControl * {
+        auto *p = new TPrintControlWrapper(owner, pivot);
+        p->Orientation = poLandscape; // pivots always print across the page
+        return p;
+    });
+}

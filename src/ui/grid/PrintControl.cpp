@@ -1,0 +1,42 @@
+#include "PrintControl.h"
+
+namespace {
+
+PrintControl::TFabricaGrid &fabricaGrid()
+{
+    static PrintControl::TFabricaGrid f;
+    return f;
+}
+
+PrintControl::TFabricaPivot &fabricaPivot()
+{
+    static PrintControl::TFabricaPivot f;
+    return f;
+}
+
+} // namespace
+
+void PrintControl::SetFabricaGrid(TFabricaGrid fabrica)
+{
+    fabricaGrid() = std::move(fabrica);
+}
+
+void PrintControl::SetFabricaPivot(TFabricaPivot fabrica)
+{
+    fabricaPivot() = std::move(fabrica);
+}
+
+bool PrintControl::Disponivel()
+{
+    return bool(fabricaGrid());
+}
+
+IPrintControl *PrintControl::CriarParaGrid(QObject *owner, TGridView &grid, bool paisagem)
+{
+    return fabricaGrid() ? fabricaGrid()(owner, grid, paisagem) : nullptr;
+}
+
+IPrintControl *PrintControl::CriarParaPivot(QObject *owner, TPivotGrid &pivot)
+{
+    return fabricaPivot() ? fabricaPivot()(owner, pivot) : nullptr;
+}
