@@ -13,6 +13,7 @@
 #include "core/ModuleManager.h"
 #include "ui/forms/AutoEdit.h"
 #include "ui/forms/DataBinding.h"
+#include "ui/forms/DataSource.h"
 #include "ui/forms/EntityModule.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
+#include <QTimeEdit>
 
 namespace {
 
@@ -277,4 +280,42 @@ TEST_F(EditForm, ScreenshotOfTheGeneratedForm)
     QDir().mkpath(pasta);
     EXPECT_TRUE(image.save(pasta + QStringLiteral("/TFormAutoEdit.png")));
     form.reject();
+}
+
+TEST(TimeEditor, AnEmptyTimeStaysNullAndMidnightIsATime)
+{
+    TDataSet ds;
+    ds.AddField(QStringLiteral("HORA"), TFieldType::ftTime);
+    ds.CreateDataSet();
+    ds.Append();
+    ds.Post();
+    TDataSource source;
+    source.SetDataSet(&ds);
+    QTimeEdit edit;
+    auto *binding = new TTimeBinding(&edit, &source, QStringLiteral("HORA"));
+    TField &hora = ds.FieldByName(QStringLiteral("HORA"));
+
+    // Posting an untouched empty editor keeps Null (it used to store 00:00:00).
+    EXPECT_TRUE(binding->TextoVazio());
+    ds.Edit();
+    source.UpdateRecord();
+    ds.Post();
+    EXPECT_TRUE(hora.IsNull());
+
+    // A typed time is stored; midnight is a time, not an empty editor.
+    edit.setTime(QTime(0, 0, 1));
+    edit.setTime(QTime(0, 0));
+    source.UpdateRecord();
+    ds.Post();
+    ASSERT_FALSE(hora.IsNull());
+    EXPECT_EQ(hora.Value().toDateTime().time(), QTime(0, 0));
+    EXPECT_FALSE(binding->TextoVazio());
+    EXPECT_EQ(edit.text(), QStringLiteral("00:00:00"));
+
+    // Delete empties it again.
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    source.UpdateRecord();
+    ds.CheckBrowseMode();
+    EXPECT_TRUE(hora.IsNull());
+    EXPECT_TRUE(binding->TextoVazio());
 }

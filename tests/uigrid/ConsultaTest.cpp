@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QTimer>
+#include <QAbstractItemView>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -150,7 +151,7 @@ TEST_F(ConsultaClientes, SearchesByTextLookupAndPeriodThenSortsGroupsAndSums)
 {
     ASSERT_TRUE(erros.isEmpty()) << qPrintable(erros.join(u'\n'));
     EXPECT_EQ(grid().RowCount(), 10000);
-    EXPECT_FALSE(grid().Tree().header()->isHidden());
+    EXPECT_FALSE(grid().Header()->isHidden());
     // The default order: the first visible column.
     EXPECT_EQ(codigo(grid().Controller().Records().front()), 1);
 
@@ -169,7 +170,7 @@ TEST_F(ConsultaClientes, SearchesByTextLookupAndPeriodThenSortsGroupsAndSums)
     ASSERT_EQ(grid().RowCount(), int(esperado.size()));
 
     // Sort by name through the header, group by the flag, sum the values in the footer.
-    grid().Tree().header()->sectionClicked(col("NOME"));
+    grid().Header()->sectionClicked(col("NOME"));
     const int nome = col("NOME");
     const QString primeiro = grid().Controller().DisplayText(grid().Controller().Records().front(), nome);
     EXPECT_TRUE(primeiro.startsWith(QStringLiteral("Álvaro"))) << qPrintable(primeiro);
@@ -230,7 +231,7 @@ TEST_F(ConsultaClientes, RefreshKeepsFocusAndSelectionAndLayoutsSurviveTheForm)
     abrirForm();
     EXPECT_EQ(grid().Controller().Column(col("NOME")).width, 321);
     EXPECT_EQ(grid().Controller().SortColumns(), std::vector<int>{col("NOME")});
-    EXPECT_EQ(grid().Tree().header()->sectionSize(col("NOME")), 321);
+    EXPECT_EQ(grid().Header()->sectionSize(col("NOME")), 321);
     s_provider->RenomearPorCodigo(20, QStringLiteral("Édson 20"));
 }
 
@@ -291,12 +292,12 @@ TEST_F(ConsultaClientes, KeysSearchOpenClearAndCancel)
     QTest::keyClick(form->EditPesquisar, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(s_provider->getRecordsCalls, calls + 1);
-    grid().Tree().setFocus();
-    QTest::keyClick(&grid().Tree(), Qt::Key_Return);
+    grid().View().setFocus();
+    QTest::keyClick(&grid().View(), Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(form->abertos, 1);
     // Ctrl+Enter does nothing special.
-    QTest::keyClick(&grid().Tree(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(&grid().View(), Qt::Key_Return, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_EQ(form->abertos, 1);
     EXPECT_EQ(s_provider->getRecordsCalls, calls + 1);
@@ -312,12 +313,12 @@ TEST_F(ConsultaClientes, KeysSearchOpenClearAndCancel)
     EXPECT_EQ(form->Periodo->DataFim(), QDate(2024, 3, 1));
 
     // In selection mode Esc closes with Cancel and Enter on the grid chooses.
-    QTimer::singleShot(0, form.get(), [this] { QTest::keyClick(&grid().Tree(), Qt::Key_Escape); });
+    QTimer::singleShot(0, form.get(), [this] { QTest::keyClick(&grid().View(), Qt::Key_Escape); });
     EXPECT_FALSE(form->Selecionar());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Clientes - Selecione um registro"));
     QTimer::singleShot(0, form.get(), [this] {
-        grid().Tree().setFocus();
-        QTest::keyClick(&grid().Tree(), Qt::Key_Return);
+        grid().View().setFocus();
+        QTest::keyClick(&grid().View(), Qt::Key_Return);
     });
     EXPECT_TRUE(form->Selecionar());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Clientes - Selecione um registro"));

@@ -1,7 +1,9 @@
 // The filter controls and the looks: period frame, check-combo filter, lookup combo, tool bars
 // from actions and the skins menu.
 #include "data/QueryDataSet.h"
+#include "core/TimeFormat.h"
 #include "ui/aparencia/ExpressBarsFactory.h"
+#include "ui/aparencia/RepositorioDxNevra.h"
 #include "ui/aparencia/TemaDX.h"
 #include "ui/controles/CheckComboBox.h"
 #include "ui/controles/EditData.h"
@@ -9,6 +11,7 @@
 #include "ui/controles/PeriodoFrame.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QMenu>
 #include <QStyle>
@@ -228,4 +231,51 @@ TEST(TemaDX, WithoutSettingNorDefaultTheNativeStyleIsUsed)
     EXPECT_THROW(TTemaDX::Aplicar(QStringLiteral("UserSkin")), EError);
     TTemaDX::Aplicar(QStringLiteral("Nenhum"));
     EXPECT_EQ(QApplication::style()->name(), nativo);
+}
+
+TEST(RepositorioDxNevra, PresetsFillCombosAndTheFramesMaskIsCanonical)
+{
+    TDmRepositorioDxNevra repositorio;
+    QComboBox uf;
+    repositorio.Aplicar(QStringLiteral("cxEditRepositoryComboBoxItemUF"), uf);
+    ASSERT_EQ(uf.count(), 27);
+    EXPECT_EQ(uf.itemText(0), QStringLiteral("AC"));
+    EXPECT_EQ(uf.itemText(26), QStringLiteral("TO"));
+    EXPECT_EQ(uf.maxVisibleItems(), 16);
+
+    // "[ Todos ]" has no value; the values keep their kinds ("Cancelado" is the text "3").
+    QComboBox situacao;
+    repositorio.Aplicar(QStringLiteral("cxEditRepositoryImageComboBoxItemSituacaoPremiado"), situacao);
+    EXPECT_EQ(situacao.itemText(0), QStringLiteral("[ Todos ]"));
+    EXPECT_FALSE(situacao.itemData(0).isValid());
+    EXPECT_EQ(situacao.itemData(3), QVariant(2));
+    EXPECT_EQ(situacao.itemData(4), QVariant(QStringLiteral("3")));
+    EXPECT_THROW(repositorio.Item(QStringLiteral("cxNaoExiste")), EError);
+
+    // Companies are added, never cleared.
+    TDataSet empresas;
+    empresas.AddField(QStringLiteral("CODIGO"), TFieldType::ftString, 38);
+    empresas.AddField(QStringLiteral("NOME"), TFieldType::ftString, 50);
+    empresas.CreateDataSet();
+    for (const char *nome : {"Rádio Central", "TV Norte"}) {
+        empresas.Append();
+        empresas.FieldByName(QStringLiteral("CODIGO")).SetAsString(QString::fromLatin1(nome).left(3));
+        empresas.FieldByName(QStringLiteral("NOME")).SetAsString(QString::fromUtf8(nome));
+        empresas.Post();
+    }
+    repositorio.CarregarEmpresasDoUsuario(empresas);
+    repositorio.CarregarEmpresasDoUsuario(empresas);
+    const auto &itens = repositorio.Item(QStringLiteral("cxEditRepositoryImageComboBoxEmpresas")).entradas;
+    ASSERT_EQ(itens.size(), 4);
+    EXPECT_EQ(itens[1].descricao, QStringLiteral("TV Norte"));
+
+    TTimeFormat::DefinirUnidadesPorSegundo(25);
+    EXPECT_EQ(TDmRepositorioDxNevra::NormalizarFrames(QStringLiteral("1:2:3.4")), QStringLiteral("01:02:03.04"));
+    try {
+        TDmRepositorioDxNevra::NormalizarFrames(QStringLiteral("1:x:3"));
+        ADD_FAILURE() << "a malformed time code was accepted";
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Formato inválido"));
+    }
+    TTimeFormat::DefinirUnidadesPorSegundo(1);
 }

@@ -1,6 +1,7 @@
 #include "BaseConsulta.h"
 
 #include "ConsultaErros.h"
+#include "ui/grid/GridLayout.h"
 #include "ui/CursorEspera.h"
 #include "ui/controles/CheckComboBox.h"
 #include "ui/controles/EditData.h"
@@ -22,8 +23,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TFormBaseConsulta::TFormBaseConsulta(QWidget *parent) : TFormConsultaLocal(parent)
+TFormBaseConsulta::TFormBaseConsulta(QWidget *parent) : TFormBase(parent)
 {
+    // A consult opens in a tab of the work area or as a window of its own.
+    setWindowFlag(Qt::Window, parent == nullptr);
+    GridLayout::MarcarComoFormulario(this);
     setWindowState(Qt::WindowMaximized);
     auto *main = new QVBoxLayout(this);
     main->setContentsMargins(0, 0, 0, 0);
@@ -144,6 +148,10 @@ void TFormBaseConsulta::Pesquisar()
 
 void TFormBaseConsulta::DoAfterShow()
 {
+    // The default filter and the search belong to the first showing only.
+    if (m_afterShowDone)
+        return;
+    m_afterShowDone = true;
     ORBENTA_ASSERT_MSG(m_dataSet, objectName() + QStringLiteral(": DataSource.DataSet = nil"));
     if (FiltroPadraoOnShow)
         executar([this] { FiltroPadrao(); });
@@ -151,27 +159,39 @@ void TFormBaseConsulta::DoAfterShow()
         ActionPesquisar->trigger();
 }
 
-void TFormBaseConsulta::showEvent(QShowEvent *event)
+TModalResult TFormBaseConsulta::ExecutarModal()
 {
-    TFormConsultaLocal::showEvent(event);
+    // A consult already on screen is shown again as a modal window (modality only takes effect
+    // on showing).
+    if (isVisible())
+        hide();
+    return TModalResult(exec());
+}
+
+void TFormBaseConsulta::keyPressEvent(QKeyEvent *event)
+{
+    // Esc is the consult's own (it clears the filters or cancels a modal run, see TeclaEsc),
+    // never the dialog's reject; Enter presses no default button.
+    const int key = event->key();
+    if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    TFormBase::keyPressEvent(event);
+}
+
+void TFormBaseConsulta::FormShow()
+{
+    TFormBase::FormShow();
     if (m_shownOnce)
         return;
     m_shownOnce = true;
     Panel1->setVisible(!Panel1->findChildren<QWidget *>().isEmpty());
-    anexarTeclas(this);
     if (m_dataSet && m_dataSet->Active())
         executar([this] { AposAbrir(); });
 }
 
 // ---- keys -------------------------------------------------------------------------------------
-
-void TFormBaseConsulta::anexarTeclas(QObject *root)
-{
-    root->installEventFilter(this);
-    for (QObject *child : root->children())
-        if (child->isWidgetType())
-            anexarTeclas(child);
-}
 
 bool TFormBaseConsulta::teclaEspecial(QObject *, int)
 {
@@ -180,11 +200,10 @@ bool TFormBaseConsulta::teclaEspecial(QObject *, int)
 
 bool TFormBaseConsulta::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::ChildAdded) {
-        auto *ce = static_cast<QChildEvent *>(event);
-        if (ce->child()->isWidgetType())
-            anexarTeclas(ce->child());
-    } else if (event->type() == QEvent::KeyPress) {
+    // The form base watches the application's events: the keys of every control of this form
+    // (also of one added later) pass here, each once per control they reach.
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (event->type() == QEvent::KeyPress && w && (w == this || isAncestorOf(w))) {
         auto *ke = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers mods = ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         // Each key is seen once, by the widget that got it first (not again as it bubbles up).
@@ -220,7 +239,7 @@ bool TFormBaseConsulta::eventFilter(QObject *watched, QEvent *event)
             }
         }
     }
-    return TFormConsultaLocal::eventFilter(watched, event);
+    return TFormBase::eventFilter(watched, event);
 }
 
 void TFormBaseConsulta::TeclaEnter()

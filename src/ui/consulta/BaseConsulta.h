@@ -5,12 +5,14 @@
 // search pipeline (`Pesquisar`, see PesquisaConsulta.h) whose steps descendants override, the
 // keys of the consults (Enter opens the record or searches, Delete deletes, Esc clears the
 // filters or cancels a modal screen; only without Shift, Ctrl or Alt), select all/none over a
-// Boolean field, and the binding to a TQueryDataSet.
+// Boolean field, and the binding to a TQueryDataSet. It implements IDocumentModule, so the main
+// window finds the tab already showing the consult of a feature.
 
-#include "FormConsultaLocal.h"
 #include "PesquisaConsulta.h"
 
+#include "core/ModuleManager.h"
 #include "data/QueryDataSet.h"
+#include "ui/forms/BaseForm.h"
 
 #include <QPointer>
 
@@ -22,9 +24,10 @@ class QToolButton;
 class QVBoxLayout;
 class QHBoxLayout;
 
-class TFormBaseConsulta : public TFormConsultaLocal, public IEtapasPesquisa
+class TFormBaseConsulta : public TFormBase, public IEtapasPesquisa, public IDocumentModule
 {
     Q_OBJECT
+    Q_INTERFACES(IDocumentModule)
 
 public:
     explicit TFormBaseConsulta(QWidget *parent = nullptr);
@@ -32,7 +35,15 @@ public:
 
     TQueryDataSet *DataSet() const { return m_dataSet; }
     QString DocumentID() const { return m_documentId; }
-    void SetDocumentID(const QString &id) { m_documentId = id; }
+    QString GetDocumentID() const override { return m_documentId; }
+    void SetDocumentID(const QString &id) override { m_documentId = id; }
+
+    // Modal runs (the selection mode): shown with exec(), closed with a modal result.
+    bool Modal() const { return isModal(); }
+    TModalResult ExecutarModal();
+    // Closes a modal run with the result (ActionSelecionarExecute closes with OK).
+    void Fechar(TModalResult result) { done(result); }
+    void ActionSelecionarExecute() { Fechar(mrOk); }
     bool StoreGrid = true;
     bool PesquisarOnShow = false;
     bool FiltroPadraoOnShow = true;
@@ -90,14 +101,15 @@ public:
     void TeclaDelete();
     void TeclaEsc();
 
-protected:
     void DoAfterShow() override;
-    void showEvent(QShowEvent *event) override;
+
+protected:
+    void FormShow() override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Runs an action's work; a failure goes to the user as the program's error display does.
     void executar(const std::function<void()> &work);
     void atualizarAcoes();
-    void anexarTeclas(QObject *root);
     virtual void exportar(int kind);
     // Whether a key reaching `watched` is handled by the consult; the search box of the grid
     // consult takes the arrows.
@@ -107,4 +119,5 @@ private:
     QPointer<TQueryDataSet> m_dataSet;
     QString m_documentId;
     bool m_shownOnce = false;
+    bool m_afterShowDone = false;
 };

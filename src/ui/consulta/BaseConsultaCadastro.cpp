@@ -1,6 +1,11 @@
 #include "BaseConsultaCadastro.h"
 
 #include "ui/CursorEspera.h"
+#include "ui/forms/AutoEdit.h"
+#include "ui/forms/BaseEditForm.h"
+
+#include "core/CustomDM.h"
+#include "core/OrbentaLib.h"
 
 #include <QAction>
 #include <QMessageBox>
@@ -122,6 +127,36 @@ void TFormBaseConsultaCadastro::AbrirRegistro()
         ActionEditar->trigger();
 }
 
+TCustomDM *TFormBaseConsultaCadastro::DataModule() const
+{
+    return m_dataModule;
+}
+
+void TFormBaseConsultaCadastro::SetDataModule(TCustomDM *value)
+{
+    ORBENTA_ASSERT(value && value->DataSet());
+    m_dataModule = value;
+    SetDataSet(value->DataSet());
+}
+
+TFormBaseEdit *TFormBaseConsultaCadastro::CriarFormEdicao()
+{
+    const QMetaObject *classe = ManFormClass ? ManFormClass : &TFormAutoEdit::staticMetaObject;
+    QObject *obj = classe->newInstance(Q_ARG(QWidget *, nullptr));
+    auto *form = qobject_cast<TFormBaseEdit *>(obj);
+    if (!form) {
+        delete obj;
+        orbentaAssertFailed("CriarFormEdicao",
+                            QStringLiteral("%1 não é um TFormBaseEdit com construtor Q_INVOKABLE (QWidget *)")
+                                .arg(QLatin1StringView(classe->className())),
+                            __FILE__, __LINE__);
+    }
+    // Without owner: the form frees itself on close and runs modally over this screen.
+    if (qobject_cast<TFormAutoEdit *>(form))
+        form->setWindowTitle(windowTitle());
+    return form;
+}
+
 void TFormBaseConsultaCadastro::Novo()
 {
     ORBENTA_ASSERT(DataSet());
@@ -129,15 +164,27 @@ void TFormBaseConsultaCadastro::Novo()
         DataSet()->OpenEmpty();
         AposAbrir();
     }
-    ORBENTA_ASSERT_MSG(Editor, objectName() + QStringLiteral(": editor do cadastro não definido"));
-    Editor->Novo(*DataSet());
+    if (Editor)
+        Editor->Novo(*DataSet());
+    else if (m_module)
+        m_module->Novo(m_dataModule);
+    else if (m_dataModule)
+        CriarFormEdicao()->Novo(m_dataModule.data(), true);
+    else
+        CriarFormEdicao()->Novo(static_cast<TDataSet *>(DataSet()), true);
 }
 
 void TFormBaseConsultaCadastro::Editar()
 {
     ORBENTA_ASSERT(DataSet());
-    ORBENTA_ASSERT_MSG(Editor, objectName() + QStringLiteral(": editor do cadastro não definido"));
-    Editor->Editar(*DataSet());
+    if (Editor)
+        Editor->Editar(*DataSet());
+    else if (m_module && m_dataModule)
+        m_module->Editar(m_dataModule.data(), true);
+    else if (m_dataModule)
+        CriarFormEdicao()->Editar(m_dataModule.data(), true);
+    else
+        CriarFormEdicao()->Editar(static_cast<TDataSet *>(DataSet()), true);
 }
 
 void TFormBaseConsultaCadastro::Excluir()

@@ -3,13 +3,18 @@
 // TFormBaseConsultaCadastro is the consult of a register: Novo, Editar, Excluir (soft delete
 // when the data set has a deleted-flag field, else the grid's selected rows deleted) and
 // Atualizar, and a selection mode in which other screens pick a record. The deletions go
-// through TBaseConsultaCadastroViewModel. Creating and editing records is handed to an
-// `IEditorCadastro` (the register's feature module or edit form).
+// through TBaseConsultaCadastroViewModel. New and Editar go, in this order, to an
+// `IEditorCadastro` when one is set, to the register's feature module (`Module`, a
+// TEntityModule), to an edit form of `ManFormClass` (TFormAutoEdit by default) over `DataModule`,
+// or to one over the data set alone. The generic consult of a feature module is this class
+// (TEntityModule::GetFormInstance makes it through IConsultaCadastro).
 //
 // A data set marks itself read-only for the register screens with the dynamic property
 // "ReadOnly" (true): Novo, Editar and Excluir are then hidden.
 
 #include "BaseConsultaGrid.h"
+
+#include "ui/forms/EntityModule.h"
 
 #include <functional>
 
@@ -39,12 +44,26 @@ public:
     virtual bool Editar(TQueryDataSet &dataSet) = 0;
 };
 
-class TFormBaseConsultaCadastro : public TFormBaseConsultaGrid
+class TFormBaseEdit;
+
+class TFormBaseConsultaCadastro : public TFormBaseConsultaGrid, public IConsultaCadastro
 {
     Q_OBJECT
+    Q_INTERFACES(IConsultaCadastro)
 
 public:
-    explicit TFormBaseConsultaCadastro(QWidget *parent = nullptr);
+    Q_INVOKABLE explicit TFormBaseConsultaCadastro(QWidget *parent = nullptr);
+
+    TCustomDM *DataModule() const;
+    // The data module's main data set becomes the consult's (it must have one).
+    void SetDataModule(TCustomDM *value) override;
+    TEntityModule *Module() const { return m_module; }
+    void SetModule(TEntityModule *module) override { m_module = module; }
+    void SetPesquisarOnShow(bool pesquisar) override { PesquisarOnShow = pesquisar; }
+    const QMetaObject *ManFormClass = nullptr;
+    // The edit form of ManFormClass (TFormAutoEdit when none), without owner, over this screen;
+    // a TFormAutoEdit takes this screen's caption.
+    TFormBaseEdit *CriarFormEdicao();
 
     QAction *ActionNovo = nullptr;
     QAction *ActionEditar = nullptr;
@@ -68,9 +87,11 @@ public:
     virtual void MarcarRegistrosExcluidos();
     virtual void Editar();
     virtual void Novo();
-    virtual bool Selecionar();
+    bool Selecionar() override;
 
 private:
     void atualizarCadastro();
     bool m_selecionando = false;
+    QPointer<TCustomDM> m_dataModule;
+    QPointer<TEntityModule> m_module;
 };

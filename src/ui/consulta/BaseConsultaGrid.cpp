@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QAbstractItemView>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,14 +42,13 @@ TFormBaseConsultaGrid::TFormBaseConsultaGrid(QWidget *parent) : TFormBaseConsult
     ActionRecolherTodos = new QAction(QStringLiteral("Recolher Todos"), this);
     connect(ActionExpandirTodos, &QAction::triggered, Grid, &TGridView::ExpandirTodos);
     connect(ActionRecolherTodos, &QAction::triggered, Grid, &TGridView::RecolherTodos);
-    Grid->Tree().setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(&Grid->Tree(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+    connect(Grid, &TGridView::rowsContextMenu, this, [this](const QPoint &pos) {
         if (!Grid->Controller().Agrupado())
             return;
         QMenu menu(this);
         menu.addAction(ActionExpandirTodos);
         menu.addAction(ActionRecolherTodos);
-        menu.exec(Grid->Tree().viewport()->mapToGlobal(pos));
+        menu.exec(pos);
     });
 
     // The right tool bar shares the row of the main one.
@@ -110,12 +110,13 @@ void TFormBaseConsultaGrid::VisualizacaoClick(int index)
 
 bool TFormBaseConsultaGrid::GradeComFoco()
 {
-    return Grid->Tree().hasFocus();
+    // The form's focused control, also while its window is not the active one.
+    return Grid->View().hasFocus() || focusWidget() == &Grid->View();
 }
 
 void TFormBaseConsultaGrid::FocarGrade()
 {
-    Grid->Tree().setFocus();
+    Grid->View().setFocus();
 }
 
 void TFormBaseConsultaGrid::PreencherCampos()
@@ -180,8 +181,8 @@ void TFormBaseConsultaGrid::AposAbrir()
         Grid->AplicarColunas();
     }
     Grid->FocarPrimeiraLinha();
-    if (Grid->RowCount() > 0 && Grid->Tree().isVisible())
-        Grid->Tree().setFocus();
+    if (Grid->RowCount() > 0 && Grid->View().isVisible())
+        Grid->View().setFocus();
     Grid->SetHeaderVisible(true);
 }
 
@@ -203,16 +204,20 @@ void TFormBaseConsultaGrid::LimparFiltros()
 
 void TFormBaseConsultaGrid::DoAfterShow()
 {
+    // The first showing only: a consult shown again (a selection run) keeps its focus.
+    if (m_aposExibirFeito)
+        return;
+    m_aposExibirFeito = true;
     TFormBaseConsulta::DoAfterShow();
     if (EditPesquisar->isVisible() && EditPesquisar->isEnabled())
         EditPesquisar->setFocus();
 }
 
-void TFormBaseConsultaGrid::showEvent(QShowEvent *event)
+void TFormBaseConsultaGrid::FormShow()
 {
     const bool first = m_primeiraAbertura;
     m_primeiraAbertura = false;
-    TFormBaseConsulta::showEvent(event);
+    TFormBaseConsulta::FormShow();
     if (first && DataSet()) {
         PreencherCampos();
         EditPesquisar->selectAll();

@@ -50,9 +50,10 @@ public:
     // The field chosen in the list, empty for "[ Todos ]".
     QString CampoSelecionado() const;
 
-protected:
     void DoAfterShow() override;
-    void showEvent(QShowEvent *event) override;
+
+protected:
+    void FormShow() override;
     bool teclaEspecial(QObject *watched, int key) override;
     void exportar(int kind) override;
 
@@ -62,4 +63,5 @@ private:
     TGridHelper *m_gridHelper = nullptr;
     IPrintControl *m_printControl = nullptr;
     bool m_primeiraAbertura = true;
+    bool m_aposExibirFeito = false;
 };

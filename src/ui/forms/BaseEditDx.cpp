@@ -4,17 +4,20 @@
 #include "TratamentoExcecao.h"
 
 #include "core/Analytics.h"
+#include "core/DmLogClient.h"
+#include "ui/aparencia/ExpressBarsFactory.h"
+#include "ui/grid/GridUtils.h"
+#include "ui/grid/GridView.h"
 #include "core/DataSetAttributes.h"
-#include "data/DataSetModel.h"
 #include "ui/MessageBoxes.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableView>
+#include <QAction>
+#include <QToolBar>
 
 namespace {
 TFormBaseEditDx::TFabricaHistorico &fabricaHistorico()
@@ -43,16 +46,25 @@ TFormBaseEditDx::TFormBaseEditDx(QWidget *owner, bool destruirAoFechar) : TFormB
     TabHistorico->hide();
     TabHistorico->setObjectName(QStringLiteral("TabHistorico"));
     auto *layoutLog = new QVBoxLayout(TabHistorico);
-    GridLog = new QTableView(TabHistorico);
+    ActionExportarHistoricoHTML = new QAction(QStringLiteral("Exportar"), this);
+    ActionExportarHistoricoHTML->setObjectName(QStringLiteral("ActionExportarHistoricoHTML"));
+    ActionExportarHistoricoHTML->setProperty("category", QStringLiteral("ExportarHistorico"));
+    ActionExportarHistoricoHTML->setEnabled(false);
+    BarraHistorico = GetExpressBarsFactory().CreateToolBar(TabHistorico, {ActionExportarHistoricoHTML},
+                                                          QStringLiteral("ExportarHistorico"));
+    layoutLog->addWidget(BarraHistorico);
+    GridLog = new TGridView(TabHistorico);
     GridLog->setObjectName(QStringLiteral("GridLog"));
-    GridLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridLog->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    GridLog->horizontalHeader()->setStretchLastSection(true);
+    GridLog->Controller().SetViewName(GridLog->objectName());
+    GridLog->SetSortingAllowed(false);
     layoutLog->addWidget(GridLog);
+    connect(ActionExportarHistoricoHTML, &QAction::triggered, this, [this] {
+        ExecutarNaTela([this] { GridUtils::ExportarGrid(*GridLog, tgeHtml, windowTitle()); });
+    });
     LayoutConteudo->addWidget(PageControl);
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) {
         if (PageControl->widget(index) == TabHistorico)
-            ExecutarNaTela([this] { abrirHistorico(); });
+            ExecutarNaTela([this] { AbrirHistorico(); });
     });
 
     ButtonExcluir = new QPushButton(QStringLiteral("Excluir"), this);
@@ -99,24 +111,48 @@ void TFormBaseEditDx::SetDataSet(TDataSet *value)
         PageControl->removeTab(index);
 }
 
-void TFormBaseEditDx::abrirHistorico()
+void TFormBaseEditDx::AbrirHistorico()
 {
     auto *q = qobject_cast<TQueryDataSet *>(DataSet());
     if (!q)
         return;
     if (!m_historico) {
         GetAnalytics().TrackEvent(QStringLiteral("Log"), objectName());
-        if (!fabricaHistorico())
-            return;
-        m_historico = fabricaHistorico()(*this);
+        if (fabricaHistorico()) {
+            m_historico = fabricaHistorico()(*this);
+        } else {
+            m_dmLog = new TDmLogClient(q->Provider(), this);
+            m_historico = &m_dmLog->cdsLog;
+        }
         if (!m_historico)
             return;
         if (!m_historico->parent())
             m_historico->setParent(this);
         q->AddDetail(*m_historico, QStringLiteral("LOG_ID"));
-        GridLog->setModel(new TDataSetModel(m_historico, GridLog));
+        GridLog->SetDataSet(m_historico);
+        // One column: the description, shown as a memo preview.
+        TGridDataController &c = GridLog->Controller();
+        c.CriarColunasDosCampos(GridLog->objectName(), GridLog->fontMetrics().horizontalAdvance(u'0'));
+        for (int i = 0; i < c.ColumnCount(); ++i) {
+            TGridColumn &col = c.Column(i);
+            const bool descricao = col.field && col.field->FieldName() == QStringLiteral("DESCRICAO");
+            col.visible = descricao;
+            if (descricao) {
+                col.caption = QStringLiteral("Descrição");
+                col.editor = TGridEditorKind::geMemo;
+                col.width = std::max(col.width, 400);
+            }
+        }
+        GridLog->AplicarColunas();
+        connect(m_historico, &TDataSet::dataSetChanged, this, &TFormBaseEditDx::atualizarExportar);
     }
     q->FetchDetail(*m_historico);
+    atualizarExportar();
+}
+
+void TFormBaseEditDx::atualizarExportar()
+{
+    ActionExportarHistoricoHTML->setEnabled(m_historico && m_historico->Active() && !m_historico->IsEmpty());
 }
 
 void TFormBaseEditDx::FormShow()

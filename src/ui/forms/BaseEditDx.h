@@ -14,7 +14,10 @@
 class QFormLayout;
 class QLabel;
 class QTabWidget;
-class QTableView;
+class QAction;
+class QToolBar;
+class TDmLogClient;
+class TGridView;
 
 class TFormBaseEditDx : public TFormBaseEdit
 {
@@ -29,8 +32,9 @@ public:
     bool CarregarCaptionsDosCampos = false;
     bool MostrarExcluirRestaurar = true;
 
-    // The history of a record: the program supplies the data set of the server's log for a
-    // form (a detail keyed by "LOG_ID"); without it the page stays empty.
+    // The history of a record: a detail of the edited data set keyed by "LOG_ID" over the
+    // server's log. By default a TDmLogClient owned by the form, on the edited data set's
+    // provider; a program may supply another data set.
     using TFabricaHistorico = std::function<TQueryDataSet *(TFormBaseEditDx &form)>;
     static void SetFabricaHistorico(TFabricaHistorico fabrica);
 
@@ -44,7 +48,12 @@ public:
     QWidget *cxTabSheetDetalhes = nullptr;
     QFormLayout *LayoutDetalhes = nullptr;
     QWidget *TabHistorico = nullptr;
-    QTableView *GridLog = nullptr;
+    TGridView *GridLog = nullptr;
+    QToolBar *BarraHistorico = nullptr;
+    QAction *ActionExportarHistoricoHTML = nullptr;
+    TQueryDataSet *Historico() const { return m_historico; }
+    // Fetches the history of the current record (made on first use).
+    void AbrirHistorico();
     QPushButton *ButtonExcluir = nullptr;
     QPushButton *ButtonRestaurar = nullptr;
     QWidget *LayoutGroupRestaurar = nullptr;
@@ -57,9 +66,10 @@ protected:
 
 private:
     void aplicarVisibilidade();
-    void abrirHistorico();
+    void atualizarExportar();
 
     bool m_excluir = false;
     bool m_restaurar = false;
     TQueryDataSet *m_historico = nullptr;
+    TDmLogClient *m_dmLog = nullptr;
 };

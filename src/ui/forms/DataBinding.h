@@ -172,19 +172,26 @@ private:
     bool m_comHora;
 };
 
-// A time of day.
+// A time of day, or none: a Null field shows an empty editor (Delete empties it) and stays Null
+// when posted, so an empty time is never stored as midnight.
 class TTimeBinding : public TFieldBinding
 {
     Q_OBJECT
 
 public:
     TTimeBinding(QTimeEdit *edit, TDataSource *source, const QString &fieldName);
-    bool TextoVazio() const override { return false; }
+    bool TextoVazio() const override { return m_nulo; }
 
 protected:
     void Mostrar(const TVariant &value) override;
     TVariant Ler() const override;
     void DefinirSomenteLeitura(bool somenteLeitura) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void definirNulo(bool nulo);
+    bool m_nulo = false;
+    bool m_mostrando = false;
 };
 
 // Multi-line text; posted when the memo loses the focus.

@@ -203,24 +203,63 @@ TTimeBinding::TTimeBinding(QTimeEdit *edit, TDataSource *source, const QString &
     : TFieldBinding(edit, source, fieldName)
 {
     edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    connect(edit, &QTimeEdit::timeChanged, this, [this] { Alterado(false); });
+    edit->setMinimumTime(QTime(0, 0));
+    edit->installEventFilter(this);
+    connect(edit, &QTimeEdit::timeChanged, this, [this] {
+        if (m_mostrando)
+            return;
+        definirNulo(false);
+        Alterado(false);
+    });
     connect(edit, &QTimeEdit::editingFinished, this, [this] { ExecutarNaTela([this] { PostarPendente(); }); });
     Recarregar();
 }
 
+void TTimeBinding::definirNulo(bool nulo)
+{
+    m_nulo = nulo;
+    // The empty text shows only for a Null value: midnight stays "00:00:00".
+    static_cast<QTimeEdit *>(Editor())->setSpecialValueText(nulo ? QStringLiteral(" ") : QString());
+}
+
 void TTimeBinding::Mostrar(const TVariant &value)
 {
-    static_cast<QTimeEdit *>(Editor())->setTime(value.isNullOrUnassigned() ? QTime(0, 0) : value.toDateTime().time());
+    auto *edit = static_cast<QTimeEdit *>(Editor());
+    m_mostrando = true;
+    definirNulo(value.isNullOrUnassigned());
+    edit->setTime(m_nulo ? QTime(0, 0) : value.toDateTime().time());
+    m_mostrando = false;
 }
 
 TVariant TTimeBinding::Ler() const
 {
+    if (m_nulo)
+        return TVariant::null();
     return TVariant(TDateTime::fromTime(static_cast<QTimeEdit *>(Editor())->time()));
 }
 
 void TTimeBinding::DefinirSomenteLeitura(bool somenteLeitura)
 {
     static_cast<QTimeEdit *>(Editor())->setReadOnly(somenteLeitura);
+}
+
+bool TTimeBinding::eventFilter(QObject *watched, QEvent *event)
+{
+    // Delete empties the time, as it empties a date.
+    if (watched == Editor() && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        auto *edit = static_cast<QTimeEdit *>(Editor());
+        if (!edit->isReadOnly()) {
+            m_mostrando = true;
+            definirNulo(true);
+            edit->setTime(QTime(0, 0));
+            m_mostrando = false;
+            Alterado(false);
+            ExecutarNaTela([this] { PostarPendente(); });
+            return true;
+        }
+    }
+    return TFieldBinding::eventFilter(watched, event);
 }
 
 // ---- lookup combo -------------------------------------------------------------------------------

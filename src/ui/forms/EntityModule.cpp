@@ -3,6 +3,8 @@
 #include "AutoEdit.h"
 #include "BaseEditForm.h"
 
+#include "ui/consulta/BaseConsultaCadastro.h"
+
 #include "core/CustomDM.h"
 #include "core/DataModuleManager.h"
 #include "core/OrbentaLib.h"
@@ -120,8 +122,9 @@ TFormBase *TEntityModule::GetFormInstance(QWidget *AOwner, TCustomDM *ADataModul
         form = qobject_cast<TFormBase *>(FormClass->newInstance(Q_ARG(QWidget *, AOwner)));
         ORBENTA_ASSERT(form);
     } else {
-        ORBENTA_ASSERT_MSG(bool(fabricaConsulta()), QStringLiteral("Consulta de cadastro não registrada"));
-        form = fabricaConsulta()(AOwner);
+        form = fabricaConsulta() ? fabricaConsulta()(AOwner) : new TFormBaseConsultaCadastro(AOwner);
+        if (form->objectName().isEmpty())
+            form->setObjectName(QStringLiteral("TFormBaseConsultaCadastro"));
         form->setObjectName(form->objectName() + LimparGUID(ID));
         form->setWindowTitle(Caption());
         if (auto *doc = qobject_cast<IDocumentModule *>(form))

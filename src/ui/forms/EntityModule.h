@@ -57,7 +57,7 @@ public:
     void SetDeletePermissionID(const QString &id);
     void SetRestaurarPermissionID(const QString &id);
 
-    // The generic register consult, made by the consult base (it registers itself here).
+    // The generic register consult: TFormBaseConsultaCadastro unless a program replaces it.
     using TFabricaConsulta = std::function<TFormBase *(QWidget *owner)>;
     static void SetFabricaConsultaCadastro(TFabricaConsulta fabrica);
 

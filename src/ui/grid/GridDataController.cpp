@@ -2,6 +2,7 @@
 
 #include "data/QueryDataSet.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
@@ -14,28 +15,32 @@ bool isMoney(TFieldType t)
     return t == TFieldType::ftCurrency || t == TFieldType::ftFMTBcd;
 }
 
-// One sort key of a column, read once per record before sorting: a collation key for texts,
-// the value itself for the rest.
+bool isDateTimeType(TFieldType t)
+{
+    return t == TFieldType::ftDate || t == TFieldType::ftTime || isDateLikeType(t);
+}
+
+// One sort key of a column, read once per record before sorting, as an integer rank: texts by
+// the rank of their collation among the distinct values of the column (a column of 10 000 rows
+// usually holds far fewer distinct texts, and each of them gets one collation key), the other
+// types by their value. Nulls come first.
 struct TKeyColumn
 {
-    bool text = false;
     bool descending = false;
-    std::vector<std::optional<QCollatorSortKey>> textKeys;
-    std::vector<TVariant> values;
+    bool real = false;          // keys in `reals` (floating-point values)
+    std::vector<std::int64_t> keys; // by cursor row; null = INT64_MIN
+    std::vector<double> reals;
+    std::vector<char> nulls;
 
     int compare(int a, int b) const
     {
         int c;
-        if (text) {
-            const auto &ka = textKeys[a];
-            const auto &kb = textKeys[b];
-            if (!ka || !kb)
-                c = ka ? 1 : (kb ? -1 : 0);
-            else
-                c = ka->compare(*kb);
-        } else {
-            c = TVariant::compare(values[a], values[b], true);
-        }
+        if (nulls[a] || nulls[b])
+            c = int(!nulls[a]) - int(!nulls[b]);
+        else if (real)
+            c = reals[a] < reals[b] ? -1 : (reals[b] < reals[a] ? 1 : 0);
+        else
+            c = keys[a] < keys[b] ? -1 : (keys[b] < keys[a] ? 1 : 0);
         return descending ? -c : c;
     }
 };
@@ -442,7 +447,9 @@ void TGridDataController::Refresh()
         keys.emplace_back(c, m_columns[c].sortOrder == Qt::DescendingOrder);
     if (!keys.empty() && !m_records.empty()) {
         auto less = makeComparator(keys);
-        std::stable_sort(m_records.begin(), m_records.end(), less);
+        // Rows that come from the server already in the grid's order are left as they are.
+        if (!std::is_sorted(m_records.begin(), m_records.end(), less))
+            std::stable_sort(m_records.begin(), m_records.end(), less);
     }
     m_positionOfRecord.assign(n, -1);
     for (int i = 0; i < int(m_records.size()); ++i)
@@ -458,19 +465,71 @@ std::function<bool(int, int)> TGridDataController::makeComparator(const std::vec
     for (const auto &[col, desc] : keys) {
         TKeyColumn k;
         const TField &f = *m_columns[col].field;
+        const TFieldType type = f.DataType();
         k.descending = desc;
-        k.text = isTextType(f.DataType());
-        if (k.text) {
-            k.textKeys.resize(n);
+        k.nulls.assign(n, 0);
+        if (isTextType(type)) {
+            // Distinct texts ranked once by the collation.
+            k.keys.assign(n, 0);
+            QHash<QString, int> distinct;
+            std::vector<QString> texts;
             for (int r : m_records) {
                 const TVariant v = m_dataSet->ValueAt(r, f);
-                if (!v.isNullOrUnassigned())
-                    k.textKeys[r].emplace(m_collator.sortKey(v.toString()));
+                if (v.isNullOrUnassigned()) {
+                    k.nulls[r] = 1;
+                    continue;
+                }
+                const QString text = v.toString();
+                auto it = distinct.constFind(text);
+                if (it == distinct.constEnd()) {
+                    it = distinct.insert(text, int(texts.size()));
+                    texts.push_back(text);
+                }
+                k.keys[r] = *it;
+            }
+            std::vector<QCollatorSortKey> sortKeys;
+            sortKeys.reserve(texts.size());
+            for (const QString &t : texts)
+                sortKeys.push_back(m_collator.sortKey(t));
+            std::vector<int> order(texts.size());
+            std::iota(order.begin(), order.end(), 0);
+            std::sort(order.begin(), order.end(), [&](int a, int b) { return sortKeys[a].compare(sortKeys[b]) < 0; });
+            // Equal collation (case-insensitive) gives equal ranks.
+            std::vector<std::int64_t> rank(texts.size());
+            std::int64_t next = 0;
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                if (i > 0 && sortKeys[order[i - 1]].compare(sortKeys[order[i]]) != 0)
+                    ++next;
+                rank[order[i]] = next;
+            }
+            for (int r : m_records)
+                if (!k.nulls[r])
+                    k.keys[r] = rank[k.keys[r]];
+        } else if (type == TFieldType::ftFloat || isDateTimeType(type)) {
+            k.real = true;
+            k.reals.assign(n, 0);
+            for (int r : m_records) {
+                const TVariant v = m_dataSet->ValueAt(r, f);
+                if (v.isNullOrUnassigned())
+                    k.nulls[r] = 1;
+                else
+                    k.reals[r] = isDateTimeType(type) ? v.toDateTime().value() : v.toDouble();
             }
         } else {
-            k.values.resize(n);
-            for (int r : m_records)
-                k.values[r] = m_dataSet->ValueAt(r, f);
+            k.keys.assign(n, 0);
+            for (int r : m_records) {
+                const TVariant v = m_dataSet->ValueAt(r, f);
+                if (v.isNullOrUnassigned())
+                    k.nulls[r] = 1;
+                else if (isMoney(type))
+                    k.keys[r] = v.toCurrency().raw();
+                else if (type == TFieldType::ftBoolean)
+                    k.keys[r] = v.toBool() ? 1 : 0;
+                else if (isIntegerType(type))
+                    k.keys[r] = v.toInt();
+                else
+                    k.keys[r] = 0; // blobs and the like keep their order
+            }
         }
         set->keys.push_back(std::move(k));
     }

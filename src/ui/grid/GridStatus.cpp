@@ -2,6 +2,8 @@
 
 #include "GridView.h"
 
+#include <QAbstractItemView>
+
 void TcxCustomGridStatus::ClearStored()
 {
     m_groupRecords.clear();
@@ -167,7 +169,7 @@ void TcxGridDBTableStatus::RestoreExpanded()
 void TcxGridDBTableStatus::Restore()
 {
     m_keyMapBuilt = false;
-    QWidget &tree = m_view->Tree();
+    QWidget &tree = m_view->View();
     tree.setUpdatesEnabled(false);
     try {
         TcxCustomGridStatus::Restore();

@@ -11,6 +11,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTreeView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -30,8 +33,8 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), palette().window());
-        const QHeaderView *header = m_grid->Tree().header();
-        const int offset = m_grid->Tree().viewport()->mapTo(m_grid, QPoint(0, 0)).x() - mapTo(m_grid, QPoint(0, 0)).x();
+        const QHeaderView *header = m_grid->Header();
+        const int offset = m_grid->View().viewport()->mapTo(m_grid, QPoint(0, 0)).x() - mapTo(m_grid, QPoint(0, 0)).x();
         const TGridDataController &c = m_grid->Controller();
         for (int col = 0; col < c.ColumnCount(); ++col) {
             if (header->isSectionHidden(col) || !c.Column(col).summary)
@@ -48,42 +51,144 @@ private:
     TGridView *m_grid;
 };
 
+// Text cells drawn on one line with the painter (selection, colour, alignment, "…" when the text
+// is wider than the cell), without the style's multi-line text layout: opening a consult
+// paints a few hundred cells. Group rows, check boxes and images go to the styled delegate.
+class TGridCellDelegate : public QStyledItemDelegate
+{
+public:
+    TGridCellDelegate(const TGridDataController &controller, QObject *parent)
+        : QStyledItemDelegate(parent), m_controller(controller)
+    {
+    }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int column = index.column();
+        if (column < 0 || column >= m_controller.ColumnCount() || index.data(TGridModel::IsGroupRole).toBool()) {
+            QStyledItemDelegate::paint(p, option, index);
+            return;
+        }
+        const TGridEditorKind kind = m_controller.Column(column).editor;
+        if (kind == TGridEditorKind::geCheckBox || kind == TGridEditorKind::geImagem) {
+            QStyledItemDelegate::paint(p, option, index);
+            return;
+        }
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                                                    : QPalette::Inactive;
+        if (selected)
+            p->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            return;
+        QColor color = option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+        if (!selected)
+            if (const QVariant fg = index.data(Qt::ForegroundRole); fg.canConvert<QBrush>())
+                color = qvariant_cast<QBrush>(fg).color();
+        const QRect r = option.rect.adjusted(4, 0, -4, 0);
+        const QFontMetrics &fm = option.fontMetrics;
+        const int align = index.data(Qt::TextAlignmentRole).toInt();
+        QString shown = text;
+        int width = 0;
+        // A text that surely fits is not measured (the widest glyph times its length).
+        const bool fits = !(align & (Qt::AlignRight | Qt::AlignHCenter)) && qsizetype(fm.maxWidth()) * text.size() <= r.width();
+        if (!fits) {
+            width = fm.horizontalAdvance(text);
+            if (width > r.width()) {
+                shown = fm.elidedText(text, Qt::ElideRight, r.width());
+                width = fm.horizontalAdvance(shown);
+            }
+        }
+        int x = r.left();
+        if (align & Qt::AlignRight)
+            x = r.right() + 1 - width;
+        else if (align & Qt::AlignHCenter)
+            x = r.left() + (r.width() - width) / 2;
+        const int y = r.top() + (r.height() - fm.height()) / 2 + fm.ascent();
+        p->save();
+        p->setPen(color);
+        p->setFont(option.font);
+        p->drawText(QPoint(x, y), shown);
+        p->restore();
+    }
+
+private:
+    const TGridDataController &m_controller;
+};
+
 TGridView::TGridView(QWidget *parent) : QWidget(parent)
 {
     m_model = new TGridModel(&m_controller, this);
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("Table"));
+    QHeaderView *rows = m_table->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(fontMetrics().height() + 6);
+    m_table->setWordWrap(false);
+    m_table->setCornerButtonEnabled(false);
+    m_table->setShowGrid(true);
+    m_table->setItemDelegate(new TGridCellDelegate(m_controller, m_table));
     m_tree = new QTreeView(this);
     m_tree->setObjectName(QStringLiteral("Tree"));
     m_tree->setUniformRowHeights(true);
-    m_tree->setRootIsDecorated(false);
+    m_tree->setRootIsDecorated(true);
     m_tree->setItemsExpandable(true);
-    m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tree->setAlternatingRowColors(false);
     m_tree->setAllColumnsShowFocus(true);
-    m_tree->setModel(m_model);
-    QHeaderView *header = m_tree->header();
-    header->setSectionsMovable(true);
-    header->setSectionsClickable(true);
-    header->setStretchLastSection(false);
-    header->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(header, &QHeaderView::sectionClicked, this, &TGridView::headerClicked);
-    connect(header, &QHeaderView::customContextMenuRequested, this, &TGridView::headerMenu);
-    connect(header, &QHeaderView::sectionMoved, this, &TGridView::sectionMoved);
-    connect(header, &QHeaderView::sectionResized, this, &TGridView::sectionResized);
-    connect(m_tree, &QTreeView::doubleClicked, this, [this](const QModelIndex &i) {
-        const int record = m_model->RecordOf(i);
-        if (record >= 0)
-            emit recordDoubleClicked(record);
-    });
-    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current) { currentChanged(current); });
+    m_tree->setItemDelegate(new TGridCellDelegate(m_controller, m_tree));
+    m_tree->hide();
+    for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(m_table), static_cast<QAbstractItemView *>(m_tree)}) {
+        v->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        v->setSelectionBehavior(QAbstractItemView::SelectRows);
+        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        v->setAlternatingRowColors(false);
+        v->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(v, &QWidget::customContextMenuRequested, this,
+                [this, v](const QPoint &pos) { emit rowsContextMenu(v->viewport()->mapToGlobal(pos)); });
+        connect(v, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
+            const int record = m_model->RecordOf(i);
+            if (record >= 0)
+                emit recordDoubleClicked(record);
+        });
+    }
+    for (QHeaderView *header : {m_table->horizontalHeader(), m_tree->header()}) {
+        header->setSectionsMovable(true);
+        header->setSectionsClickable(true);
+        header->setStretchLastSection(false);
+        header->setHighlightSections(false);
+        header->setContextMenuPolicy(Qt::CustomContextMenu);
+        // Only the header of the view in use speaks for the grid.
+        connect(header, &QHeaderView::sectionClicked, this, [this, header](int section) {
+            if (header == Header())
+                headerClicked(section);
+        });
+        connect(header, &QHeaderView::customContextMenuRequested, this, [this, header](const QPoint &pos) {
+            if (header == Header())
+                headerMenu(pos);
+        });
+        connect(header, &QHeaderView::sectionMoved, this, [this, header](int logical, int from, int to) {
+            if (header == Header())
+                sectionMoved(logical, from, to);
+        });
+        connect(header, &QHeaderView::sectionResized, this, [this, header](int logical, int from, int to) {
+            if (header == Header())
+                sectionResized(logical, from, to);
+        });
+    }
+    m_view = m_table;
+    m_table->setModel(m_model);
+    conectarSelecao();
 
     m_footer = new TGridFooter(this);
     m_footer->hide();
-    connect(header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
-    connect(header, &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
-    connect(m_tree->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
+    for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(m_table), static_cast<QAbstractItemView *>(m_tree)}) {
+        QHeaderView *header = v == m_table ? m_table->horizontalHeader() : m_tree->header();
+        connect(header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
+        connect(header, &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
+        connect(v->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
+    }
 
     m_filterPanel = new QWidget(this);
     m_filterPanel->setObjectName(QStringLiteral("FilterPanel"));
@@ -107,6 +212,7 @@ TGridView::TGridView(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(m_table, 1);
     layout->addWidget(m_tree, 1);
     layout->addWidget(m_footer);
     layout->addWidget(m_filterPanel);
@@ -114,7 +220,42 @@ TGridView::TGridView(QWidget *parent) : QWidget(parent)
     connect(&m_controller, &TGridDataController::aboutToReset, this, &TGridView::beforeReset);
     connect(&m_controller, &TGridDataController::reset, this, &TGridView::afterReset);
     connect(&m_controller, &TGridDataController::columnsChanged, this, &TGridView::AplicarColunas);
-    m_tree->viewport()->installEventFilter(this);
+}
+
+bool TGridView::MostraArvore() const
+{
+    return m_view == static_cast<QAbstractItemView *>(m_tree);
+}
+
+QHeaderView *TGridView::Header() const
+{
+    return m_view == static_cast<QAbstractItemView *>(m_table) ? m_table->horizontalHeader() : m_tree->header();
+}
+
+void TGridView::conectarSelecao()
+{
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &TGridView::currentChanged,
+            Qt::UniqueConnection);
+}
+
+void TGridView::escolherVista()
+{
+    QAbstractItemView *want = m_controller.Agrupado() ? static_cast<QAbstractItemView *>(m_tree)
+                                                      : static_cast<QAbstractItemView *>(m_table);
+    if (want == m_view)
+        return;
+    QAbstractItemView *old = m_view;
+    const bool focused = old->hasFocus();
+    const bool headerVisible = !Header()->isHidden();
+    m_view = want;
+    want->setModel(m_model);
+    old->setModel(nullptr);
+    conectarSelecao();
+    Header()->setVisible(headerVisible);
+    old->hide();
+    want->show();
+    if (focused)
+        want->setFocus();
 }
 
 TGridView::~TGridView()
@@ -145,7 +286,7 @@ void TGridView::AplicarColunas()
     if (m_applying)
         return;
     m_applying = true;
-    QHeaderView *header = m_tree->header();
+    QHeaderView *header = Header();
     const std::vector<int> order = m_controller.ColumnsInOrder(false);
     for (int visual = 0; visual < int(order.size()); ++visual) {
         const int logical = order[visual];
@@ -186,7 +327,7 @@ void TGridView::headerClicked(int section)
 
 void TGridView::headerMenu(const QPoint &pos)
 {
-    const int section = m_tree->header()->logicalIndexAt(pos);
+    const int section = Header()->logicalIndexAt(pos);
     QMenu menu(this);
     if (section >= 0 && section < m_controller.ColumnCount() && m_controller.Column(section).field) {
         const TGridColumn &c = m_controller.Column(section);
@@ -250,14 +391,14 @@ void TGridView::headerMenu(const QPoint &pos)
             AplicarColunas();
         });
     }
-    menu.exec(m_tree->header()->mapToGlobal(pos));
+    menu.exec(Header()->mapToGlobal(pos));
 }
 
 void TGridView::sectionMoved(int, int, int)
 {
     if (m_applying)
         return;
-    QHeaderView *header = m_tree->header();
+    QHeaderView *header = Header();
     for (int logical = 0; logical < m_controller.ColumnCount() && logical < header->count(); ++logical)
         m_controller.Column(logical).position = header->visualIndex(logical);
     emit layoutChanged();
@@ -308,10 +449,10 @@ void TGridView::beforeReset()
 
 void TGridView::afterReset()
 {
+    escolherVista();
     updateSpans();
     updateFilterPanel();
     AplicarColunas();
-    m_tree->setRootIsDecorated(m_controller.Agrupado());
     if (m_focusBeforeReset >= 0 && m_controller.RecordIndexOf(m_focusBeforeReset) >= 0) {
         m_syncing = true;
         SetFocusedRecord(m_focusBeforeReset);
@@ -321,7 +462,7 @@ void TGridView::afterReset()
 
 void TGridView::updateSpans()
 {
-    if (!m_controller.Agrupado())
+    if (!m_controller.Agrupado() || !MostraArvore())
         return;
     std::function<void(const TGridGroup &)> walk = [&](const TGridGroup &node) {
         for (const auto &g : node.groups) {
@@ -357,19 +498,15 @@ bool TGridView::FiltroVisivel() const
 
 void TGridView::SetHeaderVisible(bool visible)
 {
+    m_table->horizontalHeader()->setVisible(visible);
     m_tree->header()->setVisible(visible);
-}
-
-bool TGridView::eventFilter(QObject *watched, QEvent *event)
-{
-    return QWidget::eventFilter(watched, event);
 }
 
 // ---- rows -------------------------------------------------------------------------------------
 
 int TGridView::FocusedRecord() const
 {
-    return m_model->RecordOf(m_tree->currentIndex());
+    return m_model->RecordOf(m_view->currentIndex());
 }
 
 void TGridView::SetFocusedRecord(int record)
@@ -377,23 +514,24 @@ void TGridView::SetFocusedRecord(int record)
     const QModelIndex i = m_model->IndexOfRecord(record);
     if (!i.isValid())
         return;
-    for (QModelIndex p = i.parent(); p.isValid(); p = p.parent())
-        m_tree->expand(p);
-    m_tree->selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
-    m_tree->scrollTo(i);
+    if (MostraArvore())
+        for (QModelIndex p = i.parent(); p.isValid(); p = p.parent())
+            m_tree->expand(p);
+    m_view->selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+    m_view->scrollTo(i);
 }
 
 void TGridView::FocarPrimeiraLinha()
 {
     const QModelIndex first = m_model->index(0, 0);
     if (first.isValid())
-        m_tree->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 std::vector<int> TGridView::SelectedRecords() const
 {
     std::vector<int> positions;
-    for (const QModelIndex &i : m_tree->selectionModel()->selectedRows()) {
+    for (const QModelIndex &i : m_view->selectionModel()->selectedRows()) {
         const int record = m_model->RecordOf(i);
         if (record >= 0)
             positions.push_back(m_controller.RecordIndexOf(record));
@@ -413,13 +551,13 @@ void TGridView::SelecionarRegistros(const std::vector<int> &records, bool clear)
         if (i.isValid())
             selection.select(i, i.siblingAtColumn(m_model->columnCount() - 1));
     }
-    m_tree->selectionModel()->select(selection, (clear ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select)
+    m_view->selectionModel()->select(selection, (clear ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select)
                                                     | QItemSelectionModel::Rows);
 }
 
 void TGridView::LimparSelecao()
 {
-    m_tree->selectionModel()->clearSelection();
+    m_view->selectionModel()->clearSelection();
 }
 
 int TGridView::RowCount() const
@@ -429,32 +567,35 @@ int TGridView::RowCount() const
 
 void TGridView::ExpandirTodos()
 {
-    m_tree->expandAll();
+    if (MostraArvore())
+        m_tree->expandAll();
 }
 
 void TGridView::RecolherTodos()
 {
-    m_tree->collapseAll();
+    if (MostraArvore())
+        m_tree->collapseAll();
 }
 
 bool TGridView::GrupoExpandido(const TGridGroup &group) const
 {
-    return m_tree->isExpanded(m_model->IndexOfGroup(&group));
+    return MostraArvore() && m_tree->isExpanded(m_model->IndexOfGroup(&group));
 }
 
 void TGridView::ExpandirGrupo(const TGridGroup &group, bool expand)
 {
-    m_tree->setExpanded(m_model->IndexOfGroup(&group), expand);
+    if (MostraArvore())
+        m_tree->setExpanded(m_model->IndexOfGroup(&group), expand);
 }
 
 int TGridView::TopRecord() const
 {
-    return m_model->RecordOf(m_tree->indexAt(QPoint(1, 1)));
+    return m_model->RecordOf(m_view->indexAt(QPoint(1, 1)));
 }
 
 void TGridView::SetTopRecord(int record)
 {
     const QModelIndex i = m_model->IndexOfRecord(record);
     if (i.isValid())
-        m_tree->scrollTo(i, QAbstractItemView::PositionAtTop);
+        m_view->scrollTo(i, QAbstractItemView::PositionAtTop);
 }

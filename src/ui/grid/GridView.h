@@ -1,6 +1,8 @@
 #pragma once
 
-// TGridView is the consult grid: a QTreeView over the grid model of a data set, with the header
+// TGridView is the consult grid over the grid model of a data set: a QTableView while the grid
+// is flat (uniform row heights, nothing laid out per row, so opening 10 000 rows costs what the
+// visible rows cost) and a QTreeView while columns are grouped. Both share the header
 // that sorts (click; Shift+click adds a column), moves, resizes and hides columns, a header menu
 // to group, filter by value, choose the footer summary and show columns, the footer with the
 // summaries, and the filter panel that shows the grid's value filter with a switch and a clear
@@ -15,10 +17,13 @@
 #include "GridDataController.h"
 #include "GridModel.h"
 
-#include <QTreeView>
 #include <QWidget>
 
+class QAbstractItemView;
 class QCheckBox;
+class QHeaderView;
+class QTableView;
+class QTreeView;
 class QLabel;
 class QToolButton;
 class TGridFooter;
@@ -36,7 +41,10 @@ public:
     TGridDataController &Controller() { return m_controller; }
     const TGridDataController &Controller() const { return m_controller; }
     TGridModel &Model() { return *m_model; }
-    QTreeView &Tree() { return *m_tree; }
+    // The view showing the rows now (the table, or the tree while grouped), and its header.
+    QAbstractItemView &View() const { return *m_view; }
+    QHeaderView *Header() const;
+    bool MostraArvore() const;
 
     // Shows the controller's columns (visibility, order, widths, sort indicator) in the header.
     void AplicarColunas();
@@ -71,9 +79,8 @@ signals:
     void recordDoubleClicked(int record);
     void focusedRecordChanged(int record);
     void layoutChanged();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The context menu of the rows was asked for, at a global position.
+    void rowsContextMenu(const QPoint &globalPos);
 
 private:
     void headerClicked(int section);
@@ -86,10 +93,14 @@ private:
     void afterReset();
     void updateFilterPanel();
     void updateSpans();
+    void escolherVista();
+    void conectarSelecao();
 
     TGridDataController m_controller;
     TGridModel *m_model = nullptr;
     QTreeView *m_tree = nullptr;
+    QTableView *m_table = nullptr;
+    QAbstractItemView *m_view = nullptr;
     TGridFooter *m_footer = nullptr;
     QWidget *m_filterPanel = nullptr;
     QCheckBox *m_filterSwitch = nullptr;
