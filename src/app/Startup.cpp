@@ -8,6 +8,11 @@
 #include "core/AppRegistry.h"
 #include "core/ClientConnectionConfig.h"
 #include "core/CoreSettings.h"
+#include "core/DataSetParams.h"
+#include "core/DmEmpresa.h"
+#include "core/DmROConnection.h"
+#include "core/DmUsuario.h"
+#include "core/IntercomSessao.h"
 #include "core/Logging.h"
 #include "core/ModuloAtual.h"
 #include "core/NevraClientConnection.h"
@@ -28,29 +33,6 @@
 #include <QMenuBar>
 
 namespace {
-
-// The server's parameter table comes with its data set; until then the remote settings of a
-// session live in memory, with their defaults.
-class TSessionParamBackend : public IParamBackend
-{
-public:
-    std::vector<TParamRow> Load() override { return m_rows; }
-    void Apply(const TParamRow &row) override
-    {
-        for (TParamRow &r : m_rows) {
-            if (r.nome == row.nome && r.empresaId == row.empresaId && r.usuarioId == row.usuarioId) {
-                r = row;
-                return;
-            }
-        }
-        m_rows.push_back(row);
-    }
-    bool HasCompanyField() const override { return true; }
-    bool HasUserField() const override { return true; }
-
-private:
-    std::vector<TParamRow> m_rows;
-};
 
 class TLoginPromptForm : public ILoginPrompt
 {
@@ -134,8 +116,9 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
     if (!params.HasParam(QStringLiteral("EmpresaID"))) {
         RegisterCoreSettings(params);
         RegisterSessionSettings(params);
-        params.SetRemoteBackendFactory([] { return std::make_unique<TSessionParamBackend>(); });
     }
+    // The server's parameter table, through "dspParam" over the connection of the session.
+    params.SetRemoteBackendFactory([] { return std::make_unique<TDataSetParams>(&TClientConnection::CurrentRemoteServer()); });
     if (m_secrets)
         params.SetSecretStore(m_secrets);
     // 3. The login form classes; the most derived one is shown.
@@ -151,12 +134,27 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
 
     // 6. The connection, then the login.
     m_connection = std::make_unique<TNevraClientConnection>();
+    m_ro = std::make_unique<TDmROConnection>(*m_connection);
     TWidgetSessionUi ui(*m_connection);
     const QString ini = m_iniPath.isEmpty() ? TClientConnectionConfig::ClientConnectionIniFileName() : m_iniPath;
     if (!TSessionInit::Login(*m_connection, ui, params, ini))
         return false;
+    // The server's settings rows are the logged-in user's: loaded now, or again after a login
+    // of another session in the same process.
+    try {
+        if (params.RemoteStore().IsOpen())
+            params.Refresh();
+        else
+            params.OpenRemote();
+    } catch (const EError &e) {
+        ::MostrarErro(e.message());
+        m_exitCode = 1;
+        return false;
+    }
 
-    // 7. The module right, the start company and the pinger.
+    // 7. The module right, the start company and the pinger; every company switch from here on
+    // registers the user with the customer-messaging service.
+    m_intercom = std::make_unique<TIntercomSessao>(params);
     m_auth = std::make_unique<TAutenticacao>(*this, params, modulo.numero);
     try {
         m_auth->VerificarAutorizacaoModulo();
@@ -185,13 +183,38 @@ void TStartup::Finalizar()
     m_mainWindow.reset();
     m_pinger.reset();
     m_auth.reset();
+    m_intercom.reset();
+    LiberarDmEmpresa();
+    LiberarDmUsuario();
     m_connection->LogOut();
+    m_ro.reset();
     m_connection.reset();
 }
 
 TDadosUsuario TStartup::CarregarDadosUsuario()
 {
-    return TDadosUsuario::FromUserInfo(m_connection->LoggedUser());
+    // The rights come with the login's answer; the companies, with their active flag, from the
+    // companies register as the server has it now.
+    TDadosUsuario dados = TDadosUsuario::FromUserInfo(m_connection->LoggedUser());
+    TDmEmpresa &empresas = GetDmEmpresa();
+    empresas.cdsEmpresas->Close();
+    empresas.cdsEmpresas->Open();
+    dados.empresas.clear();
+    TQueryDataSet &ds = *empresas.cdsEmpresas;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        dados.empresas << TEmpresaSessao{ds.FieldByName(QStringLiteral("CODIGO")).AsString().trimmed(),
+                                         ds.FieldByName(QStringLiteral("NOME")).AsString(),
+                                         ds.FieldByName(QStringLiteral("ATIVA")).AsString() == u"1"};
+    return dados;
+}
+
+void TStartup::EmpresaCarregada(const QString &empresaId)
+{
+    TDmEmpresa &empresas = GetDmEmpresa();
+    TAutenticacao *auth = m_auth.get();
+    const int modulo = ModuloAtual();
+    empresas.SetPodeUsar([auth, modulo](const QString &id) { return auth->VerificarAutorizacaoPorEmpresa(id, modulo); });
+    empresas.CarregarEmpresa(empresaId);
 }
 
 void TStartup::TrocarEmpresa(const QString &empresaId)

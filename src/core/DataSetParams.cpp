@@ -81,7 +81,8 @@ void TDataSetParams::Apply(const TParamRow &row)
     TQueryDataSet &ds = m_dm.cdsParam;
     if (!ds.Active())
         ds.Open();
-    if (locate(row)) {
+    const bool novo = !locate(row);
+    if (!novo) {
         ds.Edit();
     } else {
         ds.Append();
@@ -106,4 +107,8 @@ void TDataSetParams::Apply(const TParamRow &row)
         ds.CancelUpdates();
         throw EError(QStringLiteral("Parâmetro %1 não gravado: %2").arg(row.nome, message));
     }
+    // A new row takes the server's defaults (its secret flag), which a later change of the row
+    // is matched against.
+    if (novo)
+        ds.Refresh();
 }
