@@ -582,6 +582,10 @@ private:
 
     QVariant bound(const TVariant &v, const TProviderColumn &c)
     {
+        // A client data set holds an empty text as Null; a key column never is Null, so there it
+        // is the empty key (the global rows of PARAMETROS), in new and old values alike.
+        if (c.key && isTextType(c.type) && v.isNullOrUnassigned())
+            return QStringLiteral("");
         try {
             return toSql(v, c.type, m_sqlite);
         } catch (const EError &) {
@@ -663,7 +667,7 @@ private:
                     refuse(QStringLiteral("Registro sem chave: %1.").arg(c.field));
                 continue;
             }
-            if (oldRow[i].isNull()) {
+            if (oldRow[i].isNull() && !(c.key && isTextType(c.type))) {
                 parts.append(c.tableColumn + QStringLiteral(" IS NULL"));
             } else {
                 parts.append(c.tableColumn + QStringLiteral(" = ?"));

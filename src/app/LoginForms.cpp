@@ -22,13 +22,14 @@
 #include <QVBoxLayout>
 
 TFormLogin::TFormLogin(QWidget *parent)
-    : QDialog(parent)
+    : TFormBaseDialog(parent)
 {
     setObjectName(QStringLiteral("FormLogin"));
     setWindowTitle(QStringLiteral("Controle de Acesso"));
-    setStyleSheet(QStringLiteral("QDialog { background: white; }"));
+    setStyleSheet(QStringLiteral("TFormLogin, QWidget#TabDetalhes { background: white; }"));
 
     Logo = new QLabel(QStringLiteral("<b>Orbenta</b>"), this);
+    Logo->setObjectName(QStringLiteral("Logo"));
     Logo->setAlignment(Qt::AlignCenter);
     Logo->installEventFilter(this);
     Logo->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -44,36 +45,32 @@ TFormLogin::TFormLogin(QWidget *parent)
     EditSenha->setEchoMode(QLineEdit::Password);
     cbLembrarSenha = new QCheckBox(QStringLiteral("&Não solicitar senha nos próximos acessos"), this);
     cbLembrarSenha->setObjectName(QStringLiteral("cbLembrarSenha"));
-    ButtonOK = new QPushButton(QStringLiteral("Entrar"), this);
+    ButtonOK->setText(QStringLiteral("Entrar"));
     ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
-    ButtonOK->setDefault(true);
-    connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
+    ButtonCancelar->hide();
     LabelSite = new QLabel(this);
+    LabelSite->setObjectName(QStringLiteral("LabelSite"));
     LabelSite->setCursor(Qt::PointingHandCursor);
     LabelSite->installEventFilter(this);
 
-    auto *form = new QFormLayout;
     auto *lUsuario = new QLabel(QStringLiteral("&Usuário:"), this);
     lUsuario->setBuddy(EditUsuario);
     auto *lSenha = new QLabel(QStringLiteral("&Senha:"), this);
     lSenha->setBuddy(EditSenha);
-    form->addRow(lUsuario, EditUsuario);
-    form->addRow(lSenha, EditSenha);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Logo);
-    layout->addLayout(form);
-    layout->addWidget(cbLembrarSenha);
-    layout->addWidget(ButtonOK, 0, Qt::AlignRight);
-    layout->addWidget(LabelSite);
+    LayoutDetalhes->addRow(Logo);
+    LayoutDetalhes->addRow(lUsuario, EditUsuario);
+    LayoutDetalhes->addRow(lSenha, EditSenha);
+    LayoutDetalhes->addRow(cbLembrarSenha);
+    LayoutDetalhes->addRow(LabelSite);
 }
 
-void TFormLogin::showEvent(QShowEvent *event)
+void TFormLogin::FormShow()
 {
+    TFormBaseDialog::FormShow();
     // SiteURL is virtual, so the label is filled once the derived class is complete.
     const QString url = SiteURL();
     const int at = url.indexOf(QStringLiteral("https://"));
     LabelSite->setText(at >= 0 ? url.mid(at + 8) : QString());
-    QDialog::showEvent(event);
 }
 
 bool TFormLogin::Executar(QString &usuario, QString &senha)
@@ -82,7 +79,7 @@ bool TFormLogin::Executar(QString &usuario, QString &senha)
     EditUsuario->setText(usuario);
     EditSenha->setText(senha);
     cbLembrarSenha->setChecked(false);
-    if (exec() != QDialog::Accepted)
+    if (exec() != mrOk)
         return false;
     usuario = EditUsuario->text();
     senha = EditSenha->text();
@@ -104,7 +101,7 @@ bool TFormLogin::eventFilter(QObject *watched, QEvent *event)
         TShellUtils::Executar(SiteURL());
         return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return TFormBaseDialog::eventFilter(watched, event);
 }
 
 void TFormLogin::configurarServidor()

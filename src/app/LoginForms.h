@@ -1,10 +1,11 @@
 #pragma once
 
-// The login form and the server address dialog. Plain dialogs for now; they move onto the form
-// bases once those exist. The program's login form is the most derived class registered for
-// TFormLogin (TFormLoginOrbenta), which only adds the maker's site.
+// The login form and the server address dialog. The program's login form is the most derived
+// class registered for TFormLogin (TFormLoginOrbenta), which only adds the maker's site.
 
 #include "core/SessionInit.h"
+
+#include "ui/forms/BaseDialog.h"
 
 #include <QDialog>
 
@@ -14,7 +15,8 @@ class QLineEdit;
 class QPushButton;
 class TIniFile;
 
-class TFormLogin : public QDialog, public ILoginPrompt
+// "Entrar" is the dialog's OK button; its Cancelar is hidden, so the user cancels by closing.
+class TFormLogin : public TFormBaseDialog, public ILoginPrompt
 {
     Q_OBJECT
 
@@ -29,13 +31,12 @@ public:
     QLineEdit *EditUsuario = nullptr;
     QLineEdit *EditSenha = nullptr;
     QCheckBox *cbLembrarSenha = nullptr;
-    QPushButton *ButtonOK = nullptr;
     QLabel *LabelSite = nullptr;
     QLabel *Logo = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
 
 private:
     void configurarServidor();

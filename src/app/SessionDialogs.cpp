@@ -3,6 +3,7 @@
 #include "core/NevraClientConnection.h"
 #include "core/ParamManager.h"
 #include "ui/MessageBoxes.h"
+#include "ui/forms/TratamentoExcecao.h"
 
 #include "remote/NevraLibraryProxies.h"
 #include "remote/ServerMethods.h"
@@ -11,9 +12,9 @@
 #include "base/Exceptions.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -22,13 +23,19 @@
 #include <QVBoxLayout>
 
 TFormSobre::TFormSobre(const QList<QPair<QString, QString>> &linhas, QWidget *parent)
-    : QDialog(parent)
+    : TFormBaseDialog(parent)
 {
     setObjectName(QStringLiteral("FormSobre"));
     setWindowTitle(QStringLiteral("Sobre o ") + QApplication::applicationDisplayName());
+    auto *image = new QLabel(this);
+    image->setObjectName(QStringLiteral("Image"));
+    image->setPixmap(QApplication::windowIcon().pixmap(48, 48));
     auto *nome = new QLabel(QApplication::applicationDisplayName(), this);
+    nome->setObjectName(QStringLiteral("LabelNomePrograma"));
     auto *versao = new QLabel(VersaoCliente(), this);
+    versao->setObjectName(QStringLiteral("LabelVersao"));
     ListView = new QTreeWidget(this);
+    ListView->setObjectName(QStringLiteral("ListView"));
     ListView->setColumnCount(2);
     ListView->setHeaderHidden(true);
     ListView->setRootIsDecorated(false);
@@ -37,14 +44,11 @@ TFormSobre::TFormSobre(const QList<QPair<QString, QString>> &linhas, QWidget *pa
     ListView->setSortingEnabled(true);
     ListView->sortByColumn(0, Qt::AscendingOrder);
     ListView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(nome);
-    layout->addWidget(versao);
-    layout->addWidget(ListView);
-    layout->addWidget(ok, 0, Qt::AlignRight);
+    LayoutDetalhes->addRow(image, nome);
+    LayoutDetalhes->addRow(versao);
+    LayoutDetalhes->addRow(ListView);
+    // One button: OK closes the box, also as the cancel key.
+    ButtonCancelar->hide();
 }
 
 QList<QPair<QString, QString>> TFormSobre::LinhasDaConexao(TNevraClientConnection &connection, TParamManager &params)
@@ -63,7 +67,7 @@ QList<QPair<QString, QString>> TFormSobre::LinhasDaConexao(TNevraClientConnectio
 }
 
 TFormTrocarSenha::TFormTrocarSenha(TNevraClientConnection &connection, TParamManager &params, QWidget *parent)
-    : QDialog(parent)
+    : TFormBaseDialog(parent)
     , m_connection(connection)
     , m_params(params)
 {
@@ -79,17 +83,13 @@ TFormTrocarSenha::TFormTrocarSenha(TNevraClientConnection &connection, TParamMan
     EditAtual = edit("EditAtual");
     EditNova = edit("EditNova");
     EditConfirma = edit("EditConfirma");
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Senha atual:"), EditAtual);
-    form->addRow(QStringLiteral("Nova Senha:"), EditNova);
-    form->addRow(QStringLiteral("Confirma Senha:"), EditConfirma);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TFormTrocarSenha::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("A troca de senha vale para todos os módulos"), this));
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    LayoutDetalhes->addRow(new QLabel(QStringLiteral("A troca de senha vale para todos os módulos"), this));
+    LayoutDetalhes->addRow(QStringLiteral("Senha atual:"), EditAtual);
+    LayoutDetalhes->addRow(QStringLiteral("Nova Senha:"), EditNova);
+    LayoutDetalhes->addRow(QStringLiteral("Confirma Senha:"), EditConfirma);
+    // OK confirms, then tells the user the change went through.
+    disconnect(ButtonOK, &QPushButton::clicked, this, &TFormBaseDialog::ActionOKExecute);
+    connect(ButtonOK, &QPushButton::clicked, this, &TFormTrocarSenha::ok);
 }
 
 void TFormTrocarSenha::Validar(const QString &nova, const QString &confirma)
@@ -102,6 +102,7 @@ void TFormTrocarSenha::Validar(const QString &nova, const QString &confirma)
 
 void TFormTrocarSenha::Confirmar()
 {
+    TFormBaseDialog::Confirmar();
     const QString nova = EditNova->text();
     Validar(nova, EditConfirma->text());
     QString mensagem;
@@ -117,14 +118,10 @@ void TFormTrocarSenha::Confirmar()
     }
 }
 
-void TFormTrocarSenha::accept()
+void TFormTrocarSenha::ok()
 {
-    try {
-        Confirmar();
-    } catch (const EError &e) {
-        MostrarErro(e.message());
+    if (!ExecutarNaTela([this] { Confirmar(); }))
         return;
-    }
     MostrarInformacao(QStringLiteral("Senha modificada com sucesso!"));
-    QDialog::accept();
+    done(mrOk);
 }

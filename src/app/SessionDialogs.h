@@ -1,9 +1,9 @@
 #pragma once
 
 // The about box and the password change of the session, opened from the module's main window.
-// Plain dialogs for now; they move onto the form bases once those exist.
 
-#include <QDialog>
+#include "ui/forms/BaseDialog.h"
+
 #include <QList>
 #include <QPair>
 
@@ -12,7 +12,7 @@ class QTreeWidget;
 class TNevraClientConnection;
 class TParamManager;
 
-class TFormSobre : public QDialog
+class TFormSobre : public TFormBaseDialog
 {
     Q_OBJECT
 
@@ -26,7 +26,7 @@ public:
     QTreeWidget *ListView = nullptr;
 };
 
-class TFormTrocarSenha : public QDialog
+class TFormTrocarSenha : public TFormBaseDialog
 {
     Q_OBJECT
 
@@ -35,17 +35,18 @@ public:
 
     // "Senha nova não pode ser em branco!" / "As senhas não conferem!" (EValidationError).
     static void Validar(const QString &nova, const QString &confirma);
-    // Validates, asks the server, and on success keeps the new password for re-login and in the
-    // remembered credentials when they are remembered. Raises with the server's message.
-    void Confirmar();
-
-    void accept() override;
+    // The base's step, then validates, asks the server, and on success keeps the new password
+    // for re-login and in the remembered credentials when they are remembered. Raises with the
+    // server's message; the dialog then stays open.
+    void Confirmar() override;
 
     QLineEdit *EditAtual = nullptr;
     QLineEdit *EditNova = nullptr;
     QLineEdit *EditConfirma = nullptr;
 
 private:
+    void ok();
+
     TNevraClientConnection &m_connection;
     TParamManager &m_params;
 };

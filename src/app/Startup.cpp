@@ -9,6 +9,11 @@
 #include "core/ClientConnectionConfig.h"
 #include "core/CoreServices.h"
 #include "core/CoreSettings.h"
+#include "core/DataSetParams.h"
+#include "core/DmEmpresa.h"
+#include "core/DmROConnection.h"
+#include "core/DmUsuario.h"
+#include "core/IntercomSessao.h"
 #include "core/Logging.h"
 #include "core/ModuloAtual.h"
 #include "core/NevraClientConnection.h"
@@ -130,6 +135,8 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
         RegisterSessionSettings(params);
         TCoreServices::RegistrarClasses(params);
     }
+    // The server's parameter table, through "dspParam" over the connection of the session.
+    params.SetRemoteBackendFactory([] { return std::make_unique<TDataSetParams>(&TClientConnection::CurrentRemoteServer()); });
     if (m_secrets)
         params.SetSecretStore(m_secrets);
     // 3. The login form classes; the most derived one is shown.
@@ -146,12 +153,27 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
     // 6. The connection, then the login.
     m_connection = std::make_unique<TNevraClientConnection>();
     m_core = std::make_unique<TCoreServices>(m_connection->Message(), [c = m_connection.get()] { return &c->Channel(); });
+    m_ro = std::make_unique<TDmROConnection>(*m_connection);
     TWidgetSessionUi ui(*m_connection);
     const QString ini = m_iniPath.isEmpty() ? TClientConnectionConfig::ClientConnectionIniFileName() : m_iniPath;
     if (!TSessionInit::Login(*m_connection, ui, params, ini))
         return false;
+    // The server's settings rows are the logged-in user's: loaded now, or again after a login
+    // of another session in the same process.
+    try {
+        if (params.RemoteStore().IsOpen())
+            params.Refresh();
+        else
+            params.OpenRemote();
+    } catch (const EError &e) {
+        ::MostrarErro(e.message());
+        m_exitCode = 1;
+        return false;
+    }
 
-    // 7. The module right, the start company and the pinger.
+    // 7. The module right, the start company and the pinger; every company switch from here on
+    // registers the user with the customer-messaging service.
+    m_intercom = std::make_unique<TIntercomSessao>(params);
     m_auth = std::make_unique<TAutenticacao>(*this, params, modulo.numero);
     try {
         m_auth->VerificarAutorizacaoModulo();
@@ -180,13 +202,38 @@ void TStartup::Finalizar()
     m_pinger.reset();
     m_auth.reset();
     m_core.reset();
+    m_intercom.reset();
+    LiberarDmEmpresa();
+    LiberarDmUsuario();
     m_connection->LogOut();
+    m_ro.reset();
     m_connection.reset();
 }
 
 TDadosUsuario TStartup::CarregarDadosUsuario()
 {
-    return TDadosUsuario::FromUserInfo(m_connection->LoggedUser());
+    // The rights come with the login's answer; the companies, with their active flag, from the
+    // companies register as the server has it now.
+    TDadosUsuario dados = TDadosUsuario::FromUserInfo(m_connection->LoggedUser());
+    TDmEmpresa &empresas = GetDmEmpresa();
+    empresas.cdsEmpresas->Close();
+    empresas.cdsEmpresas->Open();
+    dados.empresas.clear();
+    TQueryDataSet &ds = *empresas.cdsEmpresas;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        dados.empresas << TEmpresaSessao{ds.FieldByName(QStringLiteral("CODIGO")).AsString().trimmed(),
+                                         ds.FieldByName(QStringLiteral("NOME")).AsString(),
+                                         ds.FieldByName(QStringLiteral("ATIVA")).AsString() == u"1"};
+    return dados;
+}
+
+void TStartup::EmpresaCarregada(const QString &empresaId)
+{
+    TDmEmpresa &empresas = GetDmEmpresa();
+    TAutenticacao *auth = m_auth.get();
+    const int modulo = ModuloAtual();
+    empresas.SetPodeUsar([auth, modulo](const QString &id) { return auth->VerificarAutorizacaoPorEmpresa(id, modulo); });
+    empresas.CarregarEmpresa(empresaId);
 }
 
 void TStartup::TrocarEmpresa(const QString &empresaId)

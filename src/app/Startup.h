@@ -20,6 +20,8 @@
 class QApplication;
 class ISecretStore;
 class TCoreServices;
+class TDmROConnection;
+class TIntercomSessao;
 class TNevraClientConnection;
 class TPingBanco;
 
@@ -71,12 +73,15 @@ public:
     TDadosUsuario CarregarDadosUsuario() override;
     void TrocarEmpresa(const QString &empresaId) override;
     void IniciarPinger() override;
+    void EmpresaCarregada(const QString &empresaId) override;
 
 private:
     std::shared_ptr<ISecretStore> m_secrets;
     QString m_iniPath;
     std::unique_ptr<TNevraClientConnection> m_connection;
     std::unique_ptr<TCoreServices> m_core;
+    std::unique_ptr<TDmROConnection> m_ro;
+    std::unique_ptr<TIntercomSessao> m_intercom;
     std::unique_ptr<TAutenticacao> m_auth;
     std::unique_ptr<TPingBanco> m_pinger;
     std::unique_ptr<QWidget> m_mainWindow;

@@ -1,6 +1,7 @@
 #include "Autenticacao.h"
 
 #include "Logging.h"
+#include "NotificationService.h"
 #include "ParamManager.h"
 #include "TimeFormat.h"
 
@@ -131,6 +132,16 @@ bool TAutenticacao::VerificarAutorizacaoPorEmpresa(const QString &empresa, int c
     return m_dados.DireitoExistente(empresa, codigoDireito);
 }
 
+QList<TEmpresaSessao> TAutenticacao::EmpresasDisponiveis() const
+{
+    QList<TEmpresaSessao> lista;
+    for (const TEmpresaSessao &e : m_dados.empresas) {
+        if (e.ativa && m_dados.DireitoExistente(e.codigo, m_modulo))
+            lista << e;
+    }
+    return lista;
+}
+
 QString TAutenticacao::EmpresaNome() const
 {
     const TEmpresaSessao *e = m_dados.Empresa(m_params.CompanyID());
@@ -141,7 +152,7 @@ void TAutenticacao::TrocarEmpresa(const QString &empresaId)
 {
     ORBENTA_ASSERT(!empresaId.isEmpty());
     const TEmpresaSessao *empresa = m_dados.Empresa(empresaId);
-    if (!empresa)
+    if (!empresa || !empresa->ativa || !m_dados.DireitoExistente(empresa->codigo, m_modulo))
         throw EValidationError(QStringLiteral("Empresa inválida!"));
     const QString codigo = empresa->codigo;
     const QString anterior = m_params.CompanyID();
@@ -157,18 +168,22 @@ void TAutenticacao::TrocarEmpresa(const QString &empresaId)
         if (!anterior.isEmpty()) {
             try {
                 m_servidor.TrocarEmpresa(anterior);
+                m_servidor.EmpresaCarregada(anterior);
             } catch (const EError &e) {
                 TLog::Instance().LogException(QStringLiteral("TrocarEmpresa: retorno à empresa anterior"), e);
             }
         }
         throw;
     }
+    // Lookups, screens and the customer-messaging registration follow the new company.
+    TNotificationService::Instance().SendMessage(this, MsgEmpresaAlterada);
 }
 
 void TAutenticacao::aplicarEmpresaLocal(const QString &empresaId)
 {
     m_params.SetCompanyID(empresaId);
     m_params.SetParamValue(QStringLiteral("EmpresaID"), empresaId);
+    m_servidor.EmpresaCarregada(empresaId);
     try {
         m_params.SetParamValue(QStringLiteral("EmpresaInicial"), empresaId);
     } catch (const EError &e) {

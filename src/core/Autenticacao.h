@@ -62,6 +62,9 @@ public:
     virtual void TrocarEmpresa(const QString &empresaId) = 0;
     // Starts the keep-alive pinger (once, at the first module check).
     virtual void IniciarPinger() = 0;
+    // The server agreed to the switch and the session values name the company: the company's
+    // own data is loaded here (raising undoes the switch).
+    virtual void EmpresaCarregada(const QString &empresaId) { Q_UNUSED(empresaId); }
 };
 
 class TAutenticacao : public QObject
@@ -80,13 +83,14 @@ public:
     bool VerificarAutorizacaoPorEmpresa(const QString &empresa, int codigoDireito) const;
 
     // Asserts a non-empty id; "Empresa inválida!" for a company not offered to the user; the
-    // server's refusal leaves company, settings and frame rate as they were.
+    // server's refusal leaves company, settings and frame rate as they were. A switch that
+    // went through is announced (MsgEmpresaAlterada).
     void TrocarEmpresa(const QString &empresaId);
 
     const TDadosUsuario &Dados() const { return m_dados; }
     QString EmpresaNome() const;
     // The active companies the user may use in the module (the company switch's list).
-    const QList<TEmpresaSessao> &EmpresasDisponiveis() const { return m_dados.empresas; }
+    QList<TEmpresaSessao> EmpresasDisponiveis() const;
 
 private:
     void aplicarEmpresaLocal(const QString &empresaId);

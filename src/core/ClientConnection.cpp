@@ -1,9 +1,13 @@
 #include "ClientConnection.h"
 
 #include "AppRegistry.h"
+#include "ApplyUpdates.h"
+#include "ClientConnectionLink.h"
+#include "CustomDM.h"
 #include "Logging.h"
 #include "NotificationService.h"
 #include "Refresher.h"
+#include "RemoteDataSetProvider.h"
 
 #include "remote/LibROProxies.h"
 #include "rpc/RpcErrors.h"
@@ -13,8 +17,10 @@
 
 #include "base/Exceptions.h"
 
-#include <QSysInfo>
+#include <QCoreApplication>
 #include <QPointer>
+#include <QSysInfo>
+#include <QThread>
 
 namespace {
 
@@ -24,7 +30,35 @@ QPointer<TClientConnection> &current()
     return connection;
 }
 
+class TCurrentConnectionProvider : public IDataSetProvider
+{
+public:
+    QByteArray GetRecords(const QString &provider, const TParams &params, const QString &ownerData) override
+    {
+        return connection().RemoteServer().GetRecords(provider, params, ownerData);
+    }
+    std::vector<TProviderUpdateResult> ApplyDeltas(const std::vector<TProviderDelta> &deltas, int maxErrors) override
+    {
+        return connection().RemoteServer().ApplyDeltas(deltas, maxErrors);
+    }
+
+private:
+    static TClientConnection &connection()
+    {
+        TClientConnection *c = TClientConnection::Current();
+        if (!c)
+            throw EError(QStringLiteral("Conexão com o servidor não criada."));
+        return *c;
+    }
+};
+
 } // namespace
+
+IDataSetProvider &TClientConnection::CurrentRemoteServer()
+{
+    static TCurrentConnectionProvider provider;
+    return provider;
+}
 
 TClientConnection::TClientConnection(QObject *parent)
     : QObject(parent)
@@ -37,13 +71,22 @@ TClientConnection::TClientConnection(QObject *parent)
     m_tcp->setMaxPackageSize(TRpcChannel::DefaultMaxPackageSize);
     connect(m_tcp.get(), &TRpcChannel::connected, this, &TClientConnection::onConnected);
     connect(m_tcp.get(), &TRpcChannel::disconnected, this, &TClientConnection::onDisconnected);
-    connect(m_tcp.get(), &TRpcChannel::failure, this, [](const QString &reason) {
-        TLog::Instance().LogWarning(QStringLiteral("SuperTcpChannelException: ") + reason);
-    });
+    connect(m_tcp.get(), &TRpcChannel::failure, this, &TClientConnection::onFailure);
     m_channel = m_tcp.get();
     m_channel->setLoginNeededHandler([this](const EError &fault, bool &retry) { handleLoginNeeded(fault, retry); });
 
+    m_provider = std::make_unique<TRemoteDataSetProvider>(m_message, [this] { return m_channel; });
+    m_applyCDS = std::make_shared<TApplyCDS>(*m_provider);
+    m_link = new TClientConnectionLink(
+        m_message, [this] { return m_channel; },
+        [this]() -> TRpcServer * {
+            return m_channel == m_local.get() ? qobject_cast<TRpcServer *>(TAppRegistry::Instance().FindByClass(
+                                                    TRpcServer::staticMetaObject))
+                                              : nullptr;
+        },
+        this);
     TAppRegistry::Instance().Add(staticMetaObject, this, true);
+    registerServices();
     current() = this;
 }
 
@@ -52,13 +95,52 @@ TClientConnection::~TClientConnection()
     if (m_eventsActive)
         LogOut();
     stopEvents();
-    // A connection made later took this one's place in the registry; a destructor must not throw.
+    unregisterServices();
+    // A newer connection may have taken the registration over; a destructor must not throw.
     try {
-        TAppRegistry::Instance().Remove(this);
+        if (TAppRegistry::Instance().FindByClass(staticMetaObject) == this)
+            TAppRegistry::Instance().Remove(this);
     } catch (const EError &) {
     }
     if (current() == this)
         current() = nullptr;
+}
+
+void TClientConnection::registerServices()
+{
+    TAppRegistry &registry = TAppRegistry::Instance();
+    // The newest connection serves the program (tests make one after the other).
+    registry.AddInterface<IClientConnection>(m_applyCDS, true);
+    registry.Add(qobject_interface_iid<IRemoteLink *>(), m_link, true);
+    TCustomDM::SetDefaultProvider(m_provider.get());
+    LigarServicosDosDataSets();
+}
+
+void TClientConnection::unregisterServices()
+{
+    TAppRegistry &registry = TAppRegistry::Instance();
+    if (registry.Has<IClientConnection>() && registry.Get<IClientConnection>() == m_applyCDS.get())
+        registry.Remove(qobject_interface_iid<IClientConnection *>());
+    // The link goes with this object; the registry forgets it by itself.
+    if (TCustomDM::DefaultProvider() == m_provider.get())
+        TCustomDM::SetDefaultProvider(nullptr);
+}
+
+IDataSetProvider &TClientConnection::RemoteServer()
+{
+    return *m_provider;
+}
+
+void TClientConnection::onFailure(const QString &reason)
+{
+    TLog::Instance().LogWarning(QStringLiteral("SuperTcpChannelException: ") + reason);
+    const bool mainThread = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (!mainThread || !m_loggedIn || !m_onErroConexao)
+        return;
+    bool retry = false;
+    m_onErroConexao(EError(reason), retry);
+    if (retry)
+        m_channel->activate();
 }
 
 TClientConnection *TClientConnection::Current()

@@ -25,6 +25,10 @@
 #include <memory>
 
 class EError;
+class IDataSetProvider;
+class TApplyCDS;
+class TClientConnectionLink;
+class TRemoteDataSetProvider;
 class TRpcChannel;
 class TRpcTcpChannel;
 class TRpcLocalChannel;
@@ -41,6 +45,8 @@ class TClientConnection : public QObject, public IEvents
 public:
     // The channel reported that the server needs a login; set retry to repeat the failed call.
     using LoginNeededHandler = std::function<void(const EError &fault, bool &retry)>;
+    // The channel failed while a user is logged in (main thread only); set retry to connect again.
+    using ErroConexaoHandler = std::function<void(const EError &error, bool &retry)>;
 
     explicit TClientConnection(QObject *parent = nullptr);
     ~TClientConnection() override;
@@ -79,6 +85,15 @@ public:
 
     // Replaces the re-login with the kept credentials.
     void SetOnChannelLoginNeeded(LoginNeededHandler handler) { m_onLoginNeeded = std::move(handler); }
+    void SetOnErroConexao(ErroConexaoHandler handler) { m_onErroConexao = std::move(handler); }
+
+    // The data road of the client data sets over the active channel: records through the
+    // data-set service, every save in one ApplyDeltas. The connection makes it the data modules'
+    // default provider and registers the apply as IClientConnection and its link as IRemoteLink.
+    IDataSetProvider &RemoteServer();
+    // A provider that always goes through the current connection's RemoteServer (raises while
+    // there is none), for objects that may outlive one connection (the settings' backend).
+    static IDataSetProvider &CurrentRemoteServer();
 
     bool RequisicoesRemotasAtivadas() const { return m_requisicoesAtivadas; }
     void AtivarRequisicoesRemotas();
@@ -101,6 +116,9 @@ protected:
 private:
     void onConnected();
     void onDisconnected();
+    void onFailure(const QString &reason);
+    void registerServices();
+    void unregisterServices();
     void handleLoginNeeded(const EError &fault, bool &retry);
     void startEvents();
     void stopEvents();
@@ -119,5 +137,9 @@ private:
     bool m_reconnect = false;
     bool m_eventsActive = false;
     LoginNeededHandler m_onLoginNeeded;
+    ErroConexaoHandler m_onErroConexao;
     TRefresher *m_refresher = nullptr;
+    std::unique_ptr<TRemoteDataSetProvider> m_provider;
+    std::shared_ptr<TApplyCDS> m_applyCDS;
+    TClientConnectionLink *m_link = nullptr;
 };

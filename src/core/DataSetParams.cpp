@@ -94,7 +94,8 @@ void TDataSetParams::Apply(const TParamRow &row)
     TQueryDataSet &ds = m_dm.cdsParam;
     if (!ds.Active())
         ds.Open();
-    if (locate(row)) {
+    const bool novo = !locate(row);
+    if (!novo) {
         ds.Edit();
     } else {
         ds.Append();
@@ -111,4 +112,7 @@ void TDataSetParams::Apply(const TParamRow &row)
     // The server enciphers VALOR of a secret row before it stores it.
     m_dm.SECRETO.SetAsString(row.secret ? QStringLiteral("1") : QStringLiteral("0"));
     ds.Post(); // applied at once (TDmParamClient)
+    // A new row takes the server's defaults, which a later change of the row is matched against.
+    if (novo)
+        ds.Refresh();
 }

@@ -55,7 +55,10 @@ bool TDownloader::VerificarAssinatura(const uchar *pacote, qint64 tamanho, const
 void TDownloader::run()
 {
     try {
-        download();
+        if (m_kind == dkBackup)
+            downloadBackup();
+        else
+            downloadUpdate();
     } catch (const EError &e) {
         emit erro(e.message());
     } catch (const std::exception &e) {
@@ -63,7 +66,7 @@ void TDownloader::run()
     }
 }
 
-void TDownloader::download()
+void TDownloader::downloadUpdate()
 {
     auto service = CoDownloadService::Create(m_message, m_channel);
 
@@ -74,31 +77,20 @@ void TDownloader::download()
         throw EValidationError(dir.errorString());
     m_pasta = dir.path();
 
-    qint32 sequence = 1;
     QByteArray chunk;
     qint64 fileSize = 0;
-    service->Update(sequence, chunk, fileSize);
+    service->Update(1, chunk, fileSize);
 
     QFile file(dir.filePath(QStringLiteral("upd.temp")));
     if (!file.open(QIODevice::WriteOnly))
         throw EValidationError(file.errorString());
 
     qint64 received = 0;
-    while (!chunk.isEmpty() && !m_abort) {
-        if (received + chunk.size() > fileSize) {
-            TLog::Instance().LogWarning(QStringLiteral("Atualização: o servidor enviou mais que %1 bytes").arg(fileSize));
-            emit erro(FalhaDownload);
-            return;
-        }
-        if (file.write(chunk) != chunk.size())
-            throw EValidationError(file.errorString());
-        received += chunk.size();
-        m_progress = fileSize > 0 ? int(received * 100 / fileSize) : 0;
-        emit progresso(m_progress);
-        if (m_abort)
-            break;
-        ++sequence;
-        service->Update(sequence, chunk, fileSize);
+    if (!receber(file, chunk, fileSize, received, [&](qint64 seq, QByteArray &c, qint64 &size) {
+            service->Update(qint32(seq), c, size);
+        })) {
+        emit erro(FalhaDownload);
+        return;
     }
     file.close();
 
@@ -135,5 +127,68 @@ void TDownloader::download()
         throw EValidationError(QStringLiteral("Não foi possível iniciar o instalador %1.").arg(programa));
     dir.setAutoRemove(false);
     m_caminho = programa;
+    emit sucesso();
+}
+
+bool TDownloader::receber(QFile &file, QByteArray chunk, qint64 &fileSize, qint64 &received, const NextChunk &next)
+{
+    qint64 sequence = 1;
+    while (!chunk.isEmpty() && !m_abort) {
+        if (received + chunk.size() > fileSize) {
+            TLog::Instance().LogWarning(QStringLiteral("Download: o servidor enviou mais que %1 bytes").arg(fileSize));
+            return false;
+        }
+        if (file.write(chunk) != chunk.size())
+            throw EValidationError(file.errorString());
+        received += chunk.size();
+        m_progress = fileSize > 0 ? int((received * 100 + fileSize / 2) / fileSize) : 0;
+        emit progresso(m_progress);
+        if (m_abort)
+            break;
+        ++sequence;
+        next(sequence, chunk, fileSize);
+    }
+    return true;
+}
+
+void TDownloader::downloadBackup()
+{
+    ORBENTA_ASSERT(!m_caminho.isEmpty());
+    auto dataSnap = CoDataSnapService::Create(m_message, m_channel);
+    dataSnap->GetServerDateTime();
+
+    // The server makes the copy while it answers the first chunk, which may take long: the wait
+    // reads the server's clock now and then so the session does not expire meanwhile.
+    TDownloadService_AsyncProxy async(m_message, m_channel);
+    async.Invoke_Backup(1);
+    for (int polls = 1; !async.waitForAnswer(BackupPollMs); ++polls) {
+        if (polls % BackupPollsPerClockRead == 0)
+            dataSnap->GetServerDateTime();
+    }
+    QByteArray chunk;
+    qint64 fileSize = 0;
+    async.Retrieve_Backup(chunk, fileSize);
+
+    const QString temp = m_caminho + QStringLiteral(".temp");
+    QFile file(temp);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EValidationError(file.errorString());
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    auto service = CoDownloadService::Create(m_message, m_channel);
+    qint64 received = 0;
+    const bool ok = receber(file, chunk, fileSize, received,
+                            [&](qint64 seq, QByteArray &c, qint64 &size) { service->Backup(seq, c, size); });
+    file.close();
+    if (m_abort) {
+        emit abortado();
+        return;
+    }
+    if (!ok || received != fileSize || received == 0) {
+        emit erro(FalhaDownload);
+        return;
+    }
+    QFile::remove(m_caminho);
+    if (!QFile::rename(temp, m_caminho))
+        throw EValidationError(QStringLiteral("Não foi possível renomear o arquivo %1 para %2.").arg(temp, m_caminho));
     emit sucesso();
 }

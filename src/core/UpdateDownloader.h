@@ -11,6 +11,10 @@
 //
 // The download stops with "Não foi possível fazer o download." when the server sends more than
 // the size it announced, or less; cancelling takes effect before the next chunk.
+//
+// The same machinery fetches a server backup (dkBackup) into CaminhoArquivo: written as
+// "<path>.temp", renamed when complete; the server's clock is read while the first chunk (the
+// copy being made) is awaited, so the session stays alive through a long copy.
 
 #include "rpc/RpcMessage.h"
 
@@ -22,6 +26,7 @@
 #include <atomic>
 #include <functional>
 
+class QFile;
 class TRpcChannel;
 
 enum TDownloadKind { dkUpdate, dkBackup };
@@ -36,8 +41,12 @@ public:
     void SetAbort(bool abort) { m_abort = abort; }
     bool Abort() const { return m_abort; }
     int CurrentProgress() const { return m_progress; }
-    // The installer that was started (empty until then).
+    TDownloadKind DownloadKind() const { return m_kind; }
+    void SetDownloadKind(TDownloadKind kind) { m_kind = kind; }
+    // dkUpdate: the installer that was started (empty until then). dkBackup: the target file,
+    // set before the start.
     QString CaminhoArquivo() const { return m_caminho; }
+    void SetCaminhoArquivo(const QString &path) { m_caminho = path; }
 
 signals:
     void progresso(int percent);
@@ -48,6 +57,7 @@ signals:
 protected:
     std::atomic<bool> m_abort{false};
     std::atomic<int> m_progress{0};
+    TDownloadKind m_kind = dkUpdate;
     QString m_caminho;
 };
 
@@ -64,6 +74,10 @@ public:
     TDownloader(const TRpcMessage &message, TRpcChannel &channel, QObject *parent = nullptr);
     ~TDownloader() override;
 
+    static constexpr int BackupPollMs = 1000;
+    // The server's clock is read after this many polls for the first backup chunk.
+    static constexpr int BackupPollsPerClockRead = 11;
+
     // For tests: another verification key, launcher and program arguments.
     void SetChavePublica(const QByteArray &key) { m_chave = key; }
     void SetLauncher(Launcher launcher) { m_launcher = std::move(launcher); }
@@ -78,7 +92,13 @@ protected:
     void run() override;
 
 private:
-    void download();
+    using NextChunk = std::function<void(qint64 sequence, QByteArray &chunk, qint64 &fileSize)>;
+
+    void downloadUpdate();
+    void downloadBackup();
+    // Appends chunks from the first one given until an empty one or an abort; false when the
+    // server sent more than the size it announced.
+    bool receber(QFile &file, QByteArray chunk, qint64 &fileSize, qint64 &received, const NextChunk &next);
 
     TRpcMessage m_message;
     TRpcChannel &m_channel;

@@ -9,7 +9,7 @@
 #include "admin/AdminModulos.h"
 #include "admin/AdminOperacoes.h"
 #include "admin/ConfigGeral.h"
-#include "admin/DmUsuario.h"
+#include "admin/EmpresaFaturamentoData.h"
 #include "admin/EmpresaMan.h"
 #include "admin/GrupoUsuarioMan.h"
 #include "admin/Logados.h"
@@ -302,6 +302,9 @@ TEST_F(AdminScreens, AdministratorSetsUpAStationAndTheNewUserGetsOnlyHisGroupsRi
     maria->SetChannel(ctLocal);
     ASSERT_NO_THROW(maria->Login(QStringLiteral("maria"), QStringLiteral("m4ria")));
     EXPECT_FALSE(maria->LoggedUser().FullAccess);
+    // The newest connection becomes the data modules' default: the screens below are the
+    // administrator's.
+    TCustomDM::SetDefaultProvider(provider.get());
     TRemoteDataSetProvider daMaria(maria->Message(), maria->Channel());
     TDireitosDM seus;
     seus.cdsDireitosUsuario->SetProvider(&daMaria);

@@ -3,6 +3,7 @@
 
 #include "core/Autenticacao.h"
 #include "core/CoreSettings.h"
+#include "core/NotificationService.h"
 #include "core/TimeFormat.h"
 
 #include "LoginTestSupport.h"
@@ -72,6 +73,7 @@ struct FakeServidor : ISessaoServidor
     TDadosUsuario dados;
     QStringList switches;     // what the server was asked, in order
     QString refuse;           // company the server refuses
+    QString failLoad;         // company whose own data fails to load here
     int pingers = 0;
     TDadosUsuario CarregarDadosUsuario() override { return dados; }
     void TrocarEmpresa(const QString &id) override
@@ -81,6 +83,19 @@ struct FakeServidor : ISessaoServidor
             throw EValidationError(QStringLiteral("Você não tem acesso à empresa %1.").arg(id));
     }
     void IniciarPinger() override { ++pingers; }
+    void EmpresaCarregada(const QString &id) override
+    {
+        if (id == failLoad)
+            throw EError(QStringLiteral("falha ao abrir a empresa"));
+    }
+};
+
+// Counts the company-change announcements.
+struct EmpresaAlteradaSpy : QObject
+{
+    int count = 0;
+    EmpresaAlteradaSpy() { TNotificationService::Instance().Subscribe(MsgEmpresaAlterada, this, &EmpresaAlteradaSpy::on); }
+    void on(QObject *) { ++count; }
 };
 
 class AutenticacaoTest : public ::testing::Test
@@ -153,6 +168,7 @@ TEST_F(AutenticacaoTest, RefusedSwitchLeavesCompanySettingsAndFrameRateAsTheyWer
     auth.VerificarAutorizacaoModulo();
     TTimeFormat::DefinirUnidadesPorSegundo(30);
     servidor.refuse = QStringLiteral("B");
+    EmpresaAlteradaSpy spy;
 
     EXPECT_THROW(auth.TrocarEmpresa(QStringLiteral("B")), EValidationError);
     EXPECT_EQ(servidor.switches, (QStringList{"A", "B"}));
@@ -170,8 +186,19 @@ TEST_F(AutenticacaoTest, RefusedSwitchLeavesCompanySettingsAndFrameRateAsTheyWer
     }
     EXPECT_EQ(servidor.switches.size(), 2);
 
+    EXPECT_EQ(spy.count, 0);
+
+    // The server agreed but the company's data failed to load here: the server goes back too.
     servidor.refuse.clear();
+    servidor.failLoad = QStringLiteral("B");
+    EXPECT_THROW(auth.TrocarEmpresa(QStringLiteral("B")), EError);
+    EXPECT_EQ(servidor.switches, (QStringList{"A", "B", "B", "A"}));
+    EXPECT_EQ(params.CompanyID(), QStringLiteral("A"));
+    EXPECT_EQ(spy.count, 0);
+
+    servidor.failLoad.clear();
     auth.TrocarEmpresa(QStringLiteral("B"));
     EXPECT_EQ(params.CompanyID(), QStringLiteral("B"));
     EXPECT_EQ(TTimeFormat::FramesPorSegundo(), 1); // the company's setting, read at the switch
+    EXPECT_EQ(spy.count, 1);
 }

@@ -84,6 +84,7 @@ TEST(StartupWidget, LogsInThroughTheLoginFormAndOpensTheModulesMainWindow)
     const QString ini = config.filePath(QStringLiteral("ClientConnection.ini"));
     writeIni(ini, QStringLiteral("127.0.0.1"), server.port);
     GetParamManager().SetAppDataRoot(config.path(), QStringLiteral("orbenta"));
+    GetParamManager().SetCompanyID(QString()); // a fresh program has chosen no company yet
 
     QStringList boxes;
     int formsFilled = 0;

@@ -1,5 +1,6 @@
 // The update download against a fake DownloadService over TCP: a signed package is checked and
-// started with an argument vector; a wrong size, a bad signature or a cancel start nothing.
+// started with an argument vector; a wrong size, a bad signature or a cancel start nothing. The
+// backup download writes its target file only when complete.
 
 #include "core/UpdateDownloader.h"
 
@@ -8,10 +9,13 @@
 #include "rpc/RpcTcpListener.h"
 #include "rpc/RpcValue.h"
 
+#include "base/DateTime.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QMutex>
+#include <QTemporaryDir>
 
 #include <sodium.h>
 
@@ -46,6 +50,7 @@ public:
     qint64 announced = -1; // -1: the real size
     int chunk = 1000;
     std::atomic<int> requests{0};
+    std::atomic<int> clockReads{0};
 
     FakeDownloadServer()
     {
@@ -56,7 +61,20 @@ public:
             call.setOut(QStringLiteral("FileData"), RpcValue::fromBinary(package.mid((seq - 1) * chunk, chunk)));
             call.setOut(QStringLiteral("FileSize"), RpcValue::fromInt64(announced >= 0 ? announced : package.size()));
         });
+        service->addOperation(QStringLiteral("Backup"), [this](TRpcCall &call) {
+            ++requests;
+            const qint64 seq = call.in().asInt64(QStringLiteral("Sequence"));
+            call.setResult(RpcValue::fromBoolean(true));
+            call.setOut(QStringLiteral("FilaData"), RpcValue::fromBinary(package.mid((seq - 1) * chunk, chunk)));
+            call.setOut(QStringLiteral("FileSize"), RpcValue::fromInt64(announced >= 0 ? announced : package.size()));
+        });
         m_server.registerService(QStringLiteral("LibRO"), QStringLiteral("DownloadService"), service);
+        auto dataSnap = std::make_shared<TRpcService>();
+        dataSnap->addOperation(QStringLiteral("GetServerDateTime"), [this](TRpcCall &call) {
+            ++clockReads;
+            call.setResult(RpcValue::fromDateTime(TDateTime(46000.5)));
+        });
+        m_server.registerService(QStringLiteral("LibRO"), QStringLiteral("DataSnapService"), dataSnap);
         m_listener.listen(QHostAddress::LocalHost, 0);
         TRpcTcpSettings s;
         s.host = QStringLiteral("127.0.0.1");
@@ -182,4 +200,40 @@ TEST(UpdateDownloader, CancelStopsBeforeTheNextChunk)
 TEST(UpdateDownloader, BuiltInKeyIsAPublicKey)
 {
     EXPECT_EQ(TDownloader::ChavePublicaAtualizacao.size(), crypto_sign_PUBLICKEYBYTES);
+}
+
+TEST(BackupDownloader, CompleteCopyIsRenamedToTheTargetAndAShortOneLeavesTheTempFile)
+{
+    const struct
+    {
+        const char *name;
+        qint64 announced;
+        bool complete;
+    } cases[] = {{"complete", -1, true}, {"fewer bytes than announced", 9000, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("orbenta-backup.db"));
+        FakeDownloadServer server;
+        server.package = Installer;
+        server.announced = c.announced;
+        TDownloader d(TRpcMessage(), *server.channel);
+        d.SetDownloadKind(dkBackup);
+        d.SetCaminhoArquivo(target);
+        Outcome o;
+        run(d, o);
+        EXPECT_EQ(o.success, c.complete) << o.error.toStdString();
+        EXPECT_TRUE(o.started.isEmpty()); // a backup is never started
+        EXPECT_GE(server.clockReads, 1);
+        if (c.complete) {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), Installer);
+            EXPECT_FALSE(QFile::exists(target + QStringLiteral(".temp")));
+        } else {
+            EXPECT_EQ(o.error, QStringLiteral("Não foi possível fazer o download."));
+            EXPECT_FALSE(QFile::exists(target));
+            EXPECT_TRUE(QFile::exists(target + QStringLiteral(".temp")));
+        }
+    }
 }

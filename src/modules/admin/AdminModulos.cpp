@@ -1,7 +1,7 @@
 #include "AdminModulos.h"
 
 #include "ConfigGeral.h"
-#include "DmUsuario.h"
+#include "EmpresaFaturamentoData.h"
 #include "EmpresaMan.h"
 #include "Logados.h"
 #include "UsuarioCon.h"

@@ -1,6 +1,6 @@
 #include "EmpresaCon.h"
 
-#include "DmUsuario.h"
+#include "EmpresaFaturamentoData.h"
 #include "EmpresaMan.h"
 
 #include "ui/grid/GridDataController.h"

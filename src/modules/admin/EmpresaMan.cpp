@@ -1,7 +1,7 @@
 #include "EmpresaMan.h"
 
 #include "ConfiguracoesEmpresa.h"
-#include "DmUsuario.h"
+#include "EmpresaFaturamentoData.h"
 
 #include "core/DireitosData.h"
 #include "core/ParamManager.h"

@@ -1,7 +1,7 @@
 #include "GrupoUsuarioMan.h"
 
 #include "AdminOperacoes.h"
-#include "DmUsuario.h"
+#include "EmpresaFaturamentoData.h"
 
 #include "core/Direitos.h"
 #include "core/DireitosData.h"

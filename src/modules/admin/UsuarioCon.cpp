@@ -1,6 +1,6 @@
 #include "UsuarioCon.h"
 
-#include "DmUsuario.h"
+#include "EmpresaFaturamentoData.h"
 #include "GrupoUsuarioMan.h"
 #include "UsuarioMan.h"
 

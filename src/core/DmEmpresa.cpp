@@ -1,0 +1,183 @@
+#include "DmEmpresa.h"
+
+#include "ParamManager.h"
+
+#include "base/Exceptions.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TDmEmpresa> &instance()
+{
+    static std::unique_ptr<TDmEmpresa> dm;
+    return dm;
+}
+
+QString &nomeImpressao()
+{
+    static QString nome;
+    return nome;
+}
+
+bool ativa(const TQueryDataSet &ds)
+{
+    return ds.FieldByName(QStringLiteral("ATIVA")).AsString() == u"1";
+}
+
+} // namespace
+
+TDmEmpresa::TDmEmpresa(QObject *owner) : TCustomDM(owner)
+{
+    setObjectName(QStringLiteral("DmEmpresa"));
+    cdsEmpresas = &AddDataSet(QStringLiteral("cdsEmpresas"), QStringLiteral("dspEmpresas"));
+    TQueryDataSet &ds = *cdsEmpresas;
+    ds.AddField(QStringLiteral("CODIGO"), TFieldType::ftFixedChar, 38).SetRequired(true).SetVisible(false).SetInKey(true);
+    ds.AddField(QStringLiteral("NOME"), TFieldType::ftString, 50).SetRequired(true).SetDisplayLabel(QStringLiteral("Nome"));
+    ds.AddField(QStringLiteral("LOGO"), TFieldType::ftBlob);
+    ds.AddField(QStringLiteral("ATIVA"), TFieldType::ftFixedChar, 1)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Ativa"))
+        .SetTag(10);
+    ds.AddField(QStringLiteral("PESSOA_ID"), TFieldType::ftFixedChar, 38).SetVisible(false);
+    ds.AddField(QStringLiteral("PRACA"), TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Praça"));
+    ds.AddField(QStringLiteral("ULTIMO_ACESSO_EM"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Último Acesso"));
+    ds.AddField(QStringLiteral("PALISTO_STATION_ID"), TFieldType::ftString, 10)
+        .SetDisplayLabel(QStringLiteral("Palisto Station ID"));
+    ds.SetPKField(QStringLiteral("CODIGO"));
+    ds.SetIndexFieldNames(QStringLiteral("NOME"));
+    ds.AddErrorMessage(QStringLiteral("UNQ_EMPRESAS_PALISTO_STATION_ID"), QStringLiteral("Palisto Station Id já cadastrado."));
+    ds.OnNewRecord = [](TDataSet &d) { d.FieldByName(QStringLiteral("ATIVA")).SetAsString(QStringLiteral("1")); };
+    SetDataSet(cdsEmpresas);
+
+    // Filled here from cdsEmpresas; it never reads from or saves to the server.
+    cdsEmpresasDisponiveis = new TQueryDataSet(this);
+    cdsEmpresasDisponiveis->setObjectName(QStringLiteral("cdsEmpresasDisponiveis"));
+    cdsEmpresasDisponiveis->AddField(QStringLiteral("CODIGO"), TFieldType::ftFixedChar, 38).SetVisible(false);
+    cdsEmpresasDisponiveis->AddField(QStringLiteral("NOME"), TFieldType::ftString, 50)
+        .SetDisplayLabel(QStringLiteral("Nome"));
+    cdsEmpresasDisponiveis->SetIndexFieldNames(QStringLiteral("NOME"));
+}
+
+void TDmEmpresa::abrir()
+{
+    if (!cdsEmpresas->Active())
+        cdsEmpresas->Open();
+}
+
+void TDmEmpresa::OpenLookups()
+{
+    TCustomDM::OpenLookups();
+    abrir();
+}
+
+void TDmEmpresa::CarregarEmpresa(const QString &Codigo)
+{
+    abrir();
+    if (Codigo.isEmpty() || !cdsEmpresas->Locate(QStringLiteral("CODIGO"), TVariant(Codigo)))
+        throw EValidationError(QStringLiteral("Empresa inválida!"));
+    TParamManager &params = GetParamManager();
+    params.SetParamValue(QStringLiteral("EmpresaID"), cdsEmpresas->FieldByName(QStringLiteral("CODIGO")).AsString().trimmed());
+    nomeImpressao() = cdsEmpresas->FieldByName(QStringLiteral("NOME")).AsString();
+    CarregarEmpresasDoUsuario();
+}
+
+void TDmEmpresa::CarregarEmpresasDoUsuario()
+{
+    abrir();
+    TQueryDataSet &disp = *cdsEmpresasDisponiveis;
+    if (disp.Active())
+        disp.Close();
+    disp.CreateDataSet();
+    const TBookmark mark = cdsEmpresas->GetBookmark();
+    cdsEmpresas->DisableControls();
+    for (cdsEmpresas->First(); !cdsEmpresas->Eof(); cdsEmpresas->Next()) {
+        const QString codigo = cdsEmpresas->FieldByName(QStringLiteral("CODIGO")).AsString().trimmed();
+        if (!ativa(*cdsEmpresas) || (m_podeUsar && !m_podeUsar(codigo)))
+            continue;
+        disp.Append();
+        disp.FieldByName(QStringLiteral("CODIGO")).SetAsString(codigo);
+        disp.FieldByName(QStringLiteral("NOME")).SetAsString(cdsEmpresas->FieldByName(QStringLiteral("NOME")).AsString());
+        disp.Post();
+    }
+    if (cdsEmpresas->BookmarkValid(mark))
+        cdsEmpresas->GotoBookmark(mark);
+    cdsEmpresas->EnableControls();
+    disp.First();
+}
+
+QString TDmEmpresa::EmpresaNome()
+{
+    return EmpresaNomePorID(GetParamManager().CompanyID());
+}
+
+QString TDmEmpresa::EmpresaNomePorID(const QString &EmpresaID)
+{
+    abrir();
+    const TVariant nome = cdsEmpresas->Lookup(QStringLiteral("CODIGO"), {TVariant(EmpresaID)}, QStringLiteral("NOME"));
+    return nome.isNullOrUnassigned() ? QString() : nome.toString();
+}
+
+int TDmEmpresa::EmpresasCount()
+{
+    abrir();
+    return cdsEmpresas->RecordCount();
+}
+
+void TDmEmpresa::FiltrarEmpresasAtivas()
+{
+    cdsEmpresas->Close();
+    cdsEmpresas->ClearConditions();
+    cdsEmpresas->AddCondition(QStringLiteral("ATIVA"), qcEqual, TVariant(QStringLiteral("1")));
+    cdsEmpresas->Open();
+}
+
+QString TDmEmpresa::PrimeiraEmpresaAtiva()
+{
+    abrir();
+    QString codigo;
+    const TBookmark mark = cdsEmpresas->GetBookmark();
+    cdsEmpresas->DisableControls();
+    for (cdsEmpresas->First(); !cdsEmpresas->Eof(); cdsEmpresas->Next()) {
+        codigo = cdsEmpresas->FieldByName(QStringLiteral("CODIGO")).AsString().trimmed();
+        if (ativa(*cdsEmpresas))
+            break;
+    }
+    if (cdsEmpresas->BookmarkValid(mark))
+        cdsEmpresas->GotoBookmark(mark);
+    cdsEmpresas->EnableControls();
+    return codigo;
+}
+
+QString TDmEmpresa::PessoaID()
+{
+    abrir();
+    const QString pessoa = cdsEmpresas->FieldByName(QStringLiteral("PESSOA_ID")).AsString().trimmed();
+    if (pessoa.isEmpty())
+        throw EValidationError(QStringLiteral("Empresa não tem pessoa associada!"));
+    return pessoa;
+}
+
+QString TDmEmpresa::NomeEmpresaImpressao()
+{
+    return nomeImpressao();
+}
+
+void TDmEmpresa::RefreshDataTable(const QString &ProviderName, const QString &)
+{
+    if (cdsEmpresas->Active() && ProviderName.compare(cdsEmpresas->ProviderName(), Qt::CaseInsensitive) == 0)
+        cdsEmpresas->Refresh();
+}
+
+TDmEmpresa &GetDmEmpresa()
+{
+    std::unique_ptr<TDmEmpresa> &dm = instance();
+    if (!dm)
+        dm = std::make_unique<TDmEmpresa>();
+    return *dm;
+}
+
+void LiberarDmEmpresa()
+{
+    instance().reset();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// The companies register and the current company: cdsEmpresas on provider "dspEmpresas" (the
+// companies the session's user may access, in name order) and cdsEmpresasDisponiveis, filled on
+// the client, with the active companies the user may use in the running module. The current
+// company is the parameter manager's CompanyID and the session setting "EmpresaID", which change
+// together, and only through the company switch (TAppConfig::TrocarEmpresa).
+//
+//   GetDmEmpresa().CarregarEmpresa(id);          // "Empresa inválida!" for an unknown id
+//   GetDmEmpresa().EmpresaNome();
+
+#include "CustomDM.h"
+
+#include <functional>
+
+class TDmEmpresa : public TCustomDM
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TDmEmpresa(QObject *owner = nullptr);
+
+    TQueryDataSet *cdsEmpresas = nullptr;
+    TQueryDataSet *cdsEmpresasDisponiveis = nullptr;
+
+    // Whether the user may use a company in the running module (full access or the module's
+    // right there); the session sets it after the login. Unset: every active company.
+    using PodeUsar = std::function<bool(const QString &empresaId)>;
+    void SetPodeUsar(PodeUsar podeUsar) { m_podeUsar = std::move(podeUsar); }
+
+    // Positions cdsEmpresas on the company, sets "EmpresaID", keeps its name for print-outs and
+    // fills the companies the user may use.
+    void CarregarEmpresa(const QString &Codigo);
+    void CarregarEmpresasDoUsuario();
+    // The name of the company CompanyID; of any id (empty when there is none).
+    QString EmpresaNome();
+    QString EmpresaNomePorID(const QString &EmpresaID);
+    int EmpresasCount();
+    // Reopens cdsEmpresas with the active companies only.
+    void FiltrarEmpresasAtivas();
+    // The first active company in name order; the last company when none is active, empty for
+    // no company at all. The current row stays where it was.
+    QString PrimeiraEmpresaAtiva();
+    // The company's person in the clients register; "Empresa não tem pessoa associada!".
+    QString PessoaID();
+    // The company name print-outs put in their page header.
+    static QString NomeEmpresaImpressao();
+
+    void OpenLookups() override;
+    // The server's change event: cdsEmpresas is refreshed when it names its provider.
+    void RefreshDataTable(const QString &ProviderName, const QString &SenderID);
+
+private:
+    void abrir();
+
+    PodeUsar m_podeUsar;
+};
+
+// The program's companies module, made on first use (also the shared lookup instance).
+TDmEmpresa &GetDmEmpresa();
+// Frees the module (end of the session); the next GetDmEmpresa makes a new one.
+void LiberarDmEmpresa();
