@@ -49,6 +49,8 @@ function(orbenta_test name)
   # One CTest entry per executable: starting a process per test case cost more than the cases
   # themselves. GoogleTest's own output names every case and every failure.
   add_test(NAME tests_${name} COMMAND tests_${name} --gtest_brief=1)
-  set_tests_properties(tests_${name} PROPERTIES
+  # A test that waits on something that never comes (a modal box, a lost answer) fails in
+  # minutes instead of holding the run.
+  set_tests_properties(tests_${name} PROPERTIES TIMEOUT 600
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=America/Sao_Paulo;LC_ALL=C.UTF-8")
 endfunction()
