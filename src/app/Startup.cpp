@@ -4,6 +4,7 @@
 #include "LoginForms.h"
 #include "SessionDialogs.h"
 
+#include "admin/AdminModulos.h"
 #include "core/Analytics.h"
 #include "core/AppRegistry.h"
 #include "core/ClientConnectionConfig.h"
@@ -15,6 +16,7 @@
 #include "core/DmUsuario.h"
 #include "core/IntercomSessao.h"
 #include "core/Logging.h"
+#include "core/ModuleManager.h"
 #include "core/ModuloAtual.h"
 #include "core/NevraClientConnection.h"
 #include "core/ParamManager.h"
@@ -23,6 +25,7 @@
 #include "core/UpdateDownloader.h"
 #include "data/SQLUtils.h"
 #include "ui/MessageBoxes.h"
+#include "ui/main/BaseMain.h"
 #include "ui/main/PrincModulos.h"
 #include "ui/main/SessaoPrincipal.h"
 
@@ -31,9 +34,6 @@
 #include "base/Exceptions.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 
 namespace {
 
@@ -55,6 +55,14 @@ private:
 static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNevraClientConnection &connection)
 {
     RegistrarModulosPrincipais();
+    // The administration's screens are listed by its own main window only.
+    if (modulo.numero == 8) {
+        RegistrarModulosAdmin();
+        TModuleManager &modulos = GetModuleManager();
+        for (int i = 0; i < modulos.ModuleCount(); ++i)
+            if (ModulosMenu(modulos.Modules(i)).isEmpty())
+                DefinirModulosMenu(modulos.Modules(i), {8});
+    }
     TBaseMainForm::SetAcaoTrocarSenha([&connection](QWidget *parent) {
         TFormTrocarSenha(connection, GetParamManager(), parent).exec();
     });
@@ -64,25 +72,6 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     return CriarFormPrincipal(modulo, std::make_shared<TSessaoPrincipal>());
 }
 
-TFormPrincipalModulo::TFormPrincipalModulo(const QString &titulo, TNevraClientConnection &connection, QWidget *parent)
-    : QMainWindow(parent)
-{
-    setObjectName(QStringLiteral("FormPrincipal"));
-    setWindowTitle(titulo);
-    setCentralWidget(new QLabel(titulo, this));
-    resize(1024, 700);
-    QMenu *sistema = menuBar()->addMenu(QStringLiteral("&Sistema"));
-    sistema->addAction(QStringLiteral("Trocar Senha..."), this, [this, &connection] {
-        TFormTrocarSenha(connection, GetParamManager(), this).exec();
-    });
-    sistema->addAction(QStringLiteral("Sobre..."), this, [this, &connection] {
-        try {
-            TFormSobre(TFormSobre::LinhasDaConexao(connection, GetParamManager()), this).exec();
-        } catch (const EError &e) {
-            ::MostrarErro(e.message());
-        }
-    });
-}
 
 std::unique_ptr<ILoginPrompt> TWidgetSessionUi::CriarFormLogin()
 {

@@ -12,7 +12,6 @@
 #include "core/ModuloAtual.h"
 #include "core/SessionInit.h"
 
-#include <QMainWindow>
 #include <QString>
 
 #include <memory>
@@ -24,16 +23,6 @@ class TDmROConnection;
 class TIntercomSessao;
 class TNevraClientConnection;
 class TPingBanco;
-
-// The module's main window until the main-window base exists: a window with the module's title.
-class TFormPrincipalModulo : public QMainWindow
-{
-    Q_OBJECT
-
-public:
-    // The "Sistema" menu opens the about box and the password change of the session.
-    TFormPrincipalModulo(const QString &titulo, TNevraClientConnection &connection, QWidget *parent = nullptr);
-};
 
 // The screens the login shows, as widgets.
 class TWidgetSessionUi : public ISessionUi
