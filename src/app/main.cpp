@@ -3,8 +3,11 @@
 
 #include "Startup.h"
 
+#include "core/DmEmpresa.h"
 #include "core/Logging.h"
+#include "report/CustomReport.h"
 #include "report/PrintControlWrapper.h"
+#include "ui/mail/EnviarEmail.h"
 
 #include <QApplication>
 
@@ -18,6 +21,16 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // The consults print their grids through the report engine.
     TPrintControlWrapper::Registrar();
+    TPrintControlWrapper::SetFonteNomeEmpresa([] { return TDmEmpresa::NomeEmpresaImpressao(); });
+    // A report's mail button opens the compose-and-send dialog with the report's PDF attached.
+    TCustomDmReport::setMailer([](const TReportMailAttachment &anexo) {
+        TFormEnviarEmail dialogo(QApplication::activeWindow());
+        if (!anexo.enderecoDestinatario.isEmpty())
+            dialogo.AdicionarDestinatario(anexo.enderecoDestinatario, anexo.nomeDestinatario, {});
+        dialogo.SetAssunto(anexo.assunto);
+        dialogo.Anexar(anexo.path);
+        dialogo.exec();
+    });
     int code = 0;
     {
         TStartup startup;

@@ -16,6 +16,12 @@ QString &nomeEmpresa()
     return nome;
 }
 
+std::function<QString()> &fonteNomeEmpresa()
+{
+    static std::function<QString()> fonte;
+    return fonte;
+}
+
 } // namespace
 
 TPrintControlWrapper::TPrintControlWrapper(QObject *owner, TGridView &grid)
@@ -37,8 +43,15 @@ void TPrintControlWrapper::SetNomeEmpresaAtual(const QString &nome)
     nomeEmpresa() = nome;
 }
 
+void TPrintControlWrapper::SetFonteNomeEmpresa(std::function<QString()> fonte)
+{
+    fonteNomeEmpresa() = std::move(fonte);
+}
+
 QString TPrintControlWrapper::NomeEmpresaAtual()
 {
+    if (fonteNomeEmpresa())
+        return fonteNomeEmpresa()();
     return nomeEmpresa();
 }
 

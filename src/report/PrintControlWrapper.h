@@ -43,6 +43,8 @@ public:
 
     // The current company's name, which the companies module sets when it loads the company.
     static void SetNomeEmpresaAtual(const QString &nome);
+    // Or where the name is read at each printout (the program's companies module).
+    static void SetFonteNomeEmpresa(std::function<QString()> fonte);
     static QString NomeEmpresaAtual();
     // Installs the makers of the consults' print controls.
     static void Registrar();
