@@ -97,11 +97,11 @@ public:
 // The SQL dialect the data sets build their conditions with, installed once per process.
 inline void InstalarDialeto()
 {
-    static const bool instalado = [] {
+    try {
+        GetSQLUtils();
+    } catch (const EError &) {
         TSQLUtils::Install(std::make_unique<TSQLUtilsMSSQL>());
-        return true;
-    }();
-    (void)instalado;
+    }
 }
 
 // The tables behind the data modules above: two cities, one contract with one item.

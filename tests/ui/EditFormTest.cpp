@@ -1,7 +1,9 @@
-// Edit forms against the in-memory provider: opening a record, the required-field refusal on
-// its editor, saving master and details in one call, cancelling back to the stored values,
-// read-only without the edit right, the generated editors, and a screenshot of TFormAutoEdit.
+// Edit forms against an in-process orbenta-server: opening a record, the required-field refusal
+// on its editor, saving master and details in one call, cancelling back to the stored values,
+// read-only for a user without the edit right, the generated editors, and a screenshot of
+// TFormAutoEdit.
 #include "ModalDriver.h"
+#include "ServidorDeTeste.h"
 
 #include "../core/Printers.h"
 
@@ -9,6 +11,7 @@
 
 #include "core/Autorizacao.h"
 #include "core/DataModuleManager.h"
+#include "core/DireitosData.h"
 #include "core/LookupData.h"
 #include "core/ModuleManager.h"
 #include "ui/forms/AutoEdit.h"
@@ -41,13 +44,61 @@ void digitar(QLineEdit *edit, const QString &texto)
     emit edit->editingFinished();
 }
 
+// The tables and providers of the data modules of FrameworkTestTypes.h on the server: two
+// cities, one contract with one item. Cities are written with right 93 only.
+void PrepararCadastros(TServerInstance &s)
+{
+    TDatabase &db = s.database();
+    TSqlQuery::exec(db, QStringLiteral("CREATE TABLE CIDADES (ID VARCHAR(38) NOT NULL PRIMARY KEY, NOME VARCHAR(40), "
+                                       "CEP VARCHAR(8), CAPITAL CHAR(1), POPULACAO INTEGER, TAXA NUMERIC(18,4), "
+                                       "FUNDACAO TIMESTAMP, ATUALIZADO TIMESTAMP, OBS TEXT, EXCLUIDO CHAR(1))"));
+    TSqlQuery::exec(db, QStringLiteral("INSERT INTO CIDADES (ID, NOME, CEP, CAPITAL, POPULACAO, TAXA, EXCLUIDO) "
+                                       "VALUES (?, 'Curitiba', '80000000', '1', 1900000, 12.5, '0')"),
+                    {guidN(1)});
+    TSqlQuery::exec(db, QStringLiteral("INSERT INTO CIDADES (ID, NOME, CAPITAL, POPULACAO, EXCLUIDO) "
+                                       "VALUES (?, 'Londrina', '0', 580000, '0')"),
+                    {guidN(2)});
+    TSqlQuery::exec(db, QStringLiteral("CREATE TABLE CONTRATOS (ID VARCHAR(38) NOT NULL PRIMARY KEY, NUMERO VARCHAR(20))"));
+    TSqlQuery::exec(db, QStringLiteral("CREATE TABLE ITENS (ID VARCHAR(38) NOT NULL PRIMARY KEY, CONTRATO_ID VARCHAR(38), "
+                                       "PRODUTO VARCHAR(30))"));
+    TSqlQuery::exec(db, QStringLiteral("INSERT INTO CONTRATOS VALUES (?, 'C-001')"), {guidN(10)});
+    TSqlQuery::exec(db, QStringLiteral("INSERT INTO ITENS VALUES (?, ?, 'Spot 30s')"), {guidN(11), guidN(10)});
+
+    auto provider = [&](const char *name, const char *table, const TDataSet &modelo, TAccess escrita) {
+        TProviderDef p;
+        p.name = QString::fromLatin1(name);
+        p.table = QString::fromLatin1(table);
+        p.from = QStringLiteral("FROM ") + p.table + QStringLiteral(" T");
+        p.orderBy = QStringLiteral("T.ID");
+        for (int i = 0; i < modelo.FieldCount(); ++i) {
+            const TFieldDef d = modelo.Fields(i).Def();
+            TProviderColumn c;
+            c.field = d.name;
+            c.sql = QStringLiteral("T.") + d.name;
+            c.type = d.type;
+            c.size = d.size;
+            c.tableColumn = d.name;
+            c.key = d.name == u"ID";
+            c.compare = !isDateLikeType(d.type) && d.type != TFieldType::ftMemo;
+            p.columns.append(c);
+        }
+        p.insert = p.modify = p.remove = escrita;
+        s.providerRegistry().add(std::move(p));
+    };
+    TCidadeDM cidade;
+    TContratoDM contrato;
+    provider("dspCidade", "CIDADES", *cidade.cdsCidade, TAccess{TAccess::akRight, 93});
+    provider("dspContrato", "CONTRATOS", *contrato.cdsContrato, TAccess{TAccess::akAnySession});
+    provider("dspItens", "ITENS", *contrato.cdsItens, TAccess{TAccess::akAnySession});
+}
+
 class EditForm : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        PreencherTabelas(provider);
-        TCustomDM::SetDefaultProvider(&provider);
+        servidor.Entrar();
+        TCustomDM::SetDefaultProvider(&servidor.Provider());
         TDataSetServices services;
         services.autorizacao = [] { return static_cast<IAutorizacao *>(&GetAutorizacao()); };
         TQueryDataSet::SetServices(services);
@@ -73,12 +124,11 @@ protected:
         TQueryDataSet::SetServices({});
         TCustomDM::SetDefaultProvider(nullptr);
     }
-    QString nomeGravado(int row) const
+    QString nomeGravado(int n)
     {
-        const TColumnStore &t = provider.tables.at(QStringLiteral("DSPCIDADE"));
-        return t.value(t.indexOf(QStringLiteral("NOME")), std::uint32_t(row)).toString();
+        return servidor.Escalar(QStringLiteral("SELECT NOME FROM CIDADES WHERE ID = ?"), {guidN(n)}).toString();
     }
-    TMemoryProvider provider;
+    TServidorDeTeste servidor{PrepararCadastros};
     TEntityModule *module = nullptr;
 };
 
@@ -108,8 +158,8 @@ TEST_F(EditForm, RefusesAnEmptyRequiredFieldOnItsEditorThenSaves)
              });
     EXPECT_TRUE(ok);
     EXPECT_EQ(erros.count, 1);
-    EXPECT_EQ(nomeGravado(0), QStringLiteral("Curitiba Nova"));
-    EXPECT_EQ(provider.applyCalls, 1);
+    EXPECT_EQ(nomeGravado(1), QStringLiteral("Curitiba Nova"));
+    EXPECT_EQ(servidor.ChamadasApply(), 1);
 }
 
 TEST_F(EditForm, SavesMasterAndDetailsInOneCall)
@@ -133,9 +183,12 @@ TEST_F(EditForm, SavesMasterAndDetailsInOneCall)
                      f->reject();
              });
     EXPECT_TRUE(ok);
-    EXPECT_EQ(provider.applyCalls, 1);
-    EXPECT_EQ(provider.lastAppliedProviders, (QStringList{QStringLiteral("dspContrato"), QStringLiteral("dspItens")}));
-    EXPECT_EQ(provider.tables.at(QStringLiteral("DSPITENS")).rowCount(), 2u);
+    EXPECT_EQ(servidor.ChamadasApply(), 1);
+    EXPECT_EQ(servidor.Escalar(QStringLiteral("SELECT NUMERO FROM CONTRATOS WHERE ID = ?"), {guidN(10)}).toString(),
+              QStringLiteral("C-001B"));
+    EXPECT_EQ(servidor.Escalar(QStringLiteral("SELECT COUNT(*) FROM ITENS WHERE CONTRATO_ID = ? AND PRODUTO = 'Vinheta'"),
+                               {guidN(10)}).toInt(), 1);
+    EXPECT_EQ(servidor.Escalar(QStringLiteral("SELECT COUNT(*) FROM ITENS")).toInt(), 2);
     EXPECT_EQ(dm.cdsContrato->ChangeCount(), 0);
 }
 
@@ -158,27 +211,56 @@ TEST_F(EditForm, CancelGoesBackToTheStoredValues)
     EXPECT_EQ(ds->FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("Curitiba"));
     EXPECT_EQ(ds->FieldByName(QStringLiteral("CAPITAL")).AsString(), QStringLiteral("1"));
     EXPECT_EQ(ds->ChangeCount(), 0);
-    EXPECT_EQ(provider.applyCalls, 0);
+    EXPECT_EQ(servidor.ChamadasApply(), 0);
+    EXPECT_EQ(nomeGravado(1), QStringLiteral("Curitiba"));
 }
 
 TEST_F(EditForm, OpensReadOnlyWithoutTheEditRight)
 {
-    GetAutorizacao().SetFullAccess([] { return false; });
-    GetAutorizacao().SetVerificador([](const QString &id, const QString &) { return id != QStringLiteral("93"); });
+    // Maria may open the commercial module but not change cities (right 93); her rights come
+    // from the server as the login sequence reads them.
+    servidor.CriarUsuario(QStringLiteral("maria"), QStringLiteral("s3nha-maria"), {2});
+    servidor.Entrar(QStringLiteral("maria"), QStringLiteral("s3nha-maria"));
+    TDireitosDM &direitos = GetDireitosDM();
+    direitos.cdsDireitosUsuario->SetProvider(&servidor.Provider());
+    direitos.cdsDireitosUsuario->ReOpen();
+    GetAutorizacao().SetFullAccess([&] { return direitos.AcessoTotal(); });
+    GetAutorizacao().SetVerificador([&](const QString &id, const QString &empresa) {
+        return direitos.DireitoExistente(empresa, id.toInt());
+    });
     bool ok = false;
     ComModal([&] { ok = module->Editar(guidN(1)); },
              [&](QWidget *w) {
                  auto *form = static_cast<TFormAutoEdit *>(w);
                  EXPECT_EQ(form->windowTitle(), QStringLiteral("Cidades - Somente Leitura"));
                  auto *nome = form->findChild<QLineEdit *>(QStringLiteral("EditNOME"));
+                 EXPECT_EQ(nome->text(), QStringLiteral("Curitiba"));
                  EXPECT_TRUE(nome->isReadOnly());
                  EXPECT_TRUE(form->findChild<QDoubleSpinBox *>(QStringLiteral("EditTAXA"))->isReadOnly());
                  EXPECT_FALSE(form->ButtonExcluir->isVisible());
                  EXPECT_EQ(form->DataSet()->State(), TDataSetState::dsBrowse);
                  form->ButtonOk->click();
              });
+    direitos.cdsDireitosUsuario->Close();
+    direitos.cdsDireitosUsuario->SetProvider(nullptr);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(provider.applyCalls, 0);
+    EXPECT_EQ(servidor.ChamadasApply(), 0);
+
+    // The server refuses the same change on its own, whatever the client lets through.
+    GetAutorizacao().SetVerificador({});
+    TCidadeDM dm;
+    dm.cdsCidade->Open();
+    dm.cdsCidade->Edit();
+    dm.cdsCidade->FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Curitiba Nova"));
+    dm.cdsCidade->Post();
+    int erros = 0;
+    try {
+        erros = dm.cdsCidade->ApplyUpdates(0);
+    } catch (const EError &) {
+        erros = 1;
+    }
+    EXPECT_GT(erros, 0);
+    EXPECT_EQ(nomeGravado(1), QStringLiteral("Curitiba"));
 }
 
 TEST_F(EditForm, GeneratedEditorsFollowTheFieldTypes)
@@ -259,7 +341,7 @@ TEST_F(EditForm, DeleteRunsTheSaveSequenceFirst)
                  form->ButtonCancelar->click();
              });
     EXPECT_FALSE(ok);
-    EXPECT_EQ(provider.applyCalls, 0);
+    EXPECT_EQ(servidor.ChamadasApply(), 0);
 }
 
 TEST_F(EditForm, ScreenshotOfTheGeneratedForm)

@@ -1,6 +1,8 @@
-// A register consult over 10 000 clients: free-text search, a lookup and a period filter, sort,
-// groups, footer sums, the user's place across a refresh, layouts, export and soft delete.
+// A register consult over 10 000 clients of an in-process orbenta-server: free-text search, a
+// lookup and a period filter, sort, groups, footer sums, the user's place across a refresh,
+// layouts, export and soft delete.
 #include "GridFixture.h"
+#include "../ui/ServidorDeTeste.h"
 
 #include "core/ParamManager.h"
 #include "ui/consulta/BaseConsultaCadastro.h"
@@ -68,11 +70,13 @@ class ConsultaClientes : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_provider = new TTestProvider(10000);
+        s_servidor = new TServidorDeTeste([](TServerInstance &server) { PrepararClientes(server, 10000); });
+        s_servidor->Entrar();
     }
     static void TearDownTestSuite()
     {
-        delete s_provider;
+        delete s_servidor;
+        s_servidor = nullptr;
     }
 
     void SetUp() override
@@ -83,26 +87,24 @@ protected:
             const auto *err = dynamic_cast<const EError *>(&e);
             erros.append(err ? err->message() : QString::fromUtf8(e.what()));
         });
-        clientes = criarClientes(*s_provider);
+        clientes = criarClientes(s_servidor->Provider());
         cidades = std::make_unique<TQueryDataSet>();
+        cidades->SetProvider(&s_servidor->Provider());
+        cidades->SetProviderName(QStringLiteral("dspCidadeCliente"));
         cidades->AddField(QStringLiteral("ID"), TFieldType::ftFixedChar, 38);
         cidades->AddField(QStringLiteral("NOME"), TFieldType::ftString, 40);
         cidades->AddField(QStringLiteral("ATIVO"), TFieldType::ftFixedChar, 1);
         cidades->SetPKField(QStringLiteral("ID"));
-        cidades->CreateDataSet();
-        for (int i = 0; i < 5; ++i) {
-            cidades->Append();
-            cidades->FieldByName(QStringLiteral("ID")).SetAsString(cidadeId(i));
-            cidades->FieldByName(QStringLiteral("NOME")).SetAsString(QString::fromUtf16(NomesCidades[i]));
-            cidades->FieldByName(QStringLiteral("ATIVO")).SetAsString(QStringLiteral("1"));
-            cidades->Post();
-        }
+        cidades->Open();
         abrirForm();
     }
     void TearDown() override
     {
         form.reset();
         SetTratadorErrosConsulta({});
+        RecusarGravacao = false;
+        s_servidor->Executar(QStringLiteral("UPDATE CLIENTES SET EXCLUIDO = '0'"));
+        s_servidor->Executar(QStringLiteral("UPDATE CLIENTES SET NOME = ? WHERE CODIGO = 20"), {nomeCliente(20)});
     }
 
     void abrirForm()
@@ -124,18 +126,22 @@ protected:
                 return r;
         return -1;
     }
-    // Rows of the table that pass a test, by brute force over the provider's store.
+    // The codes of the clients that pass a test, by brute force over the table's rule.
     template <typename F>
     std::vector<int> esperados(F f)
     {
         std::vector<int> out;
-        for (std::uint32_t s = 0; s < s_provider->store.rowCount(); ++s)
-            if (f(s))
-                out.push_back(int(s_provider->store.value(1, s).toInt()));
+        for (int c = 1; c <= 10000; ++c)
+            if (f(c))
+                out.push_back(c);
         return out;
     }
+    QString excluidoNoServidor(int c)
+    {
+        return s_servidor->Escalar(QStringLiteral("SELECT EXCLUIDO FROM CLIENTES WHERE CODIGO = ?"), {c}).toString();
+    }
 
-    static TTestProvider *s_provider;
+    static TServidorDeTeste *s_servidor;
     QTemporaryDir pasta;
     std::unique_ptr<TQueryDataSet> clientes;
     std::unique_ptr<TQueryDataSet> cidades;
@@ -143,7 +149,7 @@ protected:
     QStringList erros;
 };
 
-TTestProvider *ConsultaClientes::s_provider = nullptr;
+TServidorDeTeste *ConsultaClientes::s_servidor = nullptr;
 
 } // namespace
 
@@ -166,7 +172,7 @@ TEST_F(ConsultaClientes, SearchesByTextLookupAndPeriodThenSortsGroupsAndSums)
     form->Periodo->SetDataFim(QDate(2024, 1, 31));
     form->ActionPesquisar->trigger();
     ASSERT_TRUE(erros.isEmpty()) << qPrintable(erros.join(u'\n'));
-    const auto esperado = esperados([](std::uint32_t s) { return s % 5 == 0 && s % 366 <= 30; });
+    const auto esperado = esperados([](int c) { return cidadeCliente(c) == 0 && dataCliente(c) <= QDate(2024, 1, 31); });
     ASSERT_EQ(grid().RowCount(), int(esperado.size()));
 
     // Sort by name through the header, group by the flag, sum the values in the footer.
@@ -180,7 +186,7 @@ TEST_F(ConsultaClientes, SearchesByTextLookupAndPeriodThenSortsGroupsAndSums)
     grid().AplicarColunas();
     TCurrency total;
     for (int codigoEsperado : esperado)
-        total += s_provider->store.value(6, std::uint32_t(codigoEsperado - 1)).toCurrency();
+        total += valorCliente(codigoEsperado);
     EXPECT_EQ(c.Sumario(col("VALOR")).toCurrency(), total);
     ASSERT_EQ(c.Root().groups.size(), 2u);
     EXPECT_EQ(c.Root().groups[0]->recordCount + c.Root().groups[1]->recordCount, int(esperado.size()));
@@ -205,7 +211,6 @@ TEST_F(ConsultaClientes, FilterErrorsKeepTheRowsOnScreen)
     // A blank text adds no condition; a period that ends before it starts is refused first.
     form->EditPesquisar->setText(QStringLiteral("   "));
     form->ActionPesquisar->trigger();
-    EXPECT_EQ(s_provider->lastOwnerData, QString());
     EXPECT_EQ(grid().RowCount(), 10000);
 }
 
@@ -216,7 +221,7 @@ TEST_F(ConsultaClientes, RefreshKeepsFocusAndSelectionAndLayoutsSurviveTheForm)
     grid().AplicarColunas();
     grid().SelecionarRegistros({recordOfCodigo(10), recordOfCodigo(20)});
     grid().SetFocusedRecord(recordOfCodigo(20));
-    s_provider->RenomearPorCodigo(20, QStringLiteral("Zzz último"));
+    s_servidor->Executar(QStringLiteral("UPDATE CLIENTES SET NOME = 'Zzz último' WHERE CODIGO = 20"));
     form->ActionRefreshDataSet->trigger();
     ASSERT_TRUE(erros.isEmpty()) << qPrintable(erros.join(u'\n'));
     EXPECT_EQ(codigo(grid().FocusedRecord()), 20);
@@ -232,7 +237,6 @@ TEST_F(ConsultaClientes, RefreshKeepsFocusAndSelectionAndLayoutsSurviveTheForm)
     EXPECT_EQ(grid().Controller().Column(col("NOME")).width, 321);
     EXPECT_EQ(grid().Controller().SortColumns(), std::vector<int>{col("NOME")});
     EXPECT_EQ(grid().Header()->sectionSize(col("NOME")), 321);
-    s_provider->RenomearPorCodigo(20, QStringLiteral("Édson 20"));
 }
 
 TEST_F(ConsultaClientes, ExportsTheRowsTheGridShows)
@@ -261,12 +265,14 @@ TEST_F(ConsultaClientes, SoftDeleteAsksWithTheTextsAndMarksOnlyTheSelection)
     EXPECT_EQ(pergunta, QStringLiteral("Confirma a exclusão deste(s) registro(s)?"));
     EXPECT_EQ(erros, QStringList{QStringLiteral("Você precisa selecionar um ou mais registros para executar esta operação.")});
 
-    s_provider->lastDeltas.clear();
+    const int chamadas = s_servidor->ChamadasApply();
     grid().SelecionarRegistros({recordOfCodigo(4), recordOfCodigo(9)});
     form->ActionExcluir->trigger();
     ASSERT_EQ(erros.size(), 1) << qPrintable(erros.join(u'\n'));
-    ASSERT_EQ(s_provider->lastDeltas.size(), 1u);
-    EXPECT_EQ(s_provider->lastDeltas[0].changes.size(), 2u);
+    EXPECT_EQ(s_servidor->ChamadasApply(), chamadas + 1);
+    EXPECT_EQ(excluidoNoServidor(4), QStringLiteral("1"));
+    EXPECT_EQ(excluidoNoServidor(9), QStringLiteral("1"));
+    EXPECT_EQ(excluidoNoServidor(5), QStringLiteral("0"));
     const TField &excluido = clientes->FieldByName(QStringLiteral("EXCLUIDO"));
     EXPECT_EQ(clientes->ValueAt(recordOfCodigo(4), excluido).toString(), QStringLiteral("1"));
     EXPECT_EQ(clientes->ValueAt(recordOfCodigo(5), excluido).toString(), QStringLiteral("0"));
@@ -274,24 +280,22 @@ TEST_F(ConsultaClientes, SoftDeleteAsksWithTheTextsAndMarksOnlyTheSelection)
     EXPECT_EQ(clientes->ChangeCount(), 0);
 
     // A refusal of the server leaves the data set as it was.
-    s_provider->refuseNextApply = true;
+    RecusarGravacao = true;
     grid().SelecionarRegistros({recordOfCodigo(6)});
     form->ActionExcluir->trigger();
     EXPECT_EQ(clientes->ValueAt(recordOfCodigo(6), excluido).toString(), QStringLiteral("0"));
     EXPECT_EQ(clientes->ChangeCount(), 0);
+    EXPECT_EQ(excluidoNoServidor(6), QStringLiteral("0"));
     TFormBaseConsultaCadastro::PerguntaExclusao() = nullptr;
-    for (int c : {4, 9}) {
-        s_provider->store.setValue(8, std::uint32_t(c - 1), TVariant(QStringLiteral("0")));
-    }
 }
 
 TEST_F(ConsultaClientes, KeysSearchOpenClearAndCancel)
 {
     // Enter in a filter control searches; on the grid with rows it opens the record.
-    const int calls = s_provider->getRecordsCalls;
+    const int calls = s_servidor->ChamadasGetRecords();
     QTest::keyClick(form->EditPesquisar, Qt::Key_Return);
     QApplication::processEvents();
-    EXPECT_EQ(s_provider->getRecordsCalls, calls + 1);
+    EXPECT_EQ(s_servidor->ChamadasGetRecords(), calls + 1);
     grid().View().setFocus();
     QTest::keyClick(&grid().View(), Qt::Key_Return);
     QApplication::processEvents();
@@ -300,7 +304,7 @@ TEST_F(ConsultaClientes, KeysSearchOpenClearAndCancel)
     QTest::keyClick(&grid().View(), Qt::Key_Return, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_EQ(form->abertos, 1);
-    EXPECT_EQ(s_provider->getRecordsCalls, calls + 1);
+    EXPECT_EQ(s_servidor->ChamadasGetRecords(), calls + 1);
 
     // Esc resets the enabled filters and leaves disabled ones.
     form->EditPesquisar->setText(QStringLiteral("abc"));

@@ -2,6 +2,9 @@
 
 #include "data/Delta.h"
 #include "data/SQLUtils.h"
+#include "server/Database.h"
+#include "server/ServerFaults.h"
+#include "server/ServerInstance.h"
 
 #include <QDate>
 #include <QFile>
@@ -74,6 +77,102 @@ TFieldDefs clienteDefs()
     defs[7].tag = 10;
     defs[8].visible = false;
     return defs;
+}
+
+QString nomeCliente(int codigo)
+{
+    return QString::fromUtf16(Nomes[(codigo - 1) % 8]) + QStringLiteral(" %1").arg(codigo);
+}
+
+int cidadeCliente(int codigo)
+{
+    return (codigo - 1) % 5;
+}
+
+QDate dataCliente(int codigo)
+{
+    return QDate(2024, 1, 1).addDays((codigo - 1) % 366);
+}
+
+TCurrency valorCliente(int codigo)
+{
+    return TCurrency::fromRaw(std::int64_t(1000 + ((codigo - 1) % 97) * 2500));
+}
+
+void PrepararClientes(TServerInstance &server, int rows)
+{
+    TDatabase &db = server.database();
+    TSqlQuery::exec(db, QStringLiteral("CREATE TABLE CIDADES_CLIENTE (ID CHAR(38) NOT NULL PRIMARY KEY, NOME VARCHAR(40), "
+                                       "ATIVO CHAR(1))"));
+    for (int i = 0; i < 5; ++i)
+        TSqlQuery::exec(db, QStringLiteral("INSERT INTO CIDADES_CLIENTE VALUES (?, ?, '1')"),
+                        {cidadeId(i), QString::fromUtf16(NomesCidades[i])});
+    TSqlQuery::exec(db, QStringLiteral("CREATE TABLE CLIENTES (ID CHAR(38) NOT NULL PRIMARY KEY, CODIGO INTEGER, "
+                                       "NOME VARCHAR(60), CIDADE_ID CHAR(38), CIDADE VARCHAR(40), DATA TIMESTAMP, "
+                                       "VALOR NUMERIC(18,4), ATIVO CHAR(1), EXCLUIDO CHAR(1))"));
+    QSqlDatabase c = db.connection();
+    c.transaction();
+    QSqlQuery q(c);
+    q.prepare(QStringLiteral("INSERT INTO CLIENTES VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (int codigo = 1; codigo <= rows; ++codigo) {
+        q.bindValue(0, fixedGuid(codigo));
+        q.bindValue(1, codigo);
+        q.bindValue(2, nomeCliente(codigo));
+        q.bindValue(3, cidadeId(cidadeCliente(codigo)));
+        q.bindValue(4, QString::fromUtf16(NomesCidades[cidadeCliente(codigo)]));
+        q.bindValue(5, QDateTime(dataCliente(codigo), QTime(0, 0)));
+        q.bindValue(6, valorCliente(codigo).toDouble());
+        q.bindValue(7, (codigo - 1) % 3 == 0 ? QStringLiteral("0") : QStringLiteral("1"));
+        q.bindValue(8, QStringLiteral("0"));
+        if (!q.exec())
+            throw EError(q.lastError().text());
+    }
+    c.commit();
+
+    auto coluna = [](const TFieldDef &d) {
+        TProviderColumn col;
+        col.field = d.name;
+        col.sql = QStringLiteral("T.") + d.name;
+        col.type = d.type;
+        col.size = d.size;
+        col.tableColumn = d.name;
+        col.key = d.name == u"ID";
+        col.hidden = !d.visible;
+        col.label = d.displayLabel;
+        col.compare = !isDateLikeType(d.type);
+        return col;
+    };
+    TProviderDef clientes;
+    clientes.name = QStringLiteral("dspCliente");
+    clientes.table = QStringLiteral("CLIENTES");
+    clientes.from = QStringLiteral("FROM CLIENTES T");
+    clientes.orderBy = QStringLiteral("T.CODIGO");
+    for (const TFieldDef &d : clienteDefs())
+        clientes.columns.append(coluna(d));
+    clientes.insert = clientes.modify = clientes.remove = TAccess{TAccess::akAnySession};
+    clientes.beforeWrite = [](const TRowContext &, std::vector<TVariant> &, const std::vector<TVariant> &) {
+        if (RecusarGravacao)
+            ServerFaults::refuse(QStringLiteral("Registro em uso por outro usuário"));
+    };
+    server.providerRegistry().add(std::move(clientes));
+
+    TProviderDef cidades;
+    cidades.name = QStringLiteral("dspCidadeCliente");
+    cidades.from = QStringLiteral("FROM CIDADES_CLIENTE T");
+    cidades.orderBy = QStringLiteral("T.NOME");
+    TFieldDef id{};
+    id.name = QStringLiteral("ID");
+    id.type = TFieldType::ftFixedChar;
+    id.size = 38;
+    TFieldDef nome = id;
+    nome.name = QStringLiteral("NOME");
+    nome.type = TFieldType::ftString;
+    nome.size = 40;
+    TFieldDef ativo = id;
+    ativo.name = QStringLiteral("ATIVO");
+    ativo.size = 1;
+    cidades.columns = {coluna(id), coluna(nome), coluna(ativo)};
+    server.providerRegistry().add(std::move(cidades));
 }
 
 TTestProvider::TTestProvider(int rows) : store(clienteDefs())
@@ -229,7 +328,7 @@ void TTestProvider::RemoverPorCodigo(int codigo)
     q.exec();
 }
 
-std::unique_ptr<TQueryDataSet> criarClientes(TTestProvider &provider)
+std::unique_ptr<TQueryDataSet> criarClientes(IDataSetProvider &provider)
 {
     auto ds = std::make_unique<TQueryDataSet>();
     ds->setObjectName(QStringLiteral("cdsClientes"));

@@ -1,9 +1,10 @@
 #pragma once
 
-// Fixtures of the grid and consult tests: a provider that serves a table of stations' clients
-// and answers the WHERE text of the requests by running it on an in-memory SQLite copy of the
-// table (the client's SQL Server date forms turned into SQLite's), and applies deltas to it.
-// It stands in for the server's providers until they run in-process.
+// Fixtures of the grid and consult tests: a table of stations' clients, either on the real
+// orbenta-server in this process (PrepararClientes: the consult tests) or in a small provider
+// that answers the WHERE text of the requests by running it on an in-memory SQLite copy of
+// the table (the client's SQL Server date forms turned into SQLite's) and applies deltas to
+// it (the grid tests, which need no server).
 
 #include "data/ColumnStore.h"
 #include "data/DataPacket.h"
@@ -11,6 +12,7 @@
 
 #include <QSqlDatabase>
 
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -50,7 +52,21 @@ private:
 };
 
 // A TQueryDataSet of the "dspCliente" provider with its primary and deleted-flag fields set.
-std::unique_ptr<TQueryDataSet> criarClientes(TTestProvider &provider);
+std::unique_ptr<TQueryDataSet> criarClientes(IDataSetProvider &provider);
+
+// The values of client `codigo` (1, 2, ...) as both providers hold them.
+QString nomeCliente(int codigo);
+int cidadeCliente(int codigo);            // index into NomesCidades
+QDate dataCliente(int codigo);
+TCurrency valorCliente(int codigo);
+
+class TServerInstance;
+// The clients' table ("CLIENTES", `rows` rows) and the cities' table ("CIDADES_CLIENTE", five)
+// on a server, with their providers "dspCliente" and "dspCidadeCliente" (ID, NOME, ATIVO). While
+// RecusarGravacao is set the server refuses every write of clients with "Registro em uso por
+// outro usuário".
+void PrepararClientes(TServerInstance &server, int rows);
+inline std::atomic<bool> RecusarGravacao{false};
 
 // The cells of the first sheet of an XLSX file, row by row, as texts (numbers as written).
 std::vector<QStringList> lerXlsx(const QString &path);
