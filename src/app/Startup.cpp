@@ -14,6 +14,7 @@
 #include "core/DmEmpresa.h"
 #include "core/DmROConnection.h"
 #include "core/DmUsuario.h"
+#include "core/EmailSettings.h"
 #include "core/IntercomSessao.h"
 #include "core/Logging.h"
 #include "core/ModuleManager.h"
@@ -124,6 +125,8 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
         RegisterSessionSettings(params);
         TCoreServices::RegistrarClasses(params);
     }
+    // The company's and the user's mail settings, and the user's signature (each declared once).
+    RegistrarDeclaracoes(params, TEmailSettings::declaracoes());
     // The server's parameter table, through "dspParam" over the connection of the session.
     params.SetRemoteBackendFactory([] { return std::make_unique<TDataSetParams>(&TClientConnection::CurrentRemoteServer()); });
     if (m_secrets)

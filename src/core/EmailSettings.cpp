@@ -114,6 +114,8 @@ const QList<TSettingDeclaration> &TEmailSettings::declaracoes()
         // The user's TLS flag belongs to the company set of the user, not to each user alone.
         list.append(TSettingDeclaration{chaveUsuario(kSsl), false, TSettingStorage::Remote,
                                         S::Company, false});
+        list.append(TSettingDeclaration{QStringLiteral("AssinaturaEmail"), QString(), TSettingStorage::Remote,
+                                        S::UserCompany, false});
         return list;
     }();
     return table;

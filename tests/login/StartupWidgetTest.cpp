@@ -123,5 +123,8 @@ TEST(StartupWidget, LogsInThroughTheLoginFormAndOpensTheModulesMainWindow)
     EXPECT_TRUE(startup.MainWindow()->windowTitle().startsWith(QStringLiteral("Orbenta Comercial")));
     EXPECT_FALSE(GetParamManager().CompanyID().isEmpty());
     EXPECT_EQ(ModuloAtual(), 2);
+    // The mail settings are declared, so the mail screens read and write them.
+    for (const char *key : {"SMTP_HOST", "SMTP_HOST_USUARIO", "SMTP_SSL_USUARIO", "AssinaturaEmail"})
+        EXPECT_TRUE(GetParamManager().HasParam(QString::fromLatin1(key))) << key;
     startup.Finalizar();
 }

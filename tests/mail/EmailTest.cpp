@@ -139,6 +139,14 @@ TEST(EmailSettings, DeclarationsKeepPasswordsSecret)
         if (d.key == QLatin1String("SMTP_PORTA") || d.key == QLatin1String("SMTP_PORTA_USUARIO")) {
             EXPECT_EQ(d.defaultValue.toInt(), 587);
         }
+        // The user's TLS flag is the company's; the other per-user keys and the signature are
+        // kept per user and company.
+        if (d.key == QLatin1String("SMTP_SSL_USUARIO")) {
+            EXPECT_EQ(d.scope, TSettingScope::Company);
+        } else if ((d.key.endsWith(QLatin1String("_USUARIO")) && d.key != QLatin1String("SMTP_USUARIO"))
+                   || d.key == QLatin1String("AssinaturaEmail")) {
+            EXPECT_EQ(d.scope, TSettingScope::UserCompany) << qPrintable(d.key);
+        }
         if (d.secret) {
             ++secrets;
             EXPECT_TRUE(d.key.startsWith(QLatin1String("SMTP_SENHA"))) << qPrintable(d.key);

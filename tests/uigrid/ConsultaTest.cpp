@@ -11,6 +11,7 @@
 #include "ui/controles/PeriodoFrame.h"
 #include "ui/controles/EditData.h"
 #include "ui/grid/GridLayout.h"
+#include "ui/forms/PerguntaForm.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -255,6 +257,22 @@ TEST_F(ConsultaClientes, ExportsTheRowsTheGridShows)
 
 TEST_F(ConsultaClientes, SoftDeleteAsksWithTheTextsAndMarksOnlyTheSelection)
 {
+    // The question form asks, and Enter there answers "Cancelar".
+    QString botoes;
+    QTimer::singleShot(0, form.get(), [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *q = qobject_cast<TFormPergunta *>(modal);
+        if (!q) {
+            if (modal)
+                modal->close();
+            return;
+        }
+        botoes = q->ButtonSim->text() + u'/' + q->ButtonNao->text() + (q->ButtonNao->isDefault() ? u'*' : u' ');
+        QTest::keyClick(q, Qt::Key_Return);
+    });
+    EXPECT_FALSE(TFormBaseConsultaCadastro::PerguntaExclusao()(form.get(), QStringLiteral("Confirma a exclusão deste(s) registro(s)?")));
+    EXPECT_EQ(botoes, QStringLiteral("Excluir/Cancelar*"));
+
     QString pergunta;
     TFormBaseConsultaCadastro::PerguntaExclusao() = [&](QWidget *, const QString &texto) {
         pergunta = texto;

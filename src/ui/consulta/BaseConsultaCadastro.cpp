@@ -3,13 +3,12 @@
 #include "ui/CursorEspera.h"
 #include "ui/forms/AutoEdit.h"
 #include "ui/forms/BaseEditForm.h"
+#include "ui/forms/PerguntaForm.h"
 
 #include "core/CustomDM.h"
 #include "core/OrbentaLib.h"
 
 #include <QAction>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QToolBar>
 
 int TBaseConsultaCadastroViewModel::MarcarComoExcluidos()
@@ -32,12 +31,9 @@ int TBaseConsultaCadastroViewModel::MarcarComoExcluidos()
 
 std::function<bool(QWidget *, const QString &)> &TFormBaseConsultaCadastro::PerguntaExclusao()
 {
-    static std::function<bool(QWidget *, const QString &)> pergunta = [](QWidget *parent, const QString &texto) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Atenção"), texto, QMessageBox::NoButton, parent);
-        QPushButton *sim = box.addButton(QStringLiteral("Excluir"), QMessageBox::YesRole);
-        box.addButton(QStringLiteral("Cancelar"), QMessageBox::NoRole);
-        box.exec();
-        return box.clickedButton() == sim;
+    // The question form: "Cancelar" is its default button, so Enter never deletes.
+    static std::function<bool(QWidget *, const QString &)> pergunta = [](QWidget *, const QString &texto) {
+        return TFormPergunta::Perguntar(texto, {}, QStringLiteral("Excluir"), mtWarning);
     };
     return pergunta;
 }
