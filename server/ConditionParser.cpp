@@ -369,10 +369,14 @@ private:
     {
         const QDateTime day(dateTimeOf(lit).date(), QTime(0, 0));
         const QDateTime next = day.addDays(1);
-        if (op == u"=")
-            return QStringLiteral("(%1 >= %2 AND %1 < %3)").arg(col, bind(day), bind(next));
-        if (op == u"<>")
-            return QStringLiteral("(%1 < %2 OR %1 >= %3)").arg(col, bind(day), bind(next));
+        // The values are bound in the order of their marks: the arguments of one call are
+        // evaluated in no fixed order.
+        if (op == u"=" || op == u"<>") {
+            const QString from = bind(day);
+            const QString to = bind(next);
+            return (op == u"=" ? QStringLiteral("(%1 >= %2 AND %1 < %3)") : QStringLiteral("(%1 < %2 OR %1 >= %3)"))
+                .arg(col, from, to);
+        }
         if (op == u">")
             return QStringLiteral("%1 >= %2").arg(col, bind(next));
         if (op == u">=")

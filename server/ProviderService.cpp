@@ -14,6 +14,7 @@
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -726,13 +727,30 @@ TCaller callerOf(TServerContext &context, const QString &clientId)
     return c;
 }
 
-std::optional<QByteArray> storedResult(TDatabase &db, const QString &clientId, quint64 requestId)
+// What identifies the content of an apply: a stored answer is given back only to a request
+// with the same client id, request id and content. Request ids are counted per channel, so a
+// second channel of the same client (a worker's) may reuse an id for other changes.
+QByteArray requestFingerprint(const std::vector<TApplyEntry> &entries, int maxErrors)
+{
+    QCborArray content{maxErrors};
+    for (const TApplyEntry &e : entries)
+        content.append(QCborArray{e.provider, e.delta, e.ownerData});
+    return QCryptographicHash::hash(QCborValue(content).toCbor(), QCryptographicHash::Sha256);
+}
+
+// The stored answer of this request, when there is one for the same content.
+std::optional<std::vector<TApplyResult>> storedResult(TDatabase &db, const QString &clientId, quint64 requestId,
+                                                      const QByteArray &fingerprint)
 {
     TSqlQuery q(db, QStringLiteral("SELECT RESULTADO FROM APPLY_RESULTS WHERE CLIENT_ID = ? AND REQUEST_ID = ?"),
                 {clientId, qlonglong(requestId)});
     if (!q.next())
         return std::nullopt;
-    return q.value(0).toByteArray();
+    const QCborValue stored = QCborValue::fromCbor(q.value(0).toByteArray());
+    // Answers stored before the content was recorded are a bare array.
+    if (stored.isMap() && stored.toMap().value(QStringLiteral("Pedido")).toByteArray() != fingerprint)
+        return std::nullopt;
+    return TProviderService::decodeResults(q.value(0).toByteArray());
 }
 
 // The parameters a command runs with: the declared ones only (anything else the client sent
@@ -857,6 +875,15 @@ QByteArray TProviderService::getParams(const QString &clientId, const QString &p
     return params.encode();
 }
 
+QByteArray TProviderService::dataRequest(const QString &clientId, const QString &provider)
+{
+    const TCaller caller = callerOf(m_context, clientId);
+    const TProviderDef &p = requireProvider(provider);
+    if (!allowed(p.read, caller, m_context.db()))
+        ServerFaults::deny(QStringLiteral("Sem permissão para consultar %1.").arg(p.name));
+    return QByteArray();
+}
+
 QStringList TProviderService::getProviderNames(const QString &clientId)
 {
     const TCaller caller = callerOf(m_context, clientId);
@@ -905,9 +932,10 @@ std::vector<TApplyResult> TProviderService::applyDeltas(const QString &clientId,
 {
     const TCaller caller = callerOf(m_context, clientId);
     TDatabase &db = m_context.db();
-    if (requestId != 0)
-        if (const auto stored = storedResult(db, clientId, requestId))
-            return decodeResults(*stored);
+    const QByteArray fingerprint = requestId != 0 ? requestFingerprint(entries, maxErrors) : QByteArray();
+    auto answered = [&]() { return requestId != 0 ? storedResult(db, clientId, requestId, fingerprint) : std::nullopt; };
+    if (const auto stored = answered())
+        return *stored;
 
     std::vector<const TProviderDef *> defs;
     std::vector<TDelta> deltas;
@@ -932,8 +960,14 @@ std::vector<TApplyResult> TProviderService::applyDeltas(const QString &clientId,
     // The writers' prepared statements outlive the transaction: PostgreSQL cannot free them
     // inside a transaction an error aborted, and would keep them on the connection.
     std::vector<std::unique_ptr<TDeltaWriter>> writers;
-    {
+    // A repeat that arrives while its first request is still being applied (the client lost the
+    // connection meanwhile) must not apply again nor fail: it waits for the first to finish (on
+    // SQLite at the start of the transaction, on PostgreSQL at the rows or the stored answer the
+    // first holds) and is then answered from the first's stored result.
+    try {
         TScopedTransaction tx(db);
+        if (const auto stored = answered())
+            return *stored;
         for (std::size_t i = 0; i < entries.size(); ++i) {
             TApplyResult r;
             r.providerName = entries[i].provider;
@@ -953,15 +987,35 @@ std::vector<TApplyResult> TProviderService::applyDeltas(const QString &clientId,
             r.data = packet.encode(deltas[i].fields);
             results.push_back(std::move(r));
         }
-        if (errorTotal > 0)
-            return results; // the transaction rolls back: nothing of this call is stored
-        if (requestId != 0) {
-            TSqlQuery::exec(db, QStringLiteral("DELETE FROM APPLY_RESULTS WHERE CRIADO_EM < ?"),
-                            {QDateTime::currentDateTime().addDays(-2)});
-            TSqlQuery::exec(db, QStringLiteral("INSERT INTO APPLY_RESULTS (CLIENT_ID, REQUEST_ID, RESULTADO, CRIADO_EM) VALUES (?, ?, ?, ?)"),
-                            {clientId, qlonglong(requestId), encodeResults(results), QDateTime::currentDateTime()});
+        if (errorTotal == 0) {
+            if (requestId != 0) {
+                // An answer kept under the same id for other content (another channel's) gives way.
+                TSqlQuery::exec(db, QStringLiteral("DELETE FROM APPLY_RESULTS WHERE CRIADO_EM < ? OR (CLIENT_ID = ? AND REQUEST_ID = ?)"),
+                                {QDateTime::currentDateTime().addDays(-2), clientId, qlonglong(requestId)});
+                QCborMap stored;
+                stored.insert(QStringLiteral("Pedido"), fingerprint);
+                stored.insert(QStringLiteral("Resultados"), QCborValue::fromCbor(encodeResults(results)));
+                TSqlQuery::exec(db, QStringLiteral("INSERT INTO APPLY_RESULTS (CLIENT_ID, REQUEST_ID, RESULTADO, CRIADO_EM) VALUES (?, ?, ?, ?)"),
+                                {clientId, qlonglong(requestId), QCborValue(stored).toCbor(), QDateTime::currentDateTime()});
+            }
+            tx.commit();
         }
-        tx.commit();
+    } catch (...) {
+        // Rolled back; a first request that committed meanwhile answers for it.
+        std::optional<std::vector<TApplyResult>> stored;
+        try {
+            stored = answered();
+        } catch (...) {
+        }
+        if (stored)
+            return *stored;
+        throw;
+    }
+    if (errorTotal > 0) {
+        // Nothing of this call is stored; a concurrent first request may have been.
+        if (const auto stored = answered())
+            return *stored;
+        return results;
     }
     for (const QString &provider : std::as_const(changed))
         m_context.publishChange(provider, clientId);
@@ -985,7 +1039,8 @@ QByteArray TProviderService::encodeResults(const std::vector<TApplyResult> &resu
 std::vector<TApplyResult> TProviderService::decodeResults(const QByteArray &bytes)
 {
     std::vector<TApplyResult> out;
-    const QCborArray array = QCborValue::fromCbor(bytes).toArray();
+    const QCborValue stored = QCborValue::fromCbor(bytes);
+    const QCborArray array = stored.isMap() ? stored.toMap().value(QStringLiteral("Resultados")).toArray() : stored.toArray();
     for (const QCborValue &v : array) {
         const QCborMap m = v.toMap();
         TApplyResult r;

@@ -61,6 +61,9 @@ public:
     TRecordsAnswer getRecords(const QString &clientId, const QString &provider, const TParams &params,
                               const QString &where, int count = -1);
     QByteArray getParams(const QString &clientId, const QString &provider);
+    // A provider's answer to a free-form data request: none of ours handles one, so the answer
+    // is empty (a null packet), as for a provider without a data-request handler.
+    QByteArray dataRequest(const QString &clientId, const QString &provider);
     QStringList getProviderNames(const QString &clientId);
     // requestId 0: not repeatable (no stored answer).
     std::vector<TApplyResult> applyDeltas(const QString &clientId, quint64 requestId,

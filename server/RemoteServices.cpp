@@ -88,8 +88,8 @@ void TRemoteServices::addAppServerOperations(TRpcService &service)
         call.setOut(QStringLiteral("OwnerData"), ownerDataOf(call));
     });
     service.addOperation(QStringLiteral("AS_DataRequest"), [&srv](TRpcCall &call) {
-        srv.context().requireSession(call.clientId());
-        ServerFaults::refuse(QStringLiteral("AS_DataRequest não é oferecido por este servidor."));
+        call.setResult(RpcValue::fromBinary(
+            srv.providers().dataRequest(call.clientId(), call.in().asString(QStringLiteral("ProviderName")))));
     });
     service.addOperation(QStringLiteral("AS_GetProviderNames"), [&srv](TRpcCall &call) {
         QCborArray names;

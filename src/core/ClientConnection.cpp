@@ -152,6 +152,19 @@ void TClientConnection::CarregarConfiguracao(const QString &path)
 {
     m_config.Carregar(path);
     SetChannel(ctTcp);
+    TRpcTcpSettings s = m_tcp->settings();
+    const bool changed = s.tls != m_config.Tls() || s.caFile != m_config.CaFile()
+                         || s.pinnedCertificateFile != m_config.PinnedCertificateFile()
+                         || s.peerVerifyName != m_config.PeerVerifyName();
+    if (changed) {
+        // A connection made under the old security settings does not carry over.
+        m_tcp->deactivate();
+        s.tls = m_config.Tls();
+        s.caFile = m_config.CaFile();
+        s.pinnedCertificateFile = m_config.PinnedCertificateFile();
+        s.peerVerifyName = m_config.PeerVerifyName();
+        m_tcp->setSettings(s);
+    }
     SetPort(m_config.Port());
     SetTimeout(m_config.Timeout());
 }

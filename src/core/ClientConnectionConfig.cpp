@@ -47,6 +47,15 @@ void TClientConnectionConfig::Carregar(const QString &path)
     m_next = 0;
     m_port = ini.readInteger(Servidor0, QStringLiteral("PortaTCP"), DefaultPort);
     m_timeout = ini.readInteger(QStringLiteral("Config"), QStringLiteral("Timeout"), DefaultTimeoutMs);
+    m_tls = ini.readBool(Servidor0, QStringLiteral("TLS"), false);
+    const QDir folder = QFileInfo(path).absoluteDir();
+    auto file = [&](const char *key) {
+        const QString name = ini.readString(Servidor0, QString::fromLatin1(key)).trimmed();
+        return name.isEmpty() ? QString() : QDir::cleanPath(folder.absoluteFilePath(name));
+    };
+    m_caFile = file("CertificadoCA");
+    m_pinnedCertificateFile = file("CertificadoServidor");
+    m_peerVerifyName = ini.readString(Servidor0, QStringLiteral("NomeCertificado")).trimmed();
 }
 
 bool TClientConnectionConfig::TrySetNextHost(QString &host)

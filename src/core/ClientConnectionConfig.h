@@ -3,6 +3,10 @@
 // The server address file "ClientConnection.ini" and the host failover it drives. The file lists
 // one or more hosts in "Endereco" of section "Servidor0", separated by ","; they are tried in
 // turn, and the host that answered is written first so that the next start tries it first.
+// "Servidor0"/"TLS" = 1 puts the channel on TLS: the server's certificate is checked against
+// the system's CAs, or the CAs of "CertificadoCA", or must be exactly "CertificadoServidor"
+// (PEM files; a relative path is taken from the file's folder); "NomeCertificado" is the name
+// the certificate must carry when it is not the host's.
 //
 //   TClientConnectionConfig cfg;
 //   cfg.Carregar(TClientConnectionConfig::ClientConnectionIniFileName());
@@ -37,6 +41,10 @@ public:
     const QStringList &Hosts() const { return m_hosts; }
     int Port() const { return m_port; }
     int Timeout() const { return m_timeout; }
+    bool Tls() const { return m_tls; }
+    const QString &CaFile() const { return m_caFile; }
+    const QString &PinnedCertificateFile() const { return m_pinnedCertificateFile; }
+    const QString &PeerVerifyName() const { return m_peerVerifyName; }
     const QString &Path() const { return m_path; }
 
 private:
@@ -45,4 +53,8 @@ private:
     int m_next = 0;
     int m_port = DefaultPort;
     int m_timeout = DefaultTimeoutMs;
+    bool m_tls = false;
+    QString m_caFile;
+    QString m_pinnedCertificateFile;
+    QString m_peerVerifyName;
 };

@@ -306,3 +306,131 @@ TEST_F(ServerRoad, RefusedSettingIsUndoneAndLaterRefreshesStillWork)
     m.Refresh();
     EXPECT_EQ(m.GetParamValue(QStringLiteral("SMTP_HOST")).toString(), QStringLiteral("smtp.novo"));
 }
+
+namespace {
+
+// The log through a data set of its own: a field by origin, the others by "#FIELD#".
+class TLogBuscaDM : public TCustomDM
+{
+public:
+    TLogBuscaDM()
+    {
+        cdsLog = &AddDataSet(QStringLiteral("cdsLog"), QStringLiteral("dspLog"));
+        cdsLog->AddField(QStringLiteral("LOG_ID"), TFieldType::ftFixedChar, 38).SetVisible(false);
+        cdsLog->AddField(QStringLiteral("DATA_HORA"), TFieldType::ftTimeStamp);
+        cdsLog->AddField(QStringLiteral("LOG_ACAO"), TFieldType::ftString, 30).SetOrigin(QStringLiteral("L.LOG_ACAO"));
+        cdsLog->AddField(QStringLiteral("DESCRICAO"), TFieldType::ftMemo);
+        cdsLog->AddField(QStringLiteral("DIAS_PARA_EXCLUSAO"), TFieldType::ftInteger).SetVisible(false);
+        SetDataSet(cdsLog);
+    }
+    TQueryDataSet *cdsLog = nullptr;
+};
+
+struct BuilderCase
+{
+    const char *name;
+    std::function<void(TQueryDataSet &)> build;
+    QStringList found; // LOG_ACAO of the rows selected, sorted
+};
+
+class BuilderOnServer : public ServerRoad, public ::testing::WithParamInterface<BuilderCase>
+{
+};
+
+TDateTime at(int day, int month, int hour = 0, int minute = 0)
+{
+    return TDateTime::compose(QDate(2024, month, day), QTime(hour, minute));
+}
+
+} // namespace
+
+// Every shape of condition the client's WHERE builder writes is accepted by the server's
+// grammar and selects the rows the user asked for.
+TEST_P(BuilderOnServer, SelectsTheRowsAskedFor)
+{
+    const struct
+    {
+        TDateTime when;
+        const char *acao;
+        const char *descricao;
+        QVariant dias;
+    } rows[] = {{at(28, 2, 9), "Inclusão", "Contrato 12 cancelado", 30},
+                {at(29, 2, 10, 30), "Alteração", "Desconto de 50% no contrato", QVariant()},
+                {at(1, 3), "Exclusão", "Cliente Ação removido", 5}};
+    for (const auto &r : rows)
+        TSqlQuery::exec(server->database(),
+                        QStringLiteral("INSERT INTO LOG (LOG_ID, PESSOA_ID, DATA_HORA, LOG_ACAO, DESCRICAO, DIAS_PARA_EXCLUSAO)"
+                                       " VALUES (?, ?, ?, ?, ?, ?)"),
+                        {Guid::create(), adminId, r.when.toDateTime(), QString::fromUtf8(r.acao),
+                         QString::fromUtf8(r.descricao), r.dias});
+
+    TLogBuscaDM dm;
+    TQueryDataSet &ds = *dm.cdsLog;
+    GetParam().build(ds);
+    ASSERT_NO_THROW(ds.Open()) << ds.Where().toStdString();
+    QStringList found;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        found << ds.FieldByName(QStringLiteral("LOG_ACAO")).AsString();
+    found.sort();
+    EXPECT_EQ(found, GetParam().found) << ds.Where().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, BuilderOnServer,
+    ::testing::Values(
+        BuilderCase{"Equal", [](TQueryDataSet &d) { d.AddCondition(QStringLiteral("LOG_ACAO"), qcEqual, TVariant(QStringLiteral("Inclusão"))); },
+                    {"Inclusão"}},
+        BuilderCase{"WordsInAnyCase",
+                    [](TQueryDataSet &d) { d.AddCondition(QStringLiteral("DESCRICAO"), qcContaining, TVariant(QStringLiteral("CANCELADO contrato"))); },
+                    {"Inclusão"}},
+        BuilderCase{"WithoutAccents",
+                    [](TQueryDataSet &d) { d.AddCondition(QStringLiteral("DESCRICAO"), qcContaining, TVariant(QStringLiteral("acao"))); },
+                    {"Exclusão"}},
+        BuilderCase{"WildcardTypedByTheUser",
+                    [](TQueryDataSet &d) { d.AddCondition(QStringLiteral("DESCRICAO"), qcContaining, TVariant(QStringLiteral("50%"))); },
+                    {"Alteração"}},
+        BuilderCase{"Phrase",
+                    [](TQueryDataSet &d) { d.AddCondition(QStringLiteral("DESCRICAO"), qcContaining, TVariant(QStringLiteral("\"12 cancelado\""))); },
+                    {"Inclusão"}},
+        BuilderCase{"LeadingEquals",
+                    [](TQueryDataSet &d) { d.AddCondition(QStringLiteral("LOG_ACAO"), qcContaining, TVariant(QStringLiteral("=Exclusão"))); },
+                    {"Exclusão"}},
+        BuilderCase{"WholeDay", [](TQueryDataSet &d) { d.AddCondition(QStringLiteral("DATA_HORA"), qcEqual, TVariant(at(29, 2))); },
+                    {"Alteração"}},
+        BuilderCase{"NotOnThatDay",
+                    [](TQueryDataSet &d) { d.AddCondition(QStringLiteral("DATA_HORA"), qcNotEqual, TVariant(at(29, 2))); },
+                    {"Exclusão", "Inclusão"}},
+        BuilderCase{"DaysBetween",
+                    [](TQueryDataSet &d) {
+                        d.AddCondition(QStringLiteral("DATA_HORA"), qcBetween, std::vector<TVariant>{TVariant(at(28, 2)), TVariant(at(29, 2))});
+                    },
+                    {"Alteração", "Inclusão"}},
+        BuilderCase{"AfterADateAndTime",
+                    [](TQueryDataSet &d) { d.AddCondition(QStringLiteral("DATA_HORA"), qcMajor, TVariant(at(29, 2, 10))); },
+                    {"Alteração", "Exclusão"}},
+        BuilderCase{"IsNull", [](TQueryDataSet &d) { d.AddCondition(QStringLiteral("DIAS_PARA_EXCLUSAO"), qcIsNull); },
+                    {"Alteração"}},
+        BuilderCase{"InNumbers",
+                    [](TQueryDataSet &d) { d.AddCondition(QStringLiteral("DIAS_PARA_EXCLUSAO"), qcIn, TVariant(QStringLiteral("5, 30"))); },
+                    {"Exclusão", "Inclusão"}},
+        BuilderCase{"InListOfThreeGroups",
+                    [](TQueryDataSet &d) {
+                        QStringList values;
+                        for (int i = 1; i <= 4000; ++i)
+                            values << QString::number(i * 5);
+                        d.AddCondition(d.FieldByName(QStringLiteral("DIAS_PARA_EXCLUSAO")), values);
+                    },
+                    {"Exclusão", "Inclusão"}},
+        BuilderCase{"OrGroupAndAnd",
+                    [](TQueryDataSet &d) {
+                        d.AddCondition(QStringLiteral("DESCRICAO"), qcContaining, TVariant(QStringLiteral("o")));
+                        d.StartGroupConditions();
+                        d.DefaultOperator = qoOR;
+                        d.AddCondition(QStringLiteral("LOG_ACAO"), qcEqual, TVariant(QStringLiteral("Inclusão")));
+                        d.AddCondition(QStringLiteral("DIAS_PARA_EXCLUSAO"), qcEqual, TVariant(5));
+                        d.EndGroupConditions();
+                        d.DefaultOperator = qoAND;
+                    },
+                    {"Exclusão", "Inclusão"}},
+        BuilderCase{"AllFields", [](TQueryDataSet &d) { d.AddConditionForAllFields(QStringLiteral("removido")); }, {"Exclusão"}}),
+    [](const ::testing::TestParamInfo<BuilderCase> &row) { return std::string(row.param.name); });

@@ -76,3 +76,29 @@ TEST(ClientConnectionConfig, EmptyOrMissingFileGivesNoHostAndTheDefaults)
     cfg.Carregar(path);
     EXPECT_FALSE(cfg.TrySetNextHost(h));
 }
+
+TEST(ClientConnectionConfig, TlsAndItsCertificatesComeFromTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ClientConnection.ini"));
+    writeIni(path, QStringLiteral("srv1"), 8095);
+    TClientConnectionConfig cfg;
+    cfg.Carregar(path);
+    EXPECT_FALSE(cfg.Tls());
+    EXPECT_TRUE(cfg.CaFile().isEmpty());
+
+    {
+        TIniFile ini(path);
+        ini.load();
+        ini.writeString(QStringLiteral("Servidor0"), QStringLiteral("TLS"), QStringLiteral("1"));
+        ini.writeString(QStringLiteral("Servidor0"), QStringLiteral("CertificadoCA"), QStringLiteral("certs/ca.pem"));
+        ini.writeString(QStringLiteral("Servidor0"), QStringLiteral("CertificadoServidor"), QStringLiteral("/etc/orbenta/srv.pem"));
+        ini.writeString(QStringLiteral("Servidor0"), QStringLiteral("NomeCertificado"), QStringLiteral("orbenta.radio"));
+        ini.save();
+    }
+    cfg.Carregar(path);
+    EXPECT_TRUE(cfg.Tls());
+    EXPECT_EQ(cfg.CaFile(), QDir(dir.path()).filePath(QStringLiteral("certs/ca.pem"))); // beside the file
+    EXPECT_EQ(cfg.PinnedCertificateFile(), QStringLiteral("/etc/orbenta/srv.pem"));
+    EXPECT_EQ(cfg.PeerVerifyName(), QStringLiteral("orbenta.radio"));
+}

@@ -111,6 +111,19 @@ TEST(ConditionParser, LikePatternIsFoldedAndEscaped)
     EXPECT_EQ(f.values[0].toString(), QStringLiteral("%acao\\_1\\\\%"));
 }
 
+// The values are bound in the order of their marks: the day's start, then the next day's.
+TEST(ConditionParser, WholeDayBindsItsBoundsInOrder)
+{
+    for (const char *where : {"DATEADD(DD, 0, DATEDIFF(DD,0, E.DATA)) = DATEADD(DD, 0, DATEDIFF(DD,0, '20240229'))",
+                              "DATEADD(DD, 0, DATEDIFF(DD,0, E.DATA)) <> DATEADD(DD, 0, DATEDIFF(DD,0, '20240229'))",
+                              "CAST(E.DATA AS DATE) IN ('20240229')"}) {
+        const TSqlFragment f = parse(QString::fromLatin1(where));
+        ASSERT_EQ(f.values.size(), 2) << where;
+        EXPECT_EQ(f.values[0].toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(0, 0))) << where;
+        EXPECT_EQ(f.values[1].toDateTime(), QDateTime(QDate(2024, 3, 1), QTime(0, 0))) << where;
+    }
+}
+
 TEST(ConditionParser, LongInListTravelsAsOneJsonValue)
 {
     QStringList items;

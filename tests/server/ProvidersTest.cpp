@@ -14,6 +14,7 @@
 #include <QMutex>
 
 #include <map>
+#include <thread>
 
 using namespace ServerFaults;
 
@@ -299,6 +300,35 @@ TEST_F(ProvidersTest, ARepeatedRequestIsAnsweredWithoutApplyingAgain)
     EXPECT_EQ(pusher.events.size(), 2);
     EXPECT_TRUE(pusher.events.contains(QStringList{ana, QStringLiteral("dspModelo"), ana}));
     EXPECT_TRUE(pusher.events.contains(QStringList{adminClient, QStringLiteral("dspModelo"), ana}));
+
+    // The same id with other changes (request ids are counted per channel, and a worker's
+    // channel carries the same client id) is applied, not answered with the stored result.
+    const auto other = apply(ana, {entry(QStringLiteral("dspModelo"), {insert(defs, model(QStringLiteral("Outra")))})}, 77);
+    EXPECT_EQ(other[0].errorCount, 0);
+    EXPECT_EQ(count(QStringLiteral("MODELOS")), 2);
+}
+
+// The client repeats a save whose connection dropped while the server may still be applying
+// it: the repeat waits for the first and gets its answer, neither a second copy nor an error.
+TEST_F(ProvidersTest, ARepeatRacingItsFirstRequestGetsTheFirstsAnswer)
+{
+    const TFieldDefs defs = fields(QStringLiteral("dspModelo"));
+    for (quint64 id = 100; id < 106; ++id) {
+        std::vector<TDeltaChange> rows;
+        for (int i = 0; i < 200; ++i)
+            rows.push_back(insert(defs, model(QStringLiteral("Corrida %1 %2").arg(id).arg(i)), i + 1));
+        const auto e = entry(QStringLiteral("dspModelo"), std::move(rows));
+        std::vector<TApplyResult> first, second;
+        std::thread a([&] { first = apply(ana, {e}, id); });
+        std::thread b([&] { second = apply(ana, {e}, id); });
+        a.join();
+        b.join();
+        ASSERT_EQ(first.size(), 1u);
+        ASSERT_EQ(second.size(), 1u);
+        EXPECT_EQ(first[0].errorCount, 0) << id;
+        EXPECT_EQ(second[0].errorCount, 0) << id;
+    }
+    EXPECT_EQ(count(QStringLiteral("MODELOS")), 6 * 200);
 }
 
 // On SQLite, date-times are stored as the database layer stores a QDateTime and read back to

@@ -206,6 +206,20 @@ TEST_F(RemoteServicesTest, DataSetOperationsOnEveryServiceThatCarriesThem)
     EXPECT_EQ(faultClassOf([&] { call(channel, message, kNevra, QStringLiteral("MusicalService"), QStringLiteral("AS_Execute"), execute); }),
               QStringLiteral("EServerValidationError"));
 
+    // AS_DataRequest: our providers take no free-form requests, so the answer is empty; an
+    // unknown provider is refused as for every other operation.
+    TRpcParams dataRequest;
+    dataRequest.add(QStringLiteral("ProviderName"), RpcValue::fromString(QStringLiteral("dspModelo")))
+        .add(QStringLiteral("Data"), RpcValue::fromBinary(QByteArray("x")));
+    EXPECT_TRUE(call(channel, message, kNevra, QStringLiteral("MusicalService"), QStringLiteral("AS_DataRequest"), dataRequest)
+                    .asBinary(QStringLiteral("Result"))
+                    .isEmpty());
+    TRpcParams unknownRequest;
+    unknownRequest.add(QStringLiteral("ProviderName"), RpcValue::fromString(QStringLiteral("dspNada")))
+        .add(QStringLiteral("Data"), RpcValue::fromBinary(QByteArray()));
+    EXPECT_EQ(faultClassOf([&] { call(channel, message, kLibRO, QStringLiteral("DataSnapService"), QStringLiteral("AS_DataRequest"), unknownRequest); }),
+              QStringLiteral("EServerValidationError"));
+
     // AS_ApplyUpdates passes MaxErrors on: with -1 both refused rows come back, in ErrorCount
     // and in the reconcile packet, and neither row is stored.
     TRpcParams get;
