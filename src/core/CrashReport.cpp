@@ -62,8 +62,9 @@ TCrashReport TCrashReporter::Build(const QString &className, const QString &mess
 
 QString TCrashReporter::Save(const TCrashReport &report) const
 {
-    QDir().mkpath(m_folder);
-    const QString path = QDir(m_folder).filePath(CrashTexts::ArquivoRelatorio);
+    const QString folder = m_folderProvider ? m_folderProvider() : m_folder;
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(CrashTexts::ArquivoRelatorio);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         throw EError(QStringLiteral("Não foi possível gravar %1: %2").arg(path, f.errorString()));

@@ -73,6 +73,8 @@ public:
     void SetHeaderProvider(HeaderProvider provider) { m_header = std::move(provider); }
     void SetMailer(Mailer mailer) { m_mailer = std::move(mailer); }
     void SetWindow(Window window) { m_window = std::move(window); }
+    // The folder asked for when a report is saved (the settings folder is known only later).
+    void SetFolderProvider(std::function<QString()> provider) { m_folderProvider = std::move(provider); }
     void SetFailureDisplay(std::function<void(const QString &)> display) { m_failure = std::move(display); }
 
     // Builds the report of an exception, adding the company and the user.
@@ -87,6 +89,7 @@ public:
 
 private:
     QString m_folder;
+    std::function<QString()> m_folderProvider;
     HeaderProvider m_header;
     Mailer m_mailer;
     Window m_window;

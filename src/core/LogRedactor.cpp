@@ -47,6 +47,13 @@ const QRegularExpression &urlPattern()
     return re;
 }
 
+// The columns that hold a setting's value.
+bool isValueColumn(const QString &name)
+{
+    const QString upper = name.trimmed().toUpper();
+    return upper == u"VALOR" || upper == u"VALUE" || upper == u"DADOS";
+}
+
 } // namespace
 
 void TLogRedactor::RegisterSecretName(const QString &name)
@@ -101,7 +108,17 @@ QVariant TLogRedactor::RedactValue(const QString &name, const QVariant &value) c
 
 std::vector<std::pair<QString, QVariant>> TLogRedactor::RedactFields(std::vector<std::pair<QString, QVariant>> fields) const
 {
+    // A row of the settings table names its setting in one column and holds its value in
+    // another: a row that names a secret has its value columns masked.
+    bool namesSecret = false;
+    for (const auto &[name, value] : fields)
+        if (value.typeId() == QMetaType::QString && IsSecretName(value.toString()))
+            namesSecret = true;
     for (auto &[name, value] : fields) {
+        if (namesSecret && !value.isNull() && isValueColumn(name)) {
+            value = Mask;
+            continue;
+        }
         value = RedactValue(name, value);
         if (value.typeId() == QMetaType::QString)
             value = RedactText(value.toString());

@@ -52,7 +52,17 @@ void TReconcileHandlers::Ligar(TClientDataSet &dataSet)
 void TReconcileHandlers::ReconcileError(TDataSet &dataSet, const EReconcileError &error, TUpdateKind kind,
                                         TReconcileAction &action)
 {
-    TLog::Instance().LogWarning(QStringLiteral("TCustomDM.ReconcileError %1 (%2)").arg(error.message(), dataSet.Name()));
+    TLog &log = TLog::Instance();
+    log.LogWarning(QStringLiteral("TCustomDM.ReconcileError %1 (%2)").arg(error.message(), dataSet.Name()));
+    if (log.Enabled()) {
+        // The refused record; the log masks passwords and the values of secret settings.
+        std::vector<std::pair<QString, QVariant>> fields;
+        for (int i = 0; i < error.fieldNames().size() && i < int(error.values().size()); ++i) {
+            const TVariant &v = error.values()[std::size_t(i)];
+            fields.emplace_back(error.fieldNames()[i], v.isNullOrUnassigned() ? QVariant() : QVariant(v.toString()));
+        }
+        log.LogFields(QStringLiteral("TCustomDM.ReconcileError ") + dataSet.Name(), fields);
+    }
     auto *query = qobject_cast<TQueryDataSet *>(&dataSet);
     if (query)
         query->ReconcileMessage = error.message();

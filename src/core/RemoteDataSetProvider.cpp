@@ -115,7 +115,9 @@ std::vector<TProviderUpdateResult> TRemoteDataSetProvider::ApplyDeltas(const std
             m_unanswered.reset();
             break;
         } catch (const ERpcTimeout &) {
-            // The server may still be applying: repeating now would race with it.
+            // The server may still be applying: repeating now would race with it. A later save
+            // of the same changes keeps this id, so it is answered from what the server stored.
+            m_unanswered = Unanswered{id, fingerprint};
             throw;
         } catch (const ERpcChannelError &e) {
             TLog::Instance().LogException(QString::fromLatin1(SocketErrorTitle), e);

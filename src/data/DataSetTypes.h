@@ -63,6 +63,9 @@ public:
                 return m_values[i];
         return TVariant();
     }
+    // The refused record as the client sent it.
+    const QStringList &fieldNames() const { return m_fieldNames; }
+    const std::vector<TVariant> &values() const { return m_values; }
     QString className() const override { return QStringLiteral("EReconcileError"); }
     [[noreturn]] void raise() const override { throw *this; }
     EReconcileError *clone() const override { return new EReconcileError(*this); }

@@ -117,3 +117,21 @@ TEST(LogRedactor, SecretNamesAndValuesInText)
     EXPECT_EQ(r.RedactValue(QStringLiteral("SMTP_SENHA_USUARIO"), QStringLiteral("x")), QVariant(TLogRedactor::Mask));
     EXPECT_EQ(r.RedactValue(QStringLiteral("SMTP_HOST"), QStringLiteral("x")), QVariant(QStringLiteral("x")));
 }
+
+TEST(LogRedactor, SettingsRowNamingASecretHasItsValueMasked)
+{
+    TLogRedactor r;
+    r.RegisterSecretName(QStringLiteral("PalistoAPIKey"));
+    using Fields = std::vector<std::pair<QString, QVariant>>;
+    const Fields secret = r.RedactFields({{QStringLiteral("NOME"), QStringLiteral("PalistoAPIKey")},
+                                          {QStringLiteral("EMPRESA_ID"), QStringLiteral("{E}")},
+                                          {QStringLiteral("VALOR"), QStringLiteral("k-123")},
+                                          {QStringLiteral("DADOS"), QVariant()}});
+    EXPECT_EQ(secret[0].second, QVariant(QStringLiteral("PalistoAPIKey")));
+    EXPECT_EQ(secret[1].second, QVariant(QStringLiteral("{E}")));
+    EXPECT_EQ(secret[2].second, QVariant(TLogRedactor::Mask));
+    EXPECT_TRUE(secret[3].second.isNull());
+    const Fields plain = r.RedactFields({{QStringLiteral("NOME"), QStringLiteral("SMTP_HOST")},
+                                         {QStringLiteral("VALOR"), QStringLiteral("smtp.radio")}});
+    EXPECT_EQ(plain[1].second, QVariant(QStringLiteral("smtp.radio")));
+}

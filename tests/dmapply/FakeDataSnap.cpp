@@ -1,5 +1,7 @@
 #include "FakeDataSnap.h"
 
+#include <QThread>
+
 #include "remote/LibROProxies.h"
 #include "rpc/RpcValue.h"
 
@@ -152,6 +154,8 @@ std::vector<TReconcileError> TFakeDataSnap::apply(std::map<QString, Table> &work
 
 void TFakeDataSnap::applyDeltas(TRpcCall &call)
 {
+    if (const int delay = applyDelayMs; delay > 0)
+        QThread::msleep(delay);
     QMutexLocker lock(&m_mutex);
     ++applyCalls;
     const std::pair<QString, quint64> id{call.clientId(), call.context().requestId};

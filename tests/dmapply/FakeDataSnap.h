@@ -39,6 +39,8 @@ public:
     std::vector<quint64> requestIds;      // of every ApplyDeltas received
     // Drops the connection of this many ApplyDeltas calls (new or repeated) before answering.
     std::atomic<int> dropAfterCommit{0};
+    // Makes every ApplyDeltas take this long before it starts (a busy server).
+    std::atomic<int> applyDelayMs{0};
     TRpcChannel *clientChannel = nullptr;
 
     TFakeDataSnap();

@@ -1,5 +1,6 @@
 // A whole session written to the log at its most verbose: login over TCP with the password
-// remembered, a secret setting written to the server, a save with a refused record, logout.
+// remembered, a secret setting written to the server (and once refused), a save with a refused
+// record, logout.
 // Neither the password nor the secret may appear in the file, as text or encoded.
 
 #include "ServerRoadFixture.h"
@@ -102,6 +103,12 @@ TEST(LogSecrets, NoPasswordOrSecretSettingInTheMostVerboseLog)
 
         params.SetParamValue(QStringLiteral("SMTP_SENHA_USUARIO"), Segredo);
         EXPECT_EQ(params.GetParamValue(QStringLiteral("SMTP_SENHA_USUARIO")).toString(), Segredo);
+        // The same secret as a row of another user: the server refuses it and the refused row
+        // is logged.
+        const QString usuario = params.UserID();
+        params.SetUserID(QStringLiteral("{00000000-0000-0000-0000-0000000000FF}"));
+        EXPECT_THROW(params.SetParamValue(QStringLiteral("SMTP_SENHA_USUARIO"), Segredo), EError);
+        params.SetUserID(usuario);
 
         TEmpresaDM dm;
         for (TClientDataSet *ds : dm.DataSets())
@@ -131,6 +138,7 @@ TEST(LogSecrets, NoPasswordOrSecretSettingInTheMostVerboseLog)
     // The run was logged, at every level.
     EXPECT_TRUE(log.contains(QStringLiteral("iniciado"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("TCustomDM.ReconcileError"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("SMTP_SENHA_USUARIO"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("finalizado."))) << log.toStdString();
     for (const QString &secret : {Senha, Segredo})
         for (const QString &form : encodings(secret))

@@ -7,6 +7,9 @@
 #include "rpc/RpcTcpChannel.h"
 #include "rpc/RpcTcpListener.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 namespace {
 
 // Every test runs with the SQL Server dialect installed, as the program body does.
@@ -134,6 +137,33 @@ TEST_F(RemoteProvider, ConnectionThatKeepsDroppingGivesUpAfterThreeRepeats)
     EXPECT_EQ(fake.rowCount(QStringLiteral("dspContato")), 2);
     EXPECT_EQ(fake.applied, 1);
     EXPECT_EQ(fake.requestIds.back(), fake.requestIds.front());
+}
+
+TEST_F(RemoteProvider, SaveAgainAfterATimeOutIsAnsweredFromTheServersResult)
+{
+    openAll();
+    editDetails();
+    channel.setTimeout(100);
+    fake.applyDelayMs = 500; // the server stores the save after the client gave up waiting
+
+    EXPECT_THROW(connection.ApplyCDS({&cliente}, 0), ERpcTimeout);
+    QElapsedTimer clock;
+    clock.start();
+    while (fake.applied < 1 && clock.elapsed() < 5000)
+        QThread::msleep(10);
+    ASSERT_EQ(fake.applied, 1);
+    EXPECT_EQ(fake.applyCalls, 1); // a time-out is not repeated at once
+    EXPECT_EQ(pending(), 2);
+
+    // The user saves the same changes again: the server answers from what it stored.
+    fake.applyDelayMs = 0;
+    channel.setTimeout(TRpcChannel::DefaultTimeoutMs);
+    EXPECT_EQ(connection.ApplyCDS({&cliente}, 0), 0);
+    EXPECT_EQ(pending(), 0);
+    EXPECT_EQ(fake.applied, 1);
+    EXPECT_EQ(fake.rowCount(QStringLiteral("dspContato")), 2);
+    ASSERT_EQ(fake.requestIds.size(), 2u);
+    EXPECT_EQ(fake.requestIds[0], fake.requestIds[1]);
 }
 
 TEST_F(RemoteProvider, DroppedTcpConnectionDuringSaveStoresTheChangesOnce)

@@ -1,0 +1,62 @@
+#pragma once
+
+// The program-wide exception filter as the desktop program installs it: every exception that a
+// screen hands over (TratarExcecaoDaTela), that escapes an event handler (TOrbentaApplication),
+// or that a worker thread reports (TBaseThread) goes through one TErrorFilter, which logs it and
+// shows the message its rules give, a balloon on its control, or the crash report window.
+//
+//   TOrbentaApplication app(argc, argv);
+//   TFiltroExcecoesPrograma filtro;     // installed until it goes
+//   filtro.Instalar();
+
+#include "core/ErrorHandling.h"
+
+#include <QApplication>
+
+#include <memory>
+
+// The application object of the program: an exception raised inside an event handler goes to
+// the filter instead of crossing Qt's event loop.
+class TOrbentaApplication : public QApplication
+{
+public:
+    TOrbentaApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+// The boxes of the filter, on widgets.
+class TApresentadorErros : public IErrorPresenter
+{
+public:
+    void MostrarErro(const QString &text) override;
+    void MostrarAlerta(const QString &text) override;
+    void MostrarErroNoControle(QObject *control, const QString &text) override;
+    void TerminarProcesso() override;
+};
+
+class TFiltroExcecoesPrograma
+{
+public:
+    // The crash report is saved in `pastaRelatorio` (the user's settings folder when empty).
+    explicit TFiltroExcecoesPrograma(QString pastaRelatorio = {});
+    ~TFiltroExcecoesPrograma();
+    TFiltroExcecoesPrograma(const TFiltroExcecoesPrograma &) = delete;
+    TFiltroExcecoesPrograma &operator=(const TFiltroExcecoesPrograma &) = delete;
+
+    // Makes this filter the one of the screens, of the event loop and of the worker threads.
+    void Instalar();
+
+    TErrorFilter &Filtro() { return *m_filtro; }
+    TCrashReporter &Relatorio() { return *m_relatorio; }
+
+private:
+    std::unique_ptr<IErrorPresenter> m_apresentador;
+    std::unique_ptr<TCrashReporter> m_relatorio;
+    std::unique_ptr<TErrorFilter> m_filtro;
+    bool m_instalado = false;
+    QMetaObject::Connection m_fimDoPrograma;
+    bool m_encerrando = false;
+};
+
+// The filter installed by the program, or none.
+TErrorFilter *FiltroExcecoesAtual();
