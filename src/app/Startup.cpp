@@ -5,6 +5,7 @@
 #include "SessionDialogs.h"
 
 #include "admin/AdminModulos.h"
+#include "admin/PrincAdmin.h"
 #include "core/Analytics.h"
 #include "core/AppRegistry.h"
 #include "core/ClientConnectionConfig.h"
@@ -56,20 +57,18 @@ private:
 static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNevraClientConnection &connection)
 {
     RegistrarModulosPrincipais();
-    // The administration's screens are listed by its own main window only.
-    if (modulo.numero == 8) {
+    // The administration's screens are registered, and listed by its own main window, only in
+    // the admin module.
+    if (modulo.numero == 8)
         RegistrarModulosAdmin();
-        TModuleManager &modulos = GetModuleManager();
-        for (int i = 0; i < modulos.ModuleCount(); ++i)
-            if (ModulosMenu(modulos.Modules(i)).isEmpty())
-                DefinirModulosMenu(modulos.Modules(i), {8});
-    }
     TBaseMainForm::SetAcaoTrocarSenha([&connection](QWidget *parent) {
         TFormTrocarSenha(connection, GetParamManager(), parent).exec();
     });
     TBaseMainForm::SetAcaoSobre([&connection](QWidget *parent) {
         TFormSobre(TFormSobre::LinhasDaConexao(connection, GetParamManager()), parent).exec();
     });
+    if (modulo.numero == 8)
+        return std::make_unique<TFormPrincAdmin>(std::make_shared<TSessaoPrincipal>());
     return CriarFormPrincipal(modulo, std::make_shared<TSessaoPrincipal>());
 }
 

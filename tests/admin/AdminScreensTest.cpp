@@ -1,8 +1,10 @@
-// The administration screens against an in-process orbenta-server: the administrator sets up a
-// company, a group with rights and a user with a password through the screens; that user logs
-// in and is refused what his group lacks; the logged-in users screen lists both sessions. Also
-// the units-per-second questions and the server's refusal while others are connected, and the
-// company form's unlock and logo rules. Screenshots go to <build>/screenshots.
+// The administration screens against an orbenta-server reached over TCP on 127.0.0.1: the
+// administrator sets up a company, a group with rights and a user with a password through the
+// screens; that user logs in to the commercial module, whose main window lists only what her
+// group allows, and whose open tabs survive a company switch the server refuses; the logged-in
+// users screen of the admin main window lists both sessions. Also the units-per-second
+// questions and the server's refusal while others are connected, and the company form's unlock
+// and logo rules. Screenshots go to <build>/screenshots.
 
 #include "../ui/ModalDriver.h"
 
@@ -17,6 +19,7 @@
 #include "admin/UsuarioMan.h"
 
 #include "core/AppRegistry.h"
+#include "core/Autenticacao.h"
 #include "core/CoreSettings.h"
 #include "core/DataSetParams.h"
 #include "core/Direitos.h"
@@ -26,12 +29,16 @@
 #include "core/NevraClientConnection.h"
 #include "core/ParamManager.h"
 #include "core/RemoteDataSetProvider.h"
+#include "data/SQLUtils.h"
 #include "server/Database.h"
 #include "server/UserStore.h"
 #include "server/ServerInstance.h"
 
 #include "remote/NevraLibraryProxies.h"
 #include "rpc/RpcServer.h"
+#include "ui/main/FormTabSheet.h"
+#include "ui/main/PrincModulos.h"
+#include "ui/main/SessaoPrincipal.h"
 
 #include <gtest/gtest.h>
 
@@ -43,11 +50,14 @@
 #include <QGroupBox>
 #include <QSpinBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 namespace {
 
@@ -89,6 +99,96 @@ int indiceDe(QComboBox *combo, const QString &dado)
     return -1;
 }
 
+// A client connection to the test's server over TCP on the loopback interface.
+std::unique_ptr<TNevraClientConnection> conectar(quint16 porta)
+{
+    auto conn = std::make_unique<TNevraClientConnection>();
+    conn->SetHost(QStringLiteral("127.0.0.1"));
+    conn->SetPort(porta);
+    conn->SetChannel(ctTcp);
+    return conn;
+}
+
+// A screen of the commercial module's features, and those features with the right each needs.
+class TFormTelaComercial : public TFormBase
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TFormTelaComercial(QWidget *owner = nullptr) : TFormBase(owner)
+    {
+        setWindowTitle(QStringLiteral("Tela"));
+    }
+};
+
+class TModuloComercial : public TVisualModule
+{
+    Q_OBJECT
+public:
+    TModuloComercial(const char *id, const char *caption, int direito)
+    {
+        ID = QString::fromLatin1(id);
+        MenuCategory = QStringLiteral("&Cadastros");
+        MenuCaption = QString::fromUtf8(caption);
+        FormClass = &TFormTelaComercial::staticMetaObject;
+        DefinirDireitoMenu(*this, direito);
+        DefinirModulosMenu(*this, {2});
+    }
+};
+
+const QString IdProgramacao = QStringLiteral("{7C0A44E1-0001-4F00-8000-000000000001}");
+const QString IdParcelas = QStringLiteral("{7C0A44E1-0001-4F00-8000-000000000002}");
+
+// The user's side of the session as the program's start-up gives it, over her connection.
+struct TServidorSessao : ISessaoServidor
+{
+    TNevraClientConnection &conn;
+    explicit TServidorSessao(TNevraClientConnection &c) : conn(c) {}
+    TDadosUsuario CarregarDadosUsuario() override { return TDadosUsuario::FromUserInfo(conn.LoggedUser()); }
+    void TrocarEmpresa(const QString &id) override { conn.AdminService()->TrocarEmpresa(id); }
+    void IniciarPinger() override {}
+};
+
+// The program's session of the commercial window; the user has an e-mail on file.
+struct TSessaoMaria : TSessaoPrincipal
+{
+    QString UsuarioEmail() const override { return QStringLiteral("maria@radionova.com.br"); }
+    bool PrecisaTrocarSenha() override { return false; }
+};
+
+// The administrator's session of the admin main window.
+struct TSessaoAdmin : ISessaoPrincipal
+{
+    TNevraClientConnection &conn;
+    explicit TSessaoAdmin(TNevraClientConnection &c) : conn(c) {}
+    QString UsuarioNome() const override { return QStringLiteral("Administrador"); }
+    QString UsuarioEmail() const override { return QStringLiteral("admin@radionova.com.br"); }
+    void GravarUsuarioEmail(const QString &) override {}
+    bool PrecisaTrocarSenha() override { return false; }
+    QString EmpresaID() const override { return GetParamManager().CompanyID(); }
+    QString EmpresaNome() const override
+    {
+        for (const TEmpresaMenu &e : Empresas())
+            if (e.codigo.compare(EmpresaID(), Qt::CaseInsensitive) == 0)
+                return e.nome;
+        return {};
+    }
+    QList<TEmpresaMenu> Empresas() const override
+    {
+        QList<TEmpresaMenu> lista;
+        const auto &empresas = conn.LoggedUser().AvailableCompanies;
+        for (int i = 0; i < empresas.Count(); ++i)
+            lista.append({empresas.Items(i)->CompanyID, empresas.Items(i)->CompanyName});
+        return lista;
+    }
+    bool VerificarAutorizacao(int) const override { return true; }
+    void TrocarEmpresa(const QString &id) override
+    {
+        conn.AdminService()->TrocarEmpresa(id);
+        GetParamManager().SetCompanyID(id);
+    }
+    void Logout() override {}
+};
+
 // The settings manager keeps the backend it made once for the whole process; it reaches the
 // server of the running test through this forwarder.
 struct TProvedorDoTeste : IDataSetProvider
@@ -116,6 +216,10 @@ protected:
     void SetUp() override
     {
         server = TServerInstance::inProcess(dir.filePath(QStringLiteral("orbenta.db")), AdminPassword);
+        server->listen(QHostAddress::LocalHost, 0);
+        // The program's SQL dialect, as the start-up installs it.
+        TSQLUtils::Uninstall();
+        TSQLUtils::Install(std::make_unique<TSQLUtilsMSSQL>());
         TAppRegistry::Instance().Add(TRpcServer::staticMetaObject, &server->rpc());
         DefinirModuloAtual(*EscolherModulo({QStringLiteral("orbenta"), QStringLiteral("-admin")}));
 
@@ -128,8 +232,7 @@ protected:
         params.SetRemoteBackendFactory([] { return std::make_unique<TDataSetParams>(&provedorDasConfiguracoes()); });
         params.SetCompanyID(QString());
 
-        admin = std::make_unique<TNevraClientConnection>();
-        admin->SetChannel(ctLocal);
+        admin = conectar(server->serverPort());
         admin->Login(QStringLiteral("admin"), AdminPassword);
         empresaInicial = admin->LoggedUser().AvailableCompanies.Items(0)->CompanyID;
         params.SetCompanyID(empresaInicial);
@@ -151,6 +254,8 @@ protected:
     void TearDown() override
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        autenticacaoMaria.reset();
+        servidorMaria.reset();
         SetAdminOperacoes(nullptr);
         GetModuleManager().Clear();
         if (maria)
@@ -177,6 +282,8 @@ protected:
     std::unique_ptr<TNevraClientConnection> admin;
     std::unique_ptr<TNevraClientConnection> maria;
     std::unique_ptr<TRemoteDataSetProvider> provider;
+    std::unique_ptr<TServidorSessao> servidorMaria;
+    std::unique_ptr<TAutenticacao> autenticacaoMaria;
     QString empresaInicial;
 };
 
@@ -218,9 +325,14 @@ TEST_F(AdminScreens, AdministratorSetsUpAStationAndTheNewUserGetsOnlyHisGroupsRi
               QStringLiteral("True"));
     EXPECT_TRUE(scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'NFCOM' AND EMPRESA_ID = ?"), {empresaInicial}).isNull());
 
-    // A group with two rights in the new company.
+    // A group with two rights in the new company and the module's right in the first one.
     TDireitosDM direitos;
     direitos.cdsGruposUsuario->Open();
+    const auto marcar = [](TFormGrupoUsuarioMan *form, QList<int> codigos, Qt::CheckState estado) {
+        for (int i = 0; i < form->ListaDireitos->count(); ++i)
+            if (codigos.contains(form->ListaDireitos->item(i)->data(Qt::UserRole).toInt()))
+                form->ListaDireitos->item(i)->setCheckState(estado);
+    };
     ComModal([&] {
                  auto *form = new TFormGrupoUsuarioMan(nullptr);
                  form->SetDataModule(&direitos);
@@ -229,13 +341,12 @@ TEST_F(AdminScreens, AdministratorSetsUpAStationAndTheNewUserGetsOnlyHisGroupsRi
              [&](QWidget *w) {
                  auto *form = static_cast<TFormGrupoUsuarioMan *>(w);
                  digitar(form->EditNome, QStringLiteral("Comercial"));
+                 form->ComboEmpresa->setCurrentIndex(indiceDe(form->ComboEmpresa, empresaInicial));
+                 marcar(form, {2}, Qt::Checked);
                  form->ComboEmpresa->setCurrentIndex(indiceDe(form->ComboEmpresa, empresa));
                  ASSERT_EQ(form->ListaDireitos->count(), int(TDireito::Lista().size()));
-                 for (int i = 0; i < form->ListaDireitos->count(); ++i) {
-                     const int codigo = form->ListaDireitos->item(i)->data(Qt::UserRole).toInt();
-                     if (codigo == 2 || codigo == 19)
-                         form->ListaDireitos->item(i)->setCheckState(Qt::Checked);
-                 }
+                 marcar(form, {2, 19}, Qt::Checked);
+                 form->resize(form->sizeHint().expandedTo(form->size()));
                  salvarTela(*form, QStringLiteral("TFormGrupoUsuarioMan"));
                  form->ButtonOk->click();
                  if (form->isVisible())
@@ -295,11 +406,9 @@ TEST_F(AdminScreens, AdministratorSetsUpAStationAndTheNewUserGetsOnlyHisGroupsRi
              });
     ASSERT_TRUE(ok) << erros.mensagem.toStdString();
 
-    // Maria logs in to the commercial module in the new company.
+    // Maria logs in to the commercial module, over her own connection.
     DefinirModuloAtual(*EscolherModulo({QStringLiteral("orbenta"), QStringLiteral("-comercial")}));
-    GetParamManager().SetCompanyID(empresa);
-    maria = std::make_unique<TNevraClientConnection>();
-    maria->SetChannel(ctLocal);
+    maria = conectar(server->serverPort());
     ASSERT_NO_THROW(maria->Login(QStringLiteral("maria"), QStringLiteral("m4ria")));
     EXPECT_FALSE(maria->LoggedUser().FullAccess);
     // The newest connection becomes the data modules' default: the screens below are the
@@ -307,11 +416,6 @@ TEST_F(AdminScreens, AdministratorSetsUpAStationAndTheNewUserGetsOnlyHisGroupsRi
     TCustomDM::SetDefaultProvider(provider.get());
     TRemoteDataSetProvider daMaria(maria->Message(), maria->Channel());
     TDireitosDM seus;
-    seus.cdsDireitosUsuario->SetProvider(&daMaria);
-    seus.cdsDireitosUsuario->Open();
-    EXPECT_TRUE(seus.DireitoExistente(empresa, 19));
-    EXPECT_FALSE(seus.DireitoExistente(empresa, 8));
-    EXPECT_FALSE(seus.DireitoExistente(empresaInicial, 2));
     seus.cdsGruposUsuario->SetProvider(&daMaria);
     try {
         seus.cdsGruposUsuario->Open();
@@ -320,11 +424,69 @@ TEST_F(AdminScreens, AdministratorSetsUpAStationAndTheNewUserGetsOnlyHisGroupsRi
         EXPECT_TRUE(e.message().contains(QStringLiteral("Sem permissão"))) << e.message().toStdString();
     }
 
+    // Her commercial main window lists what her group allows in the company she works in.
+    GetModuleManager().RegisterModule(new TModuloComercial("{7C0A44E1-0001-4F00-8000-000000000001}", "Programação", 19));
+    GetModuleManager().RegisterModule(new TModuloComercial("{7C0A44E1-0001-4F00-8000-000000000002}", "Parcelas", 10));
+    servidorMaria = std::make_unique<TServidorSessao>(*maria);
+    autenticacaoMaria = std::make_unique<TAutenticacao>(*servidorMaria, GetParamManager(), 2);
+    autenticacaoMaria->VerificarAutorizacaoModulo();
+    if (GetParamManager().CompanyID() != empresa)
+        autenticacaoMaria->TrocarEmpresa(empresa);
+    {
+        TFormPrincipal comercial(std::make_shared<TSessaoMaria>());
+        comercial.show();
+        ASSERT_TRUE(processarAte([&] { return comercial.isVisible() && comercial.AcaoModulo(IdProgramacao); }));
+        EXPECT_TRUE(comercial.AcaoModulo(IdProgramacao)->isVisible());
+        EXPECT_FALSE(comercial.AcaoModulo(IdParcelas)->isVisible());
+        EXPECT_FALSE(comercial.ActionVendasConsolidadas->isVisible());
+        // Its playout consults have no screens in this build: the group is hidden as a whole.
+        EXPECT_FALSE(comercial.MenuCategoria(QStringLiteral("Consultas"))->menuAction()->isVisible());
+        // The administration's features are not the commercial module's.
+        EXPECT_EQ(comercial.AcaoModulo(AdminModuloIDs::Usuarios), nullptr);
+        EXPECT_EQ(comercial.PainelEmpresa->text(), QStringLiteral("Rádio Nova FM"));
+        EXPECT_EQ(comercial.PainelUsuario->text(), QStringLiteral("Maria Souza"));
+        ASSERT_EQ(comercial.AcoesEmpresas().size(), 2);
+
+        comercial.AcaoModulo(IdProgramacao)->trigger();
+        comercial.AcaoModulo(IdProgramacao)->trigger();
+        ASSERT_EQ(comercial.PageControl->count(), 2);
+
+        // The first company is taken away from her group while she works (straight in the
+        // database: the screens' data road is her connection now); her switch to it is refused
+        // by the server and leaves both tabs open.
+        TSqlQuery::exec(server->database(), QStringLiteral("DELETE FROM DIREITOS_GRUPO WHERE CODIGO_GRUPO = ? AND EMPRESA = ?"),
+                        {grupo, empresaInicial});
+        erros.mensagem.clear();
+        for (QAction *a : comercial.AcoesEmpresas())
+            if (a->data().toString() == empresaInicial)
+                a->trigger();
+        EXPECT_TRUE(erros.mensagem.contains(QStringLiteral("não tem acesso"))) << erros.mensagem.toStdString();
+        EXPECT_EQ(comercial.PageControl->count(), 2);
+        EXPECT_EQ(GetParamManager().CompanyID(), empresa);
+        EXPECT_EQ(comercial.PainelEmpresa->text(), QStringLiteral("Rádio Nova FM"));
+        EXPECT_TRUE(comercial.RequisicoesRemotasAtivas());
+        comercial.resize(1024, 640);
+        salvarTela(comercial, QStringLiteral("TFormPrincipal"));
+    }
+
     // The administrator sees both sessions, on the admin main window.
     GetParamManager().SetCompanyID(empresaInicial);
-    TFormPrincAdmin principal;
+    TFormPrincAdmin principal(std::make_shared<TSessaoAdmin>(*admin));
     principal.show();
-    auto *logados = qobject_cast<TFormLogados *>(principal.AbrirModulo(AdminModuloIDs::Logados));
+    ASSERT_TRUE(processarAte([&] { return principal.isVisible(); }));
+    EXPECT_TRUE(principal.ActionUsuarios->isVisible());
+    EXPECT_TRUE(principal.ActionEmpresas->isVisible());
+    EXPECT_FALSE(principal.ActionSagaxTipo->isVisible());
+    EXPECT_TRUE(principal.MenuCategoria(QStringLiteral("Cadastros"))->menuAction()->isVisible());
+    EXPECT_TRUE(principal.dxBarManagerToolbar->isVisible());
+    principal.ActionUsuarios->trigger();
+    ASSERT_EQ(principal.PageControl->count(), 1) << erros.mensagem.toStdString();
+    EXPECT_EQ(principal.PageControl->tabText(0), QStringLiteral("Usuários"));
+    principal.ActionLogados->trigger();
+    ASSERT_EQ(principal.PageControl->count(), 2) << erros.mensagem.toStdString();
+    auto *sheet = qobject_cast<TFormTabSheet *>(principal.PageControl->widget(1));
+    ASSERT_TRUE(sheet);
+    auto *logados = qobject_cast<TFormLogados *>(sheet->Form());
     ASSERT_TRUE(logados);
     ASSERT_TRUE(processarAte([&] { return logados->cdsLogados->Active() && logados->cdsLogados->RecordCount() == 2; }))
         << erros.mensagem.toStdString();
@@ -333,7 +495,10 @@ TEST_F(AdminScreens, AdministratorSetsUpAStationAndTheNewUserGetsOnlyHisGroupsRi
         usuarios << logados->cdsLogados->FieldByName(QStringLiteral("USUARIO")).AsString() + u'/'
                         + logados->cdsLogados->FieldByName(QStringLiteral("MODULO")).AsString();
     EXPECT_EQ(usuarios, (QStringList{QStringLiteral("admin/Admin"), QStringLiteral("maria/Comercial")}));
+    principal.resize(1024, 640);
     salvarTela(principal, QStringLiteral("TFormPrincAdmin"));
+    principal.PageControl->setCurrentIndex(0);
+    salvarTela(principal, QStringLiteral("TFormPrincAdmin-Usuarios"));
 }
 
 namespace {
@@ -548,3 +713,5 @@ TEST_F(AdminScreens, RightsOfTwoCompaniesGoTogetherAndFullAccessDropsOnlyTheComp
     EXPECT_EQ(rows(outra), 2);
     EXPECT_EQ(scalar(QStringLiteral("SELECT ACESSOTOTAL FROM GRUPOS_USUARIO WHERE NOME = 'Dois'")).toString(), QStringLiteral("1"));
 }
+
+#include "AdminScreensTest.moc"

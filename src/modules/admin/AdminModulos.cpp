@@ -9,6 +9,7 @@
 #include "core/DataModuleManager.h"
 #include "core/ModuleManager.h"
 #include "core/ParamManager.h"
+#include "ui/main/BaseMain.h"
 
 TUsuariosModule::TUsuariosModule()
 {
@@ -59,11 +60,12 @@ TConfigGeralModule::TConfigGeralModule()
 void RegistrarModulosAdmin()
 {
     TModuleManager &m = GetModuleManager();
-    m.RegisterModule(new TUsuariosModule);
-    m.RegisterModule(new TGruposUsuarioModule);
-    m.RegisterModule(new TEmpresaModule);
-    m.RegisterModule(new TLogadosModule);
-    m.RegisterModule(new TConfigGeralModule);
+    // The administration's features belong to the admin module's main window alone.
+    for (TModule *modulo : std::initializer_list<TModule *>{new TUsuariosModule, new TGruposUsuarioModule, new TEmpresaModule,
+                                                           new TLogadosModule, new TConfigGeralModule}) {
+        DefinirModulosMenu(*modulo, {8});
+        m.RegisterModule(modulo);
+    }
     GetDataModuleManager().RegistrarDataModule(TDmEmpresaFaturamento::staticMetaObject);
     RegistrarConfiguracoesGerais(GetParamManager());
 }

@@ -2,8 +2,13 @@
 
 #include "AdminOperacoes.h"
 
+#include "core/Autenticacao.h"
+#include "core/EmailSettings.h"
+#include "core/IntercomSessao.h"
 #include "core/ParamManager.h"
 #include "ui/MessageBoxes.h"
+#include "ui/mail/FrameConfigEmail.h"
+#include "ui/main/IntegracaoFactory.h"
 
 #include "base/Exceptions.h"
 
@@ -16,6 +21,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -66,6 +73,7 @@ void RegistrarConfiguracoesGerais(TParamManager &m)
     registrar(m, QStringLiteral("PREFIXO_ARQUIVOS"), QString(), ssCompany);
     registrar(m, QStringLiteral("PalistoAPIURL"), QString(), ssGlobal);
     registrar(m, QStringLiteral("PalistoAPIKey"), QString(), ssCompany);
+    RegistrarDeclaracoes(m, TEmailSettings::declaracoes());
 }
 
 std::function<bool(const QString &)> &TFormConfigGeral::Pergunta()
@@ -79,13 +87,24 @@ TFormConfigGeral::TFormConfigGeral(QWidget *owner) : TFormBaseDialog(owner)
     setObjectName(QStringLiteral("TFormConfigGeral"));
     setWindowTitle(QStringLiteral("Configuração"));
 
-    // "Integração Automação": the playout systems registered in this build (none yet).
+    // "Integração Automação": the registered playout adapters, the chosen one's frame below.
     PageControl->setTabText(0, QStringLiteral("Integração Automação"));
     ComboSistema = new QComboBox(TabDetalhes);
     ComboSistema->setObjectName(QStringLiteral("ComboSistema"));
     PanelSistema = new QWidget(TabDetalhes);
+    PanelSistema->setObjectName(QStringLiteral("PanelSistema"));
+    auto *painel = new QVBoxLayout(PanelSistema);
+    painel->setContentsMargins(0, 0, 0, 0);
     LayoutDetalhes->addRow(QStringLiteral("&Sistema:"), ComboSistema);
     LayoutDetalhes->addRow(PanelSistema);
+
+    auto *email = new QWidget(PageControl);
+    email->setObjectName(QStringLiteral("TabEmail"));
+    PageControl->addTab(email, QStringLiteral("E-mail"));
+    auto *le = new QVBoxLayout(email);
+    FrameEmail = new TFrameConfigEmail(email);
+    le->addWidget(FrameEmail);
+    le->addStretch();
 
     auto *outras = new QWidget(PageControl);
     outras->setObjectName(QStringLiteral("TabOutras"));
@@ -136,7 +155,29 @@ TFormConfigGeral::TFormConfigGeral(QWidget *owner) : TFormBaseDialog(owner)
     lo->addStretch();
 
     carregar();
+    connect(ComboSistema, &QComboBox::currentIndexChanged, this, [this] { sistemaAlterado(); });
     resize(620, 560);
+}
+
+void TFormConfigGeral::sistemaAlterado()
+{
+    delete m_frameSistema;
+    m_frameSistema = nullptr;
+    const QString id = ComboSistema->currentData().toString();
+    if (id.isEmpty())
+        return;
+    for (int i = 0; i < TIntegracaoManager::FactoryCount(); ++i) {
+        const TIntegracaoFactory &f = TIntegracaoManager::GetFactory(i);
+        if (f.ID() != id)
+            continue;
+        if (const QMetaObject *cls = f.FrameClassConfig()) {
+            m_frameSistema = qobject_cast<TFrameBaseConfig *>(cls->newInstance(Q_ARG(QWidget *, nullptr)));
+            ORBENTA_ASSERT(m_frameSistema);
+            PanelSistema->layout()->addWidget(m_frameSistema);
+            m_frameSistema->LerParametros();
+        }
+        return;
+    }
 }
 
 QCheckBox *TFormConfigGeral::Check(const QString &setting) const
@@ -153,6 +194,32 @@ void TFormConfigGeral::carregar()
     PageControl->setCurrentIndex(0);
     ComboSistema->clear();
     ComboSistema->addItem(QString(), QString());
+    QList<QPair<QString, QString>> sistemas;
+    for (int i = 0; i < TIntegracaoManager::FactoryCount(); ++i) {
+        const TIntegracaoFactory &f = TIntegracaoManager::GetFactory(i);
+        sistemas.append({f.NomeSistema(), f.ID()});
+    }
+    std::sort(sistemas.begin(), sistemas.end(),
+              [](const auto &a, const auto &b) { return QString::localeAwareCompare(a.first, b.first) < 0; });
+    for (const auto &[nome, id] : sistemas)
+        ComboSistema->addItem(nome, id);
+    const QString playerId = m.GetParamValue(QStringLiteral("PlayerID")).toString();
+    for (int i = 1; i < ComboSistema->count(); ++i)
+        if (!playerId.isEmpty() && ComboSistema->itemData(i).toString().compare(playerId, Qt::CaseInsensitive) == 0)
+            ComboSistema->setCurrentIndex(i);
+    sistemaAlterado();
+
+    FrameEmail->LerParametros();
+    // The test mail goes to the user configuring it.
+    QString usuarioEmail, usuarioNome;
+    if (const TAutenticacao *auth = TAutenticacao::Instance()) {
+        usuarioEmail = auth->Dados().email;
+        usuarioNome = auth->Dados().nomeCompleto;
+    }
+    FrameEmail->ConfigurarEmail(QStringLiteral("Orbenta - Teste de E-mail"),
+                                QStringLiteral("Esse e-mail foi enviado através do sistema Orbenta durante teste na "
+                                               "configuração do servidor SMTP."),
+                                usuarioEmail, usuarioNome);
     for (const auto &[name, check] : m_checks)
         check->setChecked(m.GetParamValue(name).toBool());
     EditUnidadesPorSegundo->setValue(m.GetParamValue(kUnidades).toInt());
@@ -171,9 +238,15 @@ void TFormConfigGeral::Confirmar()
     // choice is only required once there is one.
     if (ComboSistema->count() > 1 && ComboSistema->currentData().toString().isEmpty())
         throw EValidationError(QStringLiteral("Selecione um sistema de áudio/vídeo."), ComboSistema);
+    if (m_frameSistema)
+        m_frameSistema->Validar();
+    FrameEmail->Validar();
     TParamManager &m = GetParamManager();
     if (ComboSistema->count() > 1)
         m.SetParamValue(QStringLiteral("PlayerID"), ComboSistema->currentData().toString());
+    if (m_frameSistema)
+        m_frameSistema->GravarParametros();
+    FrameEmail->GravarParametros();
     for (const auto &[name, check] : m_checks)
         m.SetParamValue(name, check->isChecked());
     m.SetParamValue(QStringLiteral("PREFIXO_MUSICA"), EditPrefixoMusical->text());

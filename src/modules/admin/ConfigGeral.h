@@ -1,8 +1,8 @@
 #pragma once
 
 // The general configuration ("Configuração") of the administration: the playout system of the
-// company, the other commercial and music settings and the listener web service's address and
-// token. Each control shows its setting when the dialog opens and writes it back on OK only.
+// company with its adapter's own settings frame, the company's mail server, the other
+// commercial and music settings and the listener web service's address and token. Each control shows its setting when the dialog opens and writes it back on OK only.
 // "Unidades por segundo" is never written here: the server converts every stored time and
 // stores the new rate, after the user confirmed (twice when precision is lost).
 //
@@ -17,6 +17,8 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
+class TFrameBaseConfig;
+class TFrameConfigEmail;
 class TParamManager;
 
 // Registers the settings of the dialog that the core did not register (defaults and scopes).
@@ -31,6 +33,9 @@ public:
 
     QComboBox *ComboSistema = nullptr;
     QWidget *PanelSistema = nullptr;
+    // The settings frame of the chosen playout adapter (null when it has none).
+    TFrameBaseConfig *FrameSistema() const { return m_frameSistema; }
+    TFrameConfigEmail *FrameEmail = nullptr;
     QSpinBox *EditUnidadesPorSegundo = nullptr;
     QSpinBox *EditSegundosPrecoMedio = nullptr;
     QComboBox *ComboFormatoTimeCode = nullptr;
@@ -49,6 +54,8 @@ protected:
 
 private:
     void carregar();
+    void sistemaAlterado();
     void alterarUnidadesPorSegundo();
+    TFrameBaseConfig *m_frameSistema = nullptr;
     QList<QPair<QString, QCheckBox *>> m_checks;
 };

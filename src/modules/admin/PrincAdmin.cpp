@@ -4,91 +4,130 @@
 #include "EmpresaCon.h"
 
 #include "core/ModuleManager.h"
+#include "ui/forms/EntityModule.h"
 #include "ui/forms/TratamentoExcecao.h"
+#include "ui/main/FormTabSheet.h"
+#include "ui/main/IntegracaoFactory.h"
 
 #include "base/Exceptions.h"
 
-#include <QDialog>
+#include <QAction>
+#include <QMenu>
 #include <QMenuBar>
-#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
 
-TFormPrincAdmin::TFormPrincAdmin(QWidget *parent) : QMainWindow(parent)
+namespace {
+
+bool ehModuloAdmin(const QString &id)
 {
-    setObjectName(QStringLiteral("TFormPrincAdmin"));
-    setWindowTitle(QStringLiteral("Orbenta Admin"));
-    Abas = new QTabWidget(this);
-    Abas->setObjectName(QStringLiteral("Abas"));
-    Abas->setTabsClosable(true);
-    Abas->setDocumentMode(true);
-    connect(Abas, &QTabWidget::tabCloseRequested, this, [this](int i) {
-        QWidget *w = Abas->widget(i);
-        Abas->removeTab(i);
-        w->deleteLater();
-    });
-    setCentralWidget(Abas);
-
-    ActionUsuarios = acao(AdminModuloIDs::Usuarios, QStringLiteral("ActionUsuarios"));
-    ActionGrupos = acao(AdminModuloIDs::Grupos, QStringLiteral("ActionGrupos"));
-    ActionEmpresas = acao(AdminModuloIDs::Empresas, QStringLiteral("ActionEmpresas"));
-    ActionLogados = acao(AdminModuloIDs::Logados, QStringLiteral("ActionLogados"),
-                         QStringLiteral("Mostra os usuários que estão usando o sistema"));
-    ActionConfig = acao(AdminModuloIDs::ConfigGeral, QStringLiteral("ActionConfig"));
-
-    QMenu *cadastros = menuBar()->addMenu(QStringLiteral("Cadastros"));
-    cadastros->addActions({ActionUsuarios, ActionGrupos, ActionEmpresas});
-    menuBar()->addMenu(QStringLiteral("Consultas"))->addAction(ActionLogados);
-    menuBar()->addMenu(QStringLiteral("Ferramentas"))->addAction(ActionConfig);
-    menuBar()->addMenu(QStringLiteral("Ajuda"));
-
-    QToolBar *barra = addToolBar(QStringLiteral("Principal"));
-    barra->setObjectName(QStringLiteral("BarraPrincipal"));
-    barra->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    barra->addActions({ActionUsuarios, ActionGrupos});
-    barra->addSeparator();
-    barra->addAction(ActionLogados);
-    barra->addSeparator();
-    barra->addAction(ActionConfig);
-    statusBar();
-    resize(1100, 700);
+    return id == AdminModuloIDs::Usuarios || id == AdminModuloIDs::Grupos || id == AdminModuloIDs::Empresas
+           || id == AdminModuloIDs::Logados || id == AdminModuloIDs::ConfigGeral;
 }
 
-QAction *TFormPrincAdmin::acao(const QString &moduloId, const QString &nome, const QString &dica)
+} // namespace
+
+bool TSagaxUtils::SistemaAutomacaoUsaSagax()
 {
-    TModule *m = GetModuleManager().FindModule(moduloId);
-    auto *a = new QAction(m ? m->Caption() : nome, this);
-    a->setObjectName(nome);
-    a->setToolTip(dica.isEmpty() ? a->text() : dica);
-    a->setEnabled(m != nullptr);
-    connect(a, &QAction::triggered, this, [this, moduloId] { ExecutarNaTela([&] { AbrirModulo(moduloId); }); });
+    const QString id = GetIntegracaoFactory().ID();
+    return id.compare(QLatin1String("{E1771AA6-94E8-44B1-B2A5-1BBD0940D0D3}"), Qt::CaseInsensitive) == 0
+           || id.compare(QLatin1String("{D411F425-9AAB-402E-886F-D423072625E3}"), Qt::CaseInsensitive) == 0;
+}
+
+TFormPrincAdmin::TFormPrincAdmin(std::shared_ptr<ISessaoPrincipal> sessao, QWidget *owner)
+    : TBaseMainForm(std::move(sessao), owner)
+{
+    setObjectName(QStringLiteral("TFormPrincAdmin"));
+    setProperty("designCaption", QStringLiteral("Orbenta Admin"));
+
+    ActionUsuarios = acaoModulo(AdminModuloIDs::Usuarios, "ActionUsuarios", QStringLiteral("Usuários"));
+    ActionGrupos = acaoModulo(AdminModuloIDs::Grupos, "ActionGrupos", QStringLiteral("Grupos"));
+    ActionEmpresas = acaoModulo(AdminModuloIDs::Empresas, "ActionEmpresas", QStringLiteral("Empresas"));
+    ActionConfig = acaoModulo(AdminModuloIDs::ConfigGeral, "ActionConfig", QStringLiteral("Configuração"));
+    ActionLogados = acaoModulo(AdminModuloIDs::Logados, "ActionLogados", QStringLiteral("Logados"),
+                               QStringLiteral("Mostra os usuários que estão usando o sistema"));
+    ActionSagaxTipo = acaoTela("ActionSagaxTipo", QStringLiteral("Sagax - Tipo de conteúdo"), QStringLiteral("TFormSagaxTipoCon"));
+    ActionSagaxProdutora = acaoTela("ActionSagaxProdutora", QStringLiteral("Sagax - Produtora"), QStringLiteral("TFormSagaxProdutoraCon"));
+    ActionSagaxClasse = acaoTela("ActionSagaxClasse", QStringLiteral("Sagax - Classe de conteúdo"), QStringLiteral("TFormSagaxClasseCon"));
+    ActionSagaxConteudoNaoUtilizado =
+        acaoTela("ActionSagaxConteudoNaoUtilizado", QStringLiteral("Sagax - Conteúdo Não Utilizado"),
+                 QStringLiteral("TFormSagaxConteudoNaoUtilizado"));
+
+    QMenu *cadastros = ObterMenuCategoria(QStringLiteral("&Cadastros"));
+    cadastros->addActions({ActionUsuarios, ActionGrupos, ActionEmpresas});
+    cadastros->addSeparator();
+    cadastros->addActions({ActionSagaxTipo, ActionSagaxProdutora, ActionSagaxClasse});
+    QMenu *consultas = ObterMenuCategoria(QStringLiteral("&Consultas"));
+    consultas->addAction(ActionLogados);
+    consultas->addSeparator();
+    consultas->addAction(ActionSagaxConteudoNaoUtilizado);
+    dxBarFerramentas->insertAction(dxBarFerramentas->actions().value(0), ActionConfig);
+    dxBarFerramentas->insertSeparator(dxBarFerramentas->actions().value(1));
+
+    dxBarManagerToolbar->addActions({ActionUsuarios, ActionGrupos});
+    dxBarManagerToolbar->addSeparator();
+    dxBarManagerToolbar->addAction(ActionLogados);
+    dxBarManagerToolbar->addSeparator();
+    dxBarManagerToolbar->addAction(ActionConfig);
+}
+
+QAction *TFormPrincAdmin::acaoModulo(const QString &moduloId, const char *nome, const QString &caption,
+                                     const QString &dica)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(nome));
+    if (!dica.isEmpty())
+        a->setToolTip(dica);
+    connect(a, &QAction::triggered, this, [this, moduloId] { ExecutarNaTela([&] { AbrirModuloAdmin(moduloId); }); });
     return a;
 }
 
-QWidget *TFormPrincAdmin::AbrirModulo(const QString &moduloId)
+QAction *TFormPrincAdmin::acaoTela(const char *nome, const QString &caption, const QString &tela)
+{
+    // The Sagax screens belong to the playout integration; they open through what it registers
+    // under the screen's class name ("TFormSagaxTipoCon" ...).
+    auto *a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(nome));
+    a->setProperty("tela", tela);
+    SetAcaoVisivel(a, false);
+    connect(a, &QAction::triggered, this, [this, tela] { ExecutarNaTela([&] { AbrirTela(tela); }); });
+    return a;
+}
+
+QWidget *TFormPrincAdmin::AbrirModuloAdmin(const QString &moduloId)
 {
     auto *m = qobject_cast<TVisualModule *>(GetModuleManager().FindModule(moduloId));
     if (!m)
         throw EError(QStringLiteral("Módulo não registrado: %1").arg(moduloId));
-    // The companies register has no consult of its own in the module; the administration's
-    // companies consult stands for it.
-    const QMetaObject *classe = m->FormClass;
-    if (!classe && moduloId == AdminModuloIDs::Empresas)
-        classe = &TFormEmpresaCon::staticMetaObject;
-    ORBENTA_ASSERT_MSG(classe, QStringLiteral("Tela do módulo não definida: ") + m->Caption());
-    if (m->Modal) {
-        QObject *o = classe->newInstance(Q_ARG(QWidget *, this));
-        auto *dialog = qobject_cast<QDialog *>(o);
-        ORBENTA_ASSERT(dialog);
-        dialog->exec();
-        dialog->deleteLater();
+    // The companies register lists its rows in the administration's companies consult (inactive
+    // companies grey), editing through the module's company form.
+    if (moduloId == AdminModuloIDs::Empresas && !m->FormClass)
+        return AbrirForm(&TFormEmpresaCon::staticMetaObject);
+    const int antes = PageControl->count();
+    AbrirModulo(*m);
+    if (m->Modal || PageControl->count() == antes)
         return nullptr;
-    }
-    QObject *o = classe->newInstance(Q_ARG(QWidget *, Abas));
-    auto *w = qobject_cast<QWidget *>(o);
-    ORBENTA_ASSERT(w);
-    w->setWindowFlags(Qt::Widget);
-    Abas->setCurrentIndex(Abas->addTab(w, m->Caption()));
-    w->show();
-    return w;
+    auto *sheet = qobject_cast<TFormTabSheet *>(PageControl->currentWidget());
+    return sheet ? sheet->Form() : nullptr;
+}
+
+bool TFormPrincAdmin::ModuloNoMenu(const TModule &module) const
+{
+    return !ehModuloAdmin(module.ID) && TBaseMainForm::ModuloNoMenu(module);
+}
+
+void TFormPrincAdmin::ConfigurarAcoes()
+{
+    TBaseMainForm::ConfigurarAcoes();
+    // An action whose feature is not registered has nothing to open.
+    const TModuleManager &modulos = GetModuleManager();
+    SetAcaoVisivel(ActionUsuarios, modulos.FindModule(AdminModuloIDs::Usuarios) != nullptr);
+    SetAcaoVisivel(ActionGrupos, modulos.FindModule(AdminModuloIDs::Grupos) != nullptr);
+    SetAcaoVisivel(ActionEmpresas, modulos.FindModule(AdminModuloIDs::Empresas) != nullptr);
+    SetAcaoVisivel(ActionConfig, modulos.FindModule(AdminModuloIDs::ConfigGeral) != nullptr);
+    SetAcaoVisivel(ActionLogados, modulos.FindModule(AdminModuloIDs::Logados) != nullptr);
+    const bool sagax = TSagaxUtils::SistemaAutomacaoUsaSagax();
+    for (QAction *a : {ActionSagaxTipo, ActionSagaxProdutora, ActionSagaxClasse, ActionSagaxConteudoNaoUtilizado})
+        SetAcaoVisivel(a, sagax && TelaRegistrada(a->property("tela").toString()));
+    OcultarMenusVazios();
 }

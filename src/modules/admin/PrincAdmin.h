@@ -1,34 +1,50 @@
 #pragma once
 
-// The administration module's main window ("Orbenta Admin"): menus Cadastros, Consultas,
-// Ferramentas and Ajuda, a tool bar, and a tabbed work area where each action opens its screen
-// in a new tab (the configuration is modal). It is a plain QMainWindow here; it takes the
-// module main-window base as its parent class once that base is part of the program.
+// The administration module's main window ("Orbenta Admin"), on the module main-window base:
+// menus "Cadastros" (Usuários, Grupos, Empresas, then the Sagax registers), "Consultas"
+// (Logados, then the unused Sagax content), "Ferramentas" (Configuração, then the base's
+// entries) and "Ajuda"; a tool bar with Usuários, Grupos, Logados and Configuração. Each action
+// opens its screen in a new tab; the configuration is a modal dialog. The Sagax entries show
+// only with a Sagax playout adapter whose screens are registered (TBaseMainForm::RegistrarTela).
 //
-//   auto *w = new TFormPrincAdmin;
+//   auto w = std::make_unique<TFormPrincAdmin>(std::make_shared<TSessaoPrincipal>());
 //   w->ActionUsuarios->trigger();
 
-#include <QMainWindow>
+#include "ui/main/BaseMain.h"
 
-class QTabWidget;
-
-class TFormPrincAdmin : public QMainWindow
+class TFormPrincAdmin : public TBaseMainForm
 {
     Q_OBJECT
 
 public:
-    explicit TFormPrincAdmin(QWidget *parent = nullptr);
+    explicit TFormPrincAdmin(std::shared_ptr<ISessaoPrincipal> sessao, QWidget *owner = nullptr);
 
     QAction *ActionUsuarios = nullptr;
     QAction *ActionGrupos = nullptr;
     QAction *ActionEmpresas = nullptr;
-    QAction *ActionLogados = nullptr;
     QAction *ActionConfig = nullptr;
-    QTabWidget *Abas = nullptr;
+    QAction *ActionLogados = nullptr;
+    QAction *ActionSagaxTipo = nullptr;
+    QAction *ActionSagaxProdutora = nullptr;
+    QAction *ActionSagaxClasse = nullptr;
+    QAction *ActionSagaxConteudoNaoUtilizado = nullptr;
 
-    // Opens the screen of a registered module: a new tab, or a modal dialog for a modal one.
-    QWidget *AbrirModulo(const QString &moduloId);
+    // Opens the screen of one of the administration's registered features: a new tab (returns
+    // its form), or the modal dialog of a modal one (returns null).
+    QWidget *AbrirModuloAdmin(const QString &moduloId);
+
+protected:
+    void ConfigurarAcoes() override;
+    // The administration's own features have their actions here; other features (the note
+    // window) join the menus as in every module.
+    bool ModuloNoMenu(const TModule &module) const override;
 
 private:
-    QAction *acao(const QString &moduloId, const QString &nome, const QString &dica = {});
+    QAction *acaoModulo(const QString &moduloId, const char *nome, const QString &caption, const QString &dica = {});
+    QAction *acaoTela(const char *nome, const QString &caption, const QString &tela);
 };
+
+// True when the installation's playout adapter is one of the two Sagax adapters.
+namespace TSagaxUtils {
+bool SistemaAutomacaoUsaSagax();
+}

@@ -146,6 +146,19 @@ int TGridDataController::LarguraColuna(int displayWidth, int digitWidth)
     return displayWidth == 0 ? 60 : displayWidth * digitWidth + 4;
 }
 
+namespace {
+
+// A field's column: wide enough for its values, and never narrower than its caption (with room
+// for the sort mark), so a one-character flag still shows "Ativo" whole.
+int larguraCampo(const TField &f, int digitWidth)
+{
+    const int valores =
+        TGridDataController::LarguraColuna(f.Size() > 0 && isTextType(f.DataType()) ? std::min(f.Size(), 40) : 0, digitWidth);
+    return std::max(valores, int(f.DisplayLabel().size()) * digitWidth + 20);
+}
+
+} // namespace
+
 void TGridDataController::CriarColunasDosCampos(const QString &viewName, int digitWidth)
 {
     if (!viewName.isEmpty())
@@ -176,7 +189,7 @@ void TGridDataController::CriarColunasDosCampos(const QString &viewName, int dig
                 c.editor = TGridEditorKind::geImagem;
             else if (isMemoType(f.DataType()))
                 c.editor = TGridEditorKind::geMemo;
-            c.width = LarguraColuna(f.Size() > 0 && isTextType(f.DataType()) ? std::min(f.Size(), 40) : 0, digitWidth);
+            c.width = larguraCampo(f, digitWidth);
             m_columns.push_back(c);
             col = ColumnCount() - 1;
         }
@@ -223,7 +236,7 @@ void TGridDataController::AplicarVisualizacao(int digitWidth)
             continue;
         TGridColumn &c = m_columns[col];
         c.visible = f->Visible();
-        c.width = LarguraColuna(f->Size() > 0 && isTextType(f->DataType()) ? std::min(f->Size(), 40) : 0, digitWidth);
+        c.width = larguraCampo(*f, digitWidth);
         c.position = pos++;
     }
     // Columns outside the view follow, hidden, in field order.

@@ -137,6 +137,17 @@ void TBaseMainForm::RemoverTelas()
     telas().clear();
 }
 
+bool TBaseMainForm::TelaRegistrada(const QString &nome)
+{
+    return telas().contains(nome);
+}
+
+void TBaseMainForm::AbrirTela(const QString &nome)
+{
+    if (const TAbrirTela abrir = telas().value(nome))
+        abrir(*this);
+}
+
 TBaseMainForm::TBaseMainForm(std::shared_ptr<ISessaoPrincipal> sessao, QWidget *owner)
     : TFormBase(owner), m_sessao(std::move(sessao))
 {
@@ -279,10 +290,7 @@ void TBaseMainForm::criarAcoes()
     // later subsystems, opened through what they register.
     const auto tela = [this](QAction *a, const QString &nome) {
         connect(a, &QAction::triggered, this, [this, nome] {
-            naTela([this, &nome] {
-                if (const TAbrirTela abrir = telas().value(nome))
-                    abrir(*this);
-            });
+            naTela([this, &nome] { AbrirTela(nome); });
         });
     };
     tela(ActionLogExportacao, QStringLiteral("TFormLogExportacao"));
@@ -414,13 +422,6 @@ void TBaseMainForm::ConfigurarAcoes()
         const int direito = m ? DireitoMenu(*m) : 0;
         SetAcaoVisivel(it.value(), m && (direito == 0 || m_sessao->VerificarAutorizacao(direito)));
     }
-    // A group menu whose entries are all hidden is hidden as well.
-    for (QMenu *menu : std::as_const(m_menusCategoria)) {
-        const auto acoes = menu->actions();
-        const bool algum = std::any_of(acoes.begin(), acoes.end(), [](QAction *a) { return a->isVisible(); });
-        menu->menuAction()->setVisible(algum);
-    }
-    dxBarManagerToolbar->setVisible(!dxBarManagerToolbar->actions().isEmpty());
     SetAcaoVisivel(ActionLogExportacao, telas().contains(QStringLiteral("TFormLogExportacao")));
     ActionPalistoParticipacao->setVisible(telas().contains(QStringLiteral("TFormPalistoParticipacaoImportador"))
                                           && !parametro(QStringLiteral("PalistoAPIKey")).toString().isEmpty());
@@ -428,6 +429,18 @@ void TBaseMainForm::ConfigurarAcoes()
         ConfigurarAcaoPorDireito(ActionVendasConsolidadas, 91);
     else
         SetAcaoVisivel(ActionVendasConsolidadas, false);
+    OcultarMenusVazios();
+}
+
+void TBaseMainForm::OcultarMenusVazios()
+{
+    // A group menu whose entries are all hidden is hidden as well; so is an empty tool bar.
+    const auto algumaVisivel = [](const QList<QAction *> &acoes) {
+        return std::any_of(acoes.begin(), acoes.end(), [](QAction *a) { return a->isVisible() && !a->isSeparator(); });
+    };
+    for (QMenu *menu : std::as_const(m_menusCategoria))
+        menu->menuAction()->setVisible(algumaVisivel(menu->actions()));
+    dxBarManagerToolbar->setVisible(algumaVisivel(dxBarManagerToolbar->actions()));
 }
 
 void TBaseMainForm::EmpresaTrocada()

@@ -65,6 +65,9 @@ public:
     using TAbrirTela = std::function<void(TBaseMainForm &)>;
     static void RegistrarTela(const QString &nome, TAbrirTela abrir);
     static void RemoverTelas();
+    static bool TelaRegistrada(const QString &nome);
+    // Opens a registered screen; nothing when none is registered under that name.
+    void AbrirTela(const QString &nome);
 
     QTabWidget *PageControl = nullptr;
     QStatusBar *StatusBar = nullptr;
@@ -130,6 +133,9 @@ protected:
     virtual void ConfigurarAcoes();
     // The work after the current company changed, and once when the window is first shown.
     virtual void EmpresaTrocada();
+    // Hides the group menus (and the tool bar) whose entries are all hidden; the end of
+    // ConfigurarAcoes, again by a derived form that changed its own actions after the base's.
+    void OcultarMenusVazios();
     // Which registered features this window lists: visual modules in the menu, of this module.
     virtual bool ModuloNoMenu(const TModule &module) const;
 

@@ -4,7 +4,10 @@
 #include "IntegracaoFactory.h"
 #include "LogExportacaoPendenteFrame.h"
 
+#include "core/EmailSettings.h"
+#include "core/IntercomSessao.h"
 #include "core/ModuloAtual.h"
+#include "core/ParamManager.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -70,11 +73,14 @@ std::unique_ptr<TBaseMainForm> CriarFormPrincipal(const TModulo &modulo, std::sh
     case 5: return std::make_unique<TFormPrincLocutor>(std::move(sessao));
     case 6: return std::make_unique<TFormPrincGravacao>(std::move(sessao));
     case 7: return std::make_unique<TFormPrincFinanceiro>(std::move(sessao));
-    default: return std::make_unique<TFormPrincAdminModulo>(std::move(sessao));
+    default: return nullptr;
     }
 }
 
 void RegistrarModulosPrincipais()
 {
     RegistrarAnotaFlutua();
+    // The mail keys of the company and of the user, which the compose dialog and the SMTP
+    // settings frame read and write.
+    RegistrarDeclaracoes(GetParamManager(), TEmailSettings::declaracoes());
 }

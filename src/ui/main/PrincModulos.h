@@ -67,10 +67,10 @@ ORBENTA_FORM_PRINC(TFormPrincJornalismo, "Jornalismo")
 ORBENTA_FORM_PRINC(TFormPrincLocutor, "Locutor")
 ORBENTA_FORM_PRINC(TFormPrincGravacao, "Gravação")
 ORBENTA_FORM_PRINC(TFormPrincFinanceiro, "Financeiro")
-ORBENTA_FORM_PRINC(TFormPrincAdminModulo, "Orbenta Admin")
 
 #undef ORBENTA_FORM_PRINC
 
-// The main window of the module (by its number), and the features every module lists.
+// The main window of the module (by its number), and the features every module lists. The
+// administration's window (TFormPrincAdmin) belongs to its own module: null for number 8.
 std::unique_ptr<TBaseMainForm> CriarFormPrincipal(const TModulo &modulo, std::shared_ptr<ISessaoPrincipal> sessao);
 void RegistrarModulosPrincipais();
