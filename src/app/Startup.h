@@ -1,8 +1,9 @@
 #pragma once
 
-// The program's start-up in its fixed order: logging, settings, the SQL dialect, the module from
-// the command line, the application's title, the connection, the login, the module check with
-// the start company and the keep-alive pinger, analytics, and the module's main window.
+// The program's start-up in its fixed order: logging, settings, the program-wide exception
+// filter, the SQL dialect, the module from the command line, the application's title and icon,
+// the connection, the login, the module check with the start company and the keep-alive pinger,
+// analytics, and the module's main window.
 //
 //   TStartup startup;
 //   if (!startup.Iniciar(app)) return startup.CodigoSaida();
@@ -20,6 +21,7 @@ class QApplication;
 class ISecretStore;
 class TCoreServices;
 class TDmROConnection;
+class TFiltroExcecoes;
 class TIntercomSessao;
 class TNevraClientConnection;
 class TPingBanco;
@@ -65,6 +67,7 @@ public:
     void EmpresaCarregada(const QString &empresaId) override;
 
 private:
+    std::unique_ptr<TFiltroExcecoes> m_filtro;
     std::shared_ptr<ISecretStore> m_secrets;
     QString m_iniPath;
     std::unique_ptr<TNevraClientConnection> m_connection;

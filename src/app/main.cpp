@@ -1,6 +1,7 @@
 // The desktop client's entry point: the module from the command line, then the start-up in its
 // fixed order (see Startup.h) and the message loop of the module's main window.
 
+#include "FiltroExcecoes.h"
 #include "Startup.h"
 
 #include "core/DmEmpresa.h"
@@ -18,7 +19,7 @@ int main(int argc, char **argv)
     if (!modulo)
         return 0;
 
-    QApplication app(argc, argv);
+    TOrbentaApplication app(argc, argv);
     // The consults print their grids through the report engine.
     TPrintControlWrapper::Registrar();
     TPrintControlWrapper::SetFonteNomeEmpresa([] { return TDmEmpresa::NomeEmpresaImpressao(); });

@@ -1,12 +1,16 @@
 // The program as a person uses it: orbenta-server runs as its own process on a loopback port,
 // the login form is filled in offscreen, and the module's main window opens.
 
+#include "app/FiltroExcecoes.h"
 #include "app/LoginForms.h"
 #include "app/Startup.h"
 
 #include "core/ModuloAtual.h"
 #include "core/NevraClientConnection.h"
 #include "core/ParamManager.h"
+#include "ui/forms/TratamentoExcecao.h"
+
+#include "base/Exceptions.h"
 
 #include "LoginTestSupport.h"
 
@@ -123,5 +127,31 @@ TEST(StartupWidget, LogsInThroughTheLoginFormAndOpensTheModulesMainWindow)
     EXPECT_TRUE(startup.MainWindow()->windowTitle().startsWith(QStringLiteral("Orbenta Comercial")));
     EXPECT_FALSE(GetParamManager().CompanyID().isEmpty());
     EXPECT_EQ(ModuloAtual(), 2);
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
     startup.Finalizar();
+}
+
+TEST(FiltroExcecoes, ScreenFailuresGoThroughTheProgramsFilterWhileItIsInstalled)
+{
+    QTemporaryDir config;
+    GetParamManager().SetAppDataRoot(config.path(), QStringLiteral("orbenta"));
+    QStringList boxes;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            box->reject();
+        }
+    });
+    closer.start(20);
+    const EError lost(QStringLiteral("Connection reset by peer"));
+    {
+        TFiltroExcecoes filtro;
+        TratarExcecaoDaTela(lost);
+    }
+    TratarExcecaoDaTela(lost); // the screens' own handling again
+    closer.stop();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Erro de comunicação com o servidor."))) << boxes[0].toStdString();
+    EXPECT_EQ(boxes[1], QStringLiteral("Connection reset by peer"));
 }
