@@ -5,6 +5,7 @@
 #include "core/DmUsuario.h"
 #include "core/OrbentaLib.h"
 #include "core/ParamManager.h"
+#include "core/Refresher.h"
 #include "core/StringUtils.h"
 #include "ui/MessageBoxes.h"
 #include "ui/forms/HintUtils.h"
@@ -120,6 +121,7 @@ TFiltroExcecoesPrograma::~TFiltroExcecoesPrograma()
     QObject::disconnect(m_fimDoPrograma);
     SetTratadorExcecaoDaTela({});
     TBaseThread::SetExceptionDisplay({});
+    TRefresher::Instance().SetErrorHandler({});
     filtroAtual = nullptr;
 }
 
@@ -128,6 +130,7 @@ void TFiltroExcecoesPrograma::Instalar()
     TErrorFilter *filtro = m_filtro.get();
     SetTratadorExcecaoDaTela([filtro](const std::exception &e) { filtro->TratarExcecao(e); });
     TBaseThread::SetExceptionDisplay([filtro](const EError &e) { filtro->TratarExcecao(e); });
+    TRefresher::Instance().SetErrorHandler([filtro](const std::exception &e) { filtro->TratarExcecao(e); });
     if (QCoreApplication *app = QCoreApplication::instance())
         m_fimDoPrograma = QObject::connect(app, &QCoreApplication::aboutToQuit, [this] { m_encerrando = true; });
     filtroAtual = filtro;

@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "FiltroExcecoes.h"
 #include "FormAtualizacao.h"
 #include "LoginForms.h"
 #include "SessionDialogs.h"
@@ -36,6 +37,10 @@
 #include "base/Exceptions.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 
 namespace {
 
@@ -51,6 +56,32 @@ private:
 };
 
 } // namespace
+
+// The module's icon, drawn: the switch word's initial on the module's own colour, so that the
+// eight programs on a task bar tell apart at a glance.
+static QIcon IconeDoModulo(const TModulo &modulo)
+{
+    QIcon icon;
+    const QColor cor = QColor::fromHsv((modulo.numero * 45) % 360, 170, 190);
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(cor);
+        p.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
+        QFont font = p.font();
+        font.setBold(true);
+        font.setPixelSize(qMax(8, size * 5 / 8));
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(pixmap.rect(), Qt::AlignCenter, modulo.palavra.left(1).toUpper());
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
 
 // The module's main window, with the session dialogs of this library behind its password and
 // about entries.
@@ -140,6 +171,7 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
     // 5. The module and the application's title.
     DefinirModuloAtual(modulo);
     app.setApplicationDisplayName(modulo.titulo);
+    app.setWindowIcon(IconeDoModulo(modulo));
 
     // 6. The connection, then the login.
     m_connection = std::make_unique<TNevraClientConnection>();
@@ -235,4 +267,7 @@ void TStartup::TrocarEmpresa(const QString &empresaId)
 void TStartup::IniciarPinger()
 {
     m_pinger = std::make_unique<TPingBanco>(m_connection->Message(), m_connection->Channel());
+    // Ping failures that are not the connection's go to the program-wide filter.
+    if (TErrorFilter *filtro = FiltroExcecoesAtual())
+        m_pinger->SetErrorHandler([filtro](const std::exception &e) { filtro->TratarExcecao(e); });
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The program's start-up in its fixed order: logging, settings, the SQL dialect, the module from
-// the command line, the application's title, the connection, the login, the module check with
-// the start company and the keep-alive pinger, analytics, and the module's main window.
+// the command line, the application's title and icon, the connection, the login, the module check
+// with the start company and the keep-alive pinger, analytics, and the module's main window.
 //
 //   TStartup startup;
 //   if (!startup.Iniciar(app)) return startup.CodigoSaida();

@@ -36,6 +36,36 @@ std::unique_ptr<IAdminService> TNevraClientConnection::AdminService()
     return CoAdminService::Create(Message(), Channel());
 }
 
+std::unique_ptr<IAutomacaoService> TNevraClientConnection::AutomacaoService()
+{
+    return CoAutomacaoService::Create(Message(), Channel());
+}
+
+std::unique_ptr<IComercialService> TNevraClientConnection::ComercialService()
+{
+    return CoComercialService::Create(Message(), Channel());
+}
+
+std::unique_ptr<IComercialService_Async> TNevraClientConnection::ComercialServiceAsync()
+{
+    return CoComercialService_Async::Create(Message(), Channel());
+}
+
+std::unique_ptr<IFinanceiroService> TNevraClientConnection::FinanceiroService()
+{
+    return CoFinanceiroService::Create(Message(), Channel());
+}
+
+std::unique_ptr<IMusicalService> TNevraClientConnection::MusicalService()
+{
+    return CoMusicalService::Create(Message(), Channel());
+}
+
+std::unique_ptr<IOuvintesService> TNevraClientConnection::OuvintesService()
+{
+    return CoOuvintesService::Create(Message(), Channel());
+}
+
 std::unique_ptr<INevraLoginService> TNevraClientConnection::NevraLoginService()
 {
     return CoNevraLoginService::Create(Message(), Channel());

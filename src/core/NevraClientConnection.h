@@ -11,7 +11,13 @@
 #include "ClientConnection.h"
 
 class IAdminService;
+class IAutomacaoService;
+class IComercialService;
+class IComercialService_Async;
+class IFinanceiroService;
+class IMusicalService;
 class INevraLoginService;
+class IOuvintesService;
 
 class TNevraClientConnection : public TClientConnection
 {
@@ -23,6 +29,12 @@ public:
 
     // Every accessor builds a new proxy on the connection's message and active channel.
     std::unique_ptr<IAdminService> AdminService();
+    std::unique_ptr<IAutomacaoService> AutomacaoService();
+    std::unique_ptr<IComercialService> ComercialService();
+    std::unique_ptr<IComercialService_Async> ComercialServiceAsync();
+    std::unique_ptr<IFinanceiroService> FinanceiroService();
+    std::unique_ptr<IMusicalService> MusicalService();
+    std::unique_ptr<IOuvintesService> OuvintesService();
     std::unique_ptr<INevraLoginService> NevraLoginService();
 
     // The inherited login, then the server session back on the current company (empty before

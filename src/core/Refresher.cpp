@@ -42,12 +42,7 @@ TRefresher::TRefresher(QObject *parent)
         TClientConnection *c = TClientConnection::Current();
         return c ? c->ClientID() : QString();
     };
-    m_onError = [](const std::exception &e) {
-        if (const auto *err = dynamic_cast<const EError *>(&e))
-            TLog::Instance().LogException(QStringLiteral("TRefresher"), *err);
-        else
-            TLog::Instance().LogError(QString::fromUtf8(e.what()));
-    };
+    SetErrorHandler({});
     TNotificationService::Instance().Subscribe(MsgRequisicoesRemotasAtivadas, this, &TRefresher::remoteRequestsOn);
     TNotificationService::Instance().Subscribe(MsgRequisicoesRemotasDesativadas, this, &TRefresher::remoteRequestsOff);
 }
@@ -63,6 +58,19 @@ TRefresher &TRefresher::Instance()
     return *instance;
 }
 
+void TRefresher::SetErrorHandler(std::function<void(const std::exception &)> handler)
+{
+    if (!handler) {
+        handler = [](const std::exception &e) {
+            if (const auto *err = dynamic_cast<const EError *>(&e))
+                TLog::Instance().LogException(QStringLiteral("TRefresher"), *err);
+            else
+                TLog::Instance().LogError(QString::fromUtf8(e.what()));
+        };
+    }
+    m_onError = std::move(handler);
+}
+
 void TRefresher::RegisterModule(IRefreshableModule *module)
 {
     if (std::find(m_modules.begin(), m_modules.end(), module) == m_modules.end())
@@ -76,6 +84,7 @@ void TRefresher::UnregisterModule(IRefreshableModule *module)
 
 void TRefresher::RefreshDataTable(const QString &providerName, const QString &senderId)
 {
+    TLog::Instance().LogMessage(QStringLiteral("Refresher: Recebido Refresh ") + providerName);
     if (QThread::currentThread() == thread()) {
         handleEvent(providerName, senderId);
         return;

@@ -54,8 +54,8 @@ public:
 
     // The own client id, compared with each event's sender; the current connection's by default.
     void SetOwnClientId(std::function<QString()> ownClientId) { m_ownClientId = std::move(ownClientId); }
-    // Where a refresh failure goes; the log by default (the program sets the error filter).
-    void SetErrorHandler(std::function<void(const std::exception &)> handler) { m_onError = std::move(handler); }
+    // Where a refresh failure goes; the log when none is given (the program sets its error filter).
+    void SetErrorHandler(std::function<void(const std::exception &)> handler);
 
 private:
     void handleEvent(const QString &providerName, const QString &senderId);

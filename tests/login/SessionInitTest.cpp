@@ -210,15 +210,22 @@ TEST_F(SessionInitTest, MissingAddressFileAndDialogCancelledEndsTheLogin)
     EXPECT_FALSE(connection.LoggedIn());
 }
 
-TEST_F(SessionInitTest, LostSessionIsLoggedInAgainAndTheCallRepeated)
+TEST_F(SessionInitTest, LostSessionIsLoggedInAgainOnTheCurrentCompanyAndTheCallRepeated)
 {
     writeIni(ini, Up, server.port());
     ui.passes = {{QStringLiteral("admin"), AdminPassword}};
     ASSERT_TRUE(login());
+    ASSERT_GT(connection.LoggedUser().AvailableCompanies.Count(), 0);
+    const QString empresa = connection.LoggedUser().AvailableCompanies[0]->CompanyID.trimmed();
+    connection.AdminService()->TrocarEmpresa(empresa);
+    GetParamManager().SetCompanyID(empresa);
 
     server.server->login().logout(connection.ClientID()); // as after a server restart
     EXPECT_NO_THROW(connection.AdminService()->Ping());
     EXPECT_TRUE(connection.LoggedIn());
+    // The new session works in the company the client is in.
+    EXPECT_EQ(server.server->context().requireSession(connection.ClientID()).companyId.trimmed(), empresa);
+    GetParamManager().SetCompanyID(QString());
 }
 
 TEST(SessionUpdate, NewerClientHandsOverToTheUpdateAndAFailedOneLetsTheSessionGoOn)

@@ -1,12 +1,16 @@
 // The program as a person uses it: orbenta-server runs as its own process on a loopback port,
 // the login form is filled in offscreen, and the module's main window opens.
 
+#include "app/FiltroExcecoes.h"
 #include "app/LoginForms.h"
 #include "app/Startup.h"
 
 #include "core/ModuloAtual.h"
 #include "core/NevraClientConnection.h"
 #include "core/ParamManager.h"
+#include "ui/forms/TratamentoExcecao.h"
+
+#include "base/Exceptions.h"
 
 #include "LoginTestSupport.h"
 
@@ -126,5 +130,6 @@ TEST(StartupWidget, LogsInThroughTheLoginFormAndOpensTheModulesMainWindow)
     // The mail settings are declared, so the mail screens read and write them.
     for (const char *key : {"SMTP_HOST", "SMTP_HOST_USUARIO", "SMTP_SSL_USUARIO", "AssinaturaEmail"})
         EXPECT_TRUE(GetParamManager().HasParam(QString::fromLatin1(key))) << key;
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
     startup.Finalizar();
 }

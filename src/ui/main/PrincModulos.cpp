@@ -80,7 +80,4 @@ std::unique_ptr<TBaseMainForm> CriarFormPrincipal(const TModulo &modulo, std::sh
 void RegistrarModulosPrincipais()
 {
     RegistrarAnotaFlutua();
-    // The mail keys of the company and of the user, which the compose dialog and the SMTP
-    // settings frame read and write.
-    RegistrarDeclaracoes(GetParamManager(), TEmailSettings::declaracoes());
 }
