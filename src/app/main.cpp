@@ -32,6 +32,7 @@ int main(int argc, char **argv)
         if (!anexo.enderecoDestinatario.isEmpty())
             dialogo.AdicionarDestinatario(anexo.enderecoDestinatario, anexo.nomeDestinatario, {});
         dialogo.SetAssunto(anexo.assunto);
+        dialogo.SetCopiaRemetente(true);
         dialogo.Anexar(anexo.path);
         dialogo.exec();
     });

@@ -1,9 +1,12 @@
 #include "GridReport.h"
 
+#include "pivot/PivotEngine.h"
 #include "pivot/PivotMatrix.h"
 #include "ui/grid/GridDataController.h"
 
 #include <QLocale>
+
+#include <algorithm>
 
 namespace {
 
@@ -166,4 +169,30 @@ TTabelaImpressa TGridReport::Tabela(const TPivotMatrix &matrix)
         (cabecalho ? t.cabecalho : t.linhas).append(l);
     }
     return t;
+}
+
+QString TGridReport::TextoFiltro(const TPivotEngine &engine)
+{
+    QStringList partes;
+    for (int i = 0; i < engine.fieldCount(); ++i) {
+        const TPivotField &f = engine.field(i);
+        if (!f.visible || !f.hasFilter())
+            continue;
+        QList<TPivotKey> chaves(f.filterValues.cbegin(), f.filterValues.cend());
+        std::sort(chaves.begin(), chaves.end(),
+                  [&engine](const TPivotKey &a, const TPivotKey &b) { return engine.compareValues(a, b) < 0; });
+        QStringList valores;
+        for (const TPivotKey &k : chaves) {
+            const QString texto = engine.valueText(i, k);
+            valores << (k.isNull() ? QStringLiteral("(Vazio)") : k.kind() == TPivotKey::kText ? u'\'' + texto + u'\'' : texto);
+        }
+        const QString campo = f.displayCaption();
+        if (f.filterType == ftIncluded)
+            partes << (valores.size() == 1 ? QStringLiteral("%1 = %2").arg(campo, valores.front())
+                                           : QStringLiteral("%1 em (%2)").arg(campo, valores.join(QStringLiteral(", "))));
+        else
+            partes << (valores.size() == 1 ? QStringLiteral("%1 <> %2").arg(campo, valores.front())
+                                           : QStringLiteral("%1 não está em (%2)").arg(campo, valores.join(QStringLiteral(", "))));
+    }
+    return partes.join(QStringLiteral(" E "));
 }

@@ -15,6 +15,7 @@
 #include <functional>
 
 class TGridDataController;
+class TPivotEngine;
 class TPivotMatrix;
 struct TGridGroup;
 
@@ -24,5 +25,8 @@ namespace TGridReport {
 TTabelaImpressa Tabela(const TGridDataController &grid,
                        const std::function<bool(const TGridGroup &)> &expandido = {});
 TTabelaImpressa Tabela(const TPivotMatrix &matrix);
+// The values a pivot's filters keep or leave out, as the printout's filter line
+// ("Tipo <> 'D' E Mês em (janeiro, fevereiro)"); empty when nothing is filtered.
+QString TextoFiltro(const TPivotEngine &engine);
 
 } // namespace TGridReport

@@ -70,6 +70,8 @@ TPreparedReport TPrintControlWrapper::Preparar(const QString &titulo) const
             pagina.filtro = c.TextoFiltro();
         tabela = TGridReport::Tabela(c, [grid](const TGridGroup &g) { return grid->GrupoExpandido(g); });
     } else if (m_pivot) {
+        // The pivot's field areas do not print, so the values its filters leave out are named.
+        pagina.filtro = TGridReport::TextoFiltro(m_pivot->engine());
         tabela = TGridReport::Tabela(TPivotMatrix::build(m_pivot->engine()));
     }
     TPreparedReport report = TTabelaReport::Preparar(tabela, pagina);

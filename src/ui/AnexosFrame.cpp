@@ -5,6 +5,7 @@
 #include "PrevisualizarColagem.h"
 #include "ProgressoDX.h"
 #include "ShellUtils.h"
+#include "forms/BaseForm.h"
 
 #include "core/ParamManager.h"
 #include "data/DataSet.h"
@@ -150,6 +151,49 @@ TAnexosFrame::TAnexosFrame(QWidget *parent, TSettingsSource settings, std::uniqu
     EscolherDestino = [this](const QString &sugestao) { return QFileDialog::getSaveFileName(this, QString(), sugestao); };
     AbrirNoSistema = [](const QString &arquivo) { TShellUtils::Executar(arquivo); };
     PrevisualizarColagem = [](const QImage &imagem) { return TFormPrevisualizarColagem::Executar(imagem); };
+    LigarFormulario();
+}
+
+void TAnexosFrame::LigarFormulario()
+{
+    auto *form = qobject_cast<TFormBase *>(window());
+    if (!form || form == m_formularioLigado)
+        return;
+    m_formularioLigado = form;
+    QPointer<TAnexosFrame> self(this);
+    form->SetOnDropFiles([self](const QStringList &arquivos) {
+        if (!self)
+            return;
+        try {
+            self->activateWindow();
+            self->Anexar(arquivos);
+        } catch (const EError &e) {
+            MostrarErro(e.message());
+        }
+    });
+    form->OnPaste = [self] {
+        if (!self)
+            return false;
+        try {
+            return self->Colar(QApplication::clipboard()->mimeData());
+        } catch (const EError &e) {
+            MostrarErro(e.message());
+            return true;
+        }
+    };
+}
+
+void TAnexosFrame::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange)
+        LigarFormulario();
+    QWidget::changeEvent(event);
+}
+
+void TAnexosFrame::showEvent(QShowEvent *event)
+{
+    LigarFormulario();
+    QWidget::showEvent(event);
 }
 
 TAnexosFrame::~TAnexosFrame() = default;

@@ -21,6 +21,7 @@
 #include "core/SettingDeclaration.h"
 
 #include <QIcon>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -130,6 +131,10 @@ public:
     QAction *ActionRenomear() const { return m_actRenomear; }
     QAction *ActionSalvarComo() const { return m_actSalvarComo; }
 
+    // The edit form (a TFormBase) holding the frame: its file drops and its Ctrl+V come here.
+    // Runs when the frame is made, gets a new parent or is shown.
+    void LigarFormulario();
+
 Q_SIGNALS:
     // A file of a multi-file attach was attached (index from 0).
     void arquivoAnexado(int indice);
@@ -137,6 +142,8 @@ Q_SIGNALS:
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QVariant setting(const QString &name) const;
@@ -157,5 +164,6 @@ private:
     QStringList m_exclusoesPendentes;
     std::unique_ptr<QTemporaryDir> m_pastaTemporaria;
     QTableView *m_grid;
+    QPointer<QWidget> m_formularioLigado;
     QAction *m_actAnexar, *m_actColar, *m_actExcluir, *m_actAbrir, *m_actSalvarComo, *m_actRenomear;
 };

@@ -147,6 +147,14 @@ INSTANTIATE_TEST_SUITE_P(
         AreaCase{"FilterArea", {QStringLiteral("Regiao")}, {}, {QStringLiteral("D")},
                  {{{Sul}, {}, QStringLiteral("150.15"), 10},
                   {{Norte}, {}, QStringLiteral("0.30"), 9},
+                  {{}, {}, QStringLiteral("150.45"), 19}}},
+        AreaCase{"AllFourAreas", {QStringLiteral("Regiao"), QStringLiteral("Cliente")},
+                 {QStringLiteral("Ano"), QStringLiteral("Mes")}, {QStringLiteral("D")},
+                 {{{Sul, QStringLiteral("Ávila")}, {2024, 1}, QStringLiteral("100.10"), 1},
+                  {{Sul, QStringLiteral("Bruno")}, {2024, 2}, QString(), 7},
+                  {{Sul}, {2024}, QStringLiteral("150.15"), 10},
+                  {{Norte}, {2024, 2}, QStringLiteral("0.20"), 5},
+                  {{}, {2024, 1}, QStringLiteral("100.20"), 5},
                   {{}, {}, QStringLiteral("150.45"), 19}}}),
     [](const ::testing::TestParamInfo<AreaCase> &p) { return std::string(p.param.name); });
 

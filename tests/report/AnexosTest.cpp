@@ -1,18 +1,23 @@
 #include "../mail/FakeHttpServer.h"
 
 #include "ui/AnexosFrame.h"
+#include "ui/forms/BaseForm.h"
 #include "ui/PrevisualizarColagem.h"
 #include "ui/ZipUtils.h"
 
 #include "data/DataSet.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -285,6 +290,38 @@ TEST_F(TAnexosFixture, PastedTextIsLeftToTheFocusedControl)
     texto.setText(QStringLiteral("um texto"));
     EXPECT_FALSE(f.Colar(&texto));
     EXPECT_EQ(anexos.RecordCount(), 0);
+}
+
+TEST_F(TAnexosFixture, TheEditFormsDropsAndPastesGoToTheFrame)
+{
+    TFormBase form;
+    TAnexosFrame &f = criar();
+    EXPECT_FALSE(form.OnPaste);
+    f.setParent(&form);
+    ASSERT_TRUE(form.OnPaste);
+    EXPECT_TRUE(form.acceptDrops());
+
+    auto *copiado = new QMimeData;
+    copiado->setUrls({QUrl::fromLocalFile(arquivo(QStringLiteral("colado.pdf")))});
+    QApplication::clipboard()->setMimeData(copiado);
+    EXPECT_TRUE(form.OnPaste());
+    EXPECT_EQ(anexos.RecordCount(), 1);
+    QApplication::clipboard()->setText(QStringLiteral("texto"));
+    EXPECT_FALSE(form.OnPaste());
+
+    QMimeData solto;
+    solto.setUrls({QUrl::fromLocalFile(arquivo(QStringLiteral("solto.txt")))});
+    QDragEnterEvent entrada(QPoint(1, 1), Qt::CopyAction, &solto, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &entrada);
+    EXPECT_TRUE(entrada.isAccepted());
+    QDropEvent drop(QPointF(1, 1), Qt::CopyAction, &solto, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &drop);
+    EXPECT_EQ(anexos.RecordCount(), 2);
+    EXPECT_EQ(anexos.FieldByName(QStringLiteral("EXTENSAO")).AsString(), QStringLiteral(".TXT"));
+
+    // A frame that is gone leaves the form's events without effect.
+    frame.reset();
+    EXPECT_FALSE(form.OnPaste());
 }
 
 TEST_F(TAnexosFixture, PastedImageIsPreviewedNamedAttachedAsJpegAndItsFileRemoved)

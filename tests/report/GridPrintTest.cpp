@@ -225,6 +225,14 @@ TEST(PivotPrint, MatrixPrintsItsSpansTreeAndTotals)
     EXPECT_TRUE(celulas.contains(TPivotMatrix::grandTotalText()));
     // The grand total of "Valor" over everything: 160.75.
     EXPECT_TRUE(celulas.contains(m.cell(m.rowCount() - 1, m.columnCount() - 1).text));
+
+    // The filter line names what the filters keep or leave out, values in their sort order.
+    EXPECT_EQ(TGridReport::TextoFiltro(e), QString());
+    e.setFieldFilter(e.indexOfField(QStringLiteral("Tipo")), ftIncluded, {TPivotKey::text(QStringLiteral("R"))});
+    e.setFieldFilter(e.indexOfField(QStringLiteral("Regiao")), ftExcluded,
+                     {TPivotKey::text(QStringLiteral("Sul")), TPivotKey::text(QStringLiteral("Norte")), TPivotKey()});
+    EXPECT_EQ(TGridReport::TextoFiltro(e),
+              QStringLiteral("Regiao não está em ((Vazio), 'Norte', 'Sul') E Tipo = 'R'"));
 }
 
 // ---- the consults' "Imprimir" ------------------------------------------------------------------
@@ -316,4 +324,14 @@ TEST(ConsultaImpressao, PivotConsultPrintsThePivotInLandscape)
     EXPECT_TRUE(celulas.contains(QStringLiteral("Campinas")));
     EXPECT_TRUE(celulas.contains(QStringLiteral("Santos")));
     EXPECT_TRUE(celulas.contains(TPivotMatrix::grandTotalText()));
+    EXPECT_TRUE(textos(p, QStringLiteral("MemoFiltro")).isEmpty());
+
+    // The field areas do not print, so a value the filters leave out is named on the page.
+    TPivotEngine &e = form.PivotGrid->engine();
+    e.setFieldFilter(e.indexOfField(QStringLiteral("Cidade")), ftExcluded, {TPivotKey::text(QStringLiteral("Santos"))});
+    form.PivotGrid->refresh();
+    form.ActionImprimir->trigger();
+    ASSERT_EQ(vistos.size(), 2u);
+    EXPECT_EQ(textos(vistos[1].pages[0], QStringLiteral("MemoFiltro")), QStringList{"Cidade <> 'Santos'"});
+    EXPECT_FALSE(textos(vistos[1].pages[0], QStringLiteral("Celula")).contains(QStringLiteral("Santos")));
 }

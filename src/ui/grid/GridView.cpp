@@ -372,8 +372,8 @@ void TGridView::headerMenu(const QPoint &pos)
             {QStringLiteral("Contagem"), TSummaryKind::skCount}, {QStringLiteral("Média"), TSummaryKind::skAverage},
         };
         for (const auto &[caption, kind] : kinds)
-            summary->addAction(caption, this, [this, section, kind] {
-                m_controller.Column(section).summary = kind;
+            summary->addAction(caption, this, [this, section, summaryKind = kind] {
+                m_controller.Column(section).summary = summaryKind;
                 AplicarColunas();
             });
         menu.addSeparator();
