@@ -9,6 +9,7 @@
 #include "admin/PrincAdmin.h"
 #include "core/Analytics.h"
 #include "core/AppRegistry.h"
+#include "core/Autorizacao.h"
 #include "core/ClientConnectionConfig.h"
 #include "core/CoreServices.h"
 #include "core/CoreSettings.h"
@@ -206,6 +207,15 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
         return false;
     }
 
+    // The data sets and edit forms ask the session's rights: a form opens read-only, and a
+    // delete is refused, where the user lacks the right in the current company.
+    TAutenticacao *auth = m_auth.get();
+    GetAutorizacao().SetVerificador([auth](const QString &id, const QString &empresa) {
+        return empresa.isEmpty() ? auth->VerificarAutorizacao(id.toInt())
+                                 : auth->VerificarAutorizacaoPorEmpresa(empresa, id.toInt());
+    });
+    GetAutorizacao().SetFullAccess([auth] { return auth->Dados().acessoTotal; });
+
     // 8. Analytics, then the module's main window.
     TAnalytics &analytics = GetAnalytics();
     analytics.SetAppID(QStringLiteral("6f72626e7461636c69656e74"));
@@ -223,6 +233,8 @@ void TStartup::Finalizar()
     GetAnalytics().Parar();
     m_mainWindow.reset();
     m_pinger.reset();
+    GetAutorizacao().SetVerificador({});
+    GetAutorizacao().SetFullAccess({});
     m_auth.reset();
     m_core.reset();
     m_intercom.reset();

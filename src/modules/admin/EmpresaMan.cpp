@@ -3,7 +3,7 @@
 #include "ConfiguracoesEmpresa.h"
 #include "EmpresaFaturamentoData.h"
 
-#include "core/DireitosData.h"
+#include "core/Autorizacao.h"
 #include "core/ParamManager.h"
 #include "ui/forms/DataBinding.h"
 #include "ui/forms/TratamentoExcecao.h"
@@ -54,7 +54,7 @@ QDoubleSpinBox *percentual(QWidget *parent, const char *name)
 
 std::function<bool()> &TFormEmpresaMan::AcessoTotal()
 {
-    static std::function<bool()> f = [] { return GetDireitosDM().AcessoTotal(); };
+    static std::function<bool()> f = [] { return GetAutorizacao().FullAccess(); };
     return f;
 }
 
