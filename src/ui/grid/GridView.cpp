@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -51,18 +52,51 @@ private:
     TGridView *m_grid;
 };
 
-// Text cells drawn on one line with the painter (selection, colour, alignment, "…" when the text
-// is wider than the cell), without the style's multi-line text layout: opening a consult
-// paints a few hundred cells. Group rows, check boxes and images go to the styled delegate.
+// The cells of the grid, painted by hand because opening a consult paints a few hundred of them:
+// - text cells on one line with the painter (selection, colour, alignment, "…" when the text is
+//   wider than the cell), measured at most once, without the style's multi-line text layout;
+// - check-box cells as the style's indicator, drawn once per look into a pixmap and then copied;
+// - in the table, the grid lines as one-pixel fills along each cell's right and bottom edges, in
+//   the style's grid colour (where QTableView would stroke them, pixel by pixel, across the
+//   viewport).
+// Group rows and images go to the styled delegate.
 class TGridCellDelegate : public QStyledItemDelegate
 {
 public:
-    TGridCellDelegate(const TGridDataController &controller, QObject *parent)
-        : QStyledItemDelegate(parent), m_controller(controller)
+    TGridCellDelegate(const TGridDataController &controller, bool gridLines, QObject *parent)
+        : QStyledItemDelegate(parent), m_controller(controller), m_gridLines(gridLines)
     {
     }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!m_gridLines) {
+            paintCell(p, option, index);
+            return;
+        }
+        QStyleOptionViewItem cell(option);
+        cell.rect.adjust(0, 0, -1, -1);
+        paintCell(p, cell, index);
+        const QWidget *w = option.widget;
+        const QStyle *style = w ? w->style() : QApplication::style();
+        const QColor grid = QColor::fromRgba(QRgb(style->styleHint(QStyle::SH_Table_GridLineColor, &option, w)));
+        const QRect &r = option.rect;
+        if (option.direction == Qt::RightToLeft)
+            p->fillRect(QRect(r.left(), r.top(), 1, r.height()), grid);
+        else
+            p->fillRect(QRect(r.right(), r.top(), 1, r.height()), grid);
+        p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), grid);
+    }
+
+private:
+    static QPalette::ColorGroup colorGroup(const QStyleOptionViewItem &option)
+    {
+        return !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+               : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                        : QPalette::Inactive;
+    }
+
+    void paintCell(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
     {
         const int column = index.column();
         if (column < 0 || column >= m_controller.ColumnCount() || index.data(TGridModel::IsGroupRole).toBool()) {
@@ -70,16 +104,18 @@ public:
             return;
         }
         const TGridEditorKind kind = m_controller.Column(column).editor;
-        if (kind == TGridEditorKind::geCheckBox || kind == TGridEditorKind::geImagem) {
+        if (kind == TGridEditorKind::geImagem) {
             QStyledItemDelegate::paint(p, option, index);
             return;
         }
         const bool selected = option.state & QStyle::State_Selected;
-        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
-                                           : (option.state & QStyle::State_Active) ? QPalette::Active
-                                                                                    : QPalette::Inactive;
+        const QPalette::ColorGroup group = colorGroup(option);
         if (selected)
             p->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        if (kind == TGridEditorKind::geCheckBox) {
+            paintCheck(p, option, index);
+            return;
+        }
         const QString text = index.data(Qt::DisplayRole).toString();
         if (text.isEmpty())
             return;
@@ -114,8 +150,49 @@ public:
         p->restore();
     }
 
-private:
+    // The indicator where the style's item view would put it, drawn once per look.
+    void paintCheck(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        if (!(opt.features & QStyleOptionViewItem::HasCheckIndicator))
+            return;
+        const QWidget *w = option.widget;
+        QStyle *style = w ? w->style() : QApplication::style();
+        const QRect check = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, w);
+        if (!check.isValid())
+            return;
+        QStyle::State state = opt.state & ~QStyle::State_HasFocus;
+        state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
+        state |= opt.checkState == Qt::Checked          ? QStyle::State_On
+                 : opt.checkState == Qt::PartiallyChecked ? QStyle::State_NoChange
+                                                          : QStyle::State_Off;
+        const qreal dpr = p->device() ? p->device()->devicePixelRatio() : 1.0;
+        const QString key = QStringLiteral("orbenta-grid-check-%1-%2x%3-%4-%5-%6")
+                                .arg(uint(state))
+                                .arg(check.width())
+                                .arg(check.height())
+                                .arg(dpr)
+                                .arg(opt.palette.cacheKey())
+                                .arg(quintptr(style));
+        QPixmap pixmap;
+        if (!QPixmapCache::find(key, &pixmap)) {
+            pixmap = QPixmap(check.size() * dpr);
+            pixmap.setDevicePixelRatio(dpr);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            QStyleOptionViewItem indicator(opt);
+            indicator.rect = QRect(QPoint(0, 0), check.size());
+            indicator.state = state;
+            style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &indicator, &painter, w);
+            painter.end();
+            QPixmapCache::insert(key, pixmap);
+        }
+        p->drawPixmap(check.topLeft(), pixmap);
+    }
+
     const TGridDataController &m_controller;
+    bool m_gridLines;
 };
 
 TGridView::TGridView(QWidget *parent) : QWidget(parent)
@@ -129,17 +206,23 @@ TGridView::TGridView(QWidget *parent) : QWidget(parent)
     rows->setDefaultSectionSize(fontMetrics().height() + 6);
     m_table->setWordWrap(false);
     m_table->setCornerButtonEnabled(false);
-    m_table->setShowGrid(true);
-    m_table->setItemDelegate(new TGridCellDelegate(m_controller, m_table));
+    // The delegate draws the grid lines (see TGridCellDelegate).
+    m_table->setShowGrid(false);
+    m_table->setItemDelegate(new TGridCellDelegate(m_controller, true, m_table));
     m_tree = new QTreeView(this);
     m_tree->setObjectName(QStringLiteral("Tree"));
     m_tree->setUniformRowHeights(true);
     m_tree->setRootIsDecorated(true);
     m_tree->setItemsExpandable(true);
     m_tree->setAllColumnsShowFocus(true);
-    m_tree->setItemDelegate(new TGridCellDelegate(m_controller, m_tree));
+    m_tree->setItemDelegate(new TGridCellDelegate(m_controller, false, m_tree));
     m_tree->hide();
     for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(m_table), static_cast<QAbstractItemView *>(m_tree)}) {
+        // Cell texts skip the typographic shaping (kerning, ligatures) that scripts such as
+        // Latin do not need; scripts that need it are still shaped.
+        QFont font = v->font();
+        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+        v->setFont(font);
         v->setSelectionMode(QAbstractItemView::ExtendedSelection);
         v->setSelectionBehavior(QAbstractItemView::SelectRows);
         v->setEditTriggers(QAbstractItemView::NoEditTriggers);
