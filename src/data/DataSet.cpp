@@ -428,6 +428,10 @@ TVariant TDataSet::fieldValue(const TField &f) const
 
 TVariant TDataSet::ValueOfSlot(std::uint32_t slot, const TField &field) const
 {
+    // A data field of a stored slot is the store's cell (what fieldValue reads for a candidate);
+    // calculated and lookup fields read through the candidate.
+    if (field.m_kind == TFieldKind::fkData && m_data)
+        return field.m_column < 0 ? TVariant::null() : m_data->store().value(field.m_column, slot);
     auto *self = const_cast<TDataSet *>(this);
     const auto saved = m_candidate;
     self->m_candidate = slot;

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -18,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <optional>
 #include <set>
 
 // The footer under the grid: each visible column's summary text, aligned with its section.
@@ -77,9 +78,7 @@ public:
         QStyleOptionViewItem cell(option);
         cell.rect.adjust(0, 0, -1, -1);
         paintCell(p, cell, index);
-        const QWidget *w = option.widget;
-        const QStyle *style = w ? w->style() : QApplication::style();
-        const QColor grid = QColor::fromRgba(QRgb(style->styleHint(QStyle::SH_Table_GridLineColor, &option, w)));
+        const QColor grid = gridColor(option);
         const QRect &r = option.rect;
         if (option.direction == Qt::RightToLeft)
             p->fillRect(QRect(r.left(), r.top(), 1, r.height()), grid);
@@ -96,10 +95,29 @@ private:
                                                         : QPalette::Inactive;
     }
 
+    static QStyle *styleOf(const QStyleOptionViewItem &option)
+    {
+        return option.widget ? option.widget->style() : QApplication::style();
+    }
+
+    // The style's grid colour, asked again only when the palette or the style changes.
+    QColor gridColor(const QStyleOptionViewItem &option) const
+    {
+        const QStyle *style = styleOf(option);
+        if (style != m_gridStyle || option.palette.cacheKey() != m_gridPalette) {
+            m_gridStyle = style;
+            m_gridPalette = option.palette.cacheKey();
+            m_grid = QColor::fromRgba(QRgb(style->styleHint(QStyle::SH_Table_GridLineColor, &option, option.widget)));
+        }
+        return m_grid;
+    }
+
     void paintCell(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
     {
         const int column = index.column();
-        if (column < 0 || column >= m_controller.ColumnCount() || index.data(TGridModel::IsGroupRole).toBool()) {
+        // Only a grouped grid has group rows.
+        const bool grouped = !m_controller.Root().groups.empty();
+        if (column < 0 || column >= m_controller.ColumnCount() || (grouped && index.data(TGridModel::IsGroupRole).toBool())) {
             QStyledItemDelegate::paint(p, option, index);
             return;
         }
@@ -143,56 +161,84 @@ private:
         else if (align & Qt::AlignHCenter)
             x = r.left() + (r.width() - width) / 2;
         const int y = r.top() + (r.height() - fm.height()) / 2 + fm.ascent();
-        p->save();
+        // Pen and font put back by hand: a full save/restore of the painter per cell costs more.
+        const QPen pen = p->pen();
+        std::optional<QFont> font;
+        if (p->font() != option.font) {
+            font = p->font();
+            p->setFont(option.font);
+        }
         p->setPen(color);
-        p->setFont(option.font);
         p->drawText(QPoint(x, y), shown);
-        p->restore();
+        p->setPen(pen);
+        if (font)
+            p->setFont(*font);
     }
 
-    // The indicator where the style's item view would put it, drawn once per look.
+    // The indicator where the style's item view puts it, drawn once per look (state, size,
+    // palette, style, pixel ratio) and copied afterwards.
     void paintCheck(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
     {
-        QStyleOptionViewItem opt(option);
-        initStyleOption(&opt, index);
-        if (!(opt.features & QStyleOptionViewItem::HasCheckIndicator))
+        const QVariant value = index.data(Qt::CheckStateRole);
+        if (!value.isValid())
             return;
-        const QWidget *w = option.widget;
-        QStyle *style = w ? w->style() : QApplication::style();
-        const QRect check = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, w);
-        if (!check.isValid())
-            return;
-        QStyle::State state = opt.state & ~QStyle::State_HasFocus;
-        state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
-        state |= opt.checkState == Qt::Checked          ? QStyle::State_On
-                 : opt.checkState == Qt::PartiallyChecked ? QStyle::State_NoChange
-                                                          : QStyle::State_Off;
+        const auto checkState = static_cast<Qt::CheckState>(value.toInt());
+        QStyle::State state = option.state & ~(QStyle::State_HasFocus | QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
+        state |= checkState == Qt::Checked          ? QStyle::State_On
+                 : checkState == Qt::PartiallyChecked ? QStyle::State_NoChange
+                                                      : QStyle::State_Off;
+        QStyle *style = styleOf(option);
         const qreal dpr = p->device() ? p->device()->devicePixelRatio() : 1.0;
-        const QString key = QStringLiteral("orbenta-grid-check-%1-%2x%3-%4-%5-%6")
-                                .arg(uint(state))
-                                .arg(check.width())
-                                .arg(check.height())
-                                .arg(dpr)
-                                .arg(opt.palette.cacheKey())
-                                .arg(quintptr(style));
-        QPixmap pixmap;
-        if (!QPixmapCache::find(key, &pixmap)) {
-            pixmap = QPixmap(check.size() * dpr);
-            pixmap.setDevicePixelRatio(dpr);
-            pixmap.fill(Qt::transparent);
-            QPainter painter(&pixmap);
-            QStyleOptionViewItem indicator(opt);
-            indicator.rect = QRect(QPoint(0, 0), check.size());
-            indicator.state = state;
-            style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &indicator, &painter, w);
-            painter.end();
-            QPixmapCache::insert(key, pixmap);
+        const TCheckKey key{uint(state), option.rect.size(), option.direction, dpr, option.palette.cacheKey(), style};
+        auto it = std::find_if(m_checks.begin(), m_checks.end(), [&](const TCheck &c) { return c.key == key; });
+        if (it == m_checks.end()) {
+            // The check box column shows no text nor decoration, so where the indicator goes
+            // within the cell depends on the cell's size and direction only.
+            QStyleOptionViewItem opt(option);
+            initStyleOption(&opt, index);
+            const QRect check = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, option.widget);
+            TCheck c{key, check.topLeft() - option.rect.topLeft(), {}};
+            if (check.isValid()) {
+                c.pixmap = QPixmap(check.size() * dpr);
+                c.pixmap.setDevicePixelRatio(dpr);
+                c.pixmap.fill(Qt::transparent);
+                QPainter painter(&c.pixmap);
+                opt.rect = QRect(QPoint(0, 0), check.size());
+                opt.state = state;
+                style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &opt, &painter, option.widget);
+            }
+            if (m_checks.size() >= 16)
+                m_checks.erase(m_checks.begin());
+            m_checks.push_back(std::move(c));
+            it = m_checks.end() - 1;
         }
-        p->drawPixmap(check.topLeft(), pixmap);
+        if (!it->pixmap.isNull())
+            p->drawPixmap(option.rect.topLeft() + it->offset, it->pixmap);
     }
+
+    struct TCheckKey
+    {
+        uint state;
+        QSize size;
+        Qt::LayoutDirection direction;
+        qreal dpr;
+        qint64 palette;
+        const QStyle *style;
+        bool operator==(const TCheckKey &) const = default;
+    };
+    struct TCheck
+    {
+        TCheckKey key;
+        QPoint offset;
+        QPixmap pixmap;
+    };
 
     const TGridDataController &m_controller;
     bool m_gridLines;
+    mutable std::vector<TCheck> m_checks;
+    mutable const QStyle *m_gridStyle = nullptr;
+    mutable qint64 m_gridPalette = 0;
+    mutable QColor m_grid;
 };
 
 TGridView::TGridView(QWidget *parent) : QWidget(parent)
@@ -209,69 +255,14 @@ TGridView::TGridView(QWidget *parent) : QWidget(parent)
     // The delegate draws the grid lines (see TGridCellDelegate).
     m_table->setShowGrid(false);
     m_table->setItemDelegate(new TGridCellDelegate(m_controller, true, m_table));
-    m_tree = new QTreeView(this);
-    m_tree->setObjectName(QStringLiteral("Tree"));
-    m_tree->setUniformRowHeights(true);
-    m_tree->setRootIsDecorated(true);
-    m_tree->setItemsExpandable(true);
-    m_tree->setAllColumnsShowFocus(true);
-    m_tree->setItemDelegate(new TGridCellDelegate(m_controller, false, m_tree));
-    m_tree->hide();
-    for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(m_table), static_cast<QAbstractItemView *>(m_tree)}) {
-        // Cell texts skip the typographic shaping (kerning, ligatures) that scripts such as
-        // Latin do not need; scripts that need it are still shaped.
-        QFont font = v->font();
-        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
-        v->setFont(font);
-        v->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        v->setSelectionBehavior(QAbstractItemView::SelectRows);
-        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        v->setAlternatingRowColors(false);
-        v->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(v, &QWidget::customContextMenuRequested, this,
-                [this, v](const QPoint &pos) { emit rowsContextMenu(v->viewport()->mapToGlobal(pos)); });
-        connect(v, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
-            const int record = m_model->RecordOf(i);
-            if (record >= 0)
-                emit recordDoubleClicked(record);
-        });
-    }
-    for (QHeaderView *header : {m_table->horizontalHeader(), m_tree->header()}) {
-        header->setSectionsMovable(true);
-        header->setSectionsClickable(true);
-        header->setStretchLastSection(false);
-        header->setHighlightSections(false);
-        header->setContextMenuPolicy(Qt::CustomContextMenu);
-        // Only the header of the view in use speaks for the grid.
-        connect(header, &QHeaderView::sectionClicked, this, [this, header](int section) {
-            if (header == Header())
-                headerClicked(section);
-        });
-        connect(header, &QHeaderView::customContextMenuRequested, this, [this, header](const QPoint &pos) {
-            if (header == Header())
-                headerMenu(pos);
-        });
-        connect(header, &QHeaderView::sectionMoved, this, [this, header](int logical, int from, int to) {
-            if (header == Header())
-                sectionMoved(logical, from, to);
-        });
-        connect(header, &QHeaderView::sectionResized, this, [this, header](int logical, int from, int to) {
-            if (header == Header())
-                sectionResized(logical, from, to);
-        });
-    }
+    configurarVista(m_table, m_table->horizontalHeader());
     m_view = m_table;
     m_table->setModel(m_model);
     conectarSelecao();
 
     m_footer = new TGridFooter(this);
     m_footer->hide();
-    for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(m_table), static_cast<QAbstractItemView *>(m_tree)}) {
-        QHeaderView *header = v == m_table ? m_table->horizontalHeader() : m_tree->header();
-        connect(header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
-        connect(header, &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
-        connect(v->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
-    }
+    conectarRodape(m_table, m_table->horizontalHeader());
 
     m_filterPanel = new QWidget(this);
     m_filterPanel->setObjectName(QStringLiteral("FilterPanel"));
@@ -296,7 +287,6 @@ TGridView::TGridView(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_table, 1);
-    layout->addWidget(m_tree, 1);
     layout->addWidget(m_footer);
     layout->addWidget(m_filterPanel);
 
@@ -305,9 +295,78 @@ TGridView::TGridView(QWidget *parent) : QWidget(parent)
     connect(&m_controller, &TGridDataController::columnsChanged, this, &TGridView::AplicarColunas);
 }
 
+void TGridView::configurarVista(QAbstractItemView *v, QHeaderView *header)
+{
+    // Cell texts skip the typographic shaping (kerning, ligatures) that scripts such as Latin
+    // do not need; scripts that need it are still shaped.
+    QFont font = v->font();
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    v->setFont(font);
+    v->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setAlternatingRowColors(false);
+    v->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(v, &QWidget::customContextMenuRequested, this,
+            [this, v](const QPoint &pos) { emit rowsContextMenu(v->viewport()->mapToGlobal(pos)); });
+    connect(v, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
+        const int record = m_model->RecordOf(i);
+        if (record >= 0)
+            emit recordDoubleClicked(record);
+    });
+    header->setSectionsMovable(true);
+    header->setSectionsClickable(true);
+    header->setStretchLastSection(false);
+    header->setHighlightSections(false);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Only the header of the view in use speaks for the grid.
+    connect(header, &QHeaderView::sectionClicked, this, [this, header](int section) {
+        if (header == Header())
+            headerClicked(section);
+    });
+    connect(header, &QHeaderView::customContextMenuRequested, this, [this, header](const QPoint &pos) {
+        if (header == Header())
+            headerMenu(pos);
+    });
+    connect(header, &QHeaderView::sectionMoved, this, [this, header](int logical, int from, int to) {
+        if (header == Header())
+            sectionMoved(logical, from, to);
+    });
+    connect(header, &QHeaderView::sectionResized, this, [this, header](int logical, int from, int to) {
+        if (header == Header())
+            sectionResized(logical, from, to);
+    });
+}
+
+void TGridView::conectarRodape(QAbstractItemView *v, QHeaderView *header)
+{
+    connect(header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
+    connect(header, &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
+    connect(v->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
+}
+
+void TGridView::criarArvore()
+{
+    // The tree only serves grouped grids: it is made the first time columns are grouped.
+    if (m_tree)
+        return;
+    m_tree = new QTreeView(this);
+    m_tree->setObjectName(QStringLiteral("Tree"));
+    m_tree->hide();
+    m_tree->setUniformRowHeights(true);
+    m_tree->setRootIsDecorated(true);
+    m_tree->setItemsExpandable(true);
+    m_tree->setAllColumnsShowFocus(true);
+    m_tree->setItemDelegate(new TGridCellDelegate(m_controller, false, m_tree));
+    configurarVista(m_tree, m_tree->header());
+    conectarRodape(m_tree, m_tree->header());
+    m_tree->header()->setVisible(m_headerVisible);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(1, m_tree, 1);
+}
+
 bool TGridView::MostraArvore() const
 {
-    return m_view == static_cast<QAbstractItemView *>(m_tree);
+    return m_tree && m_view == static_cast<QAbstractItemView *>(m_tree);
 }
 
 QHeaderView *TGridView::Header() const
@@ -323,6 +382,8 @@ void TGridView::conectarSelecao()
 
 void TGridView::escolherVista()
 {
+    if (m_controller.Agrupado())
+        criarArvore();
     QAbstractItemView *want = m_controller.Agrupado() ? static_cast<QAbstractItemView *>(m_tree)
                                                       : static_cast<QAbstractItemView *>(m_table);
     if (want == m_view)
@@ -581,8 +642,10 @@ bool TGridView::FiltroVisivel() const
 
 void TGridView::SetHeaderVisible(bool visible)
 {
+    m_headerVisible = visible;
     m_table->horizontalHeader()->setVisible(visible);
-    m_tree->header()->setVisible(visible);
+    if (m_tree)
+        m_tree->header()->setVisible(visible);
 }
 
 // ---- rows -------------------------------------------------------------------------------------
