@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -190,30 +191,39 @@ private:
         QStyle *style = styleOf(option);
         const qreal dpr = p->device() ? p->device()->devicePixelRatio() : 1.0;
         const TCheckKey key{uint(state), option.rect.size(), option.direction, dpr, option.palette.cacheKey(), style};
-        auto it = std::find_if(m_checks.begin(), m_checks.end(), [&](const TCheck &c) { return c.key == key; });
-        if (it == m_checks.end()) {
-            // The check box column shows no text nor decoration, so where the indicator goes
-            // within the cell depends on the cell's size and direction only.
-            QStyleOptionViewItem opt(option);
-            initStyleOption(&opt, index);
-            const QRect check = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, option.widget);
-            TCheck c{key, check.topLeft() - option.rect.topLeft(), {}};
-            if (check.isValid()) {
-                c.pixmap = QPixmap(check.size() * dpr);
-                c.pixmap.setDevicePixelRatio(dpr);
-                c.pixmap.fill(Qt::transparent);
-                QPainter painter(&c.pixmap);
-                opt.rect = QRect(QPoint(0, 0), check.size());
-                opt.state = state;
-                style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &opt, &painter, option.widget);
-            }
-            if (m_checks.size() >= 16)
-                m_checks.erase(m_checks.begin());
-            m_checks.push_back(std::move(c));
-            it = m_checks.end() - 1;
+        std::vector<TCheck> &checks = checkCache();
+        auto it = std::find_if(checks.begin(), checks.end(), [&](const TCheck &c) { return c.key == key; });
+        QPixmap pixmap;
+        if (it != checks.end() && (it->empty || QPixmapCache::find(it->pixmap, &pixmap))) {
+            if (!it->empty)
+                p->drawPixmap(option.rect.topLeft() + it->offset, pixmap);
+            return;
         }
-        if (!it->pixmap.isNull())
-            p->drawPixmap(option.rect.topLeft() + it->offset, it->pixmap);
+        // The check box column shows no text nor decoration, so where the indicator goes within
+        // the cell depends on the cell's size and direction only.
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QRect check = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, option.widget);
+        TCheck c{key, check.topLeft() - option.rect.topLeft(), {}, !check.isValid()};
+        if (check.isValid()) {
+            pixmap = QPixmap(check.size() * dpr);
+            pixmap.setDevicePixelRatio(dpr);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            opt.rect = QRect(QPoint(0, 0), check.size());
+            opt.state = state;
+            style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &opt, &painter, option.widget);
+            painter.end();
+            c.pixmap = QPixmapCache::insert(pixmap);
+            p->drawPixmap(option.rect.topLeft() + c.offset, pixmap);
+        }
+        if (it != checks.end())
+            *it = std::move(c);
+        else {
+            if (checks.size() >= 16)
+                checks.erase(checks.begin());
+            checks.push_back(std::move(c));
+        }
     }
 
     struct TCheckKey
@@ -230,12 +240,20 @@ private:
     {
         TCheckKey key;
         QPoint offset;
-        QPixmap pixmap;
+        QPixmapCache::Key pixmap; // in the program's pixmap cache
+        bool empty = false;       // the style gives no indicator
     };
+
+    // Shared by the grids of the program (painting happens in the GUI thread only), the
+    // pixmaps held by QPixmapCache: a consult opened again finds its indicators drawn.
+    static std::vector<TCheck> &checkCache()
+    {
+        static std::vector<TCheck> checks;
+        return checks;
+    }
 
     const TGridDataController &m_controller;
     bool m_gridLines;
-    mutable std::vector<TCheck> m_checks;
     mutable const QStyle *m_gridStyle = nullptr;
     mutable qint64 m_gridPalette = 0;
     mutable QColor m_grid;
