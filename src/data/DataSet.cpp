@@ -456,6 +456,18 @@ TVariant TDataSet::ValueAt(int row, const TField &field) const
     return ValueOfSlot(m_view[row], field);
 }
 
+const TColumnStore *TDataSet::CellAt(int row, const TField &field, std::uint32_t &slot, int &column) const
+{
+    checkSynced();
+    if (row < 0 || row >= int(m_view.size()) || !m_data || field.m_kind != TFieldKind::fkData || field.m_column < 0)
+        return nullptr;
+    if (row == m_pos && m_state == TDataSetState::dsEdit)
+        return nullptr;
+    slot = m_view[row];
+    column = field.m_column;
+    return &m_data->store();
+}
+
 TVariant TDataSet::calcValue(const TField &f) const
 {
     if (m_inCalc)
