@@ -282,31 +282,11 @@ TGridView::TGridView(QWidget *parent) : QWidget(parent)
     m_footer->hide();
     conectarRodape(m_table, m_table->horizontalHeader());
 
-    m_filterPanel = new QWidget(this);
-    m_filterPanel->setObjectName(QStringLiteral("FilterPanel"));
-    auto *fl = new QHBoxLayout(m_filterPanel);
-    fl->setContentsMargins(4, 2, 4, 2);
-    m_filterClear = new QToolButton(m_filterPanel);
-    m_filterClear->setText(QStringLiteral("X"));
-    m_filterClear->setToolTip(QStringLiteral("Limpar filtro"));
-    m_filterSwitch = new QCheckBox(m_filterPanel);
-    m_filterText = new QLabel(m_filterPanel);
-    fl->addWidget(m_filterClear);
-    fl->addWidget(m_filterSwitch);
-    fl->addWidget(m_filterText, 1);
-    connect(m_filterClear, &QToolButton::clicked, this, [this] { m_controller.LimparFiltro(); });
-    connect(m_filterSwitch, &QCheckBox::toggled, this, [this](bool on) {
-        if (on != m_controller.FiltroAtivo())
-            m_controller.SetFiltroAtivo(on);
-    });
-    m_filterPanel->hide();
-
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_table, 1);
     layout->addWidget(m_footer);
-    layout->addWidget(m_filterPanel);
 
     connect(&m_controller, &TGridDataController::aboutToReset, this, &TGridView::beforeReset);
     connect(&m_controller, &TGridDataController::reset, this, &TGridView::afterReset);
@@ -636,9 +616,38 @@ void TGridView::updateSpans()
     walk(m_controller.Root());
 }
 
+void TGridView::criarPainelFiltro()
+{
+    // Made the first time a filter is shown: most grids never show one.
+    m_filterPanel = new QWidget(this);
+    m_filterPanel->setObjectName(QStringLiteral("FilterPanel"));
+    m_filterPanel->hide();
+    auto *fl = new QHBoxLayout(m_filterPanel);
+    fl->setContentsMargins(4, 2, 4, 2);
+    m_filterClear = new QToolButton(m_filterPanel);
+    m_filterClear->setText(QStringLiteral("X"));
+    m_filterClear->setToolTip(QStringLiteral("Limpar filtro"));
+    m_filterSwitch = new QCheckBox(m_filterPanel);
+    m_filterText = new QLabel(m_filterPanel);
+    fl->addWidget(m_filterClear);
+    fl->addWidget(m_filterSwitch);
+    fl->addWidget(m_filterText, 1);
+    connect(m_filterClear, &QToolButton::clicked, this, [this] { m_controller.LimparFiltro(); });
+    connect(m_filterSwitch, &QCheckBox::toggled, this, [this](bool on) {
+        if (on != m_controller.FiltroAtivo())
+            m_controller.SetFiltroAtivo(on);
+    });
+    layout()->addWidget(m_filterPanel);
+}
+
 void TGridView::updateFilterPanel()
 {
     const QString text = m_controller.TextoFiltro();
+    if (!m_filterPanel) {
+        if (!m_filterAlways && text.isEmpty())
+            return;
+        criarPainelFiltro();
+    }
     m_filterText->setText(text);
     const QSignalBlocker block(m_filterSwitch);
     m_filterSwitch->setChecked(m_controller.FiltroAtivo());
@@ -655,7 +664,7 @@ void TGridView::SetFilterBoxAlwaysVisible(bool always)
 
 bool TGridView::FiltroVisivel() const
 {
-    return !m_filterPanel->isHidden();
+    return m_filterPanel && !m_filterPanel->isHidden();
 }
 
 void TGridView::SetHeaderVisible(bool visible)

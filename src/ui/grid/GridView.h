@@ -98,6 +98,7 @@ private:
     void configurarVista(QAbstractItemView *view, QHeaderView *header);
     void conectarRodape(QAbstractItemView *view, QHeaderView *header);
     void criarArvore();
+    void criarPainelFiltro();
 
     TGridDataController m_controller;
     TGridModel *m_model = nullptr;
