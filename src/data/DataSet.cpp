@@ -428,6 +428,10 @@ TVariant TDataSet::fieldValue(const TField &f) const
 
 TVariant TDataSet::ValueOfSlot(std::uint32_t slot, const TField &field) const
 {
+    // A data field of a stored slot is the store's cell (what fieldValue reads for a candidate);
+    // calculated and lookup fields read through the candidate.
+    if (field.m_kind == TFieldKind::fkData && m_data)
+        return field.m_column < 0 ? TVariant::null() : m_data->store().value(field.m_column, slot);
     auto *self = const_cast<TDataSet *>(this);
     const auto saved = m_candidate;
     self->m_candidate = slot;
@@ -450,6 +454,18 @@ TVariant TDataSet::ValueAt(int row, const TField &field) const
     if (row == m_pos && (m_state == TDataSetState::dsEdit))
         return fieldValue(field);
     return ValueOfSlot(m_view[row], field);
+}
+
+const TColumnStore *TDataSet::CellAt(int row, const TField &field, std::uint32_t &slot, int &column) const
+{
+    checkSynced();
+    if (row < 0 || row >= int(m_view.size()) || !m_data || field.m_kind != TFieldKind::fkData || field.m_column < 0)
+        return nullptr;
+    if (row == m_pos && m_state == TDataSetState::dsEdit)
+        return nullptr;
+    slot = m_view[row];
+    column = field.m_column;
+    return &m_data->store();
 }
 
 TVariant TDataSet::calcValue(const TField &f) const

@@ -155,6 +155,11 @@ public:
 
     // Reads a field of the record at a 0-based cursor row without moving (the grid adapter).
     TVariant ValueAt(int row, const TField &field) const;
+    // For readers that walk many rows (the grid's sort keys): the record store holding a data
+    // field's cell at a 0-based cursor row, with its slot and column; nullptr where the value
+    // must be read through ValueAt (no such row, a calculated or lookup field, the record being
+    // edited).
+    const TColumnStore *CellAt(int row, const TField &field, std::uint32_t &slot, int &column) const;
     int CurrentRow() const { return m_pos; }
 
     // Events.

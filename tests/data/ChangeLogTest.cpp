@@ -84,6 +84,25 @@ TEST_F(ChangeLog, SavePointsRollBackEveryLaterChange)
     EXPECT_FALSE(ds.UndoLastChange());
 }
 
+TEST_F(ChangeLog, CellAtReadsPostedValuesButLeavesTheRecordBeingEditedToValueAt)
+{
+    const TField &nome = ds.FieldByName(u"NOME"_qs);
+    editNome(1, u"Primeiro"_qs);
+    std::uint32_t slot = 0;
+    int column = -1;
+    const TColumnStore *store = ds.CellAt(0, nome, slot, column);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->text(column, slot).toString(), QStringLiteral("Primeiro"));
+    ds.SetRecNo(2);
+    ds.Edit();
+    ds.FieldByName(u"NOME"_qs).SetAsString(u"Em edição"_qs);
+    EXPECT_EQ(ds.CellAt(1, nome, slot, column), nullptr);
+    EXPECT_EQ(ds.ValueAt(1, nome).toString(), QStringLiteral("Em edição"));
+    EXPECT_NE(ds.CellAt(0, nome, slot, column), nullptr);
+    EXPECT_EQ(ds.CellAt(ds.RecordCount(), nome, slot, column), nullptr);
+    ds.Cancel();
+}
+
 TEST_F(ChangeLog, CancelUpdatesRestoresTheLoadedRecordsAndMergeKeepsTheCurrentOnes)
 {
     editNome(2, u"Ana Maria"_qs);

@@ -169,17 +169,40 @@ void TFormBaseConsultaGrid::OrdenacaoPadrao()
         c.OrdenarPor(col, Qt::AscendingOrder);
 }
 
+bool TFormBaseConsultaGrid::aplicarOrdenacaoPadrao()
+{
+    TGridDataController &c = Grid->Controller();
+    if (!Grid->SortingAllowed() || c.TemOrdenacao())
+        return false;
+    c.BeginUpdate();
+    c.LimparOrdenacao();
+    OrdenacaoPadrao();
+    c.EndUpdate();
+    return true;
+}
+
+void TFormBaseConsultaGrid::AbrirDataSet()
+{
+    // The grid reads the opened rows once: in the default order when it has none yet, not first
+    // in the order they came and then sorted.
+    TGridDataController &c = Grid->Controller();
+    c.BeginUpdate();
+    try {
+        TFormBaseConsulta::AbrirDataSet();
+        aplicarOrdenacaoPadrao();
+    } catch (...) {
+        c.EndUpdate();
+        throw;
+    }
+    c.EndUpdate();
+}
+
 void TFormBaseConsultaGrid::AposAbrir()
 {
     TFormBaseConsulta::AposAbrir();
-    TGridDataController &c = Grid->Controller();
-    if (Grid->SortingAllowed() && !c.TemOrdenacao()) {
-        c.BeginUpdate();
-        c.LimparOrdenacao();
-        OrdenacaoPadrao();
-        c.EndUpdate();
+    // A data set opened elsewhere (the consult shown over an open one) gets its order here.
+    if (aplicarOrdenacaoPadrao())
         Grid->AplicarColunas();
-    }
     Grid->FocarPrimeiraLinha();
     if (Grid->RowCount() > 0 && Grid->View().isVisible())
         Grid->View().setFocus();

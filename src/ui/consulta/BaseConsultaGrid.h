@@ -37,6 +37,7 @@ public:
     void FocarGrade() override;
     void SetDataSet(TQueryDataSet *value) override;
     void AplicarFiltros() override;
+    void AbrirDataSet() override;
     void AposAbrir() override;
     void AposPesquisar() override;
     void LimparFiltros() override;
@@ -59,6 +60,8 @@ protected:
 
 private:
     void preencherVisualizacoes();
+    // The default order, when the user may sort and the grid has no order yet.
+    bool aplicarOrdenacaoPadrao();
 
     TGridHelper *m_gridHelper = nullptr;
     IPrintControl *m_printControl = nullptr;

@@ -1,5 +1,6 @@
 #include "GridDataController.h"
 
+#include "data/ColumnStore.h"
 #include "data/QueryDataSet.h"
 
 #include <QHash>
@@ -522,6 +523,17 @@ std::function<bool(int, int)> TGridDataController::makeComparator(const std::vec
             k.real = true;
             k.reals.assign(n, 0);
             for (int r : m_records) {
+                // Cells of the field's own type are read from the store without a TVariant.
+                std::uint32_t slot = 0;
+                int column = -1;
+                if (const TColumnStore *store = m_dataSet->CellAt(r, f, slot, column);
+                    store && store->fieldDefs()[column].type == type) {
+                    if (store->isNull(column, slot))
+                        k.nulls[r] = 1;
+                    else
+                        k.reals[r] = store->real(column, slot);
+                    continue;
+                }
                 const TVariant v = m_dataSet->ValueAt(r, f);
                 if (v.isNullOrUnassigned())
                     k.nulls[r] = 1;
@@ -530,7 +542,18 @@ std::function<bool(int, int)> TGridDataController::makeComparator(const std::vec
             }
         } else {
             k.keys.assign(n, 0);
+            const bool direct = isMoney(type) || type == TFieldType::ftBoolean || isIntegerType(type);
             for (int r : m_records) {
+                std::uint32_t slot = 0;
+                int column = -1;
+                if (const TColumnStore *store = direct ? m_dataSet->CellAt(r, f, slot, column) : nullptr;
+                    store && store->fieldDefs()[column].type == type) {
+                    if (store->isNull(column, slot))
+                        k.nulls[r] = 1;
+                    else
+                        k.keys[r] = store->integer(column, slot);
+                    continue;
+                }
                 const TVariant v = m_dataSet->ValueAt(r, f);
                 if (v.isNullOrUnassigned())
                     k.nulls[r] = 1;

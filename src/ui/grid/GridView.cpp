@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -17,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <optional>
 #include <set>
 
 // The footer under the grid: each visible column's summary text, aligned with its section.
@@ -51,35 +54,87 @@ private:
     TGridView *m_grid;
 };
 
-// Text cells drawn on one line with the painter (selection, colour, alignment, "…" when the text
-// is wider than the cell), without the style's multi-line text layout: opening a consult
-// paints a few hundred cells. Group rows, check boxes and images go to the styled delegate.
+// The cells of the grid, painted by hand because opening a consult paints a few hundred of them:
+// - text cells on one line with the painter (selection, colour, alignment, "…" when the text is
+//   wider than the cell), measured at most once, without the style's multi-line text layout;
+// - check-box cells as the style's indicator, drawn once per look into a pixmap and then copied;
+// - in the table, the grid lines as one-pixel fills along each cell's right and bottom edges, in
+//   the style's grid colour (where QTableView would stroke them, pixel by pixel, across the
+//   viewport).
+// Group rows and images go to the styled delegate.
 class TGridCellDelegate : public QStyledItemDelegate
 {
 public:
-    TGridCellDelegate(const TGridDataController &controller, QObject *parent)
-        : QStyledItemDelegate(parent), m_controller(controller)
+    TGridCellDelegate(const TGridDataController &controller, bool gridLines, QObject *parent)
+        : QStyledItemDelegate(parent), m_controller(controller), m_gridLines(gridLines)
     {
     }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        if (!m_gridLines) {
+            paintCell(p, option, index);
+            return;
+        }
+        QStyleOptionViewItem cell(option);
+        cell.rect.adjust(0, 0, -1, -1);
+        paintCell(p, cell, index);
+        const QColor grid = gridColor(option);
+        const QRect &r = option.rect;
+        if (option.direction == Qt::RightToLeft)
+            p->fillRect(QRect(r.left(), r.top(), 1, r.height()), grid);
+        else
+            p->fillRect(QRect(r.right(), r.top(), 1, r.height()), grid);
+        p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), grid);
+    }
+
+private:
+    static QPalette::ColorGroup colorGroup(const QStyleOptionViewItem &option)
+    {
+        return !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+               : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                        : QPalette::Inactive;
+    }
+
+    static QStyle *styleOf(const QStyleOptionViewItem &option)
+    {
+        return option.widget ? option.widget->style() : QApplication::style();
+    }
+
+    // The style's grid colour, asked again only when the palette or the style changes.
+    QColor gridColor(const QStyleOptionViewItem &option) const
+    {
+        const QStyle *style = styleOf(option);
+        if (style != m_gridStyle || option.palette.cacheKey() != m_gridPalette) {
+            m_gridStyle = style;
+            m_gridPalette = option.palette.cacheKey();
+            m_grid = QColor::fromRgba(QRgb(style->styleHint(QStyle::SH_Table_GridLineColor, &option, option.widget)));
+        }
+        return m_grid;
+    }
+
+    void paintCell(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
         const int column = index.column();
-        if (column < 0 || column >= m_controller.ColumnCount() || index.data(TGridModel::IsGroupRole).toBool()) {
+        // Only a grouped grid has group rows.
+        const bool grouped = !m_controller.Root().groups.empty();
+        if (column < 0 || column >= m_controller.ColumnCount() || (grouped && index.data(TGridModel::IsGroupRole).toBool())) {
             QStyledItemDelegate::paint(p, option, index);
             return;
         }
         const TGridEditorKind kind = m_controller.Column(column).editor;
-        if (kind == TGridEditorKind::geCheckBox || kind == TGridEditorKind::geImagem) {
+        if (kind == TGridEditorKind::geImagem) {
             QStyledItemDelegate::paint(p, option, index);
             return;
         }
         const bool selected = option.state & QStyle::State_Selected;
-        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
-                                           : (option.state & QStyle::State_Active) ? QPalette::Active
-                                                                                    : QPalette::Inactive;
+        const QPalette::ColorGroup group = colorGroup(option);
         if (selected)
             p->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        if (kind == TGridEditorKind::geCheckBox) {
+            paintCheck(p, option, index);
+            return;
+        }
         const QString text = index.data(Qt::DisplayRole).toString();
         if (text.isEmpty())
             return;
@@ -107,15 +162,101 @@ public:
         else if (align & Qt::AlignHCenter)
             x = r.left() + (r.width() - width) / 2;
         const int y = r.top() + (r.height() - fm.height()) / 2 + fm.ascent();
-        p->save();
+        // Pen and font put back by hand: a full save/restore of the painter per cell costs more.
+        const QPen pen = p->pen();
+        std::optional<QFont> font;
+        if (p->font() != option.font) {
+            font = p->font();
+            p->setFont(option.font);
+        }
         p->setPen(color);
-        p->setFont(option.font);
         p->drawText(QPoint(x, y), shown);
-        p->restore();
+        p->setPen(pen);
+        if (font)
+            p->setFont(*font);
     }
 
-private:
+    // The indicator where the style's item view puts it, drawn once per look (state, size,
+    // palette, style, pixel ratio) and copied afterwards.
+    void paintCheck(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        const QVariant value = index.data(Qt::CheckStateRole);
+        if (!value.isValid())
+            return;
+        const auto checkState = static_cast<Qt::CheckState>(value.toInt());
+        QStyle::State state = option.state & ~(QStyle::State_HasFocus | QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
+        state |= checkState == Qt::Checked          ? QStyle::State_On
+                 : checkState == Qt::PartiallyChecked ? QStyle::State_NoChange
+                                                      : QStyle::State_Off;
+        QStyle *style = styleOf(option);
+        const qreal dpr = p->device() ? p->device()->devicePixelRatio() : 1.0;
+        const TCheckKey key{uint(state), option.rect.size(), option.direction, dpr, option.palette.cacheKey(), style};
+        std::vector<TCheck> &checks = checkCache();
+        auto it = std::find_if(checks.begin(), checks.end(), [&](const TCheck &c) { return c.key == key; });
+        QPixmap pixmap;
+        if (it != checks.end() && (it->empty || QPixmapCache::find(it->pixmap, &pixmap))) {
+            if (!it->empty)
+                p->drawPixmap(option.rect.topLeft() + it->offset, pixmap);
+            return;
+        }
+        // The check box column shows no text nor decoration, so where the indicator goes within
+        // the cell depends on the cell's size and direction only.
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QRect check = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, option.widget);
+        TCheck c{key, check.topLeft() - option.rect.topLeft(), {}, !check.isValid()};
+        if (check.isValid()) {
+            pixmap = QPixmap(check.size() * dpr);
+            pixmap.setDevicePixelRatio(dpr);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            opt.rect = QRect(QPoint(0, 0), check.size());
+            opt.state = state;
+            style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &opt, &painter, option.widget);
+            painter.end();
+            c.pixmap = QPixmapCache::insert(pixmap);
+            p->drawPixmap(option.rect.topLeft() + c.offset, pixmap);
+        }
+        if (it != checks.end())
+            *it = std::move(c);
+        else {
+            if (checks.size() >= 16)
+                checks.erase(checks.begin());
+            checks.push_back(std::move(c));
+        }
+    }
+
+    struct TCheckKey
+    {
+        uint state;
+        QSize size;
+        Qt::LayoutDirection direction;
+        qreal dpr;
+        qint64 palette;
+        const QStyle *style;
+        bool operator==(const TCheckKey &) const = default;
+    };
+    struct TCheck
+    {
+        TCheckKey key;
+        QPoint offset;
+        QPixmapCache::Key pixmap; // in the program's pixmap cache
+        bool empty = false;       // the style gives no indicator
+    };
+
+    // Shared by the grids of the program (painting happens in the GUI thread only), the
+    // pixmaps held by QPixmapCache: a consult opened again finds its indicators drawn.
+    static std::vector<TCheck> &checkCache()
+    {
+        static std::vector<TCheck> checks;
+        return checks;
+    }
+
     const TGridDataController &m_controller;
+    bool m_gridLines;
+    mutable const QStyle *m_gridStyle = nullptr;
+    mutable qint64 m_gridPalette = 0;
+    mutable QColor m_grid;
 };
 
 TGridView::TGridView(QWidget *parent) : QWidget(parent)
@@ -129,102 +270,101 @@ TGridView::TGridView(QWidget *parent) : QWidget(parent)
     rows->setDefaultSectionSize(fontMetrics().height() + 6);
     m_table->setWordWrap(false);
     m_table->setCornerButtonEnabled(false);
-    m_table->setShowGrid(true);
-    m_table->setItemDelegate(new TGridCellDelegate(m_controller, m_table));
-    m_tree = new QTreeView(this);
-    m_tree->setObjectName(QStringLiteral("Tree"));
-    m_tree->setUniformRowHeights(true);
-    m_tree->setRootIsDecorated(true);
-    m_tree->setItemsExpandable(true);
-    m_tree->setAllColumnsShowFocus(true);
-    m_tree->setItemDelegate(new TGridCellDelegate(m_controller, m_tree));
-    m_tree->hide();
-    for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(m_table), static_cast<QAbstractItemView *>(m_tree)}) {
-        v->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        v->setSelectionBehavior(QAbstractItemView::SelectRows);
-        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        v->setAlternatingRowColors(false);
-        v->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(v, &QWidget::customContextMenuRequested, this,
-                [this, v](const QPoint &pos) { emit rowsContextMenu(v->viewport()->mapToGlobal(pos)); });
-        connect(v, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
-            const int record = m_model->RecordOf(i);
-            if (record >= 0)
-                emit recordDoubleClicked(record);
-        });
-    }
-    for (QHeaderView *header : {m_table->horizontalHeader(), m_tree->header()}) {
-        header->setSectionsMovable(true);
-        header->setSectionsClickable(true);
-        header->setStretchLastSection(false);
-        header->setHighlightSections(false);
-        header->setContextMenuPolicy(Qt::CustomContextMenu);
-        // Only the header of the view in use speaks for the grid.
-        connect(header, &QHeaderView::sectionClicked, this, [this, header](int section) {
-            if (header == Header())
-                headerClicked(section);
-        });
-        connect(header, &QHeaderView::customContextMenuRequested, this, [this, header](const QPoint &pos) {
-            if (header == Header())
-                headerMenu(pos);
-        });
-        connect(header, &QHeaderView::sectionMoved, this, [this, header](int logical, int from, int to) {
-            if (header == Header())
-                sectionMoved(logical, from, to);
-        });
-        connect(header, &QHeaderView::sectionResized, this, [this, header](int logical, int from, int to) {
-            if (header == Header())
-                sectionResized(logical, from, to);
-        });
-    }
+    // The delegate draws the grid lines (see TGridCellDelegate).
+    m_table->setShowGrid(false);
+    m_table->setItemDelegate(new TGridCellDelegate(m_controller, true, m_table));
+    configurarVista(m_table, m_table->horizontalHeader());
     m_view = m_table;
     m_table->setModel(m_model);
     conectarSelecao();
 
     m_footer = new TGridFooter(this);
     m_footer->hide();
-    for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(m_table), static_cast<QAbstractItemView *>(m_tree)}) {
-        QHeaderView *header = v == m_table ? m_table->horizontalHeader() : m_tree->header();
-        connect(header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
-        connect(header, &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
-        connect(v->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
-    }
-
-    m_filterPanel = new QWidget(this);
-    m_filterPanel->setObjectName(QStringLiteral("FilterPanel"));
-    auto *fl = new QHBoxLayout(m_filterPanel);
-    fl->setContentsMargins(4, 2, 4, 2);
-    m_filterClear = new QToolButton(m_filterPanel);
-    m_filterClear->setText(QStringLiteral("X"));
-    m_filterClear->setToolTip(QStringLiteral("Limpar filtro"));
-    m_filterSwitch = new QCheckBox(m_filterPanel);
-    m_filterText = new QLabel(m_filterPanel);
-    fl->addWidget(m_filterClear);
-    fl->addWidget(m_filterSwitch);
-    fl->addWidget(m_filterText, 1);
-    connect(m_filterClear, &QToolButton::clicked, this, [this] { m_controller.LimparFiltro(); });
-    connect(m_filterSwitch, &QCheckBox::toggled, this, [this](bool on) {
-        if (on != m_controller.FiltroAtivo())
-            m_controller.SetFiltroAtivo(on);
-    });
-    m_filterPanel->hide();
+    conectarRodape(m_table, m_table->horizontalHeader());
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_table, 1);
-    layout->addWidget(m_tree, 1);
     layout->addWidget(m_footer);
-    layout->addWidget(m_filterPanel);
 
     connect(&m_controller, &TGridDataController::aboutToReset, this, &TGridView::beforeReset);
     connect(&m_controller, &TGridDataController::reset, this, &TGridView::afterReset);
     connect(&m_controller, &TGridDataController::columnsChanged, this, &TGridView::AplicarColunas);
 }
 
+void TGridView::configurarVista(QAbstractItemView *v, QHeaderView *header)
+{
+    // Cell texts skip the typographic shaping (kerning, ligatures) that scripts such as Latin
+    // do not need; scripts that need it are still shaped.
+    QFont font = v->font();
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    v->setFont(font);
+    v->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setAlternatingRowColors(false);
+    v->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(v, &QWidget::customContextMenuRequested, this,
+            [this, v](const QPoint &pos) { emit rowsContextMenu(v->viewport()->mapToGlobal(pos)); });
+    connect(v, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
+        const int record = m_model->RecordOf(i);
+        if (record >= 0)
+            emit recordDoubleClicked(record);
+    });
+    header->setSectionsMovable(true);
+    header->setSectionsClickable(true);
+    header->setStretchLastSection(false);
+    header->setHighlightSections(false);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Only the header of the view in use speaks for the grid.
+    connect(header, &QHeaderView::sectionClicked, this, [this, header](int section) {
+        if (header == Header())
+            headerClicked(section);
+    });
+    connect(header, &QHeaderView::customContextMenuRequested, this, [this, header](const QPoint &pos) {
+        if (header == Header())
+            headerMenu(pos);
+    });
+    connect(header, &QHeaderView::sectionMoved, this, [this, header](int logical, int from, int to) {
+        if (header == Header())
+            sectionMoved(logical, from, to);
+    });
+    connect(header, &QHeaderView::sectionResized, this, [this, header](int logical, int from, int to) {
+        if (header == Header())
+            sectionResized(logical, from, to);
+    });
+}
+
+void TGridView::conectarRodape(QAbstractItemView *v, QHeaderView *header)
+{
+    connect(header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
+    connect(header, &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
+    connect(v->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
+}
+
+void TGridView::criarArvore()
+{
+    // The tree only serves grouped grids: it is made the first time columns are grouped.
+    if (m_tree)
+        return;
+    m_tree = new QTreeView(this);
+    m_tree->setObjectName(QStringLiteral("Tree"));
+    m_tree->hide();
+    m_tree->setUniformRowHeights(true);
+    m_tree->setRootIsDecorated(true);
+    m_tree->setItemsExpandable(true);
+    m_tree->setAllColumnsShowFocus(true);
+    m_tree->setItemDelegate(new TGridCellDelegate(m_controller, false, m_tree));
+    configurarVista(m_tree, m_tree->header());
+    conectarRodape(m_tree, m_tree->header());
+    m_tree->header()->setVisible(m_headerVisible);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(1, m_tree, 1);
+}
+
 bool TGridView::MostraArvore() const
 {
-    return m_view == static_cast<QAbstractItemView *>(m_tree);
+    return m_tree && m_view == static_cast<QAbstractItemView *>(m_tree);
 }
 
 QHeaderView *TGridView::Header() const
@@ -240,6 +380,8 @@ void TGridView::conectarSelecao()
 
 void TGridView::escolherVista()
 {
+    if (m_controller.Agrupado())
+        criarArvore();
     QAbstractItemView *want = m_controller.Agrupado() ? static_cast<QAbstractItemView *>(m_tree)
                                                       : static_cast<QAbstractItemView *>(m_table);
     if (want == m_view)
@@ -474,9 +616,38 @@ void TGridView::updateSpans()
     walk(m_controller.Root());
 }
 
+void TGridView::criarPainelFiltro()
+{
+    // Made the first time a filter is shown: most grids never show one.
+    m_filterPanel = new QWidget(this);
+    m_filterPanel->setObjectName(QStringLiteral("FilterPanel"));
+    m_filterPanel->hide();
+    auto *fl = new QHBoxLayout(m_filterPanel);
+    fl->setContentsMargins(4, 2, 4, 2);
+    m_filterClear = new QToolButton(m_filterPanel);
+    m_filterClear->setText(QStringLiteral("X"));
+    m_filterClear->setToolTip(QStringLiteral("Limpar filtro"));
+    m_filterSwitch = new QCheckBox(m_filterPanel);
+    m_filterText = new QLabel(m_filterPanel);
+    fl->addWidget(m_filterClear);
+    fl->addWidget(m_filterSwitch);
+    fl->addWidget(m_filterText, 1);
+    connect(m_filterClear, &QToolButton::clicked, this, [this] { m_controller.LimparFiltro(); });
+    connect(m_filterSwitch, &QCheckBox::toggled, this, [this](bool on) {
+        if (on != m_controller.FiltroAtivo())
+            m_controller.SetFiltroAtivo(on);
+    });
+    layout()->addWidget(m_filterPanel);
+}
+
 void TGridView::updateFilterPanel()
 {
     const QString text = m_controller.TextoFiltro();
+    if (!m_filterPanel) {
+        if (!m_filterAlways && text.isEmpty())
+            return;
+        criarPainelFiltro();
+    }
     m_filterText->setText(text);
     const QSignalBlocker block(m_filterSwitch);
     m_filterSwitch->setChecked(m_controller.FiltroAtivo());
@@ -493,13 +664,15 @@ void TGridView::SetFilterBoxAlwaysVisible(bool always)
 
 bool TGridView::FiltroVisivel() const
 {
-    return !m_filterPanel->isHidden();
+    return m_filterPanel && !m_filterPanel->isHidden();
 }
 
 void TGridView::SetHeaderVisible(bool visible)
 {
+    m_headerVisible = visible;
     m_table->horizontalHeader()->setVisible(visible);
-    m_tree->header()->setVisible(visible);
+    if (m_tree)
+        m_tree->header()->setVisible(visible);
 }
 
 // ---- rows -------------------------------------------------------------------------------------

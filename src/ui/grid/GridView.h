@@ -2,11 +2,11 @@
 
 // TGridView is the consult grid over the grid model of a data set: a QTableView while the grid
 // is flat (uniform row heights, nothing laid out per row, so opening 10 000 rows costs what the
-// visible rows cost) and a QTreeView while columns are grouped. Both share the header
-// that sorts (click; Shift+click adds a column), moves, resizes and hides columns, a header menu
-// to group, filter by value, choose the footer summary and show columns, the footer with the
-// summaries, and the filter panel that shows the grid's value filter with a switch and a clear
-// button. Its focused row follows the data set's cursor and moves it, so a consult's Editar and
+// visible rows cost) and a QTreeView while columns are grouped (made the first time they are).
+// Both share the header that sorts (click; Shift+click adds a column), moves, resizes and hides
+// columns, a header menu to group, filter by value, choose the footer summary and show columns,
+// the footer with the summaries, and the filter panel that shows the grid's value filter with a
+// switch and a clear button. Its focused row follows the data set's cursor and moves it, so a consult's Editar and
 // Excluir act on the row the user sees.
 //
 //   TGridView *grid = new TGridView(form);
@@ -95,6 +95,10 @@ private:
     void updateSpans();
     void escolherVista();
     void conectarSelecao();
+    void configurarVista(QAbstractItemView *view, QHeaderView *header);
+    void conectarRodape(QAbstractItemView *view, QHeaderView *header);
+    void criarArvore();
+    void criarPainelFiltro();
 
     TGridDataController m_controller;
     TGridModel *m_model = nullptr;
@@ -110,6 +114,7 @@ private:
     bool m_applying = false;
     bool m_syncing = false;
     bool m_sortingAllowed = true;
+    bool m_headerVisible = true;
     int m_focusBeforeReset = -1;
     QString m_layoutFile;
 };
