@@ -3,6 +3,7 @@
 #include "RtfReader.h"
 #include "RtfWriter.h"
 
+#include "core/Logging.h"
 #include "data/DataSet.h"
 #include "ui/ShellUtils.h"
 
@@ -14,6 +15,7 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -88,8 +90,26 @@ void TFrameBaseRichEdit::setMemo(QTextEdit *memo)
             [this](const QPoint &pos) { m_popup->popup(m_memo->viewport()->mapToGlobal(pos)); });
     if (auto *browser = qobject_cast<QTextBrowser *>(memo)) {
         browser->setOpenLinks(false);
-        connect(browser, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) { AbrirEndereco(url.toString()); });
+        connect(browser, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) { AbrirLink(url); });
     }
+}
+
+bool TFrameBaseRichEdit::LinkPermitido(const QUrl &url)
+{
+    const QString esquema = url.scheme().toLower();
+    return url.isValid()
+        && (esquema == QLatin1String("http") || esquema == QLatin1String("https") || esquema == QLatin1String("mailto"));
+}
+
+void TFrameBaseRichEdit::AbrirLink(const QUrl &url)
+{
+    if (!LinkPermitido(url)) {
+        TLog::Instance().LogWarning(QStringLiteral("Link do texto não aberto (só http, https e mailto): %1")
+                                        .arg(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+        return;
+    }
+    if (AbrirEndereco)
+        AbrirEndereco(url.toString(QUrl::FullyEncoded));
 }
 
 void TFrameBaseRichEdit::AlternarNegrito()

@@ -17,6 +17,7 @@ class QAction;
 class QFont;
 class QMenu;
 class QTextEdit;
+class QUrl;
 class TDataSet;
 
 class TFrameBaseRichEdit : public QWidget
@@ -29,9 +30,15 @@ public:
     // Serves `memo`: its context menu becomes PopupMenuTexto, its links open in the desktop.
     void setMemo(QTextEdit *memo);
 
+    // A clicked link: web and mail addresses (http, https, mailto) go to AbrirEndereco; any
+    // other target (a file, a relative path, another scheme) is only logged, since the text
+    // comes from stored records and must not start local programs.
+    void AbrirLink(const QUrl &url);
+    static bool LinkPermitido(const QUrl &url);
+
     // The font dialog (tests answer it): the chosen font and colour, or nothing on cancel.
     std::function<std::optional<std::pair<QFont, QColor>>(const QFont &atual, const QColor &cor)> EscolherFonte;
-    // Opens a clicked address; the desktop's handler by default.
+    // Opens a clicked address that AbrirLink allowed; the desktop's handler by default.
     std::function<void(const QString &endereco)> AbrirEndereco;
 
     void AlternarNegrito();

@@ -29,6 +29,8 @@
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QSaveFile>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -165,7 +167,7 @@ void TAnexosFrame::LigarFormulario()
         if (!self)
             return;
         try {
-            self->activateWindow();
+            self->MostrarAba();
             self->Anexar(arquivos);
         } catch (const EError &e) {
             MostrarErro(e.message());
@@ -350,6 +352,7 @@ bool TAnexosFrame::Colar(const QMimeData *dados)
         const QImage imagem = qvariant_cast<QImage>(dados->imageData());
         if (imagem.isNull() || !PrevisualizarColagem)
             return false;
+        MostrarAba();
         const std::optional<TAnexoInfo> info = PrevisualizarColagem(imagem);
         if (!info)
             return true;
@@ -368,10 +371,23 @@ bool TAnexosFrame::Colar(const QMimeData *dados)
                 arquivos << url.toLocalFile();
         if (arquivos.isEmpty())
             return false;
+        MostrarAba();
         Anexar(arquivos);
         return true;
     }
     return false;
+}
+
+void TAnexosFrame::MostrarAba()
+{
+    // A QTabWidget keeps its pages in an inner QStackedWidget: the page is the child of that.
+    for (QWidget *filho = this; !filho->isWindow() && filho->parentWidget(); filho = filho->parentWidget()) {
+        auto *pilha = qobject_cast<QStackedWidget *>(filho->parentWidget());
+        if (auto *abas = pilha ? qobject_cast<QTabWidget *>(pilha->parentWidget()) : nullptr)
+            abas->setCurrentWidget(filho);
+    }
+    window()->raise();
+    window()->activateWindow();
 }
 
 void TAnexosFrame::dragEnterEvent(QDragEnterEvent *event)
@@ -383,7 +399,7 @@ void TAnexosFrame::dragEnterEvent(QDragEnterEvent *event)
 void TAnexosFrame::dropEvent(QDropEvent *event)
 {
     try {
-        activateWindow();
+        MostrarAba();
         QStringList arquivos;
         for (const QUrl &url : event->mimeData()->urls())
             if (url.isLocalFile())

@@ -102,6 +102,9 @@ public:
     void CancelarAnexacao();
     // Paste: false (not handled) when the clipboard holds text or nothing usable.
     bool Colar(const QMimeData *dados);
+    // Brings the frame in sight before a drop or paste is handled: its window to the front and
+    // every tab page holding it (up to its window) made the current one.
+    void MostrarAba();
 
     // Writes the current attachment's bytes to `arquivo`.
     void SalvarConteudo(const QString &arquivo);

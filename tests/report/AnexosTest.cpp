@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -322,6 +323,67 @@ TEST_F(TAnexosFixture, TheEditFormsDropsAndPastesGoToTheFrame)
     // A frame that is gone leaves the form's events without effect.
     frame.reset();
     EXPECT_FALSE(form.OnPaste());
+}
+
+TEST_F(TAnexosFixture, ADropOrAPasteBringsTheTabsHoldingTheFrameToTheFront)
+{
+    // The frame sits on the second page of a tab control that is itself on the second page of
+    // the form's page control; the first pages are the current ones.
+    TFormBase form;
+    auto *externas = new QTabWidget(&form);
+    externas->addTab(new QWidget, QStringLiteral("Dados"));
+    auto *complemento = new QWidget;
+    externas->addTab(complemento, QStringLiteral("Complemento"));
+    auto *internas = new QTabWidget(complemento);
+    internas->addTab(new QWidget, QStringLiteral("Observações"));
+    auto *pagina = new QWidget;
+    internas->addTab(pagina, QStringLiteral("Anexos"));
+    TAnexosFrame *f = &criar();
+    f->setParent(new QWidget(pagina)); // not the page itself: a box on it
+    frame.release(); // the form owns it now
+    auto voltar = [&] {
+        externas->setCurrentIndex(0);
+        internas->setCurrentIndex(0);
+    };
+    auto naFrente = [&] { return externas->currentIndex() == 1 && internas->currentIndex() == 1; };
+    voltar();
+
+    // Text pasted into another control leaves the tabs alone.
+    QApplication::clipboard()->setText(QStringLiteral("texto"));
+    EXPECT_FALSE(form.OnPaste());
+    EXPECT_EQ(externas->currentIndex(), 0);
+    EXPECT_EQ(internas->currentIndex(), 0);
+
+    QMimeData solto;
+    solto.setUrls({QUrl::fromLocalFile(arquivo(QStringLiteral("solto.txt")))});
+    QDragEnterEvent entrada(QPoint(1, 1), Qt::CopyAction, &solto, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &entrada);
+    QDropEvent drop(QPointF(1, 1), Qt::CopyAction, &solto, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &drop);
+    EXPECT_TRUE(naFrente());
+    EXPECT_EQ(anexos.RecordCount(), 1);
+
+    voltar();
+    auto *copiado = new QMimeData;
+    copiado->setUrls({QUrl::fromLocalFile(arquivo(QStringLiteral("colado.pdf")))});
+    QApplication::clipboard()->setMimeData(copiado);
+    EXPECT_TRUE(form.OnPaste());
+    EXPECT_TRUE(naFrente());
+    EXPECT_EQ(anexos.RecordCount(), 2);
+
+    // A pasted image: the tab is in front before its preview opens.
+    voltar();
+    bool visivelNaPrevia = false;
+    f->PrevisualizarColagem = [&](const QImage &) {
+        visivelNaPrevia = naFrente();
+        return std::optional<TAnexoInfo>();
+    };
+    QImage imagem(8, 8, QImage::Format_RGB32);
+    imagem.fill(Qt::blue);
+    QMimeData dados;
+    dados.setImageData(imagem);
+    EXPECT_TRUE(f->Colar(&dados));
+    EXPECT_TRUE(visivelNaPrevia);
 }
 
 TEST_F(TAnexosFixture, PastedImageIsPreviewedNamedAttachedAsJpegAndItsFileRemoved)

@@ -5,6 +5,8 @@
 #include "data/DataSet.h"
 
 #include <QDateEdit>
+#include <QTest>
+#include <QTextBrowser>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -29,6 +31,46 @@ TEST(RichEditFrameTest, BoldTwiceGivesBackTheFirstStyleAndKeepsItalic)
     frame.Maiusculas();
     EXPECT_EQ(edit.toPlainText(), QStringLiteral("UMA frase"));
     EXPECT_TRUE(edit.textCursor().hasSelection());
+}
+
+TEST(RichEditFrameTest, ClickedLinksOpenOnlyWebAndMailAddresses)
+{
+    const struct
+    {
+        const char *href;
+        bool abre;
+    } casos[] = {
+        {"http://www.radiocentral.com.br/programacao", true},
+        {"https://ouvinte.radiocentral.com.br/pedido?id=7", true},
+        {"HTTPS://WWW.RADIOCENTRAL.COM.BR", true},
+        {"mailto:contato@radiocentral.com.br", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"radiocentral-player:tocar?faixa=12", false},
+        {"docs/manual.pdf", false},
+        {"/usr/bin/xterm", false},
+        {"C:/Windows/System32/calc.exe", false},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.href);
+        TDBRichEditFrame frame;
+        QStringList abertos;
+        frame.AbrirEndereco = [&](const QString &endereco) { abertos << endereco; };
+        frame.resize(400, 200);
+        frame.show();
+        QTextEdit *memo = frame.MemoTexto();
+        memo->setHtml(QStringLiteral("<a href=\"%1\">um link</a> e mais texto").arg(QString::fromLatin1(caso.href)));
+        // A real click on the link's text, as the user makes it.
+        QTextCursor c(memo->document());
+        c.setPosition(3);
+        QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, memo->cursorRect(c).center());
+        if (caso.abre) {
+            ASSERT_EQ(abertos.size(), 1);
+            EXPECT_EQ(QUrl(abertos.first()), QUrl(QString::fromLatin1(caso.href)));
+        } else {
+            EXPECT_TRUE(abertos.isEmpty());
+        }
+    }
 }
 
 TEST(PequenosDialogosTest, DateDialogAbortsOnCancelAndRefusesAnEmptyDate)
