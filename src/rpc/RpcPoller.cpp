@@ -1,0 +1,81 @@
+#include "RpcPoller.h"
+
+#include "RpcErrors.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+TRpcPoller::TRpcPoller()
+{
+    m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_epoll < 0 || m_wakeFd < 0)
+        qFatal("cannot create the server's poller: %s", std::strerror(errno));
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = 0;
+    ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wakeFd, &ev);
+}
+
+TRpcPoller::~TRpcPoller()
+{
+    ::close(m_wakeFd);
+    ::close(m_epoll);
+}
+
+quint64 TRpcPoller::add(qintptr descriptor, std::shared_ptr<IRpcReadTarget> target)
+{
+    QMutexLocker lock(&m_mutex);
+    const quint64 id = m_nextId++;
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP;
+    ev.data.u64 = id;
+    if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, int(descriptor), &ev) != 0)
+        throw ERpcError(QStringLiteral("Cannot watch the connection: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    m_targets.insert(id, std::move(target));
+    return id;
+}
+
+void TRpcPoller::remove(quint64 id, qintptr descriptor)
+{
+    std::shared_ptr<IRpcReadTarget> target; // released outside the lock
+    QMutexLocker lock(&m_mutex);
+    target = m_targets.take(id);
+    if (target)
+        ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, int(descriptor), nullptr);
+}
+
+std::function<void()> TRpcPoller::waitForCall()
+{
+    for (;;) {
+        epoll_event ev{};
+        const int n = ::epoll_wait(m_epoll, &ev, 1, -1);
+        if (n < 0 && errno != EINTR)
+            qFatal("the server's poller failed: %s", std::strerror(errno));
+        if (n <= 0)
+            continue;
+        if (ev.data.u64 == 0) {
+            quint64 count = 0;
+            [[maybe_unused]] const ssize_t r = ::read(m_wakeFd, &count, sizeof count);
+            return {};
+        }
+        std::shared_ptr<IRpcReadTarget> target;
+        {
+            QMutexLocker lock(&m_mutex);
+            target = m_targets.value(ev.data.u64);
+        }
+        if (!target)
+            continue;
+        if (std::function<void()> call = target->readReady())
+            return call;
+    }
+}
+
+void TRpcPoller::interrupt()
+{
+    const quint64 one = 1;
+    [[maybe_unused]] const ssize_t r = ::write(m_wakeFd, &one, sizeof one);
+}
