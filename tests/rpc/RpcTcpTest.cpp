@@ -180,6 +180,24 @@ TEST(RpcTcp, AMalformedFrameClosesOnlyThatConnection)
     EXPECT_EQ(server.listener->connectionCount(), 1);
 }
 
+TEST(RpcTcp, TheServerClosesASilentConnectionAfterItsIdleTimeout)
+{
+    TTestServer server;
+    server.listener = std::make_unique<TRpcTcpListener>(server.server);
+    server.listener->setIdleTimeout(200);
+    ASSERT_TRUE(server.listener->listen(QHostAddress::LocalHost, 0));
+    QTcpSocket silent;
+    silent.connectToHost(QHostAddress::LocalHost, server.listener->serverPort());
+    ASSERT_TRUE(silent.waitForConnected(3000));
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(silent.waitForDisconnected(5000));
+    EXPECT_GE(timer.elapsed(), 150);
+    for (int i = 0; i < 100 && server.listener->connectionCount() > 0; ++i)
+        QThread::msleep(10); // the socket is shut before the listener forgets it
+    EXPECT_EQ(server.listener->connectionCount(), 0);
+}
+
 class RpcTls : public ::testing::Test
 {
 protected:
