@@ -11,7 +11,8 @@
 TRpcPoller::TRpcPoller()
 {
     m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
-    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    // Each interrupt() lets one waiter go.
+    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE);
     if (m_epoll < 0 || m_wakeFd < 0)
         qFatal("cannot create the server's poller: %s", std::strerror(errno));
     epoll_event ev{};
@@ -31,12 +32,20 @@ quint64 TRpcPoller::add(qintptr descriptor, std::shared_ptr<IRpcReadTarget> targ
     QMutexLocker lock(&m_mutex);
     const quint64 id = m_nextId++;
     epoll_event ev{};
-    ev.events = EPOLLIN | EPOLLRDHUP;
+    ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
     ev.data.u64 = id;
     if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, int(descriptor), &ev) != 0)
         throw ERpcError(QStringLiteral("Cannot watch the connection: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     m_targets.insert(id, std::move(target));
     return id;
+}
+
+void TRpcPoller::rearm(quint64 id, qintptr descriptor)
+{
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    ev.data.u64 = id;
+    ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, int(descriptor), &ev);
 }
 
 void TRpcPoller::remove(quint64 id, qintptr descriptor)
@@ -59,7 +68,8 @@ std::function<void()> TRpcPoller::waitForCall()
             continue;
         if (ev.data.u64 == 0) {
             quint64 count = 0;
-            [[maybe_unused]] const ssize_t r = ::read(m_wakeFd, &count, sizeof count);
+            if (::read(m_wakeFd, &count, sizeof count) != sizeof count)
+                continue; // another waiter took that one
             return {};
         }
         std::shared_ptr<IRpcReadTarget> target;

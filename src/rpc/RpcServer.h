@@ -132,8 +132,10 @@ public:
     // answered at once, or a malformed payload).
     std::function<void()> takeCall(quint64 peerId, const QByteArray &payload);
     // Sockets the workers read themselves (see TRpcPoller): while a descriptor is watched, an
-    // idle worker calls the target's readReady() when it is readable and runs the call returned.
+    // idle worker calls the target's readReady() when it is readable and runs the call returned;
+    // the target rearms it after each read.
     quint64 watchDescriptor(qintptr descriptor, std::shared_ptr<IRpcReadTarget> target);
+    void rearmDescriptor(quint64 watchId, qintptr descriptor) { m_poller.rearm(watchId, descriptor); }
     void unwatchDescriptor(quint64 watchId, qintptr descriptor);
     // Waits for the calls still running (shut-down, tests).
     void waitForDone();

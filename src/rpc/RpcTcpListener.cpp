@@ -5,6 +5,7 @@
 #include "RpcServer.h"
 #include "RpcSocketIo.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
@@ -16,7 +17,6 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QDeadlineTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -294,6 +294,8 @@ public:
                     trouble = QStringLiteral("closed by the peer"); // as a socket's disconnect: not logged
                 }
             }
+            if (!trouble)
+                m_server.rearmDescriptor(m_watchId, m_fd); // the next request may be read now
         }
         if (trouble)
             close(*trouble, logged);

@@ -16,8 +16,10 @@ TRpcWorkerPool::~TRpcWorkerPool()
         m_stopping = true;
     }
     m_wake.notify_all();
-    if (m_source)
-        m_source->interrupt();
+    if (m_source) {
+        for (size_t i = 0; i < m_threads.size(); ++i) // one for every worker that may wait there
+            m_source->interrupt();
+    }
     for (std::thread &t : m_threads)
         t.join();
 }
@@ -51,7 +53,7 @@ void TRpcWorkerPool::start(std::function<void()> job)
     // new one, or else the leader.
     bool notify = false;
     const bool claimed = claimWorkerLocked(notify);
-    const bool interrupt = !claimed && m_leading;
+    const bool interrupt = !claimed && m_atSource > 0;
     lock.unlock();
     if (notify)
         m_wake.notify_one();
@@ -63,7 +65,7 @@ void TRpcWorkerPool::start(std::function<void()> job)
 void TRpcWorkerPool::ensureLeader()
 {
     std::unique_lock lock(m_mutex);
-    if (!m_source || m_leading || m_stopping)
+    if (!m_source || m_atSource > 0 || m_stopping)
         return;
     bool notify = false;
     claimWorkerLocked(notify);
@@ -104,17 +106,19 @@ void TRpcWorkerPool::work()
         }
         if (m_stopping)
             return;
-        if (m_source && !m_leading) {
-            m_leading = true;
+        if (m_source && m_atSource < SourceWaiters) {
+            ++m_atSource;
             lock.unlock();
             std::function<void()> call = m_source->waitForCall();
             lock.lock();
-            m_leading = false;
+            --m_atSource;
             if (call) {
-                // Someone else waits on the source before this call starts: a slow call must not
-                // keep the next one unread.
+                // Someone must wait on the source while this call runs, so that a slow call
+                // keeps no other unread: mostly the second worker waiting there already does,
+                // and otherwise one is woken (or started) before the call starts.
                 bool notify = false;
-                claimWorkerLocked(notify);
+                if (m_atSource == 0)
+                    claimWorkerLocked(notify);
                 run(lock, std::move(call), notify);
             }
             continue;

@@ -5,10 +5,12 @@
 // wait their turn. A call wakes exactly one sleeping worker, and only when none is already on
 // its way, so a burst of calls never leaves one waiting behind another.
 //
-// With a source of calls (the server's sockets), one idle worker at a time waits on the source
-// instead of sleeping: the leader. When the source gives it a call, it hands the waiting on to
-// another worker (a sleeping one woken, or a new one) and then runs the call itself, so a call
-// read from a socket runs on the thread that read it, and the next one is read meanwhile.
+// With a source of calls (the server's sockets), up to two idle workers wait on the source
+// instead of sleeping. The one that gets a call runs it on its own thread, so a call read from a
+// socket runs where it was read; the other goes on waiting, so the next call is read meanwhile.
+// When no one would be left waiting, a sleeping worker is woken (or a new one started) to wait
+// there before the call starts. Back from a call, a worker waits on the source again while
+// fewer than two do.
 //
 //   TRpcWorkerPool pool(16);
 //   pool.start([] { serve(); });
@@ -25,9 +27,10 @@ class IRpcCallSource
 {
 public:
     virtual ~IRpcCallSource() = default;
-    // Blocks until a call came in (returned) or interrupt() was called (nothing returned).
+    // Blocks until a call came in (returned) or interrupt() was called (nothing returned). Several
+    // threads may wait at once; each call goes to one of them.
     virtual std::function<void()> waitForCall() = 0;
-    // Makes the present or the next waitForCall return soon, with nothing; thread-safe.
+    // Makes one present or future waitForCall return soon, with nothing; thread-safe.
     virtual void interrupt() = 0;
 };
 
@@ -65,6 +68,7 @@ private:
     int m_sleeping = 0;
     int m_wakesPending = 0; // sleeping workers already woken for a call
     int m_running = 0;
-    bool m_leading = false; // a worker waits on the source
+    static constexpr int SourceWaiters = 2;
+    int m_atSource = 0; // workers waiting on the source
     bool m_stopping = false;
 };

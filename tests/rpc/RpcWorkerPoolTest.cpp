@@ -29,9 +29,11 @@ public:
     std::function<void()> waitForCall() override
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_calls.empty() || m_interrupted; });
-        if (std::exchange(m_interrupted, false))
+        m_changed.wait(lock, [this] { return !m_calls.empty() || m_interrupts > 0; });
+        if (m_interrupts > 0) {
+            --m_interrupts;
             return {};
+        }
         std::function<void()> call = std::move(m_calls.front());
         m_calls.pop_front();
         return call;
@@ -39,7 +41,7 @@ public:
     void interrupt() override
     {
         std::lock_guard lock(m_mutex);
-        m_interrupted = true;
+        ++m_interrupts; // each lets one waiter go
         m_changed.notify_all();
     }
 
@@ -47,7 +49,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::function<void()>> m_calls;
-    bool m_interrupted = false;
+    int m_interrupts = 0;
 };
 
 // A flag to wait for, with a time limit.
