@@ -312,7 +312,8 @@ private:
 
     void readIncoming()
     {
-        if (!m_socket)
+        // Also the retry timer's: a socket still connecting has nothing to read yet.
+        if (!m_socket || !isConnected())
             return;
         // Set before trying, so that a caller reading now sees it when it lets go.
         m_readSkipped = true;
@@ -432,6 +433,7 @@ private:
         socket->deleteLater();
         m_connectTimer->stop();
         m_idleTimer->stop();
+        m_readRetryTimer->stop();
         bool wasConnected = false;
         {
             QMutexLocker lock(&m_mutex);
