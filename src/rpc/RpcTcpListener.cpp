@@ -234,13 +234,21 @@ public:
             QMutexLocker lock(&m_registry->mutex);
             m_registry->open.insert(this, shared_from_this());
         }
-        try {
-            m_watchId = m_server.watchDescriptor(m_fd, shared_from_this());
-        } catch (const ERpcError &e) {
-            close(e.message());
-            return false;
+        QString trouble;
+        {
+            // A request may be read as soon as the descriptor is watched: the reader, which
+            // rearms it by its id, waits for the id here.
+            QMutexLocker lock(&m_readMutex);
+            try {
+                m_watchId = m_server.watchDescriptor(m_fd, shared_from_this());
+            } catch (const ERpcError &e) {
+                trouble = e.message();
+            }
         }
-        return true;
+        if (trouble.isEmpty())
+            return true;
+        close(trouble);
+        return false;
     }
 
     // --- IRpcPeer, any thread ---
@@ -349,7 +357,7 @@ private:
     QString m_address;
     TRpcFrameReader m_reader;
     quint64 m_peerId = 0;
-    quint64 m_watchId = 0;
+    quint64 m_watchId = 0; // set under the read lock
     bool m_closed = false;
     std::optional<QString> m_shutReason; // under the write lock
     bool m_shutLogged = false;

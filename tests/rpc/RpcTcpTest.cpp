@@ -63,6 +63,24 @@ TEST(RpcTcp, NoServerFailsTheCallAtOnce)
     EXPECT_LT(timer.elapsed(), 5000);
 }
 
+TEST(RpcTcp, AChannelClosedAndOpenedAgainServesTheNextCall)
+{
+    // Callers read their own answers, so the socket's thread finds the connection taken and
+    // means to look again later: that must not touch the next connection while it is made. On
+    // the server, the first request of a new connection may be read before the listener is
+    // done watching it, and must leave it watched.
+    TTestServer server;
+    TRpcTcpChannel channel(loopback(server.listen()));
+    TRpcMessage message;
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 20; ++i)
+            channel.call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {});
+        channel.deactivate();
+        channel.activate();
+        EXPECT_NO_THROW(channel.call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {})) << "round " << round;
+    }
+}
+
 TEST(RpcTcp, ASilentServerIsTakenForDeadAfterTheIdleTimeout)
 {
     // Accepts and never says a word, not even to a ping.
