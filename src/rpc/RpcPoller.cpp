@@ -13,8 +13,14 @@ TRpcPoller::TRpcPoller()
     m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
     // Each interrupt() lets one waiter go.
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE);
-    if (m_epoll < 0 || m_wakeFd < 0)
-        qFatal("cannot create the server's poller: %s", std::strerror(errno));
+    if (m_epoll < 0 || m_wakeFd < 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        if (m_epoll >= 0)
+            ::close(m_epoll);
+        if (m_wakeFd >= 0)
+            ::close(m_wakeFd);
+        throw ERpcError(QStringLiteral("Cannot watch connections: %1").arg(reason));
+    }
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.u64 = 0;

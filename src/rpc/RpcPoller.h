@@ -27,7 +27,7 @@ public:
 class TRpcPoller : public IRpcCallSource
 {
 public:
-    TRpcPoller();
+    TRpcPoller(); // ERpcError when the system gives no epoll or eventfd
     ~TRpcPoller() override;
     TRpcPoller(const TRpcPoller &) = delete;
     TRpcPoller &operator=(const TRpcPoller &) = delete;
