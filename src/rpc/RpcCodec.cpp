@@ -288,14 +288,12 @@ namespace {
 struct TDeviceSource
 {
     QIODevice &device;
-    qint64 available() const { return device.bytesAvailable(); }
     qint64 read(char *data, qint64 size) const { return device.read(data, size); }
 };
 
 struct TDescriptorSource
 {
     qintptr descriptor;
-    qint64 available() const { return rpcBytesAvailable(descriptor); }
     qint64 read(char *data, qint64 size) const { return rpcReadSome(descriptor, data, qsizetype(size)); }
 };
 
@@ -313,38 +311,38 @@ qint64 TRpcFrameReader::readFrom(qintptr descriptor)
 
 template <typename Source> qint64 TRpcFrameReader::readFromSource(const Source &source)
 {
+    // Reads in turns of 64 KiB, or of the whole rest of a frame whose header is in (a large
+    // payload is read in place), until a frame is complete or a turn comes back short: asking
+    // the kernel first how much is waiting would cost a call of its own. A read is always tried:
+    // an unbuffered socket learns that the peer closed only from one.
+    constexpr qsizetype Turn = 65536;
     qint64 total = 0;
     for (;;) {
-        // An unbuffered socket learns that the peer closed only from a read: one is tried even
-        // when nothing is announced.
-        const qint64 available = qMax<qint64>(source.available(), total == 0 ? 65536 : 0);
-        if (available <= 0)
-            return total;
         if (m_skipRemaining > 0) {
-            char scratch[65536];
-            const qint64 n = source.read(scratch, qMin<qint64>(qint64(sizeof scratch), qint64(qMin<quint64>(m_skipRemaining, quint64(available)))));
+            char scratch[Turn];
+            const qint64 want = qint64(qMin<quint64>(quint64(Turn), m_skipRemaining));
+            const qint64 n = source.read(scratch, want);
             if (n < 0)
                 return -1;
-            if (n == 0)
-                return total; // nothing more now: reading again would spin
             skip(qsizetype(n));
             total += n;
+            if (n < want)
+                return total;
             continue;
         }
-        // Room for the whole frame once its header is in, so a large payload is read in place.
-        qsizetype want = qsizetype(available);
+        qsizetype want = Turn;
         if (pendingBytes() >= TRpcCodec::FrameHeaderSize) {
             const quint64 size = qFromBigEndian<quint32>(m_buffer.constData() + m_pos);
             if (size <= m_max)
                 want = qMax<qsizetype>(want, qsizetype(TRpcCodec::FrameHeaderSize + size) - pendingBytes());
         }
         char *tail = reserveTail(want);
-        const qint64 n = source.read(tail, qMin<qint64>(available, want));
+        const qint64 n = source.read(tail, want);
         if (n < 0)
             return -1;
         m_size += qsizetype(n);
         total += n;
-        if (n == 0)
+        if (n < want)
             return total;
         // Stop at a complete frame or an oversized header: next() deals with it first.
         if (pendingBytes() >= TRpcCodec::FrameHeaderSize) {

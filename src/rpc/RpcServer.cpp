@@ -59,7 +59,7 @@ void TRpcService::invoke(TRpcCall &call)
 TRpcServer::TRpcServer(QObject *parent)
     : QObject(parent)
     // Enough workers that slow calls (reports, applies) leave room for everyone else.
-    , m_pool(std::make_unique<TRpcWorkerPool>(qMax(16, QThread::idealThreadCount() * 4)))
+    , m_pool(std::make_unique<TRpcWorkerPool>(qMax(16, QThread::idealThreadCount() * 4), &m_poller))
 {
 }
 
@@ -127,6 +127,12 @@ std::shared_ptr<IRpcPeer> TRpcServer::peerOf(quint64 peerId, const QString &clie
 
 void TRpcServer::receivePayload(quint64 peerId, const QByteArray &payload)
 {
+    if (std::function<void()> call = takeCall(peerId, payload))
+        m_pool->start(std::move(call));
+}
+
+std::function<void()> TRpcServer::takeCall(quint64 peerId, const QByteArray &payload)
+{
     TRpcPacket packet;
     try {
         packet = TRpcCodec::decode(payload);
@@ -138,20 +144,32 @@ void TRpcServer::receivePayload(quint64 peerId, const QByteArray &payload)
                                          << "-" << e.message();
         if (peer)
             peer->closePeer(e.message());
-        return;
+        return {};
     }
     std::shared_ptr<IRpcPeer> peer = peerOf(peerId, packet.clientId);
     if (!peer)
-        return;
+        return {};
     if (packet.kind == TRpcPacketKind::pkPing) {
         peer->sendFrame(TRpcCodec::encodeFrame(TRpcPacket::pong(packet.requestId)));
-        return;
+        return {};
     }
     TRpcCallContext context{peerId,           packet.requestId, packet.library, packet.interfaceName,
                             packet.operation, packet.clientId,  peer->peerAddress()};
-    m_pool->start([this, peer, context = std::move(context), in = std::move(packet.params)]() mutable {
+    return [this, peer = std::move(peer), context = std::move(context), in = std::move(packet.params)]() mutable {
         run(peer, std::move(context), std::move(in));
-    });
+    };
+}
+
+quint64 TRpcServer::watchDescriptor(qintptr descriptor, std::shared_ptr<IRpcReadTarget> target)
+{
+    const quint64 id = m_poller.add(descriptor, std::move(target));
+    m_pool->ensureLeader();
+    return id;
+}
+
+void TRpcServer::unwatchDescriptor(quint64 watchId, qintptr descriptor)
+{
+    m_poller.remove(watchId, descriptor);
 }
 
 void TRpcServer::run(const std::shared_ptr<IRpcPeer> &peer, TRpcCallContext context, TRpcParams in)

@@ -2,7 +2,8 @@
 
 // The server's side of the layer. Service objects register by library and interface name; every
 // decoded request runs on a worker of the server's own thread pool, so a slow call never holds
-// up another call, of the same client or of another. A service therefore must be thread-safe:
+// up another call, of the same client or of another. Plain TCP connections are read by the
+// workers themselves: the one that read a request runs it, once another worker reads on. A service therefore must be thread-safe:
 // invoke() may run on several threads at once. What it throws goes back as a fault of the
 // exception's class name and message. Transports (TCP listener, in-process channel) attach
 // peers and hand their frames in; events can be pushed to one client id or to all.
@@ -12,6 +13,7 @@
 //   server.registerService("LibRO", "LoginService", login);
 
 #include "RpcPacket.h"
+#include "RpcPoller.h"
 
 #include <QHash>
 #include <QMutex>
@@ -126,6 +128,15 @@ public:
     void detachPeer(quint64 peerId);
     // Decodes one payload and queues the call; a malformed one closes the peer, logged.
     void receivePayload(quint64 peerId, const QByteArray &payload);
+    // The same, but the call is returned to be run on the caller's thread (nothing for a ping,
+    // answered at once, or a malformed payload).
+    std::function<void()> takeCall(quint64 peerId, const QByteArray &payload);
+    // Sockets the workers read themselves (see TRpcPoller): while a descriptor is watched, an
+    // idle worker calls the target's readReady() when it is readable and runs the call returned;
+    // the target rearms it after each read.
+    quint64 watchDescriptor(qintptr descriptor, std::shared_ptr<IRpcReadTarget> target);
+    void rearmDescriptor(quint64 watchId, qintptr descriptor) { m_poller.rearm(watchId, descriptor); }
+    void unwatchDescriptor(quint64 watchId, qintptr descriptor);
     // Waits for the calls still running (shut-down, tests).
     void waitForDone();
 
@@ -149,5 +160,6 @@ private:
     quint64 m_nextPeerId = 1;
     CallFilter m_filter;
     std::atomic<quint64> m_maxRequestSize{DefaultMaxRequestSize};
+    TRpcPoller m_poller; // outlives the pool, whose leader waits on it
     std::unique_ptr<TRpcWorkerPool> m_pool;
 };

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -43,12 +42,6 @@ qint64 rpcReadSome(qintptr descriptor, char *data, qsizetype size)
             continue;
         return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
     }
-}
-
-qint64 rpcBytesAvailable(qintptr descriptor)
-{
-    int n = 0;
-    return ::ioctl(int(descriptor), FIONREAD, &n) == 0 ? qint64(n) : 0;
 }
 
 bool rpcWaitReadable(qintptr descriptor, int timeoutMs)

@@ -15,8 +15,6 @@ bool rpcWriteAll(qintptr descriptor, const char *data, qsizetype size, int timeo
 // Reads what the descriptor has, without waiting: the bytes read, 0 when nothing is there yet,
 // -1 when the peer closed the connection or the read failed.
 qint64 rpcReadSome(qintptr descriptor, char *data, qsizetype size);
-// Bytes the kernel holds for reading (0 when it cannot tell).
-qint64 rpcBytesAvailable(qintptr descriptor);
 // Waits until the descriptor has something to read (or the peer is gone); false when timeoutMs
 // (negative: without limit) passed first.
 bool rpcWaitReadable(qintptr descriptor, int timeoutMs);

@@ -41,6 +41,9 @@ QString TRpcTcpSettings::url() const
 class TRpcTcpWorker : public QObject
 {
 public:
+    // How soon the socket's thread reads again after it found a caller reading.
+    static constexpr int ReadRetryMs = 5;
+
     TRpcTcpWorker(TRpcTcpChannel *channel, TRpcTcpSettings settings)
         : m_channel(channel), m_settings(std::move(settings)), m_reader(channel->maxPackageSize()) {}
 
@@ -88,8 +91,10 @@ public:
             if (trouble) {
                 QMetaObject::invokeMethod(
                     this, [this, generation, reason = *trouble] { lostIfCurrent(generation, reason); }, Qt::QueuedConnection);
-            } else if (m_readSkipped.exchange(false)) {
-                // The socket's thread left data to this caller; it reads on from here.
+            } else if (m_readSkipped.load() && m_channel->hasPending() && m_readSkipped.exchange(false)) {
+                // The socket's thread left data to this caller and others wait for answers: it
+                // reads on from here at once. With no one waiting it looks again by itself soon
+                // (readIncoming), which spares a caller after caller the wake-up.
                 QMetaObject::invokeMethod(this, [this] { readIncoming(); }, Qt::QueuedConnection);
             }
         }
@@ -134,6 +139,10 @@ public:
         connect(m_reconnectTimer, &QTimer::timeout, this, [this] { connectNow(); });
         m_idleTimer = new QTimer(this);
         connect(m_idleTimer, &QTimer::timeout, this, [this] { checkIdle(); });
+        m_readRetryTimer = new QTimer(this);
+        m_readRetryTimer->setSingleShot(true);
+        m_readRetryTimer->setInterval(ReadRetryMs);
+        connect(m_readRetryTimer, &QTimer::timeout, this, [this] { readIncoming(); });
         m_connectTimer = new QTimer(this);
         m_connectTimer->setSingleShot(true);
         connect(m_connectTimer, &QTimer::timeout, this, [this] {
@@ -303,12 +312,18 @@ private:
 
     void readIncoming()
     {
-        if (!m_socket)
+        // Also the retry timer's: a socket still connecting has nothing to read yet.
+        if (!m_socket || !isConnected())
             return;
         // Set before trying, so that a caller reading now sees it when it lets go.
         m_readSkipped = true;
-        if (!m_readMutex.tryLock())
-            return; // a caller is reading; it hands the connection back when done
+        if (!m_readMutex.tryLock()) {
+            // A caller is reading; it hands the connection back when others wait, and else this
+            // thread tries again shortly (the socket may not tell it again meanwhile).
+            if (!m_readRetryTimer->isActive())
+                m_readRetryTimer->start();
+            return;
+        }
         m_readSkipped = false;
         m_lastReceived.start();
         std::optional<QString> trouble;
@@ -355,16 +370,15 @@ private:
                 return trouble;
             if (pending.isDone())
                 return std::nullopt;
+            // Waits first: right after a request went out its answer is not there yet, and a
+            // read that finds nothing costs as much as the wait.
+            if (!rpcWaitReadable(m_readFd, int(deadline.remainingTime())))
+                return std::nullopt;
             const qint64 n = m_reader.readFrom(m_readFd);
             if (n < 0)
                 return QStringLiteral("Connection closed by the server");
-            if (n > 0) {
+            if (n > 0)
                 m_receivedRecently = true;
-                continue;
-            }
-            if (deadline.hasExpired())
-                return std::nullopt;
-            rpcWaitReadable(m_readFd, int(deadline.remainingTime()));
         }
     }
 
@@ -419,6 +433,7 @@ private:
         socket->deleteLater();
         m_connectTimer->stop();
         m_idleTimer->stop();
+        m_readRetryTimer->stop();
         bool wasConnected = false;
         {
             QMutexLocker lock(&m_mutex);
@@ -469,6 +484,7 @@ private:
     QTimer *m_reconnectTimer = nullptr;
     QTimer *m_idleTimer = nullptr;
     QTimer *m_connectTimer = nullptr;
+    QTimer *m_readRetryTimer = nullptr;
     QElapsedTimer m_lastReceived;
     QElapsedTimer m_lastSent;
     int m_delayMs = 0;

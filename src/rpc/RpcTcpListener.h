@@ -1,8 +1,9 @@
 #pragma once
 
 // The server's TCP listener, plain or TLS: accepts channels, cuts their bytes into frames and
-// hands the requests to a TRpcServer. Sockets live on the listener's own thread; the calls run
-// on the server's pool. A malformed or oversized frame closes that connection, with the reason
+// hands the requests to a TRpcServer. The listener's own thread accepts; TLS sockets live on it,
+// and their calls run on the server's pool. Plain sockets are read by the pool's workers
+// themselves, and the worker that read a request runs it (TRpcPoller). A malformed or oversized frame closes that connection, with the reason
 // logged, and nothing else; a connection silent for idleTimeoutMs is closed.
 //
 //   TRpcTcpListener listener(server);

@@ -63,6 +63,24 @@ TEST(RpcTcp, NoServerFailsTheCallAtOnce)
     EXPECT_LT(timer.elapsed(), 5000);
 }
 
+TEST(RpcTcp, AChannelClosedAndOpenedAgainServesTheNextCall)
+{
+    // Callers read their own answers, so the socket's thread finds the connection taken and
+    // means to look again later: that must not touch the next connection while it is made. On
+    // the server, the first request of a new connection may be read before the listener is
+    // done watching it, and must leave it watched.
+    TTestServer server;
+    TRpcTcpChannel channel(loopback(server.listen()));
+    TRpcMessage message;
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 20; ++i)
+            channel.call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {});
+        channel.deactivate();
+        channel.activate();
+        EXPECT_NO_THROW(channel.call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {})) << "round " << round;
+    }
+}
+
 TEST(RpcTcp, ASilentServerIsTakenForDeadAfterTheIdleTimeout)
 {
     // Accepts and never says a word, not even to a ping.
@@ -178,6 +196,24 @@ TEST(RpcTcp, AMalformedFrameClosesOnlyThatConnection)
 
     EXPECT_NO_THROW(good.call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {}));
     EXPECT_EQ(server.listener->connectionCount(), 1);
+}
+
+TEST(RpcTcp, TheServerClosesASilentConnectionAfterItsIdleTimeout)
+{
+    TTestServer server;
+    server.listener = std::make_unique<TRpcTcpListener>(server.server);
+    server.listener->setIdleTimeout(200);
+    ASSERT_TRUE(server.listener->listen(QHostAddress::LocalHost, 0));
+    QTcpSocket silent;
+    silent.connectToHost(QHostAddress::LocalHost, server.listener->serverPort());
+    ASSERT_TRUE(silent.waitForConnected(3000));
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(silent.waitForDisconnected(5000));
+    EXPECT_GE(timer.elapsed(), 150);
+    for (int i = 0; i < 100 && server.listener->connectionCount() > 0; ++i)
+        QThread::msleep(10); // the socket is shut before the listener forgets it
+    EXPECT_EQ(server.listener->connectionCount(), 0);
 }
 
 class RpcTls : public ::testing::Test

@@ -1,0 +1,53 @@
+#pragma once
+
+// The sockets a server's workers read themselves (plain TCP connections): idle workers of the
+// pool wait here until one of them is readable, the one woken lets its target read what came,
+// and gets back the call the target read, which it then runs (see TRpcWorkerPool). A readable
+// descriptor is reported to one waiter only and then not again until its target rearms it, so
+// a target is never read by two threads at once; a target that keeps a lock while it reads may
+// be closed from any other thread meanwhile.
+
+#include "RpcWorkerPool.h"
+
+#include <QHash>
+#include <QMutex>
+
+#include <memory>
+
+class IRpcReadTarget
+{
+public:
+    virtual ~IRpcReadTarget() = default;
+    // The descriptor is readable (or closed): reads what is there, queues any further calls,
+    // rearms the descriptor (TRpcPoller::rearm) unless it closed it, and returns the first call
+    // read, or nothing.
+    virtual std::function<void()> readReady() = 0;
+};
+
+class TRpcPoller : public IRpcCallSource
+{
+public:
+    TRpcPoller(); // ERpcError when the system gives no epoll or eventfd
+    ~TRpcPoller() override;
+    TRpcPoller(const TRpcPoller &) = delete;
+    TRpcPoller &operator=(const TRpcPoller &) = delete;
+
+    // Watches the descriptor until remove(); the id it returns names it. Raises ERpcError
+    // when the descriptor cannot be watched.
+    quint64 add(qintptr descriptor, std::shared_ptr<IRpcReadTarget> target);
+    // Reports the descriptor again once it is readable; by its target, while it still is open.
+    void rearm(quint64 id, qintptr descriptor);
+    // Before the descriptor is closed. A target whose readiness was just seen may still be read
+    // once: it finds itself closed.
+    void remove(quint64 id, qintptr descriptor);
+
+    std::function<void()> waitForCall() override;
+    void interrupt() override;
+
+private:
+    int m_epoll = -1;
+    int m_wakeFd = -1;
+    QMutex m_mutex;
+    QHash<quint64, std::shared_ptr<IRpcReadTarget>> m_targets;
+    quint64 m_nextId = 1; // 0 names the wake-up descriptor
+};
