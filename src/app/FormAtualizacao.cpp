@@ -9,9 +9,10 @@
 #include <QVBoxLayout>
 
 TFormAtualizacao::TFormAtualizacao(std::unique_ptr<TDownloader> downloader, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : TFormBase(parent)
     , m_downloader(std::move(downloader))
 {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setObjectName(QStringLiteral("FormAtualizacao"));
     setWindowTitle(QStringLiteral("Atualização"));
     cxProgressBar = new QProgressBar(this);
@@ -27,11 +28,11 @@ TFormAtualizacao::TFormAtualizacao(std::unique_ptr<TDownloader> downloader, QWid
         cxProgressBar->setValue(p);
         m_downloader->SetAbort(m_abortado);
     });
-    connect(m_downloader.get(), &TBaseDownloader::sucesso, this, [this] { done(QDialog::Accepted); });
-    connect(m_downloader.get(), &TBaseDownloader::abortado, this, [this] { done(QDialog::Rejected); });
+    connect(m_downloader.get(), &TBaseDownloader::sucesso, this, [this] { done(mrOk); });
+    connect(m_downloader.get(), &TBaseDownloader::abortado, this, [this] { done(mrCancel); });
     connect(m_downloader.get(), &TBaseDownloader::erro, this, [this](const QString &e) {
         m_erro = e;
-        done(QDialog::Rejected);
+        done(mrCancel);
     });
 }
 
@@ -40,7 +41,7 @@ TFormAtualizacao::~TFormAtualizacao() = default;
 bool TFormAtualizacao::Executar()
 {
     m_downloader->start();
-    const bool ok = exec() == QDialog::Accepted;
+    const bool ok = exec() == mrOk;
     m_downloader->SetAbort(true);
     m_downloader->wait();
     if (!m_erro.isEmpty())
@@ -54,5 +55,5 @@ void TFormAtualizacao::reject()
         return;
     m_abortado = true;
     m_downloader->SetAbort(true);
-    QDialog::reject();
+    TFormBase::reject();
 }

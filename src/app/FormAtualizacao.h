@@ -1,9 +1,10 @@
 #pragma once
 
-// The modal window of the client update: the progress of the download and "Cancelar", which
-// asks first and stops the download before its next chunk.
+// The modal window of the client update: the progress of the download and "Cancelar" (or
+// Esc), which asks first and stops the download before its next chunk. A form of the program's
+// base, without border icons.
 
-#include <QDialog>
+#include "ui/forms/BaseForm.h"
 
 #include <memory>
 
@@ -11,7 +12,7 @@ class QProgressBar;
 class QPushButton;
 class TDownloader;
 
-class TFormAtualizacao : public QDialog
+class TFormAtualizacao : public TFormBase
 {
     Q_OBJECT
 

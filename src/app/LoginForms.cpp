@@ -11,13 +11,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -106,12 +106,11 @@ bool TFormLogin::eventFilter(QObject *watched, QEvent *event)
 
 void TFormLogin::configurarServidor()
 {
-    TFormConfigurarServidor dlg(TClientConnectionConfig::ClientConnectionIniFileName(), this);
-    dlg.exec();
+    TFormConfigurarServidor::Executar(TClientConnectionConfig::ClientConnectionIniFileName(), this);
 }
 
 TFormConfigurarServidor::TFormConfigurarServidor(const QString &iniPath, QWidget *parent)
-    : QDialog(parent)
+    : TFormOvbExecOkCancel(parent)
     , m_ini(std::make_unique<TIniFile>(iniPath))
 {
     setObjectName(QStringLiteral("FormConfigurarServidor"));
@@ -126,18 +125,31 @@ TFormConfigurarServidor::TFormConfigurarServidor(const QString &iniPath, QWidget
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Endereço:"), EditEndereco);
     form->addRow(QStringLiteral("Porta:"), EditPorta);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TFormConfigurarServidor::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    // Above the base's footer.
+    qobject_cast<QVBoxLayout *>(layout())->insertLayout(0, form);
+    ButtonOK->setDefault(true);
 }
 
 TFormConfigurarServidor::~TFormConfigurarServidor() = default;
 
-void TFormConfigurarServidor::accept()
+bool TFormConfigurarServidor::Executar(const QString &iniPath, QWidget *owner)
 {
+    // The form frees itself once closed, possibly before exec() returns: the result is taken
+    // as it closes, and a form still there is freed here.
+    QPointer<TFormConfigurarServidor> dialog = new TFormConfigurarServidor(iniPath, owner);
+    int result = mrCancel;
+    connect(dialog, &QDialog::finished, dialog, [&result](int r) { result = r; });
+    dialog->exec();
+    delete dialog.data();
+    return result == mrOk;
+}
+
+void TFormConfigurarServidor::done(int result)
+{
+    if (result != mrOk) {
+        TFormOvbExecOkCancel::done(result);
+        return;
+    }
     bool ok = false;
     int porta = EditPorta->text().trimmed().toInt(&ok);
     if (!ok || porta <= 0 || porta > 65535)
@@ -150,13 +162,10 @@ void TFormConfigurarServidor::accept()
     } catch (const EError &e) {
         MostrarErro(QStringLiteral("Erro ao salvar configuração: \r\r") + e.message());
     }
-    QDialog::accept();
+    TFormOvbExecOkCancel::done(result);
 }
 
 bool TFormConfigurarServidor::ConfiguracaoExiste(const QString &iniPath)
 {
-    if (QFileInfo::exists(iniPath))
-        return true;
-    TFormConfigurarServidor dlg(iniPath);
-    return dlg.exec() == QDialog::Accepted;
+    return QFileInfo::exists(iniPath) || Executar(iniPath);
 }

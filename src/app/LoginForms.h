@@ -2,12 +2,13 @@
 
 // The login form and the server address dialog. The program's login form is the most derived
 // class registered for TFormLogin (TFormLoginOrbenta), which only adds the maker's site.
+// The address dialog is an exec form: it frees itself on close, so it is made with new and
+// shown through ConfiguracaoExiste or Executar.
 
 #include "core/SessionInit.h"
 
 #include "ui/forms/BaseDialog.h"
-
-#include <QDialog>
+#include "ui/forms/OvbExecForm.h"
 
 class QCheckBox;
 class QLabel;
@@ -51,7 +52,7 @@ public:
     QString SiteURL() const override { return QStringLiteral("https://www.orbenta.com.br"); }
 };
 
-class TFormConfigurarServidor : public QDialog
+class TFormConfigurarServidor : public TFormOvbExecOkCancel
 {
     Q_OBJECT
 
@@ -61,8 +62,11 @@ public:
 
     // True when the file exists; otherwise the dialog is shown and true when it closed with OK.
     static bool ConfiguracaoExiste(const QString &iniPath);
+    // Shows the dialog modally over the owner; true when it closed with OK.
+    static bool Executar(const QString &iniPath, QWidget *owner = nullptr);
 
-    void accept() override;
+    // Closing with OK writes the address and the port to the file.
+    void done(int result) override;
 
     QLineEdit *EditEndereco = nullptr;
     QLineEdit *EditPorta = nullptr;

@@ -18,6 +18,19 @@ QString &iniOverride()
     return path;
 }
 
+// Only a plain "off" gives plain TCP: a value this reader does not understand, or a file that
+// names a certificate to trust without saying "TLS", must not quietly drop the encryption.
+bool lerTls(const QString &valor, bool certificadoIndicado)
+{
+    if (valor.isEmpty())
+        return certificadoIndicado;
+    bool numero = false;
+    const int n = valor.toInt(&numero);
+    if (numero)
+        return n != 0;
+    return valor.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+}
+
 } // namespace
 
 QString TClientConnectionConfig::ClientConnectionIniFileName()
@@ -47,7 +60,6 @@ void TClientConnectionConfig::Carregar(const QString &path)
     m_next = 0;
     m_port = ini.readInteger(Servidor0, QStringLiteral("PortaTCP"), DefaultPort);
     m_timeout = ini.readInteger(QStringLiteral("Config"), QStringLiteral("Timeout"), DefaultTimeoutMs);
-    m_tls = ini.readBool(Servidor0, QStringLiteral("TLS"), false);
     const QDir folder = QFileInfo(path).absoluteDir();
     auto file = [&](const char *key) {
         const QString name = ini.readString(Servidor0, QString::fromLatin1(key)).trimmed();
@@ -56,6 +68,8 @@ void TClientConnectionConfig::Carregar(const QString &path)
     m_caFile = file("CertificadoCA");
     m_pinnedCertificateFile = file("CertificadoServidor");
     m_peerVerifyName = ini.readString(Servidor0, QStringLiteral("NomeCertificado")).trimmed();
+    m_tls = lerTls(ini.readString(Servidor0, QStringLiteral("TLS")).trimmed(),
+                   !m_caFile.isEmpty() || !m_pinnedCertificateFile.isEmpty());
 }
 
 bool TClientConnectionConfig::TrySetNextHost(QString &host)

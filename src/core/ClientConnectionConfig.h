@@ -6,7 +6,8 @@
 // "Servidor0"/"TLS" = 1 puts the channel on TLS: the server's certificate is checked against
 // the system's CAs, or the CAs of "CertificadoCA", or must be exactly "CertificadoServidor"
 // (PEM files; a relative path is taken from the file's folder); "NomeCertificado" is the name
-// the certificate must carry when it is not the host's.
+// the certificate must carry when it is not the host's. Only "TLS" = 0 (or "false") is plain
+// TCP; without the key, naming a certificate means TLS.
 //
 //   TClientConnectionConfig cfg;
 //   cfg.Carregar(TClientConnectionConfig::ClientConnectionIniFileName());

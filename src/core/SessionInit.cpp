@@ -32,6 +32,9 @@ bool recusaDeLogin(const EError &e)
 
 bool falhaDeConexao(const std::exception &e)
 {
+    // A server whose certificate was refused was reached: the box says why it was not trusted.
+    if (dynamic_cast<const ERpcTlsError *>(&e))
+        return false;
     return dynamic_cast<const ERpcChannelError *>(&e) != nullptr || ErroDeConexao(e);
 }
 

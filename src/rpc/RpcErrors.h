@@ -44,6 +44,9 @@ ORBENTA_EXCEPTION(ERpcError, EError)
 // The channel could not reach the server, lost it, or waited too long: the call may be repeated.
 ORBENTA_EXCEPTION(ERpcChannelError, ERpcError)
 ORBENTA_EXCEPTION(ERpcTimeout, ERpcChannelError)
+// The server was reached but TLS did not come up: its certificate was not accepted, the
+// certificate files could not be read, or it speaks no TLS. Repeating does not help.
+ORBENTA_EXCEPTION(ERpcTlsError, ERpcChannelError)
 // A frame above the size limit ("Message from server too large" on the client side).
 ORBENTA_EXCEPTION(ERpcMessageTooLarge, ERpcError)
 // Bytes that are not a well-formed message, or a parameter of the wrong type or missing.

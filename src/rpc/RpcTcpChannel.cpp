@@ -159,6 +159,8 @@ public:
         // the frame buffer. TLS needs the socket's own buffers.
         QSslSocket *tls = s.tls ? new QSslSocket(this) : nullptr;
         m_socket = tls ? tls : new QTcpSocket(this);
+        m_tlsRefusal.clear();
+        m_tcpUp = false;
         {
             QMutexLocker read(&m_readMutex);
             ++m_readGeneration;
@@ -175,6 +177,7 @@ public:
         if (tls) {
             if (!configureTls(*tls, s))
                 return;
+            connect(tls, &QSslSocket::connected, this, [this] { m_tcpUp = true; });
             connect(tls, &QSslSocket::encrypted, this, [this] { established(); });
             connect(tls, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) { checkSslErrors(errors); });
             tls->connectToHostEncrypted(s.host, s.port, s.peerVerifyName.isEmpty() ? s.host : s.peerVerifyName);
@@ -209,7 +212,7 @@ private:
         if (!s.caFile.isEmpty()) {
             const auto cas = QSslCertificate::fromPath(s.caFile, QSsl::Pem);
             if (cas.isEmpty()) {
-                connectFailed(QStringLiteral("The CA file %1 holds no certificate").arg(s.caFile));
+                refuseTls(QStringLiteral("The CA file %1 holds no certificate").arg(s.caFile));
                 return false;
             }
             config.setCaCertificates(cas);
@@ -218,7 +221,7 @@ private:
         if (!s.pinnedCertificateFile.isEmpty()) {
             const auto pins = QSslCertificate::fromPath(s.pinnedCertificateFile, QSsl::Pem);
             if (pins.isEmpty()) {
-                connectFailed(QStringLiteral("The certificate file %1 holds no certificate").arg(s.pinnedCertificateFile));
+                refuseTls(QStringLiteral("The certificate file %1 holds no certificate").arg(s.pinnedCertificateFile));
                 return false;
             }
             m_pinned = pins.first();
@@ -240,6 +243,15 @@ private:
         for (const auto &e : errors)
             texts.append(e.errorString());
         qCWarning(lcRpcChannel).noquote() << "TLS refused:" << texts.join(QStringLiteral("; "));
+        m_tlsRefusal = QStringLiteral("the server's certificate was not accepted (%1)").arg(texts.join(QStringLiteral("; ")));
+    }
+
+    // The TLS settings or the server's identity refused this connection: no plain retry, and
+    // the callers learn it was the certificate, not an unreachable server.
+    void refuseTls(const QString &reason)
+    {
+        m_tlsRefusal = reason;
+        lost(reason);
     }
 
     void established()
@@ -442,10 +454,21 @@ private:
             m_outbox.clear();
         }
         const TRpcTcpSettings s = settings();
+        // A server that took the TCP connection but never completed the handshake (one that
+        // speaks no TLS, or dropped it over our certificate checks) failed as TLS.
+        const bool tlsFailed = !wasConnected && (!m_tlsRefusal.isEmpty() || m_tcpUp);
+        QString why = reason;
+        if (!m_tlsRefusal.isEmpty())
+            why = m_tlsRefusal;
+        else if (tlsFailed)
+            why = QStringLiteral("the TLS handshake with the server failed (%1)").arg(reason);
+        m_tlsRefusal.clear();
+        m_tcpUp = false;
         const QString text = wasConnected
-                                 ? QStringLiteral("Connection to %1 lost: %2").arg(s.url(), reason)
-                                 : QStringLiteral("Could not connect to %1: %2").arg(s.url(), reason);
-        m_channel->failAllPending(std::make_exception_ptr(ERpcChannelError(text)));
+                                 ? QStringLiteral("Connection to %1 lost: %2").arg(s.url(), why)
+                                 : QStringLiteral("Could not connect to %1: %2").arg(s.url(), why);
+        m_channel->failAllPending(tlsFailed ? std::make_exception_ptr(ERpcTlsError(text))
+                                            : std::make_exception_ptr(ERpcChannelError(text)));
         if (wasConnected) {
             qCDebug(lcRpcChannel) << "Channel Disconnected.";
             emit m_channel->disconnected();
@@ -481,6 +504,8 @@ private:
     // The worker's thread only.
     QTcpSocket *m_socket = nullptr;
     QSslCertificate m_pinned;
+    QString m_tlsRefusal; // why TLS refused the connection being made
+    bool m_tcpUp = false; // its TCP part is connected (TLS: the handshake runs)
     QTimer *m_reconnectTimer = nullptr;
     QTimer *m_idleTimer = nullptr;
     QTimer *m_connectTimer = nullptr;

@@ -102,3 +102,37 @@ TEST(ClientConnectionConfig, TlsAndItsCertificatesComeFromTheFile)
     EXPECT_EQ(cfg.PinnedCertificateFile(), QStringLiteral("/etc/orbenta/srv.pem"));
     EXPECT_EQ(cfg.PeerVerifyName(), QStringLiteral("orbenta.radio"));
 }
+
+TEST(ClientConnectionConfig, OnlyAPlainOffTurnsTlsOff)
+{
+    struct Case
+    {
+        const char *tls;         // nullptr: no key
+        const char *certificado; // "CertificadoServidor", nullptr: none
+        bool expected;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, false}, {"0", nullptr, false}, {"false", nullptr, false}, {"1", nullptr, true},
+        // A value not understood, or a certificate to trust, keeps the encryption.
+        {"sim", nullptr, true}, {"true", nullptr, true}, {nullptr, "srv.pem", true}, {"", "srv.pem", true},
+        {"0", "srv.pem", false},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ClientConnection.ini"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.tls ? c.tls : "(none)") + " / " + (c.certificado ? c.certificado : "(none)"));
+        QFile::remove(path);
+        writeIni(path, QStringLiteral("srv1"), 8095);
+        TIniFile ini(path);
+        ini.load();
+        if (c.tls)
+            ini.writeString(QStringLiteral("Servidor0"), QStringLiteral("TLS"), QString::fromLatin1(c.tls));
+        if (c.certificado)
+            ini.writeString(QStringLiteral("Servidor0"), QStringLiteral("CertificadoServidor"),
+                            QString::fromLatin1(c.certificado));
+        ini.save();
+        TClientConnectionConfig cfg;
+        cfg.Carregar(path);
+        EXPECT_EQ(cfg.Tls(), c.expected);
+    }
+}

@@ -35,16 +35,18 @@ struct FakeKeyring : ISecretStore
 
 inline const QString AdminPassword = QStringLiteral("S3nha do admin");
 
-// The server as a client reaches it: over TCP on 127.0.0.1, a port of its own.
+// The server as a client reaches it: over TCP on 127.0.0.1, a port of its own; over TLS when
+// given a certificate and its key.
 struct TTestServer
 {
     QTemporaryDir dir;
     std::unique_ptr<TServerInstance> server;
 
-    explicit TTestServer(TServerOptions options = TServerInstance::testOptions())
+    explicit TTestServer(TServerOptions options = TServerInstance::testOptions(), const QString &tlsCertFile = {},
+                         const QString &tlsKeyFile = {})
     {
         server = TServerInstance::inProcess(dir.filePath(QStringLiteral("orbenta.db")), AdminPassword, std::move(options));
-        server->listen(QHostAddress::LocalHost, 0);
+        server->listen(QHostAddress::LocalHost, 0, tlsCertFile, tlsKeyFile);
     }
     quint16 port() const { return server->serverPort(); }
 };

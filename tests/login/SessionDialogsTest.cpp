@@ -1,6 +1,7 @@
-// The password change and the about box against the in-process server, and the remote-requests
-// messages that follow the channel.
+// The password change and the about box against the in-process server, the remote-requests
+// messages that follow the channel, and the server address dialog.
 
+#include "app/LoginForms.h"
 #include "app/SessionDialogs.h"
 
 #include "core/AppRegistry.h"
@@ -16,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -51,7 +55,46 @@ void fill(TFormTrocarSenha &form, const QString &atual, const QString &nova, con
     form.EditConfirma->setText(confirma);
 }
 
+// Fills the address dialog once it is shown and closes it with OK or Cancelar.
+void whenAddressDialogShows(const QString &endereco, const QString &porta, bool ok, QStringList *shown = nullptr)
+{
+    QTimer::singleShot(0, [=] {
+        auto *dialog = qobject_cast<TFormConfigurarServidor *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        if (shown)
+            *shown = {dialog->EditEndereco->text(), dialog->EditPorta->text()};
+        dialog->EditEndereco->setText(endereco);
+        dialog->EditPorta->setText(porta);
+        (ok ? dialog->ButtonOK : dialog->ButtonCancelar)->click();
+    });
+}
+
 } // namespace
+
+TEST(ConfigurarServidor, MissingFileShowsTheDialogAndOnlyOkWritesAddressAndPort)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("config/ClientConnection.ini"));
+
+    whenAddressDialogShows(QStringLiteral("srv1"), QStringLiteral("9000"), false);
+    EXPECT_FALSE(TFormConfigurarServidor::ConfiguracaoExiste(ini));
+    EXPECT_FALSE(QFile::exists(ini));
+
+    // A port that is no number is written as 8095; the folder is made.
+    whenAddressDialogShows(QStringLiteral("srv1,127.0.0.1"), QStringLiteral("porta"), true);
+    EXPECT_TRUE(TFormConfigurarServidor::ConfiguracaoExiste(ini));
+    EXPECT_EQ(readEndereco(ini), QStringLiteral("srv1,127.0.0.1"));
+
+    // Shown again, it starts from the file.
+    QStringList shown;
+    whenAddressDialogShows(QStringLiteral("srv2"), QStringLiteral("9001"), true, &shown);
+    EXPECT_TRUE(TFormConfigurarServidor::Executar(ini));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("srv1,127.0.0.1"), QStringLiteral("8095")}));
+    TIniFile file(ini);
+    file.load();
+    EXPECT_EQ(file.readString(QStringLiteral("Servidor0"), QStringLiteral("Endereco")), QStringLiteral("srv2"));
+    EXPECT_EQ(file.readInteger(QStringLiteral("Servidor0"), QStringLiteral("PortaTCP"), 0), 9001);
+}
 
 TEST(TrocarSenha, NewPasswordMustNotBeBlankAndMustMatchItsConfirmation)
 {

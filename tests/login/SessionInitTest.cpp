@@ -1,5 +1,6 @@
 // The login loop against an in-process orbenta-server over TCP on 127.0.0.1: host failover,
-// the texts of the error box, remembered credentials, the update hand-over and the re-login.
+// the texts of the error box, remembered credentials, the update hand-over, the re-login, and
+// the same login over TLS with the trust the address file names.
 
 #include "core/CoreSettings.h"
 #include "core/ModuloAtual.h"
@@ -7,12 +8,15 @@
 #include "core/SessionInit.h"
 
 #include "remote/NevraLibraryProxies.h"
+#include "rpc/RpcTcpChannel.h"
 
 #include "LoginTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QSslSocket>
 
 namespace {
 
@@ -226,6 +230,103 @@ TEST_F(SessionInitTest, LostSessionIsLoggedInAgainOnTheCurrentCompanyAndTheCallR
     // The new session works in the company the client is in.
     EXPECT_EQ(server.server->context().requireSession(connection.ClientID()).companyId.trimmed(), empresa);
     GetParamManager().SetCompanyID(QString());
+}
+
+namespace {
+
+QString rpcData(const char *name)
+{
+    return QString::fromUtf8(ORBENTA_RPC_TEST_DATA "/") + QString::fromLatin1(name);
+}
+
+// A server speaking only TLS, with a certificate for localhost and 127.0.0.1 issued by the test
+// CA; the plain server of the fixture stays up beside it.
+class SessionTlsTest : public SessionInitTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!QSslSocket::supportsSsl())
+            GTEST_SKIP() << "no TLS backend";
+        SessionInitTest::SetUp();
+    }
+    void writeTls(quint16 port, const QList<QPair<QString, QString>> &keys)
+    {
+        writeIni(ini, Up, port);
+        TIniFile file(ini);
+        file.load();
+        for (const auto &[key, value] : keys)
+            file.writeString(QStringLiteral("Servidor0"), key, value);
+        file.save();
+    }
+    bool overTls() const
+    {
+        const auto *tcp = qobject_cast<const TRpcTcpChannel *>(&connection.Channel());
+        return tcp && tcp->settings().tls;
+    }
+
+    TTestServer tlsServer{TServerInstance::testOptions(), rpcData("test-server.pem"), rpcData("test-server.key")};
+};
+
+} // namespace
+
+TEST_F(SessionTlsTest, LogsInWithTheCaOrThePinnedCertificateTheFileNames)
+{
+    // A relative path is taken from the folder of the address file.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("certs")));
+    ASSERT_TRUE(QFile::copy(rpcData("test-ca.pem"), dir.filePath(QStringLiteral("certs/ca.pem"))));
+    writeTls(tlsServer.port(), {{"TLS", "1"}, {"CertificadoCA", "certs/ca.pem"}});
+    ui.passes = {{QStringLiteral("admin"), AdminPassword}};
+    ASSERT_TRUE(login());
+    EXPECT_TRUE(connection.LoggedIn());
+    EXPECT_TRUE(overTls());
+    EXPECT_TRUE(ui.errors.isEmpty());
+    connection.LogOut();
+
+    // A pinned certificate needs no CA; the host name is not what vouches for it.
+    writeTls(tlsServer.port(), {{"TLS", "1"}, {"CertificadoServidor", rpcData("test-server.pem")},
+                                {"NomeCertificado", "outro.servidor"}});
+    ui.passes = {{QStringLiteral("admin"), AdminPassword}};
+    ASSERT_TRUE(login());
+    EXPECT_TRUE(overTls());
+    EXPECT_TRUE(ui.errors.isEmpty());
+}
+
+TEST_F(SessionTlsTest, ServerTheFileDoesNotVouchForIsRefusedAndTheBoxSaysWhy)
+{
+    const QString failed = QStringLiteral("127.0.0.1: Erro ao tentar conectar ao servidor: \r");
+    struct Case
+    {
+        const char *what;
+        bool plainServer;
+        QList<QPair<QString, QString>> keys;
+        QString reason;  // in the box after the host's line
+    };
+    const QString refused = QStringLiteral("certificate was not accepted");
+    const QList<Case> cases = {
+        // Same subject as the CA that signed the server's certificate, another key.
+        {"another CA", false, {{"TLS", "1"}, {"CertificadoCA", QString::fromUtf8(ORBENTA_LOGIN_TEST_DATA "/outra-ca.pem")}}, refused},
+        {"the system CAs", false, {{"TLS", "1"}}, refused},
+        {"another pinned certificate", false, {{"TLS", "1"}, {"CertificadoServidor", rpcData("test-ca.pem")}}, refused},
+        {"a name the certificate lacks", false,
+         {{"TLS", "1"}, {"CertificadoCA", rpcData("test-ca.pem")}, {"NomeCertificado", "outro.servidor"}}, refused},
+        {"a CA file that is not there", false, {{"TLS", "1"}, {"CertificadoCA", "ausente.pem"}},
+         dir.filePath(QStringLiteral("ausente.pem"))},
+        // A server (or someone in between) that does not speak TLS gets no plain login.
+        {"a plain server", true, {{"TLS", "1"}, {"CertificadoCA", rpcData("test-ca.pem")}}, QStringLiteral("TLS")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeTls(c.plainServer ? server.port() : tlsServer.port(), c.keys);
+        ui.passes = {{QStringLiteral("admin"), AdminPassword}};
+        ui.errors.clear();
+        EXPECT_FALSE(login());
+        EXPECT_FALSE(connection.LoggedIn());
+        EXPECT_TRUE(overTls());
+        ASSERT_EQ(ui.errors.size(), 1);
+        EXPECT_TRUE(ui.errors[0].startsWith(failed)) << ui.errors[0].toStdString();
+        EXPECT_TRUE(ui.errors[0].contains(c.reason)) << ui.errors[0].toStdString();
+    }
 }
 
 TEST(SessionUpdate, NewerClientHandsOverToTheUpdateAndAFailedOneLetsTheSessionGoOn)

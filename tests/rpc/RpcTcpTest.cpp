@@ -244,7 +244,7 @@ protected:
         try {
             channel.call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {});
             return true;
-        } catch (const ERpcChannelError &) {
+        } catch (const ERpcTlsError &) { // a refusal says it was TLS, not an unreachable server
             return false;
         }
     }
