@@ -303,8 +303,8 @@ TEST_F(ProvidersTest, ARepeatedRequestIsAnsweredWithoutApplyingAgain)
 
     // The same id with other changes (request ids are counted per channel, and a worker's
     // channel carries the same client id) is applied, not answered with the stored result.
-    const auto other = apply(ana, {entry(QStringLiteral("dspModelo"), {insert(defs, model(QStringLiteral("Outra")))})}, 77);
-    EXPECT_EQ(other[0].errorCount, 0);
+    const auto outra = apply(ana, {entry(QStringLiteral("dspModelo"), {insert(defs, model(QStringLiteral("Outra")))})}, 77);
+    EXPECT_EQ(outra[0].errorCount, 0);
     EXPECT_EQ(count(QStringLiteral("MODELOS")), 2);
 }
 
