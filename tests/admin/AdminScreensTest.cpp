@@ -3,8 +3,8 @@
 // screens; that user logs in to the commercial module, whose main window lists only what her
 // group allows, and whose open tabs survive a company switch the server refuses; the logged-in
 // users screen of the admin main window lists both sessions. Also the units-per-second
-// questions and the server's refusal while others are connected, and the company form's unlock
-// and logo rules. Screenshots go to <build>/screenshots.
+// questions and the server's refusal while others are connected, and the company form's unlock,
+// logo and billing-link rules. Screenshots go to <build>/screenshots.
 
 #include "../ui/ModalDriver.h"
 
@@ -36,6 +36,7 @@
 
 #include "remote/NevraLibraryProxies.h"
 #include "rpc/RpcServer.h"
+#include "ui/forms/PerguntaForm.h"
 #include "ui/main/FormTabSheet.h"
 #include "ui/main/PrincModulos.h"
 #include "ui/main/SessaoPrincipal.h"
@@ -50,12 +51,14 @@
 #include <QGroupBox>
 #include <QSpinBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -649,6 +652,120 @@ TEST_F(AdminScreens, LogoOfAtMost150x150LoadsALargerOneIsRefusedNamingItsSize)
     form.LimparLogo();
     EXPECT_TRUE(dm.cdsEmpresas->FieldByName(QStringLiteral("LOGO")).IsNull());
     form.ButtonCancelar->click();
+}
+
+TEST_F(AdminScreens, BillingTabSavesTheNewCompanyFirstAndStaysClosedWhenTheSaveFails)
+{
+    TErrosCapturados erros;
+    TDmEmpresa dm;
+    dm.cdsEmpresas->Open();
+    const QString categoria = QStringLiteral("{5A1E0C00-0001-4F00-8000-000000000001}");
+    auto empresas = [&] { return scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESAS")).toInt(); };
+    const int antes = empresas();
+    bool ok = false;
+    ComModal([&] {
+                 auto *form = new TFormEmpresaMan(nullptr);
+                 form->SetDataModule(&dm);
+                 ok = form->Novo(true);
+             },
+             [&](QWidget *w) {
+                 auto *form = static_cast<TFormEmpresaMan *>(w);
+                 // Without a name the save fails: the error is shown and the tab stays closed.
+                 form->PageControl->setCurrentWidget(form->TabFaturamento);
+                 EXPECT_EQ(erros.mensagem, QStringLiteral("\"Nome\" é obrigatório."));
+                 EXPECT_EQ(form->PageControl->currentWidget(), form->cxTabSheetDetalhes);
+                 EXPECT_EQ(empresas(), antes);
+
+                 digitar(form->EditNome, QStringLiteral("Rádio Sul AM"));
+                 form->PageControl->setCurrentWidget(form->TabFaturamento);
+                 EXPECT_EQ(form->PageControl->currentWidget(), form->TabFaturamento);
+                 EXPECT_EQ(empresas(), antes + 1);
+                 EXPECT_EQ(form->DataSet()->State(), TDataSetState::dsEdit);
+
+                 TQueryDataSet &links = *form->Faturamento()->cdsEmpresaFaturamento;
+                 links.Append();
+                 links.FieldByName(QStringLiteral("EMPRESA_DISPONIVEL_ID")).SetAsString(empresaInicial);
+                 links.FieldByName(QStringLiteral("CATEGORIA_ID")).SetAsString(categoria);
+                 links.Post();
+                 form->ButtonOk->click();
+                 if (form->isVisible())
+                     form->reject();
+             });
+    ASSERT_TRUE(ok) << erros.mensagem.toStdString();
+    EXPECT_EQ(empresas(), antes + 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA_FATURAMENTO F JOIN EMPRESAS E ON E.CODIGO = F.EMPRESA_ID"
+                                    " WHERE E.NOME = ? AND F.CATEGORIA_ID = ?"),
+                     {QStringLiteral("Rádio Sul AM"), categoria})
+                  .toInt(),
+              1);
+}
+
+TEST_F(AdminScreens, RemovingBillingLinksAsksNoIsTheDefaultAndYesDeletesTheSelectionOnSave)
+{
+    TErrosCapturados erros;
+    const QString categoriaA = QStringLiteral("{5A1E0C00-0001-4F00-8000-00000000000A}");
+    const QString categoriaB = QStringLiteral("{5A1E0C00-0001-4F00-8000-00000000000B}");
+    for (const QString &c : {categoriaA, categoriaB})
+        TSqlQuery::exec(server->database(),
+                        QStringLiteral("INSERT INTO EMPRESA_FATURAMENTO (EMPRESA_ID, EMPRESA_DISPONIVEL_ID, CATEGORIA_ID) VALUES (?, ?, ?)"),
+                        {empresaInicial, empresaInicial, c});
+    auto noServidor = [&] {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA_FATURAMENTO WHERE EMPRESA_ID = ?"), {empresaInicial}).toInt();
+    };
+    TDmEmpresa dm;
+    dm.cdsEmpresas->Open();
+    ASSERT_TRUE(dm.cdsEmpresas->Locate(QStringLiteral("CODIGO"), {TVariant(empresaInicial)}));
+
+    // Answers the question: Enter (its default button) or "Sim".
+    QString pergunta;
+    auto responder = [&](TFormEmpresaMan *form, bool sim) {
+        ComModal([&] { form->ActionRemover->trigger(); },
+                 [&](QWidget *w) {
+                     auto *q = qobject_cast<TFormPergunta *>(w);
+                     if (!q) {
+                         w->close();
+                         return;
+                     }
+                     pergunta = q->LabelPergunta->text();
+                     if (sim) {
+                         q->ButtonSim->click();
+                         return;
+                     }
+                     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                     QApplication::sendEvent(q, &enter);
+                     if (q->isVisible())
+                         q->reject();
+                 });
+    };
+    bool ok = false;
+    ComModal([&] {
+                 auto *form = new TFormEmpresaMan(nullptr);
+                 form->SetDataModule(&dm);
+                 ok = form->Editar(true);
+             },
+             [&](QWidget *w) {
+                 auto *form = static_cast<TFormEmpresaMan *>(w);
+                 form->PageControl->setCurrentWidget(form->TabFaturamento);
+                 TQueryDataSet &links = *form->Faturamento()->cdsEmpresaFaturamento;
+                 ASSERT_EQ(links.RecordCount(), 2);
+                 const QString ficar = links.ValueAt(0, links.FieldByName(QStringLiteral("CATEGORIA_ID"))).toString().trimmed();
+                 form->GridFaturamento->selectRow(1);
+
+                 responder(form, false);
+                 EXPECT_EQ(pergunta, QStringLiteral("Confirma a exclusão deste(s) registro(s)?"));
+                 EXPECT_EQ(links.RecordCount(), 2);
+
+                 responder(form, true);
+                 ASSERT_EQ(links.RecordCount(), 1);
+                 EXPECT_EQ(links.FieldByName(QStringLiteral("CATEGORIA_ID")).AsString().trimmed(), ficar);
+                 // The deletion reaches the server with the company's save.
+                 EXPECT_EQ(noServidor(), 2);
+                 form->ButtonOk->click();
+                 if (form->isVisible())
+                     form->reject();
+             });
+    ASSERT_TRUE(ok) << erros.mensagem.toStdString();
+    EXPECT_EQ(noServidor(), 1);
 }
 
 TEST_F(AdminScreens, RightsOfTwoCompaniesGoTogetherAndFullAccessDropsOnlyTheCompanyShown)

@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSemaphore>
 #include <QTabWidget>
 
@@ -196,6 +197,10 @@ TEST_F(MainWindow, MenusShowOnlyTheFeaturesTheUsersRightsAllow)
     EXPECT_TRUE(form->MenuCategoria(QStringLiteral("Cadastros"))->menuAction()->isVisible());
     EXPECT_FALSE(form->MenuCategoria(QStringLiteral("Relatórios"))->menuAction()->isVisible());
     EXPECT_EQ(form->AcaoModulo(IdLivre), nullptr);
+    // The groups in their usual order, though the strip's consults are made before any register.
+    const QList<QAction *> grupos = form->MenuPrincipal->actions();
+    EXPECT_LT(grupos.indexOf(form->MenuCategoria(QStringLiteral("Cadastros"))->menuAction()),
+              grupos.indexOf(form->MenuCategoria(QStringLiteral("Consultas"))->menuAction()));
 
     EXPECT_EQ(form->PainelUsuario->text(), QStringLiteral("Maria Souza"));
     EXPECT_EQ(form->PainelEmpresa->text(), auth->EmpresaNome());

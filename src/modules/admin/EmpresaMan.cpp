@@ -6,6 +6,7 @@
 #include "core/Autorizacao.h"
 #include "core/ParamManager.h"
 #include "ui/forms/DataBinding.h"
+#include "ui/forms/PerguntaForm.h"
 #include "ui/forms/TratamentoExcecao.h"
 
 #include "base/Exceptions.h"
@@ -22,6 +23,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QImageReader>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +31,9 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -110,13 +115,7 @@ TFormEmpresaMan::TFormEmpresaMan(QWidget *owner, bool destruirAoFechar) : TFormB
     auto *barra = new QToolBar(TabFaturamento);
     ActionRemover = barra->addAction(QStringLiteral("Remover"));
     ActionRemover->setObjectName(QStringLiteral("ActionRemover"));
-    connect(ActionRemover, &QAction::triggered, this, [this] {
-        ExecutarNaTela([this] {
-            TQueryDataSet &links = *m_faturamento->cdsEmpresaFaturamento;
-            if (links.Active() && !links.IsEmpty())
-                links.Delete();
-        });
-    });
+    connect(ActionRemover, &QAction::triggered, this, [this] { ExecutarNaTela([this] { RemoverVinculos(); }); });
     GridFaturamento = new QTableView(TabFaturamento);
     GridFaturamento->setObjectName(QStringLiteral("GridFaturamento"));
     GridFaturamento->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -166,6 +165,32 @@ TFormEmpresaMan::TFormEmpresaMan(QWidget *owner, bool destruirAoFechar) : TFormB
     addAction(ActionPermitirAlterarCamposDesativados);
     connect(ActionPermitirAlterarCamposDesativados, &QAction::triggered, this,
             [this] { ExecutarNaTela([this] { PermitirAlterarCamposDesativados(); }); });
+
+    // The links refer to a stored company: opening their tab saves the company first, and a
+    // save that fails keeps the previous tab.
+    connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) {
+        if (m_voltandoAba)
+            return;
+        if (PageControl->widget(index) != TabFaturamento) {
+            m_abaAnterior = index;
+            return;
+        }
+        if (!DataSet() || SomenteLeitura()
+            || (DataSet()->State() != TDataSetState::dsEdit && DataSet()->State() != TDataSetState::dsInsert))
+            return;
+        m_gravandoParaFaturamento = true;
+        try {
+            GravarEContinuar();
+            m_gravandoParaFaturamento = false;
+        } catch (const std::exception &e) {
+            m_gravandoParaFaturamento = false;
+            // Back to the tab of the faulty field before the error points at it.
+            m_voltandoAba = true;
+            PageControl->setCurrentIndex(m_abaAnterior);
+            m_voltandoAba = false;
+            TratarExcecaoDaTela(e);
+        }
+    });
 
     m_faturamento = new TDmEmpresaFaturamento(this);
     aplicarBloqueio();
@@ -221,7 +246,8 @@ void TFormEmpresaMan::lerConfiguracoes()
 void TFormEmpresaMan::AposGravar()
 {
     TFormBaseEditDx::AposGravar();
-    if (!m_configuracoes)
+    // The invoice settings are written on OK only, not by the save of the billing tab.
+    if (!m_configuracoes || m_gravandoParaFaturamento)
         return;
     m_configuracoes->Gravar(kNFSC, CheckNFSC->isChecked());
     m_configuracoes->Gravar(kNFCOM, CheckNFCOM->isChecked());
@@ -233,6 +259,37 @@ void TFormEmpresaMan::AposGravar()
     const QString empresa = DataSet()->FieldByName(QStringLiteral("CODIGO")).AsString().trimmed();
     if (empresa == GetParamManager().CompanyID())
         GetParamManager().Refresh();
+}
+
+void TFormEmpresaMan::RemoverVinculos()
+{
+    TQueryDataSet &links = *m_faturamento->cdsEmpresaFaturamento;
+    if (!links.Active() || links.IsEmpty())
+        return;
+    if (!TFormPergunta::Perguntar(QStringLiteral("Confirma a exclusão deste(s) registro(s)?")))
+        return;
+    // The selected rows, else the current one; they reach the server with the company's save.
+    QList<int> linhas;
+    if (QItemSelectionModel *selecao = GridFaturamento->selectionModel())
+        for (const QModelIndex &i : selecao->selectedRows())
+            linhas.append(i.row());
+    if (linhas.isEmpty()) {
+        links.Delete();
+        return;
+    }
+    std::sort(linhas.begin(), linhas.end(), std::greater<>());
+    links.DisableControls();
+    try {
+        for (int linha : std::as_const(linhas))
+            if (linha < links.RecordCount()) {
+                links.SetRecNo(linha + 1);
+                links.Delete();
+            }
+    } catch (...) {
+        links.EnableControls();
+        throw;
+    }
+    links.EnableControls();
 }
 
 void TFormEmpresaMan::CarregarLogo(const QString &arquivo)

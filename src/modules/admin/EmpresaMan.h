@@ -3,7 +3,8 @@
 // The company's edit form: the company's details and logo, its billing links (companies and
 // categories it bills under) and the invoice settings of the company being edited. The invoice
 // model, the rates and the station id are locked; Ctrl+Shift+F5 unlocks them for a user with
-// full access, the right the server checks on those settings as well.
+// full access, the right the server checks on those settings as well. Opening the billing tab
+// saves the company first (and keeps it in edit), so that its links refer to a stored record.
 //
 //   GetModuleManager().GetModule<TEmpresaModule>().Editar(empresaId);
 
@@ -53,6 +54,8 @@ public:
     // Loads a logo file: at most 150x150 pixels, else EValidationError naming its size.
     void CarregarLogo(const QString &arquivo);
     void LimparLogo();
+    // "Remover" of the billing tab: asks, then deletes the selected links (else the current one).
+    void RemoverVinculos();
     // Ctrl+Shift+F5; refused without full access.
     void PermitirAlterarCamposDesativados();
     void AplicarVisibilidadeNFCom();
@@ -73,4 +76,7 @@ private:
     TDataSetModel *m_links = nullptr;
     std::unique_ptr<TConfiguracoesEmpresa> m_configuracoes;
     bool m_desbloqueado = false;
+    int m_abaAnterior = 0;
+    bool m_voltandoAba = false;
+    bool m_gravandoParaFaturamento = false;
 };

@@ -26,7 +26,9 @@ void TFormPrincModulo::CriarFrameExportacaoPendente()
     m_frameExportacao = new TFrameLogExportacaoPendenteFrame(this);
     auto *box = static_cast<QVBoxLayout *>(layout());
     box->insertWidget(box->indexOf(PageControl), m_frameExportacao);
-    // The playout consults of these windows.
+    // The playout consults of these windows. "Cadastros" is made first so that it stays the
+    // first group of the menu (hidden while empty).
+    ObterMenuCategoria(QStringLiteral("&Cadastros"));
     QMenu *consultas = ObterMenuCategoria(QStringLiteral("Consultas"));
     consultas->addAction(ActionAutomacaoLog);
     consultas->addAction(ActionLogExportacao);
