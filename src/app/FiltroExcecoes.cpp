@@ -1,6 +1,7 @@
 #include "FiltroExcecoes.h"
 
 #include "core/BaseThread.h"
+#include "core/CrashReportMail.h"
 #include "core/DmEmpresa.h"
 #include "core/DmUsuario.h"
 #include "core/OrbentaLib.h"
@@ -13,6 +14,7 @@
 
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QWidget>
 
@@ -49,6 +51,26 @@ bool janelaRelatorio(const TCrashReport &report, bool podeEnviar)
     if (box.clickedButton() == fechar)
         encerrarJa();
     return enviar && box.clickedButton() == enviar;
+}
+
+// The session's settings as the mail job reads them; an unregistered one is unset.
+QVariant configuracao(const QString &chave)
+{
+    TParamManager &params = GetParamManager();
+    return params.HasParam(chave) ? params.GetParamValue(chave) : QVariant();
+}
+
+// Mails the report while a box tells that it is being sent; the job runs on its own thread.
+bool enviarRelatorio(const TCrashReport &report, const QString &arquivo)
+{
+    QProgressDialog box(CrashTexts::Enviando, QString(), 0, 0, QApplication::activeWindow());
+    box.setWindowTitle(report.appName);
+    box.setCancelButton(nullptr);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setMinimumDuration(0);
+    box.show();
+    TRelatorioErroEmail::Enviar(configuracao, report, arquivo);
+    return true;
 }
 
 } // namespace
@@ -106,7 +128,10 @@ TFiltroExcecoesPrograma::TFiltroExcecoesPrograma(QString pastaRelatorio)
         return h;
     });
     m_relatorio->SetWindow(janelaRelatorio);
+    // Mailed only when the user chooses to, and only to the mailbox the installation names.
+    m_relatorio->SetMailer(enviarRelatorio, [] { return TRelatorioErroEmail::PodeEnviar(configuracao); });
     m_relatorio->SetFailureDisplay([](const QString &texto) { ::MostrarErro(texto); });
+    m_relatorio->SetSentDisplay([](const QString &texto) { ::MostrarInformacao(texto); });
 
     m_filtro = std::make_unique<TErrorFilter>(*m_apresentador, *m_relatorio);
     m_filtro->SetConnectionTest([](const std::exception &e) { return ErroDeConexao(e); });

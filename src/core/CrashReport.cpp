@@ -40,7 +40,7 @@ TCrashReport TCrashReporter::Build(const QString &className, const QString &mess
     r.appVersion = AppInfo::version();
     r.className = className;
     r.message = message;
-    r.shownMessage = shownMessage.isEmpty() ? CrashTexts::Mensagem : shownMessage;
+    r.shownMessage = shownMessage;
     r.when = QDateTime::currentDateTime();
     QThread *t = QThread::currentThread();
     r.thread = t->objectName();
@@ -75,6 +75,28 @@ QString TCrashReporter::Save(const TCrashReport &report) const
     return path;
 }
 
+QString TCrashReporter::WindowText(const QString &savedPath, bool canSend)
+{
+    QString text = CrashTexts::Ocorreu + u' ';
+    text += savedPath.isEmpty() ? CrashTexts::NaoSalvo : CrashTexts::SalvoEm.arg(QDir::toNativeSeparators(savedPath));
+    if (canSend)
+        text += u' ' + CrashTexts::ConviteEnvio;
+    return text;
+}
+
+bool TCrashReporter::canMail() const
+{
+    if (!m_mailer)
+        return false;
+    if (!m_mailAvailable)
+        return true;
+    try {
+        return m_mailAvailable();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 TCrashReporter::Outcome TCrashReporter::Report(const TCrashReport &report, bool disableAutoSend)
 {
     {
@@ -92,19 +114,35 @@ TCrashReporter::Outcome TCrashReporter::Report(const TCrashReport &report, bool 
             TLog::Instance().LogError(e.message());
         }
     }
-    const bool canSend = !disableAutoSend && m_mailer != nullptr;
-    const bool wantsToSend = m_window ? m_window(report, canSend) : false;
+    const bool canSend = !disableAutoSend && canMail();
+    TCrashReport shown = report;
+    if (shown.shownMessage.isEmpty())
+        shown.shownMessage = WindowText(path, canSend);
+    const bool wantsToSend = m_window ? m_window(shown, canSend) : false;
     if (!wantsToSend || !canSend)
         return Outcome::Shown;
     bool sent = false;
+    QString reason;
     try {
         sent = m_mailer(report, path);
+    } catch (const EError &e) {
+        reason = e.message();
     } catch (const std::exception &e) {
-        TLog::Instance().LogError(QStringLiteral("Crash report not sent: %1").arg(QString::fromLocal8Bit(e.what())));
+        reason = QString::fromLocal8Bit(e.what());
     }
-    if (sent)
+    if (sent) {
+        if (m_sent)
+            m_sent(CrashTexts::Mensagem);
         return Outcome::Sent;
-    if (m_failure)
-        m_failure(CrashTexts::FalhaEnvio);
+    }
+    TLog::Instance().LogError(QStringLiteral("Crash report not sent: %1").arg(reason));
+    if (m_failure) {
+        QString text = CrashTexts::FalhaEnvio;
+        if (!reason.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + reason;
+        text += QStringLiteral("\r\n\r\n")
+                + (path.isEmpty() ? CrashTexts::NaoSalvo : CrashTexts::SalvoEm.arg(QDir::toNativeSeparators(path)));
+        m_failure(text);
+    }
     return Outcome::SendFailed;
 }

@@ -116,6 +116,7 @@ const QList<TSettingDeclaration> &TEmailSettings::declaracoes()
                                         S::Company, false});
         list.append(TSettingDeclaration{QStringLiteral("AssinaturaEmail"), QString(), TSettingStorage::Remote,
                                         S::UserCompany, false});
+        list.append(TSettingDeclaration{ChaveRelatorioErro, QString(), TSettingStorage::Remote, S::Installation, false});
         return list;
     }();
     return table;

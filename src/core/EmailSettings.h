@@ -33,6 +33,9 @@ struct TSmtpConfig
 
 namespace TEmailSettings {
 
+// The mailbox that crash reports are mailed to (one for the installation; empty: none are mailed).
+inline const QString ChaveRelatorioErro = QStringLiteral("EmailRelatorioErro");
+
 // The user's twin of a company key: "SMTP_HOST" -> "SMTP_HOST_USUARIO".
 QString chaveUsuario(const QString &chave);
 // Resolves host, port, TLS, login and sender by the precedence of the user's and the company's keys.

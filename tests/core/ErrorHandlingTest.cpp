@@ -29,12 +29,15 @@ struct Fixture
     TErrorFilter filter{presenter, reporter};
     int windows = 0;
     bool userSends = false;
+    QString windowText;
     QStringList mailed;
+    QStringList sentNotices;
 
     Fixture()
     {
         reporter.SetHeaderProvider([] { return TCrashReporter::Header{QStringLiteral("Rádio Sol"), QStringLiteral("Ana Lima")}; });
-        reporter.SetWindow([this](const TCrashReport &, bool) { ++windows; return userSends; });
+        reporter.SetWindow([this](const TCrashReport &r, bool) { ++windows; windowText = r.shownMessage; return userSends; });
+        reporter.SetSentDisplay([this](const QString &t) { sentNotices << t; });
         reporter.SetMailer([this](const TCrashReport &r, const QString &path) { mailed << r.Subject() + u'|' + path; return true; });
         filter.SetConnectionTest([](const std::exception &e) { return QString::fromUtf8(e.what()).contains(u"Connection refused"); });
         filter.SetDateTags([](const QString &t) { return QString(t).replace(QStringLiteral("#Date(45351)#"), QStringLiteral("29/02/2024")); });
@@ -70,6 +73,11 @@ TEST(ErrorFilter, CrashReportIsSavedWithCompanyAndUserAndMailedOnlyWhenTheUserAg
     f.filter.TratarExcecao(EAssertionFailed(QStringLiteral("senha=segredo quebrou")));
     EXPECT_EQ(f.windows, 1);
     EXPECT_TRUE(f.mailed.isEmpty());
+    // Declined: the window told where the report is, and nothing claims it was sent.
+    EXPECT_EQ(f.windowText, TCrashReporter::WindowText(f.reportFile(), true));
+    EXPECT_TRUE(f.windowText.contains(f.reportFile()));
+    EXPECT_FALSE(f.windowText.contains(QStringLiteral("enviado")));
+    EXPECT_TRUE(f.sentNotices.isEmpty());
     QFile file(f.reportFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
@@ -88,6 +96,13 @@ TEST(ErrorFilter, CrashReportIsSavedWithCompanyAndUserAndMailedOnlyWhenTheUserAg
     ASSERT_EQ(f.mailed.size(), 1);
     EXPECT_TRUE(f.mailed[0].startsWith(QStringLiteral("Orbenta ")));
     EXPECT_TRUE(f.mailed[0].contains(QStringLiteral(" - outro erro|")));
+    EXPECT_EQ(f.sentNotices, QStringList{CrashTexts::Mensagem});   // said once it was sent
+
+    // No mailbox: no way to send, and the window does not invite to.
+    f.reporter.SetMailer([&f](const TCrashReport &, const QString &) { f.mailed << QString(); return true; }, [] { return false; });
+    f.filter.TratarExcecao(EError(QStringLiteral("terceiro erro")));
+    EXPECT_EQ(f.mailed.size(), 1);
+    EXPECT_EQ(f.windowText, TCrashReporter::WindowText(f.reportFile(), false));
 }
 
 TEST(ErrorFilter, OutOfMemoryShowsTheReportButNeitherSavesNorSends)
@@ -115,6 +130,9 @@ TEST(ErrorFilter, FailedSendingIsToldToTheUser)
     f.reporter.SetFailureDisplay([&](const QString &t) { failure = t; });
     const TCrashReport r = f.reporter.Build(QStringLiteral("EError"), QStringLiteral("x"), {});
     EXPECT_EQ(f.reporter.Report(r, false), TCrashReporter::Outcome::SendFailed);
-    EXPECT_EQ(failure, CrashTexts::FalhaEnvio);
+    // The reason and where the report stays, never that it was sent.
+    EXPECT_EQ(failure, CrashTexts::FalhaEnvio + QStringLiteral("\r\n\r\nsmtp down\r\n\r\n")
+                           + CrashTexts::SalvoEm.arg(f.reportFile()));
+    EXPECT_TRUE(f.sentNotices.isEmpty());
     EXPECT_TRUE(QFile::exists(f.reportFile())); // kept locally
 }

@@ -69,7 +69,8 @@ TEST(FiltroExcecoes, ScreensAndWorkersGoThroughTheProgramsFilter)
         // Anything else: the crash report window, the report saved beside the settings.
         TratarExcecaoDaTela(std::runtime_error("vector::_M_range_check"));
         ASSERT_EQ(boxes.size(), 4);
-        EXPECT_EQ(boxes[3], CrashTexts::Mensagem);
+        // No mailbox is set: the window says where the report was saved, not that it was sent.
+        EXPECT_EQ(boxes[3], TCrashReporter::WindowText(dir.filePath(QStringLiteral("bugreport.txt")), false));
         QFile report(dir.filePath(QStringLiteral("bugreport.txt")));
         ASSERT_TRUE(report.open(QIODevice::ReadOnly));
         EXPECT_TRUE(report.readAll().contains("vector::_M_range_check"));

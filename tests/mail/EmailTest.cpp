@@ -135,6 +135,7 @@ TEST(EmailSettings, WithoutUserHostTheCompanySetButTheUsersLogin)
 TEST(EmailSettings, DeclarationsKeepPasswordsSecret)
 {
     int secrets = 0;
+    bool relatorio = false;
     for (const TSettingDeclaration &d : TEmailSettings::declaracoes()) {
         if (d.key == QLatin1String("SMTP_PORTA") || d.key == QLatin1String("SMTP_PORTA_USUARIO")) {
             EXPECT_EQ(d.defaultValue.toInt(), 587);
@@ -147,12 +148,19 @@ TEST(EmailSettings, DeclarationsKeepPasswordsSecret)
                    || d.key == QLatin1String("AssinaturaEmail")) {
             EXPECT_EQ(d.scope, TSettingScope::UserCompany) << qPrintable(d.key);
         }
+        // The crash reports' mailbox is one for the installation, unset at first.
+        if (d.key == TEmailSettings::ChaveRelatorioErro) {
+            relatorio = true;
+            EXPECT_EQ(d.scope, TSettingScope::Installation);
+            EXPECT_TRUE(d.defaultValue.toString().isEmpty());
+        }
         if (d.secret) {
             ++secrets;
             EXPECT_TRUE(d.key.startsWith(QLatin1String("SMTP_SENHA"))) << qPrintable(d.key);
         }
     }
     EXPECT_EQ(secrets, 2);
+    EXPECT_TRUE(relatorio);
 }
 
 // ---- header encoding -------------------------------------------------------------------------

@@ -37,7 +37,7 @@ public:
         const FakeSmtpOptions &o = m_state->options;
         QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
         QFile cert(o.certFile), key(o.keyFile);
-        if (cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly)) {
+        if (!o.certFile.isEmpty() && cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly)) {
             conf.setLocalCertificate(QSslCertificate(cert.readAll()));
             conf.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec));
         }
