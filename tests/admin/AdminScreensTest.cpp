@@ -595,6 +595,29 @@ TEST_F(AdminScreens, UnitsPerSecondChangeIsRefusedByTheServerWhileAnotherSession
               QStringLiteral("False"));
 }
 
+TEST_F(AdminScreens, CrashReportMailboxIsCheckedAndStoredForTheInstallation)
+{
+    TErrosCapturados erros;
+    {
+        TFormConfigGeral dialog(nullptr);
+        dialog.EditEmailRelatorioErro->setText(QStringLiteral("suporte@"));
+        dialog.ActionOKExecute();
+        EXPECT_NE(dialog.result(), mrOk);
+        EXPECT_EQ(erros.mensagem, QStringLiteral("Endereço de e-mail inválido."));
+    }
+    EXPECT_TRUE(GetParamManager().GetParamValue(QStringLiteral("EmailRelatorioErro")).toString().isEmpty());
+    {
+        TFormConfigGeral dialog(nullptr);
+        dialog.EditEmailRelatorioErro->setText(QStringLiteral(" suporte@radio.example "));
+        dialog.ActionOKExecute();
+        EXPECT_EQ(dialog.result(), mrOk) << erros.mensagem.toStdString();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'EmailRelatorioErro'")).toString(),
+              QStringLiteral("suporte@radio.example"));
+    TFormConfigGeral dialog(nullptr);
+    EXPECT_EQ(dialog.EditEmailRelatorioErro->text(), QStringLiteral("suporte@radio.example"));
+}
+
 TEST_F(AdminScreens, CompanyUnlockNeedsFullAccessAndTogglesTheInvoiceFields)
 {
     TErrosCapturados erros;

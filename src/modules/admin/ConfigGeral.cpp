@@ -3,6 +3,7 @@
 #include "AdminOperacoes.h"
 
 #include "core/Autenticacao.h"
+#include "core/EmailAddress.h"
 #include "core/EmailSettings.h"
 #include "core/IntercomSessao.h"
 #include "core/ParamManager.h"
@@ -104,6 +105,13 @@ TFormConfigGeral::TFormConfigGeral(QWidget *owner) : TFormBaseDialog(owner)
     auto *le = new QVBoxLayout(email);
     FrameEmail = new TFrameConfigEmail(email);
     le->addWidget(FrameEmail);
+    // Where the crash reports go when a user chooses to send one; empty: they are only saved.
+    auto *relatorio = new QGroupBox(QStringLiteral("Relatórios de erro"), email);
+    auto *lr = new QFormLayout(relatorio);
+    EditEmailRelatorioErro = new QLineEdit(relatorio);
+    EditEmailRelatorioErro->setObjectName(QStringLiteral("EditEmailRelatorioErro"));
+    lr->addRow(QStringLiteral("Enviar para:"), EditEmailRelatorioErro);
+    le->addWidget(relatorio);
     le->addStretch();
 
     auto *outras = new QWidget(PageControl);
@@ -210,6 +218,7 @@ void TFormConfigGeral::carregar()
     sistemaAlterado();
 
     FrameEmail->LerParametros();
+    EditEmailRelatorioErro->setText(m.GetParamValue(TEmailSettings::ChaveRelatorioErro).toString());
     // The test mail goes to the user configuring it.
     QString usuarioEmail, usuarioNome;
     if (const TAutenticacao *auth = TAutenticacao::Instance()) {
@@ -241,12 +250,22 @@ void TFormConfigGeral::Confirmar()
     if (m_frameSistema)
         m_frameSistema->Validar();
     FrameEmail->Validar();
+    const QString relatorio = EditEmailRelatorioErro->text().trimmed();
+    if (!relatorio.isEmpty()) {
+        try {
+            ValidarEmail(relatorio);
+        } catch (const EValidationError &e) {
+            PageControl->setCurrentWidget(EditEmailRelatorioErro->parentWidget()->parentWidget());
+            throw EValidationError(e.message(), EditEmailRelatorioErro);
+        }
+    }
     TParamManager &m = GetParamManager();
     if (ComboSistema->count() > 1)
         m.SetParamValue(QStringLiteral("PlayerID"), ComboSistema->currentData().toString());
     if (m_frameSistema)
         m_frameSistema->GravarParametros();
     FrameEmail->GravarParametros();
+    m.SetParamValue(TEmailSettings::ChaveRelatorioErro, relatorio);
     for (const auto &[name, check] : m_checks)
         m.SetParamValue(name, check->isChecked());
     m.SetParamValue(QStringLiteral("PREFIXO_MUSICA"), EditPrefixoMusical->text());

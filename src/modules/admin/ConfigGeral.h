@@ -43,6 +43,7 @@ public:
     QLineEdit *EditPrefixoComercial = nullptr;
     QLineEdit *EditPalistoURL = nullptr;
     QLineEdit *EditPalistoToken = nullptr;
+    QLineEdit *EditEmailRelatorioErro = nullptr;
     // The check boxes of tab "Outras", by setting name.
     QCheckBox *Check(const QString &setting) const;
 
