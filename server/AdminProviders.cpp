@@ -1,5 +1,6 @@
 #include "AdminProviders.h"
 
+#include "ProviderDecl.h"
 #include "Providers.h"
 #include "ServerFaults.h"
 
@@ -7,38 +8,8 @@
 
 namespace {
 
-using T = TFieldType;
+using namespace ProviderDecl;
 
-constexpr TAccess anySession{TAccess::akAnySession};
-constexpr TAccess administrator{TAccess::akAdministrator};
-
-TProviderColumn col(const char *field, const char *sql, T type, int size, bool writable = true)
-{
-    TProviderColumn c;
-    c.field = QString::fromLatin1(field);
-    c.sql = QString::fromLatin1(sql);
-    c.type = type;
-    c.size = size;
-    if (writable)
-        c.tableColumn = c.field;
-    return c;
-}
-
-TProviderColumn keyCol(const char *field, const char *sql, T type = T::ftFixedChar, int size = 38)
-{
-    TProviderColumn c = col(field, sql, type, size);
-    c.key = true;
-    c.required = true;
-    return c;
-}
-
-TProviderColumn labelled(TProviderColumn c, const QString &label)
-{
-    c.label = label;
-    return c;
-}
-
-const TProviderParam sessionUser{QStringLiteral("PUSUARIO"), T::ftFixedChar, TParamSource::psSessionUser};
 const TProviderParam groupParam{QStringLiteral("PCODGRUPO"), T::ftString, TParamSource::psClient};
 
 // The rights of the session's user: one row per right of each of his groups, and for a group

@@ -3,6 +3,7 @@
 #include "Providers.h"
 
 #include "AdminProviders.h"
+#include "ProviderDecl.h"
 
 #include "SecretBox.h"
 #include "ServerFaults.h"
@@ -10,31 +11,8 @@
 
 namespace {
 
-using T = TFieldType;
+using namespace ProviderDecl;
 
-TProviderColumn col(const char *field, const char *sql, T type, int size, bool writable = true)
-{
-    TProviderColumn c;
-    c.field = QString::fromLatin1(field);
-    c.sql = QString::fromLatin1(sql);
-    c.type = type;
-    c.size = size;
-    if (writable)
-        c.tableColumn = c.field;
-    c.compare = type != T::ftBlob && type != T::ftMemo && !isDateLikeType(type) && type != T::ftFloat;
-    return c;
-}
-
-TProviderColumn keyCol(const char *field, const char *sql)
-{
-    TProviderColumn c = col(field, sql, T::ftFixedChar, 38);
-    c.key = true;
-    c.hidden = true;
-    c.required = true;
-    return c;
-}
-
-const TProviderParam sessionUser{QStringLiteral("PUSUARIO"), T::ftFixedChar, TParamSource::psSessionUser};
 const TProviderParam sessionCompany{QStringLiteral("PEMPRESA"), T::ftFixedChar, TParamSource::psSessionCompany};
 const TProviderParam sessionFull{QStringLiteral("PFULL"), T::ftInteger, TParamSource::psSessionFullAccess};
 
@@ -42,9 +20,6 @@ const TProviderParam sessionFull{QStringLiteral("PFULL"), T::ftInteger, TParamSo
 const QString accessibleCompanies = QStringLiteral(
     "(SELECT D.EMPRESA FROM DIREITOS_GRUPO D JOIN USUARIOS_GRUPO G ON G.CODIGO_GRUPO = D.CODIGO_GRUPO"
     " WHERE G.CODIGO_USUARIO = :PUSUARIO)");
-
-constexpr TAccess anySession{TAccess::akAnySession};
-constexpr TAccess administrator{TAccess::akAdministrator};
 
 TProviderDef paramProvider(const TSecretBox &secrets)
 {
@@ -107,7 +82,7 @@ TProviderDef usersProvider()
     p.from = QStringLiteral("FROM USUARIOS U");
     p.orderBy = QStringLiteral("U.NOME");
     TProviderColumn sagax = col("SAGAX_PRODUTOR", "U.SAGAX_PRODUTOR", T::ftBoolean, 0);
-    p.columns = {keyCol("CODIGO", "U.CODIGO"),
+    p.columns = {hidden(keyCol("CODIGO", "U.CODIGO")),
                  col("NOME", "U.NOME", T::ftString, 50),
                  col("NOMECOMPLETO", "U.NOMECOMPLETO", T::ftString, 50),
                  col("FUNCAO", "U.FUNCAO", T::ftString, 30),
@@ -135,7 +110,7 @@ TProviderDef companiesProvider()
     p.from = QStringLiteral("FROM EMPRESAS E");
     p.fixedWhere = QStringLiteral("(:PFULL = 1 OR E.CODIGO IN ") + accessibleCompanies + u')';
     p.orderBy = QStringLiteral("E.NOME");
-    p.columns = {keyCol("CODIGO", "E.CODIGO"),
+    p.columns = {hidden(keyCol("CODIGO", "E.CODIGO")),
                  col("NOME", "E.NOME", T::ftString, 50),
                  col("LOGO", "E.LOGO", T::ftBlob, 0),
                  col("ATIVA", "E.ATIVA", T::ftFixedChar, 1),
@@ -158,7 +133,7 @@ TProviderDef logProvider()
     p.orderBy = QStringLiteral("L.DATA_HORA DESC");
     TProviderColumn pessoa = col("PESSOA_ID", "L.PESSOA_ID", T::ftFixedChar, 38);
     pessoa.hidden = true;
-    p.columns = {keyCol("LOG_ID", "L.LOG_ID"),
+    p.columns = {hidden(keyCol("LOG_ID", "L.LOG_ID")),
                  pessoa,
                  col("DATA_HORA", "L.DATA_HORA", T::ftTimeStamp, 0),
                  col("PESSOA_NOME", "U.NOMECOMPLETO", T::ftString, 50, false),
@@ -183,7 +158,7 @@ TProviderDef modelsProvider()
     p.orderBy = QStringLiteral("M.DESCRICAO");
     TProviderColumn empresa = col("EMPRESA_ID", "M.EMPRESA_ID", T::ftFixedChar, 38);
     empresa.hidden = true;
-    p.columns = {keyCol("CODIGO", "M.CODIGO"), empresa, col("DESCRICAO", "M.DESCRICAO", T::ftString, 50)};
+    p.columns = {hidden(keyCol("CODIGO", "M.CODIGO")), empresa, col("DESCRICAO", "M.DESCRICAO", T::ftString, 50)};
     p.params = {sessionCompany};
     p.table = QStringLiteral("MODELOS");
     p.companyColumn = QStringLiteral("EMPRESA_ID");

@@ -1,0 +1,35 @@
+#pragma once
+
+// The small makers the provider declarations are written with: a column from its field, SQL
+// expression, type and size, a key column, a label or a hidden flag on a column, the usual
+// access levels and the session user's parameter. Each feature area's provider file brings
+// them in with `using namespace ProviderDecl;` inside its anonymous namespace.
+//
+//   p.columns = {hidden(keyCol("CODIGO", "U.CODIGO")), col("NOME", "U.NOME", T::ftString, 50)};
+
+#include "Providers.h"
+
+#include <QString>
+
+namespace ProviderDecl {
+
+using T = TFieldType;
+
+inline constexpr TAccess anySession{TAccess::akAnySession};
+inline constexpr TAccess administrator{TAccess::akAdministrator};
+
+// The session's user, as ":PUSUARIO" in a query.
+inline const TProviderParam sessionUser{QStringLiteral("PUSUARIO"), T::ftFixedChar, TParamSource::psSessionUser};
+
+// A column named `field` in packets, read as `sql`; a writable one is written to the table
+// column of the same name. Blobs, memos, dates and floats stay out of the "changed by another
+// user" check: the database may hand them back in another form.
+TProviderColumn col(const char *field, const char *sql, T type, int size, bool writable = true);
+
+// A required, writable key column; most keys are GUIDs in 38 characters.
+TProviderColumn keyCol(const char *field, const char *sql, T type = T::ftFixedChar, int size = 38);
+
+TProviderColumn labelled(TProviderColumn c, const QString &label);
+TProviderColumn hidden(TProviderColumn c);
+
+} // namespace ProviderDecl
