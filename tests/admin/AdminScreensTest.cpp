@@ -102,6 +102,33 @@ int indiceDe(QComboBox *combo, const QString &dado)
     return -1;
 }
 
+enum class TAbrir { Novo, Editar };
+
+// Opens the maintenance form TForm on `dm` modally, for a new record or for the current one, as
+// its screen does; `preencher` works the form once it shows, then OK is pressed, and a form that
+// OK left open is cancelled (without OK after a failed assertion). Returns what Novo or Editar
+// returned.
+template <class TForm, class TDm, class F>
+bool cadastrar(TDm &dm, TAbrir abrir, const F &preencher)
+{
+    bool ok = false;
+    ComModal([&] {
+                 auto *form = new TForm(nullptr);
+                 form->SetDataModule(&dm);
+                 ok = abrir == TAbrir::Novo ? form->Novo(true) : form->Editar(true);
+             },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TForm *>(w);
+                 ASSERT_TRUE(form);
+                 preencher(form);
+                 if (!::testing::Test::HasFatalFailure())
+                     form->ButtonOk->click();
+                 if (form->isVisible())
+                     form->reject();
+             });
+    return ok;
+}
+
 // A client connection to the test's server over TCP on the loopback interface.
 std::unique_ptr<TNevraClientConnection> conectar(quint16 porta)
 {
@@ -299,26 +326,14 @@ TEST_F(AdminScreens, AdministratorSetsUpAStationAndTheNewUserGetsOnlyHisGroupsRi
     // A company, with its invoice model set behind the unlock.
     TDmEmpresa dmEmpresa;
     dmEmpresa.cdsEmpresas->Open();
-    bool ok = false;
-    ComModal([&] {
-                 auto *form = new TFormEmpresaMan(nullptr);
-                 form->SetDataModule(&dmEmpresa);
-                 ok = form->Novo(true);
-             },
-             [&](QWidget *w) {
-                 auto *form = qobject_cast<TFormEmpresaMan *>(w);
-                 ASSERT_TRUE(form);
-                 digitar(form->EditNome, QStringLiteral("Rádio Nova FM"));
-                 digitar(form->EditPraca, QStringLiteral("Curitiba"));
-                 EXPECT_FALSE(form->CheckNFCOM->isEnabled());
-                 form->ActionPermitirAlterarCamposDesativados->trigger();
-                 EXPECT_TRUE(form->CheckNFCOM->isEnabled());
-                 form->CheckNFCOM->setChecked(true);
-                 form->ButtonOk->click();
-                 if (form->isVisible())
-                     form->reject();
-             });
-    ASSERT_TRUE(ok) << erros.mensagem.toStdString();
+    ASSERT_TRUE(cadastrar<TFormEmpresaMan>(dmEmpresa, TAbrir::Novo, [&](TFormEmpresaMan *form) {
+        digitar(form->EditNome, QStringLiteral("Rádio Nova FM"));
+        digitar(form->EditPraca, QStringLiteral("Curitiba"));
+        EXPECT_FALSE(form->CheckNFCOM->isEnabled());
+        form->ActionPermitirAlterarCamposDesativados->trigger();
+        EXPECT_TRUE(form->CheckNFCOM->isEnabled());
+        form->CheckNFCOM->setChecked(true);
+    })) << erros.mensagem.toStdString();
     const QString empresa = scalar(QStringLiteral("SELECT CODIGO FROM EMPRESAS WHERE NOME = ?"), {QStringLiteral("Rádio Nova FM")})
                                 .toString()
                                 .trimmed();
@@ -336,26 +351,16 @@ TEST_F(AdminScreens, AdministratorSetsUpAStationAndTheNewUserGetsOnlyHisGroupsRi
             if (codigos.contains(form->ListaDireitos->item(i)->data(Qt::UserRole).toInt()))
                 form->ListaDireitos->item(i)->setCheckState(estado);
     };
-    ComModal([&] {
-                 auto *form = new TFormGrupoUsuarioMan(nullptr);
-                 form->SetDataModule(&direitos);
-                 ok = form->Novo(true);
-             },
-             [&](QWidget *w) {
-                 auto *form = static_cast<TFormGrupoUsuarioMan *>(w);
-                 digitar(form->EditNome, QStringLiteral("Comercial"));
-                 form->ComboEmpresa->setCurrentIndex(indiceDe(form->ComboEmpresa, empresaInicial));
-                 marcar(form, {2}, Qt::Checked);
-                 form->ComboEmpresa->setCurrentIndex(indiceDe(form->ComboEmpresa, empresa));
-                 ASSERT_EQ(form->ListaDireitos->count(), int(TDireito::Lista().size()));
-                 marcar(form, {2, 19}, Qt::Checked);
-                 form->resize(form->sizeHint().expandedTo(form->size()));
-                 salvarTela(*form, QStringLiteral("TFormGrupoUsuarioMan"));
-                 form->ButtonOk->click();
-                 if (form->isVisible())
-                     form->reject();
-             });
-    ASSERT_TRUE(ok) << erros.mensagem.toStdString();
+    ASSERT_TRUE(cadastrar<TFormGrupoUsuarioMan>(direitos, TAbrir::Novo, [&](TFormGrupoUsuarioMan *form) {
+        digitar(form->EditNome, QStringLiteral("Comercial"));
+        form->ComboEmpresa->setCurrentIndex(indiceDe(form->ComboEmpresa, empresaInicial));
+        marcar(form, {2}, Qt::Checked);
+        form->ComboEmpresa->setCurrentIndex(indiceDe(form->ComboEmpresa, empresa));
+        ASSERT_EQ(form->ListaDireitos->count(), int(TDireito::Lista().size()));
+        marcar(form, {2, 19}, Qt::Checked);
+        form->resize(form->sizeHint().expandedTo(form->size()));
+        salvarTela(*form, QStringLiteral("TFormGrupoUsuarioMan"));
+    })) << erros.mensagem.toStdString();
     const QString grupo =
         scalar(QStringLiteral("SELECT CODIGO FROM GRUPOS_USUARIO WHERE NOME = 'Comercial'")).toString().trimmed();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DIREITOS_GRUPO WHERE CODIGO_GRUPO = ? AND EMPRESA = ?"), {grupo, empresa}).toInt(), 2);
@@ -363,51 +368,31 @@ TEST_F(AdminScreens, AdministratorSetsUpAStationAndTheNewUserGetsOnlyHisGroupsRi
     // A user with a password; the confirmation must match.
     TDmUsuario dmUsuario;
     dmUsuario.cdsUsuarios->Open();
-    ComModal([&] {
-                 auto *form = new TFormUsuarioMan(nullptr);
-                 form->SetDataModule(&dmUsuario);
-                 ok = form->Novo(true);
-             },
-             [&](QWidget *w) {
-                 auto *form = static_cast<TFormUsuarioMan *>(w);
-                 EXPECT_TRUE(form->CheckAtivo->isChecked());
-                 digitar(form->EditNomeCompleto, QStringLiteral("Maria Souza"));
-                 digitar(form->EditUsuario, QStringLiteral("maria"));
-                 digitar(form->EditEmail, QStringLiteral("maria@radionova.com.br"));
-                 form->EditSenha->setText(QStringLiteral("m4ria"));
-                 form->EditConfirmarSenha->setText(QStringLiteral("m4rio"));
-                 salvarTela(*form, QStringLiteral("TFormUsuarioMan"));
-                 form->ButtonOk->click();
-                 EXPECT_EQ(erros.mensagem, QStringLiteral("As senhas não conferem! Digite novamente!"));
-                 EXPECT_TRUE(form->isVisible());
-                 form->EditConfirmarSenha->setText(QStringLiteral("m4ria"));
-                 form->ButtonOk->click();
-                 if (form->isVisible())
-                     form->reject();
-             });
-    ASSERT_TRUE(ok) << erros.mensagem.toStdString();
+    ASSERT_TRUE(cadastrar<TFormUsuarioMan>(dmUsuario, TAbrir::Novo, [&](TFormUsuarioMan *form) {
+        EXPECT_TRUE(form->CheckAtivo->isChecked());
+        digitar(form->EditNomeCompleto, QStringLiteral("Maria Souza"));
+        digitar(form->EditUsuario, QStringLiteral("maria"));
+        digitar(form->EditEmail, QStringLiteral("maria@radionova.com.br"));
+        form->EditSenha->setText(QStringLiteral("m4ria"));
+        form->EditConfirmarSenha->setText(QStringLiteral("m4rio"));
+        salvarTela(*form, QStringLiteral("TFormUsuarioMan"));
+        form->ButtonOk->click();
+        EXPECT_EQ(erros.mensagem, QStringLiteral("As senhas não conferem! Digite novamente!"));
+        EXPECT_TRUE(form->isVisible());
+        form->EditConfirmarSenha->setText(QStringLiteral("m4ria"));
+    })) << erros.mensagem.toStdString();
     const QString mariaId = scalar(QStringLiteral("SELECT CODIGO FROM USUARIOS WHERE NOME = 'maria'")).toString().trimmed();
     EXPECT_TRUE(scalar(QStringLiteral("SELECT SENHA FROM USUARIOS WHERE CODIGO = ?"), {mariaId}).toString().startsWith(u"$argon2id$"));
 
     // Maria joins the group; a second time is refused without asking the server.
     ASSERT_TRUE(direitos.cdsGruposUsuario->Locate(QStringLiteral("CODIGO"), TVariant(grupo)));
-    ComModal([&] {
-                 auto *form = new TFormGrupoUsuarioMan(nullptr);
-                 form->SetDataModule(&direitos);
-                 ok = form->Editar(true);
-             },
-             [&](QWidget *w) {
-                 auto *form = static_cast<TFormGrupoUsuarioMan *>(w);
-                 form->ComboUsuario->setCurrentIndex(indiceDe(form->ComboUsuario, mariaId));
-                 form->ActionIncluir->trigger();
-                 EXPECT_EQ(direitos.cdsUsuario->RecordCount(), 1);
-                 form->ActionIncluir->trigger();
-                 EXPECT_EQ(erros.mensagem, QStringLiteral("Usuário já incluso no grupo!"));
-                 form->ButtonOk->click();
-                 if (form->isVisible())
-                     form->reject();
-             });
-    ASSERT_TRUE(ok) << erros.mensagem.toStdString();
+    ASSERT_TRUE(cadastrar<TFormGrupoUsuarioMan>(direitos, TAbrir::Editar, [&](TFormGrupoUsuarioMan *form) {
+        form->ComboUsuario->setCurrentIndex(indiceDe(form->ComboUsuario, mariaId));
+        form->ActionIncluir->trigger();
+        EXPECT_EQ(direitos.cdsUsuario->RecordCount(), 1);
+        form->ActionIncluir->trigger();
+        EXPECT_EQ(erros.mensagem, QStringLiteral("Usuário já incluso no grupo!"));
+    })) << erros.mensagem.toStdString();
 
     // Maria logs in to the commercial module, over her own connection.
     DefinirModuloAtual(*EscolherModulo({QStringLiteral("orbenta"), QStringLiteral("-comercial")}));
@@ -685,36 +670,25 @@ TEST_F(AdminScreens, BillingTabSavesTheNewCompanyFirstAndStaysClosedWhenTheSaveF
     const QString categoria = QStringLiteral("{5A1E0C00-0001-4F00-8000-000000000001}");
     auto empresas = [&] { return scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESAS")).toInt(); };
     const int antes = empresas();
-    bool ok = false;
-    ComModal([&] {
-                 auto *form = new TFormEmpresaMan(nullptr);
-                 form->SetDataModule(&dm);
-                 ok = form->Novo(true);
-             },
-             [&](QWidget *w) {
-                 auto *form = static_cast<TFormEmpresaMan *>(w);
-                 // Without a name the save fails: the error is shown and the tab stays closed.
-                 form->PageControl->setCurrentWidget(form->TabFaturamento);
-                 EXPECT_EQ(erros.mensagem, QStringLiteral("\"Nome\" é obrigatório."));
-                 EXPECT_EQ(form->PageControl->currentWidget(), form->cxTabSheetDetalhes);
-                 EXPECT_EQ(empresas(), antes);
+    ASSERT_TRUE(cadastrar<TFormEmpresaMan>(dm, TAbrir::Novo, [&](TFormEmpresaMan *form) {
+        // Without a name the save fails: the error is shown and the tab stays closed.
+        form->PageControl->setCurrentWidget(form->TabFaturamento);
+        EXPECT_EQ(erros.mensagem, QStringLiteral("\"Nome\" é obrigatório."));
+        EXPECT_EQ(form->PageControl->currentWidget(), form->cxTabSheetDetalhes);
+        EXPECT_EQ(empresas(), antes);
 
-                 digitar(form->EditNome, QStringLiteral("Rádio Sul AM"));
-                 form->PageControl->setCurrentWidget(form->TabFaturamento);
-                 EXPECT_EQ(form->PageControl->currentWidget(), form->TabFaturamento);
-                 EXPECT_EQ(empresas(), antes + 1);
-                 EXPECT_EQ(form->DataSet()->State(), TDataSetState::dsEdit);
+        digitar(form->EditNome, QStringLiteral("Rádio Sul AM"));
+        form->PageControl->setCurrentWidget(form->TabFaturamento);
+        EXPECT_EQ(form->PageControl->currentWidget(), form->TabFaturamento);
+        EXPECT_EQ(empresas(), antes + 1);
+        EXPECT_EQ(form->DataSet()->State(), TDataSetState::dsEdit);
 
-                 TQueryDataSet &links = *form->Faturamento()->cdsEmpresaFaturamento;
-                 links.Append();
-                 links.FieldByName(QStringLiteral("EMPRESA_DISPONIVEL_ID")).SetAsString(empresaInicial);
-                 links.FieldByName(QStringLiteral("CATEGORIA_ID")).SetAsString(categoria);
-                 links.Post();
-                 form->ButtonOk->click();
-                 if (form->isVisible())
-                     form->reject();
-             });
-    ASSERT_TRUE(ok) << erros.mensagem.toStdString();
+        TQueryDataSet &links = *form->Faturamento()->cdsEmpresaFaturamento;
+        links.Append();
+        links.FieldByName(QStringLiteral("EMPRESA_DISPONIVEL_ID")).SetAsString(empresaInicial);
+        links.FieldByName(QStringLiteral("CATEGORIA_ID")).SetAsString(categoria);
+        links.Post();
+    })) << erros.mensagem.toStdString();
     EXPECT_EQ(empresas(), antes + 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA_FATURAMENTO F JOIN EMPRESAS E ON E.CODIGO = F.EMPRESA_ID"
                                     " WHERE E.NOME = ? AND F.CATEGORIA_ID = ?"),
@@ -760,34 +734,23 @@ TEST_F(AdminScreens, RemovingBillingLinksAsksNoIsTheDefaultAndYesDeletesTheSelec
                          q->reject();
                  });
     };
-    bool ok = false;
-    ComModal([&] {
-                 auto *form = new TFormEmpresaMan(nullptr);
-                 form->SetDataModule(&dm);
-                 ok = form->Editar(true);
-             },
-             [&](QWidget *w) {
-                 auto *form = static_cast<TFormEmpresaMan *>(w);
-                 form->PageControl->setCurrentWidget(form->TabFaturamento);
-                 TQueryDataSet &links = *form->Faturamento()->cdsEmpresaFaturamento;
-                 ASSERT_EQ(links.RecordCount(), 2);
-                 const QString ficar = links.ValueAt(0, links.FieldByName(QStringLiteral("CATEGORIA_ID"))).toString().trimmed();
-                 form->GridFaturamento->selectRow(1);
+    ASSERT_TRUE(cadastrar<TFormEmpresaMan>(dm, TAbrir::Editar, [&](TFormEmpresaMan *form) {
+        form->PageControl->setCurrentWidget(form->TabFaturamento);
+        TQueryDataSet &links = *form->Faturamento()->cdsEmpresaFaturamento;
+        ASSERT_EQ(links.RecordCount(), 2);
+        const QString ficar = links.ValueAt(0, links.FieldByName(QStringLiteral("CATEGORIA_ID"))).toString().trimmed();
+        form->GridFaturamento->selectRow(1);
 
-                 responder(form, false);
-                 EXPECT_EQ(pergunta, QStringLiteral("Confirma a exclusão deste(s) registro(s)?"));
-                 EXPECT_EQ(links.RecordCount(), 2);
+        responder(form, false);
+        EXPECT_EQ(pergunta, QStringLiteral("Confirma a exclusão deste(s) registro(s)?"));
+        EXPECT_EQ(links.RecordCount(), 2);
 
-                 responder(form, true);
-                 ASSERT_EQ(links.RecordCount(), 1);
-                 EXPECT_EQ(links.FieldByName(QStringLiteral("CATEGORIA_ID")).AsString().trimmed(), ficar);
-                 // The deletion reaches the server with the company's save.
-                 EXPECT_EQ(noServidor(), 2);
-                 form->ButtonOk->click();
-                 if (form->isVisible())
-                     form->reject();
-             });
-    ASSERT_TRUE(ok) << erros.mensagem.toStdString();
+        responder(form, true);
+        ASSERT_EQ(links.RecordCount(), 1);
+        EXPECT_EQ(links.FieldByName(QStringLiteral("CATEGORIA_ID")).AsString().trimmed(), ficar);
+        // The deletion reaches the server with the company's save.
+        EXPECT_EQ(noServidor(), 2);
+    })) << erros.mensagem.toStdString();
     EXPECT_EQ(noServidor(), 1);
 }
 
@@ -808,47 +771,26 @@ TEST_F(AdminScreens, RightsOfTwoCompaniesGoTogetherAndFullAccessDropsOnlyTheComp
                       {empresa})
             .toInt();
     };
-    bool ok = false;
-    ComModal([&] {
-                 auto *form = new TFormGrupoUsuarioMan(nullptr);
-                 form->SetDataModule(&direitos);
-                 ok = form->Novo(true);
-             },
-             [&](QWidget *w) {
-                 auto *form = static_cast<TFormGrupoUsuarioMan *>(w);
-                 digitar(form->EditNome, QStringLiteral("Dois"));
-                 form->ComboEmpresa->setCurrentIndex(indiceDe(form->ComboEmpresa, empresaInicial));
-                 marcar(form, 2);
-                 form->ComboEmpresa->setCurrentIndex(indiceDe(form->ComboEmpresa, outra));
-                 marcar(form, 2);
-                 marcar(form, 19);
-                 // Nothing of the ticks has reached the server before OK.
-                 EXPECT_EQ(rows(empresaInicial) + rows(outra), 0);
-                 form->ButtonOk->click();
-                 if (form->isVisible())
-                     form->reject();
-             });
-    ASSERT_TRUE(ok) << erros.mensagem.toStdString();
+    ASSERT_TRUE(cadastrar<TFormGrupoUsuarioMan>(direitos, TAbrir::Novo, [&](TFormGrupoUsuarioMan *form) {
+        digitar(form->EditNome, QStringLiteral("Dois"));
+        form->ComboEmpresa->setCurrentIndex(indiceDe(form->ComboEmpresa, empresaInicial));
+        marcar(form, 2);
+        form->ComboEmpresa->setCurrentIndex(indiceDe(form->ComboEmpresa, outra));
+        marcar(form, 2);
+        marcar(form, 19);
+        // Nothing of the ticks has reached the server before OK.
+        EXPECT_EQ(rows(empresaInicial) + rows(outra), 0);
+    })) << erros.mensagem.toStdString();
     EXPECT_EQ(rows(empresaInicial), 1);
     EXPECT_EQ(rows(outra), 2);
 
-    ComModal([&] {
-                 auto *form = new TFormGrupoUsuarioMan(nullptr);
-                 form->SetDataModule(&direitos);
-                 ok = form->Editar(true);
-             },
-             [&](QWidget *w) {
-                 auto *form = static_cast<TFormGrupoUsuarioMan *>(w);
-                 form->ComboEmpresa->setCurrentIndex(indiceDe(form->ComboEmpresa, empresaInicial));
-                 EXPECT_EQ(form->ListaDireitos->item(1)->checkState(), Qt::Checked);
-                 form->cbAcessoTotal->click();
-                 EXPECT_FALSE(form->ListaDireitos->isEnabled());
-                 EXPECT_FALSE(form->ComboEmpresa->isEnabled());
-                 form->ButtonOk->click();
-                 if (form->isVisible())
-                     form->reject();
-             });
-    ASSERT_TRUE(ok) << erros.mensagem.toStdString();
+    ASSERT_TRUE(cadastrar<TFormGrupoUsuarioMan>(direitos, TAbrir::Editar, [&](TFormGrupoUsuarioMan *form) {
+        form->ComboEmpresa->setCurrentIndex(indiceDe(form->ComboEmpresa, empresaInicial));
+        EXPECT_EQ(form->ListaDireitos->item(1)->checkState(), Qt::Checked);
+        form->cbAcessoTotal->click();
+        EXPECT_FALSE(form->ListaDireitos->isEnabled());
+        EXPECT_FALSE(form->ComboEmpresa->isEnabled());
+    })) << erros.mensagem.toStdString();
     EXPECT_EQ(rows(empresaInicial), 0);
     EXPECT_EQ(rows(outra), 2);
     EXPECT_EQ(scalar(QStringLiteral("SELECT ACESSOTOTAL FROM GRUPOS_USUARIO WHERE NOME = 'Dois'")).toString(), QStringLiteral("1"));
