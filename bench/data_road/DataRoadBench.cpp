@@ -7,6 +7,7 @@
 //   fetch_vs_sqlite_ratio <x>   apply_vs_sqlite_ratio <x>
 
 #include "common/BestOf.h"
+#include "common/SqliteRows.h"
 
 #include "core/RemoteDataSetProvider.h"
 #include "data/DataPacket.h"
@@ -19,7 +20,6 @@
 
 #include <QCoreApplication>
 #include <QSqlQuery>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -178,32 +178,7 @@ public:
         sqlite3_stmt *sel = nullptr;
         sqlite3_prepare_v2(m_db, "SELECT ID, NOME, CIDADE, QTD, TOTAL, VALOR, PRECO, DATA, ATIVO, OBS FROM BENCH_ROAD",
                            -1, &sel, nullptr);
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        while (sqlite3_step(sel) == SQLITE_ROW) {
-            const std::uint32_t s = store.appendRow();
-            for (int c = 0; c < ColumnCount; ++c) {
-                if (sqlite3_column_type(sel, c) == SQLITE_NULL)
-                    continue;
-                switch (storageKindOf(Columns[c].type)) {
-                case TStorageKind::Text: {
-                    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(sel, c));
-                    const int n = sqlite3_column_bytes(sel, c);
-                    QChar *out = store.beginText(c, s, std::size_t(n));
-                    QChar *end = decoder.appendToBuffer(out, QByteArrayView(text, n));
-                    store.finishText(c, s, std::size_t(end - out));
-                    break;
-                }
-                case TStorageKind::Double:
-                    store.setDouble(c, s, sqlite3_column_double(sel, c));
-                    break;
-                case TStorageKind::Bool:
-                    store.setBool(c, s, sqlite3_column_int(sel, c) != 0);
-                    break;
-                default:
-                    store.setInt64(c, s, sqlite3_column_int64(sel, c));
-                }
-            }
-        }
+        readSqliteRows(sel, store);
         sqlite3_finalize(sel);
         return store;
     }

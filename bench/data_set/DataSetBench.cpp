@@ -4,11 +4,12 @@
 // same column store. The last three lines are the figures the project tracks:
 //   packet_load_rows_per_s <n>   bytes_per_cell <n>   packet_vs_sqlite_ratio <x>
 
+#include "common/SqliteRows.h"
+
 #include "data/DataPacket.h"
 #include "data/DataSet.h"
 
 #include <QCoreApplication>
-#include <QStringDecoder>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -130,33 +131,7 @@ public:
         TColumnStore store(benchDefs());
         sqlite3_stmt *sel = nullptr;
         sqlite3_prepare_v2(m_db, "SELECT * FROM t", -1, &sel, nullptr);
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        const int cols = store.columnCount();
-        while (sqlite3_step(sel) == SQLITE_ROW) {
-            const std::uint32_t s = store.appendRow();
-            for (int c = 0; c < cols; ++c) {
-                if (sqlite3_column_type(sel, c) == SQLITE_NULL)
-                    continue;
-                switch (storageKindOf(store.fieldDefs()[c].type)) {
-                case TStorageKind::Text: {
-                    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(sel, c));
-                    const int n = sqlite3_column_bytes(sel, c);
-                    QChar *out = store.beginText(c, s, std::size_t(n));
-                    QChar *end = decoder.appendToBuffer(out, QByteArrayView(text, n));
-                    store.finishText(c, s, std::size_t(end - out));
-                    break;
-                }
-                case TStorageKind::Double:
-                    store.setDouble(c, s, sqlite3_column_double(sel, c));
-                    break;
-                case TStorageKind::Bool:
-                    store.setBool(c, s, sqlite3_column_int(sel, c) != 0);
-                    break;
-                default:
-                    store.setInt64(c, s, sqlite3_column_int64(sel, c));
-                }
-            }
-        }
+        readSqliteRows(sel, store);
         sqlite3_finalize(sel);
         return store;
     }
