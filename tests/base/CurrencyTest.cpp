@@ -28,11 +28,11 @@ INSTANTIATE_TEST_SUITE_P(Texts, CurrencyParse,
                                            ParseCase{".5", 5000}, ParseCase{"0.00005", 1},
                                            ParseCase{"-0.00005", -1}, ParseCase{"0.00004", 0},
                                            ParseCase{"922337203685477.5807", INT64_MAX}),
-                         [](const ::testing::TestParamInfo<ParseCase> &info) {
+                         [](const ::testing::TestParamInfo<ParseCase> &caso) {
                              std::string name;
-                             for (const char *p = info.param.text; *p; ++p)
+                             for (const char *p = caso.param.text; *p; ++p)
                                  name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name + "_" + std::to_string(info.index);
+                             return name + "_" + std::to_string(caso.index);
                          });
 
 TEST(Currency, RefusesWhatIsNotAnAmount)

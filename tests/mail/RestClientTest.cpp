@@ -210,7 +210,8 @@ TEST(InternetUtils, ContentIsDecodedWholeAndFailuresNamed)
 {
     FakeHttpServer http;
     // "ç" is two bytes: put its first byte at position 1023, the second at 1024.
-    const std::string body = std::string(1023, 'a') + "ç" + "fim";
+    std::string body(1023, 'a');
+    body.append("çfim");
     http.server.Get("/pagina", [&](const httplib::Request &, httplib::Response &res) {
         res.set_content(body, "text/html; charset=utf-8");
     });
