@@ -3,6 +3,7 @@
 #include "GridLayout.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTreeView>
@@ -259,11 +261,64 @@ private:
     mutable QColor m_grid;
 };
 
+// The table's scroll bars. At rest (no pointer over it, nothing pressed) a scroll bar looks the
+// same for the same size, range, position, state, palette and style: that look is drawn once
+// into the program's pixmap cache and copied afterwards. Fusion fills the whole length of the
+// bar with gradients, which the raster engine splits over its thread pool, so a grid opened
+// again at the same size no longer waits for those threads. Hovered, pressed or transient
+// scroll bars are drawn by the style as usual.
+class TGridScrollBar : public QScrollBar
+{
+public:
+    TGridScrollBar(Qt::Orientation orientation, QWidget *parent) : QScrollBar(orientation, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QStyle *s = style();
+        if (underMouse() || isSliderDown() || QGuiApplication::mouseButtons() != Qt::NoButton
+            || s->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this)) {
+            QScrollBar::paintEvent(event);
+            return;
+        }
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        opt.subControls = QStyle::SC_All;
+        opt.activeSubControls = QStyle::SC_None;
+        const qreal dpr = devicePixelRatio();
+        const QString key = QStringLiteral("orbenta-grid-scrollbar-%1-%2x%3-%4-%5-%6-%7-%8-%9")
+                                .arg(quintptr(s), 0, 16)
+                                .arg(width())
+                                .arg(height())
+                                .arg(uint(opt.state))
+                                .arg(opt.palette.cacheKey())
+                                .arg(QStringLiteral("%1,%2,%3,%4,%5,%6").arg(opt.minimum).arg(opt.maximum)
+                                         .arg(opt.sliderPosition).arg(opt.sliderValue).arg(opt.pageStep).arg(opt.singleStep))
+                                .arg(int(opt.upsideDown) * 2 + int(opt.direction == Qt::RightToLeft))
+                                .arg(dpr)
+                                .arg(int(opt.orientation));
+        QPixmap pixmap;
+        if (!QPixmapCache::find(key, &pixmap)) {
+            pixmap = QPixmap(size() * dpr);
+            pixmap.setDevicePixelRatio(dpr);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            s->drawComplexControl(QStyle::CC_ScrollBar, &opt, &painter, this);
+            painter.end();
+            QPixmapCache::insert(key, pixmap);
+        }
+        QPainter p(this);
+        p.drawPixmap(0, 0, pixmap);
+    }
+};
+
 TGridView::TGridView(QWidget *parent) : QWidget(parent)
 {
     m_model = new TGridModel(&m_controller, this);
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("Table"));
+    m_table->setVerticalScrollBar(new TGridScrollBar(Qt::Vertical, m_table));
+    m_table->setHorizontalScrollBar(new TGridScrollBar(Qt::Horizontal, m_table));
     QHeaderView *rows = m_table->verticalHeader();
     rows->hide();
     rows->setSectionResizeMode(QHeaderView::Fixed);
