@@ -105,7 +105,7 @@ std::shared_ptr<TRpcPendingCall> TRpcChannel::send(const TRpcMessage &message, c
         QMutexLocker lock(&m_mutex);
         m_pending.insert(id, pending);
     }
-    const QByteArray frame = TRpcCodec::encodeFrame(
+    const TRpcFrame frame = TRpcCodec::buildFrame(
         TRpcPacket::request(id, library, interfaceName, operation, message.clientId(), in));
     try {
         transmit(frame);

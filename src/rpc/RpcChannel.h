@@ -97,7 +97,7 @@ signals:
 
 protected:
     // Hands one frame to the transport; thread-safe. Raises ERpcChannelError when it cannot.
-    virtual void transmit(const QByteArray &frame) = 0;
+    virtual void transmit(const TRpcFrame &frame) = 0;
     // Blocks the caller until its call is answered or timeoutMs passed (false). A transport may
     // let the caller read the connection itself meanwhile.
     virtual bool awaitAnswer(TRpcPendingCall &pending, int timeoutMs) { return pending.wait(timeoutMs); }

@@ -8,25 +8,121 @@
 #include <QCborStreamWriter>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
+
+// Builds a TRpcFrame from what a CBOR writer writes. While a binary value is written, a write
+// as large as ReferredSize is its payload, handed over from the value's own storage: the frame
+// refers to it instead of copying it. Everything else is copied into the frame's buffer. When
+// counting, only the bytes that would be copied are counted, so that the buffer is reserved once.
+class TRpcFrameBuilder : public QIODevice
+{
+public:
+    static constexpr qint64 ReferredSize = 16 * 1024;
+
+    explicit TRpcFrameBuilder(TRpcFrame *frame) : m_frame(frame) { open(QIODevice::WriteOnly); }
+    qint64 copiedCount() const { return m_copied; }
+
+    // A placeholder header first; the payload's length goes there at the end.
+    void beginFrame(qsizetype reserve)
+    {
+        m_frame->m_bytes.reserve(reserve);
+        writeData("\0\0\0\0", TRpcCodec::FrameHeaderSize);
+    }
+    void endFrame()
+    {
+        qToBigEndian(quint32(m_frame->size() - TRpcCodec::FrameHeaderSize), m_frame->m_bytes.data());
+        if (m_frame->m_values.isEmpty())
+            m_frame->m_spans.clear(); // all in the one buffer
+    }
+    void beginBinary(const QCborValue &value) { m_binary = &value; }
+    void endBinary() { m_binary = nullptr; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (m_binary && size >= ReferredSize) {
+            if (m_frame) {
+                m_frame->m_values.append(*m_binary); // keeps the bytes where they are
+                m_frame->m_spans.append({data, 0, qsizetype(size)});
+            }
+            return size;
+        }
+        m_copied += size;
+        if (m_frame) {
+            const qsizetype at = m_frame->m_bytes.size();
+            m_frame->m_bytes.append(data, qsizetype(size));
+            if (!m_frame->m_spans.isEmpty() && !m_frame->m_spans.constLast().external)
+                m_frame->m_spans.last().size += qsizetype(size);
+            else
+                m_frame->m_spans.append({nullptr, at, qsizetype(size)});
+        }
+        return size;
+    }
+
+private:
+    TRpcFrame *m_frame; // null when counting
+    const QCborValue *m_binary = nullptr;
+    qint64 m_copied = 0;
+};
+
+qsizetype TRpcFrame::size() const
+{
+    if (m_spans.isEmpty())
+        return m_bytes.size();
+    qsizetype total = 0;
+    for (const Span &span : m_spans)
+        total += span.size;
+    return total;
+}
+
+QList<TRpcFrame::Piece> TRpcFrame::pieces() const
+{
+    if (m_spans.isEmpty())
+        return {{m_bytes.constData(), m_bytes.size()}};
+    QList<Piece> list;
+    list.reserve(m_spans.size());
+    for (const Span &span : m_spans)
+        list.append({span.external ? span.external : m_bytes.constData() + span.offset, span.size});
+    return list;
+}
+
+QByteArray TRpcFrame::joined() const
+{
+    if (m_values.isEmpty())
+        return m_bytes; // every span is in the buffer, in order
+    QByteArray out;
+    out.reserve(size());
+    for (const Piece &piece : pieces())
+        out.append(piece.data, piece.size);
+    return out;
+}
 
 namespace TRpcCodec {
 
 namespace {
 
-void writeParams(QCborStreamWriter &writer, const TRpcParams &params)
+void writeParams(QCborStreamWriter &writer, const TRpcParams &params, TRpcFrameBuilder *builder)
 {
     writer.startArray(quint64(params.count()));
     for (const auto &param : params.items()) {
         writer.startArray(2);
         writer.append(param.name);
-        param.value.toCbor(writer);
+        if (builder && param.value.isByteArray()) {
+            // The writer hands the device the value's own bytes: the builder may refer to them.
+            builder->beginBinary(param.value);
+            param.value.toCbor(writer);
+            builder->endBinary();
+        } else {
+            param.value.toCbor(writer);
+        }
         writer.endArray();
     }
     writer.endArray();
 }
 
-void writePacket(QCborStreamWriter &writer, const TRpcPacket &p)
+void writePacket(QCborStreamWriter &writer, const TRpcPacket &p, TRpcFrameBuilder *builder = nullptr)
 {
     switch (p.kind) {
     case TRpcPacketKind::pkRequest:
@@ -37,13 +133,13 @@ void writePacket(QCborStreamWriter &writer, const TRpcPacket &p)
         writer.append(p.interfaceName);
         writer.append(p.operation);
         writer.append(p.clientId);
-        writeParams(writer, p.params);
+        writeParams(writer, p.params, builder);
         break;
     case TRpcPacketKind::pkAnswer:
         writer.startArray(3);
         writer.append(qint64(p.kind));
         writer.append(p.requestId);
-        writeParams(writer, p.params);
+        writeParams(writer, p.params, builder);
         break;
     case TRpcPacketKind::pkFault:
         writer.startArray(4);
@@ -59,7 +155,7 @@ void writePacket(QCborStreamWriter &writer, const TRpcPacket &p)
         writer.append(p.library);
         writer.append(p.interfaceName);
         writer.append(p.operation);
-        writeParams(writer, p.params);
+        writeParams(writer, p.params, builder);
         break;
     case TRpcPacketKind::pkPing:
     case TRpcPacketKind::pkPong:
@@ -156,6 +252,35 @@ QByteArray encode(const TRpcPacket &packet)
         writePacket(writer, packet);
     }
     return out;
+}
+
+TRpcFrame buildFrame(const TRpcPacket &packet)
+{
+    TRpcFrame frame;
+    const auto &items = packet.params.items();
+    qsizetype reserve = 0;
+    if (std::any_of(items.cbegin(), items.cend(),
+                    [](const TRpcParam &param) { return param.value.isByteArray() || param.value.isContainer(); })) {
+        // Counted as the builder will copy: the binaries it refers to take no room.
+        TRpcFrameBuilder counter(nullptr);
+        {
+            QCborStreamWriter writer(&counter);
+            writePacket(writer, packet, &counter);
+        }
+        reserve = qsizetype(counter.copiedCount());
+    } else {
+        reserve = estimatedSize(packet);
+    }
+    {
+        TRpcFrameBuilder builder(&frame);
+        builder.beginFrame(FrameHeaderSize + reserve);
+        {
+            QCborStreamWriter writer(&builder);
+            writePacket(writer, packet, &builder);
+        }
+        builder.endFrame();
+    }
+    return frame;
 }
 
 QByteArray encodeFrame(const TRpcPacket &packet)

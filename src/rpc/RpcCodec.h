@@ -19,12 +19,50 @@
 
 #include <optional>
 
+// A frame ready to be written: its bytes in order, where a large binary value is not copied into
+// the frame's buffer but referred to where the value holds it (the frame keeps the value alive).
+// A plain socket writes the pieces with one gathering call; joined() is the frame in one buffer,
+// for writers that need one.
+class TRpcFrame
+{
+public:
+    struct Piece
+    {
+        const char *data;
+        qsizetype size;
+    };
+
+    TRpcFrame() = default;
+    TRpcFrame(QByteArray bytes) : m_bytes(std::move(bytes)) {} // a frame already in one buffer
+
+    qsizetype size() const;
+    QList<Piece> pieces() const;
+    QByteArray joined() const;
+
+private:
+    friend class TRpcFrameBuilder;
+
+    // Bytes of m_bytes (external == nullptr) or of a value kept in m_values; none: all of m_bytes.
+    struct Span
+    {
+        const char *external;
+        qsizetype offset; // into m_bytes when not external
+        qsizetype size;
+    };
+
+    QByteArray m_bytes;
+    QList<Span> m_spans;
+    QList<QCborValue> m_values;
+};
+
 namespace TRpcCodec {
 
 inline constexpr int FrameHeaderSize = 4;
 
 QByteArray encode(const TRpcPacket &packet);       // the payload
 QByteArray encodeFrame(const TRpcPacket &packet);  // header and payload
+// The same frame with its large binary values left in place (see TRpcFrame).
+TRpcFrame buildFrame(const TRpcPacket &packet);
 TRpcPacket decode(const QByteArray &payload);      // ERpcProtocolError when malformed
 
 // The request id from the first bytes of a payload (the kind and the id come first), so that an

@@ -14,11 +14,11 @@ class TRpcLocalPeer : public IRpcPeer
 public:
     explicit TRpcLocalPeer(TRpcLocalChannel *channel) : m_channel(channel) {}
 
-    void sendFrame(const QByteArray &frame) override
+    void sendFrame(const TRpcFrame &frame) override
     {
         QMutexLocker lock(&m_mutex);
         if (m_channel)
-            m_channel->receiveFrame(frame);
+            m_channel->receiveFrame(frame.joined());
     }
     void closePeer(const QString &reason) override
     {
@@ -94,8 +94,9 @@ bool TRpcLocalChannel::isConnected() const
     return m_peer != nullptr;
 }
 
-void TRpcLocalChannel::transmit(const QByteArray &frame)
+void TRpcLocalChannel::transmit(const TRpcFrame &pieces)
 {
+    const QByteArray frame = pieces.joined();
     quint64 id = 0;
     {
         QMutexLocker lock(&m_peerMutex);

@@ -27,7 +27,7 @@ public:
     QString targetUrl() const override { return QStringLiteral("local://"); }
 
 protected:
-    void transmit(const QByteArray &frame) override;
+    void transmit(const TRpcFrame &frame) override;
 
 private:
     friend class TRpcLocalPeer;

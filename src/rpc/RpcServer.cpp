@@ -175,7 +175,7 @@ void TRpcServer::unwatchDescriptor(quint64 watchId, qintptr descriptor)
 void TRpcServer::run(const std::shared_ptr<IRpcPeer> &peer, TRpcCallContext context, TRpcParams in)
 {
     const quint64 id = context.requestId;
-    QByteArray frame;
+    TRpcFrame frame;
     try {
         std::shared_ptr<IRpcService> target;
         CallFilter filter;
@@ -190,7 +190,7 @@ void TRpcServer::run(const std::shared_ptr<IRpcPeer> &peer, TRpcCallContext cont
         if (filter)
             filter(call);
         target->invoke(call);
-        frame = TRpcCodec::encodeFrame(TRpcPacket::answer(id, call.answer()));
+        frame = TRpcCodec::buildFrame(TRpcPacket::answer(id, call.answer()));
     } catch (const std::exception &e) {
         const TRpcFaultInfo fault = faultInfoOf(e);
         frame = TRpcCodec::encodeFrame(TRpcPacket::fault(id, fault.className, fault.message));
@@ -200,7 +200,7 @@ void TRpcServer::run(const std::shared_ptr<IRpcPeer> &peer, TRpcCallContext cont
 
 void TRpcServer::pushEvent(const QString &clientId, const TRpcPacket &event)
 {
-    const QByteArray frame = TRpcCodec::encodeFrame(event);
+    const TRpcFrame frame = TRpcCodec::buildFrame(event);
     QList<std::shared_ptr<IRpcPeer>> targets;
     {
         QMutexLocker lock(&m_mutex);
@@ -215,7 +215,7 @@ void TRpcServer::pushEvent(const QString &clientId, const TRpcPacket &event)
 
 void TRpcServer::pushEventToAll(const TRpcPacket &event, const QStringList &excludedClientIds)
 {
-    const QByteArray frame = TRpcCodec::encodeFrame(event);
+    const TRpcFrame frame = TRpcCodec::buildFrame(event);
     const QSet<QString> excluded(excludedClientIds.cbegin(), excludedClientIds.cend());
     QList<std::shared_ptr<IRpcPeer>> targets;
     {

@@ -12,6 +12,7 @@
 //   login->addOperation("Logout", [&](TRpcCall &call) { sessions.end(call.clientId()); });
 //   server.registerService("LibRO", "LoginService", login);
 
+#include "RpcCodec.h"
 #include "RpcPacket.h"
 #include "RpcPoller.h"
 
@@ -88,7 +89,7 @@ class IRpcPeer
 public:
     virtual ~IRpcPeer() = default;
     // Queues one frame to the client; thread-safe, and a no-op once the peer is closed.
-    virtual void sendFrame(const QByteArray &frame) = 0;
+    virtual void sendFrame(const TRpcFrame &frame) = 0;
     // Ends the connection (a malformed frame); thread-safe.
     virtual void closePeer(const QString &reason) = 0;
     virtual QString peerAddress() const = 0;

@@ -1,5 +1,12 @@
 #include "RpcSocketIo.h"
 
+#include "RpcCodec.h"
+
+#include <algorithm>
+#include <climits>
+#include <sys/uio.h>
+#include <vector>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -25,6 +32,61 @@ bool rpcWriteAll(qintptr descriptor, const char *data, qsizetype size, int timeo
             if (ready < 0 && errno == EINTR)
                 continue;
         }
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Waits until the descriptor takes more bytes; false when the peer is gone or the time ran out.
+bool waitWritable(qintptr descriptor, int timeoutMs)
+{
+    for (;;) {
+        pollfd p{int(descriptor), POLLOUT, 0};
+        const int ready = ::poll(&p, 1, timeoutMs);
+        if (ready > 0)
+            return !(p.revents & (POLLERR | POLLHUP | POLLNVAL));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return false;
+    }
+}
+
+} // namespace
+
+bool rpcWriteFrame(qintptr descriptor, const TRpcFrame &frame, int timeoutMs)
+{
+    const QList<TRpcFrame::Piece> pieces = frame.pieces();
+    if (pieces.size() == 1)
+        return rpcWriteAll(descriptor, pieces.constFirst().data, pieces.constFirst().size, timeoutMs);
+    std::vector<iovec> vectors;
+    vectors.reserve(size_t(pieces.size()));
+    for (const TRpcFrame::Piece &piece : pieces) {
+        if (piece.size > 0)
+            vectors.push_back({const_cast<char *>(piece.data), size_t(piece.size)});
+    }
+    size_t first = 0;
+    while (first < vectors.size()) {
+        msghdr message{};
+        message.msg_iov = vectors.data() + first;
+        message.msg_iovlen = std::min<size_t>(vectors.size() - first, IOV_MAX);
+        const ssize_t n = ::sendmsg(int(descriptor), &message, MSG_NOSIGNAL);
+        if (n > 0) {
+            // Drops what went out: whole pieces, then the start of a piece written in part.
+            size_t sent = size_t(n);
+            while (first < vectors.size() && sent >= vectors[first].iov_len)
+                sent -= vectors[first++].iov_len;
+            if (sent > 0) {
+                vectors[first].iov_base = static_cast<char *>(vectors[first].iov_base) + sent;
+                vectors[first].iov_len -= sent;
+            }
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitWritable(descriptor, timeoutMs))
+            continue;
         return false;
     }
     return true;

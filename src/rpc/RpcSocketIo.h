@@ -9,8 +9,12 @@
 
 #include <QtGlobal>
 
+class TRpcFrame;
+
 // Blocks until every byte is in the kernel, the peer is gone, or timeoutMs passed without progress.
 bool rpcWriteAll(qintptr descriptor, const char *data, qsizetype size, int timeoutMs);
+// The same for a frame, its pieces gathered by the kernel: a large binary is not copied first.
+bool rpcWriteFrame(qintptr descriptor, const TRpcFrame &frame, int timeoutMs);
 
 // Reads what the descriptor has, without waiting: the bytes read, 0 when nothing is there yet,
 // -1 when the peer closed the connection or the read failed.

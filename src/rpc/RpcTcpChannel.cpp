@@ -48,13 +48,13 @@ public:
         : m_channel(channel), m_settings(std::move(settings)), m_reader(channel->maxPackageSize()) {}
 
     // --- any thread ---
-    void queue(const QByteArray &frame)
+    void queue(const TRpcFrame &frame)
     {
         {
             // Connected in plain TCP: the calling thread writes the frame itself.
             QMutexLocker write(&m_writeMutex);
             if (m_directFd >= 0) {
-                if (rpcWriteAll(m_directFd, frame.constData(), frame.size(), m_channel->timeout())) {
+                if (rpcWriteFrame(m_directFd, frame, m_channel->timeout())) {
                     m_sentRecently = true;
                     return;
                 }
@@ -68,7 +68,7 @@ public:
             QMutexLocker lock(&m_mutex);
             if (!m_active)
                 throw ERpcChannelError(QStringLiteral("The channel to %1 is not active").arg(m_settings.url()));
-            m_outbox.append(frame);
+            m_outbox.append(frame.joined());
             if (m_flushScheduled)
                 return;
             m_flushScheduled = true;
@@ -585,7 +585,7 @@ QString TRpcTcpChannel::targetUrl() const
     return settings().url();
 }
 
-void TRpcTcpChannel::transmit(const QByteArray &frame)
+void TRpcTcpChannel::transmit(const TRpcFrame &frame)
 {
     m_worker->queue(frame);
 }

@@ -64,7 +64,7 @@ public:
     QString targetUrl() const override;
 
 protected:
-    void transmit(const QByteArray &frame) override;
+    void transmit(const TRpcFrame &frame) override;
     bool awaitAnswer(TRpcPendingCall &pending, int timeoutMs) override;
 
 private:

@@ -39,7 +39,7 @@ public:
     TRpcTcpPeer(TRpcTcpConnection *connection, QString address)
         : m_connection(connection), m_address(std::move(address)) {}
 
-    void sendFrame(const QByteArray &frame) override;
+    void sendFrame(const TRpcFrame &frame) override;
     void closePeer(const QString &reason) override;
     QString peerAddress() const override { return m_address; }
 
@@ -153,12 +153,12 @@ private:
     QElapsedTimer m_lastReceived;
 };
 
-void TRpcTcpPeer::sendFrame(const QByteArray &frame)
+void TRpcTcpPeer::sendFrame(const TRpcFrame &frame)
 {
     QMutexLocker lock(&m_mutex);
     if (!m_connection)
         return;
-    m_outbox.append(frame);
+    m_outbox.append(frame.joined()); // the TLS socket copies it into its own buffer anyway
     if (m_flushScheduled)
         return;
     m_flushScheduled = true;
@@ -252,12 +252,12 @@ public:
     }
 
     // --- IRpcPeer, any thread ---
-    void sendFrame(const QByteArray &frame) override
+    void sendFrame(const TRpcFrame &frame) override
     {
         QMutexLocker lock(&m_writeMutex);
         if (m_fd < 0 || m_shutReason)
             return;
-        if (!rpcWriteAll(m_fd, frame.constData(), frame.size(), WriteTimeoutMs))
+        if (!rpcWriteFrame(m_fd, frame, WriteTimeoutMs))
             shutLocked(QStringLiteral("writing failed"), false);
     }
     void closePeer(const QString &reason) override

@@ -149,6 +149,27 @@ TEST_P(RpcChannelTest, AFaultArrivesAsItsClassWithItsMessage)
     EXPECT_NO_THROW(call(QStringLiteral("Echo"), {}));
 }
 
+TEST_P(RpcChannelTest, LargeBinariesAmongOtherValuesComeBackByteExact)
+{
+    // Larger than the socket's buffers, so that a frame goes out in several writes.
+    auto pattern = [](qsizetype size, int seed) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = char((i * 131 + seed) >> 3);
+        return bytes;
+    };
+    TRpcParams in;
+    in.add(QStringLiteral("Head"), RpcValue::fromString(QStringLiteral("início")))
+        .add(QStringLiteral("A"), RpcValue::fromBinary(pattern(3 * 1024 * 1024 + 7, 1)))
+        .add(QStringLiteral("Small"), RpcValue::fromBinary(pattern(100, 2)))
+        .add(QStringLiteral("B"), RpcValue::fromBinary(pattern(300 * 1024, 3)))
+        .add(QStringLiteral("Tail"), RpcValue::fromInteger(-5));
+    const TRpcParams out = call(QStringLiteral("Echo"), in);
+    EXPECT_EQ(out.names(), (QStringList{"Result", "Head", "A", "Small", "B", "Tail"}));
+    for (const auto &p : in.items())
+        EXPECT_TRUE(out.value(p.name) == p.value) << qPrintable(p.name);
+}
+
 TEST_P(RpcChannelTest, AnAnswerAboveTheLimitFailsOnlyItsCall)
 {
     channel->setMaxPackageSize(1024 * 1024);

@@ -123,6 +123,38 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"Truncated", truncatedRequest()}),
     [](const ::testing::TestParamInfo<MalformedCase> &row) { return std::string(row.param.name); });
 
+TEST(RpcFrame, ABuiltFrameHoldsTheEncodedBytesAndLeavesLargeBinariesInPlace)
+{
+    const QByteArray large(70'000, 'L');
+    QCborMap record;
+    record.insert(QStringLiteral("Blob"), large); // inside a container: copied like the rest
+    struct Case
+    {
+        const char *name;
+        TRpcPacket packet;
+        bool refers;
+    };
+    const QList<Case> cases{
+        {"Ping", TRpcPacket::ping(7), false},
+        {"SmallBinary", TRpcPacket::answer(1, TRpcParams().add("Result", RpcValue::fromBinary("abc"))), false},
+        {"Record", TRpcPacket::answer(2, TRpcParams().add("Result", record)), false},
+        {"LargeBinaries",
+         TRpcPacket::request(3, "L", "I", "O", "C",
+                             TRpcParams()
+                                 .add("A", RpcValue::fromBinary(large))
+                                 .add("S", RpcValue::fromString(QStringLiteral("meio")))
+                                 .add("B", RpcValue::fromBinary(QByteArray(20'000, 'B')))),
+         true},
+    };
+    for (const Case &c : cases) {
+        const TRpcFrame frame = TRpcCodec::buildFrame(c.packet);
+        const QByteArray bytes = TRpcCodec::encodeFrame(c.packet);
+        EXPECT_EQ(frame.joined(), bytes) << c.name;
+        EXPECT_EQ(frame.size(), bytes.size()) << c.name;
+        EXPECT_EQ(frame.pieces().size() > 1, c.refers) << c.name;
+    }
+}
+
 TEST(RpcFrameReader, CutsFramesWhateverTheChunks)
 {
     const QByteArray a = TRpcCodec::encodeFrame(TRpcPacket::ping(1));

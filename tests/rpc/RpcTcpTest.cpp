@@ -1,5 +1,7 @@
 #include "RpcTestServer.h"
 
+#include "rpc/RpcSocketIo.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,6 +12,11 @@
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +44,44 @@ quint16 freePort()
 }
 
 } // namespace
+
+TEST(RpcSocketIo, AFrameWrittenInPiecesArrivesWholeThroughPartialWrites)
+{
+    QByteArray a(200'000, Qt::Uninitialized), b(90'000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < a.size(); ++i)
+        a[i] = char(i * 7 >> 2);
+    for (qsizetype i = 0; i < b.size(); ++i)
+        b[i] = char(i * 13 >> 1);
+    const TRpcFrame frame = TRpcCodec::buildFrame(TRpcPacket::answer(
+        9, TRpcParams().add("A", RpcValue::fromBinary(a)).add("T", RpcValue::fromString("t")).add("B", RpcValue::fromBinary(b))));
+    ASSERT_GT(frame.pieces().size(), 2);
+    const QByteArray expected = frame.joined();
+
+    // A non-blocking writer with a small buffer and a slow reader: writes stop inside pieces.
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    const int small = 4096;
+    ::setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    QByteArray received;
+    std::thread reader([&] {
+        char chunk[1000];
+        while (received.size() < expected.size()) {
+            const ssize_t n = ::read(fds[1], chunk, sizeof chunk);
+            if (n <= 0)
+                break;
+            received.append(chunk, n);
+        }
+    });
+    EXPECT_TRUE(rpcWriteFrame(fds[0], frame, 5000));
+    reader.join();
+    EXPECT_TRUE(received == expected);
+
+    // A peer gone in the middle fails the write instead of waiting.
+    ::close(fds[1]);
+    EXPECT_FALSE(rpcWriteFrame(fds[0], frame, 5000));
+    ::close(fds[0]);
+}
 
 TEST(RpcTcpSettings, ReadsTheServerAddress)
 {
