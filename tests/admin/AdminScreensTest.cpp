@@ -6,6 +6,7 @@
 // questions and the server's refusal while others are connected, and the company form's unlock,
 // logo and billing-link rules. Screenshots go to <build>/screenshots.
 
+#include "../main/ServidorSessaoTeste.h"
 #include "../ui/ModalDriver.h"
 
 #include "admin/AdminModulos.h"
@@ -167,16 +168,6 @@ public:
 
 const QString IdProgramacao = QStringLiteral("{7C0A44E1-0001-4F00-8000-000000000001}");
 const QString IdParcelas = QStringLiteral("{7C0A44E1-0001-4F00-8000-000000000002}");
-
-// The user's side of the session as the program's start-up gives it, over her connection.
-struct TServidorSessao : ISessaoServidor
-{
-    TNevraClientConnection &conn;
-    explicit TServidorSessao(TNevraClientConnection &c) : conn(c) {}
-    TDadosUsuario CarregarDadosUsuario() override { return TDadosUsuario::FromUserInfo(conn.LoggedUser()); }
-    void TrocarEmpresa(const QString &id) override { conn.AdminService()->TrocarEmpresa(id); }
-    void IniciarPinger() override {}
-};
 
 // The program's session of the commercial window; the user has an e-mail on file.
 struct TSessaoMaria : TSessaoPrincipal

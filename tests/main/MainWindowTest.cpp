@@ -4,6 +4,7 @@
 // closing of the window; a running broadcast-log import holds both back.
 
 #include "MainTestSupport.h"
+#include "ServidorSessaoTeste.h"
 #include "../ui/ModalDriver.h"
 
 #include "ui/main/BaseMain.h"
@@ -66,16 +67,6 @@ public:
         FormClass = &TFormTela::staticMetaObject;
         DefinirDireitoMenu(*this, direito);
     }
-};
-
-// The connection's side of the session, as the program's start-up gives it.
-struct TServidorSessao : ISessaoServidor
-{
-    TNevraClientConnection &conn;
-    explicit TServidorSessao(TNevraClientConnection &c) : conn(c) {}
-    TDadosUsuario CarregarDadosUsuario() override { return TDadosUsuario::FromUserInfo(conn.LoggedUser()); }
-    void TrocarEmpresa(const QString &id) override { conn.AdminService()->TrocarEmpresa(id); }
-    void IniciarPinger() override {}
 };
 
 // The program's session, with an e-mail on file so that the start prompt stays away.
