@@ -37,16 +37,17 @@ QString ownerText(const QCborValue &v)
 
 TParams paramsOf(const TRpcCall &call)
 {
-    const QCborValue *v = call.in().find(QStringLiteral("Params"));
-    if (!v || !v->isByteArray() || v->toByteArray().isEmpty())
+    const TRpcParam *p = call.in().find(QStringLiteral("Params"));
+    if (!p || !p->isBinary())
         return TParams();
-    return TParams::decode(v->toByteArray());
+    const QByteArray bytes = p->binary();
+    return bytes.isEmpty() ? TParams() : TParams::decode(bytes);
 }
 
 QCborValue ownerDataOf(const TRpcCall &call)
 {
-    const QCborValue *v = call.in().find(QStringLiteral("OwnerData"));
-    return v ? *v : QCborValue(QCborValue::Undefined);
+    const TRpcParam *p = call.in().find(QStringLiteral("OwnerData"));
+    return p ? p->value() : QCborValue(QCborValue::Undefined);
 }
 
 std::vector<TApplyResult> applyOne(TServerInstance &srv, TRpcCall &call)
@@ -69,9 +70,9 @@ void TRemoteServices::addAppServerOperations(TRpcService &service)
         const TRecordsAnswer a = srv.providers().getRecords(
             call.clientId(), call.in().asString(QStringLiteral("ProviderName")), params,
             ownerText(ownerDataOf(call)), call.in().asInteger(QStringLiteral("Count")));
-        call.setResult(RpcValue::fromBinary(a.packet));
+        call.setBinaryResult(a.packet);
         call.setOut(QStringLiteral("RecsOut"), RpcValue::fromInteger(a.recordCount));
-        call.setOut(QStringLiteral("Params"), RpcValue::fromBinary(params.encode()));
+        call.setBinaryOut(QStringLiteral("Params"), params.encode());
         call.setOut(QStringLiteral("OwnerData"), ownerDataOf(call));
     });
     // A row request answers with the records its WHERE text selects (the client's refresh of
@@ -79,7 +80,7 @@ void TRemoteServices::addAppServerOperations(TRpcService &service)
     service.addOperation(QStringLiteral("AS_RowRequest"), [&srv](TRpcCall &call) {
         const TRecordsAnswer a = srv.providers().getRecords(
             call.clientId(), call.in().asString(QStringLiteral("ProviderName")), TParams(), ownerText(ownerDataOf(call)));
-        call.setResult(RpcValue::fromBinary(a.packet));
+        call.setBinaryResult(a.packet);
         call.setOut(QStringLiteral("OwnerData"), ownerDataOf(call));
     });
     service.addOperation(QStringLiteral("AS_GetParams"), [&srv](TRpcCall &call) {
@@ -99,7 +100,7 @@ void TRemoteServices::addAppServerOperations(TRpcService &service)
     });
     service.addOperation(QStringLiteral("AS_ApplyUpdates"), [&srv](TRpcCall &call) {
         const std::vector<TApplyResult> r = applyOne(srv, call);
-        call.setResult(RpcValue::fromBinary(r.front().data));
+        call.setBinaryResult(r.front().data);
         call.setOut(QStringLiteral("ErrorCount"), RpcValue::fromInteger(r.front().errorCount));
         call.setOut(QStringLiteral("OwnerData"), r.front().ownerData);
     });
@@ -107,7 +108,7 @@ void TRemoteServices::addAppServerOperations(TRpcService &service)
         TParams params = paramsOf(call);
         srv.providers().execute(call.clientId(), call.in().asString(QStringLiteral("ProviderName")),
                                 call.in().asString(QStringLiteral("CommandText")), params);
-        call.setOut(QStringLiteral("Params"), RpcValue::fromBinary(params.encode()));
+        call.setBinaryOut(QStringLiteral("Params"), params.encode());
         call.setOut(QStringLiteral("OwnerData"), ownerDataOf(call));
     });
 }
@@ -251,13 +252,13 @@ void TRemoteServices::registerLibRO()
     auto download = std::make_shared<TRpcService>();
     download->addOperation(QStringLiteral("Update"), [&srv](TRpcCall &call) {
         const TDownloadChunk c = srv.download().update(call.clientId(), call.in().asInteger(QStringLiteral("Sequence")));
-        call.setOut(QStringLiteral("FileData"), RpcValue::fromBinary(c.data));
+        call.setBinaryOut(QStringLiteral("FileData"), c.data);
         call.setOut(QStringLiteral("FileSize"), RpcValue::fromInt64(c.fileSize));
     });
     download->addOperation(QStringLiteral("Backup"), [&srv](TRpcCall &call) {
         const TDownloadChunk c = srv.download().backup(call.clientId(), call.in().asInt64(QStringLiteral("Sequence")));
         call.setResult(RpcValue::fromBoolean(true));
-        call.setOut(QStringLiteral("FilaData"), RpcValue::fromBinary(c.data));
+        call.setBinaryOut(QStringLiteral("FilaData"), c.data);
         call.setOut(QStringLiteral("FileSize"), RpcValue::fromInt64(c.fileSize));
     });
     m_rpc.registerService(kLibRO, QStringLiteral("DownloadService"), download);

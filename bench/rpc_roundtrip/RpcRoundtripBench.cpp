@@ -126,7 +126,7 @@ struct TBenchRig
     {
         auto service = std::make_shared<TRpcService>();
         service->addOperation(QStringLiteral("Empty"), [](TRpcCall &) {});
-        service->addOperation(QStringLiteral("Echo"), [](TRpcCall &call) { call.setResult(call.in().value(QStringLiteral("Data"))); });
+        service->addOperation(QStringLiteral("Echo"), [](TRpcCall &call) { call.setBinaryResult(call.in().asBinary(QStringLiteral("Data"))); });
         server.registerService(Library, Interface, service);
         listener.listen(QHostAddress::LocalHost, 0);
         TRpcTcpSettings s;
@@ -148,7 +148,7 @@ TBenchRig &rig()
 TRpcParams blobParams()
 {
     TRpcParams in;
-    in.add(QStringLiteral("Data"), RpcValue::fromBinary(QByteArray(1024 * 1024, 'x')));
+    in.addBinary(QStringLiteral("Data"), QByteArray(1024 * 1024, 'x'));
     return in;
 }
 
@@ -190,19 +190,32 @@ void BM_RawEcho1MiB(benchmark::State &state)
 }
 BENCHMARK(BM_RawEcho1MiB)->UseRealTime();
 
-constexpr int Rounds = 5;
-
-template<class F> double medianMicros(int rounds, F f)
+// The time of one run of f, in microseconds.
+template<class F> double micros(F f)
 {
-    std::vector<double> times;
-    times.reserve(size_t(rounds));
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> times)
+{
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
+}
+
+// Both roads take turns call by call, so that a moment when the machine is busy slows both
+// alike instead of deciding one figure.
+template<class Ours, class Raw> std::pair<double, double> medianMicros(int calls, Ours ours, Raw raw)
+{
+    std::vector<double> a, b;
+    a.reserve(size_t(calls));
+    b.reserve(size_t(calls));
+    for (int i = 0; i < calls; ++i) {
+        a.push_back(micros(ours));
+        b.push_back(micros(raw));
     }
-    std::nth_element(times.begin(), times.begin() + rounds / 2, times.end());
-    return times[size_t(rounds / 2)];
+    return {median(std::move(a)), median(std::move(b))};
 }
 
 } // namespace
@@ -221,15 +234,14 @@ int main(int argc, char **argv)
         r.call(QStringLiteral("Empty"), {});
         r.echo.roundTrip(emptyFrame);
     }
-    // Both roads take turns, a few rounds each; each keeps its best median, so that a round that
-    // met a busy machine does not decide a figure.
-    double rpcEmpty = 1e12, rawEmpty = 1e12, rpcBlob = 1e12, rawBlob = 1e12;
-    for (int round = 0; round < Rounds; ++round) {
-        rpcEmpty = std::min(rpcEmpty, medianMicros(3000 / Rounds, [&] { r.call(QStringLiteral("Empty"), {}); }));
-        rawEmpty = std::min(rawEmpty, medianMicros(3000 / Rounds, [&] { r.echo.roundTrip(emptyFrame); }));
-        rpcBlob = std::min(rpcBlob, medianMicros(300 / Rounds, [&] { r.call(QStringLiteral("Echo"), blob); }));
-        rawBlob = std::min(rawBlob, medianMicros(300 / Rounds, [&] { r.echo.roundTrip(blobFrame); }));
+    for (int i = 0; i < 20; ++i) {
+        r.call(QStringLiteral("Echo"), blob);
+        r.echo.roundTrip(blobFrame);
     }
+    const auto [rpcEmpty, rawEmpty] = medianMicros(
+        3000, [&] { r.call(QStringLiteral("Empty"), {}); }, [&] { r.echo.roundTrip(emptyFrame); });
+    const auto [rpcBlob, rawBlob] = medianMicros(
+        400, [&] { r.call(QStringLiteral("Echo"), blob); }, [&] { r.echo.roundTrip(blobFrame); });
     std::printf("median empty call %.1f us, raw echo %.1f us\n", rpcEmpty, rawEmpty);
     std::printf("median 1 MiB call %.1f us, raw echo %.1f us\n", rpcBlob, rawBlob);
     std::printf("rpc_empty_ratio %.3f\n", rpcEmpty / rawEmpty);

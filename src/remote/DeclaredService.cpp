@@ -24,7 +24,7 @@ void TDeclaredService::checkRequest(const TRemoteOperation &operation, const TRp
                                     .arg(operation.name, expected.join(QStringLiteral(", ")),
                                          in.names().join(QStringLiteral(", "))));
     for (const auto &param : operation.params) {
-        if (param.isWritten() && !RpcValue::conforms(in.value(param.name), param.type))
+        if (param.isWritten() && !in.param(param.name).conforms(param.type))
             throw ERpcProtocolError(QStringLiteral("Parameter \"%1\" of %2 is not %3")
                                         .arg(param.name, operation.name, rpcTypeName(param.type)));
     }
@@ -42,16 +42,21 @@ void TDeclaredService::invoke(TRpcCall &call)
     const TRpcParams given = call.answer();
     TRpcCall shaped(call.context(), call.in());
     if (operation->resultType != TRpcType::rtNone) {
-        const QCborValue *result = given.find(QStringLiteral("Result"));
-        shaped.setResult(result ? *result : QCborValue(QCborValue::Null));
+        if (const TRpcParam *result = given.find(QStringLiteral("Result")))
+            shaped.setResult(*result);
+        else
+            shaped.setResult(QCborValue(QCborValue::Null));
     }
     for (const auto &param : operation->params) {
         if (!param.isRead())
             continue;
-        const QCborValue *value = given.find(param.name);
+        const TRpcParam *value = given.find(param.name);
         if (!value && param.direction == TRemoteDirection::rdInOut)
             value = call.in().find(param.name); // an in-out parameter left alone goes back as it came
-        shaped.setOut(param.name, value ? *value : QCborValue(QCborValue::Null));
+        if (value)
+            shaped.setOut(param.name, *value);
+        else
+            shaped.setOut(param.name, QCborValue(QCborValue::Null));
     }
     call = shaped;
 }

@@ -20,7 +20,7 @@ QByteArray TAppServer_Proxy::AS_ApplyUpdates(const QString &ProviderName, const 
 {
     TRpcParams in;
     in.add(QStringLiteral("ProviderName"), text(ProviderName))
-        .add(QStringLiteral("Delta"), fromBinary(Delta))
+        .addBinary(QStringLiteral("Delta"), Delta)
         .add(QStringLiteral("MaxErrors"), fromInteger(MaxErrors))
         .add(QStringLiteral("OwnerData"), text(OwnerData));
     const TRpcParams out = call(QStringLiteral("AS_ApplyUpdates"), in);
@@ -38,7 +38,7 @@ QByteArray TAppServer_Proxy::AS_GetRecords(const QString &ProviderName, qint32 C
         .add(QStringLiteral("Count"), fromInteger(Count))
         .add(QStringLiteral("Options"), fromInteger(Options))
         .add(QStringLiteral("CommandText"), text(CommandText))
-        .add(QStringLiteral("Params"), fromBinary(Params))
+        .addBinary(QStringLiteral("Params"), Params)
         .add(QStringLiteral("OwnerData"), text(OwnerData));
     const TRpcParams out = call(QStringLiteral("AS_GetRecords"), in);
     const QByteArray result = out.asBinary(Result);
@@ -51,7 +51,7 @@ QByteArray TAppServer_Proxy::AS_GetRecords(const QString &ProviderName, qint32 C
 QByteArray TAppServer_Proxy::AS_DataRequest(const QString &ProviderName, const QByteArray &Data)
 {
     TRpcParams in;
-    in.add(QStringLiteral("ProviderName"), text(ProviderName)).add(QStringLiteral("Data"), fromBinary(Data));
+    in.add(QStringLiteral("ProviderName"), text(ProviderName)).addBinary(QStringLiteral("Data"), Data);
     return call(QStringLiteral("AS_DataRequest"), in).asBinary(Result);
 }
 
@@ -78,7 +78,7 @@ QByteArray TAppServer_Proxy::AS_RowRequest(const QString &ProviderName, const QB
 {
     TRpcParams in;
     in.add(QStringLiteral("ProviderName"), text(ProviderName))
-        .add(QStringLiteral("Row"), fromBinary(Row))
+        .addBinary(QStringLiteral("Row"), Row)
         .add(QStringLiteral("RequestType"), fromInteger(RequestType))
         .add(QStringLiteral("OwnerData"), text(OwnerData));
     const TRpcParams out = call(QStringLiteral("AS_RowRequest"), in);
@@ -92,7 +92,7 @@ void TAppServer_Proxy::AS_Execute(const QString &ProviderName, const QString &Co
     TRpcParams in;
     in.add(QStringLiteral("ProviderName"), text(ProviderName))
         .add(QStringLiteral("CommandText"), text(CommandText))
-        .add(QStringLiteral("Params"), fromBinary(Params))
+        .addBinary(QStringLiteral("Params"), Params)
         .add(QStringLiteral("OwnerData"), text(OwnerData));
     const TRpcParams out = call(QStringLiteral("AS_Execute"), in);
     Params = out.asBinary(QStringLiteral("Params"));

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <sys/socket.h>
 
 // Builds a TRpcFrame from what a CBOR writer writes. While a binary value is written, a write
 // as large as ReferredSize is its payload, handed over from the value's own storage: the frame
@@ -32,10 +34,10 @@ public:
     void endFrame()
     {
         qToBigEndian(quint32(m_frame->size() - TRpcCodec::FrameHeaderSize), m_frame->m_bytes.data());
-        if (m_frame->m_values.isEmpty())
+        if (m_frame->m_values.isEmpty() && m_frame->m_keptBytes.isEmpty())
             m_frame->m_spans.clear(); // all in the one buffer
     }
-    void beginBinary(const QCborValue &value) { m_binary = &value; }
+    void beginBinary(const TRpcParam &param) { m_binary = &param; }
     void endBinary() { m_binary = nullptr; }
 
 protected:
@@ -44,7 +46,11 @@ protected:
     {
         if (m_binary && size >= ReferredSize) {
             if (m_frame) {
-                m_frame->m_values.append(*m_binary); // keeps the bytes where they are
+                // Keeps the bytes where they are.
+                if (m_binary->heldAsBytes)
+                    m_frame->m_keptBytes.append(m_binary->bytes);
+                else
+                    m_frame->m_values.append(m_binary->cbor);
                 m_frame->m_spans.append({data, 0, qsizetype(size)});
             }
             return size;
@@ -63,7 +69,7 @@ protected:
 
 private:
     TRpcFrame *m_frame; // null when counting
-    const QCborValue *m_binary = nullptr;
+    const TRpcParam *m_binary = nullptr;
     qint64 m_copied = 0;
 };
 
@@ -90,13 +96,25 @@ QList<TRpcFrame::Piece> TRpcFrame::pieces() const
 
 QByteArray TRpcFrame::joined() const
 {
-    if (m_values.isEmpty())
+    if (m_values.isEmpty() && m_keptBytes.isEmpty())
         return m_bytes; // every span is in the buffer, in order
     QByteArray out;
     out.reserve(size());
     for (const Piece &piece : pieces())
         out.append(piece.data, piece.size);
     return out;
+}
+
+QByteArray rpcSharedBytes(const QByteArray &whole, qsizetype offset, qsizetype size)
+{
+    Q_ASSERT(offset >= 0 && size >= 0 && offset + size <= whole.size());
+    QByteArray holder = whole;
+    QByteArray::DataPointer shared = holder.data_ptr(); // another reference to the same storage
+    if (!shared.d_ptr())
+        return QByteArray(whole.constData() + offset, size); // bytes it does not own: copied
+    shared.ptr += offset;
+    shared.size = size;
+    return QByteArray(std::move(shared));
 }
 
 namespace TRpcCodec {
@@ -109,14 +127,14 @@ void writeParams(QCborStreamWriter &writer, const TRpcParams &params, TRpcFrameB
     for (const auto &param : params.items()) {
         writer.startArray(2);
         writer.append(param.name);
-        if (builder && param.value.isByteArray()) {
-            // The writer hands the device the value's own bytes: the builder may refer to them.
-            builder->beginBinary(param.value);
-            param.value.toCbor(writer);
+        if (builder && param.isBinary())
+            builder->beginBinary(param); // the writer hands on the value's own bytes: they may be referred to
+        if (param.heldAsBytes)
+            writer.appendByteString(param.bytes.constData(), param.bytes.size());
+        else
+            param.cbor.toCbor(writer);
+        if (builder)
             builder->endBinary();
-        } else {
-            param.value.toCbor(writer);
-        }
         writer.endArray();
     }
     writer.endArray();
@@ -172,31 +190,6 @@ void writePacket(QCborStreamWriter &writer, const TRpcPacket &p, TRpcFrameBuilde
     throw ERpcProtocolError(QStringLiteral("Malformed message: %1").arg(why));
 }
 
-QString textAt(const QCborArray &a, qsizetype i, const char *what)
-{
-    const QCborValue v = a.at(i);
-    if (!v.isString())
-        malformed(QStringLiteral("%1 is not a text").arg(QLatin1String(what)));
-    return v.toString();
-}
-
-TRpcParams readParams(const QCborValue &v)
-{
-    if (!v.isArray())
-        malformed(QStringLiteral("parameters are not an array"));
-    TRpcParams params;
-    const QCborArray list = v.toArray();
-    for (const QCborValue &entry : list) {
-        if (!entry.isArray())
-            malformed(QStringLiteral("a parameter is not a [name, value] pair"));
-        const QCborArray pair = entry.toArray();
-        if (pair.size() != 2 || !pair.at(0).isString())
-            malformed(QStringLiteral("a parameter is not a [name, value] pair"));
-        params.add(pair.at(0).toString(), pair.at(1));
-    }
-    return params;
-}
-
 // Counts what a writer writes: a binary value is measured without copying its bytes.
 class TCountingDevice : public QIODevice
 {
@@ -225,7 +218,7 @@ qsizetype estimatedSize(const TRpcPacket &p)
                      + p.faultMessage.size() * 3;
     for (const auto &param : p.params.items()) {
         size += 16 + param.name.size();
-        if (param.value.isByteArray() || param.value.isContainer()) {
+        if (param.isBinary() || param.cbor.isContainer()) {
             TCountingDevice counter;
             {
                 QCborStreamWriter writer(&counter);
@@ -233,8 +226,8 @@ qsizetype estimatedSize(const TRpcPacket &p)
             }
             return qsizetype(counter.count());
         }
-        if (param.value.isString())
-            size += param.value.toString().size() * 3;
+        if (param.cbor.isString())
+            size += param.cbor.toString().size() * 3;
     }
     return size;
 }
@@ -260,7 +253,7 @@ TRpcFrame buildFrame(const TRpcPacket &packet)
     const auto &items = packet.params.items();
     qsizetype reserve = 0;
     if (std::any_of(items.cbegin(), items.cend(),
-                    [](const TRpcParam &param) { return param.value.isByteArray() || param.value.isContainer(); })) {
+                    [](const TRpcParam &param) { return param.isBinary() || param.cbor.isContainer(); })) {
         // Counted as the builder will copy: the binaries it refers to take no room.
         TRpcFrameBuilder counter(nullptr);
         {
@@ -299,63 +292,167 @@ QByteArray encodeFrame(const TRpcPacket &packet)
     return out;
 }
 
+namespace {
+
+// A byte string at least this long is kept as bytes shared with the payload it came in.
+constexpr qsizetype SharedBinaryFrom = 16 * 1024;
+
+// Reads a packet item by item, so that a large binary parameter is neither copied into a
+// QCborValue nor out of the payload: it stays in the payload's buffer, shared.
+class TPacketReader
+{
+public:
+    explicit TPacketReader(const QByteArray &payload) : m_payload(payload), m_reader(payload) {}
+
+    // The root array; its declared length, or -1 for an array of unknown length.
+    qint64 enterRoot()
+    {
+        if (!m_reader.isArray())
+            failOr(QStringLiteral("not an array"));
+        const qint64 length = m_reader.isLengthKnown() ? qint64(m_reader.length()) : -1;
+        if (!m_reader.enterContainer())
+            failOr(QStringLiteral("not an array"));
+        return length;
+    }
+
+    bool hasNext() { return m_reader.lastError() == QCborError::NoError && m_reader.hasNext(); }
+    QCborStreamReader &stream() { return m_reader; }
+
+    QString text(const QString &what)
+    {
+        if (!hasNext() || !m_reader.isString())
+            failOr(QStringLiteral("%1 is not a text").arg(what));
+        QString out;
+        auto chunk = m_reader.readString();
+        while (chunk.status == QCborStreamReader::Ok) {
+            out += chunk.data;
+            chunk = m_reader.readString();
+        }
+        if (chunk.status == QCborStreamReader::Error)
+            failOr(QStringLiteral("%1 is not a text").arg(what));
+        return out;
+    }
+
+    TRpcParams params()
+    {
+        if (!hasNext() || !m_reader.isArray() || !m_reader.enterContainer())
+            failOr(QStringLiteral("parameters are not an array"));
+        TRpcParams out;
+        while (hasNext()) {
+            const QString notPair = QStringLiteral("a parameter is not a [name, value] pair");
+            if (!m_reader.isArray() || (m_reader.isLengthKnown() && m_reader.length() != 2) || !m_reader.enterContainer())
+                failOr(notPair);
+            if (!hasNext() || !m_reader.isString())
+                failOr(notPair);
+            const QString name = text(notPair);
+            if (!hasNext())
+                failOr(notPair);
+            out.add(value(name));
+            if (hasNext())
+                failOr(notPair);
+            leave();
+        }
+        leave();
+        return out;
+    }
+
+    void leave()
+    {
+        if (m_reader.lastError() != QCborError::NoError || !m_reader.leaveContainer())
+            failOr(QStringLiteral("truncated"));
+    }
+
+    // The reader's own error first: it says more than what was expected.
+    [[noreturn]] void failOr(const QString &why)
+    {
+        const QCborError error = m_reader.lastError();
+        malformed(error == QCborError::NoError ? why : error.toString());
+    }
+
+private:
+    TRpcParam value(const QString &name)
+    {
+        if (m_reader.isByteArray() && m_reader.isLengthKnown() && m_reader.length() >= quint64(SharedBinaryFrom)) {
+            const qsizetype length = qsizetype(m_reader.length());
+            m_reader.next(); // skips the bytes; the next item starts right after them
+            const qint64 end = m_reader.currentOffset();
+            if (m_reader.lastError() != QCborError::NoError || end > m_payload.size() || end < length)
+                failOr(QStringLiteral("truncated"));
+            return TRpcParam{name, {}, rpcSharedBytes(m_payload, qsizetype(end) - length, length), true};
+        }
+        QCborValue v = QCborValue::fromCbor(m_reader);
+        if (m_reader.lastError() != QCborError::NoError)
+            failOr(QStringLiteral("truncated"));
+        return TRpcParam{name, std::move(v), {}, false};
+    }
+
+    const QByteArray &m_payload;
+    QCborStreamReader m_reader;
+};
+
+} // namespace
+
 TRpcPacket decode(const QByteArray &payload)
 {
-    QCborParserError error;
-    const QCborValue root = QCborValue::fromCbor(payload, &error);
-    if (error.error != QCborError::NoError)
-        malformed(error.errorString());
-    if (!root.isArray())
-        malformed(QStringLiteral("not an array"));
-    const QCborArray a = root.toArray();
-    if (a.size() < 2 || !a.at(0).isInteger() || !a.at(1).isInteger() || a.at(1).toInteger() < 0)
-        malformed(QStringLiteral("no kind and request id"));
-
+    TPacketReader in(payload);
+    const qint64 length = in.enterRoot();
+    QCborStreamReader &r = in.stream();
+    const QString noHead = QStringLiteral("no kind and request id");
+    if (!in.hasNext() || !r.isInteger())
+        in.failOr(noHead);
+    const qint64 kind = r.toInteger();
+    r.next();
+    if (!in.hasNext() || !r.isUnsignedInteger() || r.toUnsignedInteger() > quint64(std::numeric_limits<qint64>::max()))
+        in.failOr(noHead);
     TRpcPacket p;
-    p.requestId = quint64(a.at(1).toInteger());
-    const qint64 kind = a.at(0).toInteger();
+    p.requestId = r.toUnsignedInteger();
+    r.next();
+
+    // The number of items each kind has; a root of known length is checked before its items.
+    auto expect = [&](qint64 items, const char *message) {
+        if (length >= 0 && length != items)
+            in.failOr(QString::fromLatin1(message));
+    };
     switch (kind) {
     case qint64(TRpcPacketKind::pkRequest):
-        if (a.size() != 7)
-            malformed(QStringLiteral("a request has 7 items"));
+        expect(7, "a request has 7 items");
         p.kind = TRpcPacketKind::pkRequest;
-        p.library = textAt(a, 2, "the library");
-        p.interfaceName = textAt(a, 3, "the interface");
-        p.operation = textAt(a, 4, "the operation");
-        p.clientId = textAt(a, 5, "the client id");
-        p.params = readParams(a.at(6));
+        p.library = in.text(QStringLiteral("the library"));
+        p.interfaceName = in.text(QStringLiteral("the interface"));
+        p.operation = in.text(QStringLiteral("the operation"));
+        p.clientId = in.text(QStringLiteral("the client id"));
+        p.params = in.params();
         break;
     case qint64(TRpcPacketKind::pkAnswer):
-        if (a.size() != 3)
-            malformed(QStringLiteral("an answer has 3 items"));
+        expect(3, "an answer has 3 items");
         p.kind = TRpcPacketKind::pkAnswer;
-        p.params = readParams(a.at(2));
+        p.params = in.params();
         break;
     case qint64(TRpcPacketKind::pkFault):
-        if (a.size() != 4)
-            malformed(QStringLiteral("a fault has 4 items"));
+        expect(4, "a fault has 4 items");
         p.kind = TRpcPacketKind::pkFault;
-        p.faultClass = textAt(a, 2, "the fault class");
-        p.faultMessage = textAt(a, 3, "the fault message");
+        p.faultClass = in.text(QStringLiteral("the fault class"));
+        p.faultMessage = in.text(QStringLiteral("the fault message"));
         break;
     case qint64(TRpcPacketKind::pkEvent):
-        if (a.size() != 6)
-            malformed(QStringLiteral("an event has 6 items"));
+        expect(6, "an event has 6 items");
         p.kind = TRpcPacketKind::pkEvent;
-        p.library = textAt(a, 2, "the library");
-        p.interfaceName = textAt(a, 3, "the event sink");
-        p.operation = textAt(a, 4, "the operation");
-        p.params = readParams(a.at(5));
+        p.library = in.text(QStringLiteral("the library"));
+        p.interfaceName = in.text(QStringLiteral("the event sink"));
+        p.operation = in.text(QStringLiteral("the operation"));
+        p.params = in.params();
         break;
     case qint64(TRpcPacketKind::pkPing):
     case qint64(TRpcPacketKind::pkPong):
-        if (a.size() != 2)
-            malformed(QStringLiteral("a ping has 2 items"));
+        expect(2, "a ping has 2 items");
         p.kind = TRpcPacketKind(kind);
         break;
     default:
         malformed(QStringLiteral("unknown kind %1").arg(kind));
     }
+    if (in.hasNext())
+        malformed(QStringLiteral("more items than a packet of kind %1 has").arg(kind));
+    in.leave();
     return p;
 }
 
@@ -414,12 +511,28 @@ struct TDeviceSource
 {
     QIODevice &device;
     qint64 read(char *data, qint64 size) const { return device.read(data, size); }
+    void setLowWater(int &, qint64) const {}
 };
+
+// A large frame comes in many pieces, and each would wake whoever waits on the socket. The
+// socket's receive low-water mark holds the wake-up back until half of what the frame still
+// lacks is in (or the kernel's buffer is filling): one half is copied out while the other
+// arrives, with a handful of wake-ups for a frame of any size. Back at 1 as soon as less than
+// LowWaterFrom is missing, so that a small frame after it is never held back.
+constexpr qint64 LowWaterFrom = 64 * 1024;
 
 struct TDescriptorSource
 {
     qintptr descriptor;
     qint64 read(char *data, qint64 size) const { return rpcReadSome(descriptor, data, qsizetype(size)); }
+    void setLowWater(int &current, qint64 missing) const
+    {
+        const int wanted = missing >= LowWaterFrom ? int(qBound<qint64>(LowWaterFrom, missing / 2, 1 << 30)) : 1;
+        if (wanted == current)
+            return;
+        if (::setsockopt(int(descriptor), SOL_SOCKET, SO_RCVLOWAT, &wanted, sizeof wanted) == 0)
+            current = wanted;
+    }
 };
 
 } // namespace
@@ -451,8 +564,10 @@ template <typename Source> qint64 TRpcFrameReader::readFromSource(const Source &
                 return -1;
             skip(qsizetype(n));
             total += n;
-            if (n < want)
+            if (n < want) {
+                source.setLowWater(m_lowWater, 0);
                 return total;
+            }
             continue;
         }
         qsizetype want = Turn;
@@ -467,15 +582,29 @@ template <typename Source> qint64 TRpcFrameReader::readFromSource(const Source &
             return -1;
         m_size += qsizetype(n);
         total += n;
-        if (n < want)
+        if (n < want) {
+            source.setLowWater(m_lowWater, missingOfFirstFrame());
             return total;
+        }
         // Stop at a complete frame or an oversized header: next() deals with it first.
         if (pendingBytes() >= TRpcCodec::FrameHeaderSize) {
             const quint64 size = qFromBigEndian<quint32>(m_buffer.constData() + m_pos);
-            if (size > m_max || quint64(pendingBytes()) >= TRpcCodec::FrameHeaderSize + size)
+            if (size > m_max || quint64(pendingBytes()) >= TRpcCodec::FrameHeaderSize + size) {
+                source.setLowWater(m_lowWater, 0);
                 return total;
+            }
         }
     }
+}
+
+qint64 TRpcFrameReader::missingOfFirstFrame() const
+{
+    if (pendingBytes() < TRpcCodec::FrameHeaderSize)
+        return 0;
+    const quint64 size = qFromBigEndian<quint32>(m_buffer.constData() + m_pos);
+    if (size > m_max)
+        return 0;
+    return qMax<qint64>(0, qint64(TRpcCodec::FrameHeaderSize + size) - qint64(pendingBytes()));
 }
 
 std::optional<TRpcFrameReader::Item> TRpcFrameReader::next()
@@ -504,8 +633,19 @@ std::optional<TRpcFrameReader::Item> TRpcFrameReader::next()
         return std::nullopt;
     Item item;
     item.declaredSize = size;
+    const qsizetype end = start + qsizetype(size);
+    if (qsizetype(size) >= HandOverFrom) {
+        // The buffer goes with the payload, so that the binaries in it can be kept without a
+        // copy; the bytes after the frame start a new one.
+        QByteArray rest(m_buffer.constData() + end, m_size - end);
+        item.payload = rpcSharedBytes(m_buffer, start, qsizetype(size));
+        m_buffer = std::move(rest);
+        m_pos = 0;
+        m_size = m_buffer.size();
+        return item;
+    }
     item.payload = QByteArray::fromRawData(m_buffer.constData() + start, qsizetype(size));
-    m_pos = start + qsizetype(size);
+    m_pos = end;
     return item;
 }
 
@@ -530,4 +670,5 @@ void TRpcFrameReader::clear()
     m_buffer = QByteArray();
     m_pos = m_size = 0;
     m_skipRemaining = 0;
+    m_lowWater = 1; // a new socket starts at the kernel's default
 }

@@ -53,6 +53,7 @@ private:
     QByteArray m_bytes;
     QList<Span> m_spans;
     QList<QCborValue> m_values;
+    QList<QByteArray> m_keptBytes;
 };
 
 namespace TRpcCodec {
@@ -71,14 +72,21 @@ std::optional<quint64> peekRequestId(const QByteArray &prefix);
 
 } // namespace TRpcCodec
 
+// The bytes [offset, offset + size) of whole as an array sharing whole's storage (which stays
+// alive while it does) instead of a copy; a copy when whole only refers to bytes it does not
+// own. The array is not followed by a terminating zero.
+QByteArray rpcSharedBytes(const QByteArray &whole, qsizetype offset, qsizetype size);
+
 // Cuts a byte stream into frames. A frame longer than the limit is not buffered: the reader
 // keeps its first bytes (enough to read the request id), skips the rest and reports it. The
-// buffer is reused from frame to frame: the payload an item hands out points into it and is
-// valid until the next call of the reader, so it is decoded at once.
+// buffer is reused from frame to frame: the payload of a small frame points into it and is
+// valid until the next call of the reader, so it is decoded at once. A frame of HandOverFrom
+// bytes or more takes the buffer with it, and its payload may be kept.
 class TRpcFrameReader
 {
 public:
     static constexpr int OversizedPrefixSize = 32;
+    static constexpr qsizetype HandOverFrom = 64 * 1024;
 
     struct Item
     {
@@ -102,6 +110,8 @@ public:
     std::optional<Item> next();
     // Bytes held for a frame not yet complete.
     qsizetype pendingBytes() const { return m_size - m_pos; }
+    // Bytes still to come of the frame at the front (0: its header is not in, or it is whole).
+    qint64 missingOfFirstFrame() const;
     void clear();
 
 private:
@@ -116,4 +126,6 @@ private:
     qsizetype m_size = 0;
     // An oversized frame being skipped: bytes still to drop after its prefix was reported.
     quint64 m_skipRemaining = 0;
+    // The socket's receive low-water mark as this reader last set it (1: the kernel's default).
+    int m_lowWater = 1;
 };

@@ -24,7 +24,7 @@ TRpcCall::TRpcCall(TRpcCallContext context, TRpcParams in)
 
 void TRpcCall::setResult(QCborValue value)
 {
-    m_result = std::move(value);
+    m_result = TRpcParam{QStringLiteral("Result"), std::move(value), {}, false};
 }
 
 void TRpcCall::setOut(const QString &name, QCborValue value)
@@ -32,13 +32,37 @@ void TRpcCall::setOut(const QString &name, QCborValue value)
     m_out.set(name, std::move(value));
 }
 
+void TRpcCall::setBinaryResult(QByteArray bytes)
+{
+    m_result = TRpcParam{QStringLiteral("Result"), {}, std::move(bytes), true};
+}
+
+void TRpcCall::setBinaryOut(const QString &name, QByteArray bytes)
+{
+    m_out.setBinary(name, std::move(bytes));
+}
+
+void TRpcCall::setResult(const TRpcParam &from)
+{
+    TRpcParam result = from;
+    result.name = QStringLiteral("Result");
+    m_result = std::move(result);
+}
+
+void TRpcCall::setOut(const QString &name, const TRpcParam &from)
+{
+    TRpcParam out = from;
+    out.name = name;
+    m_out.set(std::move(out));
+}
+
 TRpcParams TRpcCall::answer() const
 {
     TRpcParams params;
     if (m_result)
-        params.add(QStringLiteral("Result"), *m_result);
+        params.add(*m_result);
     for (const auto &item : m_out.items())
-        params.add(item.name, item.value);
+        params.add(item);
     return params;
 }
 

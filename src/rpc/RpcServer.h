@@ -50,12 +50,18 @@ public:
     // "Result" travels first whatever the order of these calls; out parameters in the order set.
     void setResult(QCborValue value);
     void setOut(const QString &name, QCborValue value);
+    // A binary answer kept as these bytes (see TRpcParams::addBinary).
+    void setBinaryResult(QByteArray bytes);
+    void setBinaryOut(const QString &name, QByteArray bytes);
+    // The value of another parameter, in whichever form it is held.
+    void setResult(const TRpcParam &from);
+    void setOut(const QString &name, const TRpcParam &from);
     TRpcParams answer() const;
 
 private:
     TRpcCallContext m_context;
     TRpcParams m_in;
-    std::optional<QCborValue> m_result;
+    std::optional<TRpcParam> m_result;
     TRpcParams m_out;
 };
 

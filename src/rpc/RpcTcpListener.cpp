@@ -203,6 +203,8 @@ class TRpcPlainConnection : public IRpcPeer,
 {
 public:
     static constexpr int WriteTimeoutMs = 60'000;
+    static constexpr qint64 LargeRequestBytes = 64 * 1024;
+    static constexpr int StreamingWaitMs = 50;
 
     TRpcPlainConnection(TRpcServer &server, qintptr descriptor, int idleTimeoutMs,
                         std::shared_ptr<TRpcPlainConnections> registry)
@@ -278,7 +280,17 @@ public:
             if (m_closed)
                 return {};
             touch();
-            const qint64 n = m_reader.readFrom(m_fd);
+            qint64 n = m_reader.readFrom(m_fd);
+            // The rest of a large request is read here as it streams in: handed back to the
+            // poller, each piece would pass the connection to another worker. A sender that
+            // stalls goes back to the poller.
+            while (n > 0 && m_reader.missingOfFirstFrame() >= LargeRequestBytes && rpcWaitReadable(m_fd, StreamingWaitMs)) {
+                const qint64 more = m_reader.readFrom(m_fd);
+                if (more < 0)
+                    n = more;
+                if (more <= 0)
+                    break;
+            }
             // The frames read before an end of the stream are still served.
             while (auto item = m_reader.next()) {
                 if (item->oversized) {

@@ -168,36 +168,64 @@ bool conforms(const QCborValue &value, TRpcType type)
 
 } // namespace RpcValue
 
+bool TRpcParam::conforms(TRpcType type) const
+{
+    // Bytes held apart are a byte string, whatever their length: an empty one stands for them.
+    return RpcValue::conforms(heldAsBytes ? QCborValue(QByteArray()) : cbor, type);
+}
+
 TRpcParams &TRpcParams::add(const QString &name, QCborValue value)
 {
-    m_items.append(TRpcParam{name, std::move(value)});
+    m_items.append(TRpcParam{name, std::move(value), {}, false});
     return *this;
+}
+
+TRpcParams &TRpcParams::addBinary(const QString &name, QByteArray bytes)
+{
+    m_items.append(TRpcParam{name, {}, std::move(bytes), true});
+    return *this;
+}
+
+TRpcParams &TRpcParams::add(TRpcParam param)
+{
+    m_items.append(std::move(param));
+    return *this;
+}
+
+void TRpcParams::set(TRpcParam param)
+{
+    for (auto &item : m_items) {
+        if (item.name == param.name) {
+            item = std::move(param);
+            return;
+        }
+    }
+    add(std::move(param));
 }
 
 void TRpcParams::set(const QString &name, QCborValue value)
 {
-    for (auto &item : m_items) {
-        if (item.name == name) {
-            item.value = std::move(value);
-            return;
-        }
-    }
-    add(name, std::move(value));
+    set(TRpcParam{name, std::move(value), {}, false});
 }
 
-const QCborValue *TRpcParams::find(const QString &name) const
+void TRpcParams::setBinary(const QString &name, QByteArray bytes)
+{
+    set(TRpcParam{name, {}, std::move(bytes), true});
+}
+
+const TRpcParam *TRpcParams::find(const QString &name) const
 {
     for (const auto &item : m_items) {
         if (item.name == name)
-            return &item.value;
+            return &item;
     }
     return nullptr;
 }
 
-const QCborValue &TRpcParams::value(const QString &name) const
+const TRpcParam &TRpcParams::param(const QString &name) const
 {
-    if (const QCborValue *v = find(name))
-        return *v;
+    if (const TRpcParam *p = find(name))
+        return *p;
     throw ERpcProtocolError(QStringLiteral("Parameter \"%1\" missing").arg(name));
 }
 
@@ -214,7 +242,11 @@ bool TRpcParams::operator==(const TRpcParams &other) const
     if (m_items.size() != other.m_items.size())
         return false;
     for (qsizetype i = 0; i < m_items.size(); ++i) {
-        if (m_items[i].name != other.m_items[i].name || m_items[i].value != other.m_items[i].value)
+        const TRpcParam &a = m_items[i];
+        const TRpcParam &b = other.m_items[i];
+        if (a.name != b.name)
+            return false;
+        if (a.heldAsBytes && b.heldAsBytes ? a.bytes != b.bytes : a.value() != b.value())
             return false;
     }
     return true;

@@ -73,10 +73,21 @@ bool conforms(const QCborValue &value, TRpcType type);
 
 } // namespace RpcValue
 
+// One parameter. A large binary value is usually held as its bytes, shared with the buffer it
+// was read from or the array it was given as, so that it is neither copied into a QCborValue
+// on arrival nor out of one on its way to the caller; value() still gives it as a byte string.
 struct TRpcParam
 {
     QString name;
-    QCborValue value;
+    QCborValue cbor;         // the value, unless heldAsBytes
+    QByteArray bytes;        // a binary value, when heldAsBytes
+    bool heldAsBytes = false;
+
+    QCborValue value() const { return heldAsBytes ? QCborValue(bytes) : cbor; }
+    bool isBinary() const { return heldAsBytes || cbor.isByteArray(); }
+    // Another kind of value raises ERpcProtocolError naming the parameter.
+    QByteArray binary() const { return heldAsBytes ? bytes : RpcValue::toBinary(cbor, name); }
+    bool conforms(TRpcType type) const;
 };
 
 // The parameters of one request, answer or event, by name in the order written.
@@ -86,16 +97,22 @@ public:
     TRpcParams() = default;
 
     TRpcParams &add(const QString &name, QCborValue value);
+    // A binary value kept as these bytes: what the array holds is written as it is, not copied.
+    TRpcParams &addBinary(const QString &name, QByteArray bytes);
+    TRpcParams &add(TRpcParam param);
     // Replaces the value of that name, or adds it at the end.
     void set(const QString &name, QCborValue value);
+    void setBinary(const QString &name, QByteArray bytes);
+    void set(TRpcParam param);
 
     const QList<TRpcParam> &items() const { return m_items; }
     qsizetype count() const { return m_items.size(); }
     bool isEmpty() const { return m_items.isEmpty(); }
     bool contains(const QString &name) const { return find(name) != nullptr; }
-    const QCborValue *find(const QString &name) const;
+    const TRpcParam *find(const QString &name) const;
     // The value of that name; ERpcProtocolError when it is missing.
-    const QCborValue &value(const QString &name) const;
+    QCborValue value(const QString &name) const { return param(name).value(); }
+    const TRpcParam &param(const QString &name) const;
     QStringList names() const;
 
     QString asString(const QString &name) const { return RpcValue::toString(value(name), name); }
@@ -105,7 +122,7 @@ public:
     double asDouble(const QString &name) const { return RpcValue::toDouble(value(name), name); }
     TCurrency asCurrency(const QString &name) const { return RpcValue::toCurrency(value(name), name); }
     TDateTime asDateTime(const QString &name) const { return RpcValue::toDateTime(value(name), name); }
-    QByteArray asBinary(const QString &name) const { return RpcValue::toBinary(value(name), name); }
+    QByteArray asBinary(const QString &name) const { return param(name).binary(); }
     QCborMap asRecord(const QString &name) const { return RpcValue::toRecord(value(name), name); }
     QCborArray asArray(const QString &name) const { return RpcValue::toArray(value(name), name); }
 

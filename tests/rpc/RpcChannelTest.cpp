@@ -163,11 +163,12 @@ TEST_P(RpcChannelTest, LargeBinariesAmongOtherValuesComeBackByteExact)
         .add(QStringLiteral("A"), RpcValue::fromBinary(pattern(3 * 1024 * 1024 + 7, 1)))
         .add(QStringLiteral("Small"), RpcValue::fromBinary(pattern(100, 2)))
         .add(QStringLiteral("B"), RpcValue::fromBinary(pattern(300 * 1024, 3)))
+        .addBinary(QStringLiteral("C"), pattern(200 * 1024, 4)) // sent from the array itself
         .add(QStringLiteral("Tail"), RpcValue::fromInteger(-5));
     const TRpcParams out = call(QStringLiteral("Echo"), in);
-    EXPECT_EQ(out.names(), (QStringList{"Result", "Head", "A", "Small", "B", "Tail"}));
+    EXPECT_EQ(out.names(), (QStringList{"Result", "Head", "A", "Small", "B", "C", "Tail"}));
     for (const auto &p : in.items())
-        EXPECT_TRUE(out.value(p.name) == p.value) << qPrintable(p.name);
+        EXPECT_TRUE(out.value(p.name) == p.value()) << qPrintable(p.name);
 }
 
 TEST_P(RpcChannelTest, AnAnswerAboveTheLimitFailsOnlyItsCall)

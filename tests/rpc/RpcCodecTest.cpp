@@ -108,6 +108,11 @@ QByteArray truncatedRequest()
     QByteArray full = TRpcCodec::encode(TRpcPacket::request(1, "L", "I", "O", "C", TRpcParams().add("A", RpcValue::fromString("abc"))));
     return full.left(full.size() - 2);
 }
+QByteArray truncatedLargeBinary()
+{
+    QByteArray full = TRpcCodec::encode(TRpcPacket::answer(1, TRpcParams().add("Result", RpcValue::fromBinary(QByteArray(40'000, 'b')))));
+    return full.left(full.size() - 100);
+}
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,7 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"NumberAsLibrary", cbor(QCborArray{0, 1, 5, "I", "O", "C", QCborArray()})},
                       MalformedCase{"ParamNotPair", cbor(QCborArray{1, 1, QCborArray{QCborArray{"A"}}})},
                       MalformedCase{"ParamsNotArray", cbor(QCborArray{1, 1, QCborMap()})},
-                      MalformedCase{"Truncated", truncatedRequest()}),
+                      MalformedCase{"Truncated", truncatedRequest()},
+                      MalformedCase{"TruncatedLargeBinary", truncatedLargeBinary()},
+                      MalformedCase{"ExtraItem", cbor(QCborArray{4, 1, 0})}),
     [](const ::testing::TestParamInfo<MalformedCase> &row) { return std::string(row.param.name); });
 
 TEST(RpcFrame, ABuiltFrameHoldsTheEncodedBytesAndLeavesLargeBinariesInPlace)
@@ -153,6 +160,63 @@ TEST(RpcFrame, ABuiltFrameHoldsTheEncodedBytesAndLeavesLargeBinariesInPlace)
         EXPECT_EQ(frame.size(), bytes.size()) << c.name;
         EXPECT_EQ(frame.pieces().size() > 1, c.refers) << c.name;
     }
+}
+
+TEST(RpcCodec, ALargeBinaryIsKeptInThePayloadItCameInUnlessThatIsBorrowed)
+{
+    QByteArray audio(100'000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < audio.size(); ++i)
+        audio[i] = char(i * 31 >> 2);
+    TRpcParams in;
+    in.add("Nome", RpcValue::fromString(QStringLiteral("vinheta.mp3")))
+        .add("Audio", RpcValue::fromBinary(audio))
+        .add("Capa", RpcValue::fromBinary(QByteArray(100, 'c')));
+    const QByteArray payload = TRpcCodec::encode(TRpcPacket::request(5, "L", "I", "Upload", "C", in));
+
+    const TRpcParams owned = TRpcCodec::decode(payload).params;
+    const TRpcParam &kept = owned.param("Audio");
+    EXPECT_TRUE(kept.heldAsBytes);
+    EXPECT_TRUE(kept.bytes.constData() > payload.constData() && kept.bytes.constData() < payload.constData() + payload.size());
+    EXPECT_FALSE(owned.param("Capa").heldAsBytes);
+    EXPECT_EQ(owned, in); // the same values, whichever way they are held
+    EXPECT_TRUE(owned.value("Audio").isByteArray());
+    EXPECT_TRUE(kept.conforms(TRpcType::rtBinary));
+    EXPECT_FALSE(kept.conforms(TRpcType::rtWideString));
+    EXPECT_THROW(owned.asString("Audio"), ERpcProtocolError);
+
+    // A payload that only points at a buffer to be reused: the binary is copied out of it.
+    QByteArray reused = payload;
+    reused.detach();
+    TRpcParams borrowed = TRpcCodec::decode(QByteArray::fromRawData(reused.constData(), reused.size())).params;
+    reused.fill('\0');
+    EXPECT_EQ(borrowed.asBinary("Audio"), audio);
+    EXPECT_EQ(borrowed.asString("Nome"), QStringLiteral("vinheta.mp3"));
+
+    // Bytes kept that way go out again as they are: encoded alike, and referred to by a frame.
+    TRpcParams again;
+    again.addBinary("Audio", kept.bytes);
+    const TRpcPacket echo = TRpcPacket::answer(6, again);
+    EXPECT_EQ(TRpcCodec::encode(echo), TRpcCodec::encode(TRpcPacket::answer(6, TRpcParams().add("Audio", RpcValue::fromBinary(audio)))));
+    EXPECT_GT(TRpcCodec::buildFrame(echo).pieces().size(), 1);
+}
+
+TEST(RpcFrameReader, ALargeFrameTakesItsBufferAlongAndStaysValid)
+{
+    auto frameOf = [](quint64 id, char fill) {
+        return TRpcCodec::encodeFrame(TRpcPacket::answer(id, TRpcParams().add("Result", RpcValue::fromBinary(QByteArray(200'000, fill)))));
+    };
+    const QByteArray small = TRpcCodec::encodeFrame(TRpcPacket::ping(3));
+    TRpcFrameReader reader(1 << 22);
+    reader.append(frameOf(1, 'a') + frameOf(2, 'b') + small);
+    auto first = reader.next();
+    auto second = reader.next();
+    auto third = reader.next();
+    ASSERT_TRUE(first && second && third);
+    reader.append(frameOf(4, 'd')); // fills the reader's buffer again
+    ASSERT_TRUE(reader.next());
+    EXPECT_EQ(TRpcCodec::decode(first->payload).params.asBinary("Result"), QByteArray(200'000, 'a'));
+    EXPECT_EQ(TRpcCodec::decode(second->payload).params.asBinary("Result"), QByteArray(200'000, 'b'));
+    EXPECT_EQ(reader.pendingBytes(), 0);
 }
 
 TEST(RpcFrameReader, CutsFramesWhateverTheChunks)

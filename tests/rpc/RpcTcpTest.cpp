@@ -10,6 +10,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,50 @@ TEST(RpcSocketIo, AFrameWrittenInPiecesArrivesWholeThroughPartialWrites)
     ::close(fds[1]);
     EXPECT_FALSE(rpcWriteFrame(fds[0], frame, 5000));
     ::close(fds[0]);
+}
+
+TEST(RpcSocketIo, AFrameArrivingSlowlyIsReadWholeAndTheSmallOneAfterItAtOnce)
+{
+    // While a large frame comes in, the reader raises the socket's low-water mark; it must be
+    // back at 1 when the frame is whole, or the small frame behind it would never wake anyone.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    ASSERT_TRUE(client.waitForConnected(5000) && server.waitForNewConnection(5000));
+    QTcpSocket *accepted = server.nextPendingConnection();
+    const int fd = int(accepted->socketDescriptor());
+    const int writer = int(rpcDuplicateDescriptor(client.socketDescriptor()));
+
+    const QByteArray big = TRpcCodec::encodeFrame(TRpcPacket::answer(1, TRpcParams().add("Result", RpcValue::fromBinary(QByteArray(3'000'000, 'q')))));
+    const QByteArray small = TRpcCodec::encodeFrame(TRpcPacket::ping(2));
+    std::thread sender([&] {
+        const qsizetype third = big.size() / 3;
+        rpcWriteAll(writer, big.constData(), third, 5000);
+        QThread::msleep(100);
+        rpcWriteAll(writer, big.constData() + third, third, 5000);
+        QThread::msleep(100);
+        rpcWriteAll(writer, big.constData() + 2 * third, big.size() - 2 * third, 5000);
+        rpcWriteAll(writer, small.constData(), small.size(), 5000);
+    });
+    TRpcFrameReader reader(20 * 1024 * 1024);
+    QList<quint64> ids;
+    QElapsedTimer clock;
+    clock.start();
+    while (ids.size() < 2 && clock.elapsed() < 10'000) {
+        if (!rpcWaitReadable(fd, 2000))
+            break;
+        ASSERT_GE(reader.readFrom(qintptr(fd)), 0);
+        while (auto item = reader.next())
+            ids.append(TRpcCodec::decode(item->payload).requestId);
+    }
+    sender.join();
+    EXPECT_EQ(ids, (QList<quint64>{1, 2}));
+    int lowWater = 0;
+    socklen_t size = sizeof lowWater;
+    ::getsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &lowWater, &size);
+    EXPECT_EQ(lowWater, 1);
+    ::close(writer);
 }
 
 TEST(RpcTcpSettings, ReadsTheServerAddress)

@@ -34,7 +34,7 @@ struct TTestServer
         service->addOperation(QStringLiteral("Echo"), [this](TRpcCall &call) {
             ++calls;
             for (const auto &p : call.in().items())
-                call.setOut(p.name, p.value);
+                call.setOut(p.name, p);
             call.setResult(RpcValue::fromString(call.clientId()));
         });
         service->addOperation(QStringLiteral("Sleep"), [this](TRpcCall &call) {
