@@ -3,6 +3,7 @@
 #include "RpcErrors.h"
 #include "RpcSocketIo.h"
 
+#include <QAbstractSocket>
 #include <QBuffer>
 #include <QCborStreamReader>
 #include <QCborStreamWriter>
@@ -511,7 +512,19 @@ struct TDeviceSource
 {
     QIODevice &device;
     qint64 read(char *data, qint64 size) const { return device.read(data, size); }
-    void setLowWater(int &, qint64) const {}
+    // Never raises the mark (a TLS socket's bytes are not the frame's), but lowers one that a
+    // read of the same plain socket's descriptor left raised: a socket object reading on past
+    // that frame would not be told of the next one.
+    void setLowWater(int &current, qint64) const
+    {
+        if (current == 1)
+            return;
+        const auto *socket = qobject_cast<const QAbstractSocket *>(&device);
+        const int one = 1;
+        if (socket && socket->socketDescriptor() >= 0)
+            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_RCVLOWAT, &one, sizeof one);
+        current = 1;
+    }
 };
 
 // A large frame comes in many pieces, and each would wake whoever waits on the socket. The

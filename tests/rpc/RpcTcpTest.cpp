@@ -128,6 +128,54 @@ TEST(RpcSocketIo, AFrameArrivingSlowlyIsReadWholeAndTheSmallOneAfterItAtOnce)
     ::close(writer);
 }
 
+TEST(RpcSocketIo, TheSocketObjectReadingOnLowersTheMarkADescriptorReadRaised)
+{
+    // On the client a caller reads the descriptor and the socket's thread the socket object;
+    // whichever finishes a frame leaves the mark at 1.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    ASSERT_TRUE(client.waitForConnected(5000) && server.waitForNewConnection(5000));
+    QTcpSocket *accepted = server.nextPendingConnection();
+    const int fd = int(accepted->socketDescriptor());
+    const int writer = int(rpcDuplicateDescriptor(client.socketDescriptor()));
+    auto lowWater = [fd] {
+        int value = 0;
+        socklen_t size = sizeof value;
+        ::getsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &value, &size);
+        return value;
+    };
+
+    const QByteArray big = TRpcCodec::encodeFrame(TRpcPacket::answer(1, TRpcParams().add("Result", RpcValue::fromBinary(QByteArray(2'000'000, 'w')))));
+    const QByteArray small = TRpcCodec::encodeFrame(TRpcPacket::ping(2));
+    TRpcFrameReader reader(20 * 1024 * 1024);
+    const qsizetype part = 300'000;
+    std::thread first([&] { rpcWriteAll(writer, big.constData(), part, 5000); });
+    first.join();
+    while (lowWater() == 1 && rpcWaitReadable(fd, 2000))
+        ASSERT_GE(reader.readFrom(qintptr(fd)), 0);
+    EXPECT_GT(lowWater(), 1);
+
+    std::thread rest([&] {
+        rpcWriteAll(writer, big.constData() + part, big.size() - part, 5000);
+        rpcWriteAll(writer, small.constData(), small.size(), 5000);
+    });
+    QList<quint64> ids;
+    QElapsedTimer clock;
+    clock.start();
+    while (ids.size() < 2 && clock.elapsed() < 10'000) {
+        accepted->waitForReadyRead(500);
+        ASSERT_GE(reader.readFrom(*accepted), 0);
+        while (auto item = reader.next())
+            ids.append(TRpcCodec::decode(item->payload).requestId);
+    }
+    rest.join();
+    EXPECT_EQ(ids, (QList<quint64>{1, 2}));
+    EXPECT_EQ(lowWater(), 1);
+    ::close(writer);
+}
+
 TEST(RpcTcpSettings, ReadsTheServerAddress)
 {
     const auto plain = TRpcTcpSettings::fromUrl(QStringLiteral("supertcp://estudio:9000"));
