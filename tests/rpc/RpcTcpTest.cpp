@@ -44,6 +44,39 @@ quint16 freePort()
     return probe.serverPort();
 }
 
+// A connected loopback pair: the accepted socket to read, a descriptor of the other end to write.
+struct TLoopbackPair
+{
+    QTcpServer server;
+    QTcpSocket client;
+    QTcpSocket *accepted = nullptr;
+    int writer = -1;
+
+    TLoopbackPair()
+    {
+        if (!server.listen(QHostAddress::LocalHost, 0))
+            return;
+        client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        if (client.waitForConnected(5000) && server.waitForNewConnection(5000)) {
+            accepted = server.nextPendingConnection();
+            writer = int(rpcDuplicateDescriptor(client.socketDescriptor()));
+        }
+    }
+    ~TLoopbackPair()
+    {
+        if (writer >= 0)
+            ::close(writer);
+    }
+    int fd() const { return int(accepted->socketDescriptor()); }
+    int lowWater() const
+    {
+        int value = 0;
+        socklen_t size = sizeof value;
+        ::getsockopt(fd(), SOL_SOCKET, SO_RCVLOWAT, &value, &size);
+        return value;
+    }
+};
+
 } // namespace
 
 TEST(RpcSocketIo, AFrameWrittenInPiecesArrivesWholeThroughPartialWrites)
@@ -88,14 +121,10 @@ TEST(RpcSocketIo, AFrameArrivingSlowlyIsReadWholeAndTheSmallOneAfterItAtOnce)
 {
     // While a large frame comes in, the reader raises the socket's low-water mark; it must be
     // back at 1 when the frame is whole, or the small frame behind it would never wake anyone.
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    QTcpSocket client;
-    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
-    ASSERT_TRUE(client.waitForConnected(5000) && server.waitForNewConnection(5000));
-    QTcpSocket *accepted = server.nextPendingConnection();
-    const int fd = int(accepted->socketDescriptor());
-    const int writer = int(rpcDuplicateDescriptor(client.socketDescriptor()));
+    TLoopbackPair pair;
+    ASSERT_TRUE(pair.accepted);
+    const int fd = pair.fd();
+    const int writer = pair.writer;
 
     const QByteArray big = TRpcCodec::encodeFrame(TRpcPacket::answer(1, TRpcParams().add("Result", RpcValue::fromBinary(QByteArray(3'000'000, 'q')))));
     const QByteArray small = TRpcCodec::encodeFrame(TRpcPacket::ping(2));
@@ -121,31 +150,19 @@ TEST(RpcSocketIo, AFrameArrivingSlowlyIsReadWholeAndTheSmallOneAfterItAtOnce)
     }
     sender.join();
     EXPECT_EQ(ids, (QList<quint64>{1, 2}));
-    int lowWater = 0;
-    socklen_t size = sizeof lowWater;
-    ::getsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &lowWater, &size);
-    EXPECT_EQ(lowWater, 1);
-    ::close(writer);
+    EXPECT_EQ(pair.lowWater(), 1);
 }
 
 TEST(RpcSocketIo, TheSocketObjectReadingOnLowersTheMarkADescriptorReadRaised)
 {
     // On the client a caller reads the descriptor and the socket's thread the socket object;
     // whichever finishes a frame leaves the mark at 1.
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    QTcpSocket client;
-    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
-    ASSERT_TRUE(client.waitForConnected(5000) && server.waitForNewConnection(5000));
-    QTcpSocket *accepted = server.nextPendingConnection();
-    const int fd = int(accepted->socketDescriptor());
-    const int writer = int(rpcDuplicateDescriptor(client.socketDescriptor()));
-    auto lowWater = [fd] {
-        int value = 0;
-        socklen_t size = sizeof value;
-        ::getsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &value, &size);
-        return value;
-    };
+    TLoopbackPair pair;
+    ASSERT_TRUE(pair.accepted);
+    QTcpSocket *accepted = pair.accepted;
+    const int fd = pair.fd();
+    const int writer = pair.writer;
+    auto lowWater = [&pair] { return pair.lowWater(); };
 
     const QByteArray big = TRpcCodec::encodeFrame(TRpcPacket::answer(1, TRpcParams().add("Result", RpcValue::fromBinary(QByteArray(2'000'000, 'w')))));
     const QByteArray small = TRpcCodec::encodeFrame(TRpcPacket::ping(2));
@@ -173,7 +190,6 @@ TEST(RpcSocketIo, TheSocketObjectReadingOnLowersTheMarkADescriptorReadRaised)
     rest.join();
     EXPECT_EQ(ids, (QList<quint64>{1, 2}));
     EXPECT_EQ(lowWater(), 1);
-    ::close(writer);
 }
 
 TEST(RpcTcpSettings, ReadsTheServerAddress)
