@@ -290,6 +290,7 @@ public:
                     n = more;
                 if (more <= 0)
                     break;
+                touch(); // a long upload is not an idle connection
             }
             // The frames read before an end of the stream are still served.
             while (auto item = m_reader.next()) {
