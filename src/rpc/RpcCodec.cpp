@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <sys/socket.h>
 
 // Builds a TRpcFrame from what a CBOR writer writes. While a binary value is written, a write
 // as large as ReferredSize is its payload, handed over from the value's own storage: the frame
@@ -343,8 +342,6 @@ public:
             const QString notPair = QStringLiteral("a parameter is not a [name, value] pair");
             if (!m_reader.isArray() || (m_reader.isLengthKnown() && m_reader.length() != 2) || !m_reader.enterContainer())
                 failOr(notPair);
-            if (!hasNext() || !m_reader.isString())
-                failOr(notPair);
             const QString name = text(notPair);
             if (!hasNext())
                 failOr(notPair);
@@ -519,10 +516,8 @@ struct TDeviceSource
     {
         if (current == 1)
             return;
-        const auto *socket = qobject_cast<const QAbstractSocket *>(&device);
-        const int one = 1;
-        if (socket && socket->socketDescriptor() >= 0)
-            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_RCVLOWAT, &one, sizeof one);
+        if (const auto *socket = qobject_cast<const QAbstractSocket *>(&device))
+            rpcSetReceiveLowWater(socket->socketDescriptor(), 1);
         current = 1;
     }
 };
@@ -532,7 +527,6 @@ struct TDeviceSource
 // lacks is in (or the kernel's buffer is filling): one half is copied out while the other
 // arrives, with a handful of wake-ups for a frame of any size. Back at 1 as soon as less than
 // LowWaterFrom is missing, so that a small frame after it is never held back.
-constexpr qint64 LowWaterFrom = 64 * 1024;
 
 struct TDescriptorSource
 {
@@ -540,10 +534,9 @@ struct TDescriptorSource
     qint64 read(char *data, qint64 size) const { return rpcReadSome(descriptor, data, qsizetype(size)); }
     void setLowWater(int &current, qint64 missing) const
     {
-        const int wanted = missing >= LowWaterFrom ? int(qBound<qint64>(LowWaterFrom, missing / 2, 1 << 30)) : 1;
-        if (wanted == current)
-            return;
-        if (::setsockopt(int(descriptor), SOL_SOCKET, SO_RCVLOWAT, &wanted, sizeof wanted) == 0)
+        const qint64 from = TRpcFrameReader::LowWaterFrom;
+        const int wanted = missing >= from ? int(qBound<qint64>(from, missing / 2, 1 << 30)) : 1;
+        if (wanted != current && rpcSetReceiveLowWater(descriptor, wanted))
             current = wanted;
     }
 };
@@ -583,29 +576,19 @@ template <typename Source> qint64 TRpcFrameReader::readFromSource(const Source &
             }
             continue;
         }
-        qsizetype want = Turn;
-        if (pendingBytes() >= TRpcCodec::FrameHeaderSize) {
-            const quint64 size = qFromBigEndian<quint32>(m_buffer.constData() + m_pos);
-            if (size <= m_max)
-                want = qMax<qsizetype>(want, qsizetype(TRpcCodec::FrameHeaderSize + size) - pendingBytes());
-        }
+        const qsizetype want = qMax<qsizetype>(Turn, qsizetype(missingOfFirstFrame()));
         char *tail = reserveTail(want);
         const qint64 n = source.read(tail, want);
         if (n < 0)
             return -1;
         m_size += qsizetype(n);
         total += n;
-        if (n < want) {
-            source.setLowWater(m_lowWater, missingOfFirstFrame());
+        // Stop at a short turn, a complete frame or an oversized header: next() deals with
+        // the frame first.
+        const qint64 missing = missingOfFirstFrame();
+        if (n < want || (pendingBytes() >= TRpcCodec::FrameHeaderSize && missing == 0)) {
+            source.setLowWater(m_lowWater, missing);
             return total;
-        }
-        // Stop at a complete frame or an oversized header: next() deals with it first.
-        if (pendingBytes() >= TRpcCodec::FrameHeaderSize) {
-            const quint64 size = qFromBigEndian<quint32>(m_buffer.constData() + m_pos);
-            if (size > m_max || quint64(pendingBytes()) >= TRpcCodec::FrameHeaderSize + size) {
-                source.setLowWater(m_lowWater, 0);
-                return total;
-            }
         }
     }
 }

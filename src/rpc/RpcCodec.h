@@ -87,6 +87,9 @@ class TRpcFrameReader
 public:
     static constexpr int OversizedPrefixSize = 32;
     static constexpr qsizetype HandOverFrom = 64 * 1024;
+    // While this much or more of a frame is still to come, a socket's reader holds back its
+    // wake-ups (the socket's receive low-water mark).
+    static constexpr qint64 LowWaterFrom = 64 * 1024;
 
     struct Item
     {

@@ -120,6 +120,11 @@ bool rpcWaitReadable(qintptr descriptor, int timeoutMs)
     }
 }
 
+bool rpcSetReceiveLowWater(qintptr descriptor, int bytes)
+{
+    return descriptor >= 0 && ::setsockopt(int(descriptor), SOL_SOCKET, SO_RCVLOWAT, &bytes, sizeof bytes) == 0;
+}
+
 void rpcShutdownDescriptor(qintptr descriptor)
 {
     if (descriptor >= 0)

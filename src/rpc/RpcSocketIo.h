@@ -23,6 +23,10 @@ qint64 rpcReadSome(qintptr descriptor, char *data, qsizetype size);
 // (negative: without limit) passed first.
 bool rpcWaitReadable(qintptr descriptor, int timeoutMs);
 
+// Sets the socket's receive low-water mark: readiness is reported once that many bytes are in
+// (or the kernel's buffer fills, or the peer closes). False when it could not be set.
+bool rpcSetReceiveLowWater(qintptr descriptor, int bytes);
+
 // Ends both directions of the connection (nothing when there is no descriptor): whoever waits on
 // it wakes.
 void rpcShutdownDescriptor(qintptr descriptor);

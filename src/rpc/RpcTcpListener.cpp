@@ -203,7 +203,6 @@ class TRpcPlainConnection : public IRpcPeer,
 {
 public:
     static constexpr int WriteTimeoutMs = 60'000;
-    static constexpr qint64 LargeRequestBytes = 64 * 1024;
     static constexpr int StreamingWaitMs = 50;
 
     TRpcPlainConnection(TRpcServer &server, qintptr descriptor, int idleTimeoutMs,
@@ -284,7 +283,7 @@ public:
             // The rest of a large request is read here as it streams in: handed back to the
             // poller, each piece would pass the connection to another worker. A sender that
             // stalls goes back to the poller.
-            while (n > 0 && m_reader.missingOfFirstFrame() >= LargeRequestBytes && rpcWaitReadable(m_fd, StreamingWaitMs)) {
+            while (n > 0 && m_reader.missingOfFirstFrame() >= TRpcFrameReader::LowWaterFrom && rpcWaitReadable(m_fd, StreamingWaitMs)) {
                 const qint64 more = m_reader.readFrom(m_fd);
                 if (more < 0)
                     n = more;
