@@ -16,8 +16,8 @@
 
 #include "server/Database.h"
 #include "server/ServerInstance.h"
+#include "../common/TestLogin.h"
 
-#include "base/Guid.h"
 #include "data/SQLUtils.h"
 #include "rpc/RpcLocalChannel.h"
 #include "rpc/RpcMessage.h"
@@ -146,15 +146,7 @@ public:
 
     QString login(const QString &name, const QString &password)
     {
-        TLoginRequest request;
-        request.clientId = Guid::create();
-        request.userName = name;
-        request.password = password;
-        request.clientVersion = QStringLiteral(ORBENTA_VERSION);
-        request.computer = QStringLiteral("PC-TESTE");
-        request.module = 8;
-        server->login().login(request);
-        return request.clientId;
+        return testLogin(*server, name, password, 8, QStringLiteral(ORBENTA_VERSION));
     }
 
     QString userId(const QString &name)

@@ -3,6 +3,8 @@
 
 #include "ServerTestSupport.h"
 
+#include "../common/TestLogin.h"
+
 #include "server/ChangeRelay.h"
 #include "server/Database.h"
 
@@ -163,14 +165,7 @@ TEST_F(ChangeRelayTest, AClientOfOneServerHearsTheChangesMadeThroughAnother)
     channel.call(message, QStringLiteral("NevraLibrary"), QStringLiteral("NevraLoginService"), QStringLiteral("Login3"), login);
 
     // A user of the other server.
-    TLoginRequest request;
-    request.clientId = Guid::create();
-    request.userName = QStringLiteral("admin");
-    request.password = AdminPassword;
-    request.clientVersion = clientVersion;
-    request.module = 8;
-    other->login().login(request);
-    const QString remote = request.clientId;
+    const QString remote = testLogin(*other, QStringLiteral("admin"), AdminPassword, 8, clientVersion);
     other->admin().trocarEmpresa(remote, companyId);
     server->admin().trocarEmpresa(adminClient, companyId);
     TRecordingPusher otherPusher;

@@ -1,5 +1,7 @@
 #include "ServerTestSupport.h"
 
+#include "../common/TestLogin.h"
+
 #include "server/Database.h"
 
 #include "base/Guid.h"
@@ -95,15 +97,7 @@ QString ServerTest::makeUser(const QString &name, const QString &password, const
 
 QString ServerTest::loginAs(const QString &name, const QString &password, int module)
 {
-    TLoginRequest request;
-    request.clientId = Guid::create();
-    request.userName = name;
-    request.password = password;
-    request.clientVersion = clientVersion;
-    request.computer = QStringLiteral("PC-TESTE");
-    request.module = module;
-    server->login().login(request);
-    return request.clientId;
+    return testLogin(*server, name, password, module, clientVersion);
 }
 
 void ServerTest::restartServer()

@@ -18,8 +18,8 @@
 #include "server/Database.h"
 #include "server/ServerInstance.h"
 #include "server/UserStore.h"
+#include "../common/TestLogin.h"
 
-#include "base/Guid.h"
 
 #include <QTemporaryDir>
 
@@ -62,16 +62,9 @@ public:
     // object's provider then run as that user.
     void Entrar(const QString &usuario = QStringLiteral("admin"), const QString &senha = SenhaAdmin)
     {
-        TLoginRequest request;
-        request.clientId = Guid::create();
-        request.userName = usuario;
-        request.password = senha;
-        request.clientVersion = QStringLiteral(ORBENTA_VERSION);
-        request.computer = QStringLiteral("PC-TESTE");
-        request.module = 2;
-        m_server->login().login(request);
-        m_message.setClientId(request.clientId);
-        m_server->admin().trocarEmpresa(request.clientId, Empresa);
+        const QString client = testLogin(*m_server, usuario, senha, 2, QStringLiteral(ORBENTA_VERSION));
+        m_message.setClientId(client);
+        m_server->admin().trocarEmpresa(client, Empresa);
     }
 
     // A user in a group of his own holding these rights in the company.
