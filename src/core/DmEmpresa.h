@@ -11,14 +11,20 @@
 
 #include "CustomDM.h"
 
+#include <QPointer>
+
 #include <functional>
+
+class TClientConnection;
 
 class TDmEmpresa : public TCustomDM
 {
     Q_OBJECT
 
 public:
+    // Handles the server's table-change events of the connection current at its creation.
     Q_INVOKABLE explicit TDmEmpresa(QObject *owner = nullptr);
+    ~TDmEmpresa() override;
 
     TQueryDataSet *cdsEmpresas = nullptr;
     TQueryDataSet *cdsEmpresasDisponiveis = nullptr;
@@ -47,13 +53,15 @@ public:
     static QString NomeEmpresaImpressao();
 
     void OpenLookups() override;
-    // The server's change event: cdsEmpresas is refreshed when it names its provider.
+    // The server's change event: cdsEmpresas is refreshed at once when it names its provider
+    // (whoever changed it); a failed refresh is logged and the rows stay as they were.
     void RefreshDataTable(const QString &ProviderName, const QString &SenderID);
 
 private:
     void abrir();
 
     PodeUsar m_podeUsar;
+    QPointer<TClientConnection> m_connection;
 };
 
 // The program's companies module, made on first use (also the shared lookup instance).
