@@ -60,7 +60,13 @@ TDmEmpresa::TDmEmpresa(QObject *owner) : TCustomDM(owner)
         .SetDisplayLabel(QStringLiteral("Nome"));
     cdsEmpresasDisponiveis->SetIndexFieldNames(QStringLiteral("NOME"));
 
-    m_connection = TClientConnection::Current();
+}
+
+void TDmEmpresa::SeguirEventos(TClientConnection *connection)
+{
+    if (m_connection)
+        m_connection->UnregisterEventHandler(this);
+    m_connection = connection;
     if (m_connection)
         m_connection->RegisterEventHandler(this, [this](const QString &provider, const QString &sender) {
             RefreshDataTable(provider, sender);
@@ -181,6 +187,9 @@ void TDmEmpresa::RefreshDataTable(const QString &ProviderName, const QString &)
 {
     if (!cdsEmpresas->Active() || ProviderName.compare(cdsEmpresas->ProviderName(), Qt::CaseInsensitive) != 0)
         return;
+    // Rows being edited here are not thrown away by someone else's change.
+    if (cdsEmpresas->State() != TDataSetState::dsBrowse || cdsEmpresas->ChangeCount() > 0)
+        return;
     try {
         cdsEmpresas->Refresh();
     } catch (const EError &e) {
@@ -192,8 +201,10 @@ void TDmEmpresa::RefreshDataTable(const QString &ProviderName, const QString &)
 TDmEmpresa &GetDmEmpresa()
 {
     std::unique_ptr<TDmEmpresa> &dm = instance();
-    if (!dm)
+    if (!dm) {
         dm = std::make_unique<TDmEmpresa>();
+        dm->SeguirEventos(TClientConnection::Current());
+    }
     return *dm;
 }
 
