@@ -4,6 +4,7 @@
 
 #include "core/AppInfo.h"
 #include "core/BaseThread.h"
+#include "core/ClientConnectionConfig.h"
 #include "core/CrashHooks.h"
 #include "core/CrashReportMail.h"
 #include "core/DmEmpresa.h"
@@ -27,6 +28,7 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -233,10 +235,20 @@ void TFiltroExcecoesPrograma::IniciarRelatoriosNativos(int limiteTravamentoMs)
     TNotificationService::Instance().Subscribe(MsgEmpresaAlterada, this, &TFiltroExcecoesPrograma::EmpresaAlterada);
     m_ganchosNativos = true;
 
+    if (limiteTravamentoMs <= 0) {
+        TClientConnectionConfig config;
+        config.Carregar(TClientConnectionConfig::ClientConnectionIniFileName());
+        limiteTravamentoMs = LimiteTravamentoPadrao(config.Timeout());
+    }
     m_vigia = std::make_unique<TVigiaTravamento>(limiteTravamentoMs);
     m_vigia->SetAoTravar([this](qint64 ms) { gravarTravamento(ms); });
     m_vigia->SetAoRetomar([this](qint64 ms) { relatarTravamento(ms); });
     m_vigia->Iniciar();
+}
+
+int TFiltroExcecoesPrograma::LimiteTravamentoPadrao(int timeoutChamadaMs)
+{
+    return std::max(TVigiaTravamento::LimitePadraoMs, timeoutChamadaMs + 15'000);
 }
 
 void TFiltroExcecoesPrograma::EmpresaAlterada(QObject *)

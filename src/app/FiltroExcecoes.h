@@ -50,8 +50,11 @@ public:
     void Instalar();
     // Once the report folder is known: offers the report the last run left when it ended in a
     // fault or a hang, then installs the fatal-signal and terminate hooks and the watch over
-    // the main thread (a hang of `limiteTravamentoMs`).
-    void IniciarRelatoriosNativos(int limiteTravamentoMs = TVigiaTravamento::LimitePadraoMs);
+    // the main thread. A hang is `limiteTravamentoMs` without an answer; 0: 60 s, or the
+    // connection file's call time-out and 15 s more when that is longer (a remote call that
+    // is still within its time-out ends with its own message, not as a hang).
+    void IniciarRelatoriosNativos(int limiteTravamentoMs = 0);
+    static int LimiteTravamentoPadrao(int timeoutChamadaMs);
     // Shows the report left in TCrashHooks::ArquivoPendente, if any, and removes the file.
     bool OferecerRelatorioPendente();
     // The company switch: the header of a fault's report names the new company and user.

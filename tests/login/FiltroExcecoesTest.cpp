@@ -191,6 +191,10 @@ TEST(RelatorioNativo, HangOfTheMainThreadIsReportedWhenItAnswersAgain)
     EXPECT_TRUE(janelas.detalhes[0].contains(QStringLiteral("Tempo sem resposta: "))) << janelas.detalhes[0].toStdString();
     EXPECT_FALSE(QFile::exists(pendente));
     EXPECT_TRUE(QFile::exists(dir.filePath(CrashTexts::ArquivoRelatorio)));
+
+    // The program's limit: 60 s, or longer than a remote call may take.
+    EXPECT_EQ(TFiltroExcecoesPrograma::LimiteTravamentoPadrao(30'000), 60'000);
+    EXPECT_EQ(TFiltroExcecoesPrograma::LimiteTravamentoPadrao(120'000), 135'000);
 }
 
 // The report window: every way out, the details, a saved copy, the clipboard and the picture of
