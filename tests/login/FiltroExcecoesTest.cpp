@@ -120,6 +120,9 @@ TEST(FiltroExcecoes, ScreensAndWorkersGoThroughTheProgramsFilter)
 // alone; the next start offers it in the report window and saves it as "bugreport.txt".
 TEST(RelatorioNativo, FaultOfAChildProcessLeavesAReportTheNextStartOffers)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers handle the fault signals of this build themselves";
+#endif
     const struct
     {
         const char *modo;
