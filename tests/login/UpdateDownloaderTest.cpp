@@ -2,6 +2,7 @@
 // started with an argument vector; a wrong size, a bad signature or a cancel start nothing. The
 // backup download writes its target file only when complete.
 
+#include "app/BarraTarefasProgresso.h"
 #include "core/UpdateDownloader.h"
 
 #include "rpc/RpcServer.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDBusMessage>
 #include <QFile>
 #include <QMutex>
 #include <QProcess>
@@ -292,4 +294,26 @@ TEST(BackupDownloader, CompleteCopyIsRenamedToTheTargetAndAShortOneLeavesTheTemp
             EXPECT_TRUE(QFile::exists(target + QStringLiteral(".temp")));
         }
     }
+}
+
+// The task-bar progress is the launcher entry's "Update" signal; without a session bus (as in
+// the tests) nothing is sent and nothing fails.
+TEST(BarraTarefas, ProgressIsTheLauncherEntrysUpdateSignal)
+{
+    const QDBusMessage m = TBarraTarefasProgresso::Mensagem(QStringLiteral("orbenta.desktop"), 40, true);
+    EXPECT_EQ(m.type(), QDBusMessage::SignalMessage);
+    EXPECT_EQ(m.interface(), QStringLiteral("com.canonical.Unity.LauncherEntry"));
+    EXPECT_EQ(m.member(), QStringLiteral("Update"));
+    ASSERT_EQ(m.arguments().size(), 2);
+    EXPECT_EQ(m.arguments()[0].toString(), QStringLiteral("application://orbenta.desktop"));
+    const QVariantMap props = m.arguments()[1].toMap();
+    EXPECT_DOUBLE_EQ(props.value(QStringLiteral("progress")).toDouble(), 0.4);
+    EXPECT_TRUE(props.value(QStringLiteral("progress-visible")).toBool());
+    EXPECT_DOUBLE_EQ(TBarraTarefasProgresso::Mensagem(QStringLiteral("x.desktop"), 130, false)
+                         .arguments()[1].toMap().value(QStringLiteral("progress")).toDouble(),
+                     1.0);
+
+    TBarraTarefasProgresso barra;
+    barra.SetProgresso(50);
+    barra.Ocultar();
 }
