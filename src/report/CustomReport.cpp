@@ -194,6 +194,14 @@ void TCustomDmReport::Editar(QWidget *parent)
     TReportLayoutEditor::Executar(*this, parent);
 }
 
+bool TCustomDmReport::PodeVisualizarNoEditor() const
+{
+    for (const auto &source : m_dataSets)
+        if (!source->dataSet()->Active())
+            return false;
+    return true;
+}
+
 TPreparedReport TCustomDmReport::Preparar()
 {
     return PrepararLayout(m_layout);

@@ -118,6 +118,8 @@ public:
     void Visualizar(QWidget *parent = nullptr);
     // Opens the layout editor modally over this report's data.
     void Editar(QWidget *parent = nullptr);
+    // False when a bound data set is closed: the designer then offers no preview.
+    bool PodeVisualizarNoEditor() const;
 
     void setNomeDestinatario(const QString &nome) { m_nomeDestinatario = nome; }
     void setEnderecoDestinatario(const QString &endereco) { m_enderecoDestinatario = endereco; }

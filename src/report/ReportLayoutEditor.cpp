@@ -118,6 +118,7 @@ TReportLayoutEditor::TReportLayoutEditor(TCustomDmReport &report, QWidget *paren
     layoutFuncoes->addWidget(m_funcoes, 1);
     layoutFuncoes->addWidget(m_descricao);
     listas->addTab(painelFuncoes, QStringLiteral("Funções"));
+    m_funcoes->setRootIsDecorated(false);
     for (QTreeWidget *lista : {m_dados, m_funcoes}) {
         lista->setDragEnabled(true);
         lista->setDragDropMode(QAbstractItemView::DragOnly);
@@ -411,6 +412,14 @@ void TReportLayoutEditor::montarPainel()
 void TReportLayoutEditor::AtualizarPreview()
 {
     m_timer->stop();
+    const bool podeVisualizar = m_report.PodeVisualizarNoEditor();
+    m_abas->setTabEnabled(1, podeVisualizar);
+    if (!podeVisualizar) {
+        m_erroPreview = QStringLiteral("Os dados do relatório não estão abertos: não há visualização.");
+        m_erro->setText(m_erroPreview);
+        m_erro->show();
+        return;
+    }
     try {
         TReportLayoutXml::validate(m_model->Layout());
         const int pagina = m_preview->currentPage();

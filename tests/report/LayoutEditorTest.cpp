@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QComboBox>
+#include <QTabWidget>
 #include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
@@ -415,6 +416,9 @@ TEST_F(LayoutEditor, FieldsAndFunctionsFromTheListsBecomeMemosAndPagesAreAdded)
     ASSERT_TRUE(itemComTexto(editor.ListaFuncoes(), QStringLiteral("ValorPorExtenso")));
     EXPECT_EQ(itemComTexto(editor.ListaFuncoes(), QStringLiteral("ValorPorExtenso"))->toolTip(0),
               QStringLiteral("Retorna a descrição por extenso do valor <Valor>."));
+    editor.resize(1200, 800);
+    editor.findChild<QTabWidget *>(QStringLiteral("AbasListas"))->setCurrentIndex(2);
+    EXPECT_TRUE(editor.grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TReportDesignerFuncoes.png")));
     editor.Selecionar(0, 0);
     emit editor.ListaFuncoes()->itemDoubleClicked(funcao, 0);
     EXPECT_EQ(model.Layout().pages[0].bands[0].objects.last().text, QStringLiteral("[(PreencherComZeros('', 0))]"));
@@ -506,5 +510,7 @@ TEST_F(LayoutEditor, ThePreviewsPageSetUpLaysTheReportOutAgain)
     dialogo.findChild<QDoubleSpinBox *>(QStringLiteral("MargemDireita"))->setValue(50);
     dialogo.accept();
     EXPECT_EQ(dialogo.result(), QDialog::Rejected);
+    QDir().mkpath(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots"));
+    EXPECT_TRUE(dialogo.grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TReportPageSetupDialog.png")));
     EXPECT_EQ(dialogo.Erro(), QStringLiteral("As margens não deixam espaço para imprimir."));
 }
