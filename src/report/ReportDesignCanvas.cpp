@@ -323,6 +323,8 @@ void TReportDesignCanvas::mouseMoveEvent(QMouseEvent *e)
         break;
     }
     case mdRedimensionar: {
+        if (!m_model.objeto(page, m_alvo))
+            return;
         const QPointF origem = m_model.RetanguloBanda(page, m_alvo.band).topLeft();
         const QPointF p(std::max(0.0, ajustar(mm.x() - origem.x(), livre)), std::max(0.0, ajustar(mm.y() - origem.y(), livre)));
         QRectF r = m_originais.first();
@@ -346,6 +348,8 @@ void TReportDesignCanvas::mouseMoveEvent(QMouseEvent *e)
         break;
     }
     case mdAlturaBanda: {
+        if (!m_model.banda(page, m_bandaAlvo))
+            return;
         const double topo = m_model.RetanguloBanda(page, m_bandaAlvo).top();
         const double altura = std::max(0.0, ajustar(mm.y() - topo, livre));
         const int b = m_bandaAlvo;
@@ -388,6 +392,11 @@ void TReportDesignCanvas::mouseReleaseEvent(QMouseEvent *e)
 
 void TReportDesignCanvas::keyPressEvent(QKeyEvent *e)
 {
+    // The layout does not change under a drag in progress.
+    if (m_modo != mdNenhum) {
+        e->ignore();
+        return;
+    }
     const double passo = m_grade > 0 && !(e->modifiers() & Qt::AltModifier) ? m_grade : 0.1;
     switch (e->key()) {
     case Qt::Key_Delete: m_model.ExcluirSelecao(); break;

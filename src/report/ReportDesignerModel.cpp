@@ -437,6 +437,9 @@ void TReportDesignerModel::limparSelecaoInvalida()
 bool TReportDesignerModel::editar(const QString &texto, const std::function<bool(TReportLayout &)> &mudanca,
                                   bool estrutura, const QString &fundir)
 {
+    // A drag in progress owns the layout until it ends.
+    if (m_editando)
+        return false;
     TReportLayout copia = m_layout;
     const TSelecao selAntes = m_selecao;
     const QList<TObjetoRef> objAntes = m_objetos;

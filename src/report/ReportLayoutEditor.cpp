@@ -214,13 +214,19 @@ void TReportLayoutEditor::montarBarra()
     barra->addSeparator();
     // Short captions on the bar; what the step was shows as the tip.
     QUndoStack *pilha = m_model->PilhaDesfazer();
-    QAction *desfazer = acao(QStringLiteral("Desfazer"), [pilha] { pilha->undo(); });
+    QAction *desfazer = acao(QStringLiteral("Desfazer"), [this, pilha] {
+        if (!m_model->EditandoProvisorio())
+            pilha->undo();
+    });
     desfazer->setObjectName(QStringLiteral("ActionDesfazer"));
     desfazer->setShortcut(QKeySequence::Undo);
     desfazer->setEnabled(false);
     connect(pilha, &QUndoStack::canUndoChanged, desfazer, &QAction::setEnabled);
     connect(pilha, &QUndoStack::undoTextChanged, desfazer, &QAction::setToolTip);
-    QAction *refazer = acao(QStringLiteral("Refazer"), [pilha] { pilha->redo(); });
+    QAction *refazer = acao(QStringLiteral("Refazer"), [this, pilha] {
+        if (!m_model->EditandoProvisorio())
+            pilha->redo();
+    });
     refazer->setObjectName(QStringLiteral("ActionRefazer"));
     refazer->setShortcut(QKeySequence::Redo);
     refazer->setEnabled(false);

@@ -371,6 +371,15 @@ TEST_F(LayoutEditor, TheMouseMovesAndResizesObjectsAndEveryEditUndoes)
     pilha->undo();
     EXPECT_EQ(model.Layout().pages[0].bands[0].objects.size(), 1);
 
+    // Delete while the button is held changes nothing under the drag.
+    const QPoint sobre = pagina->paraTela(model.RetanguloObjeto(0, nome).center()).toPoint();
+    QTest::mousePress(pagina, Qt::LeftButton, {}, sobre);
+    QTest::keyClick(pagina, Qt::Key_Delete);
+    model.ExcluirSelecao();
+    QTest::mouseMove(pagina, sobre + QPoint(0, 1));
+    QTest::mouseRelease(pagina, Qt::LeftButton, {}, sobre);
+    EXPECT_EQ(model.Layout().pages[0].bands[1].objects.size(), 1);
+
     editor.AtualizarPreview();
     EXPECT_TRUE(editor.ErroPreview().isEmpty()) << qPrintable(editor.ErroPreview());
     ASSERT_TRUE(itemDoPreview(editor, QStringLiteral("MemoNome")));
