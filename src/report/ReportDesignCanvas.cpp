@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -406,6 +407,17 @@ void TReportDesignCanvas::keyPressEvent(QKeyEvent *e)
     case Qt::Key_Down: m_model.MoverSelecao({0, passo}); break;
     default: QWidget::keyPressEvent(e); return;
     }
+    e->accept();
+}
+
+void TReportDesignCanvas::wheelEvent(QWheelEvent *e)
+{
+    if (!(e->modifiers() & Qt::ControlModifier)) {
+        QWidget::wheelEvent(e); // the scroll area scrolls
+        return;
+    }
+    if (e->angleDelta().y() != 0)
+        setZoom(e->angleDelta().y() > 0 ? m_zoom * 1.25 : m_zoom / 1.25);
     e->accept();
 }
 

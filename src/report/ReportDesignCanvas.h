@@ -4,7 +4,8 @@
 // captions and the objects in them. A click selects (shift adds or takes out), a drag on empty
 // paper selects by a rubber band, a drag on a selected object moves the selection, the handles
 // of a selected object resize it, a drag on a band's lower edge sets its height; positions snap
-// to the grid unless Alt is held. Delete removes the selection and the arrow keys move it. A text
+// to the grid unless Alt is held. Delete removes the selection and the arrow keys move it;
+// Ctrl and the wheel zoom. A text
 // dropped on a band (a field or function from the designer's lists) becomes a memo there. All
 // changes go through the model, so each drag is one undo step.
 
@@ -36,6 +37,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
     void keyPressEvent(QKeyEvent *) override;
+    void wheelEvent(QWheelEvent *) override;
     void dragEnterEvent(QDragEnterEvent *) override;
     void dragMoveEvent(QDragMoveEvent *) override;
     void dropEvent(QDropEvent *) override;
