@@ -763,15 +763,18 @@ TEST_F(AdminScreens, BillingLinksAreAddedAndEditedThroughTheDialogAndATwinIsRefu
     ASSERT_TRUE(dm.cdsEmpresas->Locate(QStringLiteral("CODIGO"), {TVariant(empresaInicial)}));
     // Fills the dialog with the first company and the category; `agencia` unticks its flag.
     QString mensagemDialogo;
-    auto vincular = [&](TFormEmpresaMan *form, QAction *acao, bool agencia) {
+    auto vincular = [&](QAction *acao, bool agencia) {
         ComModal([&] { acao->trigger(); },
                  [&](QWidget *w) {
                      auto *d = qobject_cast<TFormEmpresaCategoriaSelecao *>(w);
                      ASSERT_TRUE(d);
                      EXPECT_EQ(d->windowTitle(), QStringLiteral("Selecione"));
-                     d->ComboEmpresa->setCurrentIndex(d->ComboEmpresa->findData(empresaInicial));
-                     d->ComboCategoria->setCurrentIndex(d->ComboCategoria->findData(categoria));
-                     d->CheckAgencia->setChecked(agencia);
+                     for (auto [combo, valor] : {std::pair{d->ComboEmpresa, empresaInicial}, std::pair{d->ComboCategoria, categoria}}) {
+                         combo->setCurrentIndex(combo->findData(valor));
+                         emit combo->activated(combo->currentIndex());
+                     }
+                     if (d->CheckAgencia->isChecked() != agencia)
+                         d->CheckAgencia->click();
                      erros.mensagem.clear();
                      d->ButtonOk->click();
                      mensagemDialogo = erros.mensagem;
@@ -782,18 +785,18 @@ TEST_F(AdminScreens, BillingLinksAreAddedAndEditedThroughTheDialogAndATwinIsRefu
     ASSERT_TRUE(cadastrar<TFormEmpresaMan>(dm, TAbrir::Editar, [&](TFormEmpresaMan *form) {
         form->PageControl->setCurrentWidget(form->TabFaturamento);
         EXPECT_FALSE(form->ActionEditar->isEnabled());
-        vincular(form, form->ActionAdicionar, true);
+        vincular(form->ActionAdicionar, true);
         EXPECT_TRUE(mensagemDialogo.isEmpty()) << mensagemDialogo.toStdString();
         // Stored at once, with every commission flag of a new link.
         EXPECT_EQ(noServidor(QStringLiteral(" AND COMISSIONAR_AGENCIA = '1' AND COMISSIONAR_REPRESENTANTE = '1'")), 1);
         EXPECT_TRUE(form->ActionEditar->isEnabled());
 
-        vincular(form, form->ActionAdicionar, true);
+        vincular(form->ActionAdicionar, true);
         EXPECT_EQ(mensagemDialogo, TDmEmpresaFaturamento::MensagemCategoriaDuplicada);
         EXPECT_EQ(noServidor(), 1);
         EXPECT_EQ(form->Faturamento()->cdsEmpresaFaturamento->RecordCount(), 1);
 
-        vincular(form, form->ActionEditar, false);
+        vincular(form->ActionEditar, false);
         EXPECT_TRUE(mensagemDialogo.isEmpty()) << mensagemDialogo.toStdString();
         EXPECT_EQ(noServidor(QStringLiteral(" AND COMISSIONAR_AGENCIA = '0'")), 1);
     })) << erros.mensagem.toStdString();

@@ -69,7 +69,7 @@ TEST(FloatDock, EachOpeningIsAWindowOfItsOwnWithTheFrameAndAMissingDeskIsNamed)
     EXPECT_EQ(b->windowTitle(), QStringLiteral("Fichas"));
     // Closing frees the window.
     a->close();
-    processarAte([&] { return a.isNull(); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(a.isNull());
     delete b.data();
     TFormFloatDock::RemoverFrames();

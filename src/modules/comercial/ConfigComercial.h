@@ -9,6 +9,7 @@
 //   TFormConfigComercial dialog(nullptr);
 //   dialog.exec();
 
+#include "core/SettingDeclaration.h"
 #include "ui/forms/BaseDialog.h"
 #include "ui/forms/EntityModule.h"
 #include "ui/forms/ParametrosDialogo.h"

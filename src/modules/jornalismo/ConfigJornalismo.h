@@ -6,6 +6,7 @@
 //   TFormConfigJornalismo dialog(nullptr);
 //   dialog.exec();
 
+#include "core/SettingDeclaration.h"
 #include "ui/forms/EntityModule.h"
 #include "ui/forms/OvbExecForm.h"
 #include "ui/forms/ParametrosDialogo.h"

@@ -245,7 +245,7 @@ const QList<TSettingDeclaration> &DeclaracoesConfigMusical()
         for (const char *dia : kDiasModelo)
             l.append(TSettingDeclaration{QStringLiteral("ModeloMusical") + QLatin1String(dia), QString(),
                                          TSettingStorage::Remote, S::Company, false});
-        l += {c("CADASTRO_MUSICA_OUVINTES", QStringLiteral("0")), c("MusicasSeparadasOuvintes", false),
+        l += QList<TSettingDeclaration>{c("CADASTRO_MUSICA_OUVINTES", QStringLiteral("0")), c("MusicasSeparadasOuvintes", false),
               c("MusicaGravadaPedidoMusical", false), c("ECAD_CODIGO_EMISSORA", 0)};
         return l;
     }();

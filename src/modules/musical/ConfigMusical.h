@@ -10,6 +10,7 @@
 //   TFormConfigMusical dialog(nullptr);
 //   dialog.exec();
 
+#include "core/SettingDeclaration.h"
 #include "ui/forms/BaseDialog.h"
 #include "ui/forms/ParametrosDialogo.h"
 #include "ui/forms/EntityModule.h"

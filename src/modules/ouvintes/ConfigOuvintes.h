@@ -8,6 +8,7 @@
 //   TFormConfig dialog(nullptr);
 //   dialog.exec();
 
+#include "core/SettingDeclaration.h"
 #include "ui/forms/BaseDialog.h"
 #include "ui/forms/EntityModule.h"
 #include "ui/forms/ParametrosDialogo.h"

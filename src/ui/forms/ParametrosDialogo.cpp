@@ -106,8 +106,16 @@ void TParametrosDialogo::Dado(QComboBox *combo, const QString &setting)
 {
     m_ligacoes.append({setting,
                        [combo](const QVariant &v) {
-                           const int i = combo->findData(v.toString());
-                           combo->setCurrentIndex(i >= 0 ? i : 0);
+                           // By text: the items' data (a Boolean, a number, a key) and a stored value
+                           // of another type still match ("1" and 1, "false" and false).
+                           const QString texto = v.toString().trimmed();
+                           int achado = 0;
+                           for (int i = 0; i < combo->count(); ++i)
+                               if (combo->itemData(i).toString().compare(texto, Qt::CaseInsensitive) == 0) {
+                                   achado = i;
+                                   break;
+                               }
+                           combo->setCurrentIndex(achado);
                        },
                        [combo](const QVariant &atual) -> QVariant {
                            const QVariant dado = combo->currentData();

@@ -18,6 +18,7 @@
 #include <functional>
 
 class QCheckBox;
+class QColor;
 class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
