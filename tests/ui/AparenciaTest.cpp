@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QToolBar>
 #include <QDate>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,8 +24,13 @@ TEST(Aparencia, ShowingAFormGivesDateEditorsOneTodayButtonAndMemosAScrollBar)
     auto *layout = new QVBoxLayout(&form);
     auto *data = new TEditData(&form);
     auto *memo = new QPlainTextEdit(&form);
-    auto *novo = new QAction(QStringLiteral("Novo"), &form);
+    auto *barra = new QToolBar(&form);
+    barra->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QAction *novo = barra->addAction(QStringLiteral("Novo"));
     novo->setObjectName(QStringLiteral("ActionNovo"));
+    for (const char *nome : {"ActionEditar", "ActionExcluir", "ActionPesquisar", "ActionImprimir"})
+        barra->addAction(QString::fromLatin1(nome + 6))->setObjectName(QString::fromLatin1(nome));
+    layout->addWidget(barra);
     layout->addWidget(data);
     layout->addWidget(memo);
     TIconesTema::Iniciar();
@@ -43,6 +50,8 @@ TEST(Aparencia, ShowingAFormGivesDateEditorsOneTodayButtonAndMemosAScrollBar)
     EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     // The action got its theme icon from the installed fallback theme.
     EXPECT_FALSE(novo->icon().isNull());
+    QDir().mkpath(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots"));
+    form.grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/Aparencia.png"));
 }
 
 TEST(Aparencia, IconNamesComeFromTheActionNameThenTheCaption)

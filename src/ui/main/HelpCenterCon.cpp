@@ -11,6 +11,21 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+namespace {
+
+// The page's console messages name the script's address, which for the sign-in page holds the
+// token: they are not passed to the program's log.
+class THelpCenterPagina : public QWebEnginePage
+{
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override {}
+};
+
+} // namespace
+
 TFormHelpCenterCon::TFormHelpCenterCon(QUrl endereco, QString pastaDados, QWidget *owner)
     : TFormBase(owner), m_endereco(std::move(endereco)), m_pastaDados(std::move(pastaDados))
 {
@@ -29,7 +44,7 @@ TFormHelpCenterCon::TFormHelpCenterCon(QUrl endereco, QString pastaDados, QWidge
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_view = new QWebEngineView(this);
     m_view->setObjectName(QStringLiteral("Navegador"));
-    m_view->setPage(new QWebEnginePage(m_profile, m_view));
+    m_view->setPage(new THelpCenterPagina(m_profile, m_view));
     layout->addWidget(m_view);
     connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
         m_profile->clearAllVisitedLinks();
