@@ -7,6 +7,10 @@
 
 #include "admin/AdminModulos.h"
 #include "admin/PrincAdmin.h"
+#include "comercial/ConfigComercial.h"
+#include "jornalismo/ConfigJornalismo.h"
+#include "musical/ConfigMusical.h"
+#include "ouvintes/ConfigOuvintes.h"
 #include "core/Analytics.h"
 #include "core/AppRegistry.h"
 #include "core/Autorizacao.h"
@@ -31,6 +35,9 @@
 #include "data/SQLUtils.h"
 #include "ui/MessageBoxes.h"
 #include "ui/main/BaseMain.h"
+#ifdef ORBENTA_WEBENGINE
+#include "ui/main/HelpCenterCon.h"
+#endif
 #include "ui/main/PrincModulos.h"
 #include "ui/main/SessaoPrincipal.h"
 
@@ -90,10 +97,21 @@ static QIcon IconeDoModulo(const TModulo &modulo)
 static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNevraClientConnection &connection)
 {
     RegistrarModulosPrincipais();
+#ifdef ORBENTA_WEBENGINE
+    RegistrarHelpCenterCon();
+#endif
     // The administration's screens are registered, and listed by its own main window, only in
     // the admin module.
     if (modulo.numero == 8)
         RegistrarModulosAdmin();
+    // Each module's configuration dialog, in its own main window.
+    switch (modulo.numero) {
+    case 1: RegistrarModulosMusical(); break;
+    case 2: RegistrarModulosComercial(); break;
+    case 3: RegistrarModulosOuvintes(); break;
+    case 4: RegistrarModulosJornalismo(); break;
+    default: break;
+    }
     TBaseMainForm::SetAcaoTrocarSenha([&connection](QWidget *parent) {
         TFormTrocarSenha(connection, GetParamManager(), parent).exec();
     });
