@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLabel>
 
 #include <QApplication>
@@ -159,6 +160,9 @@ TEST_F(LoggedInTest, AboutBoxShowsItsRowsSortedByCaption)
     // The maker's site, as a link the browser opens.
     EXPECT_TRUE(box.LabelSite->text().contains(QStringLiteral("href=\"https://www.orbenta.com.br\"")));
     EXPECT_TRUE(box.LabelSite->text().contains(QStringLiteral(">www.orbenta.com.br<")));
+    box.show();
+    QDir().mkpath(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots"));
+    box.grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormSobre.png"));
 }
 
 TEST(ConnectionEvents, OnlyAReconnectSendsTheRemoteRequestsOnMessage)
