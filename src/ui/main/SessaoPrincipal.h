@@ -36,6 +36,8 @@ public:
     virtual QString EmpresaID() const = 0;
     virtual QString EmpresaNome() const = 0;
     virtual QList<TEmpresaMenu> Empresas() const = 0;
+    // The companies register changed on the server: Empresas() lists it as it is now.
+    virtual void RecarregarEmpresas() {}
     // The right of the catalogue in the current company.
     virtual bool VerificarAutorizacao(int codigoDireito) const = 0;
     // The server first, then the client's state; raises (and changes nothing) on a refusal.
@@ -56,6 +58,7 @@ public:
     QString EmpresaID() const override;
     QString EmpresaNome() const override;
     QList<TEmpresaMenu> Empresas() const override;
+    void RecarregarEmpresas() override;
     bool VerificarAutorizacao(int codigoDireito) const override;
     void TrocarEmpresa(const QString &empresaId) override;
     void Logout() override;
