@@ -154,7 +154,7 @@ TEST_F(AdminProvidersTest, GroupRightsOutsideTheCatalogueAreRefused)
                                                       {{QStringLiteral("EMPRESA"), TVariant(companyId)},
                                                        {QStringLiteral("CODIGO_GRUPO"), TVariant(grupo)},
                                                        {QStringLiteral("CODIGO_DIREITO"), TVariant(codigo)}}})});
-        EXPECT_EQ(errorOf(r, QStringLiteral("dspDireitos")), QStringLiteral("Direito inválido: %1.").arg(codigo)) << codigo;
+        EXPECT_EQ(errorOf(r, QStringLiteral("dspDireitos")), QStringLiteral("ValidationError: Direito inválido: %1.").arg(codigo)) << codigo;
         EXPECT_EQ(read(adminClient, QStringLiteral("dspDireitos"), grupo).rowCount(), 0u) << codigo;
     }
 }
