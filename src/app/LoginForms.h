@@ -32,6 +32,9 @@ public:
     QLineEdit *EditUsuario = nullptr;
     QLineEdit *EditSenha = nullptr;
     QCheckBox *cbLembrarSenha = nullptr;
+    // Shown, with the box disabled, when no desktop keyring answers.
+    QLabel *LabelSemChaveiro = nullptr;
+    static const QString TextoSemChaveiro;
     QLabel *LabelSite = nullptr;
     QLabel *Logo = nullptr;
 

@@ -18,6 +18,7 @@
 #include "core/CoreServices.h"
 #include "core/CoreSettings.h"
 #include "core/DataSetParams.h"
+#include "core/Direitos.h"
 #include "core/DmEmpresa.h"
 #include "core/DmROConnection.h"
 #include "core/DmUsuario.h"
@@ -183,6 +184,8 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
         RegisterSessionSettings(params);
         TCoreServices::RegistrarClasses(params);
     }
+    // The rights catalogue the group screens list and every right check names.
+    TDireito::Registrar();
     // The company's and the user's mail settings, and the user's signature (each declared once).
     RegistrarDeclaracoes(params, TEmailSettings::declaracoes());
     // The server's parameter table, through "dspParam" over the connection of the session.
@@ -263,6 +266,10 @@ void TStartup::Finalizar()
         return;
     GetAnalytics().Parar();
     m_mainWindow.reset();
+    // The features registered for this session's module go with it, and so does its company:
+    // a later session of this process starts as a new program does.
+    GetModuleManager().Clear();
+    GetParamManager().SetCompanyID(QString());
     m_pinger.reset();
     GetAutorizacao().SetVerificador({});
     GetAutorizacao().SetFullAccess({});

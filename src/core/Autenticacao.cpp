@@ -144,6 +144,11 @@ QList<TEmpresaSessao> TAutenticacao::EmpresasDisponiveis() const
     return lista;
 }
 
+void TAutenticacao::RecarregarEmpresas()
+{
+    m_dados.empresas = m_servidor.CarregarDadosUsuario().empresas;
+}
+
 QString TAutenticacao::EmpresaNome() const
 {
     const TEmpresaSessao *e = m_dados.Empresa(m_params.CompanyID());

@@ -92,6 +92,9 @@ public:
     QString EmpresaNome() const;
     // The active companies the user may use in the module (the company switch's list).
     QList<TEmpresaSessao> EmpresasDisponiveis() const;
+    // Reads the companies again (one was added, renamed or deactivated); the rights stay those
+    // of the login.
+    void RecarregarEmpresas();
 
 private:
     void aplicarEmpresaLocal(const QString &empresaId);

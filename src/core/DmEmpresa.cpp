@@ -36,7 +36,7 @@ TDmEmpresa::TDmEmpresa(QObject *owner) : TCustomDM(owner)
     TQueryDataSet &ds = *cdsEmpresas;
     ds.AddField(QStringLiteral("CODIGO"), TFieldType::ftFixedChar, 38).SetRequired(true).SetVisible(false).SetInKey(true);
     ds.AddField(QStringLiteral("NOME"), TFieldType::ftString, 50).SetRequired(true).SetDisplayLabel(QStringLiteral("Nome"));
-    ds.AddField(QStringLiteral("LOGO"), TFieldType::ftBlob);
+    ds.AddField(QStringLiteral("LOGO"), TFieldType::ftBlob).SetDisplayLabel(QStringLiteral("Logo"));
     ds.AddField(QStringLiteral("ATIVA"), TFieldType::ftFixedChar, 1)
         .SetRequired(true)
         .SetDisplayLabel(QStringLiteral("Ativa"))

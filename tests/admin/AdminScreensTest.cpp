@@ -62,6 +62,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -596,6 +597,16 @@ TEST_F(AdminScreens, CrashReportMailboxIsCheckedAndStoredForTheInstallation)
               QStringLiteral("suporte@radio.example"));
     TFormConfigGeral dialog(nullptr);
     EXPECT_EQ(dialog.EditEmailRelatorioErro->text(), QStringLiteral("suporte@radio.example"));
+    // The mailbox sits on the second page: the tabs of every page are there to click.
+    dialog.show();
+    QTabBar *abas = dialog.PageControl->tabBar();
+    ASSERT_TRUE(abas->isVisible());
+    QStringList paginas;
+    for (int i = 0; i < abas->count(); ++i)
+        paginas << abas->tabText(i);
+    EXPECT_EQ(paginas, (QStringList{QStringLiteral("Integração Automação"), QStringLiteral("E-mail"),
+                                    QStringLiteral("Outras"), QStringLiteral("On-line")}));
+    EXPECT_EQ(dialog.PageControl->focusPolicy(), Qt::TabFocus);
 }
 
 TEST_F(AdminScreens, CompanyUnlockNeedsFullAccessAndTogglesTheInvoiceFields)

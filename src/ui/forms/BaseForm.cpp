@@ -13,6 +13,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 
 TFormBase::TFormBase(QWidget *owner) : QDialog(owner)
@@ -90,7 +91,11 @@ void TFormBase::showEvent(QShowEvent *event)
 
 void TFormBase::TratarAposExibir()
 {
+    // The pending events may close and free this form (a quick OK of a modal form).
+    const QPointer<TFormBase> vivo(this);
     QCoreApplication::processEvents();
+    if (!vivo)
+        return;
     if (QWidget *ativo = focusWidget(); ativo && ativo->isEnabled() && ativo->isVisible())
         ativo->setFocus();
     DoAfterShow();

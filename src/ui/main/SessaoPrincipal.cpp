@@ -108,6 +108,11 @@ QList<TEmpresaMenu> TSessaoPrincipal::Empresas() const
     return lista;
 }
 
+void TSessaoPrincipal::RecarregarEmpresas()
+{
+    autenticacao().RecarregarEmpresas();
+}
+
 bool TSessaoPrincipal::VerificarAutorizacao(int codigoDireito) const
 {
     return autenticacao().VerificarAutorizacao(codigoDireito);
