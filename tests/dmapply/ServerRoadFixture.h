@@ -122,7 +122,7 @@ public:
         (void)dialeto;
         companyId = scalar(QStringLiteral("SELECT CODIGO FROM EMPRESAS")).toString().trimmed();
         ASSERT_EQ(companyId.size(), 38);
-        message.setClientId(login(QStringLiteral("admin"), AdminPassword));
+        testLogin(channel, message, QStringLiteral("admin"), AdminPassword, 8, QStringLiteral(ORBENTA_VERSION));
         server->admin().trocarEmpresa(message.clientId(), companyId);
         adminId = userId(QStringLiteral("admin"));
 
@@ -142,11 +142,6 @@ public:
     {
         core.reset();
         server->rpc().waitForDone();
-    }
-
-    QString login(const QString &name, const QString &password)
-    {
-        return testLogin(*server, name, password, 8, QStringLiteral(ORBENTA_VERSION));
     }
 
     QString userId(const QString &name)
