@@ -815,8 +815,11 @@ TRecordsAnswer TProviderService::getRecords(const QString &clientId, const QStri
     const TCaller caller = callerOf(m_context, clientId);
     const TProviderDef &p = requireProvider(provider);
     TDatabase &db = m_context.db();
-    if (!allowed(p.read, caller, db))
+    if (!allowed(p.read, caller, db)) {
+        qCWarning(lcProviders, "read of %s refused (user %s): no right", qPrintable(p.name),
+                  qPrintable(logSafe(caller.session.userName)));
         ServerFaults::deny(QStringLiteral("Sem permissão para consultar %1.").arg(p.name));
+    }
     TSqlFragment condition;
     try {
         condition = TConditionParser(conditionColumns(p), db.dialect()).parse(where);

@@ -44,12 +44,6 @@ TSession TServerContext::requireSession(const QString &clientId)
     return session;
 }
 
-TSession TServerContext::requireBoundSession(const QString &clientId, quint64 peerId)
-{
-    m_sessions.requireBound(clientId, peerId);
-    return requireSession(clientId);
-}
-
 QString TServerContext::openSession(const TSession &session, quint64 peerId)
 {
     TSessionStore(m_db).insert(session);

@@ -66,9 +66,6 @@ public:
 
     // The caller's session, refreshed; throws the session-unknown fault.
     TSession requireSession(const QString &clientId);
-    // The same for a call that arrived on the connection peerId: the session-unknown fault
-    // also when the session is not bound to that connection.
-    TSession requireBoundSession(const QString &clientId, quint64 peerId);
     // Opens the session bound to the connection peerId (0: none); returns its reconnection secret.
     QString openSession(const TSession &session, quint64 peerId = 0);
     void closeSession(const QString &clientId);
