@@ -51,7 +51,7 @@ TProviderDef paramProvider(const TSecretBox &secrets)
             return;
         // A secret of a shared row goes only to a session that may write (edit) it.
         const QString user = row[2].toString().trimmed();
-        if (user.isEmpty() && !SettingRights::mayWriteShared(ctx, row[0].toString(), row[1].toString().trimmed()))
+        if (user.isEmpty() && !SettingRights::maySeeSharedSecret(ctx, row[0].toString(), row[1].toString().trimmed()))
             row[3] = TVariant::null();
         else
             row[3] = TVariant(box.open(row[3].toString()));

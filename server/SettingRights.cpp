@@ -132,6 +132,13 @@ bool mayWriteShared(const TRowContext &ctx, const QString &name, const QString &
            || (right != kRightAdmin && users.hasRight(ctx.session.userId, companyId, kRightAdmin));
 }
 
+bool maySeeSharedSecret(const TRowContext &ctx, const QString &name, const QString &companyId)
+{
+    static const QSet<QString> everySession =
+        upperSet({"PalistoAPIKey", "IntercomAccessToken", "IntercomUnificadoAccessToken"});
+    return everySession.contains(name.toUpper()) || mayWriteShared(ctx, name, companyId);
+}
+
 void checkWrite(const TRowContext &ctx, const QString &name, const QString &companyId, const QString &userId,
                 const QByteArray *layoutBlob)
 {

@@ -11,8 +11,11 @@
 //   desk); everything else is the general configuration's, the administration module's right.
 //   The installation's own settings (the crash-report mailbox, the customer-messaging keys)
 //   have no dialog of a plain user: the administrator only.
-// - A secret value of a shared row is sent only to a session that may write that row (the one
-//   that edits it); the mail sender reads its company's SMTP password through the named
+// - A secret value of a shared row goes to the sessions whose work needs it: the company's key
+//   of the listener web service (attachments, listener desk) to the sessions of that company,
+//   the customer-messaging tokens to every session (each registers its user); every other
+//   secret, the SMTP password among them, only to a session that may write the row (the one
+//   that edits it). The mail sender reads its company's SMTP password through the named
 //   operation AdminService.ObterSenhaSMTP instead.
 // - A report layout kept as a setting ("Layout..." with its XML in DADOS) is a well-formed XML
 //   document without DTD, of at most 4 MiB.
@@ -30,6 +33,8 @@ namespace SettingRights {
 int guardingRight(const QString &name);
 // Whether the session may write the shared row (companyId empty: a global row).
 bool mayWriteShared(const TRowContext &ctx, const QString &name, const QString &companyId);
+// Whether a secret of the shared row goes to the session (which may read the row at all).
+bool maySeeSharedSecret(const TRowContext &ctx, const QString &name, const QString &companyId);
 // Refuses (ServerFaults::deny) a write of another user's row or of a shared row the session
 // may not write, and a malformed report layout; logs the refusal.
 void checkWrite(const TRowContext &ctx, const QString &name, const QString &companyId, const QString &userId,

@@ -658,13 +658,25 @@ TEST_F(ProvidersTest, SharedSecretsGoOnlyToTheirEditorsAndTheMailSender)
                                                        {QStringLiteral("SECRETO"), TVariant(QStringLiteral("1"))}})})})[0]
                   .errorCount,
               0);
-    const auto valueFor = [&](const QString &client) {
+    ASSERT_EQ(apply(adminClient, {entry(QStringLiteral("dspParam"),
+                                        {insert(defs, {{QStringLiteral("NOME"), TVariant(QStringLiteral("PalistoAPIKey"))},
+                                                       {QStringLiteral("EMPRESA_ID"), TVariant(companyId)},
+                                                       {QStringLiteral("VALOR"), TVariant(QStringLiteral("chave-api"))},
+                                                       {QStringLiteral("SECRETO"), TVariant(QStringLiteral("1"))}})})})[0]
+                  .errorCount,
+              0);
+    const auto valueFor = [&](const QString &client, const QString &nome = QStringLiteral("SMTP_SENHA")) {
         const TColumnStore rows = read(client, QStringLiteral("dspParam"));
-        return rows.rowCount() == 1 ? rows.value(3, 0) : TVariant(QStringLiteral("(rows: %1)").arg(rows.rowCount()));
+        for (std::uint32_t r = 0; r < rows.rowCount(); ++r)
+            if (rows.value(0, r).toString() == nome)
+                return rows.value(3, r);
+        return TVariant(QStringLiteral("(no row)"));
     };
     EXPECT_EQ(valueFor(adminClient).toString(), QStringLiteral("s3nh@-smtp"));
     EXPECT_EQ(valueFor(ana).toString(), QStringLiteral("s3nh@-smtp")); // the general configuration's right
     EXPECT_TRUE(valueFor(rui).isNull());
+    // The listener web service's key is the work of every session of the company.
+    EXPECT_EQ(valueFor(rui, QStringLiteral("PalistoAPIKey")).toString(), QStringLiteral("chave-api"));
     EXPECT_EQ(server->admin().obterSenhaSmtp(rui), QStringLiteral("s3nh@-smtp"));
     // Not for a session working in another company.
     server->admin().trocarEmpresa(adminClient, other);
