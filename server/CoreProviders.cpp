@@ -4,6 +4,7 @@
 
 #include "AdminProviders.h"
 #include "ProviderDecl.h"
+#include "ReportLayoutSettings.h"
 
 #include "SecretBox.h"
 #include "ServerFaults.h"
@@ -57,8 +58,7 @@ TProviderDef paramProvider(const TSecretBox &secrets)
             row[3] = TVariant(box.open(row[3].toString()));
     };
     p.beforeDelete = [](const TRowContext &ctx, const std::vector<TVariant> &old) {
-        SettingRights::checkWrite(ctx, old[0].toString(), old[1].toString().trimmed(), old[2].toString().trimmed(),
-                                  nullptr);
+        SettingRights::checkWrite(ctx, old[0].toString(), old[1].toString().trimmed(), old[2].toString().trimmed());
     };
     p.beforeWrite = [box](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
         // The client's settings store sends a global row's empty company or user as null; the
@@ -71,13 +71,12 @@ TProviderDef paramProvider(const TSecretBox &secrets)
             const TVariant &v = row[i].isUnassigned() && !old.empty() ? old[i] : row[i];
             return v.isNullOrUnassigned() ? QString() : v.toString().trimmed();
         };
-        const QByteArray blob = row[4].isNullOrUnassigned() ? QByteArray() : row[4].toBytes();
         if (!old.empty())
-            SettingRights::checkWrite(ctx, old[0].toString(), old[1].toString().trimmed(), old[2].toString().trimmed(),
-                                      nullptr);
-        SettingRights::checkWrite(ctx, keyOf(0), keyOf(1), keyOf(2), row[4].isNullOrUnassigned() ? nullptr : &blob);
-        AdminRules::checkSettingWrite(ctx, row[0].isUnassigned() && !old.empty() ? old[0].toString() : row[0].toString(),
-                                      row[3], old.empty() ? TVariant() : old[3], old.empty());
+            SettingRights::checkWrite(ctx, old[0].toString(), old[1].toString().trimmed(), old[2].toString().trimmed());
+        SettingRights::checkWrite(ctx, keyOf(0), keyOf(1), keyOf(2));
+        const QString settingName = row[0].isUnassigned() && !old.empty() ? old[0].toString() : row[0].toString();
+        AdminRules::checkSettingWrite(ctx, settingName, row[3], old.empty() ? TVariant() : old[3], old.empty());
+        ReportLayoutSettings::check(settingName, row[4]);
         // A secret value is written enciphered; the flag is the row's new one, else its old one.
         const TVariant &flag = row[5].isUnassigned() && !old.empty() ? old[5] : row[5];
         const bool secret = flag.toString() == u"1";

@@ -8,7 +8,6 @@
 
 #include <QLoggingCategory>
 #include <QSet>
-#include <QXmlStreamReader>
 
 Q_LOGGING_CATEGORY(lcSettingRights, "orbenta.server.settings")
 
@@ -19,7 +18,6 @@ constexpr int kRightComercial = 2;
 constexpr int kRightJornalismo = 4;
 constexpr int kRightAdmin = 8;
 constexpr int kRightOuvintesConfiguracao = 52;
-constexpr qsizetype kMaxLayoutBytes = 4 * 1024 * 1024;
 
 QSet<QString> upperSet(std::initializer_list<const char *> names)
 {
@@ -73,20 +71,6 @@ const QSet<QString> &installationSettings()
     return s;
 }
 
-bool wellFormedLayout(const QByteArray &xml)
-{
-    QXmlStreamReader reader(xml);
-    bool root = false;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType t = reader.readNext();
-        if (t == QXmlStreamReader::DTD || t == QXmlStreamReader::EntityReference)
-            return false;
-        if (t == QXmlStreamReader::StartElement)
-            root = true;
-    }
-    return root && !reader.hasError();
-}
-
 [[noreturn]] void denySetting(const TRowContext &ctx, const QString &name, const QString &why)
 {
     qCWarning(lcSettingRights).noquote() << "setting" << logSafe(name) << "not written for"
@@ -97,11 +81,6 @@ bool wellFormedLayout(const QByteArray &xml)
 } // namespace
 
 namespace SettingRights {
-
-bool isReportLayout(const QString &name)
-{
-    return name.startsWith(QStringLiteral("Layout"), Qt::CaseInsensitive);
-}
 
 int guardingRight(const QString &name)
 {
@@ -139,8 +118,7 @@ bool maySeeSharedSecret(const TRowContext &ctx, const QString &name, const QStri
     return everySession.contains(name.toUpper()) || mayWriteShared(ctx, name, companyId);
 }
 
-void checkWrite(const TRowContext &ctx, const QString &name, const QString &companyId, const QString &userId,
-                const QByteArray *layoutBlob)
+void checkWrite(const TRowContext &ctx, const QString &name, const QString &companyId, const QString &userId)
 {
     if (!userId.isEmpty()) {
         if (userId != ctx.session.userId)
@@ -149,9 +127,6 @@ void checkWrite(const TRowContext &ctx, const QString &name, const QString &comp
         denySetting(ctx, name, companyId.isEmpty() ? QStringLiteral("a global row without the right")
                                                    : QStringLiteral("a company row without the right"));
     }
-    if (layoutBlob && isReportLayout(name) && !layoutBlob->isEmpty()
-        && (layoutBlob->size() > kMaxLayoutBytes || !wellFormedLayout(*layoutBlob)))
-        ServerFaults::refuse(QStringLiteral("O layout do relatório %1 não é válido.").arg(name));
 }
 
 } // namespace SettingRights

@@ -17,12 +17,9 @@
 //   secret, the SMTP password among them, only to a session that may write the row (the one
 //   that edits it). The mail sender reads its company's SMTP password through the named
 //   operation AdminService.ObterSenhaSMTP instead.
-// - A report layout kept as a setting ("Layout..." with its XML in DADOS) is a well-formed XML
-//   document without DTD, of at most 4 MiB.
 //
 //   if (!SettingRights::mayWriteShared(ctx, "SMTP_SENHA", companyId)) deny(...);
 
-#include <QByteArray>
 #include <QString>
 
 struct TRowContext;
@@ -36,9 +33,7 @@ bool mayWriteShared(const TRowContext &ctx, const QString &name, const QString &
 // Whether a secret of the shared row goes to the session (which may read the row at all).
 bool maySeeSharedSecret(const TRowContext &ctx, const QString &name, const QString &companyId);
 // Refuses (ServerFaults::deny) a write of another user's row or of a shared row the session
-// may not write, and a malformed report layout; logs the refusal.
-void checkWrite(const TRowContext &ctx, const QString &name, const QString &companyId, const QString &userId,
-                const QByteArray *layoutBlob);
-bool isReportLayout(const QString &name);
+// may not write; logs the refusal. (Report layouts are checked by ReportLayoutSettings.)
+void checkWrite(const TRowContext &ctx, const QString &name, const QString &companyId, const QString &userId);
 
 } // namespace SettingRights

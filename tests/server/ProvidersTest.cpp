@@ -683,23 +683,6 @@ TEST_F(ProvidersTest, SharedSecretsGoOnlyToTheirEditorsAndTheMailSender)
     EXPECT_EQ(server->admin().obterSenhaSmtp(adminClient), QString());
 }
 
-TEST_F(ProvidersTest, AReportLayoutSettingMustBeAWellFormedLayout)
-{
-    const TFieldDefs defs = fields(QStringLiteral("dspParam"));
-    const auto write = [&](const QByteArray &blob) {
-        return apply(adminClient, {entry(QStringLiteral("dspParam"),
-                                         {insert(defs, {{QStringLiteral("NOME"), TVariant(QStringLiteral("LayoutContrato"))},
-                                                        {QStringLiteral("EMPRESA_ID"), TVariant(companyId)},
-                                                        {QStringLiteral("DADOS"), TVariant(blob)},
-                                                        {QStringLiteral("SECRETO"), TVariant(QStringLiteral("0"))}})})})[0]
-            .errorCount;
-    };
-    EXPECT_EQ(write(QByteArray("<relatorio><pagina/>")), 1);
-    EXPECT_EQ(write(QByteArray("<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>")), 1);
-    EXPECT_EQ(write(QByteArray(4 * 1024 * 1024 + 1, ' ')), 1);
-    EXPECT_EQ(write(QByteArray("<?xml version=\"1.0\"?><relatorio><pagina/></relatorio>")), 0);
-}
-
 TEST_F(ProvidersTest, BillingLinksStayWithinTheUsersCompanies)
 {
     for (const QString &empresa : {companyId, other})
