@@ -3,6 +3,7 @@
 #include "ConditionParser.h"
 #include "Database.h"
 #include "DatabaseErrors.h"
+#include "LogText.h"
 #include "ServerContext.h"
 #include "ServerFaults.h"
 #include "Transaction.h"
@@ -547,6 +548,8 @@ private:
                 refuse(QStringLiteral("Sem permissão para excluir de %1.").arg(m_p.name));
             std::vector<TVariant> oldRow = byColumn(change.oldValues, false);
             checkScope(oldRow, false);
+            if (m_p.beforeDelete)
+                m_p.beforeDelete(ctx, oldRow);
             remove(oldRow);
             break;
         }
@@ -764,7 +767,7 @@ TParams commandParams(const TProviderCommand &command, const TProviderDef &p, co
         if (std::none_of(command.params.begin(), command.params.end(),
                          [&](const TProviderParam &d) { return d.name.compare(name, Qt::CaseInsensitive) == 0; })) {
             qCWarning(lcProviders, "command %s of %s refused (user %s): undeclared parameter %s",
-                      qPrintable(command.name), qPrintable(p.name), qPrintable(caller.session.userName),
+                      qPrintable(command.name), qPrintable(p.name), qPrintable(logSafe(caller.session.userName)),
                       qPrintable(name.left(40)));
             ServerFaults::refuse(QStringLiteral("Parâmetro desconhecido para %1: %2").arg(command.name, name.left(40)));
         }
@@ -812,14 +815,17 @@ TRecordsAnswer TProviderService::getRecords(const QString &clientId, const QStri
     const TCaller caller = callerOf(m_context, clientId);
     const TProviderDef &p = requireProvider(provider);
     TDatabase &db = m_context.db();
-    if (!allowed(p.read, caller, db))
+    if (!allowed(p.read, caller, db)) {
+        qCWarning(lcProviders, "read of %s refused (user %s): no right", qPrintable(p.name),
+                  qPrintable(logSafe(caller.session.userName)));
         ServerFaults::deny(QStringLiteral("Sem permissão para consultar %1.").arg(p.name));
+    }
     TSqlFragment condition;
     try {
         condition = TConditionParser(conditionColumns(p), db.dialect()).parse(where);
     } catch (const EConditionRefused &e) {
         qCWarning(lcProviders, "condition for %s refused (user %s): %s", qPrintable(p.name),
-                  qPrintable(caller.session.userName), qPrintable(e.message()));
+                  qPrintable(logSafe(caller.session.userName)), qPrintable(e.message()));
         ServerFaults::refuse(QStringLiteral("Condição de pesquisa recusada: %1").arg(e.message()));
     }
     QStringList select;
@@ -904,13 +910,13 @@ void TProviderService::execute(const QString &clientId, const QString &provider,
     const QString shown = commandText.simplified().left(60);
     if (!command) {
         qCWarning(lcProviders, "unknown command refused on %s (user %s): %s", qPrintable(p.name),
-                  qPrintable(caller.session.userName), qPrintable(shown));
+                  qPrintable(logSafe(caller.session.userName)), qPrintable(logSafe(shown)));
         ServerFaults::refuse(QStringLiteral("Comando desconhecido em %1: %2").arg(p.name, shown));
     }
     TDatabase &db = m_context.db();
     if (!allowed(command->access, caller, db)) {
         qCWarning(lcProviders, "command %s of %s refused (user %s): no right", qPrintable(command->name),
-                  qPrintable(p.name), qPrintable(caller.session.userName));
+                  qPrintable(p.name), qPrintable(logSafe(caller.session.userName)));
         ServerFaults::deny(QStringLiteral("Sem permissão para executar %1 em %2.").arg(command->name, p.name));
     }
     TParams declared = commandParams(*command, p, caller, params);
@@ -921,7 +927,7 @@ void TProviderService::execute(const QString &clientId, const QString &provider,
         tx.commit();
     }
     qCInfo(lcProviders, "command %s of %s run (user %s)", qPrintable(command->name), qPrintable(p.name),
-           qPrintable(caller.session.userName));
+           qPrintable(logSafe(caller.session.userName)));
     params = declared;
     if (command->changesData)
         m_context.publishChange(p.name, clientId);
@@ -981,7 +987,7 @@ std::vector<TApplyResult> TProviderService::applyDeltas(const QString &clientId,
             }
             for (const TReconcileError &e : packet.errors)
                 qCWarning(lcProviders, "apply of %s refused (user %s): %s", qPrintable(defs[i]->name),
-                          qPrintable(caller.session.userName), qPrintable(e.message));
+                          qPrintable(logSafe(caller.session.userName)), qPrintable(e.message));
             r.errorCount = int(packet.errors.size());
             errorTotal += r.errorCount;
             r.data = packet.encode(deltas[i].fields);

@@ -229,6 +229,18 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
         return false;
     }
 
+    // The mail sender asks the server for the company's SMTP password, which the settings rows
+    // carry only to those who may edit it.
+    TNevraClientConnection *connection = m_connection.get();
+    TEmailSettings::SetFonteSenhaEmpresa([connection]() -> QString {
+        try {
+            return connection->AdminService()->ObterSenhaSMTP();
+        } catch (const EError &e) {
+            TLog::Instance().LogException(QStringLiteral("ObterSenhaSMTP"), e);
+            return QString();
+        }
+    });
+
     // 7. The module right, the start company and the pinger; every company switch from here on
     // registers the user with the customer-messaging service.
     m_intercom = std::make_unique<TIntercomSessao>(params);
@@ -271,6 +283,7 @@ void TStartup::Finalizar()
     GetModuleManager().Clear();
     GetParamManager().SetCompanyID(QString());
     m_pinger.reset();
+    TEmailSettings::SetFonteSenhaEmpresa({});
     GetAutorizacao().SetVerificador({});
     GetAutorizacao().SetFullAccess({});
     m_auth.reset();

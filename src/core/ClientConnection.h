@@ -18,6 +18,7 @@
 #include "remote/LibROEvents.h"
 #include "rpc/RpcMessage.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -127,7 +128,13 @@ private:
     void onFailure(const QString &reason);
     void registerServices();
     void unregisterServices();
-    void handleLoginNeeded(const EError &fault, bool &retry);
+    void handleLoginNeeded(TRpcChannel &channel, const EError &fault, bool &retry);
+    void installLoginNeeded();
+    // Joins the session of this client from a connection the server has not bound to it
+    // (after a reconnect, or a worker's in-process channel) with the secret of the last login;
+    // false when there is none or the server no longer knows the session. Any thread.
+    bool resumeSession(TRpcChannel &channel);
+    QString sessionSecret() const;
     void startEvents();
     void stopEvents();
 
@@ -144,6 +151,8 @@ private:
     bool m_requisicoesAtivadas = true;
     bool m_reconnect = false;
     bool m_eventsActive = false;
+    mutable QMutex m_secretMutex;
+    QString m_sessionSecret;
     LoginNeededHandler m_onLoginNeeded;
     ErroConexaoHandler m_onErroConexao;
     TRefresher *m_refresher = nullptr;

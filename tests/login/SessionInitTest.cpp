@@ -232,6 +232,24 @@ TEST_F(SessionInitTest, LostSessionIsLoggedInAgainOnTheCurrentCompanyAndTheCallR
     GetParamManager().SetCompanyID(QString());
 }
 
+// A new connection of a live session (the channel came back after a drop) joins it with the
+// login's secret: no new login, the session keeps its company.
+TEST_F(SessionInitTest, ADroppedConnectionRejoinsItsSessionWithTheSecret)
+{
+    writeIni(ini, Up, server.port());
+    ui.passes = {{QStringLiteral("admin"), AdminPassword}};
+    ASSERT_TRUE(login());
+    const QString empresa = connection.LoggedUser().AvailableCompanies[0]->CompanyID.trimmed();
+    connection.AdminService()->TrocarEmpresa(empresa); // the client's own company stays unset
+
+    connection.Channel().deactivate();
+    connection.Channel().activate();
+    EXPECT_NO_THROW(connection.AdminService()->Ping());
+    // A re-login would have put the session on the client's (empty) company.
+    EXPECT_EQ(server.server->context().requireSession(connection.ClientID()).companyId.trimmed(), empresa);
+    EXPECT_EQ(server.server->context().sessions().count(), 1);
+}
+
 namespace {
 
 QString rpcData(const char *name)

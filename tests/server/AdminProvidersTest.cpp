@@ -167,6 +167,12 @@ TEST_F(AdminProvidersTest, LoggedInUsersListEverySessionForTheAdminModulesRightO
     EXPECT_EQ(users, (QStringList{"admin", "ana"}));
     EXPECT_EQ(column(rows, QStringLiteral("MODULO")), (QStringList{"Admin", "Admin"}));
     EXPECT_EQ(column(rows, QStringLiteral("COMPUTADOR")).front(), QStringLiteral("PC-TESTE"));
+    // A client id names a session: the list shows none, in no column.
+    for (int c = 0; c < rows.columnCount(); ++c)
+        for (std::uint32_t r = 0; r < rows.rowCount(); ++r) {
+            const QString value = rows.value(c, r).toString();
+            EXPECT_FALSE(value.contains(ana) || value.contains(adminClient)) << value.toStdString();
+        }
 
     const QString rui = loginAs(QStringLiteral("rui"), QStringLiteral("ru1"), 2);
     server->admin().trocarEmpresa(rui, companyId);
