@@ -603,6 +603,7 @@ TEST_F(AdminScreens, CompanyUnlockNeedsFullAccessAndTogglesTheInvoiceFields)
                && !form.EditCofins->isEnabled() && !form.EditPalistoStationID->isEnabled();
     };
     EXPECT_TRUE(travados());
+    const std::function<bool()> acessoTotal = TFormEmpresaMan::AcessoTotal();
     TFormEmpresaMan::AcessoTotal() = [] { return false; };
     form.ActionPermitirAlterarCamposDesativados->trigger();
     EXPECT_TRUE(travados());
@@ -621,7 +622,7 @@ TEST_F(AdminScreens, CompanyUnlockNeedsFullAccessAndTogglesTheInvoiceFields)
     EXPECT_TRUE(form.GroupNFCom->isHidden());
     form.ActionPermitirAlterarCamposDesativados->trigger();
     EXPECT_TRUE(travados());
-    TFormEmpresaMan::AcessoTotal() = nullptr;
+    TFormEmpresaMan::AcessoTotal() = acessoTotal;
 }
 
 TEST_F(AdminScreens, LogoOfAtMost150x150LoadsALargerOneIsRefusedNamingItsSize)
