@@ -8,6 +8,7 @@
 #include "core/Logging.h"
 #include "report/CustomReport.h"
 #include "report/PrintControlWrapper.h"
+#include "ui/aparencia/IconesTema.h"
 #include "ui/mail/EnviarEmail.h"
 
 #include <QApplication>
@@ -19,10 +20,14 @@ int main(int argc, char **argv)
     if (!modulo)
         return 0;
 
+    // The help centre's browser shares the window's graphics context; set before the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TOrbentaApplication app(argc, argv);
     // One filter decides what the user sees of every failure, from the start-up on.
     TFiltroExcecoesPrograma filtro;
     filtro.Instalar();
+    // Icons of bars, menus and tabs: the desktop's theme, the installed one where it has none.
+    TIconesTema::Iniciar();
     // The consults print their grids through the report engine.
     TPrintControlWrapper::Registrar();
     TPrintControlWrapper::SetFonteNomeEmpresa([] { return TDmEmpresa::NomeEmpresaImpressao(); });

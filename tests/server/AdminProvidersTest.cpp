@@ -226,3 +226,33 @@ TEST_F(AdminProvidersTest, BillingLinkOfTheSameCompanyAndCategoryTwiceIsRefusedB
     const TColumnStore rows = read(ana, QStringLiteral("dspEmpresaFaturamento"));
     EXPECT_EQ(column(rows, QStringLiteral("COMISSIONAR_AGENCIA")), QStringList{QStringLiteral("1")});
 }
+
+TEST_F(AdminProvidersTest, ReportLayoutSettingsTakeOnlyWhatAReportReadsBack)
+{
+    const auto gravar = [&](const QString &nome, const QByteArray &dados) {
+        return errorOf(apply(ana, {inserting(QStringLiteral("dspParam"), {{{QStringLiteral("NOME"), TVariant(nome)},
+                                                                            {QStringLiteral("EMPRESA_ID"), TVariant(companyId)},
+                                                                            {QStringLiteral("DADOS"), TVariant(dados)}}})}),
+                       QStringLiteral("dspParam"));
+    };
+    EXPECT_EQ(gravar(QStringLiteral("LayoutRecibo"), "<?xml version=\"1.0\"?>\n<orbentaReport><page/></orbentaReport>"), QString());
+    const struct
+    {
+        const char *caso;
+        QByteArray dados;
+        const char *motivo;
+    } recusados[] = {
+        {"outra raiz", "<html/>", "elemento raiz <orbentaReport> esperado"},
+        {"cortado", "<orbentaReport><page>", "XML malformado na linha 1"},
+        {"entidade", "<!DOCTYPE orbentaReport [<!ENTITY a \"b\">]><orbentaReport>&a;</orbentaReport>",
+         "DTD e entidades não são permitidos"},
+        {"grande", "<orbentaReport>" + QByteArray(4 * 1024 * 1024, ' ') + "</orbentaReport>", "maior que 4 MiB"},
+    };
+    for (const auto &r : recusados)
+        EXPECT_TRUE(gravar(QStringLiteral("LayoutCheque"), r.dados)
+                        .startsWith(QStringLiteral("ValidationError: O layout do relatório \"LayoutCheque\" não é válido: ")
+                                    + QString::fromUtf8(r.motivo)))
+            << r.caso;
+    // Other blob settings are not layouts.
+    EXPECT_EQ(gravar(QStringLiteral("OutroBlob"), "<html/>"), QString());
+}

@@ -2,6 +2,8 @@
 
 #include "TratamentoExcecao.h"
 
+#include "ui/aparencia/DXConfigurador.h"
+
 #include "core/FileUtils.h"
 #include "core/Logging.h"
 #include "core/ParamManager.h"
@@ -81,6 +83,7 @@ void TFormBase::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
+    TDXConfigurador::Configurar(this);
     FormShow();
     QCoreApplication::postEvent(this, new QEvent(QEvent::Type(EventoAposExibir)));
 }

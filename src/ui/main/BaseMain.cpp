@@ -14,6 +14,7 @@
 #include "ui/CursorEspera.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ShellUtils.h"
+#include "ui/aparencia/IconesTema.h"
 #include "ui/aparencia/TemaDX.h"
 #include "ui/forms/EntityModule.h"
 #include "ui/forms/InputForm.h"
@@ -385,6 +386,8 @@ void TBaseMainForm::criarMenusModulos()
         auto *a = new QAction(m.MenuCaption, this);
         a->setObjectName(QStringLiteral("ActionModulo") + m.ID);
         a->setData(m.ID);
+        if (const QString icone = TIconesTema::NomeIcone(QString(), m.MenuCaption); !icone.isEmpty())
+            a->setIcon(TIconesTema::Icone(icone));
         if (chave == QLatin1String("ferramentas"))
             dxBarFerramentas->insertAction(dxBarFerramentas->actions().value(0), a);
         else
@@ -659,13 +662,23 @@ void TBaseMainForm::AtivarAbaHelpCenter()
     }
 }
 
-void TBaseMainForm::abrirHelpCenter()
+THelpCenterUsuario TBaseMainForm::UsuarioHelpCenter() const
 {
     THelpCenterUsuario usuario;
     usuario.email = m_sessao->UsuarioEmail();
     usuario.nomeCompleto = m_sessao->UsuarioNome();
-    usuario.estacaoId = parametro(QStringLiteral("IntercomID")).toString();
-    THelpCenter::Abrir(THelpCenter::URL(parametro(QStringLiteral("PalistoAPIURL")).toString(), usuario));
+    usuario.estacaoId = m_sessao->EstacaoId();
+    return usuario;
+}
+
+void TBaseMainForm::abrirHelpCenter()
+{
+    // The embedded browser, where the program has it; else the desktop's browser.
+    if (TelaRegistrada(TelaHelpCenter)) {
+        AbrirTela(TelaHelpCenter);
+        return;
+    }
+    THelpCenter::Abrir(THelpCenter::URL(parametro(QStringLiteral("PalistoAPIURL")).toString(), UsuarioHelpCenter()));
 }
 
 void TBaseMainForm::aoAtivarRequisicoes(QObject *)
@@ -685,6 +698,9 @@ void TBaseMainForm::FormShow()
         return;
     m_mostrado = true;
     EmpresaTrocada();
+    // The help centre opens in its tab at start; the desktop's browser is never opened unasked.
+    if (ActionHelpCenter->isEnabled() && TelaRegistrada(TelaHelpCenter))
+        ActionHelpCenter->trigger();
 }
 
 void TBaseMainForm::DoAfterShow()

@@ -23,6 +23,7 @@
 #include <memory>
 
 class ISessaoPrincipal;
+struct THelpCenterUsuario;
 class QAction;
 class QLabel;
 class QMenu;
@@ -126,6 +127,10 @@ public:
     // The user closing a tab: its form's close query ("Esta página não pode ser fechada agora!").
     bool FecharAba(int indice);
     void AtivarAbaHelpCenter();
+    // The name the embedded help centre registers its screen under (RegistrarTela).
+    static inline const QString TelaHelpCenter = QStringLiteral("TFormHelpCenterCon");
+    // The user and station the help centre is opened for.
+    THelpCenterUsuario UsuarioHelpCenter() const;
     ISessaoPrincipal &Sessao() const { return *m_sessao; }
 
 protected:
