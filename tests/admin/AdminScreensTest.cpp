@@ -844,6 +844,8 @@ TEST_F(AdminScreens, TheInvoiceCertificateIsAPkcs12FileWhosePasswordIsCheckedAnd
     EXPECT_FALSE(lido.Vencido(QDateTime::currentDateTimeUtc()));
 
     TErrosCapturados erros;
+    const std::function<bool()> acessoTotal = TFormEmpresaMan::AcessoTotal();
+    const auto pedirCertificado = TFormEmpresaMan::PedirCertificado();
     TFormEmpresaMan::AcessoTotal() = [] { return true; };
     TFormEmpresaMan::PedirCertificado() = [&](QWidget *, QString &arquivo, QString &senha) {
         arquivo = pfx;
@@ -862,8 +864,8 @@ TEST_F(AdminScreens, TheInvoiceCertificateIsAPkcs12FileWhosePasswordIsCheckedAnd
             << form->LabelCertificado->text().toStdString();
         form->grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormEmpresaMan-Faturamento.png"));
     })) << erros.mensagem.toStdString();
-    TFormEmpresaMan::AcessoTotal() = nullptr;
-    TFormEmpresaMan::PedirCertificado() = nullptr;
+    TFormEmpresaMan::AcessoTotal() = acessoTotal;
+    TFormEmpresaMan::PedirCertificado() = pedirCertificado;
     const auto valor = [&](const char *nome) {
         return scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = ? AND EMPRESA_ID = ?"),
                       {QString::fromLatin1(nome), empresaInicial})
