@@ -618,6 +618,7 @@ TEST_F(AdminScreens, CompanyUnlockNeedsFullAccessAndTogglesTheInvoiceFields)
                && !form.EditCofins->isEnabled() && !form.EditPalistoStationID->isEnabled();
     };
     EXPECT_TRUE(travados());
+    const std::function<bool()> acessoTotal = TFormEmpresaMan::AcessoTotal();
     TFormEmpresaMan::AcessoTotal() = [] { return false; };
     form.ActionPermitirAlterarCamposDesativados->trigger();
     EXPECT_TRUE(travados());
@@ -636,7 +637,7 @@ TEST_F(AdminScreens, CompanyUnlockNeedsFullAccessAndTogglesTheInvoiceFields)
     EXPECT_TRUE(form.GroupNFCom->isHidden());
     form.ActionPermitirAlterarCamposDesativados->trigger();
     EXPECT_TRUE(travados());
-    TFormEmpresaMan::AcessoTotal() = nullptr;
+    TFormEmpresaMan::AcessoTotal() = acessoTotal;
 }
 
 TEST_F(AdminScreens, LogoOfAtMost150x150LoadsALargerOneIsRefusedNamingItsSize)
@@ -854,6 +855,8 @@ TEST_F(AdminScreens, TheInvoiceCertificateIsAPkcs12FileWhosePasswordIsCheckedAnd
     EXPECT_FALSE(lido.Vencido(QDateTime::currentDateTimeUtc()));
 
     TErrosCapturados erros;
+    const std::function<bool()> acessoTotal = TFormEmpresaMan::AcessoTotal();
+    const auto pedirCertificado = TFormEmpresaMan::PedirCertificado();
     TFormEmpresaMan::AcessoTotal() = [] { return true; };
     TFormEmpresaMan::PedirCertificado() = [&](QWidget *, QString &arquivo, QString &senha) {
         arquivo = pfx;
@@ -872,8 +875,8 @@ TEST_F(AdminScreens, TheInvoiceCertificateIsAPkcs12FileWhosePasswordIsCheckedAnd
             << form->LabelCertificado->text().toStdString();
         form->grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormEmpresaMan-Faturamento.png"));
     })) << erros.mensagem.toStdString();
-    TFormEmpresaMan::AcessoTotal() = nullptr;
-    TFormEmpresaMan::PedirCertificado() = nullptr;
+    TFormEmpresaMan::AcessoTotal() = acessoTotal;
+    TFormEmpresaMan::PedirCertificado() = pedirCertificado;
     const auto valor = [&](const char *nome) {
         return scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = ? AND EMPRESA_ID = ?"),
                       {QString::fromLatin1(nome), empresaInicial})

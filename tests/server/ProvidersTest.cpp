@@ -396,6 +396,66 @@ TEST_F(ProvidersTest, SecretSettingsAreEncipheredAtRest)
     EXPECT_EQ(rows.value(3, 0).toString(), QStringLiteral("s3gredo"));
 }
 
+// The answer of an apply holds the inserted and modified rows as stored where they differ from
+// what the client sent (a column default, a key the write hook filled), so the client's next
+// update matches; a secret value the client wrote never comes back.
+TEST_F(ProvidersTest, AppliedRowsComeBackAsStored)
+{
+    const TFieldDefs users = fields(QStringLiteral("DSPUsuarios"));
+    const TVariant codigo(Guid::create());
+    auto indexOf = [](const TFieldDefs &defs, const char *name) {
+        for (int i = 0; i < defs.size(); ++i)
+            if (defs[i].name == QLatin1String(name))
+                return i;
+        return -1;
+    };
+    auto applied = [](const TApplyResult &r, const TFieldDefs &defs) {
+        const TReconcilePacket p = TReconcilePacket::decode(r.data, defs);
+        return p.applied;
+    };
+    auto r = apply(adminClient, {entry(QStringLiteral("DSPUsuarios"),
+                                       {insert(users, {{QStringLiteral("CODIGO"), codigo},
+                                                       {QStringLiteral("NOME"), TVariant(QStringLiteral("joana"))},
+                                                       {QStringLiteral("NOMECOMPLETO"), TVariant(QStringLiteral("Joana"))}},
+                                               7)})});
+    ASSERT_EQ(r[0].errorCount, 0);
+    auto back = applied(r[0], users);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].id, 7);
+    const int sagax = indexOf(users, "SAGAX_PRODUTOR");
+    const int ativo = indexOf(users, "ATIVO");
+    const int nome = indexOf(users, "NOME");
+    ASSERT_GE(sagax, 0);
+    EXPECT_FALSE(back[0].values[sagax].isNullOrUnassigned());
+    EXPECT_FALSE(back[0].values[sagax].toBool());
+    EXPECT_EQ(back[0].values[ativo].toString(), QStringLiteral("1"));
+    EXPECT_TRUE(back[0].values[nome].isUnassigned()); // as the client sent it
+
+    // The stored values are the old values of the next update.
+    TValues stored{{QStringLiteral("CODIGO"), codigo}, {QStringLiteral("NOME"), TVariant(QStringLiteral("joana"))},
+                   {QStringLiteral("NOMECOMPLETO"), TVariant(QStringLiteral("Joana"))},
+                   {QStringLiteral("SAGAX_PRODUTOR"), back[0].values[sagax]}, {QStringLiteral("ATIVO"), back[0].values[ativo]}};
+    r = apply(adminClient, {entry(QStringLiteral("DSPUsuarios"), {modify(users, stored, {{QStringLiteral("EMAIL"), TVariant(QStringLiteral("j@r.com"))}})})});
+    EXPECT_EQ(r[0].errorCount, 0) << errorOf(r[0], users).toStdString();
+    EXPECT_TRUE(applied(r[0], users).empty());
+
+    // A settings row: the null user and company come back as stored (''), the secret does not.
+    const TFieldDefs params = fields(QStringLiteral("dspParam"));
+    r = apply(adminClient, {entry(QStringLiteral("dspParam"),
+                                  {insert(params, {{QStringLiteral("NOME"), TVariant(QStringLiteral("SMTP_SENHA"))},
+                                                   {QStringLiteral("EMPRESA_ID"), TVariant::null()},
+                                                   {QStringLiteral("USUARIO_ID"), TVariant::null()},
+                                                   {QStringLiteral("VALOR"), TVariant(QStringLiteral("s3gredo"))},
+                                                   {QStringLiteral("SECRETO"), TVariant(QStringLiteral("1"))}})})});
+    ASSERT_EQ(r[0].errorCount, 0) << errorOf(r[0], params).toStdString();
+    back = applied(r[0], params);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].values[indexOf(params, "USUARIO_ID")].toString().trimmed(), QString());
+    EXPECT_FALSE(back[0].values[indexOf(params, "USUARIO_ID")].isNullOrUnassigned());
+    EXPECT_TRUE(back[0].values[indexOf(params, "VALOR")].isUnassigned());
+    EXPECT_FALSE(QString::fromLatin1(r[0].data.toHex()).contains(QString::fromLatin1(QByteArray("s3gredo").toHex())));
+}
+
 TEST_F(ProvidersTest, MaxErrorsSetsHowManyRefusedRowsAreReportedAndNothingIsStored)
 {
     const TFieldDefs defs = fields(QStringLiteral("dspModelo"));
