@@ -418,12 +418,10 @@ TEST(Journey, AdministratorSetsUpAStationThroughTheProgramAndTheNewUserGetsOnlyH
                      salvarTela(*form, QStringLiteral("usuario"));
                      form->ButtonOk->click();
                  });
-        // "Novo" of the users screen opening on the selected user (the administrator) would
-        // overwrite him: that fault of the edit base is being mended apart; until it is, the
-        // rest of the journey cannot run.
+        // "Novo" opening on the selected user (the administrator) would overwrite him.
         if (novoMostraSelecionado) {
             janela->close();
-            GTEST_SKIP() << "\"Novo\" of the users screen shows the selected user instead of a new one";
+            FAIL() << "\"Novo\" of the users screen shows the selected user instead of a new one";
         }
         ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
 
@@ -457,7 +455,7 @@ TEST(Journey, AdministratorSetsUpAStationThroughTheProgramAndTheNewUserGetsOnlyH
                  });
         if (novoMostraSelecionado) {
             janela->close();
-            GTEST_SKIP() << "\"Novo\" of the groups screen shows the selected group instead of a new one";
+            FAIL() << "\"Novo\" of the groups screen shows the selected group instead of a new one";
         }
         ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
         janela->close();
