@@ -8,7 +8,7 @@
 
 namespace {
 
-std::unique_ptr<TDmEmpresa> &instance()
+std::unique_ptr<TDmEmpresa> &empresaInstance()
 {
     static std::unique_ptr<TDmEmpresa> dm;
     return dm;
@@ -171,7 +171,7 @@ void TDmEmpresa::RefreshDataTable(const QString &ProviderName, const QString &)
 
 TDmEmpresa &GetDmEmpresa()
 {
-    std::unique_ptr<TDmEmpresa> &dm = instance();
+    std::unique_ptr<TDmEmpresa> &dm = empresaInstance();
     if (!dm)
         dm = std::make_unique<TDmEmpresa>();
     return *dm;
@@ -179,5 +179,5 @@ TDmEmpresa &GetDmEmpresa()
 
 void LiberarDmEmpresa()
 {
-    instance().reset();
+    empresaInstance().reset();
 }

@@ -2,6 +2,7 @@
 
 #include "CustomReport.h"
 #include "ReportRenderer.h"
+#include "TextMeasurer.h"
 
 #include "base/Exceptions.h"
 
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr double MmPerInch = 25.4;
 constexpr double ScreenDpi = 96.0;
 
 } // namespace

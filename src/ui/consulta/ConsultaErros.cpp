@@ -4,7 +4,7 @@
 #include "ui/MessageBoxes.h"
 
 namespace {
-std::function<void(const std::exception &)> &tratador()
+std::function<void(const std::exception &)> &tratadorConsulta()
 {
     static std::function<void(const std::exception &)> t;
     return t;
@@ -13,13 +13,13 @@ std::function<void(const std::exception &)> &tratador()
 
 void SetTratadorErrosConsulta(std::function<void(const std::exception &)> t)
 {
-    tratador() = std::move(t);
+    tratadorConsulta() = std::move(t);
 }
 
 void TratarErroConsulta(const std::exception &e)
 {
-    if (tratador()) {
-        tratador()(e);
+    if (tratadorConsulta()) {
+        tratadorConsulta()(e);
         return;
     }
     if (const auto *err = dynamic_cast<const EError *>(&e))
