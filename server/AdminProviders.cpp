@@ -4,6 +4,8 @@
 #include "Providers.h"
 #include "ServerFaults.h"
 
+#include "remote/CatalogoDireitos.h"
+
 #include <QStringList>
 
 namespace {
@@ -43,7 +45,9 @@ TProviderDef groupRightsProvider()
     p.table = QStringLiteral("DIREITOS_GRUPO");
     p.read = p.insert = p.modify = p.remove = administrator;
     p.beforeWrite = [](const TRowContext &, std::vector<TVariant> &row, const std::vector<TVariant> &) {
-        if (!row[2].isNullOrUnassigned() && row[2].toInt() <= 0)
+        // Only the rights of the catalogue: a code the client cannot show would be a right no
+        // screen grants or takes back.
+        if (!row[2].isNullOrUnassigned() && !DireitoNoCatalogo(row[2].toInt()))
             ServerFaults::refuse(QStringLiteral("Direito inválido: %1.").arg(row[2].toInt()));
     };
     return p;

@@ -32,11 +32,14 @@ void TAdminService::trocarEmpresa(const QString &clientId, const QString &empres
     }
     TUserStore users(m_context.db());
     const auto company = users.findCompany(empresaId);
-    if (!company || !company->ativa)
+    const bool fullAccess = users.hasFullAccess(session.userId);
+    // An inactive company is open to a user with full access only: when no company is active he
+    // starts in one, to activate it.
+    if (!company || (!company->ativa && !fullAccess))
         ServerFaults::refuse(QStringLiteral("Empresa inválida!"));
     // Any right of the user's groups in the company lets him work there: the client starts a
     // user without full access in the company of his first rights row.
-    bool allowed = users.hasFullAccess(session.userId);
+    bool allowed = fullAccess;
     if (!allowed) {
         const QList<TCompanyRecord> mine = users.availableCompanies(session.userId, 0);
         allowed = std::any_of(mine.begin(), mine.end(), [&](const TCompanyRecord &c) { return c.codigo == company->codigo; });

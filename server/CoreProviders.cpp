@@ -4,6 +4,7 @@
 
 #include "AdminProviders.h"
 #include "ProviderDecl.h"
+#include "ReportLayoutSettings.h"
 
 #include "SecretBox.h"
 #include "ServerFaults.h"
@@ -61,8 +62,9 @@ TProviderDef paramProvider(const TSecretBox &secrets)
         for (int key : {1, 2})
             if (row[key].isNull())
                 row[key] = TVariant(QStringLiteral(""));
-        AdminRules::checkSettingWrite(ctx, row[0].isUnassigned() && !old.empty() ? old[0].toString() : row[0].toString(),
-                                      row[3], old.empty() ? TVariant() : old[3], old.empty());
+        const QString settingName = row[0].isUnassigned() && !old.empty() ? old[0].toString() : row[0].toString();
+        AdminRules::checkSettingWrite(ctx, settingName, row[3], old.empty() ? TVariant() : old[3], old.empty());
+        ReportLayoutSettings::check(settingName, row[4]);
         // A secret value is written enciphered; the flag is the row's new one, else its old one.
         const TVariant &flag = row[5].isUnassigned() && !old.empty() ? old[5] : row[5];
         const bool secret = flag.toString() == u"1";

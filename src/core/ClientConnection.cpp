@@ -365,6 +365,25 @@ void TClientConnection::DesativarConexao()
 void TClientConnection::RefreshDataTable(const QString &ProviderName, const QString &SenderID)
 {
     (m_refresher ? *m_refresher : TRefresher::Instance()).RefreshDataTable(ProviderName, SenderID);
+    // A copy: a handler run here may unregister itself or another.
+    const auto handlers = m_eventHandlers;
+    for (const auto &[owner, handler] : handlers) {
+        if (!owner)
+            continue;
+        QMetaObject::invokeMethod(owner.data(), [handler = handler, ProviderName, SenderID] { handler(ProviderName, SenderID); },
+                                  QThread::currentThread() == owner->thread() ? Qt::DirectConnection : Qt::QueuedConnection);
+    }
+}
+
+void TClientConnection::RegisterEventHandler(QObject *owner, EventHandler handler)
+{
+    UnregisterEventHandler(owner);
+    m_eventHandlers.emplace_back(QPointer<QObject>(owner), std::move(handler));
+}
+
+void TClientConnection::UnregisterEventHandler(QObject *owner)
+{
+    std::erase_if(m_eventHandlers, [owner](const auto &entry) { return !entry.first || entry.first == owner; });
 }
 
 std::unique_ptr<IDataSnapService> TClientConnection::DataSnapService()

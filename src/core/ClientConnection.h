@@ -19,10 +19,13 @@
 #include "rpc/RpcMessage.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class EError;
 class IDataSetProvider;
@@ -104,6 +107,11 @@ public:
     // The events go to this refresher; the process-wide one when none is set.
     void SetRefresher(TRefresher *refresher) { m_refresher = refresher; }
     void RefreshDataTable(const QString &ProviderName, const QString &SenderID) override;
+    // Further handlers of the server's table-change event, each run on its owner's thread
+    // after the refresher has it; an owner's handler goes when the owner is destroyed.
+    using EventHandler = std::function<void(const QString &providerName, const QString &senderId)>;
+    void RegisterEventHandler(QObject *owner, EventHandler handler);
+    void UnregisterEventHandler(QObject *owner);
 
     std::unique_ptr<IDataSnapService> DataSnapService();
     QString InformacoesServidor();
@@ -139,6 +147,7 @@ private:
     LoginNeededHandler m_onLoginNeeded;
     ErroConexaoHandler m_onErroConexao;
     TRefresher *m_refresher = nullptr;
+    std::vector<std::pair<QPointer<QObject>, EventHandler>> m_eventHandlers;
     std::unique_ptr<TRemoteDataSetProvider> m_provider;
     std::shared_ptr<TApplyCDS> m_applyCDS;
     TClientConnectionLink *m_link = nullptr;

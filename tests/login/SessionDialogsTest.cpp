@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QLabel>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -154,6 +157,12 @@ TEST_F(LoggedInTest, AboutBoxShowsItsRowsSortedByCaption)
     EXPECT_EQ(box.ListView->topLevelItem(0)->text(0), QStringLiteral("Endereço Servidor"));
     EXPECT_EQ(box.ListView->topLevelItem(0)->text(1), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(box.ListView->topLevelItem(2)->text(0), QStringLiteral("Unidades por Segundo"));
+    // The maker's site, as a link the browser opens.
+    EXPECT_TRUE(box.LabelSite->text().contains(QStringLiteral("href=\"https://www.orbenta.com.br\"")));
+    EXPECT_TRUE(box.LabelSite->text().contains(QStringLiteral(">www.orbenta.com.br<")));
+    box.show();
+    QDir().mkpath(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots"));
+    box.grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormSobre.png"));
 }
 
 TEST(ConnectionEvents, OnlyAReconnectSendsTheRemoteRequestsOnMessage)

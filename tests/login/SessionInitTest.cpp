@@ -329,7 +329,7 @@ TEST_F(SessionTlsTest, ServerTheFileDoesNotVouchForIsRefusedAndTheBoxSaysWhy)
     }
 }
 
-TEST(SessionUpdate, NewerClientHandsOverToTheUpdateAndAFailedOneLetsTheSessionGoOn)
+TEST(SessionUpdate, NewerClientHandsOverToTheUpdateAndEndsWhateverItsOutcome)
 {
     QTemporaryDir dir;
     const QString package = dir.filePath(QStringLiteral("pacote"));
@@ -350,14 +350,17 @@ TEST(SessionUpdate, NewerClientHandsOverToTheUpdateAndAFailedOneLetsTheSessionGo
     const QString ini = dir.filePath(QStringLiteral("ClientConnection.ini"));
     writeIni(ini, QStringLiteral("127.0.0.1"), server.port());
 
+    // A cancelled or failed download ends the program just as a started installer does: the
+    // outdated client never opens a session.
     for (bool installerStarted : {false, true}) {
-        SCOPED_TRACE(installerStarted ? "installer started" : "download failed");
+        SCOPED_TRACE(installerStarted ? "installer started" : "download failed or cancelled");
         TNevraClientConnection connection;
         FakeUi ui;
         ui.passes = {{QStringLiteral("admin"), AdminPassword}};
         ui.updateStarts = installerStarted;
-        EXPECT_EQ(TSessionInit::Login(connection, ui, params, ini), !installerStarted);
+        EXPECT_FALSE(TSessionInit::Login(connection, ui, params, ini));
         EXPECT_EQ(ui.updates, 1);
-        EXPECT_EQ(connection.LoggedIn(), !installerStarted);
+        EXPECT_FALSE(connection.LoggedIn());
+        EXPECT_TRUE(ui.errors.isEmpty());
     }
 }
