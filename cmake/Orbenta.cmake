@@ -2,13 +2,69 @@
 # the project's libraries and test executables.
 
 option(ORBENTA_PCH "Precompile the common Qt and standard headers" ON)
+option(ORBENTA_UNITY "Compile each target's sources in batches (unity build)" ON)
+set(ORBENTA_UNITY_BATCH 12 CACHE STRING "Sources per unity batch (0: the whole target in one)")
 set(ORBENTA_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 
-# Gives a target the precompiled header of its kind (core, widgets or test).
+# A target's moc may run before the libraries it links are built: the moc reads only the
+# target's own headers. Without this, every target's compilation waited for all the libraries
+# below it to be linked, which left a core idle along the chain base, rpc, remote, data, core, ui.
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
+
+# Gives a target the precompiled header of its kind (Core, Widgets or Test). The header of a kind
+# is compiled once, by the small target orbenta_pch_<kind>, and every target of that kind reuses
+# it: compiling it per target cost a fifth of the build. The fuzz build instruments some targets
+# with flags of their own, which clang refuses to mix with a header compiled without them, so
+# there every target keeps its own.
 function(orbenta_precompile target kind)
-  if(ORBENTA_PCH)
-    target_precompile_headers(${target} PRIVATE ${ORBENTA_PCH_DIR}/Orbenta${kind}Pch.h)
+  if(NOT ORBENTA_PCH)
+    return()
   endif()
+  if(ORBENTA_FUZZ)
+    target_precompile_headers(${target} PRIVATE ${ORBENTA_PCH_DIR}/Orbenta${kind}Pch.h)
+    return()
+  endif()
+  set(origin orbenta_pch_${kind})
+  if(NOT TARGET ${origin})
+    add_library(${origin} OBJECT ${ORBENTA_PCH_DIR}/PchAnchor.cpp)
+    target_compile_options(${origin} PRIVATE ${ORBENTA_WARNINGS})
+    if(kind STREQUAL "Widgets")
+      target_link_libraries(${origin} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
+    elseif(kind STREQUAL "Test")
+      target_link_libraries(${origin} PRIVATE Qt6::Core GTest::gtest)
+    else()
+      target_link_libraries(${origin} PRIVATE Qt6::Core)
+    endif()
+    target_precompile_headers(${origin} PRIVATE ${ORBENTA_PCH_DIR}/Orbenta${kind}Pch.h)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${origin})
+endfunction()
+
+# Compiles a target's sources in batches of ORBENTA_UNITY_BATCH: the headers are parsed once per
+# batch instead of once per file. The sources of a target share one translation unit per batch,
+# so two files of one target must not define the same name in an anonymous namespace, nor leak
+# a macro or a using-directive into the next file. A file that cannot join is named in
+# orbenta_unity_exclude().
+#
+# g++ warns (-Wsubobject-linkage) about a class outside the main file whose base or member lies in
+# an anonymous namespace, since a header holding it would define it differently in every unit. In
+# a batch every .cpp is such a file, so every GoogleTest fixture of an anonymous namespace would
+# be reported; the batch files turn that warning off, and the build with ORBENTA_UNITY=OFF keeps
+# it for the headers.
+function(orbenta_unity target)
+  if(ORBENTA_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${ORBENTA_UNITY_BATCH}
+      UNITY_BUILD_CODE_BEFORE_INCLUDE [=[
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
+#endif]=])
+  endif()
+endfunction()
+
+# orbenta_unity_exclude(<source> ...): these files of the current folder compile on their own.
+function(orbenta_unity_exclude)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 set(ORBENTA_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wpedantic)
@@ -31,6 +87,7 @@ function(orbenta_library name)
   else()
     orbenta_precompile(orbenta_${name} Core)
   endif()
+  orbenta_unity(orbenta_${name})
 endfunction()
 
 # orbenta_test(<name> SOURCES ... DEPS ... [WIDGETS])
@@ -46,6 +103,7 @@ function(orbenta_test name)
   endif()
   target_link_libraries(tests_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   orbenta_precompile(tests_${name} Test)
+  orbenta_unity(tests_${name})
   # One CTest entry per executable: starting a process per test case cost more than the cases
   # themselves. GoogleTest's own output names every case and every failure.
   add_test(NAME tests_${name} COMMAND tests_${name} --gtest_brief=1)
@@ -53,4 +111,27 @@ function(orbenta_test name)
   # minutes instead of holding the run.
   set_tests_properties(tests_${name} PROPERTIES TIMEOUT 600
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=America/Sao_Paulo;LC_ALL=C.UTF-8")
+endfunction()
+
+# orbenta_finish(): called once at the end of the top CMakeLists, after every target exists.
+# Every target's AUTOMOC runs moc through cmake/moc.sh.in, which passes moc the project's own
+# include folders only (see there why).
+function(orbenta_finish)
+  get_target_property(ORBENTA_QT_MOC Qt6::moc LOCATION)
+  set(wrapper ${CMAKE_BINARY_DIR}/orbenta-moc)
+  configure_file(${ORBENTA_PCH_DIR}/../moc.sh.in ${wrapper} @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(automoc ${target} AUTOMOC)
+      if(automoc)
+        set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper})
+      endif()
+    endforeach()
+  endwhile()
 endfunction()

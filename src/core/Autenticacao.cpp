@@ -17,7 +17,7 @@ namespace {
 
 const QString UsuarioOuSenhaInvalidos = QStringLiteral("Usuário ou senha inválidos!");
 
-QPointer<TAutenticacao> &instance()
+QPointer<TAutenticacao> &autenticacaoInstance()
 {
     static QPointer<TAutenticacao> p;
     return p;
@@ -96,18 +96,18 @@ TAutenticacao::TAutenticacao(ISessaoServidor &servidor, TParamManager &params, i
     , m_params(params)
     , m_modulo(modulo)
 {
-    instance() = this;
+    autenticacaoInstance() = this;
 }
 
 TAutenticacao::~TAutenticacao()
 {
-    if (instance() == this)
-        instance() = nullptr;
+    if (autenticacaoInstance() == this)
+        autenticacaoInstance() = nullptr;
 }
 
 TAutenticacao *TAutenticacao::Instance()
 {
-    return instance();
+    return autenticacaoInstance();
 }
 
 void TAutenticacao::VerificarAutorizacaoModulo()

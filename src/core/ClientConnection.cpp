@@ -24,7 +24,7 @@
 
 namespace {
 
-QPointer<TClientConnection> &current()
+QPointer<TClientConnection> &currentConnection()
 {
     static QPointer<TClientConnection> connection;
     return connection;
@@ -87,7 +87,7 @@ TClientConnection::TClientConnection(QObject *parent)
         this, [this](TRpcChannel &channel) { return resumeSession(channel); });
     TAppRegistry::Instance().Add(staticMetaObject, this, true);
     registerServices();
-    current() = this;
+    currentConnection() = this;
 }
 
 TClientConnection::~TClientConnection()
@@ -102,8 +102,8 @@ TClientConnection::~TClientConnection()
             TAppRegistry::Instance().Remove(this);
     } catch (const EError &) {
     }
-    if (current() == this)
-        current() = nullptr;
+    if (currentConnection() == this)
+        currentConnection() = nullptr;
 }
 
 void TClientConnection::registerServices()
@@ -145,7 +145,7 @@ void TClientConnection::onFailure(const QString &reason)
 
 TClientConnection *TClientConnection::Current()
 {
-    return current();
+    return currentConnection();
 }
 
 void TClientConnection::CarregarConfiguracao(const QString &path)

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::unique_ptr<TDmEmpresa> &instance()
+std::unique_ptr<TDmEmpresa> &empresaInstance()
 {
     static std::unique_ptr<TDmEmpresa> dm;
     return dm;
@@ -200,7 +200,7 @@ void TDmEmpresa::RefreshDataTable(const QString &ProviderName, const QString &)
 
 TDmEmpresa &GetDmEmpresa()
 {
-    std::unique_ptr<TDmEmpresa> &dm = instance();
+    std::unique_ptr<TDmEmpresa> &dm = empresaInstance();
     if (!dm) {
         dm = std::make_unique<TDmEmpresa>();
         dm->SeguirEventos(TClientConnection::Current());
@@ -210,5 +210,5 @@ TDmEmpresa &GetDmEmpresa()
 
 void LiberarDmEmpresa()
 {
-    instance().reset();
+    empresaInstance().reset();
 }

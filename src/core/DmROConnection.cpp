@@ -23,7 +23,7 @@ private:
     QString m_service;
 };
 
-QPointer<TDmROConnection> &current()
+QPointer<TDmROConnection> &currentDmROConnection()
 {
     static QPointer<TDmROConnection> module;
     return module;
@@ -67,18 +67,18 @@ TDmROConnection::TDmROConnection(TClientConnection &connection, QObject *owner)
     , RODataSnapOuvintes(connection, QStringLiteral("OuvintesService"))
 {
     setObjectName(QStringLiteral("DmROConnection"));
-    current() = this;
+    currentDmROConnection() = this;
 }
 
 TDmROConnection::~TDmROConnection()
 {
-    if (current() == this)
-        current() = nullptr;
+    if (currentDmROConnection() == this)
+        currentDmROConnection() = nullptr;
 }
 
 TDmROConnection *TDmROConnection::Current()
 {
-    return current();
+    return currentDmROConnection();
 }
 
 void TDmROConnection::SetChannel(TRpcChannel *channel)

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::unique_ptr<TDmUsuario> &instance()
+std::unique_ptr<TDmUsuario> &usuarioInstance()
 {
     static std::unique_ptr<TDmUsuario> dm;
     return dm;
@@ -93,7 +93,7 @@ void TDmUsuario::CarregarUsuarioAtivo()
 
 TDmUsuario &GetDmUsuario()
 {
-    std::unique_ptr<TDmUsuario> &dm = instance();
+    std::unique_ptr<TDmUsuario> &dm = usuarioInstance();
     if (!dm)
         dm = std::make_unique<TDmUsuario>();
     if (!dm->cdsUsuarios->Active())
@@ -103,5 +103,5 @@ TDmUsuario &GetDmUsuario()
 
 void LiberarDmUsuario()
 {
-    instance().reset();
+    usuarioInstance().reset();
 }

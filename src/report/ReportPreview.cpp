@@ -4,6 +4,7 @@
 #include "DotMatrixExport.h"
 #include "ReportPageSetupDialog.h"
 #include "ReportRenderer.h"
+#include "TextMeasurer.h"
 
 #include "base/Exceptions.h"
 
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr double MmPerInch = 25.4;
 constexpr double ScreenDpi = 96.0;
 
 } // namespace

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr double MmPerInch = 25.4;
-
 QRectF toPx(const QRectF &mm, double k)
 {
     return QRectF(mm.x() * k, mm.y() * k, mm.width() * k, mm.height() * k);

@@ -42,10 +42,10 @@ const char *const SkippedDestinations[] = {
     "fldinst", "bkmkstart", "bkmkend", "filetbl", "revtbl", "pgdsctbl", "comment", "annotation",
     "nonshppict", "shp", "shpinst", "mmathPr", "wgrffmtfilter", "userprops", "docvar"};
 
-class TParser
+class TRtfParser
 {
 public:
-    TParser(const QByteArray &in, QTextDocument &doc) : m_in(in), m_cursor(&doc) {}
+    TRtfParser(const QByteArray &in, QTextDocument &doc) : m_in(in), m_cursor(&doc) {}
 
     void run()
     {
@@ -361,7 +361,7 @@ void TRtfReader::read(const QByteArray &rtf, QTextDocument &doc)
         doc.setPlainText(TWin1252Codec::decode(rtf));
         return;
     }
-    TParser(rtf, doc).run();
+    TRtfParser(rtf, doc).run();
 }
 
 QString TRtfReader::toPlainText(const QByteArray &rtf)

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr double MmPerInch = 25.4;
-
 QImage &measureDevice()
 {
     // A 1x1 image at printer resolution: font metrics taken on it match the PDF's.

@@ -9,6 +9,9 @@
 #include <QFont>
 #include <QString>
 
+// Report layouts are in millimetres; devices count pixels per inch.
+inline constexpr double MmPerInch = 25.4;
+
 class ITextMeasurer
 {
 public:

@@ -40,22 +40,6 @@ public:
     }
 };
 
-struct TRecordingPusher : IEventPusher
-{
-    void refreshDataTable(const QString &clientId, const QString &provider, const QString &sender) override
-    {
-        QMutexLocker lock(&mutex);
-        events << QStringList{clientId, provider, sender};
-    }
-    int count(const QStringList &event)
-    {
-        QMutexLocker lock(&mutex);
-        return int(events.count(event));
-    }
-    QMutex mutex;
-    QList<QStringList> events;
-};
-
 struct TPayloadCase
 {
     const char *name;

@@ -23,8 +23,6 @@
 
 namespace {
 
-const QString kNevra = QStringLiteral("NevraLibrary");
-const QString kLibRO = QStringLiteral("LibRO");
 const QString kPassword = QStringLiteral("Senha da queda");
 
 // One orbenta-server process on a SQLite file of its own.

@@ -22,17 +22,6 @@ namespace {
 
 using TValues = std::map<QString, TVariant>;
 
-struct TRecordingPusher : IEventPusher
-{
-    void refreshDataTable(const QString &clientId, const QString &provider, const QString &sender) override
-    {
-        QMutexLocker lock(&mutex);
-        events << QStringList{clientId, provider, sender};
-    }
-    QMutex mutex;
-    QList<QStringList> events;
-};
-
 } // namespace
 
 class ProvidersTest : public ServerTest

@@ -21,9 +21,6 @@
 
 namespace {
 
-const QString kNevra = QStringLiteral("NevraLibrary");
-const QString kLibRO = QStringLiteral("LibRO");
-
 TRpcParams login3(const QString &user, const QString &password, int module)
 {
     TRpcParams in;

@@ -5,15 +5,38 @@
 // ServerTest starts a server on it with the administrator "admin" and a few helpers to make
 // users and log them in.
 
+#include "server/ServerContext.h"
 #include "server/ServerInstance.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QTemporaryDir>
 
 #include <memory>
+
+// The two remote libraries the tests call by name.
+inline const QString kNevra = QStringLiteral("NevraLibrary");
+inline const QString kLibRO = QStringLiteral("LibRO");
+
+// Records every table-change event the server pushes, from whatever thread.
+struct TRecordingPusher : IEventPusher
+{
+    void refreshDataTable(const QString &clientId, const QString &provider, const QString &sender) override
+    {
+        QMutexLocker lock(&mutex);
+        events << QStringList{clientId, provider, sender};
+    }
+    int count(const QStringList &event)
+    {
+        QMutexLocker lock(&mutex);
+        return int(events.count(event));
+    }
+    QMutex mutex;
+    QList<QStringList> events;
+};
 
 class TTestBackend
 {

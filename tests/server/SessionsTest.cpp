@@ -60,17 +60,6 @@ TEST(SessionManager, ASessionIsBoundToItsConnectionsAndItsSecret)
 
 namespace {
 
-struct TRecordingPusher : IEventPusher
-{
-    void refreshDataTable(const QString &clientId, const QString &provider, const QString &sender) override
-    {
-        QMutexLocker lock(&mutex);
-        events << QStringList{clientId, provider, sender};
-    }
-    QMutex mutex;
-    QList<QStringList> events;
-};
-
 } // namespace
 
 class NotificationTest : public ServerTest

@@ -11,7 +11,7 @@
 
 namespace {
 
-class TContador : public QObject
+class TContadorChamadas : public QObject
 {
     Q_OBJECT
 public:
@@ -44,7 +44,7 @@ TEST(ControlUtils, AttachEventToAllKeepsExistingHandlers)
 
     int proprio = 0;
     QObject::connect(comHandler, &QPushButton::clicked, [&] { ++proprio; });
-    TContador contador;
+    TContadorChamadas contador;
 
     const int alterados = AttachEventToAll(&form, "clicked()", &contador, "contar()",
                                            &QPushButton::staticMetaObject);
@@ -67,7 +67,7 @@ TEST(ControlUtils, AttachEventToAllKeepsExistingHandlers)
 TEST(ControlUtils, AttachEventToAllPreconditions)
 {
     QWidget form;
-    TContador contador;
+    TContadorChamadas contador;
     EXPECT_THROW(AttachEventToAll(nullptr, "clicked()", &contador, "contar()"), EAssertionFailed);
     EXPECT_THROW(AttachEventToAll(&form, "", &contador, "contar()"), EAssertionFailed);
     EXPECT_THROW(AttachEventToAll(&form, "clicked()", nullptr, "contar()"), EAssertionFailed);

@@ -3,7 +3,7 @@
 #include "ui/forms/TratamentoExcecao.h"
 
 namespace {
-std::function<void(const std::exception &)> &tratador()
+std::function<void(const std::exception &)> &tratadorConsulta()
 {
     static std::function<void(const std::exception &)> t;
     return t;
@@ -12,13 +12,13 @@ std::function<void(const std::exception &)> &tratador()
 
 void SetTratadorErrosConsulta(std::function<void(const std::exception &)> t)
 {
-    tratador() = std::move(t);
+    tratadorConsulta() = std::move(t);
 }
 
 void TratarErroConsulta(const std::exception &e)
 {
-    if (tratador()) {
-        tratador()(e);
+    if (tratadorConsulta()) {
+        tratadorConsulta()(e);
         return;
     }
     // The screens' boundary: the program's error filter once it is installed, which tells a

@@ -28,7 +28,7 @@ void tratadorPadrao(const std::exception &e)
     MostrarErro(QString::fromLocal8Bit(e.what()));
 }
 
-TTratadorExcecaoDaTela &tratador()
+TTratadorExcecaoDaTela &tratadorDaTela()
 {
     static TTratadorExcecaoDaTela t = tratadorPadrao;
     return t;
@@ -39,7 +39,7 @@ TTratadorExcecaoDaTela &tratador()
 void TratarExcecaoDaTela(const std::exception &e)
 {
     try {
-        tratador()(e);
+        tratadorDaTela()(e);
     } catch (...) {
         // Showing an error must not raise again into the event loop.
     }
@@ -47,8 +47,8 @@ void TratarExcecaoDaTela(const std::exception &e)
 
 TTratadorExcecaoDaTela SetTratadorExcecaoDaTela(TTratadorExcecaoDaTela novo)
 {
-    TTratadorExcecaoDaTela anterior = std::move(tratador());
-    tratador() = novo ? std::move(novo) : TTratadorExcecaoDaTela(tratadorPadrao);
+    TTratadorExcecaoDaTela anterior = std::move(tratadorDaTela());
+    tratadorDaTela() = novo ? std::move(novo) : TTratadorExcecaoDaTela(tratadorPadrao);
     return anterior;
 }
 
