@@ -5,6 +5,7 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QSet>
 #include <QSqlDriver>
@@ -166,6 +167,8 @@ QSqlDatabase TDatabase::open(const QString &name) const
     return db;
 }
 
+Q_LOGGING_CATEGORY(lcDatabaseStatements, "orbenta.server.database")
+
 TSqlQuery::TSqlQuery(TDatabase &db, const QString &sql, const QVariantList &values)
     : m_query(db.connection())
 {
@@ -182,8 +185,13 @@ TSqlQuery::TSqlQuery(TDatabase &db, const QString &sql, const QVariantList &valu
             ok = m_query.exec();
         }
     }
-    if (!ok)
-        throw EDatabaseError(QStringLiteral("%1 [%2]").arg(m_query.lastError().text(), sql));
+    if (!ok) {
+        // The statement goes to the log only: the message may reach a client as a fault.
+        const QSqlError error = m_query.lastError();
+        qCWarning(lcDatabaseStatements).noquote() << "statement failed:" << error.text() << "[" << sql << "]";
+        const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+        throw EDatabaseError(text.trimmed());
+    }
 }
 
 void TSqlQuery::exec(TDatabase &db, const QString &sql, const QVariantList &values)

@@ -62,10 +62,10 @@ void TLoginService::refuse(const TLoginRequest &request, const QString &reason) 
 bool TLoginService::checkPassword(const std::optional<TUserRecord> &user, const QString &password)
 {
     if (user)
-        return m_context.hasher().verify(user->senhaHash, password);
+        return m_throttle.check([&] { return m_context.hasher().verify(user->senhaHash, password); });
     // An unknown name costs as much time as a wrong password.
     std::call_once(m_dummyOnce, [this] { m_dummyHash = m_context.hasher().hash(QStringLiteral("unknown user")); });
-    m_context.hasher().verify(m_dummyHash, password);
+    m_throttle.check([&] { return m_context.hasher().verify(m_dummyHash, password); });
     return false;
 }
 
@@ -91,10 +91,16 @@ TLoginResult TLoginService::login(const TLoginRequest &request)
         throw ServerFaults::ELoginError(QStringLiteral("Cliente sem identificação."));
     if (request.module < 0 || request.module > 8)
         refuse(request, QStringLiteral("unknown module %1").arg(request.module));
+    const QString address = TLoginThrottle::hostOf(request.peerAddress);
+    if (const qint64 wait = m_throttle.waitBefore(request.userName, address); wait > 0)
+        refuse(request, QStringLiteral("too many failed logins of this name or address, %1 ms to wait").arg(wait));
     TUserStore users(m_context.db());
     const std::optional<TUserRecord> user = users.findByName(request.userName);
-    if (!checkPassword(user, request.password))
+    if (!checkPassword(user, request.password)) {
+        m_throttle.failed(request.userName, address);
         refuse(request, user ? QStringLiteral("wrong password") : QStringLiteral("unknown user"));
+    }
+    m_throttle.succeeded(request.userName, address);
     if (!user->ativo)
         refuse(request, QStringLiteral("inactive user"));
     if (request.module > 0 && !users.hasRight(user->codigo, QString(), request.module))

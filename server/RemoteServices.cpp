@@ -176,6 +176,7 @@ void TRemoteServices::registerLibRO()
         r.userName = call.in().asString(QStringLiteral("UserName"));
         r.password = call.in().asString(QStringLiteral("Password"));
         r.clientVersion = call.in().asString(QStringLiteral("ClientVersion"));
+        r.peerAddress = call.context().peerAddress;
         if (withMac)
             r.computer = call.in().asString(QStringLiteral("MacAddress"));
         return srv.login().login(r);
@@ -276,6 +277,7 @@ void TRemoteServices::registerNevraLibrary()
         r.module = call.in().asInteger(QStringLiteral("ModuloID"));
         r.computer = call.in().asString(QStringLiteral("NomeComputador"));
         r.clientVersion = call.in().asString(QStringLiteral("VersaoCliente"));
+        r.peerAddress = call.context().peerAddress;
         // The base login has module 0; the product login always names one.
         if (r.module == 0)
             r.module = -1;

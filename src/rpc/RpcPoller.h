@@ -22,6 +22,9 @@ public:
     // rearms the descriptor (TRpcPoller::rearm) unless it closed it, and returns the first call
     // read, or nothing.
     virtual std::function<void()> readReady() = 0;
+    // The descriptor given to TRpcPoller::watchWritable takes bytes again (or the peer is gone):
+    // writes what waits, without blocking, and asks again while something is left.
+    virtual void writeReady() {}
 };
 
 class TRpcPoller : public IRpcCallSource
@@ -37,8 +40,11 @@ public:
     quint64 add(qintptr descriptor, std::shared_ptr<IRpcReadTarget> target);
     // Reports the descriptor again once it is readable; by its target, while it still is open.
     void rearm(quint64 id, qintptr descriptor);
-    // Before the descriptor is closed. A target whose readiness was just seen may still be read
-    // once: it finds itself closed.
+    // Reports once, to the target's writeReady(), that this second descriptor of the same
+    // socket (a duplicate, so that reading and writing are watched apart) takes bytes again.
+    void watchWritable(quint64 id, qintptr writeDescriptor);
+    // Before the descriptor (and its writing duplicate) is closed. A target whose readiness was
+    // just seen may still be read once: it finds itself closed.
     void remove(quint64 id, qintptr descriptor);
 
     std::function<void()> waitForCall() override;
@@ -49,5 +55,6 @@ private:
     int m_wakeFd = -1;
     QMutex m_mutex;
     QHash<quint64, std::shared_ptr<IRpcReadTarget>> m_targets;
+    QHash<quint64, qintptr> m_writeDescriptors; // watched for writing at least once
     quint64 m_nextId = 1; // 0 names the wake-up descriptor
 };
