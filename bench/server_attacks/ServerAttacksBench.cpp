@@ -8,7 +8,7 @@
 // call), attack_<name>_rss_mb (the server's peak resident memory during it, VmHWM after it was
 // reset). Then attack_worst_latency_ratio and attack_peak_rss_mb over all attacks.
 //
-//   bench_server_attacks [seconds per attack, default 3]
+//   bench_server_attacks [seconds per attack, default 3] [only this attack]
 
 #include "rpc/RpcCodec.h"
 #include "rpc/RpcErrors.h"
@@ -174,23 +174,24 @@ public:
             std::fprintf(stderr, "init failed: %s\n", init.readAll().constData());
             return false;
         }
+        // The server's log goes to a file: a pipe nobody reads would stall its logging.
+        const QString log = dir + QStringLiteral("/server.log");
         m_serve.setProcessChannelMode(QProcess::MergedChannels);
+        m_serve.setStandardOutputFile(log);
         m_serve.start(QStringLiteral(ORBENTA_SERVER_EXE), {QStringLiteral("serve"), QStringLiteral("--database"), database,
                                                             QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
         if (!m_serve.waitForStarted())
             return false;
         static const QRegularExpression portLine(QStringLiteral("on 127\\.0\\.0\\.1:(\\d+)"));
-        QString output;
-        for (int i = 0; i < 600 && m_port == 0; ++i) {
-            if (const auto m = portLine.match(output); m.hasMatch())
-                m_port = quint16(m.captured(1).toUInt());
-            else if (m_serve.state() == QProcess::NotRunning)
-                break;
-            else if (m_serve.waitForReadyRead(100))
-                output += QString::fromUtf8(m_serve.readAll());
+        for (int i = 0; i < 600 && m_port == 0 && m_serve.state() == QProcess::Running; ++i) {
+            QFile in(log);
+            if (in.open(QIODevice::ReadOnly)) {
+                if (const auto m = portLine.match(QString::fromUtf8(in.readAll())); m.hasMatch())
+                    m_port = quint16(m.captured(1).toUInt());
+            }
+            if (m_port == 0)
+                m_serve.waitForFinished(100);
         }
-        // The server's log is not read from here on: it goes nowhere.
-        m_serve.setStandardOutputFile(QProcess::nullDevice());
         return m_port != 0;
     }
     ~TServerChild()
@@ -203,8 +204,6 @@ public:
     }
     quint16 port() const { return m_port; }
     bool running() const { return m_serve.state() == QProcess::Running; }
-    // Drains the server's output so that it never blocks on a full pipe.
-    void drain() { m_serve.readAll(); }
 
     // The peak resident memory since the last reset, in MiB.
     double peakRssMb() const { return statusField("VmHWM:") / 1024.0; }
@@ -276,10 +275,18 @@ double percentile(std::vector<double> values, double p)
 
 struct TAttack
 {
+    using Body = std::function<void(Clock::time_point deadline)>;
     const char *name;
-    // Runs in its own thread until the deadline, then ends what it started.
-    std::function<void(quint16 port, Clock::time_point deadline)> run;
+    // Prepares the attack (its logins) before the clock runs, and gives what runs in its own
+    // thread until the deadline and then ends what it started.
+    std::function<Body(quint16 port)> prepare;
 };
+
+// An attack that needs no preparation.
+std::function<TAttack::Body(quint16)> plain(std::function<void(quint16, Clock::time_point)> run)
+{
+    return [run](quint16 port) { return [run, port](Clock::time_point deadline) { run(port, deadline); }; };
+}
 
 void waitUntil(Clock::time_point deadline)
 {
@@ -290,7 +297,7 @@ std::vector<TAttack> attacks(std::atomic<int> &orChainFaultHasSql)
 {
     std::vector<TAttack> list;
     // 2 000 connections, each a 5-byte start of a frame announcing 64 MiB.
-    list.push_back({"partial_frames", [](quint16 port, Clock::time_point deadline) {
+    list.push_back({"partial_frames", plain([](quint16 port, Clock::time_point deadline) {
         std::vector<std::unique_ptr<TAttackSocket>> sockets;
         QByteArray start(4, '\0');
         qToBigEndian<quint32>(64u * 1024 * 1024, start.data());
@@ -302,9 +309,9 @@ std::vector<TAttack> attacks(std::atomic<int> &orChainFaultHasSql)
             sockets.push_back(std::move(s));
         }
         waitUntil(deadline);
-    }});
+    })});
     // 1 000 Login2 with the right password pipelined on one connection, answers unread.
-    list.push_back({"pipelined_logins", [](quint16 port, Clock::time_point deadline) {
+    list.push_back({"pipelined_logins", plain([](quint16 port, Clock::time_point deadline) {
         TAttackSocket s(port);
         QByteArray all;
         for (quint64 id = 1; id <= 1000; ++id)
@@ -312,22 +319,24 @@ std::vector<TAttack> attacks(std::atomic<int> &orChainFaultHasSql)
                            QUuid::createUuid().toString(), loginParams(kPassword));
         s.write(all, deadline);
         waitUntil(deadline);
-    }});
+    })});
     // A logged-in client asking for records and never reading the answers, while the
     // workstation's company data changes are pushed to it as events.
-    list.push_back({"non_reading_client", [](quint16 port, Clock::time_point deadline) {
-        TAttackSocket s(port, 4096);
-        const QString clientId = loginOn(s);
+    list.push_back({"non_reading_client", [](quint16 port) -> TAttack::Body {
+        auto s = std::make_shared<TAttackSocket>(port, 4096);
+        const QString clientId = loginOn(*s);
+        return [s, clientId](Clock::time_point deadline) {
         const QByteArray ask = frameOf(2, kLibRO, QStringLiteral("DataSnapService"), QStringLiteral("AS_GetRecords"),
                                        clientId, recordsParams(QStringLiteral("dspEmpresas"), QString()));
         for (int i = 0; i < 20000 && Clock::now() < deadline; ++i) {
-            if (s.write(ask, deadline) < ask.size())
+            if (s->write(ask, deadline) < ask.size())
                 break;
         }
         waitUntil(deadline);
+        };
     }});
     // 40 connections announcing 64 MiB and sending 60 MiB of it.
-    list.push_back({"large_frames", [](quint16 port, Clock::time_point deadline) {
+    list.push_back({"large_frames", plain([](quint16 port, Clock::time_point deadline) {
         std::vector<std::unique_ptr<TAttackSocket>> sockets;
         QByteArray start(4, '\0');
         qToBigEndian<quint32>(64u * 1024 * 1024, start.data());
@@ -348,37 +357,40 @@ std::vector<TAttack> attacks(std::atomic<int> &orChainFaultHasSql)
         for (auto &t : writers)
             t.join();
         waitUntil(deadline);
-    }});
+    })});
     // 32 conditions of 4 Mi characters on four logged-in connections, and an OR chain of 1 000
     // comparisons, whose fault must not hold the statement.
-    list.push_back({"huge_conditions", [&orChainFaultHasSql](quint16 port, Clock::time_point deadline) {
-        std::vector<std::unique_ptr<TAttackSocket>> sockets;
-        std::vector<QString> ids;
-        for (int i = 0; i < 4; ++i) {
-            sockets.push_back(std::make_unique<TAttackSocket>(port));
-            ids.push_back(loginOn(*sockets.back()));
+    list.push_back({"huge_conditions", [&orChainFaultHasSql](quint16 port) -> TAttack::Body {
+        auto sockets = std::make_shared<std::vector<std::unique_ptr<TAttackSocket>>>();
+        auto ids = std::make_shared<std::vector<QString>>();
+        for (int i = 0; i < 5; ++i) {
+            sockets->push_back(std::make_unique<TAttackSocket>(port));
+            ids->push_back(loginOn(*sockets->back()));
         }
-        const QString huge(4 * 1024 * 1024, u'(');
-        for (int i = 0; i < 32 && Clock::now() < deadline; ++i) {
-            const size_t c = size_t(i) % sockets.size();
-            sockets[c]->write(frameOf(quint64(100 + i), kLibRO, QStringLiteral("DataSnapService"), QStringLiteral("AS_GetRecords"),
-                                      ids[c], recordsParams(QStringLiteral("dspEmpresas"), huge)),
-                              deadline);
-        }
-        QStringList chain;
-        for (int i = 0; i < 1000; ++i)
-            chain.append(QStringLiteral("(#NOME# = 'x%1')").arg(i));
-        TAttackSocket orSocket(port);
-        const QString orId = loginOn(orSocket);
-        orSocket.write(frameOf(9, kLibRO, QStringLiteral("DataSnapService"), QStringLiteral("AS_GetRecords"), orId,
-                               recordsParams(QStringLiteral("dspEmpresas"), chain.join(QStringLiteral(" OR ")))),
-                       deadline);
-        if (const auto answer = orSocket.readPacket(10'000); answer && answer->kind == TRpcPacketKind::pkFault)
-            orChainFaultHasSql = answer->faultMessage.contains(QLatin1String("SELECT"), Qt::CaseInsensitive) ? 1 : 0;
-        waitUntil(deadline);
+        return [&orChainFaultHasSql, sockets, ids](Clock::time_point deadline) {
+            const QString huge(4 * 1024 * 1024, u'(');
+            for (int i = 0; i < 32 && Clock::now() < deadline; ++i) {
+                const size_t c = size_t(i) % 4;
+                (*sockets)[c]->write(frameOf(quint64(100 + i), kLibRO, QStringLiteral("DataSnapService"),
+                                             QStringLiteral("AS_GetRecords"), (*ids)[c],
+                                             recordsParams(QStringLiteral("dspEmpresas"), huge)),
+                                     deadline);
+            }
+            QStringList chain;
+            for (int i = 0; i < 1000; ++i)
+                chain.append(QStringLiteral("(#NOME# = 'x%1')").arg(i));
+            TAttackSocket &orSocket = *(*sockets)[4];
+            orSocket.write(frameOf(9, kLibRO, QStringLiteral("DataSnapService"), QStringLiteral("AS_GetRecords"), (*ids)[4],
+                                   recordsParams(QStringLiteral("dspEmpresas"), chain.join(QStringLiteral(" OR ")))),
+                           Clock::now() + std::chrono::seconds(5));
+            const auto answer = orSocket.readPacket(10'000);
+            if (answer && answer->kind == TRpcPacketKind::pkFault)
+                orChainFaultHasSql = answer->faultMessage.contains(QLatin1String("SELECT"), Qt::CaseInsensitive) ? 1 : 0;
+            waitUntil(deadline);
+        };
     }});
     // One connection trickling a request at a byte a second.
-    list.push_back({"trickle", [](quint16 port, Clock::time_point deadline) {
+    list.push_back({"trickle", plain([](quint16 port, Clock::time_point deadline) {
         TAttackSocket s(port);
         QByteArray start(4, '\0');
         qToBigEndian<quint32>(1000, start.data());
@@ -388,21 +400,40 @@ std::vector<TAttack> attacks(std::atomic<int> &orChainFaultHasSql)
             s.write(QByteArray(1, '\x84'), deadline);
         }
         waitUntil(deadline);
-    }});
+    })});
     // Wrong passwords against admin, one after the other as fast as they are answered.
-    list.push_back({"password_guessing", [](quint16 port, Clock::time_point deadline) {
-        TAttackSocket s(port);
+    // Wrong passwords against admin from four connections, each as fast as it is answered; the
+    // right one at the end must be refused as well (attack_password_guessing_right_password_refused).
+    list.push_back({"password_guessing", plain([](quint16 port, Clock::time_point window) {
+        // Guessing goes on past the window, so that the free failures are used up (each costs a
+        // password check of the server).
+        const auto deadline = window + std::chrono::seconds(6);
         const auto start = Clock::now();
-        int tried = 0;
-        for (quint64 id = 1; Clock::now() < deadline; ++id, ++tried) {
-            s.write(frameOf(id, kNevra, QStringLiteral("NevraLoginService"), QStringLiteral("Login2"),
-                            QUuid::createUuid().toString(), loginParams(QStringLiteral("palpite %1").arg(id))),
-                    deadline);
-            if (!s.readPacket(std::max(1, int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()))))
-                break;
+        std::atomic<int> answered{0};
+        std::vector<std::thread> guessers;
+        for (int g = 0; g < 4; ++g) {
+            guessers.emplace_back([&, g] {
+                TAttackSocket s(port);
+                for (quint64 id = 1; Clock::now() < deadline; ++id) {
+                    s.write(frameOf(id, kNevra, QStringLiteral("NevraLoginService"), QStringLiteral("Login2"),
+                                    QUuid::createUuid().toString(), loginParams(QStringLiteral("palpite %1 %2").arg(g).arg(id))),
+                            deadline);
+                    if (!s.readPacket(int(std::max<qint64>(1, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()))))
+                        break;
+                    ++answered;
+                }
+            });
         }
-        std::printf("attack_password_guessing_answered_per_s %.1f\n", double(tried) * 1000.0 / std::max(1.0, msSince(start)));
-    }});
+        for (auto &t : guessers)
+            t.join();
+        TAttackSocket s(port);
+        s.write(frameOf(1, kNevra, QStringLiteral("NevraLoginService"), QStringLiteral("Login2"), QUuid::createUuid().toString(),
+                        loginParams(kPassword)),
+                Clock::now() + std::chrono::seconds(5));
+        const auto last = s.readPacket(30'000);
+        std::printf("attack_password_guessing_answered_per_s %.1f\n", answered.load() * 1000.0 / std::max(1.0, msSince(start)));
+        std::printf("attack_password_guessing_right_password_refused %d\n", last && last->kind == TRpcPacketKind::pkFault ? 1 : 0);
+    })});
     return list;
 }
 
@@ -418,6 +449,7 @@ int main(int argc, char **argv)
     ::setrlimit(RLIMIT_NOFILE, &files);
 
     QTemporaryDir dir;
+    dir.setAutoRemove(qEnvironmentVariableIsEmpty("ORBENTA_BENCH_KEEP"));
     TServerChild server;
     if (!dir.isValid() || !server.start(dir.path())) {
         std::fprintf(stderr, "the server did not start\n");
@@ -433,11 +465,14 @@ int main(int argc, char **argv)
     double peakRss = server.peakRssMb();
 
     std::atomic<int> orChainFaultHasSql{-1};
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     for (const TAttack &attack : attacks(orChainFaultHasSql)) {
-        server.drain();
+        if (!only.isEmpty() && only != QLatin1String(attack.name))
+            continue;
         server.resetPeak();
+        const TAttack::Body body = attack.prepare(server.port());
         const auto deadline = Clock::now() + std::chrono::milliseconds(qint64(seconds * 1000));
-        std::thread attacker([&] { attack.run(server.port(), deadline); });
+        std::thread attacker([&] { body(deadline); });
         std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the attack under way
         const std::vector<double> latencies = workstation.callFor(seconds - 0.1);
         attacker.join();

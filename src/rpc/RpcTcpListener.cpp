@@ -218,13 +218,17 @@ struct TRpcPlainConnections
 // Nothing here waits on the client. Answers and events go out without blocking: what the socket
 // does not take at once waits in the connection's queue, written by a worker of the poller once
 // the socket takes bytes again; a client whose queue passes the bound is dropped. At most
-// MaxCallsInFlight requests of a connection run at once; then it is not read until one ends.
+// MaxCallsInFlight requests of a connection, of MaxBytesInFlight together, run at once; then it
+// is not read until one ends.
 class TRpcPlainConnection : public IRpcPeer,
                             public IRpcReadTarget,
                             public std::enable_shared_from_this<TRpcPlainConnection>
 {
 public:
     static constexpr int MaxCallsInFlight = 8;
+    // Requests of a connection whose calls run hold this many bytes at most (one always runs):
+    // a call costs a few times its request's size while it is decoded and served.
+    static constexpr qint64 MaxBytesInFlight = 8 * 1024 * 1024;
     // Buffer bytes a reader keeps without charge to the shared bound (small requests).
     static constexpr qsizetype FreeBuffer = 256 * 1024;
 
@@ -464,7 +468,7 @@ private:
     {
         std::optional<QString> trouble;
         m_paused = false;
-        while (m_inFlight.load() < MaxCallsInFlight) {
+        while (!fullLocked()) {
             std::optional<TRpcFrameReader::Item> item = m_reader.next();
             if (!item)
                 break;
@@ -478,16 +482,18 @@ private:
             if (!call)
                 continue; // a ping, answered, or a malformed frame, which closes the connection
             ++m_inFlight;
-            auto counted = [self = shared_from_this(), call = std::move(call)] {
+            const qint64 bytes = qint64(item->declaredSize);
+            m_bytesInFlight += bytes;
+            auto counted = [self = shared_from_this(), call = std::move(call), bytes] {
                 call();
-                self->callEnded();
+                self->callEnded(bytes);
             };
             if (first && !*first)
                 *first = std::move(counted);
             else
                 m_server.startCall(std::move(counted));
         }
-        m_paused = m_inFlight.load() >= MaxCallsInFlight;
+        m_paused = fullLocked();
         // The clock of a request runs from its first byte; frames waiting for a call to end
         // are not late.
         if (m_paused || m_reader.pendingBytes() == 0)
@@ -499,12 +505,18 @@ private:
 
     // After a call of this connection: one that was not read for having too many calls running
     // is read on.
-    void callEnded()
+    bool fullLocked() const
+    {
+        return m_inFlight.load() >= MaxCallsInFlight || (m_inFlight.load() > 0 && m_bytesInFlight >= MaxBytesInFlight);
+    }
+
+    void callEnded(qint64 bytes)
     {
         std::optional<QString> trouble;
         {
             QMutexLocker lock(&m_readMutex);
             --m_inFlight;
+            m_bytesInFlight -= bytes;
             if (m_closed || !m_paused)
                 return;
             try {
@@ -552,7 +564,8 @@ private:
     quint64 m_peerId = 0;
     quint64 m_watchId = 0; // set under the read lock
     bool m_closed = false;
-    bool m_paused = false; // not rearmed: MaxCallsInFlight calls run
+    bool m_paused = false; // not rearmed: fullLocked()
+    qint64 m_bytesInFlight = 0; // under the read lock
     std::atomic<int> m_inFlight{0};
     std::atomic<qint64> m_frameStarted{0}; // a request's first byte came (0: none waits)
     // Under the write lock: answers the socket did not take yet.
