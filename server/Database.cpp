@@ -189,8 +189,9 @@ TSqlQuery::TSqlQuery(TDatabase &db, const QString &sql, const QVariantList &valu
         // The statement goes to the log only: the message may reach a client as a fault.
         const QSqlError error = m_query.lastError();
         qCWarning(lcDatabaseStatements).noquote() << "statement failed:" << error.text() << "[" << sql << "]";
-        const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-        throw EDatabaseError(text.trimmed());
+        // The engine's first line only: PostgreSQL follows it with the statement's text.
+        const QString text = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
+        throw EDatabaseError(text.section(u'\n', 0, 0).trimmed());
     }
 }
 
