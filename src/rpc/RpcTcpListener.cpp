@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -513,23 +514,46 @@ private:
     void callEnded(qint64 bytes)
     {
         std::optional<QString> trouble;
+        bool logged = false;
         {
             QMutexLocker lock(&m_readMutex);
             --m_inFlight;
             m_bytesInFlight -= bytes;
             if (m_closed || !m_paused)
                 return;
-            try {
-                trouble = takeFramesLocked(nullptr);
-            } catch (const std::bad_alloc &) {
-                trouble = QStringLiteral("out of memory reading a request");
+            // Requests read before the client went away are not run for nobody.
+            if (std::optional<std::pair<QString, bool>> gone = goneLocked()) {
+                trouble = gone->first;
+                logged = gone->second;
+            } else {
+                try {
+                    trouble = takeFramesLocked(nullptr);
+                } catch (const std::bad_alloc &) {
+                    trouble = QStringLiteral("out of memory reading a request");
+                }
             }
             settleLocked();
             if (!trouble && !m_paused)
                 m_server.rearmDescriptor(m_watchId, m_fd);
         }
         if (trouble)
-            close(*trouble);
+            close(*trouble, logged);
+    }
+
+    // Why a connection not read for a while is over (shut by us, or closed by the client), with
+    // whether that was logged already; nothing while it is open.
+    std::optional<std::pair<QString, bool>> goneLocked()
+    {
+        {
+            QMutexLocker write(&m_writeMutex);
+            if (m_shutReason)
+                return std::make_pair(*m_shutReason, m_shutLogged);
+        }
+        char next = 0;
+        const ssize_t n = ::recv(int(m_fd), &next, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return std::make_pair(QStringLiteral("closed by the peer"), true);
+        return std::nullopt;
     }
 
     void armWritableLocked()

@@ -128,11 +128,13 @@ struct TLimitedServer : TTestServer
 {
     std::atomic<int> running{0};
     std::atomic<int> mostRunning{0};
+    std::atomic<int> held{0};
 
     explicit TLimitedServer(const TRpcListenerLimits &limits)
     {
         // Counts the calls running at once.
         service->addOperation(QStringLiteral("Hold"), [this](TRpcCall &call) {
+            ++held;
             const int now = ++running;
             for (int seen = mostRunning.load(); now > seen && !mostRunning.compare_exchange_weak(seen, now);) {
             }
@@ -273,4 +275,22 @@ TEST(RpcListenerLimits, PipelinedRequestsRunAFewAtATimeAndAllAreAnswered)
     EXPECT_EQ(ids.size(), Count);
     EXPECT_LE(server.mostRunning.load(), 8);
     EXPECT_GE(server.mostRunning.load(), 2); // they still run side by side
+}
+
+TEST(RpcListenerLimits, RequestsOfAClientThatLeftAreNotRun)
+{
+    TLimitedServer server(smallLimits());
+    {
+        TRawClient gone(server.port());
+        for (quint64 id = 1; id <= 40; ++id) {
+            TRpcParams params;
+            params.add(QStringLiteral("Ms"), RpcValue::fromInteger(50));
+            ASSERT_TRUE(gone.request(id, QStringLiteral("Hold"), params));
+        }
+        for (int i = 0; i < 200 && server.held.load() == 0; ++i)
+            QThread::msleep(10);
+    }
+    EXPECT_TRUE(server.waitForConnections(0));
+    server.server.waitForDone();
+    EXPECT_LE(server.held.load(), 16); // the calls under way when it left, not the 40
 }
