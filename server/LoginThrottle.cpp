@@ -7,7 +7,7 @@
 
 TLoginThrottle::TLoginThrottle(std::function<qint64()> clock, int maxConcurrentChecks)
     : m_clock(clock ? std::move(clock) : std::function<qint64()>([] { return QDeadlineTimer::current().deadline(); }))
-    , m_maxChecks(maxConcurrentChecks > 0 ? maxConcurrentChecks : std::clamp(QThread::idealThreadCount() / 2, 1, 4))
+    , m_maxChecks(maxConcurrentChecks > 0 ? maxConcurrentChecks : std::clamp(QThread::idealThreadCount() / 4, 1, 2))
 {
 }
 

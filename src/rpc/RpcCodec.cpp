@@ -567,15 +567,15 @@ struct TDescriptorSource
 
 qint64 TRpcFrameReader::readFrom(QIODevice &device)
 {
-    return readFromSource(TDeviceSource{device}, Unlimited);
+    return readFromSource(TDeviceSource{device}, Unlimited, std::numeric_limits<qint64>::max());
 }
 
 qint64 TRpcFrameReader::readFrom(qintptr descriptor, qsizetype maxCapacity)
 {
-    return readFromSource(TDescriptorSource{descriptor}, maxCapacity);
+    return readFromSource(TDescriptorSource{descriptor}, maxCapacity, ReadPerCall);
 }
 
-template <typename Source> qint64 TRpcFrameReader::readFromSource(const Source &source, qsizetype maxCapacity)
+template <typename Source> qint64 TRpcFrameReader::readFromSource(const Source &source, qsizetype maxCapacity, qint64 maxTotal)
 {
     // Reads in turns of 64 KiB, or of the rest of a frame whose header is in (a large payload is
     // read in place; see nextTurn), until a frame is complete or a turn comes back short: asking
@@ -592,13 +592,13 @@ template <typename Source> qint64 TRpcFrameReader::readFromSource(const Source &
                 return -1;
             skip(qsizetype(n));
             total += n;
-            if (n < want) {
+            if (n < want || total >= maxTotal) {
                 source.setLowWater(m_lowWater, 0);
                 return total;
             }
             continue;
         }
-        const qsizetype want = reserveTail(nextTurn(), maxCapacity);
+        const qsizetype want = qsizetype(qMin<qint64>(reserveTail(nextTurn(), maxCapacity), maxTotal - total));
         if (want <= 0) {
             source.setLowWater(m_lowWater, 0); // full: the socket must report what comes
             return total;
@@ -611,7 +611,7 @@ template <typename Source> qint64 TRpcFrameReader::readFromSource(const Source &
         // Stop at a short turn, a complete frame or an oversized header: next() deals with
         // the frame first.
         const qint64 missing = missingOfFirstFrame();
-        if (n < want || (pendingBytes() >= TRpcCodec::FrameHeaderSize && missing == 0)) {
+        if (n < want || (pendingBytes() >= TRpcCodec::FrameHeaderSize && missing == 0) || total >= maxTotal) {
             source.setLowWater(m_lowWater, missing);
             return total;
         }

@@ -96,6 +96,9 @@ public:
     // How far the buffer grows ahead of the bytes of a frame already in.
     static constexpr qsizetype ReserveAhead = 2 * 1024 * 1024;
     static constexpr qsizetype Unlimited = std::numeric_limits<qsizetype>::max();
+    // What one read of a descriptor takes at most: a sender streaming a large request does not
+    // keep its reader from the other connections.
+    static constexpr qint64 ReadPerCall = 2 * 1024 * 1024;
 
     struct Item
     {
@@ -113,7 +116,8 @@ public:
     // Reads what the device has straight into the buffer; the number of bytes read, -1 on error.
     qint64 readFrom(QIODevice &device);
     // The same from a connected socket's descriptor, without waiting; -1 also when the peer closed.
-    // The buffer is not grown above maxCapacity bytes (then nothing more is read while it is full).
+    // The buffer is not grown above maxCapacity bytes (then nothing more is read while it is full);
+    // at most ReadPerCall bytes are read.
     qint64 readFrom(qintptr descriptor, qsizetype maxCapacity = Unlimited);
     // The next complete frame, or an oversized one once its prefix is in; nothing when more bytes
     // are needed.
@@ -130,7 +134,7 @@ public:
     void clear();
 
 private:
-    template <typename Source> qint64 readFromSource(const Source &source, qsizetype maxCapacity);
+    template <typename Source> qint64 readFromSource(const Source &source, qsizetype maxCapacity, qint64 maxTotal);
     void compact();
     // Room for up to bytes more at the end, within maxCapacity; the room made (may be 0).
     qsizetype reserveTail(qsizetype bytes, qsizetype maxCapacity);

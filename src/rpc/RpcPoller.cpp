@@ -113,8 +113,12 @@ std::function<void()> TRpcPoller::waitForCall()
             target->writeReady();
             continue;
         }
-        if (std::function<void()> call = target->readReady())
-            return call;
+        // The reading itself runs as the pool's job: the waiter leaves the poller first, so
+        // another one stands here meanwhile (a large request may take its reader a while).
+        return [target = std::move(target)] {
+            if (std::function<void()> call = target->readReady())
+                call();
+        };
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // The sockets a server's workers read themselves (plain TCP connections): idle workers of the
-// pool wait here until one of them is readable, the one woken lets its target read what came,
-// and gets back the call the target read, which it then runs (see TRpcWorkerPool). A readable
+// pool wait here until one of them is readable; the one woken gets a job that lets its target
+// read what came and runs the call the target read (see TRpcWorkerPool), so the pool puts
+// another worker here before the reading starts when none would be left waiting. A readable
 // descriptor is reported to one waiter only and then not again until its target rearms it, so
 // a target is never read by two threads at once; a target that keeps a lock while it reads may
 // be closed from any other thread meanwhile.

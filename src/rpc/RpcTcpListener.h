@@ -29,7 +29,7 @@ struct TRpcListenerLimits
     int writeStallMs = 60'000;
     // The bytes all readers together hold for large requests still arriving; a connection whose
     // request finds no room is closed.
-    qint64 maxBufferedRequestBytes = 192 * 1024 * 1024;
+    qint64 maxBufferedRequestBytes = 128 * 1024 * 1024;
     // Answers and events waiting for a client that does not read; past this it is dropped.
     qint64 maxQueuedAnswerBytes = 48 * 1024 * 1024;
 };
