@@ -25,6 +25,8 @@ class TServerContext;
 struct TLoggedUser
 {
     QString userId;
+    // The session's reconnection secret (the wire record's SessionID), which only this client
+    // learns; it presents it to bind a new connection to the session (TLoginService::resume).
     QString sessionId;
     QString fullName;
     QList<TPrivilege> privileges;
@@ -51,6 +53,7 @@ struct TLoginRequest
     QString computer;   // the product login's computer name, the base login's machine address
     int module = 0;     // 0: the base library's login, which names no module
     QString peerAddress; // the connection's "host:port", for the throttling of failed logins
+    quint64 peerId = 0; // the connection the login came on; the session is bound to it
 };
 
 class TLoginService
@@ -60,7 +63,11 @@ public:
 
     // LoginService: Login, Login2 and Login3 differ only in what they return.
     TLoginResult login(const TLoginRequest &request);
-    void logout(const QString &clientId);
+    // Ends the session, when the connection peerId is one of its own (0: in-process, always).
+    void logout(const QString &clientId, quint64 peerId = 0);
+    // Binds the connection peerId to the session of clientId when secret is the one its login
+    // answered; false (logged) otherwise, and the client logs in again.
+    bool resume(const QString &clientId, const QString &secret, quint64 peerId);
     QString informacoesServidor() const;
     TLoginThrottle &throttle() { return m_throttle; }
 
@@ -69,7 +76,7 @@ public:
     static int compareVersions(const QString &a, const QString &b);
 
 private:
-    [[noreturn]] void refuse(const TLoginRequest &request, const QString &reason) const;
+    [[noreturn]] void refuse(const TLoginRequest &request, const QString &reason, bool knownUser) const;
     bool checkPassword(const std::optional<TUserRecord> &user, const QString &password);
     bool checkVersion(const TLoginRequest &request) const;
 

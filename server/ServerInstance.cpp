@@ -34,7 +34,8 @@ TServerInstance::TServerInstance(const TDatabaseUrl &url, TServerOptions options
     TMigrations::requireCurrent(*m_db);
     const QString keyPath = secretKeyPath(url, options);
     m_context = std::make_unique<TServerContext>(*m_db, std::move(options));
-    registerCoreProviders(m_registry, TSecretBox::fromKeyFile(keyPath));
+    m_context->setSecrets(TSecretBox::fromKeyFile(keyPath));
+    registerCoreProviders(m_registry, m_context->secrets());
     registerAdminProviders(m_registry);
     m_providers = std::make_unique<TProviderService>(*m_context, m_registry);
     m_login = std::make_unique<TLoginService>(*m_context);

@@ -99,6 +99,12 @@ void TCustomDmReport::DefinirPapelA4()
         p.setA4();
 }
 
+void TCustomDmReport::DefinirPagina(const QPageLayout &layout)
+{
+    for (TReportPage &p : m_layout.pages)
+        p.setPageLayout(layout);
+}
+
 void TCustomDmReport::setDataSource(const QString &name, IReportDataSource *source)
 {
     m_sources.insert(name, source);
@@ -148,6 +154,21 @@ void TCustomDmReport::setVariable(const QString &name, const QVariant &value)
     m_variables.insert(name, value);
 }
 
+QMap<QString, QStringList> TCustomDmReport::CamposDosDados() const
+{
+    QMap<QString, QStringList> out;
+    for (auto it = m_sources.cbegin(); it != m_sources.cend(); ++it)
+        out.insert(it.key(), it.value() ? it.value()->fieldNames() : QStringList());
+    return out;
+}
+
+QStringList TCustomDmReport::Variaveis() const
+{
+    QStringList out = m_variables.keys();
+    out.sort(Qt::CaseInsensitive);
+    return out;
+}
+
 void TCustomDmReport::setFrameRate(int framesPorSegundo, bool dropFrame)
 {
     m_framesPorSegundo = framesPorSegundo;
@@ -171,6 +192,14 @@ QString TCustomDmReport::NomeSeguro(const QString &nome, int maxLength)
 void TCustomDmReport::Editar(QWidget *parent)
 {
     TReportLayoutEditor::Executar(*this, parent);
+}
+
+bool TCustomDmReport::PodeVisualizarNoEditor() const
+{
+    for (const auto &source : m_dataSets)
+        if (!source->dataSet()->Active())
+            return false;
+    return true;
 }
 
 TPreparedReport TCustomDmReport::Preparar()

@@ -10,6 +10,7 @@
 //   report.Vincular(&cd, &musicas);
 //   if (!report.ExportarPDF(path, &erro)) MostrarErro(erro);
 
+#include "DotMatrixExport.h"
 #include "PreparedReport.h"
 #include "ReportDataSource.h"
 #include "ReportLayout.h"
@@ -17,6 +18,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QMap>
 #include <QObject>
 #include <QVariant>
 
@@ -81,6 +83,11 @@ public:
     // The editor's changes; raises EReportError for a layout that is not valid.
     void DefinirLayout(const TReportLayout &layout);
     void DefinirPapelA4();
+    // The preview's page set-up: paper, orientation and margins of every page (not stored).
+    void DefinirPagina(const QPageLayout &layout);
+    // How the dot-matrix export prints this report (a check form: no form feeds).
+    TDotMatrixOptions &OpcoesMatricial() { return m_opcoesMatricial; }
+    const TDotMatrixOptions &OpcoesMatricial() const { return m_opcoesMatricial; }
 
     void setDataSource(const QString &name, IReportDataSource *source);
     // Binds a client data set (the adapter is owned by the report); `somenteRegistroAtual` prints
@@ -90,6 +97,9 @@ public:
     // The data set bound under a name; null when none is.
     TDataSet *DataSet(const QString &name) const;
     void setVariable(const QString &name, const QVariant &value);
+    // What the designer lists: the bound data sets with their fields, and the variables.
+    QMap<QString, QStringList> CamposDosDados() const;
+    QStringList Variaveis() const;
     void setMeasurer(ITextMeasurer *measurer) { m_measurer = measurer; }
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     void setFrameRate(int framesPorSegundo, bool dropFrame);
@@ -108,6 +118,8 @@ public:
     void Visualizar(QWidget *parent = nullptr);
     // Opens the layout editor modally over this report's data.
     void Editar(QWidget *parent = nullptr);
+    // False when a bound data set is closed: the designer then offers no preview.
+    bool PodeVisualizarNoEditor() const;
 
     void setNomeDestinatario(const QString &nome) { m_nomeDestinatario = nome; }
     void setEnderecoDestinatario(const QString &endereco) { m_enderecoDestinatario = endereco; }
@@ -149,4 +161,5 @@ private:
     bool m_dropFrame = false;
     QString m_nomeDestinatario;
     QString m_enderecoDestinatario;
+    TDotMatrixOptions m_opcoesMatricial;
 };

@@ -22,6 +22,7 @@ struct TFunctionDef
     int minArgs;
     int maxArgs;
     const char *declaration;
+    const char *description;
     TFunction body;
 };
 
@@ -89,54 +90,70 @@ const QList<TFunctionDef> &functions()
 {
     static const QList<TFunctionDef> defs{
         {"ValorPorExtenso", 1, 1, "function ValorPorExtenso(Valor: Currency): string",
+         "Retorna a descrição por extenso do valor <Valor>.",
          [](const QVariantList &a, IReportContext &) -> QVariant {
              return TReportFunctions::ValorPorExtenso(ReportValue::toMoney(a.at(0)));
          }},
         {"PreencherComZeros", 2, 2, "function PreencherComZeros(Texto: String; QtdeZeros: Integer): String",
+         "Preeche o texto com zeros a esquerda.",
          [](const QVariantList &a, IReportContext &) -> QVariant {
              return TReportFunctions::PreencherComZeros(arg(a, 0), int(ReportValue::toInteger(a.at(1))));
          }},
         {"FormatarCEP", 1, 1, "function FormatarCEP(const CEP: string): string",
+         "Formata o valor do CEP",
          [](const QVariantList &a, IReportContext &) -> QVariant { return TReportFunctions::FormatarCEP(arg(a, 0)); }},
         {"FormatarCNPJ", 1, 1, "function FormatarCNPJ(const CNPJ: string): string",
+         "Formata o valor do CNPJ",
          [](const QVariantList &a, IReportContext &) -> QVariant { return TReportFunctions::FormatarCNPJ(arg(a, 0)); }},
         {"FormatarCPF", 1, 1, "function FormatarCPF(const CPF: string): string",
+         "Formata o valor do CPF",
          [](const QVariantList &a, IReportContext &) -> QVariant { return TReportFunctions::FormatarCPF(arg(a, 0)); }},
         {"FormatarCPFCNPJ", 1, 1, "function FormatarCPFCNPJ(const CPFCNPJ: string)",
+         "Formata o valor do CPF ou CNPJ",
          [](const QVariantList &a, IReportContext &) -> QVariant { return TReportFunctions::FormatarCPFCNPJ(arg(a, 0)); }},
         {"FormatarTimeCode", 1, 1, "function FormatarTimeCode(const TimeCode: integer): string",
+         "Formata um numero inteiro como timecode",
          [](const QVariantList &a, IReportContext &c) -> QVariant {
              return TReportFunctions::FormatarTimeCode(ReportValue::toInteger(a.at(0)), c.framesPorSegundo(), c.dropFrame());
          }},
         {"StartNewColumn", 0, 0, "function StartNewColumn: Integer",
+         "Inicia a impressão em uma nova coluna se a atual contiver valores. Retorna o número da nova coluna.",
          [](const QVariantList &, IReportContext &c) -> QVariant {
              if (c.lastColumnPrinted() == c.currentColumn())
                  c.startNewColumn();
              return qint64(c.currentColumn());
          }},
         {"SetCurrentY", 1, 1, "function SetCurrentY(Y: Extended): Extended",
+         "Altera posição Y de impressão",
          [](const QVariantList &a, IReportContext &c) -> QVariant {
              const double y = ReportValue::toDouble(a.at(0));
              c.setCurrentY(y);
              return y;
          }},
         {"IIF", 3, 3, "function IIF(Condicao: Boolean; Verdadeiro, Falso: Variant): Variant",
+         "Retorna <Verdadeiro> quando a condição vale e <Falso> quando não.",
          [](const QVariantList &a, IReportContext &) -> QVariant { return ReportValue::toBool(a.at(0)) ? a.at(1) : a.at(2); }},
         {"UpperCase", 1, 1, "function UpperCase(Texto: String): String",
+         "Retorna o texto em letras maiúsculas.",
          [](const QVariantList &a, IReportContext &) -> QVariant { return QLocale().toUpper(arg(a, 0)); }},
         {"LowerCase", 1, 1, "function LowerCase(Texto: String): String",
+         "Retorna o texto em letras minúsculas.",
          [](const QVariantList &a, IReportContext &) -> QVariant { return QLocale().toLower(arg(a, 0)); }},
         {"Trim", 1, 1, "function Trim(Texto: String): String",
+         "Retorna o texto sem os espaços do início e do fim.",
          [](const QVariantList &a, IReportContext &) -> QVariant { return arg(a, 0).trimmed(); }},
         {"Length", 1, 1, "function Length(Texto: String): Integer",
+         "Retorna o número de caracteres do texto.",
          [](const QVariantList &a, IReportContext &) -> QVariant { return qint64(arg(a, 0).size()); }},
         {"Copy", 3, 3, "function Copy(Texto: String; Inicio, Quantidade: Integer): String",
+         "Retorna <Quantidade> caracteres do texto a partir da posição <Inicio> (a primeira é 1).",
          [](const QVariantList &a, IReportContext &) -> QVariant {
              const qint64 start = qMax<qint64>(1, ReportValue::toInteger(a.at(1)));
              const qint64 n = qMax<qint64>(0, ReportValue::toInteger(a.at(2)));
              return arg(a, 0).mid(start - 1, n);
          }},
         {"FormatFloat", 2, 2, "function FormatFloat(Formato: String; Valor: Extended): String",
+         "Formata o valor com as casas decimais do formato (\"#,##0.00\": duas, agrupadas).",
          [](const QVariantList &a, IReportContext &) -> QVariant {
              // Only the decimals of the Delphi mask count: "#,##0.00" shows two, grouped.
              const QString mask = arg(a, 0);
@@ -146,6 +163,7 @@ const QList<TFunctionDef> &functions()
                                         QStringLiteral("n%1").arg(qBound(0, decimals, 4)));
          }},
         {"FormatDateTime", 2, 2, "function FormatDateTime(Formato: String; Data: TDateTime): String",
+         "Formata a data e a hora pelo formato (dd/mm/yyyy hh:nn).",
          [](const QVariantList &a, IReportContext &) -> QVariant {
              // Delphi's letters: m month (n minute after an hour), h hour.
              QString pattern = arg(a, 0);
@@ -155,8 +173,10 @@ const QList<TFunctionDef> &functions()
              return QLocale().toString(dt, pattern);
          }},
         {"DateToStr", 1, 1, "function DateToStr(Data: TDateTime): String",
+         "Retorna a data como dd/mm/aaaa.",
          [](const QVariantList &a, IReportContext &) -> QVariant { return ReportValue::toText(a.at(0), QStringLiteral("date:dd/MM/yyyy")); }},
         {"TimeToStr", 1, 1, "function TimeToStr(Hora: TDateTime): String",
+         "Retorna a hora como hh:mm:ss.",
          [](const QVariantList &a, IReportContext &) -> QVariant { return ReportValue::toText(a.at(0), QStringLiteral("time")); }},
     };
     return defs;
@@ -185,6 +205,36 @@ QVariant TReportFunctions::call(const QString &name, const QVariantList &args, I
     if (args.size() < f->minArgs || args.size() > f->maxArgs)
         throw EReportError(QStringLiteral("Número de argumentos inválido em %1.").arg(QLatin1String(f->name)));
     return f->body(args, context);
+}
+
+QList<TReportFunctionInfo> TReportFunctions::catalog()
+{
+    QList<TReportFunctionInfo> out;
+    for (const TFunctionDef &f : functions()) {
+        TReportFunctionInfo info{QString::fromLatin1(f.name), QString::fromUtf8(f.declaration),
+                                 QString::fromUtf8(f.description), {}};
+        // The call with a neutral value of each parameter's type, so the inserted memo prints
+        // at once: "function Copy(Texto: String; Inicio, Quantidade: Integer)" gives
+        // "Copy('', 0, 0)".
+        const QString decl = info.declaration;
+        const qsizetype open = decl.indexOf(u'('), close = decl.indexOf(u')');
+        QStringList args;
+        if (open >= 0 && close > open) {
+            for (const QString &group : decl.mid(open + 1, close - open - 1).split(u';')) {
+                const QString type = group.section(u':', 1).trimmed().toLower();
+                const QString value = type == QLatin1String("string") || type == QLatin1String("variant") ? QStringLiteral("''")
+                                      : type == QLatin1String("boolean")                                  ? QStringLiteral("True")
+                                      : type == QLatin1String("tdatetime")                                ? QStringLiteral("Date")
+                                                                                                          : QStringLiteral("0");
+                const qsizetype names = group.section(u':', 0, 0).split(u',').size();
+                for (qsizetype i = 0; i < names; ++i)
+                    args << value;
+            }
+        }
+        info.call = args.isEmpty() ? info.name : info.name + u'(' + args.join(QStringLiteral(", ")) + u')';
+        out << info;
+    }
+    return out;
 }
 
 QStringList TReportFunctions::declarations()

@@ -9,10 +9,21 @@
 
 #include "base/Currency.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
 class IReportContext;
+
+// A function as the layout designer lists it: its declaration, what it does, and a call that
+// prints as it stands (neutral arguments) for a memo inserted from the list.
+struct TReportFunctionInfo
+{
+    QString name;
+    QString declaration;
+    QString description;
+    QString call;
+};
 
 class TReportFunctions
 {
@@ -22,6 +33,7 @@ public:
     static QVariant call(const QString &name, const QVariantList &args, IReportContext &context);
     // Declarations of the functions for the layout editor's list.
     static QStringList declarations();
+    static QList<TReportFunctionInfo> catalog();
 
     // "" for zero; else the amount in Brazilian Portuguese words, in lower case, in brackets.
     static QString ValorPorExtenso(const TCurrency &valor);

@@ -76,6 +76,27 @@ double TReportPage::columnWidth() const
     return (printable - columnGap * (n - 1)) / n;
 }
 
+QPageLayout TReportPage::pageLayout() const
+{
+    return QPageLayout(QPageSize(QSizeF(width, height), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                       orientation == roLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(leftMargin, topMargin, rightMargin, bottomMargin), QPageLayout::Millimeter);
+}
+
+void TReportPage::setPageLayout(const QPageLayout &layout)
+{
+    // The paper as defined (a check form may be wider than tall); the orientation turns it.
+    const QSizeF s = layout.pageSize().size(QPageSize::Millimeter);
+    width = s.width();
+    height = s.height();
+    orientation = layout.orientation() == QPageLayout::Landscape ? roLandscape : roPortrait;
+    const QMarginsF m = layout.margins(QPageLayout::Millimeter);
+    leftMargin = m.left();
+    topMargin = m.top();
+    rightMargin = m.right();
+    bottomMargin = m.bottom();
+}
+
 TReportBand *TReportPage::band(const QString &bandName)
 {
     for (TReportBand &b : bands)

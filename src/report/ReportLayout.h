@@ -13,6 +13,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPageLayout>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,7 @@ struct TReportFont
     bool bold = false;
     bool italic = false;
     bool underline = false;
+    bool condensed = false; // dot-matrix printers: the condensed pitch (17 characters an inch)
     QColor color = Qt::black;
 
     bool operator==(const TReportFont &) const = default;
@@ -125,6 +127,9 @@ struct TReportPage
     double paperHeight() const { return orientation == roLandscape ? width : height; }
     double columnWidth() const;
     void setA4() { width = 210.0; height = 297.0; }
+    // The paper, orientation and margins as Qt's page set-up speaks of them, and back.
+    QPageLayout pageLayout() const;
+    void setPageLayout(const QPageLayout &layout);
 
     TReportBand *band(const QString &bandName);
     const TReportBand *band(const QString &bandName) const;

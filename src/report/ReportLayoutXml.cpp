@@ -230,6 +230,7 @@ private:
             o.font.bold = boolean(u"bold", false);
             o.font.italic = boolean(u"italic", false);
             o.font.underline = boolean(u"underline", false);
+            o.font.condensed = boolean(u"condensed", false);
             o.font.color = color(u"color", o.font.color);
             o.alignment = alignment(attr(u"align", QStringLiteral("left")), HAligns)
                           | alignment(attr(u"valign", QStringLiteral("top")), VAligns);
@@ -350,6 +351,8 @@ void writeObject(QXmlStreamWriter &w, const TReportObject &o)
         flag("bold", o.font.bold);
         flag("italic", o.font.italic);
         flag("underline", o.font.underline);
+        if (o.font.condensed)
+            flag("condensed", true);
         w.writeAttribute(QStringLiteral("color"), o.font.color.name());
         w.writeAttribute(QStringLiteral("align"), alignName(o.alignment, HAligns, 4, "left"));
         w.writeAttribute(QStringLiteral("valign"), alignName(o.alignment, VAligns, 3, "top"));

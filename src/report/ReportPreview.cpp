@@ -1,11 +1,18 @@
 #include "ReportPreview.h"
 
 #include "CustomReport.h"
+#include "DotMatrixExport.h"
+#include "ReportPageSetupDialog.h"
 #include "ReportRenderer.h"
 
 #include "base/Exceptions.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QPrinterInfo>
+#include <QRadioButton>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -68,7 +75,9 @@ TReportPreview::TReportPreview(QWidget *parent)
     auto *bar = new QToolBar(this);
     bar->addAction(tr("Imprimir"), this, &TReportPreview::printWithDialog);
     bar->addAction(tr("Exportar"), this, &TReportPreview::exportWithDialog);
+    bar->addAction(tr("Matricial..."), this, &TReportPreview::dotMatrixWithDialog);
     m_mailAction = bar->addAction(tr("Enviar por e-mail"), this, &TReportPreview::mail);
+    m_pageSetupAction = bar->addAction(tr("Configurar página"), this, &TReportPreview::pageSetupWithDialog);
     bar->addSeparator();
     bar->addAction(tr("Reduzir"), this, [this] { setZoom(m_zoom / 1.25); });
     bar->addAction(tr("Ampliar"), this, [this] { setZoom(m_zoom * 1.25); });
@@ -167,6 +176,8 @@ bool TReportPreview::exportTo(const QString &path, QString *error)
         return TReportRenderer::exportHtml(m_report, path, error);
     if (ext == QLatin1String("txt"))
         return TReportRenderer::exportText(m_report, path, error);
+    if (ext == QLatin1String("prn"))
+        return TDotMatrixExport::exportFile(m_report, path, m_source ? m_source->OpcoesMatricial() : TDotMatrixOptions(), error);
     if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("png"))
         return TReportRenderer::exportImages(m_report, path, 150, error).size() == m_report.pages.size();
     if (error)
@@ -191,6 +202,7 @@ void TReportPreview::refresh()
 {
     m_pageLabel->setText(pageCount() == 0 ? tr("0 de 0") : tr("%1 de %2").arg(m_page + 1).arg(pageCount()));
     m_mailAction->setEnabled(m_source && TCustomDmReport::hasMailer());
+    m_pageSetupAction->setEnabled(canSetUpPage());
     m_view->updateSize();
 }
 
@@ -199,7 +211,7 @@ void TReportPreview::exportWithDialog()
     const QString base = m_report.name.isEmpty() ? QStringLiteral("Anexo") : m_report.name;
     const QString path = QFileDialog::getSaveFileName(
         this, tr("Exportar"), base + QStringLiteral(".pdf"),
-        tr("PDF (*.pdf);;HTML (*.html);;Imagem JPEG (*.jpg);;Imagem PNG (*.png);;Texto (*.txt)"));
+        tr("PDF (*.pdf);;HTML (*.html);;Imagem JPEG (*.jpg);;Imagem PNG (*.png);;Texto (*.txt);;Matricial (*.prn)"));
     if (path.isEmpty())
         return;
     QString error;
@@ -227,4 +239,83 @@ void TReportPreview::mail()
     } catch (const EError &e) {
         QMessageBox::critical(this, windowTitle(), e.message());
     }
+}
+
+bool TReportPreview::canSetUpPage() const
+{
+    return !m_source.isNull();
+}
+
+bool TReportPreview::applyPageLayout(const QPageLayout &layout, QString *error)
+{
+    if (!m_source) {
+        if (error)
+            *error = tr("Esta visualização não pode ser configurada.");
+        return false;
+    }
+    const TReportLayout antes = m_source->Layout();
+    m_source->DefinirPagina(layout);
+    TPreparedReport report;
+    try {
+        report = m_source->Preparar();
+    } catch (const EError &e) {
+        // The pages stay as they were when the report cannot be laid out on the new paper.
+        m_source->DefinirLayout(antes);
+        if (error)
+            *error = e.message();
+        return false;
+    }
+    const int page = m_page;
+    setReport(report, m_source);
+    goToPage(page);
+    return true;
+}
+
+bool TReportPreview::printDotMatrix(const QString &queue, const QString &device, QString *error)
+{
+    const QByteArray bytes = TDotMatrixExport::render(m_report, m_source ? m_source->OpcoesMatricial() : TDotMatrixOptions());
+    if (!queue.trimmed().isEmpty())
+        return TDotMatrixPrinter::EnviarParaFila(queue.trimmed(), bytes, error);
+    return TDotMatrixPrinter::EnviarParaDispositivo(device, bytes, error);
+}
+
+void TReportPreview::pageSetupWithDialog()
+{
+    if (!m_source || m_source->Layout().pages.isEmpty())
+        return;
+    TReportPageSetupDialog dialog(m_source->Layout().pages.first().pageLayout(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString error;
+    if (!applyPageLayout(dialog.pageLayout(), &error))
+        QMessageBox::critical(this, windowTitle(), error);
+}
+
+void TReportPreview::dotMatrixWithDialog()
+{
+    QDialog dialog(this);
+    dialog.setWindowTitle(tr("Impressão matricial"));
+    auto *paraFila = new QRadioButton(tr("Fila de impressão:"));
+    auto *fila = new QComboBox;
+    fila->setEditable(true);
+    fila->addItems(QPrinterInfo::availablePrinterNames());
+    auto *paraDispositivo = new QRadioButton(tr("Dispositivo ou arquivo:"));
+    auto *dispositivo = new QLineEdit(QStringLiteral("/dev/usb/lp0"));
+    (fila->count() > 0 ? paraFila : paraDispositivo)->setChecked(true);
+    auto *form = new QFormLayout;
+    form->addRow(paraFila, fila);
+    form->addRow(paraDispositivo, dispositivo);
+    auto *botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(botoes, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(botoes, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addLayout(form);
+    layout->addWidget(botoes);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString error;
+    const bool ok = paraFila->isChecked() ? printDotMatrix(fila->currentText(), {}, &error)
+                                          : printDotMatrix({}, dispositivo->text(), &error);
+    if (!ok)
+        QMessageBox::critical(this, windowTitle(), error);
 }

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPageLayout;
 class QLineEdit;
 class QScrollArea;
 class QAction;
@@ -39,8 +40,15 @@ public:
     bool find(const QString &text);
     QRectF highlight() const { return m_highlight; }
 
-    // The export by the file's extension: .pdf, .html, .txt, .jpg or .png.
+    // The export by the file's extension: .pdf, .html, .txt, .jpg, .png or .prn (dot-matrix).
     bool exportTo(const QString &path, QString *error = nullptr);
+
+    // Page set-up: the report's pages get the paper, orientation and margins and are prepared
+    // again. Only a preview of a report (not of a bare page model) can; false with the reason.
+    bool canSetUpPage() const;
+    bool applyPageLayout(const QPageLayout &layout, QString *error = nullptr);
+    // The pages as dot-matrix text, raw to a CUPS queue or to a device or file (one of the two).
+    bool printDotMatrix(const QString &queue, const QString &device, QString *error = nullptr);
 
     static void Executar(const TPreparedReport &report, TCustomDmReport *source, QWidget *parent);
 
@@ -52,6 +60,8 @@ private:
     void exportWithDialog();
     void printWithDialog();
     void mail();
+    void pageSetupWithDialog();
+    void dotMatrixWithDialog();
 
     TPreparedReport m_report;
     QPointer<TCustomDmReport> m_source;
@@ -66,4 +76,5 @@ private:
     QLabel *m_pageLabel = nullptr;
     QLineEdit *m_findEdit = nullptr;
     QAction *m_mailAction = nullptr;
+    QAction *m_pageSetupAction = nullptr;
 };

@@ -35,6 +35,8 @@ QFont reportQFont(const TReportFont &font)
     f.setBold(font.bold);
     f.setItalic(font.italic);
     f.setUnderline(font.underline);
+    if (font.condensed)
+        f.setStretch(QFont::Condensed);
     return f;
 }
 

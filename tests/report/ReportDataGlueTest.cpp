@@ -3,12 +3,15 @@
 #include "report/CDReport.h"
 #include "report/DadosEmpresaReport.h"
 #include "report/DataSetReportSource.h"
+#include "report/ReportLayoutEditor.h"
+#include "report/ReportPreview.h"
 #include "report/TextoReport.h"
 
 #include "core/AppRegistry.h"
 #include "data/DataSet.h"
 
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +77,24 @@ TEST_F(TCdFixture, CdSheetPrintsTheCurrentCdAndEverySongWithoutMovingTheCd)
     EXPECT_TRUE(dump.contains(QStringLiteral("Músicas")));
     EXPECT_EQ(cds.RecNo(), 2);
     EXPECT_EQ(report.Nome(), QStringLiteral("Impressão de CD"));
+}
+
+TEST_F(TCdFixture, TheDesignerOverAClosedDataSetOffersNoPreview)
+{
+    TDmCDReport report;
+    report.setMeasurer(&measurer);
+    report.Vincular(&cds, &musicas);
+    {
+        TReportLayoutEditor editor(report);
+        EXPECT_TRUE(editor.ErroPreview().isEmpty()) << qPrintable(editor.ErroPreview());
+        EXPECT_EQ(editor.Preview()->pageCount(), 1);
+    }
+    musicas.Close();
+    TReportLayoutEditor editor(report);
+    EXPECT_EQ(editor.ErroPreview(), QStringLiteral("Os dados do relatório não estão abertos: não há visualização."));
+    EXPECT_EQ(editor.Preview()->pageCount(), 0);
+    // The layout is still designed and its fields listed.
+    EXPECT_FALSE(editor.ListaDados()->findItems(QStringLiteral("FAIXACD"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
 }
 
 TEST_F(TCdFixture, ControlsAreDisabledWhileExportingAndEnabledAfterwardsAlsoOnFailure)
