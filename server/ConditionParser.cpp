@@ -27,10 +27,15 @@ struct TToken
 
 QList<TToken> tokenize(const QString &s)
 {
+    if (s.size() > TConditionParser::MaxLength)
+        refuse(QStringLiteral("texto longo demais (%1 caracteres, no máximo %2)").arg(s.size()).arg(TConditionParser::MaxLength), 0);
     QList<TToken> out;
     int i = 0;
+    int depth = 0;
     const int n = int(s.size());
     while (i < n) {
+        if (out.size() >= TConditionParser::MaxTokens)
+            refuse(QStringLiteral("itens demais"), i);
         const QChar c = s[i];
         if (c.isSpace()) {
             ++i;
@@ -89,8 +94,11 @@ QList<TToken> tokenize(const QString &s)
             if (!ident.match(t.text).hasMatch())
                 refuse(QStringLiteral("nome inválido"), start);
         } else if (c == u'(') {
+            if (++depth > TConditionParser::MaxDepth)
+                refuse(QStringLiteral("aninhamento profundo demais"), i);
             t.kind = TTok::LParen, ++i;
         } else if (c == u')') {
+            --depth;
             t.kind = TTok::RParen, ++i;
         } else if (c == u',') {
             t.kind = TTok::Comma, ++i;
@@ -179,7 +187,7 @@ private:
     }
     QString bind(const QVariant &v)
     {
-        if (m_values.size() >= TConditionParser::MaxValues)
+        if (m_values.size() >= TConditionParser::MaxBoundValues)
             refuse(QStringLiteral("valores demais"), peek().pos);
         m_values.append(v);
         return QStringLiteral("?");
@@ -188,23 +196,35 @@ private:
     QString orExpr()
     {
         QString sql = andExpr();
-        while (acceptWord("OR"))
+        while (acceptWord("OR")) {
+            countOperator();
             sql += QStringLiteral(" OR ") + andExpr();
+        }
         return sql;
     }
     QString andExpr()
     {
         QString sql = notExpr();
-        while (acceptWord("AND"))
+        while (acceptWord("AND")) {
+            countOperator();
             sql += QStringLiteral(" AND ") + notExpr();
+        }
         return sql;
+    }
+    // Each AND, OR and NOT deepens the engine's expression tree by one.
+    void countOperator()
+    {
+        if (++m_operators > TConditionParser::MaxOperators)
+            refuse(QStringLiteral("condições demais (no máximo %1 operadores)").arg(TConditionParser::MaxOperators), peek().pos);
     }
     QString notExpr()
     {
-        if (++m_depth > 200)
+        // Parentheses (bounded while tokenising) and NOTs (counted) nest here; this guards the stack.
+        if (++m_depth > TConditionParser::MaxDepth + TConditionParser::MaxOperators + 1)
             refuse(QStringLiteral("aninhamento profundo demais"), peek().pos);
         QString sql;
         if (acceptWord("NOT")) {
+            countOperator();
             sql = QStringLiteral("NOT ") + notExpr();
         } else if (peek().kind == TTok::LParen) {
             ++m_i;
@@ -512,6 +532,7 @@ private:
     QList<TToken> m_t;
     int m_i = 0;
     int m_depth = 0;
+    int m_operators = 0;
     QVariantList m_values;
 };
 

@@ -46,6 +46,15 @@ public:
     static constexpr int InlineInLimit = 200;
     // Upper bound on the items of one condition text (the client cuts lists into groups of 1501).
     static constexpr int MaxValues = 50000;
+    // Bounds a text meets before it costs more than its own size: its length, checked first, and
+    // the nesting of its parentheses and the number of its items, checked while it is cut into
+    // items. The values bound and the AND/OR/NOT operators stay well below what either engine
+    // takes (SQLite: 32766 parameters and an expression depth of 1000).
+    static constexpr int MaxLength = 1024 * 1024;
+    static constexpr int MaxDepth = 100;
+    static constexpr int MaxTokens = 2 * MaxValues + 20000;
+    static constexpr int MaxBoundValues = 10000;
+    static constexpr int MaxOperators = 300;
 
     TConditionParser(QList<TConditionColumn> columns, const TSqlDialect &dialect);
 

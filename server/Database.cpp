@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QSet>
 #include <QSqlDriver>
@@ -188,6 +189,8 @@ QSqlDatabase TDatabase::open(const QString &name) const
     return db;
 }
 
+Q_LOGGING_CATEGORY(lcDatabaseStatements, "orbenta.server.database")
+
 TSqlQuery::TSqlQuery(TDatabase &db, const QString &sql, const QVariantList &values)
     : m_query(db.connection())
 {
@@ -204,8 +207,14 @@ TSqlQuery::TSqlQuery(TDatabase &db, const QString &sql, const QVariantList &valu
             ok = m_query.exec();
         }
     }
-    if (!ok)
-        throw EDatabaseError(QStringLiteral("%1 [%2]").arg(m_query.lastError().text(), sql));
+    if (!ok) {
+        // The statement goes to the log only: the message may reach a client as a fault.
+        const QSqlError error = m_query.lastError();
+        qCWarning(lcDatabaseStatements).noquote() << "statement failed:" << error.text() << "[" << sql << "]";
+        // The engine's first line only: PostgreSQL follows it with the statement's text.
+        const QString text = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
+        throw EDatabaseError(text.section(u'\n', 0, 0).trimmed());
+    }
 }
 
 void TSqlQuery::exec(TDatabase &db, const QString &sql, const QVariantList &values)

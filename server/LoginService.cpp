@@ -66,10 +66,10 @@ void TLoginService::refuse(const TLoginRequest &request, const QString &reason, 
 bool TLoginService::checkPassword(const std::optional<TUserRecord> &user, const QString &password)
 {
     if (user)
-        return m_context.hasher().verify(user->senhaHash, password);
+        return m_throttle.check([&] { return m_context.hasher().verify(user->senhaHash, password); });
     // An unknown name costs as much time as a wrong password.
     std::call_once(m_dummyOnce, [this] { m_dummyHash = m_context.hasher().hash(QStringLiteral("unknown user")); });
-    m_context.hasher().verify(m_dummyHash, password);
+    m_throttle.check([&] { return m_context.hasher().verify(m_dummyHash, password); });
     return false;
 }
 
@@ -97,8 +97,15 @@ TLoginResult TLoginService::login(const TLoginRequest &request)
     const std::optional<TUserRecord> user = users.findByName(request.userName);
     if (request.module < 0 || request.module > 8)
         refuse(request, QStringLiteral("unknown module %1").arg(request.module), user.has_value());
-    if (!checkPassword(user, request.password))
+    const QString address = TLoginThrottle::hostOf(request.peerAddress);
+    if (const qint64 wait = m_throttle.waitBefore(request.userName, address); wait > 0)
+        refuse(request, QStringLiteral("too many failed logins of this name or address, %1 ms to wait").arg(wait),
+               user.has_value());
+    if (!checkPassword(user, request.password)) {
+        m_throttle.failed(request.userName, address);
         refuse(request, user ? QStringLiteral("wrong password") : QStringLiteral("unknown user"), user.has_value());
+    }
+    m_throttle.succeeded(request.userName, address);
     if (!user->ativo)
         refuse(request, QStringLiteral("inactive user"), true);
     if (request.module > 0 && !users.hasRight(user->codigo, QString(), request.module))

@@ -5,7 +5,8 @@
 // Argon2id hash, the product login's module right (ModuloID, 1 to 8) is held in some company,
 // and the client's version is not older than the server requires. A refusal is ELoginError
 // with the one message the login form shows, whatever the reason, so that a caller learns
-// nothing about which part was wrong; the reason goes to the server's log.
+// nothing about which part was wrong; the reason goes to the server's log. Repeated failures of
+// a name or an address are throttled (TLoginThrottle): refused at once with the same message.
 //
 //   TLoginService login(context);
 //   TLoginResult r = login.login3(clientId, "maria", password, "0.1.0", "PC-01");
@@ -13,6 +14,7 @@
 #include <QList>
 #include <QString>
 
+#include "LoginThrottle.h"
 #include "UserStore.h"
 
 #include <mutex>
@@ -50,6 +52,7 @@ struct TLoginRequest
     QString clientVersion;
     QString computer;   // the product login's computer name, the base login's machine address
     int module = 0;     // 0: the base library's login, which names no module
+    QString peerAddress; // the connection's "host:port", for the throttling of failed logins
     quint64 peerId = 0; // the connection the login came on; the session is bound to it
 };
 
@@ -66,6 +69,7 @@ public:
     // answered; false (logged) otherwise, and the client logs in again.
     bool resume(const QString &clientId, const QString &secret, quint64 peerId);
     QString informacoesServidor() const;
+    TLoginThrottle &throttle() { return m_throttle; }
 
     // Dotted version texts compared number by number ("0.10.0" > "0.9.3"); a text that is not
     // a version counts as older than every version.
@@ -77,6 +81,7 @@ private:
     bool checkVersion(const TLoginRequest &request) const;
 
     TServerContext &m_context;
+    TLoginThrottle m_throttle;
     std::once_flag m_dummyOnce;
     QByteArray m_dummyHash;
 };

@@ -200,6 +200,7 @@ void TRemoteServices::registerLibRO()
         r.userName = call.in().asString(QStringLiteral("UserName"));
         r.password = call.in().asString(QStringLiteral("Password"));
         r.clientVersion = call.in().asString(QStringLiteral("ClientVersion"));
+        r.peerAddress = call.context().peerAddress;
         r.peerId = call.context().peerId;
         if (withMac)
             r.computer = call.in().asString(QStringLiteral("MacAddress"));
@@ -308,6 +309,7 @@ void TRemoteServices::registerNevraLibrary()
         r.module = call.in().asInteger(QStringLiteral("ModuloID"));
         r.computer = call.in().asString(QStringLiteral("NomeComputador"));
         r.clientVersion = call.in().asString(QStringLiteral("VersaoCliente"));
+        r.peerAddress = call.context().peerAddress;
         r.peerId = call.context().peerId;
         // The base login has module 0; the product login always names one.
         if (r.module == 0)

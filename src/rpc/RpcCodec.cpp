@@ -480,12 +480,33 @@ void TRpcFrameReader::skip(qsizetype bytes)
     m_skipRemaining -= drop;
 }
 
-char *TRpcFrameReader::reserveTail(qsizetype bytes)
+qsizetype TRpcFrameReader::reserveTail(qsizetype bytes, qsizetype maxCapacity)
 {
     compact();
-    if (m_size + bytes > m_buffer.size())
-        m_buffer.resize(qMax(m_size + bytes, qMin<qsizetype>(m_buffer.size() * 2, m_size + bytes + (1 << 20))));
-    return m_buffer.data() + m_size;
+    const qsizetype have = m_buffer.capacity();
+    if (m_size + bytes > have && have < maxCapacity) {
+        const qsizetype grown = qMax(m_size + bytes, qMin<qsizetype>(have * 2, m_size + bytes + (1 << 20)));
+        m_buffer.reserve(qMin(grown, maxCapacity));
+    }
+    if (m_buffer.size() < m_buffer.capacity())
+        m_buffer.resize(m_buffer.capacity());
+    return qMin(bytes, m_buffer.size() - m_size);
+}
+
+// A turn of 64 KiB, or the rest of a frame whose header is in, but not more than the bytes of it
+// already in (and ReserveAhead): an announced size alone never makes the buffer large.
+qsizetype TRpcFrameReader::nextTurn() const
+{
+    constexpr qsizetype Turn = 65536;
+    const qsizetype ahead = qMax(ReserveAhead, pendingBytes());
+    return qMax<qsizetype>(Turn, qMin<qsizetype>(qsizetype(missingOfFirstFrame()), ahead));
+}
+
+qsizetype TRpcFrameReader::wantedCapacity() const
+{
+    if (m_skipRemaining > 0)
+        return m_buffer.capacity();
+    return qMax(m_buffer.capacity(), pendingBytes() + nextTurn());
 }
 
 void TRpcFrameReader::append(const QByteArray &bytes)
@@ -498,7 +519,8 @@ void TRpcFrameReader::append(const QByteArray &bytes)
     const qsizetype rest = bytes.size() - offset;
     if (rest <= 0)
         return;
-    std::memcpy(reserveTail(rest), bytes.constData() + offset, size_t(rest));
+    reserveTail(rest, Unlimited);
+    std::memcpy(m_buffer.data() + m_size, bytes.constData() + offset, size_t(rest));
     m_size += rest;
 }
 
@@ -545,18 +567,18 @@ struct TDescriptorSource
 
 qint64 TRpcFrameReader::readFrom(QIODevice &device)
 {
-    return readFromSource(TDeviceSource{device});
+    return readFromSource(TDeviceSource{device}, Unlimited, std::numeric_limits<qint64>::max());
 }
 
-qint64 TRpcFrameReader::readFrom(qintptr descriptor)
+qint64 TRpcFrameReader::readFrom(qintptr descriptor, qsizetype maxCapacity)
 {
-    return readFromSource(TDescriptorSource{descriptor});
+    return readFromSource(TDescriptorSource{descriptor}, maxCapacity, ReadPerCall);
 }
 
-template <typename Source> qint64 TRpcFrameReader::readFromSource(const Source &source)
+template <typename Source> qint64 TRpcFrameReader::readFromSource(const Source &source, qsizetype maxCapacity, qint64 maxTotal)
 {
-    // Reads in turns of 64 KiB, or of the whole rest of a frame whose header is in (a large
-    // payload is read in place), until a frame is complete or a turn comes back short: asking
+    // Reads in turns of 64 KiB, or of the rest of a frame whose header is in (a large payload is
+    // read in place; see nextTurn), until a frame is complete or a turn comes back short: asking
     // the kernel first how much is waiting would cost a call of its own. A read is always tried:
     // an unbuffered socket learns that the peer closed only from one.
     constexpr qsizetype Turn = 65536;
@@ -570,15 +592,18 @@ template <typename Source> qint64 TRpcFrameReader::readFromSource(const Source &
                 return -1;
             skip(qsizetype(n));
             total += n;
-            if (n < want) {
+            if (n < want || total >= maxTotal) {
                 source.setLowWater(m_lowWater, 0);
                 return total;
             }
             continue;
         }
-        const qsizetype want = qMax<qsizetype>(Turn, qsizetype(missingOfFirstFrame()));
-        char *tail = reserveTail(want);
-        const qint64 n = source.read(tail, want);
+        const qsizetype want = qsizetype(qMin<qint64>(reserveTail(nextTurn(), maxCapacity), maxTotal - total));
+        if (want <= 0) {
+            source.setLowWater(m_lowWater, 0); // full: the socket must report what comes
+            return total;
+        }
+        const qint64 n = source.read(m_buffer.data() + m_size, want);
         if (n < 0)
             return -1;
         m_size += qsizetype(n);
@@ -586,7 +611,7 @@ template <typename Source> qint64 TRpcFrameReader::readFromSource(const Source &
         // Stop at a short turn, a complete frame or an oversized header: next() deals with
         // the frame first.
         const qint64 missing = missingOfFirstFrame();
-        if (n < want || (pendingBytes() >= TRpcCodec::FrameHeaderSize && missing == 0)) {
+        if (n < want || (pendingBytes() >= TRpcCodec::FrameHeaderSize && missing == 0) || total >= maxTotal) {
             source.setLowWater(m_lowWater, missing);
             return total;
         }

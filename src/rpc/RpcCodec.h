@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QIODevice>
 
+#include <limits>
 #include <optional>
 
 // A frame ready to be written: its bytes in order, where a large binary value is not copied into
@@ -81,7 +82,9 @@ QByteArray rpcSharedBytes(const QByteArray &whole, qsizetype offset, qsizetype s
 // keeps its first bytes (enough to read the request id), skips the rest and reports it. The
 // buffer is reused from frame to frame: the payload of a small frame points into it and is
 // valid until the next call of the reader, so it is decoded at once. A frame of HandOverFrom
-// bytes or more takes the buffer with it, and its payload may be kept.
+// bytes or more takes the buffer with it, and its payload may be kept. The buffer grows as the
+// bytes arrive (at most ReserveAhead beyond them, or as much as is in), never to the size a header
+// merely announces.
 class TRpcFrameReader
 {
 public:
@@ -90,6 +93,12 @@ public:
     // While this much or more of a frame is still to come, a socket's reader holds back its
     // wake-ups (the socket's receive low-water mark).
     static constexpr qint64 LowWaterFrom = 64 * 1024;
+    // How far the buffer grows ahead of the bytes of a frame already in.
+    static constexpr qsizetype ReserveAhead = 2 * 1024 * 1024;
+    static constexpr qsizetype Unlimited = std::numeric_limits<qsizetype>::max();
+    // What one read of a descriptor takes at most: a sender streaming a large request does not
+    // keep its reader from the other connections.
+    static constexpr qint64 ReadPerCall = 2 * 1024 * 1024;
 
     struct Item
     {
@@ -107,7 +116,9 @@ public:
     // Reads what the device has straight into the buffer; the number of bytes read, -1 on error.
     qint64 readFrom(QIODevice &device);
     // The same from a connected socket's descriptor, without waiting; -1 also when the peer closed.
-    qint64 readFrom(qintptr descriptor);
+    // The buffer is not grown above maxCapacity bytes (then nothing more is read while it is full);
+    // at most ReadPerCall bytes are read.
+    qint64 readFrom(qintptr descriptor, qsizetype maxCapacity = Unlimited);
     // The next complete frame, or an oversized one once its prefix is in; nothing when more bytes
     // are needed.
     std::optional<Item> next();
@@ -115,12 +126,19 @@ public:
     qsizetype pendingBytes() const { return m_size - m_pos; }
     // Bytes still to come of the frame at the front (0: its header is not in, or it is whole).
     qint64 missingOfFirstFrame() const;
+    // The bytes the buffer holds allocated, and what it would grow to for the next read.
+    qsizetype capacity() const { return m_buffer.capacity(); }
+    qsizetype wantedCapacity() const;
+    // The bytes held fill the buffer: it must grow before more can be read.
+    bool isFull() const { return m_size >= m_buffer.capacity() && m_pos == 0; }
     void clear();
 
 private:
-    template <typename Source> qint64 readFromSource(const Source &source);
+    template <typename Source> qint64 readFromSource(const Source &source, qsizetype maxCapacity, qint64 maxTotal);
     void compact();
-    char *reserveTail(qsizetype bytes);
+    // Room for up to bytes more at the end, within maxCapacity; the room made (may be 0).
+    qsizetype reserveTail(qsizetype bytes, qsizetype maxCapacity);
+    qsizetype nextTurn() const;
     void skip(qsizetype bytes);
 
     quint64 m_max;

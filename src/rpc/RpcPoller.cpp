@@ -8,6 +8,11 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+namespace {
+// Marks the events of a writing duplicate; ids count up from 1 and never reach it.
+constexpr quint64 WritableBit = quint64(1) << 63;
+} // namespace
+
 TRpcPoller::TRpcPoller()
 {
     m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
@@ -54,6 +59,20 @@ void TRpcPoller::rearm(quint64 id, qintptr descriptor)
     ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, int(descriptor), &ev);
 }
 
+void TRpcPoller::watchWritable(quint64 id, qintptr writeDescriptor)
+{
+    epoll_event ev{};
+    ev.events = EPOLLOUT | EPOLLONESHOT;
+    ev.data.u64 = id | WritableBit;
+    QMutexLocker lock(&m_mutex);
+    if (!m_targets.contains(id))
+        return;
+    const bool added = m_writeDescriptors.contains(id);
+    if (!added)
+        m_writeDescriptors.insert(id, writeDescriptor);
+    ::epoll_ctl(m_epoll, added ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, int(writeDescriptor), &ev);
+}
+
 void TRpcPoller::remove(quint64 id, qintptr descriptor)
 {
     std::shared_ptr<IRpcReadTarget> target; // released outside the lock
@@ -61,6 +80,10 @@ void TRpcPoller::remove(quint64 id, qintptr descriptor)
     target = m_targets.take(id);
     if (target)
         ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, int(descriptor), nullptr);
+    if (const auto it = m_writeDescriptors.constFind(id); it != m_writeDescriptors.cend()) {
+        ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, int(it.value()), nullptr);
+        m_writeDescriptors.erase(it);
+    }
 }
 
 std::function<void()> TRpcPoller::waitForCall()
@@ -78,15 +101,24 @@ std::function<void()> TRpcPoller::waitForCall()
                 continue; // another waiter took that one
             return {};
         }
+        const bool writable = (ev.data.u64 & WritableBit) != 0;
         std::shared_ptr<IRpcReadTarget> target;
         {
             QMutexLocker lock(&m_mutex);
-            target = m_targets.value(ev.data.u64);
+            target = m_targets.value(ev.data.u64 & ~WritableBit);
         }
         if (!target)
             continue;
-        if (std::function<void()> call = target->readReady())
-            return call;
+        if (writable) {
+            target->writeReady();
+            continue;
+        }
+        // The reading itself runs as the pool's job: the waiter leaves the poller first, so
+        // another one stands here meanwhile (a large request may take its reader a while).
+        return [target = std::move(target)] {
+            if (std::function<void()> call = target->readReady())
+                call();
+        };
     }
 }
 

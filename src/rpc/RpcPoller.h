@@ -1,8 +1,9 @@
 #pragma once
 
 // The sockets a server's workers read themselves (plain TCP connections): idle workers of the
-// pool wait here until one of them is readable, the one woken lets its target read what came,
-// and gets back the call the target read, which it then runs (see TRpcWorkerPool). A readable
+// pool wait here until one of them is readable; the one woken gets a job that lets its target
+// read what came and runs the call the target read (see TRpcWorkerPool), so the pool puts
+// another worker here before the reading starts when none would be left waiting. A readable
 // descriptor is reported to one waiter only and then not again until its target rearms it, so
 // a target is never read by two threads at once; a target that keeps a lock while it reads may
 // be closed from any other thread meanwhile.
@@ -22,6 +23,9 @@ public:
     // rearms the descriptor (TRpcPoller::rearm) unless it closed it, and returns the first call
     // read, or nothing.
     virtual std::function<void()> readReady() = 0;
+    // The descriptor given to TRpcPoller::watchWritable takes bytes again (or the peer is gone):
+    // writes what waits, without blocking, and asks again while something is left.
+    virtual void writeReady() {}
 };
 
 class TRpcPoller : public IRpcCallSource
@@ -37,8 +41,11 @@ public:
     quint64 add(qintptr descriptor, std::shared_ptr<IRpcReadTarget> target);
     // Reports the descriptor again once it is readable; by its target, while it still is open.
     void rearm(quint64 id, qintptr descriptor);
-    // Before the descriptor is closed. A target whose readiness was just seen may still be read
-    // once: it finds itself closed.
+    // Reports once, to the target's writeReady(), that this second descriptor of the same
+    // socket (a duplicate, so that reading and writing are watched apart) takes bytes again.
+    void watchWritable(quint64 id, qintptr writeDescriptor);
+    // Before the descriptor (and its writing duplicate) is closed. A target whose readiness was
+    // just seen may still be read once: it finds itself closed.
     void remove(quint64 id, qintptr descriptor);
 
     std::function<void()> waitForCall() override;
@@ -49,5 +56,6 @@ private:
     int m_wakeFd = -1;
     QMutex m_mutex;
     QHash<quint64, std::shared_ptr<IRpcReadTarget>> m_targets;
+    QHash<quint64, qintptr> m_writeDescriptors; // watched for writing at least once
     quint64 m_nextId = 1; // 0 names the wake-up descriptor
 };

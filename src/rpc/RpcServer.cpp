@@ -191,6 +191,17 @@ quint64 TRpcServer::watchDescriptor(qintptr descriptor, std::shared_ptr<IRpcRead
     return id;
 }
 
+void TRpcServer::watchWritable(quint64 watchId, qintptr writeDescriptor)
+{
+    m_poller.watchWritable(watchId, writeDescriptor);
+    m_pool->ensureLeader();
+}
+
+void TRpcServer::startCall(std::function<void()> call)
+{
+    m_pool->start(std::move(call));
+}
+
 void TRpcServer::unwatchDescriptor(quint64 watchId, qintptr descriptor)
 {
     m_poller.remove(watchId, descriptor);

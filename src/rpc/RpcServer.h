@@ -146,6 +146,10 @@ public:
     // the target rearms it after each read.
     quint64 watchDescriptor(qintptr descriptor, std::shared_ptr<IRpcReadTarget> target);
     void rearmDescriptor(quint64 watchId, qintptr descriptor) { m_poller.rearm(watchId, descriptor); }
+    // The target's writeReady() runs once the socket takes bytes again (TRpcPoller::watchWritable).
+    void watchWritable(quint64 watchId, qintptr writeDescriptor);
+    // Runs a call taken with takeCall() on a worker of the pool.
+    void startCall(std::function<void()> call);
     void unwatchDescriptor(quint64 watchId, qintptr descriptor);
     // Waits for the calls still running (shut-down, tests).
     void waitForDone();

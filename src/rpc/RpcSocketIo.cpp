@@ -92,6 +92,44 @@ bool rpcWriteFrame(qintptr descriptor, const TRpcFrame &frame, int timeoutMs)
     return true;
 }
 
+qint64 rpcWriteFrameSome(qintptr descriptor, const TRpcFrame &frame, qsizetype offset)
+{
+    std::vector<iovec> vectors;
+    for (const TRpcFrame::Piece &piece : frame.pieces()) {
+        if (offset >= piece.size) {
+            offset -= piece.size;
+            continue;
+        }
+        vectors.push_back({const_cast<char *>(piece.data + offset), size_t(piece.size - offset)});
+        offset = 0;
+    }
+    qint64 total = 0;
+    size_t first = 0;
+    while (first < vectors.size()) {
+        msghdr message{};
+        message.msg_iov = vectors.data() + first;
+        message.msg_iovlen = std::min<size_t>(vectors.size() - first, IOV_MAX);
+        const ssize_t n = ::sendmsg(int(descriptor), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            total += n;
+            size_t sent = size_t(n);
+            while (first < vectors.size() && sent >= vectors[first].iov_len)
+                sent -= vectors[first++].iov_len;
+            if (sent > 0) {
+                vectors[first].iov_base = static_cast<char *>(vectors[first].iov_base) + sent;
+                vectors[first].iov_len -= sent;
+            }
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return total;
+        return -1;
+    }
+    return total;
+}
+
 qint64 rpcReadSome(qintptr descriptor, char *data, qsizetype size)
 {
     for (;;) {

@@ -15,6 +15,9 @@ class TRpcFrame;
 bool rpcWriteAll(qintptr descriptor, const char *data, qsizetype size, int timeoutMs);
 // The same for a frame, its pieces gathered by the kernel: a large binary is not copied first.
 bool rpcWriteFrame(qintptr descriptor, const TRpcFrame &frame, int timeoutMs);
+// Writes what the socket takes now of the frame's bytes from offset on, without waiting: the
+// bytes written (0 when the socket's buffer is full), -1 when the peer is gone.
+qint64 rpcWriteFrameSome(qintptr descriptor, const TRpcFrame &frame, qsizetype offset);
 
 // Reads what the descriptor has, without waiting: the bytes read, 0 when nothing is there yet,
 // -1 when the peer closed the connection or the read failed.

@@ -20,6 +20,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <deque>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -97,6 +99,9 @@ public:
             return;
         for (const QByteArray &frame : frames)
             m_socket->write(frame);
+        // The socket buffers what the client does not take; one that takes nothing is dropped.
+        if (m_socket->bytesToWrite() > TRpcListenerLimits().maxQueuedAnswerBytes)
+            close(QStringLiteral("the client does not read its answers (%1 bytes waiting)").arg(m_socket->bytesToWrite()));
     }
 
     bool isOpen() const { return m_socket != nullptr; }
@@ -179,31 +184,54 @@ void TRpcTcpPeer::closePeer(const QString &reason)
         m_connection, [guard, connection, reason] { if (guard) connection->close(reason, true); }, Qt::QueuedConnection);
 }
 
-// The plain connections of a listener, which may end on any thread.
+// The plain connections of a listener, which may end on any thread, and what they share: the
+// bytes their readers hold for requests not yet complete, kept under one bound.
 class TRpcPlainConnection;
 struct TRpcPlainConnections
 {
     QMutex mutex;
     QHash<TRpcPlainConnection *, std::shared_ptr<TRpcPlainConnection>> open;
+    TRpcListenerLimits limits;
+    std::atomic<qint64> bufferedBytes{0}; // charged above each reader's FreeBuffer
 
     QList<std::shared_ptr<TRpcPlainConnection>> list()
     {
         QMutexLocker lock(&mutex);
         return open.values();
     }
+    // Up to wanted bytes of the bound, as many as are left.
+    qint64 claim(qint64 wanted)
+    {
+        qint64 held = bufferedBytes.load();
+        for (;;) {
+            const qint64 granted = qBound<qint64>(0, limits.maxBufferedRequestBytes - held, wanted);
+            if (granted == 0 || bufferedBytes.compare_exchange_weak(held, held + granted))
+                return granted;
+        }
+    }
 };
 
 // One accepted plain socket. It is not the listener thread's: the server's workers read it (one
-// at a time, see TRpcPoller) and write their answers on it under the write lock; the listener's
-// thread only opens it, watches it for idleness and closes it with the listener. Closing takes
-// the read lock, so a descriptor is never closed under a reader or a writer.
+// at a time, see TRpcPoller) and write their answers on it; the listener's thread only opens it,
+// checks its clocks and closes it with the listener. Closing takes the read lock, so a
+// descriptor is never closed under a reader or a writer.
+//
+// Nothing here waits on the client. Answers and events go out without blocking: what the socket
+// does not take at once waits in the connection's queue, written by a worker of the poller once
+// the socket takes bytes again; a client whose queue passes the bound is dropped. At most
+// MaxCallsInFlight requests of a connection, of MaxBytesInFlight together, run at once; then it
+// is not read until one ends.
 class TRpcPlainConnection : public IRpcPeer,
                             public IRpcReadTarget,
                             public std::enable_shared_from_this<TRpcPlainConnection>
 {
 public:
-    static constexpr int WriteTimeoutMs = 60'000;
-    static constexpr int StreamingWaitMs = 50;
+    static constexpr int MaxCallsInFlight = 8;
+    // Requests of a connection whose calls run hold this many bytes at most (one always runs):
+    // a call costs a few times its request's size while it is decoded and served.
+    static constexpr qint64 MaxBytesInFlight = 8 * 1024 * 1024;
+    // Buffer bytes a reader keeps without charge to the shared bound (small requests).
+    static constexpr qsizetype FreeBuffer = 256 * 1024;
 
     TRpcPlainConnection(TRpcServer &server, qintptr descriptor, int idleTimeoutMs,
                         std::shared_ptr<TRpcPlainConnections> registry)
@@ -216,6 +244,7 @@ public:
         ::fcntl(int(m_fd), F_SETFL, ::fcntl(int(m_fd), F_GETFL) | O_NONBLOCK);
         int one = 1;
         ::setsockopt(int(m_fd), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        m_writeFd = rpcDuplicateDescriptor(m_fd);
         sockaddr_storage peer{};
         socklen_t length = sizeof peer;
         if (::getpeername(int(m_fd), reinterpret_cast<sockaddr *>(&peer), &length) == 0) {
@@ -235,8 +264,8 @@ public:
             QMutexLocker lock(&m_registry->mutex);
             m_registry->open.insert(this, shared_from_this());
         }
-        QString trouble;
-        {
+        QString trouble = m_writeFd < 0 ? QStringLiteral("cannot duplicate the descriptor") : QString();
+        if (trouble.isEmpty()) {
             // A request may be read as soon as the descriptor is watched: the reader, which
             // rearms it by its id, waits for the id here.
             QMutexLocker lock(&m_readMutex);
@@ -252,14 +281,34 @@ public:
         return false;
     }
 
-    // --- IRpcPeer, any thread ---
+    // --- IRpcPeer, any thread; never waits for the client ---
     void sendFrame(const TRpcFrame &frame) override
     {
         QMutexLocker lock(&m_writeMutex);
         if (m_fd < 0 || m_shutReason)
             return;
-        if (!rpcWriteFrame(m_fd, frame, WriteTimeoutMs))
-            shutLocked(QStringLiteral("writing failed"), false);
+        if (m_queue.empty()) {
+            const qint64 n = rpcWriteFrameSome(m_fd, frame, 0);
+            if (n < 0) {
+                shutLocked(QStringLiteral("writing failed"), false);
+                return;
+            }
+            if (n == frame.size())
+                return;
+            m_headSent = qsizetype(n);
+            m_queuedBytes = frame.size() - qsizetype(n);
+            m_lastWritten.store(clock()); // the clock of a stalled reader starts now
+        } else {
+            m_queuedBytes += frame.size();
+        }
+        m_queue.push_back(frame);
+        // The bound is on what waits behind the frame being written, so that one large answer
+        // still goes to a client that reads.
+        if (m_queuedBytes - (m_queue.front().size() - m_headSent) > m_registry->limits.maxQueuedAnswerBytes) {
+            shutLocked(QStringLiteral("the client does not read its answers (%1 bytes waiting)").arg(m_queuedBytes), false);
+            return;
+        }
+        armWritableLocked();
     }
     void closePeer(const QString &reason) override
     {
@@ -268,7 +317,7 @@ public:
     }
     QString peerAddress() const override { return m_address; }
 
-    // --- IRpcReadTarget: the poller's leader ---
+    // --- IRpcReadTarget: the poller's waiters ---
     std::function<void()> readReady() override
     {
         std::function<void()> first;
@@ -279,32 +328,31 @@ public:
             if (m_closed)
                 return {};
             touch();
-            qint64 n = m_reader.readFrom(m_fd);
-            // The rest of a large request is read here as it streams in: handed back to the
-            // poller, each piece would pass the connection to another worker. A sender that
-            // stalls goes back to the poller.
-            while (n > 0 && m_reader.missingOfFirstFrame() >= TRpcFrameReader::LowWaterFrom && rpcWaitReadable(m_fd, StreamingWaitMs)) {
-                const qint64 more = m_reader.readFrom(m_fd);
-                if (more < 0)
-                    n = more;
-                if (more <= 0)
-                    break;
-                touch(); // a long upload is not an idle connection
-            }
-            // The frames read before an end of the stream are still served.
-            while (auto item = m_reader.next()) {
-                if (item->oversized) {
-                    trouble = QStringLiteral("request of %1 bytes above the limit").arg(item->declaredSize);
-                    logged = false;
-                    break;
+            qint64 n = 0;
+            try {
+                n = readLocked();
+                // A request larger than the room granted to this connection: more room, or
+                // it cannot be read.
+                while (n >= 0 && m_reader.missingOfFirstFrame() > 0 && m_reader.isFull()) {
+                    const qint64 more = readLocked();
+                    if (more < 0)
+                        n = more;
+                    if (more == 0 && m_reader.isFull())
+                        trouble = QStringLiteral("the request buffers of the server are full");
+                    if (more <= 0)
+                        break;
                 }
-                // Decoded before the buffer is reused. The first call runs on this thread,
-                // the others on workers of their own.
-                if (!first)
-                    first = m_server.takeCall(m_peerId, item->payload);
+                if (trouble)
+                    logged = false;
                 else
-                    m_server.receivePayload(m_peerId, item->payload);
+                    trouble = takeFramesLocked(&first);
+                if (trouble)
+                    logged = false;
+            } catch (const std::bad_alloc &) {
+                trouble = QStringLiteral("out of memory reading a request");
+                logged = false;
             }
+            settleLocked();
             if (!trouble) {
                 QMutexLocker write(&m_writeMutex);
                 if (m_shutReason) {
@@ -314,12 +362,38 @@ public:
                     trouble = QStringLiteral("closed by the peer"); // as a socket's disconnect: not logged
                 }
             }
-            if (!trouble)
+            if (!trouble && !m_paused)
                 m_server.rearmDescriptor(m_watchId, m_fd); // the next request may be read now
         }
         if (trouble)
             close(*trouble, logged);
         return first;
+    }
+
+    void writeReady() override
+    {
+        QMutexLocker lock(&m_writeMutex);
+        m_writeArmed = false;
+        if (m_fd < 0 || m_shutReason)
+            return;
+        while (!m_queue.empty()) {
+            const TRpcFrame &head = m_queue.front();
+            const qint64 n = rpcWriteFrameSome(m_fd, head, m_headSent);
+            if (n < 0) {
+                shutLocked(QStringLiteral("writing failed"), false);
+                return;
+            }
+            if (n > 0)
+                m_lastWritten.store(clock());
+            m_headSent += qsizetype(n);
+            m_queuedBytes -= qsizetype(n);
+            if (m_headSent < head.size())
+                break;
+            m_queue.pop_front();
+            m_headSent = 0;
+        }
+        if (!m_queue.empty())
+            armWritableLocked();
     }
 
     // --- any thread; the caller holds a reference ---
@@ -332,9 +406,14 @@ public:
             m_closed = true;
             if (m_watchId)
                 m_server.unwatchDescriptor(m_watchId, m_fd);
-            ::shutdown(int(m_fd), SHUT_RDWR); // a writer waiting on a full socket lets go
+            ::shutdown(int(m_fd), SHUT_RDWR);
+            m_reader.clear();
+            settleLocked();
             QMutexLocker write(&m_writeMutex);
             rpcCloseDescriptor(m_fd);
+            rpcCloseDescriptor(m_writeFd);
+            m_queue.clear();
+            m_queuedBytes = 0;
         }
         if (!logged)
             qCWarning(lcRpcServer).noquote() << "closing connection" << m_address << "-" << reason;
@@ -343,12 +422,146 @@ public:
         m_registry->open.remove(this); // may be the last reference but the caller's
     }
 
-    bool isIdle(qint64 now) const { return m_idleTimeoutMs > 0 && now - m_lastReceived.load() > m_idleTimeoutMs; }
-    int idleTimeoutMs() const { return m_idleTimeoutMs; }
+    // Why the listener's clock ends this connection now, if it does: silent for the idle time
+    // (while none of its calls runs), a request still incomplete after its deadline (a client
+    // trickling bytes), answers not taken for the write time-out.
+    std::optional<QString> expiredReason(qint64 now) const
+    {
+        const TRpcListenerLimits &limits = m_registry->limits;
+        if (m_idleTimeoutMs > 0 && m_inFlight.load() == 0 && now - m_lastReceived.load() > m_idleTimeoutMs)
+            return QStringLiteral("idle for %1 ms").arg(m_idleTimeoutMs);
+        const qint64 started = m_frameStarted.load();
+        if (limits.requestDeadlineMs > 0 && started > 0 && now - started > limits.requestDeadlineMs)
+            return QStringLiteral("a request still incomplete after %1 ms").arg(limits.requestDeadlineMs);
+        if (m_writeArmed.load() && limits.writeStallMs > 0 && now - m_lastWritten.load() > limits.writeStallMs)
+            return QStringLiteral("the client read nothing for %1 ms").arg(limits.writeStallMs);
+        return std::nullopt;
+    }
     static qint64 clock() { return QDeadlineTimer::current().deadline(); }
 
 private:
     void touch() { m_lastReceived.store(clock()); }
+
+    // Reads what came, the buffer growing only as far as the shared bound grants.
+    qint64 readLocked()
+    {
+        const qsizetype wanted = m_reader.wantedCapacity();
+        if (wanted > qMax(m_capacityAllowed, FreeBuffer))
+            m_capacityAllowed += qsizetype(m_registry->claim(wanted - qMax(m_capacityAllowed, FreeBuffer)));
+        m_capacityAllowed = qMax(m_capacityAllowed, FreeBuffer);
+        return m_reader.readFrom(m_fd, m_capacityAllowed);
+    }
+
+    // Gives back to the shared bound what the reader no longer holds.
+    void settleLocked()
+    {
+        const qsizetype held = qMax(m_reader.capacity(), FreeBuffer);
+        if (held < m_capacityAllowed) {
+            m_registry->bufferedBytes -= qint64(m_capacityAllowed - held);
+            m_capacityAllowed = held;
+        }
+    }
+
+    // Turns the complete frames read into calls while fewer than MaxCallsInFlight run: the
+    // first into *first when asked, the others onto workers of their own. A reason to close
+    // when a frame is refused.
+    std::optional<QString> takeFramesLocked(std::function<void()> *first)
+    {
+        std::optional<QString> trouble;
+        m_paused = false;
+        while (!fullLocked()) {
+            std::optional<TRpcFrameReader::Item> item = m_reader.next();
+            if (!item)
+                break;
+            m_frameStarted.store(0);
+            if (item->oversized) {
+                trouble = QStringLiteral("request of %1 bytes above the limit").arg(item->declaredSize);
+                break;
+            }
+            // Decoded before the buffer is reused.
+            std::function<void()> call = m_server.takeCall(m_peerId, item->payload);
+            if (!call)
+                continue; // a ping, answered, or a malformed frame, which closes the connection
+            ++m_inFlight;
+            const qint64 bytes = qint64(item->declaredSize);
+            m_bytesInFlight += bytes;
+            auto counted = [self = shared_from_this(), call = std::move(call), bytes] {
+                call();
+                self->callEnded(bytes);
+            };
+            if (first && !*first)
+                *first = std::move(counted);
+            else
+                m_server.startCall(std::move(counted));
+        }
+        m_paused = fullLocked();
+        // The clock of a request runs from its first byte; frames waiting for a call to end
+        // are not late.
+        if (m_paused || m_reader.pendingBytes() == 0)
+            m_frameStarted.store(0);
+        else if (m_frameStarted.load() == 0)
+            m_frameStarted.store(clock());
+        return trouble;
+    }
+
+    // After a call of this connection: one that was not read for having too many calls running
+    // is read on.
+    bool fullLocked() const
+    {
+        return m_inFlight.load() >= MaxCallsInFlight || (m_inFlight.load() > 0 && m_bytesInFlight >= MaxBytesInFlight);
+    }
+
+    void callEnded(qint64 bytes)
+    {
+        std::optional<QString> trouble;
+        bool logged = false;
+        {
+            QMutexLocker lock(&m_readMutex);
+            --m_inFlight;
+            m_bytesInFlight -= bytes;
+            if (m_closed || !m_paused)
+                return;
+            // Requests read before the client went away are not run for nobody.
+            if (std::optional<std::pair<QString, bool>> gone = goneLocked()) {
+                trouble = gone->first;
+                logged = gone->second;
+            } else {
+                try {
+                    trouble = takeFramesLocked(nullptr);
+                } catch (const std::bad_alloc &) {
+                    trouble = QStringLiteral("out of memory reading a request");
+                }
+            }
+            settleLocked();
+            if (!trouble && !m_paused)
+                m_server.rearmDescriptor(m_watchId, m_fd);
+        }
+        if (trouble)
+            close(*trouble, logged);
+    }
+
+    // Why a connection not read for a while is over (shut by us, or closed by the client), with
+    // whether that was logged already; nothing while it is open.
+    std::optional<std::pair<QString, bool>> goneLocked()
+    {
+        {
+            QMutexLocker write(&m_writeMutex);
+            if (m_shutReason)
+                return std::make_pair(*m_shutReason, m_shutLogged);
+        }
+        char next = 0;
+        const ssize_t n = ::recv(int(m_fd), &next, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return std::make_pair(QStringLiteral("closed by the peer"), true);
+        return std::nullopt;
+    }
+
+    void armWritableLocked()
+    {
+        if (m_writeArmed.exchange(true))
+            return;
+        m_server.watchWritable(m_watchId, m_writeFd);
+    }
 
     // Ends both directions now; the reader finds the connection ended and closes it.
     void shutLocked(const QString &reason, bool logged)
@@ -358,19 +571,33 @@ private:
         m_shutReason = reason;
         m_shutLogged = logged;
         ::shutdown(int(m_fd), SHUT_RDWR);
+        m_queue.clear();
+        m_queuedBytes = 0;
     }
 
     TRpcServer &m_server;
     QMutex m_readMutex; // the reader's, and closing
     QMutex m_writeMutex;
-    qintptr m_fd;       // changed under both locks
+    qintptr m_fd;            // changed under both locks
+    qintptr m_writeFd = -1;  // its duplicate, watched for writing
     const int m_idleTimeoutMs;
     std::shared_ptr<TRpcPlainConnections> m_registry;
     QString m_address;
     TRpcFrameReader m_reader;
+    qsizetype m_capacityAllowed = FreeBuffer; // the reader's buffer may grow to this
     quint64 m_peerId = 0;
     quint64 m_watchId = 0; // set under the read lock
     bool m_closed = false;
+    bool m_paused = false; // not rearmed: fullLocked()
+    qint64 m_bytesInFlight = 0; // under the read lock
+    std::atomic<int> m_inFlight{0};
+    std::atomic<qint64> m_frameStarted{0}; // a request's first byte came (0: none waits)
+    // Under the write lock: answers the socket did not take yet.
+    std::deque<TRpcFrame> m_queue;
+    qsizetype m_headSent = 0; // of the first of them
+    qsizetype m_queuedBytes = 0;
+    std::atomic<bool> m_writeArmed{false};
+    std::atomic<qint64> m_lastWritten{0};
     std::optional<QString> m_shutReason; // under the write lock
     bool m_shutLogged = false;
     std::atomic<qint64> m_lastReceived{0};
@@ -432,9 +659,15 @@ private:
         if (!m_useTls) {
             // Plain connections are read and written by the server's workers themselves.
             auto connection = std::make_shared<TRpcPlainConnection>(m_server, descriptor, m_idleTimeoutMs, m_plain);
-            if (connection->open() && m_idleTimeoutMs > 0) {
-                const int interval = qMax(50, m_idleTimeoutMs / 3);
-                if (!m_idleTimer->isActive() || m_idleTimer->interval() > interval)
+            if (connection->open()) {
+                const TRpcListenerLimits &limits = m_plain->limits;
+                int shortest = std::numeric_limits<int>::max();
+                for (const int ms : {m_idleTimeoutMs, limits.requestDeadlineMs, limits.writeStallMs}) {
+                    if (ms > 0)
+                        shortest = qMin(shortest, ms);
+                }
+                const int interval = qMax(50, shortest / 3);
+                if (shortest != std::numeric_limits<int>::max() && (!m_idleTimer->isActive() || m_idleTimer->interval() > interval))
                     m_idleTimer->start(interval);
             }
             return;
@@ -456,8 +689,8 @@ private:
     {
         const qint64 now = TRpcPlainConnection::clock();
         for (const auto &connection : m_plain->list()) {
-            if (connection->isIdle(now))
-                connection->close(QStringLiteral("idle for %1 ms").arg(connection->idleTimeoutMs()));
+            if (const std::optional<QString> reason = connection->expiredReason(now))
+                connection->close(*reason);
         }
     }
 };
@@ -506,6 +739,18 @@ void TRpcTcpListener::setIdleTimeout(int ms)
     QMetaObject::invokeMethod(m_worker, [w = m_worker, ms] { w->m_idleTimeoutMs = ms; }, Qt::BlockingQueuedConnection);
 }
 
+void TRpcTcpListener::setLimits(const TRpcListenerLimits &limits)
+{
+    QMetaObject::invokeMethod(m_worker, [w = m_worker, limits] { w->m_plain->limits = limits; }, Qt::BlockingQueuedConnection);
+}
+
+TRpcListenerLimits TRpcTcpListener::limits() const
+{
+    TRpcListenerLimits result;
+    QMetaObject::invokeMethod(m_worker, [&] { result = m_worker->m_plain->limits; }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
 bool TRpcTcpListener::listen(const QHostAddress &address, quint16 port)
 {
     bool ok = false;
@@ -538,6 +783,11 @@ QString TRpcTcpListener::errorString() const
     QString result;
     QMetaObject::invokeMethod(m_worker, [&] { result = m_worker->m_tcp->errorString(); }, Qt::BlockingQueuedConnection);
     return result;
+}
+
+qint64 TRpcTcpListener::bufferedRequestBytes() const
+{
+    return m_worker->m_plain->bufferedBytes.load();
 }
 
 int TRpcTcpListener::connectionCount() const

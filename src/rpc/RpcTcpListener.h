@@ -3,8 +3,10 @@
 // The server's TCP listener, plain or TLS: accepts channels, cuts their bytes into frames and
 // hands the requests to a TRpcServer. The listener's own thread accepts; TLS sockets live on it,
 // and their calls run on the server's pool. Plain sockets are read by the pool's workers
-// themselves, and the worker that read a request runs it (TRpcPoller). A malformed or oversized frame closes that connection, with the reason
-// logged, and nothing else; a connection silent for idleTimeoutMs is closed.
+// themselves, and the worker that read a request runs it (TRpcPoller). A malformed or oversized
+// frame closes that connection, with the reason logged, and nothing else; a connection silent for
+// idleTimeoutMs is closed. No plain connection can hold up a worker or another client: reads and
+// writes never wait, and TRpcListenerLimits bound what one client may cost.
 //
 //   TRpcTcpListener listener(server);
 //   listener.setTls("server.pem", "server.key");   // optional
@@ -17,6 +19,21 @@
 class TRpcServer;
 class TRpcTcpListenerWorker;
 
+// What one plain connection may cost the server; set before listen().
+struct TRpcListenerLimits
+{
+    // A request must arrive whole within this time from its first byte (the client gives up on
+    // a call after 120 s anyway); 0: no limit.
+    int requestDeadlineMs = 120'000;
+    // Answers the client takes nothing of for this long end the connection; 0: no limit.
+    int writeStallMs = 60'000;
+    // The bytes all readers together hold for large requests still arriving; a connection whose
+    // request finds no room is closed.
+    qint64 maxBufferedRequestBytes = 128 * 1024 * 1024;
+    // Answers and events waiting for a client that does not read; past this it is dropped.
+    qint64 maxQueuedAnswerBytes = 48 * 1024 * 1024;
+};
+
 class TRpcTcpListener : public QObject
 {
     Q_OBJECT
@@ -28,6 +45,8 @@ public:
     // when they cannot be read.
     void setTls(const QString &certificateFile, const QString &keyFile);
     void setIdleTimeout(int ms);
+    void setLimits(const TRpcListenerLimits &limits);
+    TRpcListenerLimits limits() const;
 
     bool listen(const QHostAddress &address = QHostAddress::LocalHost, quint16 port = 8095);
     void close();
@@ -35,6 +54,8 @@ public:
     quint16 serverPort() const;
     QString errorString() const;
     int connectionCount() const;
+    // The bytes the plain connections' readers hold now against maxBufferedRequestBytes.
+    qint64 bufferedRequestBytes() const;
 
 private:
     TRpcServer &m_server;

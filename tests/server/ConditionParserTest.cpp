@@ -136,6 +136,42 @@ TEST(ConditionParser, WholeDayBindsItsBoundsInOrder)
     }
 }
 
+// A text is refused for its size before it costs more than its own bytes, and no text the
+// parser takes goes past what the engines take (SQLite's expression depth of 1000).
+TEST(ConditionParser, SizeDepthAndOperatorBoundsRefuseEarly)
+{
+    const QString comparison = QStringLiteral("#QTDE# = 1");
+    const auto chain = [&](int count, const char *op) {
+        QStringList parts(count, comparison);
+        return parts.join(QLatin1String(op));
+    };
+    const struct
+    {
+        const char *name;
+        QString where;
+        bool accepted;
+    } cases[] = {
+        {"huge text", QString(TConditionParser::MaxLength + 1, u'('), false},
+        {"deep parentheses", QString(TConditionParser::MaxDepth + 1, u'(') + comparison + QString(TConditionParser::MaxDepth + 1, u')'), false},
+        {"deepest allowed", QString(TConditionParser::MaxDepth, u'(') + comparison + QString(TConditionParser::MaxDepth, u')'), true},
+        {"or chain of 1000", chain(1000, " OR "), false},
+        {"and chain at the bound", chain(TConditionParser::MaxOperators + 1, " AND "), true},
+        {"not chain", QStringLiteral("NOT ").repeated(TConditionParser::MaxOperators + 1) + comparison, false},
+    };
+    for (const auto &c : cases) {
+        if (c.accepted) {
+            EXPECT_NO_THROW(parse(c.where)) << c.name;
+            continue;
+        }
+        try {
+            parse(c.where);
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const EConditionRefused &e) {
+            EXPECT_LT(e.message().size(), 200) << c.name; // the reason, never the text
+        }
+    }
+}
+
 TEST(ConditionParser, LongInListTravelsAsOneJsonValue)
 {
     QStringList items;

@@ -1,5 +1,6 @@
 // The executable killed with SIGKILL in the middle of a large ApplyDeltas: after a restart the
-// database holds all of that apply or none of it, and is sound.
+// database holds all of that apply or none of it, and is sound. And the executable under an
+// address-space limit, which many large announced requests must not make it exceed.
 
 #include "ServerTestSupport.h"
 
@@ -18,8 +19,13 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
+#include <QtEndian>
 
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +55,17 @@ public:
         output = QString::fromUtf8(init.readAll());
         return ok;
     }
+
+    // The process's address space is limited to this many bytes (as "ulimit -v" does).
+    void limitAddressSpace(rlim_t bytes)
+    {
+        m_serve.setChildProcessModifier([bytes] {
+            const rlimit limit{bytes, bytes};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
+    }
+
+    bool running() const { return m_serve.state() == QProcess::Running; }
 
     // Starts serving on a free loopback port; 0 when it did not come up.
     quint16 start()
@@ -267,4 +284,53 @@ TEST(Crash, AServerKilledDuringALargeApplyKeepsAllOfItOrNone)
         }
     }
     EXPECT_TRUE(killedDuringApply) << "every apply finished before the kill";
+}
+
+// 40 connections announce the largest request (64 MiB) and send a part of it: reserving what they
+// announce would pass a 3 GB address space; the server keeps going and serves a login.
+TEST(Crash, AServerUnderAMemoryLimitSurvivesManyLargeAnnouncedRequests)
+{
+    if (TTestBackend::postgresRequested())
+        GTEST_SKIP() << "runs the executable on SQLite; covered by the plain run";
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("orbenta.db"));
+    const QString passwordFile = dir.filePath(QStringLiteral("senha"));
+    {
+        QFile f(passwordFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kPassword.toUtf8() + '\n');
+    }
+    QString initOutput;
+    ASSERT_TRUE(TServerProcess::init(database, passwordFile, initOutput)) << initOutput.toStdString();
+    TServerProcess serve(database);
+    serve.limitAddressSpace(rlim_t(3) * 1024 * 1024 * 1024);
+    const quint16 port = serve.start();
+    ASSERT_NE(port, 0) << serve.output().toStdString();
+
+    QByteArray start(4, '\0');
+    qToBigEndian<quint32>(64u * 1024 * 1024, start.data());
+    const QByteArray part = start + QByteArray(2 * 1024 * 1024, 'x');
+    std::vector<int> greedy;
+    for (int i = 0; i < 40; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to), 0);
+        for (qsizetype done = 0; done < part.size();) {
+            const ssize_t n = ::send(fd, part.constData() + done, size_t(part.size() - done), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        greedy.push_back(fd);
+    }
+    QThread::msleep(500); // read by the server meanwhile
+    EXPECT_TRUE(serve.running()) << serve.output().toStdString();
+    TWorkstation client(port); // logs in
+    EXPECT_NO_THROW(client.models());
+    for (const int fd : greedy)
+        ::close(fd);
+    EXPECT_TRUE(serve.running());
 }

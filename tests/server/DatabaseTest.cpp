@@ -117,6 +117,21 @@ TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted)
     EXPECT_EQ(count(), 1);
 }
 
+// A failed statement's error may travel to a client as a fault: the engine's reason, never the
+// statement (it goes to the server's log).
+TEST_F(DatabaseTest, AFailedStatementsErrorHoldsTheReasonButNotTheStatement)
+{
+    TMigrations::migrate(db);
+    const QString sql = QStringLiteral("SELECT NOME FROM EMPRESAS WHERE COLUNA_SECRETA_INEXISTENTE = ?");
+    try {
+        TSqlQuery q(db, sql, {1});
+        ADD_FAILURE() << "ran";
+    } catch (const EDatabaseError &e) {
+        EXPECT_FALSE(e.message().contains(QLatin1String("SELECT NOME FROM EMPRESAS"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QLatin1String("COLUNA_SECRETA_INEXISTENTE"), Qt::CaseInsensitive)) << e.what();
+    }
+}
+
 TEST_F(DatabaseTest, ConcurrentGeneratorValuesAreNeverHandedOutTwice)
 {
     TMigrations::migrate(db);

@@ -1,0 +1,296 @@
+// What one plain TCP client may cost the server: a client that does not read its answers, one
+// that trickles a request, requests announced larger than what arrives, and requests pipelined
+// without waiting for their answers. The well-behaved client beside them is served throughout.
+
+#include "RpcTestServer.h"
+
+#include "rpc/RpcCodec.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+#include <QThread>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A raw loopback client that writes what a test tells it and reads only when asked.
+class TRawClient
+{
+public:
+    explicit TRawClient(quint16 port, int receiveBuffer = 0)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0)
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(m_fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~TRawClient()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool connected() const { return m_fd >= 0; }
+
+    // Writes what the server takes within the time; true when all of it went.
+    bool write(const QByteArray &bytes, int timeoutMs = 5000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        qsizetype done = 0;
+        while (done < bytes.size() && timer.elapsed() < timeoutMs) {
+            const ssize_t n = ::send(m_fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                done += n;
+            } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+                pollfd p{m_fd, POLLOUT, 0};
+                ::poll(&p, 1, 20);
+            } else {
+                break;
+            }
+        }
+        return done == bytes.size();
+    }
+    bool request(quint64 id, const QString &operation, TRpcParams params = {})
+    {
+        return write(TRpcCodec::encodeFrame(TRpcPacket::request(id, TestLibrary, TestInterface, operation,
+                                                                QStringLiteral("raw"), std::move(params))));
+    }
+    // True once the server ended the connection (the bytes before the end are dropped).
+    bool closedByServer(int timeoutMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        char scratch[65536];
+        while (timer.elapsed() < timeoutMs) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const ssize_t n = ::recv(m_fd, scratch, sizeof scratch, MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+                return true;
+        }
+        return false;
+    }
+    // Reads whole frames until count of them came; their packets.
+    QList<TRpcPacket> readPackets(int count, int timeoutMs)
+    {
+        QList<TRpcPacket> packets;
+        TRpcFrameReader reader(64 * 1024 * 1024);
+        QElapsedTimer timer;
+        timer.start();
+        while (packets.size() < count && timer.elapsed() < timeoutMs) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            if (reader.readFrom(qintptr(m_fd)) < 0)
+                break;
+            while (auto item = reader.next())
+                packets.append(TRpcCodec::decode(item->payload));
+        }
+        return packets;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+QByteArray header(quint32 size)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian(size, bytes.data());
+    return bytes;
+}
+
+TRpcParams sizeParam(int size)
+{
+    TRpcParams params;
+    params.add(QStringLiteral("Size"), RpcValue::fromInteger(size));
+    return params;
+}
+
+// The server of the tests, with the listener's limits small enough to reach quickly.
+struct TLimitedServer : TTestServer
+{
+    std::atomic<int> running{0};
+    std::atomic<int> mostRunning{0};
+    std::atomic<int> held{0};
+
+    explicit TLimitedServer(const TRpcListenerLimits &limits)
+    {
+        // Counts the calls running at once.
+        service->addOperation(QStringLiteral("Hold"), [this](TRpcCall &call) {
+            ++held;
+            const int now = ++running;
+            for (int seen = mostRunning.load(); now > seen && !mostRunning.compare_exchange_weak(seen, now);) {
+            }
+            QThread::msleep(ulong(call.in().asInteger(QStringLiteral("Ms"))));
+            --running;
+        });
+        listener = std::make_unique<TRpcTcpListener>(server);
+        listener->setLimits(limits);
+        listener->listen(QHostAddress::LocalHost, 0);
+    }
+    quint16 port() const { return listener->serverPort(); }
+
+    bool waitForConnections(int count)
+    {
+        for (int i = 0; i < 500 && listener->connectionCount() != count; ++i)
+            QThread::msleep(10);
+        return listener->connectionCount() == count;
+    }
+};
+
+TRpcListenerLimits smallLimits()
+{
+    TRpcListenerLimits limits;
+    limits.maxQueuedAnswerBytes = 2 * 1024 * 1024;
+    limits.maxBufferedRequestBytes = 8 * 1024 * 1024;
+    return limits;
+}
+
+} // namespace
+
+TEST(RpcListenerLimits, AClientThatDoesNotReadIsDroppedAndHoldsUpNobody)
+{
+    TLimitedServer server(smallLimits());
+    auto good = makeChannel(TChannelKind::Tcp, server);
+    TRpcMessage message;
+    good->call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {});
+
+    TRawClient deaf(server.port(), 4096);
+    ASSERT_TRUE(deaf.connected());
+    for (quint64 id = 1; id <= 16; ++id)
+        ASSERT_TRUE(deaf.request(id, QStringLiteral("Big"), sizeParam(512 * 1024)));
+    // Events to every connection only queue: the caller goes on while the deaf one's fill up.
+    TRpcParams all;
+    all.add(QStringLiteral("ProviderName"), RpcValue::fromString(QStringLiteral("X")));
+    all.add(QStringLiteral("All"), RpcValue::fromBoolean(true));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_NO_THROW(good->call(message, TestLibrary, TestInterface, QStringLiteral("Push"), all));
+
+    EXPECT_TRUE(server.waitForConnections(1)) << "the client that reads nothing is still connected";
+    EXPECT_NO_THROW(good->call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {}));
+}
+
+TEST(RpcListenerLimits, AnAnswerLargerThanTheSocketTakesGoesOutWhole)
+{
+    TLimitedServer server(smallLimits());
+    TRawClient slow(server.port(), 4096);
+    ASSERT_TRUE(slow.request(7, QStringLiteral("Big"), sizeParam(1024 * 1024)));
+    QThread::msleep(100); // the answer waits in the connection's queue meanwhile
+    const QList<TRpcPacket> packets = slow.readPackets(1, 10'000);
+    ASSERT_EQ(packets.size(), 1);
+    EXPECT_EQ(packets[0].requestId, 7u);
+    EXPECT_EQ(packets[0].params.asBinary(QStringLiteral("Result")).size(), 1024 * 1024);
+}
+
+TEST(RpcListenerLimits, ATrickledRequestIsClosedAtItsDeadline)
+{
+    TRpcListenerLimits limits = smallLimits();
+    limits.requestDeadlineMs = 300;
+    TLimitedServer server(limits);
+    TRawClient trickle(server.port());
+    ASSERT_TRUE(trickle.write(header(100)));
+    bool closed = false;
+    for (int i = 0; i < 60 && !closed; ++i) {
+        trickle.write(QByteArray(1, 'x')); // a byte every 50 ms: never idle, never whole
+        closed = trickle.closedByServer(50);
+    }
+    EXPECT_TRUE(closed);
+}
+
+TEST(RpcListenerLimits, LargeRequestsBeyondTheSharedBoundAreRefusedAndTheBoundComesBack)
+{
+    TLimitedServer server(smallLimits());
+    auto good = makeChannel(TChannelKind::Tcp, server);
+    TRpcMessage message;
+    good->call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {});
+
+    // Ten clients send all but the last bytes of 4 MiB requests: no more than the bound of
+    // 8 MiB is ever held for them, so most of them are closed while the good client goes on.
+    constexpr int Size = 4 * 1024 * 1024;
+    std::vector<std::unique_ptr<TRawClient>> greedy;
+    for (int i = 0; i < 10; ++i)
+        greedy.push_back(std::make_unique<TRawClient>(server.port()));
+    qint64 mostHeld = 0;
+    for (auto &client : greedy) {
+        client->write(header(Size) + QByteArray(Size - 100, 'x'), 1000);
+        mostHeld = std::max(mostHeld, server.listener->bufferedRequestBytes());
+    }
+    std::vector<bool> closed(greedy.size(), false);
+    QElapsedTimer timer;
+    timer.start();
+    while (std::count(closed.begin(), closed.end(), true) < 6 && timer.elapsed() < 20'000) {
+        for (size_t i = 0; i < greedy.size(); ++i)
+            closed[i] = closed[i] || greedy[i]->closedByServer(10);
+        mostHeld = std::max(mostHeld, server.listener->bufferedRequestBytes());
+    }
+    EXPECT_GE(std::count(closed.begin(), closed.end(), true), 6);
+    EXPECT_LE(mostHeld, 8 * 1024 * 1024);
+    EXPECT_GT(mostHeld, 0);
+    EXPECT_NO_THROW(good->call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {}));
+
+    // Once they are gone, the room they held serves a large request again.
+    greedy.clear();
+    EXPECT_TRUE(server.waitForConnections(1));
+    EXPECT_EQ(server.listener->bufferedRequestBytes(), 0);
+    TRpcParams big;
+    big.addBinary(QStringLiteral("Data"), QByteArray(6 * 1024 * 1024, 'y'));
+    const TRpcParams out = good->call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), big);
+    EXPECT_EQ(out.asBinary(QStringLiteral("Data")).size(), 6 * 1024 * 1024);
+}
+
+TEST(RpcListenerLimits, PipelinedRequestsRunAFewAtATimeAndAllAreAnswered)
+{
+    TLimitedServer server(smallLimits());
+    TRawClient eager(server.port());
+    constexpr int Count = 30;
+    for (quint64 id = 1; id <= Count; ++id) {
+        TRpcParams params;
+        params.add(QStringLiteral("Ms"), RpcValue::fromInteger(20));
+        ASSERT_TRUE(eager.request(id, QStringLiteral("Hold"), params));
+    }
+    const QList<TRpcPacket> packets = eager.readPackets(Count, 20'000);
+    ASSERT_EQ(packets.size(), Count);
+    QSet<quint64> ids;
+    for (const TRpcPacket &p : packets) {
+        EXPECT_EQ(p.kind, TRpcPacketKind::pkAnswer);
+        ids.insert(p.requestId);
+    }
+    EXPECT_EQ(ids.size(), Count);
+    EXPECT_LE(server.mostRunning.load(), 8);
+    EXPECT_GE(server.mostRunning.load(), 2); // they still run side by side
+}
+
+TEST(RpcListenerLimits, RequestsOfAClientThatLeftAreNotRun)
+{
+    TLimitedServer server(smallLimits());
+    {
+        TRawClient gone(server.port());
+        for (quint64 id = 1; id <= 40; ++id) {
+            TRpcParams params;
+            params.add(QStringLiteral("Ms"), RpcValue::fromInteger(50));
+            ASSERT_TRUE(gone.request(id, QStringLiteral("Hold"), params));
+        }
+        for (int i = 0; i < 200 && server.held.load() == 0; ++i)
+            QThread::msleep(10);
+    }
+    EXPECT_TRUE(server.waitForConnections(0));
+    server.server.waitForDone();
+    EXPECT_LE(server.held.load(), 16); // the calls under way when it left, not the 40
+}

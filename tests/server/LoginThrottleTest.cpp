@@ -1,0 +1,115 @@
+// Throttling of failed logins: the delays per name and per address, their end, the bound on
+// password checks running at once, and the refusal a throttled login gets.
+
+#include "ServerTestSupport.h"
+
+#include "server/LoginThrottle.h"
+#include "server/ServerFaults.h"
+
+#include "base/Guid.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct TFakeClock
+{
+    qint64 now = 1'000'000;
+    std::function<qint64()> fn() { return [this] { return now; }; }
+};
+
+} // namespace
+
+TEST(LoginThrottle, DelaysDoubleAfterTheFreeFailuresAndASuccessClearsThem)
+{
+    TFakeClock clock;
+    TLoginThrottle throttle(clock.fn());
+    const QString host = QStringLiteral("10.0.0.5");
+    for (int i = 0; i < TLoginThrottle::FreeFailures; ++i) {
+        EXPECT_EQ(throttle.waitBefore(QStringLiteral("admin"), host), 0) << i;
+        throttle.failed(QStringLiteral("admin"), host);
+    }
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("ADMIN "), QStringLiteral("10.9.9.9")), TLoginThrottle::FirstDelayMs)
+        << "the name is throttled from any address, whatever its letter case";
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("maria"), host), TLoginThrottle::FirstDelayMs)
+        << "the address is throttled for any name";
+    clock.now += TLoginThrottle::FirstDelayMs;
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("admin"), host), 0);
+    throttle.failed(QStringLiteral("admin"), host);
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("admin"), host), 2 * TLoginThrottle::FirstDelayMs);
+    for (int i = 0; i < 30; ++i)
+        throttle.failed(QStringLiteral("admin"), host);
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("admin"), host), TLoginThrottle::MaxDelayMs);
+
+    throttle.succeeded(QStringLiteral("admin"), host);
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("admin"), host), 0);
+    // Counts not touched for long are forgotten.
+    for (int i = 0; i <= TLoginThrottle::FreeFailures; ++i)
+        throttle.failed(QStringLiteral("joao"), QStringLiteral("10.0.0.6"));
+    clock.now += TLoginThrottle::ForgetAfterMs + 1;
+    throttle.failed(QStringLiteral("joao"), QStringLiteral("10.0.0.6"));
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("joao"), QStringLiteral("10.0.0.6")), 0);
+}
+
+TEST(LoginThrottle, BoundsThePasswordChecksRunningAtOnce)
+{
+    TLoginThrottle throttle({}, 2);
+    std::atomic<int> running{0};
+    std::atomic<int> most{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&] {
+            throttle.check([&] {
+                const int now = ++running;
+                for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+                }
+                QThread::msleep(20);
+                --running;
+                return true;
+            });
+        });
+    }
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(most.load(), 2);
+}
+
+TEST(LoginThrottle, TheHostOfAConnectionsAddress)
+{
+    EXPECT_EQ(TLoginThrottle::hostOf(QStringLiteral("127.0.0.1:50123")), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(TLoginThrottle::hostOf(QStringLiteral("::1:50123")), QStringLiteral("::1"));
+    EXPECT_EQ(TLoginThrottle::hostOf(QStringLiteral("local")), QStringLiteral("local"));
+}
+
+class LoginThrottleTest : public ServerTest
+{
+};
+
+// After the free failures even the right password is refused, with the login's one message.
+TEST_F(LoginThrottleTest, AThrottledLoginIsRefusedWithTheLoginsMessage)
+{
+    auto attempt = [&](const QString &password, const QString &address) {
+        TLoginRequest r;
+        r.clientId = Guid::create();
+        r.userName = QStringLiteral("admin");
+        r.password = password;
+        r.clientVersion = QStringLiteral("0.1.0");
+        r.peerAddress = address;
+        r.module = 8;
+        server->login().login(r);
+    };
+    for (int i = 0; i < TLoginThrottle::FreeFailures; ++i)
+        EXPECT_THROW(attempt(QStringLiteral("errada"), QStringLiteral("10.1.1.1:4000")), ServerFaults::ELoginError);
+    for (const char *address : {"10.1.1.1:4001", "10.2.2.2:4000"}) {
+        try {
+            attempt(AdminPassword, QString::fromLatin1(address));
+            ADD_FAILURE() << address << ": accepted";
+        } catch (const ServerFaults::ELoginError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Usuário ou senha inválidos!")) << address;
+        }
+    }
+}
