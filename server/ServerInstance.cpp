@@ -3,6 +3,7 @@
 #include "ChangeRelay.h"
 #include "AdminProviders.h"
 #include "Migrations.h"
+#include "ServerAreas.h"
 #include "RemoteServices.h"
 #include "SecretBox.h"
 #include "ServerVersion.h"
@@ -36,6 +37,8 @@ TServerInstance::TServerInstance(const TDatabaseUrl &url, TServerOptions options
     m_context = std::make_unique<TServerContext>(*m_db, std::move(options));
     registerCoreProviders(m_registry, TSecretBox::fromKeyFile(keyPath));
     registerAdminProviders(m_registry);
+    for (const TServerArea &area : TServerAreas::all())
+        area.registerProviders(m_registry);
     m_providers = std::make_unique<TProviderService>(*m_context, m_registry);
     m_login = std::make_unique<TLoginService>(*m_context);
     m_admin = std::make_unique<TAdminService>(*m_context);

@@ -2,6 +2,7 @@
 //   init   creates or migrates the database and, on a new one, the administrator
 //   serve  serves the remote API until SIGTERM or SIGINT
 
+#include "comercial/ComercialArea.h"
 #include "server/CommandLine.h"
 #include "server/Migrations.h"
 #include "server/PasswordHasher.h"
@@ -90,6 +91,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orbenta-server"));
+    // The feature areas, before any database is migrated or served.
+    registerComercialArea();
     QTextStream out(stdout);
     QTextStream err(stderr);
     try {
