@@ -7,6 +7,7 @@
 
 #include "admin/AdminModulos.h"
 #include "admin/PrincAdmin.h"
+#include "comercial/ComercialModulos.h"
 #include "core/Analytics.h"
 #include "core/AppRegistry.h"
 #include "core/Autorizacao.h"
@@ -93,6 +94,8 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     // the admin module.
     if (modulo.numero == 8)
         RegistrarModulosAdmin();
+    if (modulo.numero == 2)
+        RegistrarModulosComercial();
     TBaseMainForm::SetAcaoTrocarSenha([&connection](QWidget *parent) {
         TFormTrocarSenha(connection, GetParamManager(), parent).exec();
     });
