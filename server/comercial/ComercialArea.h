@@ -1,7 +1,8 @@
 #pragma once
 
 // The commercial area of the server: the registers a station fills before it sells (programs,
-// formats and the companies they are available in, announcers), their tables and their rights.
+// formats and the companies they are available in, announcers, cities with their official codes,
+// activity branches, client situations and the read-only client kinds), their tables and rights.
 // The program registers the area once at start, before migrating or serving:
 //
 //   registerComercialArea();
@@ -21,4 +22,6 @@ namespace ComercialDireitos {
 // Codes of the rights catalogue the area's writes need in the session's company.
 inline constexpr int AlterarFormatos = 53;
 inline constexpr int AlterarLocutores = 64;
+inline constexpr int AlterarRamos = 63;
+inline constexpr int AlterarCidades = 93;
 } // namespace ComercialDireitos

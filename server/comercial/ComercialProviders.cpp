@@ -163,6 +163,73 @@ TProviderDef comercialAnnouncersProvider()
     return p;
 }
 
+// The cities register with the IBGE and SIAFI codes, one list for all companies.
+TProviderDef comercialCitiesProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("DSPTblCidades");
+    p.from = QStringLiteral("FROM TBL_CIDADE C");
+    p.orderBy = QStringLiteral("C.CIDADE, C.UF");
+    TProviderColumn cidade = labelled(col("CIDADE", "C.CIDADE", T::ftString, 50), QStringLiteral("Nome"));
+    cidade.required = true;
+    TProviderColumn pais = labelled(col("PAIS", "C.PAIS", T::ftString, 20), QStringLiteral("País"));
+    pais.required = true;
+    p.columns = {hidden(labelled(keyCol("CODIGO", "C.CODIGO", T::ftString), QStringLiteral("Codigo"))), cidade,
+                 labelled(col("UF", "C.UF", T::ftString, 2), QStringLiteral("UF")), pais,
+                 labelled(col("CODIGO_IBGE", "C.CODIGO_IBGE", T::ftString, 7), QStringLiteral("Código IBGE")),
+                 labelled(col("CODIGO_SIAFI", "C.CODIGO_SIAFI", T::ftString, 6), QStringLiteral("Código SIAFI"))};
+    p.table = QStringLiteral("TBL_CIDADE");
+    p.read = anySession;
+    p.insert = p.modify = p.remove = comercialRight(ComercialDireitos::AlterarCidades);
+    return p;
+}
+
+TProviderDef comercialBranchesProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspRamos");
+    p.from = QStringLiteral("FROM RAMO R");
+    p.orderBy = QStringLiteral("R.DESCRICAO");
+    TProviderColumn descricao = labelled(col("DESCRICAO", "R.DESCRICAO", T::ftString, 50), QStringLiteral("Descrição"));
+    descricao.required = true;
+    p.columns = {hidden(keyCol("RAMO_ID", "R.RAMO_ID", T::ftString)), descricao};
+    p.table = QStringLiteral("RAMO");
+    p.read = anySession;
+    p.insert = p.modify = p.remove = comercialRight(ComercialDireitos::AlterarRamos);
+    return p;
+}
+
+TProviderDef comercialClientSituationsProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspSituacao");
+    p.from = QStringLiteral("FROM SITUACAO_CLIENTE S");
+    p.orderBy = QStringLiteral("S.SITUACAO_DESCRICAO");
+    TProviderColumn descricao =
+        labelled(col("SITUACAO_DESCRICAO", "S.SITUACAO_DESCRICAO", T::ftString, 20), QStringLiteral("Descrição"));
+    descricao.required = true;
+    p.columns = {hidden(keyCol("SITUACAO_ID", "S.SITUACAO_ID", T::ftString)), descricao};
+    p.table = QStringLiteral("SITUACAO_CLIENTE");
+    p.read = p.insert = p.modify = p.remove = anySession;
+    return p;
+}
+
+// The client kinds are server data: read by everyone, written by nobody.
+TProviderDef comercialClientKindsProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspTipoCliente");
+    p.from = QStringLiteral("FROM TIPO_CLIENTE T");
+    p.orderBy = QStringLiteral("T.INTEGRACAO");
+    TProviderColumn id = col("TIPO_CLIENTE_ID", "T.TIPO_CLIENTE_ID", T::ftString, 38, false);
+    id.key = true;
+    id.hidden = true;
+    p.columns = {id, labelled(col("DESCRICAO", "T.DESCRICAO", T::ftString, 200, false), QStringLiteral("Descrição")),
+                 labelled(col("INTEGRACAO", "T.INTEGRACAO", T::ftString, 10, false), QStringLiteral("Integração"))};
+    p.read = anySession;
+    return p;
+}
+
 } // namespace
 
 void registerComercialProviders(TProviderRegistry &registry)
@@ -172,4 +239,8 @@ void registerComercialProviders(TProviderRegistry &registry)
     registry.add(comercialFormatsProvider());
     registry.add(comercialFormatCompaniesProvider());
     registry.add(comercialAnnouncersProvider());
+    registry.add(comercialCitiesProvider());
+    registry.add(comercialBranchesProvider());
+    registry.add(comercialClientSituationsProvider());
+    registry.add(comercialClientKindsProvider());
 }

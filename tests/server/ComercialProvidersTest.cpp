@@ -163,3 +163,39 @@ TEST_F(ComercialProvidersTest, ASecondAnnouncerOfTheSameNameIsRefusedByTheConstr
                     .toStdString(),
                 ::testing::HasSubstr("UNQ_LOCUTORES_LOCUTOR"));
 }
+
+TEST_F(ComercialProvidersTest, ANewDatabaseHoldsTheMunicipalitiesAndTheReadOnlyClientKinds)
+{
+    const TColumnStore cidades = read(vera, QStringLiteral("DSPTblCidades"));
+    ASSERT_EQ(cidades.rowCount(), 5570u);
+    const int nome = cidades.indexOf(QStringLiteral("CIDADE"));
+    const int uf = cidades.indexOf(QStringLiteral("UF"));
+    const int ibge = cidades.indexOf(QStringLiteral("CODIGO_IBGE"));
+    std::map<QString, QString> porNome;
+    for (std::uint32_t r = 0; r < cidades.rowCount(); ++r)
+        porNome[cidades.value(nome, r).toString() + u'/' + cidades.value(uf, r).toString()] = cidades.value(ibge, r).toString();
+    EXPECT_EQ(porNome[QStringLiteral("São Paulo/SP")], QStringLiteral("3550308"));
+    EXPECT_EQ(porNome[QStringLiteral("Alta Floresta D'Oeste/RO")], QStringLiteral("1100015"));
+
+    // A second city of the same name, state and country; branches; cities need right 93.
+    const TComValues outraSaoPaulo = {{QStringLiteral("CODIGO"), comStr("{C1}")}, {QStringLiteral("CIDADE"), comStr("São Paulo")},
+                                      {QStringLiteral("UF"), comStr("SP")}, {QStringLiteral("PAIS"), comStr("Brasil")}};
+    EXPECT_THAT(insert(vera, QStringLiteral("DSPTblCidades"), {outraSaoPaulo}).toStdString(), ::testing::HasSubstr("Sem permissão"));
+    EXPECT_THAT(insert(adminClient, QStringLiteral("DSPTblCidades"), {outraSaoPaulo}).toStdString(),
+                ::testing::HasSubstr("UNQ_TBL_CIDADE_CIDADE_UF_PAIS"));
+    const TComValues ramo = {{QStringLiteral("RAMO_ID"), comStr("{R1}")}, {QStringLiteral("DESCRICAO"), comStr("Varejo")}};
+    EXPECT_THAT(insert(vera, QStringLiteral("dspRamos"), {ramo}).toStdString(), ::testing::HasSubstr("Sem permissão"));
+    ASSERT_EQ(insert(adminClient, QStringLiteral("dspRamos"), {ramo}), QString());
+    TComValues outroRamo = ramo;
+    outroRamo[QStringLiteral("RAMO_ID")] = comStr("{R2}");
+    EXPECT_THAT(insert(adminClient, QStringLiteral("dspRamos"), {outroRamo}).toStdString(), ::testing::HasSubstr("UNQ_RAMO_DESCRICAO"));
+    EXPECT_EQ(insert(vera, QStringLiteral("dspSituacao"),
+                     {{{QStringLiteral("SITUACAO_ID"), comStr("{S1}")}, {QStringLiteral("SITUACAO_DESCRICAO"), comStr("Ativo")}}}),
+              QString());
+
+    const TColumnStore tipos = read(vera, QStringLiteral("dspTipoCliente"));
+    EXPECT_EQ(tipos.rowCount(), 9u);
+    // Not even the administrator writes them.
+    EXPECT_ANY_THROW(insert(adminClient, QStringLiteral("dspTipoCliente"),
+                            {{{QStringLiteral("TIPO_CLIENTE_ID"), comStr("{T1}")}, {QStringLiteral("DESCRICAO"), comStr("Outro")}}}));
+}
