@@ -6,6 +6,7 @@
 #include "../ui/ServidorDeTeste.h"
 
 #include "comercial/ComercialForms.h"
+#include "comercial/DmCadastrosCliente.h"
 #include "comercial/DmFormato.h"
 #include "comercial/DmLocutor.h"
 #include "comercial/DmPrograma.h"
@@ -285,4 +286,72 @@ TEST_F(ComercialCadastros, EditFormsShowTheirFields)
     comercialScreenshot(*formato, "TFormFormatoMan");
     delete formato;
     formatos.cdsFormato->Cancel();
+}
+
+TEST_F(ComercialCadastros, CitiesAreFoundByNameAndStateAndTheNewCityKeepsTheLastCountry)
+{
+    TCidadeComercialDM cidades;
+    cidades.OpenLookups();
+    EXPECT_FALSE(cidades.Localizar(QStringLiteral("são paulo"), QStringLiteral("sp")).isEmpty());
+    EXPECT_EQ(cidades.cdsCidade->FieldByName(QStringLiteral("CIDADE")).AsString(), QStringLiteral("São Paulo"));
+    EXPECT_EQ(cidades.GetCodigoIBGE(QStringLiteral("Curitiba"), QStringLiteral("PR")), QStringLiteral("4106902"));
+    EXPECT_EQ(cidades.Localizar(QStringLiteral("Curitiba"), QStringLiteral("SP")), QString());
+    try {
+        cidades.GetCodigoIBGE(QStringLiteral("Atlântida"), QStringLiteral("XX"));
+        ADD_FAILURE() << "an unknown city gave a code";
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Município \"Atlântida/XX\" não encontrado."));
+    }
+    EXPECT_EQ(TCidadeComercialDM::GetCodigoIBGEDoEstado(QStringLiteral("4106902")), QStringLiteral("41"));
+    EXPECT_EQ(TCidadeComercialDM::GetCodigoIBGEDoEstado(QString()), QStringLiteral("0"));
+    EXPECT_TRUE(TCidadeComercialUtils::CidadeBrasileira(QStringLiteral("BRASIL")));
+    EXPECT_FALSE(TCidadeComercialUtils::CidadeBrasileira(QStringLiteral("Brasilia")));
+
+    // A second city of a known name, state and country; the country typed once is kept.
+    TCidadeComercialDM::EsquecerPais();
+    cidades.cdsCidade->Append();
+    EXPECT_EQ(cidades.cdsCidade->FieldByName(QStringLiteral("PAIS")).AsString(), QString());
+    cidades.cdsCidade->FieldByName(QStringLiteral("CIDADE")).SetAsString(QStringLiteral("Curitiba"));
+    cidades.cdsCidade->FieldByName(QStringLiteral("UF")).SetAsString(QStringLiteral("PR"));
+    cidades.cdsCidade->FieldByName(QStringLiteral("PAIS")).SetAsString(QStringLiteral("Brasil"));
+    cidades.cdsCidade->Post();
+    EXPECT_EQ(comercialGravar(cidades), QStringLiteral("Cidade já cadastrada!"));
+    cidades.cdsCidade->CancelUpdates();
+    cidades.cdsCidade->Append();
+    EXPECT_EQ(cidades.cdsCidade->FieldByName(QStringLiteral("PAIS")).AsString(), QStringLiteral("Brasil"));
+    cidades.cdsCidade->Cancel();
+    TCidadeComercialDM::EsquecerPais();
+}
+
+TEST_F(ComercialCadastros, BranchesAreUniqueSituationsAreFreeAndClientKindsAreReadOnly)
+{
+    TRamoDM ramos;
+    ramos.OpenLookups();
+    for (int i = 0; i < 2; ++i) {
+        ramos.cdsRamos->Append();
+        ramos.cdsRamos->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Varejo"));
+        ramos.cdsRamos->Post();
+        EXPECT_EQ(comercialGravar(ramos), i == 0 ? QString() : QStringLiteral("Ramo de Atividade já cadastrado!"));
+    }
+    TDmSituacaoCliente situacoes;
+    situacoes.OpenLookups();
+    situacoes.cdsSituacao->Append();
+    situacoes.cdsSituacao->FieldByName(QStringLiteral("SITUACAO_DESCRICAO")).SetAsString(QStringLiteral("Inadimplente"));
+    situacoes.cdsSituacao->Post();
+    EXPECT_EQ(comercialGravar(situacoes), QString());
+
+    TDmTipoCliente tipos;
+    tipos.OpenLookups();
+    ASSERT_EQ(tipos.cds->RecordCount(), 9);
+    tipos.cds->First();
+    EXPECT_EQ(tipos.cds->FieldByName(QStringLiteral("DESCRICAO")).AsString(), QStringLiteral("Comercial"));
+    tipos.cds->Edit();
+    tipos.cds->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Outro"));
+    try {
+        tipos.cds->Post();
+        ADD_FAILURE() << "a client kind was changed";
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), TDmTipoCliente::MensagemSomenteLeitura);
+    }
+    tipos.cds->Cancel();
 }

@@ -1,6 +1,7 @@
 #include "ComercialModulos.h"
 
 #include "ComercialForms.h"
+#include "DmCadastrosCliente.h"
 #include "DmFormato.h"
 #include "DmLocutor.h"
 #include "DmPrograma.h"
@@ -41,14 +42,56 @@ TLocutorModule::TLocutorModule()
     DataModuleClass = &TDmLocutor::staticMetaObject;
 }
 
+TCidadeComercialModule::TCidadeComercialModule()
+{
+    ID = ComercialModuloIDs::Cidades;
+    MenuCategory = QStringLiteral("&Cadastros");
+    MenuCaption = QStringLiteral("Cidades");
+    InMenu = false;
+    DataModuleClass = &TCidadeComercialDM::staticMetaObject;
+    RepositorioClass = &TCidadeComercialDM::staticMetaObject;
+    SetEditPermissionID(QString::number(TCidadeComercialDM::DireitoAlterarCidades));
+}
+
+TRamoModule::TRamoModule()
+{
+    ID = ComercialModuloIDs::Ramos;
+    MenuCategory = QStringLiteral("&Cadastros");
+    MenuCaption = QStringLiteral("Ramos de Atividade");
+    InMenu = false;
+    DataModuleClass = &TRamoDM::staticMetaObject;
+    SetEditPermissionID(QString::number(TRamoDM::DireitoAlterarRamos));
+}
+
+TSituacaoClienteModule::TSituacaoClienteModule()
+{
+    ID = ComercialModuloIDs::SituacoesCliente;
+    MenuCategory = QStringLiteral("&Cadastros");
+    MenuCaption = QStringLiteral("Situações de Clientes");
+    DataModuleClass = &TDmSituacaoCliente::staticMetaObject;
+}
+
+TTipoClienteModule::TTipoClienteModule()
+{
+    ID = ComercialModuloIDs::TiposCliente;
+    MenuCategory = QStringLiteral("&Cadastros");
+    MenuCaption = QStringLiteral("Tipo de Cliente");
+    DataModuleClass = &TDmTipoCliente::staticMetaObject;
+}
+
 void RegistrarModulosComercial()
 {
     TModuleManager &m = GetModuleManager();
-    for (TModule *modulo : std::initializer_list<TModule *>{new TProgramaModule, new TFormatoModule, new TLocutorModule}) {
+    for (TModule *modulo : std::initializer_list<TModule *>{new TProgramaModule, new TFormatoModule, new TLocutorModule,
+                                                           new TCidadeComercialModule, new TRamoModule,
+                                                           new TSituacaoClienteModule, new TTipoClienteModule}) {
         DefinirModulosMenu(*modulo, {2});
         m.RegisterModule(modulo);
     }
     GetLookup().Registrar(TDmPrograma::staticMetaObject);
     GetLookup().Registrar(TDmProgramaLookup::staticMetaObject);
     GetLookup().Registrar(TDmLocutor::staticMetaObject);
+    for (const QMetaObject *classe : {&TCidadeComercialDM::staticMetaObject, &TRamoDM::staticMetaObject,
+                                      &TDmSituacaoCliente::staticMetaObject, &TDmTipoCliente::staticMetaObject})
+        GetLookup().Registrar(*classe);
 }
