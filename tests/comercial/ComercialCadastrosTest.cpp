@@ -3,6 +3,7 @@
 // least one company and their time in frames, announcers' unique names, and the rights the
 // server enforces for a user without them.
 
+#include "../ui/ModalDriver.h"
 #include "../ui/ServidorDeTeste.h"
 
 #include "comercial/ComercialForms.h"
@@ -23,9 +24,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 
 namespace {
@@ -354,4 +358,43 @@ TEST_F(ComercialCadastros, BranchesAreUniqueSituationsAreFreeAndClientKindsAreRe
         EXPECT_EQ(e.message(), TDmTipoCliente::MensagemSomenteLeitura);
     }
     tipos.cds->Cancel();
+}
+
+TEST_F(ComercialCadastros, CityEditFormStoresANewCityWithTheStateChosenFromTheList)
+{
+    TCidadeComercialDM cidades;
+    cidades.OpenLookups();
+    TCidadeComercialDM::EsquecerPais();
+    auto *form = new TFormCidadeComercialMan(nullptr, false);
+    form->SetDataModule(&cidades);
+    QString ibgeMostrado = QStringLiteral("?");
+    bool gravou = false;
+    ComModal([&] { gravou = form->Novo(true); },
+             [&](QWidget *) {
+                 ibgeMostrado = form->EditCodigoIBGE->text();
+                 const auto digitar = [](QLineEdit *edit, const QString &texto) {
+                     edit->setText(texto);
+                     emit edit->textEdited(texto);
+                 };
+                 digitar(form->EditNome, QStringLiteral("Nova Cidade"));
+                 const int pr = form->ComboUF->findText(QStringLiteral("PR"));
+                 form->ComboUF->setCurrentIndex(pr);
+                 emit form->ComboUF->activated(pr); // what a pick in the drop-down list sends
+                 digitar(form->EditPais, QStringLiteral("Brasil"));
+                 comercialScreenshot(*form, "TFormCidadeComercialMan");
+                 // Any message the save shows is recorded and closed.
+                 QuandoModal([&](QWidget *w) {
+                     ADD_FAILURE() << "message: " << w->metaObject()->className() << " "
+                                   << (qobject_cast<QMessageBox *>(w) ? qobject_cast<QMessageBox *>(w)->text().toStdString() : std::string());
+                     w->close();
+                     form->reject();
+                 }, form);
+                 form->ButtonOk->click();
+             });
+    EXPECT_TRUE(gravou);
+    EXPECT_EQ(ibgeMostrado, QString()) << "a new city shows no code";
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT UF FROM TBL_CIDADE WHERE CIDADE = 'Nova Cidade'")).toString(),
+              QStringLiteral("PR"));
+    delete form;
+    TCidadeComercialDM::EsquecerPais();
 }

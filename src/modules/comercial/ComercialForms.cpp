@@ -6,6 +6,7 @@
 
 #include "core/ParamManager.h"
 #include "data/DataSetModel.h"
+#include "ui/aparencia/RepositorioDxNevra.h"
 #include "ui/forms/DataBinding.h"
 #include "ui/forms/DataSource.h"
 
@@ -279,6 +280,57 @@ bool TFormFormatoCon::Editar(TQueryDataSet &)
     return comercialEditar<TFormFormatoMan>(this, m_dm, false);
 }
 
+// ---- cities ----
+
+TFormCidadeComercialMan::TFormCidadeComercialMan(QWidget *owner, bool destruirAoFechar)
+    : TFormBaseEditDx(owner, destruirAoFechar)
+{
+    setObjectName(QStringLiteral("TFormCidadeComercialMan"));
+    setWindowTitle(QStringLiteral("Cadastro de Cidade"));
+    EditNome = comercialEdit(cxTabSheetDetalhes, "EditNome");
+    ComboUF = new QComboBox(cxTabSheetDetalhes);
+    ComboUF->setObjectName(QStringLiteral("ComboUF"));
+    GetRepositorioDxNevra().Aplicar(QStringLiteral("cxEditRepositoryComboBoxItemUF"), *ComboUF);
+    ComboUF->setEditable(true);
+    ComboUF->setInsertPolicy(QComboBox::NoInsert);
+    EditPais = comercialEdit(cxTabSheetDetalhes, "EditPais", 160);
+    EditCodigoIBGE = comercialEdit(cxTabSheetDetalhes, "EditCodigoIBGE", 100);
+    EditCodigoSIAFI = comercialEdit(cxTabSheetDetalhes, "EditCodigoSIAFI", 100);
+    LayoutDetalhes->addRow(QStringLiteral("Nome:"), EditNome);
+    LayoutDetalhes->addRow(QStringLiteral("UF:"), ComboUF);
+    LayoutDetalhes->addRow(QStringLiteral("País:"), EditPais);
+    LayoutDetalhes->addRow(QStringLiteral("Código IBGE:"), EditCodigoIBGE);
+    LayoutDetalhes->addRow(QStringLiteral("Código SIAFI:"), EditCodigoSIAFI);
+    setFixedSize(440, 300);
+}
+
+void TFormCidadeComercialMan::SetDataModule(TCustomDM *value)
+{
+    TFormBaseEditDx::SetDataModule(value);
+    new TEditBinding(EditNome, DataSource, QStringLiteral("CIDADE"));
+    new TEditBinding(ComboUF->lineEdit(), DataSource, QStringLiteral("UF"));
+    // A state picked from the list is written at once: the edit binding hears typing only.
+    connect(ComboUF, &QComboBox::activated, this, [this](int index) {
+        TDataSet *ds = DataSet();
+        if (!ds || !ds->Active() || SomenteLeitura() || index < 0)
+            return;
+        const QVariant valor = ComboUF->itemData(index);
+        if (ds->State() != TDataSetState::dsEdit && ds->State() != TDataSetState::dsInsert)
+            ds->Edit();
+        ds->FieldByName(QStringLiteral("UF")).SetAsString(valor.isValid() ? valor.toString() : ComboUF->itemText(index));
+    });
+    new TEditBinding(EditPais, DataSource, QStringLiteral("PAIS"));
+    new TEditBinding(EditCodigoIBGE, DataSource, QStringLiteral("CODIGO_IBGE"));
+    new TEditBinding(EditCodigoSIAFI, DataSource, QStringLiteral("CODIGO_SIAFI"));
+}
+
+void TFormCidadeComercialMan::InicializarNovo()
+{
+    TFormBaseEditDx::InicializarNovo();
+    // The editors of the fields a new city leaves empty still held the previous row's values.
+    DataSource->ReloadAll();
+}
+
 // ---- announcers ----
 
 TFormLocutorMan::TFormLocutorMan(QWidget *owner, bool destruirAoFechar) : TFormBaseEditDx(owner, destruirAoFechar)
@@ -326,4 +378,11 @@ bool TFormLocutorCon::Novo(TQueryDataSet &)
 bool TFormLocutorCon::Editar(TQueryDataSet &)
 {
     return comercialEditar<TFormLocutorMan>(this, m_dm, false);
+}
+
+void TFormLocutorMan::InicializarNovo()
+{
+    TFormBaseEditDx::InicializarNovo();
+    // The sex of a new announcer is empty, not the previous row's.
+    DataSource->ReloadAll();
 }

@@ -87,6 +87,25 @@ public:
     QCheckBox *CheckAtivo = nullptr;
 
     void SetDataModule(TCustomDM *value) override;
+    void InicializarNovo() override;
+};
+
+// The city's edit form: name, state (the shared list of states), country and the codes.
+class TFormCidadeComercialMan : public TFormBaseEditDx
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TFormCidadeComercialMan(QWidget *owner = nullptr, bool destruirAoFechar = true);
+
+    QLineEdit *EditNome = nullptr;
+    QComboBox *ComboUF = nullptr;
+    QLineEdit *EditPais = nullptr;
+    QLineEdit *EditCodigoIBGE = nullptr;
+    QLineEdit *EditCodigoSIAFI = nullptr;
+
+    void SetDataModule(TCustomDM *value) override;
+    void InicializarNovo() override;
 };
 
 // The consults: each over its own data module, editing in the forms above.

@@ -49,6 +49,7 @@ TCidadeComercialModule::TCidadeComercialModule()
     MenuCaption = QStringLiteral("Cidades");
     InMenu = false;
     DataModuleClass = &TCidadeComercialDM::staticMetaObject;
+    ManFormClass = &TFormCidadeComercialMan::staticMetaObject;
     RepositorioClass = &TCidadeComercialDM::staticMetaObject;
     SetEditPermissionID(QString::number(TCidadeComercialDM::DireitoAlterarCidades));
 }
