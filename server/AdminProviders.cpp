@@ -4,6 +4,8 @@
 #include "Providers.h"
 #include "ServerFaults.h"
 
+#include "remote/CatalogoDireitos.h"
+
 #include <QStringList>
 
 namespace {
@@ -43,7 +45,9 @@ TProviderDef groupRightsProvider()
     p.table = QStringLiteral("DIREITOS_GRUPO");
     p.read = p.insert = p.modify = p.remove = administrator;
     p.beforeWrite = [](const TRowContext &, std::vector<TVariant> &row, const std::vector<TVariant> &) {
-        if (!row[2].isNullOrUnassigned() && row[2].toInt() <= 0)
+        // Only the rights of the catalogue: a code the client cannot show would be a right no
+        // screen grants or takes back.
+        if (!row[2].isNullOrUnassigned() && !DireitoNoCatalogo(row[2].toInt()))
             ServerFaults::refuse(QStringLiteral("Direito inválido: %1.").arg(row[2].toInt()));
     };
     return p;
@@ -86,18 +90,15 @@ TProviderDef groupMembersProvider()
     return p;
 }
 
-// The open sessions of every server of this database, with the module's name.
+// The open sessions of every server of this database, with the module's name. No session's
+// client id leaves the server: it names a session, and this list is read by others.
 TProviderDef loggedInProvider()
 {
     TProviderDef p;
     p.name = QStringLiteral("dspLogados");
     p.from = QStringLiteral("FROM SESSOES S JOIN USUARIOS U ON U.CODIGO = S.USUARIO_ID");
     p.orderBy = QStringLiteral("U.NOME, S.INICIO");
-    TProviderColumn client = col("CLIENT_ID", "S.CLIENT_ID", T::ftString, 38, false);
-    client.key = true;
-    client.hidden = true;
-    p.columns = {client,
-                 labelled(col("USUARIO", "U.NOME", T::ftString, 50, false), QStringLiteral("Usuário")),
+    p.columns = {labelled(col("USUARIO", "U.NOME", T::ftString, 50, false), QStringLiteral("Usuário")),
                  labelled(col("MODULO",
                               "CASE S.MODULO WHEN 1 THEN 'Musical' WHEN 2 THEN 'Comercial' WHEN 3 THEN 'Ouvintes'"
                               " WHEN 4 THEN 'Jornalismo' WHEN 5 THEN 'Locutor' WHEN 6 THEN 'Gravação'"
@@ -117,6 +118,9 @@ TProviderDef billingLinksProvider()
     TProviderDef p;
     p.name = QStringLiteral("dspEmpresaFaturamento");
     p.from = QStringLiteral("FROM EMPRESA_FATURAMENTO F LEFT JOIN EMPRESAS E ON E.CODIGO = F.EMPRESA_DISPONIVEL_ID");
+    // The links of the companies the user may access, as the companies themselves.
+    p.fixedWhere = QStringLiteral("(:PFULL = 1 OR F.EMPRESA_ID IN ") + accessibleCompanies + u')';
+    p.params = {sessionUser, sessionFull};
     p.orderBy = QStringLiteral("E.NOME, F.CATEGORIA_ID");
     TProviderColumn empresa = keyCol("EMPRESA_ID", "F.EMPRESA_ID");
     empresa.hidden = true;

@@ -2,6 +2,7 @@
 
 #include "AdminProviders.h"
 #include "Database.h"
+#include "LogText.h"
 #include "Transaction.h"
 #include "ServerContext.h"
 #include "ServerFaults.h"
@@ -32,17 +33,20 @@ void TAdminService::trocarEmpresa(const QString &clientId, const QString &empres
     }
     TUserStore users(m_context.db());
     const auto company = users.findCompany(empresaId);
-    if (!company || !company->ativa)
+    const bool fullAccess = users.hasFullAccess(session.userId);
+    // An inactive company is open to a user with full access only: when no company is active he
+    // starts in one, to activate it.
+    if (!company || (!company->ativa && !fullAccess))
         ServerFaults::refuse(QStringLiteral("Empresa inválida!"));
     // Any right of the user's groups in the company lets him work there: the client starts a
     // user without full access in the company of his first rights row.
-    bool allowed = users.hasFullAccess(session.userId);
+    bool allowed = fullAccess;
     if (!allowed) {
         const QList<TCompanyRecord> mine = users.availableCompanies(session.userId, 0);
         allowed = std::any_of(mine.begin(), mine.end(), [&](const TCompanyRecord &c) { return c.codigo == company->codigo; });
     }
     if (!allowed) {
-        qCInfo(lcAdmin).noquote() << session.userName << "refused the switch to company" << empresaId;
+        qCWarning(lcAdmin).noquote() << logSafe(session.userName) << "refused the switch to company" << logSafe(empresaId);
         ServerFaults::deny(QStringLiteral("Você não tem acesso à empresa %1.").arg(company->nome));
     }
     m_context.setSessionCompany(clientId, company->codigo);
@@ -62,20 +66,23 @@ TTrocarSenhaResult TAdminService::trocarSenha(const QString &clientId, const QSt
     if (senhaNova.trimmed().isEmpty())
         return {false, QStringLiteral("Senha nova não pode ser em branco!")};
     users.setPasswordHash(user->codigo, m_context.hasher().hash(senhaNova), true);
-    qCInfo(lcAdmin).noquote() << user->nome << "changed the password";
+    qCInfo(lcAdmin).noquote() << logSafe(user->nome) << "changed the password";
     return {true, QString()};
 }
 
-void TAdminService::requireAdministrator(const QString &clientId)
+void TAdminService::requireAdministrator(const QString &clientId, const char *operation)
 {
     const TSession session = m_context.requireSession(clientId);
-    if (!TUserStore(m_context.db()).hasFullAccess(session.userId))
+    if (!TUserStore(m_context.db()).hasFullAccess(session.userId)) {
+        qCWarning(lcAdmin).noquote() << operation << "refused for" << logSafe(session.userName)
+                                     << "(no full access)";
         ServerFaults::deny(kNoPermission);
+    }
 }
 
 void TAdminService::incluirUsuarioGrupo(const QString &clientId, const QString &usuario, const QString &grupo)
 {
-    requireAdministrator(clientId);
+    requireAdministrator(clientId, "IncluirUsuarioGrupo");
     TUserStore users(m_context.db());
     if (!users.findById(usuario))
         ServerFaults::refuse(QStringLiteral("Usuário inexistente!"));
@@ -88,14 +95,14 @@ void TAdminService::incluirUsuarioGrupo(const QString &clientId, const QString &
 
 void TAdminService::excluirUsuarioGrupo(const QString &clientId, const QString &usuario, const QString &grupo)
 {
-    requireAdministrator(clientId);
+    requireAdministrator(clientId, "ExcluirUsuarioGrupo");
     // Removing a user who is not a member leaves nothing to do.
     TUserStore(m_context.db()).removeMember(usuario, grupo);
 }
 
 void TAdminService::definirSenhaUsuario(const QString &clientId, const QString &usuario, const QString &senha)
 {
-    requireAdministrator(clientId);
+    requireAdministrator(clientId, "DefinirSenhaUsuario");
     if (senha.trimmed().isEmpty())
         ServerFaults::refuse(QStringLiteral("Senha nova não pode ser em branco!"));
     TUserStore users(m_context.db());
@@ -103,7 +110,23 @@ void TAdminService::definirSenhaUsuario(const QString &clientId, const QString &
     if (!user)
         ServerFaults::refuse(QStringLiteral("Usuário inexistente!"));
     users.setPasswordHash(user->codigo, m_context.hasher().hash(senha), false);
-    qCInfo(lcAdmin).noquote() << m_context.requireSession(clientId).userName << "set the password of" << user->nome;
+    qCInfo(lcAdmin).noquote() << logSafe(m_context.requireSession(clientId).userName) << "set the password of"
+                              << logSafe(user->nome);
+}
+
+QString TAdminService::obterSenhaSmtp(const QString &clientId)
+{
+    const TSession session = m_context.requireSession(clientId);
+    if (session.companyId.isEmpty())
+        ServerFaults::refuse(QStringLiteral("Nenhuma empresa selecionada."));
+    TSqlQuery q(m_context.db(),
+                QStringLiteral("SELECT VALOR, SECRETO FROM PARAMETROS WHERE NOME = 'SMTP_SENHA' AND EMPRESA_ID = ?"
+                               " AND USUARIO_ID = ''"),
+                {session.companyId});
+    if (!q.next() || q.value(0).isNull())
+        return QString();
+    const QString stored = q.value(0).toString();
+    return q.value(1).toString() == u"1" ? m_context.secrets().open(stored) : stored;
 }
 
 namespace {
@@ -122,7 +145,7 @@ constexpr std::array<TFrameColumn, 0> kFrameColumns{};
 
 void TAdminService::alterarUnidadesPorSegundo(const QString &clientId, int novaUnidadePorSegundo)
 {
-    requireAdministrator(clientId);
+    requireAdministrator(clientId, "AlterarUnidadesPorSegundo");
     const TSession session = m_context.requireSession(clientId);
     if (session.companyId.isEmpty())
         ServerFaults::refuse(QStringLiteral("Nenhuma empresa selecionada."));
@@ -155,7 +178,7 @@ void TAdminService::alterarUnidadesPorSegundo(const QString &clientId, int novaU
                                        " VALUES (?, ?, '', ?, '0')"),
                     {AdminRules::UnidadesPorSegundo, session.companyId, QString::number(novaUnidadePorSegundo)});
     tx.commit();
-    qCInfo(lcAdmin).noquote() << session.userName << "changed the units per second from" << atual << "to"
+    qCInfo(lcAdmin).noquote() << logSafe(session.userName) << "changed the units per second from" << atual << "to"
                               << novaUnidadePorSegundo;
     m_context.publishChange(QStringLiteral("dspParam"), clientId);
 }

@@ -35,9 +35,14 @@ public:
     // company to the new rate and stores the rate, in one transaction. Administrators only,
     // and only while nobody else is connected, since open screens hold times at the old rate.
     void alterarUnidadesPorSegundo(const QString &clientId, int novaUnidadePorSegundo);
+    // The SMTP password of the session's company ("SMTP_SENHA"), deciphered, for the mail
+    // sender of any session working in that company; empty when none is stored. The settings
+    // rows carry it only to the sessions that may edit it.
+    QString obterSenhaSmtp(const QString &clientId);
 
 private:
-    void requireAdministrator(const QString &clientId);
+    // Refuses (and logs) a caller without full access; operation names it in the log.
+    void requireAdministrator(const QString &clientId, const char *operation);
 
     TServerContext &m_context;
 };

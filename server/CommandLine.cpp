@@ -26,6 +26,37 @@ void parseListen(const QString &text, TCommandLine &cmd)
     cmd.listenPort = static_cast<quint16>(port);
 }
 
+// keygen --out F; sign-client --key F --package F --out F (each option "--x V" or "--x=V").
+TCommandLine parsePackageOptions(const QStringList &arguments, TCommandLine &cmd)
+{
+    const bool sign = cmd.command == TCommandLine::Command::SignClient;
+    for (qsizetype i = 2; i < arguments.size(); ++i) {
+        QString option = arguments[i];
+        QString value;
+        const qsizetype eq = option.indexOf(u'=');
+        if (option.startsWith(QLatin1String("--")) && eq > 0) {
+            value = option.mid(eq + 1);
+            option = option.left(eq);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else {
+            throw ECommandLineError(QStringLiteral("%1 needs a value").arg(option));
+        }
+        if (option == QLatin1String("--out"))
+            cmd.outputFile = value;
+        else if (sign && option == QLatin1String("--key"))
+            cmd.keyFile = value;
+        else if (sign && option == QLatin1String("--package"))
+            cmd.packageInput = value;
+        else
+            throw ECommandLineError(QStringLiteral("unknown option %1 for %2").arg(option, arguments[1]));
+    }
+    if (cmd.outputFile.isEmpty() || (sign && (cmd.keyFile.isEmpty() || cmd.packageInput.isEmpty())))
+        throw ECommandLineError(sign ? QStringLiteral("sign-client needs --key F --package F --out F")
+                                     : QStringLiteral("keygen needs --out F"));
+    return cmd;
+}
+
 } // namespace
 
 TCommandLine TCommandLine::parse(const QStringList &arguments)
@@ -33,7 +64,7 @@ TCommandLine TCommandLine::parse(const QStringList &arguments)
     TCommandLine cmd;
     cmd.database = TDatabaseUrl::defaultUrl();
     if (arguments.size() < 2)
-        throw ECommandLineError(QStringLiteral("missing command: init or serve"));
+        throw ECommandLineError(QStringLiteral("missing command: init, serve, keygen or sign-client"));
     const QString verb = arguments[1];
     if (verb == QLatin1String("--version") || verb == QLatin1String("version")) {
         cmd.command = Command::Version;
@@ -47,8 +78,14 @@ TCommandLine TCommandLine::parse(const QStringList &arguments)
         cmd.command = Command::Init;
     else if (verb == QLatin1String("serve"))
         cmd.command = Command::Serve;
+    else if (verb == QLatin1String("keygen"))
+        cmd.command = Command::Keygen;
+    else if (verb == QLatin1String("sign-client"))
+        cmd.command = Command::SignClient;
     else
-        throw ECommandLineError(QStringLiteral("unknown command \"%1\": use init or serve").arg(verb));
+        throw ECommandLineError(QStringLiteral("unknown command \"%1\": use init, serve, keygen or sign-client").arg(verb));
+    if (cmd.command == Command::Keygen || cmd.command == Command::SignClient)
+        return parsePackageOptions(arguments, cmd);
 
     const bool init = cmd.command == Command::Init;
     for (qsizetype i = 2; i < arguments.size(); ++i) {
@@ -107,6 +144,8 @@ QString TCommandLine::usage()
         "usage: orbenta-server init  [--database URL] [--admin-password-file F] [--company-name NAME]\n"
         "       orbenta-server serve [--database URL] [--listen ADDR:PORT] [--tls-cert F --tls-key F]\n"
         "                            [--client-package F] [--client-version V]\n"
+        "       orbenta-server keygen --out KEYFILE\n"
+        "       orbenta-server sign-client --key KEYFILE --package INSTALLER --out PACKAGE\n"
         "URL is sqlite:PATH (default: %1) or a PostgreSQL connection string.")
         .arg(TDatabaseUrl::defaultUrl().path);
 }

@@ -4,6 +4,8 @@
 //   orbenta-server init  [--database URL] [--admin-password-file F] [--company-name NAME]
 //   orbenta-server serve [--database URL] [--listen ADDR:PORT] [--tls-cert F --tls-key F]
 //                        [--client-package F] [--client-version V]
+//   orbenta-server keygen --out KEYFILE
+//   orbenta-server sign-client --key KEYFILE --package INSTALLER --out PACKAGE
 // Secrets never come on the command line: the administrator's password comes from a file or
 // the terminal, a PostgreSQL password from ~/.pgpass or PGPASSWORD.
 //
@@ -20,7 +22,7 @@ ORBENTA_EXCEPTION(ECommandLineError, EError)
 
 struct TCommandLine
 {
-    enum class Command { Init, Serve, Version, Help };
+    enum class Command { Init, Serve, Keygen, SignClient, Version, Help };
 
     Command command = Command::Help;
     TDatabaseUrl database;
@@ -32,6 +34,10 @@ struct TCommandLine
     QString tlsKeyFile;
     QString clientPackage;
     QString clientVersion; // empty: the server's own version
+    // keygen and sign-client
+    QString keyFile;
+    QString packageInput;
+    QString outputFile;
 
     static TCommandLine parse(const QStringList &arguments);
     static QString usage();

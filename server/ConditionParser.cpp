@@ -39,7 +39,8 @@ QList<TToken> tokenize(const QString &s)
         TToken t;
         t.pos = i;
         if (c == u'\'') {
-            QString v;
+            // Never a null QString: bound, that would be SQL NULL, and '' would match nothing.
+            QString v = QStringLiteral("");
             ++i;
             for (;;) {
                 if (i >= n)

@@ -9,18 +9,13 @@
 #include "SecretBox.h"
 #include "ServerFaults.h"
 #include "Sessions.h"
+#include "SettingRights.h"
 
 namespace {
 
 using namespace ProviderDecl;
 
 const TProviderParam sessionCompany{QStringLiteral("PEMPRESA"), T::ftFixedChar, TParamSource::psSessionCompany};
-const TProviderParam sessionFull{QStringLiteral("PFULL"), T::ftInteger, TParamSource::psSessionFullAccess};
-
-// The companies the session's user may access (every one with full access).
-const QString accessibleCompanies = QStringLiteral(
-    "(SELECT D.EMPRESA FROM DIREITOS_GRUPO D JOIN USUARIOS_GRUPO G ON G.CODIGO_GRUPO = D.CODIGO_GRUPO"
-    " WHERE G.CODIGO_USUARIO = :PUSUARIO)");
 
 TProviderDef paramProvider(const TSecretBox &secrets)
 {
@@ -52,9 +47,18 @@ TProviderDef paramProvider(const TSecretBox &secrets)
     p.insertDefaults = {{QStringLiteral("EMPRESA_ID"), QStringLiteral("")}, {QStringLiteral("USUARIO_ID"), QStringLiteral("")},
                         {QStringLiteral("SECRETO"), QStringLiteral("0")}};
     const TSecretBox box = secrets;
-    p.afterRead = [box](const TRowContext &, std::vector<TVariant> &row) {
-        if (row[5].toString() == u"1" && !row[3].isNullOrUnassigned())
+    p.afterRead = [box](const TRowContext &ctx, std::vector<TVariant> &row) {
+        if (row[5].toString() != u"1" || row[3].isNullOrUnassigned())
+            return;
+        // A secret of a shared row goes only to a session that may write (edit) it.
+        const QString user = row[2].toString().trimmed();
+        if (user.isEmpty() && !SettingRights::maySeeSharedSecret(ctx, row[0].toString(), row[1].toString().trimmed()))
+            row[3] = TVariant::null();
+        else
             row[3] = TVariant(box.open(row[3].toString()));
+    };
+    p.beforeDelete = [](const TRowContext &ctx, const std::vector<TVariant> &old) {
+        SettingRights::checkWrite(ctx, old[0].toString(), old[1].toString().trimmed(), old[2].toString().trimmed());
     };
     p.beforeWrite = [box](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
         // The client's settings store sends a global row's empty company or user as null; the
@@ -62,6 +66,14 @@ TProviderDef paramProvider(const TSecretBox &secrets)
         for (int key : {1, 2})
             if (row[key].isNull())
                 row[key] = TVariant(QStringLiteral(""));
+        // Whose row it is, before and after: both must be the session's to write.
+        const auto keyOf = [&](int i) {
+            const TVariant &v = row[i].isUnassigned() && !old.empty() ? old[i] : row[i];
+            return v.isNullOrUnassigned() ? QString() : v.toString().trimmed();
+        };
+        if (!old.empty())
+            SettingRights::checkWrite(ctx, old[0].toString(), old[1].toString().trimmed(), old[2].toString().trimmed());
+        SettingRights::checkWrite(ctx, keyOf(0), keyOf(1), keyOf(2));
         const QString settingName = row[0].isUnassigned() && !old.empty() ? old[0].toString() : row[0].toString();
         AdminRules::checkSettingWrite(ctx, settingName, row[3], old.empty() ? TVariant() : old[3], old.empty());
         ReportLayoutSettings::check(settingName, row[4]);

@@ -4,12 +4,19 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -104,8 +111,23 @@ TDatabase::TDatabase(TDatabaseUrl url)
         const QFileInfo info(m_url.path);
         if (!QDir().mkpath(info.absolutePath()))
             throw EDatabaseError(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
+        createPrivateFile(m_url.path);
     }
     connection();
+}
+
+void TDatabase::createPrivateFile(const QString &path)
+{
+    // The file holds password hashes and sealed secrets: a new one is made 0600 before SQLite
+    // opens it (its journal and WAL files take the same mode). An existing file is left as
+    // its owner set it.
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    else if (errno != EEXIST)
+        throw EDatabaseError(QStringLiteral("cannot create the database file %1: %2")
+                                 .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 TDatabase::~TDatabase()

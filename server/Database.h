@@ -44,6 +44,7 @@ public:
 
 private:
     QSqlDatabase open(const QString &name) const;
+    static void createPrivateFile(const QString &path);
 
     TDatabaseUrl m_url;
     TSqlDialect m_dialect;

@@ -5,10 +5,15 @@
 #include "ServerFaults.h"
 #include "UserStore.h"
 
+#include "LogText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QTemporaryFile>
+
+Q_LOGGING_CATEGORY(lcDownload, "orbenta.server.download")
 
 TDownloadChunk TDownloadService::readChunk(const QString &path, qint64 sequence) const
 {
@@ -45,14 +50,25 @@ QString TDownloadService::makeBackup(const QString &clientId)
     if (!db.dialect().isSqlite())
         ServerFaults::refuse(
             QStringLiteral("Backup pelo sistema não disponível com PostgreSQL: use pg_dump no servidor."));
-    QTemporaryFile temp(QDir::temp().filePath(QStringLiteral("orbenta-backup-XXXXXX.db")));
+    // The copy holds every password hash and secret: it is made private (0600) in a private
+    // folder beside the database, never in the shared temporary folder. The empty file is
+    // created with its final mode in one step and VACUUM INTO fills it in place.
+    const QString folder = QFileInfo(db.url().path).absoluteDir().filePath(QStringLiteral("backups"));
+    if (!QDir().mkpath(folder)
+        || !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        ServerFaults::refuse(QStringLiteral("Não foi possível criar o arquivo de backup."));
+    QTemporaryFile temp(QDir(folder).filePath(QStringLiteral("orbenta-backup-XXXXXX.db")));
     temp.setAutoRemove(false);
     if (!temp.open())
         ServerFaults::refuse(QStringLiteral("Não foi possível criar o arquivo de backup."));
     const QString path = temp.fileName();
     temp.close();
-    QFile::remove(path); // VACUUM INTO writes a new file only
-    TSqlQuery::exec(db, QStringLiteral("VACUUM INTO ?"), {path});
+    try {
+        TSqlQuery::exec(db, QStringLiteral("VACUUM INTO ?"), {path});
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
     m_context.setSessionFile(clientId, path);
     return path;
 }
@@ -60,8 +76,10 @@ QString TDownloadService::makeBackup(const QString &clientId)
 TDownloadChunk TDownloadService::backup(const QString &clientId, qint64 sequence)
 {
     const TSession session = m_context.requireSession(clientId);
-    if (!TUserStore(m_context.db()).hasFullAccess(session.userId))
+    if (!TUserStore(m_context.db()).hasFullAccess(session.userId)) {
+        qCWarning(lcDownload).noquote() << "Backup refused for" << logSafe(session.userName) << "(no full access)";
         ServerFaults::deny(QStringLiteral("Você não tem permissão para executar esta tarefa."));
+    }
     // The first chunk takes a fresh, consistent copy; the later ones read that copy.
     QString path = m_context.sessionFile(clientId);
     if (sequence == 1)

@@ -1,6 +1,7 @@
 #include "LoginService.h"
 
 #include "Database.h"
+#include "LogText.h"
 #include "ServerContext.h"
 #include "ServerFaults.h"
 #include "ServerVersion.h"
@@ -53,9 +54,12 @@ int TLoginService::compareVersions(const QString &a, const QString &b)
     return 0;
 }
 
-void TLoginService::refuse(const TLoginRequest &request, const QString &reason) const
+void TLoginService::refuse(const TLoginRequest &request, const QString &reason, bool knownUser) const
 {
-    qCInfo(lcLogin).noquote() << "login refused for" << request.userName << "from" << request.computer << ":" << reason;
+    // The name of an unknown user is not logged: it is often a password typed into the wrong
+    // field.
+    const QString who = knownUser ? logSafe(request.userName) : QStringLiteral("an unknown user name");
+    qCInfo(lcLogin).noquote() << "login refused for" << who << "from" << logSafe(request.computer) << ":" << reason;
     throw ServerFaults::ELoginError(kRefused);
 }
 
@@ -79,7 +83,7 @@ bool TLoginService::checkVersion(const TLoginRequest &request) const
     const QString package = m_context.options().clientPackagePath;
     if (!package.isEmpty() && QFileInfo(package).isFile())
         return true;
-    qCInfo(lcLogin).noquote() << "client" << request.clientVersion << "older than" << required << "and no package";
+    qCInfo(lcLogin).noquote() << "client" << logSafe(request.clientVersion) << "older than" << required << "and no package";
     throw ServerFaults::EClientOutdated(
         QStringLiteral("Aplicativo desatualizado: a versão %1 é anterior à versão %2 que o servidor exige.")
             .arg(request.clientVersion, required));
@@ -89,16 +93,16 @@ TLoginResult TLoginService::login(const TLoginRequest &request)
 {
     if (request.clientId.isEmpty())
         throw ServerFaults::ELoginError(QStringLiteral("Cliente sem identificação."));
-    if (request.module < 0 || request.module > 8)
-        refuse(request, QStringLiteral("unknown module %1").arg(request.module));
     TUserStore users(m_context.db());
     const std::optional<TUserRecord> user = users.findByName(request.userName);
+    if (request.module < 0 || request.module > 8)
+        refuse(request, QStringLiteral("unknown module %1").arg(request.module), user.has_value());
     if (!checkPassword(user, request.password))
-        refuse(request, user ? QStringLiteral("wrong password") : QStringLiteral("unknown user"));
+        refuse(request, user ? QStringLiteral("wrong password") : QStringLiteral("unknown user"), user.has_value());
     if (!user->ativo)
-        refuse(request, QStringLiteral("inactive user"));
+        refuse(request, QStringLiteral("inactive user"), true);
     if (request.module > 0 && !users.hasRight(user->codigo, QString(), request.module))
-        refuse(request, QStringLiteral("no right for module %1").arg(request.module));
+        refuse(request, QStringLiteral("no right for module %1").arg(request.module), true);
 
     TLoginResult result;
     result.newVersionAvailable = checkVersion(request);
@@ -114,12 +118,13 @@ TLoginResult TLoginService::login(const TLoginRequest &request)
     session.module = request.module;
     session.computer = request.computer;
     session.clientVersion = request.clientVersion;
-    m_context.openSession(session);
-    qCInfo(lcLogin).noquote() << "login of" << user->nome << "module" << request.module << "from" << request.computer;
+    const QString secret = m_context.openSession(session, request.peerId);
+    qCInfo(lcLogin).noquote() << "login of" << logSafe(user->nome) << "module" << request.module << "from"
+                              << logSafe(request.computer);
 
     TLoggedUser &out = result.user;
     out.userId = user->codigo;
-    out.sessionId = request.clientId;
+    out.sessionId = secret;
     out.fullName = user->nomeCompleto;
     out.fullAccess = users.hasFullAccess(user->codigo);
     out.privileges = users.privileges(user->codigo);
@@ -129,10 +134,21 @@ TLoginResult TLoginService::login(const TLoginRequest &request)
     return result;
 }
 
-void TLoginService::logout(const QString &clientId)
+void TLoginService::logout(const QString &clientId, quint64 peerId)
 {
-    // Logging out an unknown or expired session has nothing left to end.
+    // Logging out an unknown or expired session has nothing left to end, and a connection
+    // that is not the session's own ends nothing either.
+    if (peerId != 0 && m_context.sessions().peersOf(clientId).count(peerId) == 0)
+        return;
     m_context.closeSession(clientId);
+}
+
+bool TLoginService::resume(const QString &clientId, const QString &secret, quint64 peerId)
+{
+    if (m_context.sessions().resume(clientId, secret, peerId))
+        return true;
+    qCInfo(lcLogin).noquote() << "resume of a session refused (unknown, expired or wrong secret)";
+    return false;
 }
 
 QString TLoginService::informacoesServidor() const

@@ -23,6 +23,8 @@ class TServerContext;
 struct TLoggedUser
 {
     QString userId;
+    // The session's reconnection secret (the wire record's SessionID), which only this client
+    // learns; it presents it to bind a new connection to the session (TLoginService::resume).
     QString sessionId;
     QString fullName;
     QList<TPrivilege> privileges;
@@ -48,6 +50,7 @@ struct TLoginRequest
     QString clientVersion;
     QString computer;   // the product login's computer name, the base login's machine address
     int module = 0;     // 0: the base library's login, which names no module
+    quint64 peerId = 0; // the connection the login came on; the session is bound to it
 };
 
 class TLoginService
@@ -57,7 +60,11 @@ public:
 
     // LoginService: Login, Login2 and Login3 differ only in what they return.
     TLoginResult login(const TLoginRequest &request);
-    void logout(const QString &clientId);
+    // Ends the session, when the connection peerId is one of its own (0: in-process, always).
+    void logout(const QString &clientId, quint64 peerId = 0);
+    // Binds the connection peerId to the session of clientId when secret is the one its login
+    // answered; false (logged) otherwise, and the client logs in again.
+    bool resume(const QString &clientId, const QString &secret, quint64 peerId);
     QString informacoesServidor() const;
 
     // Dotted version texts compared number by number ("0.10.0" > "0.9.3"); a text that is not
@@ -65,7 +72,7 @@ public:
     static int compareVersions(const QString &a, const QString &b);
 
 private:
-    [[noreturn]] void refuse(const TLoginRequest &request, const QString &reason) const;
+    [[noreturn]] void refuse(const TLoginRequest &request, const QString &reason, bool knownUser) const;
     bool checkPassword(const std::optional<TUserRecord> &user, const QString &password);
     bool checkVersion(const TLoginRequest &request) const;
 

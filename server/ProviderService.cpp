@@ -3,6 +3,7 @@
 #include "ConditionParser.h"
 #include "Database.h"
 #include "DatabaseErrors.h"
+#include "LogText.h"
 #include "ServerContext.h"
 #include "ServerFaults.h"
 #include "Transaction.h"
@@ -29,6 +30,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcProviders, "orbenta.server.providers")
 
@@ -401,6 +403,7 @@ public:
     // (budget < 0: never); without `perRow` the first error stops.
     void apply(const TDelta &delta, bool perRow, int budget, std::vector<TReconcileError> &errors)
     {
+        applied.clear();
         // Field of the delta -> column of the provider.
         m_deltaFields = &delta.fields;
         m_map.assign(delta.fields.size(), -1);
@@ -417,10 +420,14 @@ public:
                 refusal = e.message();
             }
             if (refusal.isEmpty()) {
+                if (m_stored)
+                    applied.push_back(std::move(*m_stored));
+                m_stored.reset();
                 if (perRow)
                     TSqlQuery::exec(m_db, QStringLiteral("RELEASE SAVEPOINT ORB_ROW"));
                 continue;
             }
+            m_stored.reset();
             errors.push_back({change.id, change.kind, refusal, 1});
             if (!perRow)
                 return;
@@ -430,6 +437,11 @@ public:
                 return;
         }
     }
+
+    // The inserted and modified rows as the table holds them now, where they differ from what
+    // the client sent (server defaults, values the row hooks set): the client takes them, so the
+    // old values of its next update or delete are the stored ones.
+    std::vector<TAppliedRecord> applied;
 
 private:
     [[noreturn]] void refuse(const QString &text) { throw ERowRefused(ServerFaults::ValidationPrefix + text); }
@@ -523,10 +535,12 @@ private:
             if (!may(m_p.insert))
                 refuse(QStringLiteral("Sem permissão para incluir em %1.").arg(m_p.name));
             std::vector<TVariant> row = byColumn(change.newValues, true);
+            const std::vector<TVariant> sent = row;
             checkScope(row, true);
             if (m_p.beforeWrite)
                 m_p.beforeWrite(ctx, row, {});
             insert(row);
+            readStored(change.id, row, sent, ctx);
             break;
         }
         case TUpdateKind::ukModify: {
@@ -540,6 +554,7 @@ private:
             if (m_p.beforeWrite)
                 m_p.beforeWrite(ctx, newRow, oldRow);
             update(oldRow, newRow);
+            readStored(change.id, merged(oldRow, newRow), after, ctx);
             break;
         }
         case TUpdateKind::ukDelete: {
@@ -547,6 +562,8 @@ private:
                 refuse(QStringLiteral("Sem permissão para excluir de %1.").arg(m_p.name));
             std::vector<TVariant> oldRow = byColumn(change.oldValues, false);
             checkScope(oldRow, false);
+            if (m_p.beforeDelete)
+                m_p.beforeDelete(ctx, oldRow);
             remove(oldRow);
             break;
         }
@@ -655,6 +672,74 @@ private:
         run(QStringLiteral("INSERT"), *shape.query, values);
     }
 
+    // Reads the row just written back by its key (`written`: the row's values by provider column,
+    // unassigned where the insert left a column to its default) and keeps, by delta field, the
+    // stored values that differ from what the client holds (`sent`). A column the client wrote
+    // and the table keeps in another form (an enciphered text) is left as the client has it.
+    void readStored(std::int64_t id, const std::vector<TVariant> &written, const std::vector<TVariant> &sent,
+                    const TRowContext &ctx)
+    {
+        QVariantList values;
+        for (int i = 0; i < m_p.columns.size(); ++i) {
+            const TProviderColumn &c = m_p.columns[i];
+            if (!c.key)
+                continue;
+            if (!written[i].isUnassigned())
+                values.append(bound(written[i], c));
+            else if (m_p.insertDefaults.contains(c.tableColumn))
+                values.append(m_p.insertDefaults.value(c.tableColumn));
+            else
+                return; // a key the database makes: nothing to find the row by
+        }
+        if (values.isEmpty())
+            return;
+        if (m_storedSql.isEmpty()) {
+            QStringList select, keys;
+            for (const TProviderColumn &c : m_p.columns) {
+                select.append(c.sql);
+                if (c.key)
+                    keys.append(c.sql + QStringLiteral(" = ?"));
+            }
+            m_storedSql = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + u' ' + m_p.from
+                          + QStringLiteral(" WHERE ") + keys.join(QStringLiteral(" AND "));
+        }
+        QSqlQuery &q = prepared(m_storedSql);
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        if (!q.exec())
+            throw EDatabaseError(QStringLiteral("%1 [%2]").arg(q.lastError().text(), m_storedSql));
+        std::vector<TVariant> stored(m_p.columns.size());
+        const bool one = q.next();
+        if (one)
+            for (int i = 0; i < m_p.columns.size(); ++i)
+                stored[i] = fromSql(q.value(i), m_p.columns[i].type);
+        const bool more = one && q.next();
+        q.finish();
+        if (!one || more)
+            return;
+        if (m_p.afterRead)
+            m_p.afterRead(ctx, stored);
+        TAppliedRecord record;
+        record.id = id;
+        record.values.assign(m_map.size(), TVariant());
+        bool differs = false;
+        for (std::size_t k = 0; k < m_map.size(); ++k) {
+            const int i = m_map[k];
+            if (i < 0)
+                continue;
+            const TProviderColumn &c = m_p.columns[i];
+            if (!c.key && !c.compare && !sent[i].isNullOrUnassigned())
+                continue;
+            const TVariant client = sent[i].isUnassigned() ? TVariant::null() : sent[i];
+            if (stored[i] == client)
+                continue;
+            record.values[k] = stored[i];
+            differs = true;
+        }
+        if (differs)
+            m_stored = std::move(record);
+    }
+
     // "KEY = ? AND COL = ? AND OTHER IS NULL ..." over the key and the compared old values.
     QString matchOld(const std::vector<TVariant> &oldRow, QVariantList &values)
     {
@@ -717,6 +802,8 @@ private:
     std::map<const TAccess *, bool> m_allowed;
     QSet<QString> m_accessible;
     bool m_accessibleLoaded = false;
+    QString m_storedSql;
+    std::optional<TAppliedRecord> m_stored; // of the row being applied
 };
 
 TCaller callerOf(TServerContext &context, const QString &clientId)
@@ -764,7 +851,7 @@ TParams commandParams(const TProviderCommand &command, const TProviderDef &p, co
         if (std::none_of(command.params.begin(), command.params.end(),
                          [&](const TProviderParam &d) { return d.name.compare(name, Qt::CaseInsensitive) == 0; })) {
             qCWarning(lcProviders, "command %s of %s refused (user %s): undeclared parameter %s",
-                      qPrintable(command.name), qPrintable(p.name), qPrintable(caller.session.userName),
+                      qPrintable(command.name), qPrintable(p.name), qPrintable(logSafe(caller.session.userName)),
                       qPrintable(name.left(40)));
             ServerFaults::refuse(QStringLiteral("Parâmetro desconhecido para %1: %2").arg(command.name, name.left(40)));
         }
@@ -812,14 +899,17 @@ TRecordsAnswer TProviderService::getRecords(const QString &clientId, const QStri
     const TCaller caller = callerOf(m_context, clientId);
     const TProviderDef &p = requireProvider(provider);
     TDatabase &db = m_context.db();
-    if (!allowed(p.read, caller, db))
+    if (!allowed(p.read, caller, db)) {
+        qCWarning(lcProviders, "read of %s refused (user %s): no right", qPrintable(p.name),
+                  qPrintable(logSafe(caller.session.userName)));
         ServerFaults::deny(QStringLiteral("Sem permissão para consultar %1.").arg(p.name));
+    }
     TSqlFragment condition;
     try {
         condition = TConditionParser(conditionColumns(p), db.dialect()).parse(where);
     } catch (const EConditionRefused &e) {
         qCWarning(lcProviders, "condition for %s refused (user %s): %s", qPrintable(p.name),
-                  qPrintable(caller.session.userName), qPrintable(e.message()));
+                  qPrintable(logSafe(caller.session.userName)), qPrintable(e.message()));
         ServerFaults::refuse(QStringLiteral("Condição de pesquisa recusada: %1").arg(e.message()));
     }
     QStringList select;
@@ -904,13 +994,13 @@ void TProviderService::execute(const QString &clientId, const QString &provider,
     const QString shown = commandText.simplified().left(60);
     if (!command) {
         qCWarning(lcProviders, "unknown command refused on %s (user %s): %s", qPrintable(p.name),
-                  qPrintable(caller.session.userName), qPrintable(shown));
+                  qPrintable(logSafe(caller.session.userName)), qPrintable(logSafe(shown)));
         ServerFaults::refuse(QStringLiteral("Comando desconhecido em %1: %2").arg(p.name, shown));
     }
     TDatabase &db = m_context.db();
     if (!allowed(command->access, caller, db)) {
         qCWarning(lcProviders, "command %s of %s refused (user %s): no right", qPrintable(command->name),
-                  qPrintable(p.name), qPrintable(caller.session.userName));
+                  qPrintable(p.name), qPrintable(logSafe(caller.session.userName)));
         ServerFaults::deny(QStringLiteral("Sem permissão para executar %1 em %2.").arg(command->name, p.name));
     }
     TParams declared = commandParams(*command, p, caller, params);
@@ -921,7 +1011,7 @@ void TProviderService::execute(const QString &clientId, const QString &provider,
         tx.commit();
     }
     qCInfo(lcProviders, "command %s of %s run (user %s)", qPrintable(command->name), qPrintable(p.name),
-           qPrintable(caller.session.userName));
+           qPrintable(logSafe(caller.session.userName)));
     params = declared;
     if (command->changesData)
         m_context.publishChange(p.name, clientId);
@@ -976,12 +1066,13 @@ std::vector<TApplyResult> TProviderService::applyDeltas(const QString &clientId,
             if (budget < 0 || errorTotal < budget) {
                 writers.push_back(std::make_unique<TDeltaWriter>(db, *defs[i], caller));
                 writers.back()->apply(deltas[i], perRow, budget < 0 ? -1 : budget - errorTotal, packet.errors);
+                packet.applied = std::move(writers.back()->applied);
                 if (!deltas[i].isEmpty() && !changed.contains(defs[i]->name))
                     changed.append(defs[i]->name);
             }
             for (const TReconcileError &e : packet.errors)
                 qCWarning(lcProviders, "apply of %s refused (user %s): %s", qPrintable(defs[i]->name),
-                          qPrintable(caller.session.userName), qPrintable(e.message));
+                          qPrintable(logSafe(caller.session.userName)), qPrintable(e.message));
             r.errorCount = int(packet.errors.size());
             errorTotal += r.errorCount;
             r.data = packet.encode(deltas[i].fields);

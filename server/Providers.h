@@ -125,6 +125,8 @@ struct TProviderDef
     // where the delta does not write, and the old ones (empty for an insert); may rewrite the
     // new values or refuse with ServerFaults::refuse.
     std::function<void(const TRowContext &, std::vector<TVariant> &, const std::vector<TVariant> &)> beforeWrite;
+    // Per row, before deleting: the old values by column index; refuses like beforeWrite.
+    std::function<void(const TRowContext &, const std::vector<TVariant> &)> beforeDelete;
     QList<TProviderCommand> commands;
 
     const TProviderColumn *column(const QString &field) const;

@@ -120,19 +120,43 @@ TRemoteServices::TRemoteServices(TRpcServer &rpc, TServerInstance &server)
     registerLibRO();
     registerNevraLibrary();
     m_server.context().setEventPusher(this);
+    TServerContext &context = m_server.context();
+    m_rpc.setCallFilter([&context](const TRpcCall &call) {
+        if (!opensSession(call))
+            context.sessions().requireBound(call.clientId(), call.context().peerId);
+    });
+    m_peerDetached = QObject::connect(
+        &m_rpc, &TRpcServer::peerDetached, &m_rpc,
+        [&context](quint64 peerId, const QStringList &) { context.sessions().unbindPeer(peerId); }, Qt::DirectConnection);
 }
 
 TRemoteServices::~TRemoteServices()
 {
+    QObject::disconnect(m_peerDetached);
+    m_rpc.setCallFilter({});
     m_server.context().setEventPusher(nullptr);
+}
+
+bool TRemoteServices::opensSession(const TRpcCall &call)
+{
+    const TRpcCallContext &c = call.context();
+    if (c.interfaceName == u"LoginService")
+        return c.library == kLibRO;
+    return c.library == kNevra && c.interfaceName == u"NevraLoginService";
 }
 
 void TRemoteServices::refreshDataTable(const QString &clientId, const QString &providerName, const QString &senderId)
 {
+    const QList<quint64> peers = m_server.context().sessions().peersOf(clientId);
+    if (peers.isEmpty())
+        return;
     TRpcParams params;
     params.add(QStringLiteral("ProviderName"), str(providerName));
     params.add(QStringLiteral("SenderID"), str(senderId));
-    m_rpc.pushEvent(clientId, TRpcPacket::event(kLibRO, QStringLiteral("Events"), QStringLiteral("RefreshDataTable"), params));
+    const TRpcPacket event =
+        TRpcPacket::event(kLibRO, QStringLiteral("Events"), QStringLiteral("RefreshDataTable"), params);
+    for (quint64 peer : peers)
+        m_rpc.pushEventToPeer(peer, event);
 }
 
 QCborMap TRemoteServices::userInfoRecord(const TLoggedUser &user, bool withContato)
@@ -176,6 +200,7 @@ void TRemoteServices::registerLibRO()
         r.userName = call.in().asString(QStringLiteral("UserName"));
         r.password = call.in().asString(QStringLiteral("Password"));
         r.clientVersion = call.in().asString(QStringLiteral("ClientVersion"));
+        r.peerId = call.context().peerId;
         if (withMac)
             r.computer = call.in().asString(QStringLiteral("MacAddress"));
         return srv.login().login(r);
@@ -196,7 +221,14 @@ void TRemoteServices::registerLibRO()
         call.setOut(QStringLiteral("LoggedUser"), userInfoRecord(r.user, false));
         call.setOut(QStringLiteral("NewVersionAvailable"), RpcValue::fromBoolean(r.newVersionAvailable));
     });
-    login->addOperation(QStringLiteral("Logout"), [&srv](TRpcCall &call) { srv.login().logout(call.clientId()); });
+    login->addOperation(QStringLiteral("Logout"),
+                        [&srv](TRpcCall &call) { srv.login().logout(call.clientId(), call.context().peerId); });
+    // A new connection of a logged-in client (after a drop, or a worker's own in-process
+    // channel) joins its session with the secret the login answered as SessionID.
+    login->addOperation(QStringLiteral("Reconectar"), [&srv](TRpcCall &call) {
+        call.setResult(RpcValue::fromBoolean(srv.login().resume(
+            call.clientId(), call.in().asString(QStringLiteral("SessionID")), call.context().peerId)));
+    });
     login->addOperation(QStringLiteral("InformacoesServidor"),
                         [&srv](TRpcCall &call) { call.setResult(str(srv.login().informacoesServidor())); });
     m_rpc.registerService(kLibRO, QStringLiteral("LoginService"), login);
@@ -276,6 +308,7 @@ void TRemoteServices::registerNevraLibrary()
         r.module = call.in().asInteger(QStringLiteral("ModuloID"));
         r.computer = call.in().asString(QStringLiteral("NomeComputador"));
         r.clientVersion = call.in().asString(QStringLiteral("VersaoCliente"));
+        r.peerId = call.context().peerId;
         // The base login has module 0; the product login always names one.
         if (r.module == 0)
             r.module = -1;
@@ -292,7 +325,8 @@ void TRemoteServices::registerNevraLibrary()
         call.setOut(QStringLiteral("Usuario"), userInfoRecord(r.user, true));
         call.setOut(QStringLiteral("NovaVersaoDisponivel"), RpcValue::fromBoolean(r.newVersionAvailable));
     });
-    login->addOperation(QStringLiteral("Logout"), [&srv](TRpcCall &call) { srv.login().logout(call.clientId()); });
+    login->addOperation(QStringLiteral("Logout"),
+                        [&srv](TRpcCall &call) { srv.login().logout(call.clientId(), call.context().peerId); });
     login->addOperation(QStringLiteral("Login3"), [productLogin](TRpcCall &call) {
         const TLoginResult r = productLogin(call);
         call.setOut(QStringLiteral("UsuarioID"), str(r.user.userId));
@@ -311,6 +345,8 @@ void TRemoteServices::registerNevraLibrary()
         srv.admin().trocarEmpresa(call.clientId(), call.in().asString(QStringLiteral("EmpresaID")));
     });
     admin->addOperation(QStringLiteral("Ping"), [&srv](TRpcCall &call) { srv.admin().ping(call.clientId()); });
+    admin->addOperation(QStringLiteral("ObterSenhaSMTP"),
+                        [&srv](TRpcCall &call) { call.setResult(str(srv.admin().obterSenhaSmtp(call.clientId()))); });
     admin->addOperation(QStringLiteral("IncluirUsuarioGrupo"), [&srv](TRpcCall &call) {
         srv.admin().incluirUsuarioGrupo(call.clientId(), call.in().asString(QStringLiteral("Usuario")),
                                         call.in().asString(QStringLiteral("Grupo")));

@@ -44,12 +44,13 @@ TSession TServerContext::requireSession(const QString &clientId)
     return session;
 }
 
-void TServerContext::openSession(const TSession &session)
+QString TServerContext::openSession(const TSession &session, quint64 peerId)
 {
     TSessionStore(m_db).insert(session);
-    m_sessions.open(session);
+    const QString secret = m_sessions.open(session, peerId);
     QMutexLocker lock(&m_mutex);
     m_lastStoredTouch.insert(session.clientId, QDateTime::currentDateTime());
+    return secret;
 }
 
 void TServerContext::closeSession(const QString &clientId)
@@ -80,11 +81,11 @@ void TServerContext::expireSessions()
 
 void TServerContext::announceChange(const QString &providerName, const QString &senderId)
 {
-    const QList<QString> recipients = m_sessions.announce({providerName, senderId});
+    const QList<TChangeDelivery> recipients = m_sessions.announce({providerName, senderId});
     if (!m_pusher)
         return;
-    for (const QString &clientId : recipients)
-        m_pusher->refreshDataTable(clientId, providerName, senderId);
+    for (const TChangeDelivery &d : recipients)
+        m_pusher->refreshDataTable(d.clientId, d.change.provider, d.change.senderId);
 }
 
 void TServerContext::publishChange(const QString &providerName, const QString &senderId)

@@ -7,6 +7,7 @@
 //   TSession session = context.requireSession(clientId);   // the session-unknown fault if none
 
 #include "PasswordHasher.h"
+#include "SecretBox.h"
 #include "Sessions.h"
 
 #include <QDateTime>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TDatabase;
 
@@ -36,7 +38,9 @@ struct TServerOptions
     QString secretKeyFile;
 };
 
-// Where table-change events leave the server: the remote-call layer pushes them to the client.
+// Where table-change events leave the server: the remote-call layer pushes them to the
+// connections bound to the session clientId (never to a connection that merely named it).
+// senderId is already what that session may see (its own id, or empty).
 class IEventPusher
 {
 public:
@@ -55,11 +59,15 @@ public:
     const TServerOptions &options() const { return m_options; }
     TSessionManager &sessions() { return m_sessions; }
     const TPasswordHasher &hasher() const { return m_hasher; }
+    // The key of the secret settings (set once by the server at start).
+    const TSecretBox &secrets() const { return m_secrets.value(); }
+    void setSecrets(const TSecretBox &box) { m_secrets = box; }
     void setEventPusher(IEventPusher *pusher) { m_pusher = pusher; }
 
     // The caller's session, refreshed; throws the session-unknown fault.
     TSession requireSession(const QString &clientId);
-    void openSession(const TSession &session);
+    // Opens the session bound to the connection peerId (0: none); returns its reconnection secret.
+    QString openSession(const TSession &session, quint64 peerId = 0);
     void closeSession(const QString &clientId);
     void setSessionCompany(const QString &clientId, const QString &companyId);
     // Drops idle sessions and their rows; called by a timer of the server.
@@ -84,6 +92,7 @@ private:
     TServerOptions m_options;
     TSessionManager m_sessions;
     TPasswordHasher m_hasher;
+    std::optional<TSecretBox> m_secrets;
     IEventPusher *m_pusher = nullptr;
     std::function<void(const QString &, const QString &)> m_relay;
     mutable QMutex m_mutex;

@@ -35,7 +35,8 @@ TServerInstance::TServerInstance(const TDatabaseUrl &url, TServerOptions options
     TMigrations::requireCurrent(*m_db);
     const QString keyPath = secretKeyPath(url, options);
     m_context = std::make_unique<TServerContext>(*m_db, std::move(options));
-    registerCoreProviders(m_registry, TSecretBox::fromKeyFile(keyPath));
+    m_context->setSecrets(TSecretBox::fromKeyFile(keyPath));
+    registerCoreProviders(m_registry, m_context->secrets());
     registerAdminProviders(m_registry);
     for (const TServerArea &area : TServerAreas::all())
         area.registerProviders(m_registry);

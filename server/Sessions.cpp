@@ -2,6 +2,42 @@
 
 #include "ServerFaults.h"
 
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+
+namespace {
+
+QByteArray sessionSecretHash(const QString &secret)
+{
+    return QCryptographicHash::hash(secret.toUtf8(), QCryptographicHash::Sha256);
+}
+
+// Compares two hashes in a time that does not depend on where they differ.
+bool sameSecretHash(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size() || a.isEmpty())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+QString newSessionSecret()
+{
+    // 256 bits from the system's random source.
+    quint32 words[8];
+    QRandomGenerator::system()->fillRange(words);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
+}
+
+QString unknownSessionText(const QString &clientId)
+{
+    return QStringLiteral("Session %1 could not be found").arg(clientId);
+}
+
+} // namespace
+
 TSessionManager::TSessionManager(std::chrono::milliseconds idleTimeout, Clock clock)
     : m_idleTimeout(idleTimeout)
     , m_clock(std::move(clock))
@@ -13,42 +49,101 @@ bool TSessionManager::expired(const TEntry &entry, std::chrono::steady_clock::ti
     return now - entry.lastSeen > m_idleTimeout;
 }
 
-void TSessionManager::open(const TSession &session)
+QString TSessionManager::open(const TSession &session, quint64 peerId)
 {
+    const QString secret = newSessionSecret();
     QMutexLocker lock(&m_mutex);
     TEntry entry;
     entry.session = session;
     entry.lastSeen = m_clock();
+    entry.secretHash = sessionSecretHash(secret);
+    if (peerId != 0)
+        entry.peers << peerId;
     m_entries[session.clientId] = entry;
+    return secret;
+}
+
+TSessionManager::TEntry *TSessionManager::liveEntry(const QString &clientId)
+{
+    const auto it = m_entries.find(clientId);
+    if (it == m_entries.end())
+        return nullptr;
+    if (expired(it->second, m_clock())) {
+        m_entries.erase(it);
+        return nullptr;
+    }
+    return &it->second;
 }
 
 std::optional<TSession> TSessionManager::touch(const QString &clientId)
 {
     QMutexLocker lock(&m_mutex);
-    const auto it = m_entries.find(clientId);
-    if (it == m_entries.end())
+    TEntry *entry = liveEntry(clientId);
+    if (!entry)
         return std::nullopt;
-    const auto now = m_clock();
-    if (expired(it->second, now)) {
-        m_entries.erase(it);
-        return std::nullopt;
-    }
-    it->second.lastSeen = now;
-    return it->second.session;
+    entry->lastSeen = m_clock();
+    return entry->session;
 }
 
 TSession TSessionManager::require(const QString &clientId)
 {
     if (auto session = touch(clientId))
         return *session;
-    throw ServerFaults::ESessionNotFound(
-        QStringLiteral("Session %1 could not be found").arg(clientId));
+    throw ServerFaults::ESessionNotFound(unknownSessionText(clientId));
+}
+
+TSession TSessionManager::requireBound(const QString &clientId, quint64 peerId)
+{
+    QMutexLocker lock(&m_mutex);
+    TEntry *entry = liveEntry(clientId);
+    // A connection the session is not bound to learns nothing about it: the same fault as for
+    // an unknown id, which sends an honest client to its resume or re-login.
+    if (!entry || peerId == 0 || !entry->peers.contains(peerId))
+        throw ServerFaults::ESessionNotFound(unknownSessionText(clientId));
+    entry->lastSeen = m_clock();
+    return entry->session;
+}
+
+bool TSessionManager::resume(const QString &clientId, const QString &secret, quint64 peerId)
+{
+    QMutexLocker lock(&m_mutex);
+    TEntry *entry = liveEntry(clientId);
+    if (!entry || peerId == 0 || !sameSecretHash(entry->secretHash, sessionSecretHash(secret)))
+        return false;
+    if (!entry->peers.contains(peerId))
+        entry->peers << peerId;
+    entry->lastSeen = m_clock();
+    return true;
+}
+
+void TSessionManager::unbindPeer(quint64 peerId)
+{
+    QMutexLocker lock(&m_mutex);
+    for (auto &[id, entry] : m_entries)
+        entry.peers.removeAll(peerId);
+}
+
+QList<quint64> TSessionManager::peersOf(const QString &clientId) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_entries.find(clientId);
+    return it == m_entries.end() ? QList<quint64>() : it->second.peers;
 }
 
 bool TSessionManager::close(const QString &clientId)
 {
     QMutexLocker lock(&m_mutex);
     return m_entries.erase(clientId) > 0;
+}
+
+bool TSessionManager::closeBound(const QString &clientId, quint64 peerId)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_entries.find(clientId);
+    if (it == m_entries.end() || peerId == 0 || !it->second.peers.contains(peerId))
+        return false;
+    m_entries.erase(it);
+    return true;
 }
 
 void TSessionManager::setCompany(const QString &clientId, const QString &companyId)
@@ -108,18 +203,24 @@ void TSessionManager::setNotificationsEnabled(const QString &clientId, bool enab
     }
 }
 
-QList<QString> TSessionManager::announce(const TTableChange &change)
+QString TSessionManager::senderFor(const QString &recipient, const QString &senderId)
+{
+    return recipient == senderId ? senderId : QString();
+}
+
+QList<TChangeDelivery> TSessionManager::announce(const TTableChange &change)
 {
     QMutexLocker lock(&m_mutex);
     const auto now = m_clock();
-    QList<QString> recipients;
+    QList<TChangeDelivery> recipients;
     for (auto &[id, entry] : m_entries) {
         if (expired(entry, now))
             continue;
+        const TTableChange seen{change.provider, senderFor(id, change.senderId)};
         if (!entry.notificationsHeld)
-            recipients << id;
-        else if (!entry.held.contains(change))
-            entry.held << change;
+            recipients << TChangeDelivery{id, seen};
+        else if (!entry.held.contains(seen))
+            entry.held << seen;
     }
     return recipients;
 }

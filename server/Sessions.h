@@ -6,12 +6,19 @@
 // ping) expires. The map is in memory only: after a restart every client id is unknown, and
 // the client's login-needed hook logs in again.
 //
+// A client id alone proves nothing (other sessions may learn it): a session is bound to the
+// connections it logged in on, and only those may act for it. Login hands the client a
+// reconnection secret that only it holds; a new connection (after a drop, or a worker's own
+// in-process channel) joins the session by presenting it (resume()). When the last connection
+// of a session ends, the session waits for a resume until it expires.
+//
 // The manager also holds each session's notification switch: while a session has its table
 // change events held back, the changes announced meanwhile are kept (each provider and sender
 // once) and handed out when it enables them again.
 //
 // Thread-safe: calls arrive on the dispatcher's pool.
 
+#include <QByteArray>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -39,6 +46,14 @@ struct TTableChange
     bool operator==(const TTableChange &) const = default;
 };
 
+// One table-change event for one session: the sender is the real client id only when the
+// session made the change itself, empty otherwise.
+struct TChangeDelivery
+{
+    QString clientId;
+    TTableChange change;
+};
+
 class TSessionManager
 {
 public:
@@ -48,13 +63,25 @@ public:
     explicit TSessionManager(std::chrono::milliseconds idleTimeout = DefaultIdleTimeout,
                              Clock clock = &std::chrono::steady_clock::now);
 
-    // Opens (or replaces) the session of session.clientId.
-    void open(const TSession &session);
+    // Opens (or replaces) the session of session.clientId, bound to the connection peerId
+    // (0: none, a session used only in-process); returns its new reconnection secret.
+    QString open(const TSession &session, quint64 peerId = 0);
     // The live session, refreshed; std::nullopt when unknown or expired.
     std::optional<TSession> touch(const QString &clientId);
     // touch(), throwing the session-unknown fault.
     TSession require(const QString &clientId);
+    // require(), and the session-unknown fault too when peerId is not one of its connections.
+    TSession requireBound(const QString &clientId, quint64 peerId);
+    // Binds the connection peerId to the live session of clientId when secret is its
+    // reconnection secret; false otherwise (unknown, expired or wrong secret).
+    bool resume(const QString &clientId, const QString &secret, quint64 peerId);
+    // A connection ended: no session is bound to it any longer.
+    void unbindPeer(quint64 peerId);
+    // The connections bound to the session now.
+    QList<quint64> peersOf(const QString &clientId) const;
     bool close(const QString &clientId);
+    // Logout from a connection: ends the session only when peerId is bound to it.
+    bool closeBound(const QString &clientId, quint64 peerId);
     void setCompany(const QString &clientId, const QString &companyId);
     // Drops the sessions idle for too long; returns their client ids.
     QList<QString> expire();
@@ -63,8 +90,11 @@ public:
 
     // Notifications.
     void setNotificationsEnabled(const QString &clientId, bool enabled, QList<TTableChange> *release);
-    // The client ids that get the change now; sessions holding their events keep it.
-    QList<QString> announce(const TTableChange &change);
+    // The sessions that get the change now, each with the sender it may see; sessions holding
+    // their events keep it (in the same form).
+    QList<TChangeDelivery> announce(const TTableChange &change);
+    // The sender a session may see of a change: its own client id, or nothing.
+    static QString senderFor(const QString &recipient, const QString &senderId);
 
 private:
     struct TEntry
@@ -73,7 +103,11 @@ private:
         std::chrono::steady_clock::time_point lastSeen;
         bool notificationsHeld = false;
         QList<TTableChange> held;
+        QByteArray secretHash;
+        QList<quint64> peers;
     };
+    // The live entry of clientId (expired ones are dropped); nullptr when none. Lock held.
+    TEntry *liveEntry(const QString &clientId);
     bool expired(const TEntry &entry, std::chrono::steady_clock::time_point now) const;
 
     mutable QMutex m_mutex;

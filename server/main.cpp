@@ -1,8 +1,10 @@
 // orbenta-server: the application server the desktop client talks to.
 //   init   creates or migrates the database and, on a new one, the administrator
 //   serve  serves the remote API until SIGTERM or SIGINT
+//   keygen, sign-client  make the station's update key and sign a client package with it
 
 #include "comercial/ComercialArea.h"
+#include "server/ClientPackage.h"
 #include "server/CommandLine.h"
 #include "server/Migrations.h"
 #include "server/PasswordHasher.h"
@@ -108,6 +110,17 @@ int main(int argc, char **argv)
             return runInit(cmd, out);
         case TCommandLine::Command::Serve:
             return runServe(cmd, app, out);
+        case TCommandLine::Command::Keygen: {
+            const QString pub = TClientPackage::GerarChaves(cmd.outputFile);
+            out << "orbenta-server: secret key in " << cmd.outputFile << ", public key in " << cmd.outputFile
+                << ".pub\nChaveAtualizacao=" << pub << Qt::endl;
+            return 0;
+        }
+        case TCommandLine::Command::SignClient: {
+            const QString pub = TClientPackage::Assinar(cmd.keyFile, cmd.packageInput, cmd.outputFile);
+            out << "orbenta-server: " << cmd.outputFile << " signed; ChaveAtualizacao=" << pub << Qt::endl;
+            return 0;
+        }
         }
     } catch (const ECommandLineError &e) {
         err << "orbenta-server: " << e.message() << Qt::endl << TCommandLine::usage() << Qt::endl;

@@ -13,6 +13,7 @@
 #include "data/DataPacket.h"
 #include "data/QueryDataSet.h"
 #include "data/SQLUtils.h"
+#include "remote/NevraLibraryProxies.h"
 #include "rpc/RpcMessage.h"
 #include "rpc/RpcTcpChannel.h"
 #include "server/Database.h"
@@ -226,18 +227,15 @@ struct TClient
 
     TClient(TServerInstance &server)
     {
-        TLoginRequest login;
-        login.clientId = message.clientId();
-        login.userName = QStringLiteral("admin");
-        login.password = AdminPassword;
-        login.clientVersion = QStringLiteral("0.1.0");
-        login.computer = QStringLiteral("BENCH");
-        login.module = 8;
-        server.login().login(login);
         TRpcTcpSettings s;
         s.host = QStringLiteral("127.0.0.1");
         s.port = server.serverPort();
         channel = std::make_unique<TRpcTcpChannel>(s);
+        // Over the channel: the session is bound to the connection it logged in on.
+        TUsuario user;
+        bool newer = false;
+        CoNevraLoginService::Create(message, *channel)
+            ->Login2(QStringLiteral("admin"), AdminPassword, 8, QStringLiteral("BENCH"), QStringLiteral("0.1.0"), user, newer);
         provider = std::make_unique<TRemoteDataSetProvider>(message, *channel);
     }
 

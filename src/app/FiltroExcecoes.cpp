@@ -1,9 +1,16 @@
 #include "FiltroExcecoes.h"
 
+#include "FormRelatorioErro.h"
+
+#include "core/AppInfo.h"
 #include "core/BaseThread.h"
+#include "core/ClientConnectionConfig.h"
+#include "core/CrashHooks.h"
 #include "core/CrashReportMail.h"
 #include "core/DmEmpresa.h"
 #include "core/DmUsuario.h"
+#include "core/Logging.h"
+#include "core/NotificationService.h"
 #include "core/OrbentaLib.h"
 #include "core/ParamManager.h"
 #include "core/Refresher.h"
@@ -12,12 +19,16 @@
 #include "ui/forms/HintUtils.h"
 #include "ui/forms/TratamentoExcecao.h"
 
-#include <QMessageBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
 #include <QProcess>
 #include <QProgressDialog>
-#include <QPushButton>
+#include <QFileInfo>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -31,26 +42,37 @@ TErrorFilter *filtroAtual = nullptr;
     std::_Exit(1);
 }
 
-// The crash report window: the report's message, its text under the details, and the way out.
+// The crash report window; "Reiniciar" and "Fechar" end the process from here.
 bool janelaRelatorio(const TCrashReport &report, bool podeEnviar)
 {
-    QMessageBox box(QMessageBox::Critical, report.appName, report.shownMessage, QMessageBox::NoButton,
-                    QApplication::activeWindow());
-    box.setDetailedText(report.Text());
-    QPushButton *enviar = podeEnviar ? box.addButton(CrashTexts::Enviar, QMessageBox::AcceptRole) : nullptr;
-    QPushButton *reiniciar = box.addButton(CrashTexts::Reiniciar, QMessageBox::ActionRole);
-    QPushButton *fechar = box.addButton(CrashTexts::Fechar, QMessageBox::DestructiveRole);
-    QPushButton *ok = box.addButton(CrashTexts::Ok, QMessageBox::RejectRole);
-    box.setDefaultButton(ok);
-    box.exec();
-    if (box.clickedButton() == reiniciar) {
+    TFormRelatorioErro janela(report, podeEnviar, QApplication::activeWindow());
+    const TFormRelatorioErro::Escolha escolha = janela.Executar();
+    if (escolha == TFormRelatorioErro::Escolha::Reiniciar) {
         QStringList argumentos = QCoreApplication::arguments().mid(1);
         QProcess::startDetached(QCoreApplication::applicationFilePath(), argumentos);
         encerrarJa();
     }
-    if (box.clickedButton() == fechar)
+    if (escolha == TFormRelatorioErro::Escolha::Fechar)
         encerrarJa();
-    return enviar && box.clickedButton() == enviar;
+    return escolha == TFormRelatorioErro::Escolha::Enviar;
+}
+
+// "Classe: X" / "Mensagem: Y" of a report the hooks wrote (the last of each).
+QString campoRelatorio(const QString &texto, const QString &nome)
+{
+    const QString marca = nome + QStringLiteral(": ");
+    QString valor;
+    for (const QString &linha : texto.split(QStringLiteral("\n"))) {
+        if (linha.startsWith(marca))
+            valor = linha.mid(marca.size()).trimmed();
+    }
+    return valor;
+}
+
+TFiltroExcecoesPrograma *&filtroPrograma()
+{
+    static TFiltroExcecoesPrograma *p = nullptr;
+    return p;
 }
 
 // The session's settings as the mail job reads them; an unregistered one is unset.
@@ -132,6 +154,7 @@ TFiltroExcecoesPrograma::TFiltroExcecoesPrograma(QString pastaRelatorio)
     m_relatorio->SetMailer(enviarRelatorio, [] { return TRelatorioErroEmail::PodeEnviar(configuracao); });
     m_relatorio->SetFailureDisplay([](const QString &texto) { ::MostrarErro(texto); });
     m_relatorio->SetSentDisplay([](const QString &texto) { ::MostrarInformacao(texto); });
+    m_relatorio->SetScreenshotProvider([] { return CapturarJanelasDoPrograma(); });
 
     m_filtro = std::make_unique<TErrorFilter>(*m_apresentador, *m_relatorio);
     m_filtro->SetConnectionTest([](const std::exception &e) { return ErroDeConexao(e); });
@@ -141,6 +164,13 @@ TFiltroExcecoesPrograma::TFiltroExcecoesPrograma(QString pastaRelatorio)
 
 TFiltroExcecoesPrograma::~TFiltroExcecoesPrograma()
 {
+    m_vigia.reset();
+    if (m_ganchosNativos) {
+        TCrashHooks::Desinstalar();
+        TNotificationService::Instance().UnSubscribe(this, &TFiltroExcecoesPrograma::EmpresaAlterada);
+    }
+    if (filtroPrograma() == this)
+        filtroPrograma() = nullptr;
     if (!m_instalado)
         return;
     QObject::disconnect(m_fimDoPrograma);
@@ -159,7 +189,128 @@ void TFiltroExcecoesPrograma::Instalar()
     if (QCoreApplication *app = QCoreApplication::instance())
         m_fimDoPrograma = QObject::connect(app, &QCoreApplication::aboutToQuit, [this] { m_encerrando = true; });
     filtroAtual = filtro;
+    filtroPrograma() = this;
     m_instalado = true;
+}
+
+TFiltroExcecoesPrograma *TFiltroExcecoesPrograma::Atual()
+{
+    return filtroPrograma();
+}
+
+QString TFiltroExcecoesPrograma::cabecalhoNativo() const
+{
+    TCrashReporter::Header h;
+    try {
+        if (!GetParamManager().UserID().isEmpty())
+            h.usuario = GetDmUsuario().UsuarioNome();
+        if (!GetParamManager().CompanyID().isEmpty())
+            h.empresa = GetDmEmpresa().EmpresaNome();
+    } catch (const std::exception &) {
+        // The header is still worth having without the session's names.
+    }
+    QString texto;
+    texto += QStringLiteral("Aplicativo: %1 %2\r\n").arg(AppInfo::productName(), AppInfo::version());
+    texto += QStringLiteral("Início: %1\r\n").arg(QDateTime::currentDateTime().toString(Qt::ISODate));
+    texto += QStringLiteral("Processo: %1\r\n").arg(QCoreApplication::applicationPid());
+    texto += QStringLiteral("Empresa: %1\r\n").arg(h.empresa);
+    texto += QStringLiteral("Usuário: %1\r\n").arg(h.usuario);
+    return TLog::Instance().Redactor().RedactText(texto);
+}
+
+void TFiltroExcecoesPrograma::IniciarRelatoriosNativos(int limiteTravamentoMs)
+{
+    if (m_ganchosNativos)
+        return;
+    const QString pasta = m_relatorio->Folder();
+    QDir().mkpath(pasta);
+    m_pendente = QDir(pasta).filePath(TCrashHooks::ArquivoPendente);
+    // The last run's report first: this run's hooks write the same file.
+    OferecerRelatorioPendente();
+    {
+        QMutexLocker lock(&m_mutexCabecalho);
+        m_cabecalho = cabecalhoNativo();
+        TCrashHooks::Instalar(m_pendente, m_cabecalho);
+    }
+    TNotificationService::Instance().Subscribe(MsgEmpresaAlterada, this, &TFiltroExcecoesPrograma::EmpresaAlterada);
+    m_ganchosNativos = true;
+
+    if (limiteTravamentoMs <= 0) {
+        TClientConnectionConfig config;
+        config.Carregar(TClientConnectionConfig::ClientConnectionIniFileName());
+        limiteTravamentoMs = LimiteTravamentoPadrao(config.Timeout());
+    }
+    m_vigia = std::make_unique<TVigiaTravamento>(limiteTravamentoMs);
+    m_vigia->SetAoTravar([this](qint64 ms) { gravarTravamento(ms); });
+    m_vigia->SetAoRetomar([this](qint64 ms) { relatarTravamento(ms); });
+    m_vigia->Iniciar();
+}
+
+int TFiltroExcecoesPrograma::LimiteTravamentoPadrao(int timeoutChamadaMs)
+{
+    return std::max(TVigiaTravamento::LimitePadraoMs, timeoutChamadaMs + 15'000);
+}
+
+void TFiltroExcecoesPrograma::EmpresaAlterada(QObject *)
+{
+    QMutexLocker lock(&m_mutexCabecalho);
+    m_cabecalho = cabecalhoNativo();
+    TCrashHooks::AtualizarCabecalho(m_cabecalho);
+}
+
+// On the watching thread, while the main thread hangs: the report is on disk at once, so the
+// next start offers it even when this run never comes back.
+void TFiltroExcecoesPrograma::gravarTravamento(qint64 ms)
+{
+    QString texto;
+    {
+        QMutexLocker lock(&m_mutexCabecalho);
+        texto = m_cabecalho;
+    }
+    texto += QStringLiteral("Classe: Travamento\r\nMensagem: A linha principal do aplicativo não respondeu por %1 s.\r\n")
+                 .arg(ms / 1000);
+    QSaveFile f(m_pendente);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(texto.toUtf8());
+        if (f.commit())
+            QFile::setPermissions(m_pendente, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    TLog::Instance().LogError(QStringLiteral("O aplicativo parece estar travado (%1 ms sem resposta)").arg(ms));
+}
+
+// The main thread answers again: the hang is reported like an exception, with its own message.
+void TFiltroExcecoesPrograma::relatarTravamento(qint64 ms)
+{
+    QFile::remove(m_pendente);
+    TCrashReport r = m_relatorio->Build(QStringLiteral("Travamento"),
+                                        QStringLiteral("A linha principal do aplicativo não respondeu."), {});
+    r.intro = CrashTexts::TravadoIntro;
+    r.detalhes = QStringLiteral("Tempo sem resposta: %1 s\r\n").arg(ms / 1000);
+    m_relatorio->Report(r, false);
+}
+
+bool TFiltroExcecoesPrograma::OferecerRelatorioPendente()
+{
+    const QString pendente = m_pendente.isEmpty() ? QDir(m_relatorio->Folder()).filePath(TCrashHooks::ArquivoPendente)
+                                                  : m_pendente;
+    QFile f(pendente);
+    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+        return false;
+    const QString texto = QString::fromUtf8(f.read(1 << 20));
+    const QDateTime quando = QFileInfo(f).lastModified();
+    f.close();
+    // Removed first: a report that fails to show is not offered at every start.
+    QFile::remove(pendente);
+    QString classe = campoRelatorio(texto, QStringLiteral("Classe"));
+    TCrashReport r = m_relatorio->Build(classe.isEmpty() ? QStringLiteral("Falha") : classe,
+                                        campoRelatorio(texto, QStringLiteral("Mensagem")), {});
+    r.when = quando;
+    if (classe == QLatin1String("Travamento"))
+        r.intro = CrashTexts::TravadoIntro;
+    r.detalhes = QStringLiteral("Relatório da execução anterior, que terminou em %1:\r\n%2")
+                     .arg(quando.toString(Qt::ISODate), texto);
+    m_relatorio->Report(r, false);
+    return true;
 }
 
 TErrorFilter *FiltroExcecoesAtual()

@@ -10,8 +10,11 @@
 //   filtro.Instalar();
 
 #include "core/ErrorHandling.h"
+#include "core/VigiaTravamento.h"
 
 #include <QApplication>
+
+#include <QMutex>
 
 #include <memory>
 
@@ -45,6 +48,20 @@ public:
 
     // Makes this filter the one of the screens, of the event loop and of the worker threads.
     void Instalar();
+    // Once the report folder is known: offers the report the last run left when it ended in a
+    // fault or a hang, then installs the fatal-signal and terminate hooks and the watch over
+    // the main thread. A hang is `limiteTravamentoMs` without an answer; 0: 60 s, or the
+    // connection file's call time-out and 15 s more when that is longer (a remote call that
+    // is still within its time-out ends with its own message, not as a hang).
+    void IniciarRelatoriosNativos(int limiteTravamentoMs = 0);
+    static int LimiteTravamentoPadrao(int timeoutChamadaMs);
+    // Shows the report left in TCrashHooks::ArquivoPendente, if any, and removes the file.
+    bool OferecerRelatorioPendente();
+    // The company switch: the header of a fault's report names the new company and user.
+    void EmpresaAlterada(QObject *sender);
+
+    // The filter object installed by the program, or none.
+    static TFiltroExcecoesPrograma *Atual();
 
     TErrorFilter &Filtro() { return *m_filtro; }
     TCrashReporter &Relatorio() { return *m_relatorio; }
@@ -53,7 +70,16 @@ private:
     std::unique_ptr<IErrorPresenter> m_apresentador;
     std::unique_ptr<TCrashReporter> m_relatorio;
     std::unique_ptr<TErrorFilter> m_filtro;
+    QString cabecalhoNativo() const;
+    void gravarTravamento(qint64 ms);
+    void relatarTravamento(qint64 ms);
+
     bool m_instalado = false;
+    bool m_ganchosNativos = false;
+    QString m_pendente;
+    std::unique_ptr<TVigiaTravamento> m_vigia;
+    mutable QMutex m_mutexCabecalho;
+    QString m_cabecalho;
     QMetaObject::Connection m_fimDoPrograma;
     bool m_encerrando = false;
 };

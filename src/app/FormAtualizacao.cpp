@@ -26,6 +26,7 @@ TFormAtualizacao::TFormAtualizacao(std::unique_ptr<TDownloader> downloader, QWid
 
     connect(m_downloader.get(), &TBaseDownloader::progresso, this, [this](int p) {
         cxProgressBar->setValue(p);
+        m_barraTarefas.SetProgresso(p);
         m_downloader->SetAbort(m_abortado);
     });
     connect(m_downloader.get(), &TBaseDownloader::sucesso, this, [this] { done(mrOk); });

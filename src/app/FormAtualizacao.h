@@ -1,8 +1,11 @@
 #pragma once
 
 // The modal window of the client update: the progress of the download and "Cancelar" (or
-// Esc), which asks first and stops the download before its next chunk. A form of the program's
-// base, without border icons.
+// Esc), which asks first and stops the download before its next chunk. The task-bar button shows
+// the same progress where the desktop listens for it. A form of the program's base, without
+// border icons.
+
+#include "BarraTarefasProgresso.h"
 
 #include "ui/forms/BaseForm.h"
 
@@ -29,6 +32,7 @@ public:
 
 private:
     std::unique_ptr<TDownloader> m_downloader;
+    TBarraTarefasProgresso m_barraTarefas;
     QString m_erro;
     bool m_abortado = false;
 };

@@ -2,6 +2,8 @@
 
 #include "core/ClientConnectionConfig.h"
 #include "core/NevraClientConnection.h"
+#include "core/ParamManager.h"
+#include "core/ParamStores.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ShellUtils.h"
 
@@ -45,6 +47,10 @@ TFormLogin::TFormLogin(QWidget *parent)
     EditSenha->setEchoMode(QLineEdit::Password);
     cbLembrarSenha = new QCheckBox(QStringLiteral("&Não solicitar senha nos próximos acessos"), this);
     cbLembrarSenha->setObjectName(QStringLiteral("cbLembrarSenha"));
+    LabelSemChaveiro = new QLabel(TextoSemChaveiro, this);
+    LabelSemChaveiro->setObjectName(QStringLiteral("LabelSemChaveiro"));
+    LabelSemChaveiro->setWordWrap(true);
+    LabelSemChaveiro->hide();
     ButtonOK->setText(QStringLiteral("Entrar"));
     ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
     ButtonCancelar->hide();
@@ -61,6 +67,7 @@ TFormLogin::TFormLogin(QWidget *parent)
     LayoutDetalhes->addRow(lUsuario, EditUsuario);
     LayoutDetalhes->addRow(lSenha, EditSenha);
     LayoutDetalhes->addRow(cbLembrarSenha);
+    LayoutDetalhes->addRow(LabelSemChaveiro);
     LayoutDetalhes->addRow(LabelSite);
 }
 
@@ -73,12 +80,19 @@ void TFormLogin::FormShow()
     LabelSite->setText(at >= 0 ? url.mid(at + 8) : QString());
 }
 
+const QString TFormLogin::TextoSemChaveiro =
+    QStringLiteral("Nenhum chaveiro de senhas da área de trabalho respondeu: a senha não pode ser lembrada.");
+
 bool TFormLogin::Executar(QString &usuario, QString &senha)
 {
     setWindowTitle(QApplication::applicationDisplayName() + QStringLiteral(" - ") + VersaoCliente());
     EditUsuario->setText(usuario);
     EditSenha->setText(senha);
     cbLembrarSenha->setChecked(false);
+    // The password is remembered in the desktop keyring only; without one the box cannot work.
+    const bool chaveiro = GetParamManager().SecretStore().Disponivel();
+    cbLembrarSenha->setEnabled(chaveiro);
+    LabelSemChaveiro->setVisible(!chaveiro);
     if (exec() != mrOk)
         return false;
     usuario = EditUsuario->text();

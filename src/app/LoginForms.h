@@ -32,6 +32,9 @@ public:
     QLineEdit *EditUsuario = nullptr;
     QLineEdit *EditSenha = nullptr;
     QCheckBox *cbLembrarSenha = nullptr;
+    // Shown, with the box disabled, when no desktop keyring answers.
+    QLabel *LabelSemChaveiro = nullptr;
+    static const QString TextoSemChaveiro;
     QLabel *LabelSite = nullptr;
     QLabel *Logo = nullptr;
 
@@ -43,13 +46,19 @@ private:
     void configurarServidor();
 };
 
+// The maker's site, linked from the login form and the about box.
+inline QString SiteFabricante()
+{
+    return QStringLiteral("https://www.orbenta.com.br");
+}
+
 class TFormLoginOrbenta : public TFormLogin
 {
     Q_OBJECT
 
 public:
     Q_INVOKABLE explicit TFormLoginOrbenta(QWidget *parent = nullptr) : TFormLogin(parent) {}
-    QString SiteURL() const override { return QStringLiteral("https://www.orbenta.com.br"); }
+    QString SiteURL() const override { return SiteFabricante(); }
 };
 
 class TFormConfigurarServidor : public TFormOvbExecOkCancel

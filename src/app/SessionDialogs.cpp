@@ -1,8 +1,12 @@
 #include "SessionDialogs.h"
 
+#include "LoginForms.h"
+
 #include "core/NevraClientConnection.h"
 #include "core/ParamManager.h"
 #include "ui/MessageBoxes.h"
+#include "ui/ShellUtils.h"
+#include "ui/main/IntegracaoFactory.h"
 #include "ui/forms/TratamentoExcecao.h"
 
 #include "remote/NevraLibraryProxies.h"
@@ -44,8 +48,15 @@ TFormSobre::TFormSobre(const QList<QPair<QString, QString>> &linhas, QWidget *pa
     ListView->setSortingEnabled(true);
     ListView->sortByColumn(0, Qt::AscendingOrder);
     ListView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    const QString site = SiteFabricante();
+    LabelSite = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(site, QString(site).remove(QStringLiteral("https://"))), this);
+    LabelSite->setObjectName(QStringLiteral("LabelSite"));
+    LabelSite->setCursor(Qt::PointingHandCursor);
+    LabelSite->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(LabelSite, &QLabel::linkActivated, this, [](const QString &url) { TShellUtils::Executar(url); });
     LayoutDetalhes->addRow(image, nome);
     LayoutDetalhes->addRow(versao);
+    LayoutDetalhes->addRow(LabelSite);
     LayoutDetalhes->addRow(ListView);
     // One button: OK closes the box, also as the cancel key.
     ButtonCancelar->hide();
@@ -58,8 +69,7 @@ QList<QPair<QString, QString>> TFormSobre::LinhasDaConexao(TNevraClientConnectio
     const auto texto = [&](TDateTime t) { return locale.toString(t.toDateTime(), QLocale::ShortFormat); };
     return {
         {QStringLiteral("Endereço Servidor"), connection.GetHost()},
-        // No playout system is integrated in this build.
-        {QStringLiteral("Sistema de Automação"), QStringLiteral("Nenhum")},
+        {QStringLiteral("Sistema de Automação"), TIntegracaoManager::GetFactory().NomeSistema()},
         {QStringLiteral("Horário Servidor"), texto(server.GetServerDateTime())},
         {QStringLiteral("Horário Banco de Dados"), texto(server.GetDatabaseDateTime())},
         {QStringLiteral("Unidades por Segundo"), params.GetParamValue(QStringLiteral("UnidadesPorSegundo")).toString()},

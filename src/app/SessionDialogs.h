@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 
+class QLabel;
 class QLineEdit;
 class QTreeWidget;
 class TNevraClientConnection;
@@ -19,11 +20,13 @@ class TFormSobre : public TFormBaseDialog
 public:
     // Each row a caption and its value; shown sorted by caption.
     explicit TFormSobre(const QList<QPair<QString, QString>> &linhas, QWidget *parent = nullptr);
-    // The rows of the current connection: host, playout system, server and database clocks,
-    // frame units.
+    // The rows of the current connection: host, the name of the station's playout adapter,
+    // server and database clocks, frame units.
     static QList<QPair<QString, QString>> LinhasDaConexao(TNevraClientConnection &connection, TParamManager &params);
 
     QTreeWidget *ListView = nullptr;
+    // The maker's site; a click opens it in the browser.
+    QLabel *LabelSite = nullptr;
 };
 
 class TFormTrocarSenha : public TFormBaseDialog

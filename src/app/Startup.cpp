@@ -8,6 +8,10 @@
 #include "admin/AdminModulos.h"
 #include "admin/PrincAdmin.h"
 #include "comercial/ComercialModulos.h"
+#include "comercial/ConfigComercial.h"
+#include "jornalismo/ConfigJornalismo.h"
+#include "musical/ConfigMusical.h"
+#include "ouvintes/ConfigOuvintes.h"
 #include "core/Analytics.h"
 #include "core/AppRegistry.h"
 #include "core/Autorizacao.h"
@@ -15,6 +19,7 @@
 #include "core/CoreServices.h"
 #include "core/CoreSettings.h"
 #include "core/DataSetParams.h"
+#include "core/Direitos.h"
 #include "core/DmEmpresa.h"
 #include "core/DmROConnection.h"
 #include "core/DmUsuario.h"
@@ -24,6 +29,7 @@
 #include "core/ModuleManager.h"
 #include "core/ModuloAtual.h"
 #include "core/NevraClientConnection.h"
+#include "core/OrbentaLibArquivos.h"
 #include "core/ParamManager.h"
 #include "core/PingBanco.h"
 #include "core/Refresher.h"
@@ -31,6 +37,9 @@
 #include "data/SQLUtils.h"
 #include "ui/MessageBoxes.h"
 #include "ui/main/BaseMain.h"
+#ifdef ORBENTA_WEBENGINE
+#include "ui/main/HelpCenterCon.h"
+#endif
 #include "ui/main/PrincModulos.h"
 #include "ui/main/SessaoPrincipal.h"
 
@@ -90,12 +99,24 @@ static QIcon IconeDoModulo(const TModulo &modulo)
 static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNevraClientConnection &connection)
 {
     RegistrarModulosPrincipais();
+#ifdef ORBENTA_WEBENGINE
+    RegistrarHelpCenterCon();
+#endif
     // The administration's screens are registered, and listed by its own main window, only in
     // the admin module.
     if (modulo.numero == 8)
         RegistrarModulosAdmin();
-    if (modulo.numero == 2)
+    // Each module's configuration dialog, in its own main window.
+    switch (modulo.numero) {
+    case 1: RegistrarModulosMusical(); break;
+    case 2:
         RegistrarModulosComercial();
+        RegistrarCadastrosComercial();
+        break;
+    case 3: RegistrarModulosOuvintes(); break;
+    case 4: RegistrarModulosJornalismo(); break;
+    default: break;
+    }
     TBaseMainForm::SetAcaoTrocarSenha([&connection](QWidget *parent) {
         TFormTrocarSenha(connection, GetParamManager(), parent).exec();
     });
@@ -129,7 +150,14 @@ void TWidgetSessionUi::MostrarErro(const QString &texto)
 
 bool TWidgetSessionUi::Atualizar()
 {
-    TFormAtualizacao form(std::make_unique<TDownloader>(m_connection.Message(), m_connection.Channel()));
+    auto downloader = std::make_unique<TDownloader>(m_connection.Message(), m_connection.Channel());
+    try {
+        downloader->SetChavePublica(TDownloader::ChaveConfigurada(m_connection.Config().ChaveAtualizacao()));
+    } catch (const EValidationError &e) {
+        ::MostrarErro(e.message());
+        return false;
+    }
+    TFormAtualizacao form(std::move(downloader));
     return form.Executar();
 }
 
@@ -150,8 +178,9 @@ std::optional<TModulo> TStartup::ModuloDosArgumentos(int argc, char **argv)
 
 bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
 {
-    // 1. Logging first, so that every later step may log.
+    // 1. Logging first, so that every later step may log; then the single-instance marker.
     TLog::Instance().Iniciar();
+    CriarMarcaInstancia();
     // 2. The settings of the client core and of the session.
     TParamManager &params = GetParamManager();
     if (!params.HasParam(QStringLiteral("EmpresaID"))) {
@@ -159,12 +188,18 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
         RegisterSessionSettings(params);
         TCoreServices::RegistrarClasses(params);
     }
+    // The rights catalogue the group screens list and every right check names.
+    TDireito::Registrar();
     // The company's and the user's mail settings, and the user's signature (each declared once).
     RegistrarDeclaracoes(params, TEmailSettings::declaracoes());
     // The server's parameter table, through "dspParam" over the connection of the session.
     params.SetRemoteBackendFactory([] { return std::make_unique<TDataSetParams>(&TClientConnection::CurrentRemoteServer()); });
     if (m_secrets)
         params.SetSecretStore(m_secrets);
+    // The settings folder is known now: the last run's fault report is offered, and faults,
+    // fatal signals and hangs of this run are reported there.
+    if (TFiltroExcecoesPrograma *filtro = TFiltroExcecoesPrograma::Atual())
+        filtro->IniciarRelatoriosNativos();
     // 3. The login form classes; the most derived one is shown.
     TAppRegistry::Instance().Add(TFormLogin::staticMetaObject);
     TAppRegistry::Instance().Add(TFormLoginOrbenta::staticMetaObject);
@@ -197,6 +232,18 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
         m_exitCode = 1;
         return false;
     }
+
+    // The mail sender asks the server for the company's SMTP password, which the settings rows
+    // carry only to those who may edit it.
+    TNevraClientConnection *connection = m_connection.get();
+    TEmailSettings::SetFonteSenhaEmpresa([connection]() -> QString {
+        try {
+            return connection->AdminService()->ObterSenhaSMTP();
+        } catch (const EError &e) {
+            TLog::Instance().LogException(QStringLiteral("ObterSenhaSMTP"), e);
+            return QString();
+        }
+    });
 
     // 7. The module right, the start company and the pinger; every company switch from here on
     // registers the user with the customer-messaging service.
@@ -235,7 +282,12 @@ void TStartup::Finalizar()
         return;
     GetAnalytics().Parar();
     m_mainWindow.reset();
+    // The features registered for this session's module go with it, and so does its company:
+    // a later session of this process starts as a new program does.
+    GetModuleManager().Clear();
+    GetParamManager().SetCompanyID(QString());
     m_pinger.reset();
+    TEmailSettings::SetFonteSenhaEmpresa({});
     GetAutorizacao().SetVerificador({});
     GetAutorizacao().SetFullAccess({});
     m_auth.reset();

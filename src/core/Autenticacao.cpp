@@ -79,7 +79,9 @@ QString ObterEmpresaInicial(const QString &lembrada, const TDadosUsuario &dados,
             if (usavel(e))
                 return e.codigo;
         }
-        return {};
+        // No active company at all: the last one in name order, so that a user with full access
+        // can still come in and activate one.
+        return dados.empresas.isEmpty() ? QString() : dados.empresas.last().codigo;
     }
     for (const TDireitoSessao &d : dados.direitos) {
         if (const TEmpresaSessao *e = dados.Empresa(d.empresa); e && usavel(*e))
@@ -142,6 +144,11 @@ QList<TEmpresaSessao> TAutenticacao::EmpresasDisponiveis() const
     return lista;
 }
 
+void TAutenticacao::RecarregarEmpresas()
+{
+    m_dados.empresas = m_servidor.CarregarDadosUsuario().empresas;
+}
+
 QString TAutenticacao::EmpresaNome() const
 {
     const TEmpresaSessao *e = m_dados.Empresa(m_params.CompanyID());
@@ -152,7 +159,9 @@ void TAutenticacao::TrocarEmpresa(const QString &empresaId)
 {
     ORBENTA_ASSERT(!empresaId.isEmpty());
     const TEmpresaSessao *empresa = m_dados.Empresa(empresaId);
-    if (!empresa || !empresa->ativa || !m_dados.DireitoExistente(empresa->codigo, m_modulo))
+    // An inactive company is open to a user with full access only (the start company when no
+    // company is active).
+    if (!empresa || (!empresa->ativa && !m_dados.acessoTotal) || !m_dados.DireitoExistente(empresa->codigo, m_modulo))
         throw EValidationError(QStringLiteral("Empresa inválida!"));
     const QString codigo = empresa->codigo;
     const QString anterior = m_params.CompanyID();

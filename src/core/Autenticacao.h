@@ -49,7 +49,8 @@ struct TDadosUsuario
 
 // The start company among the active companies in which the user holds the module's right:
 // the remembered one when it is such a company; else, with full access, the first in name
-// order; else the company of the first rights row that names such a company. Empty: none.
+// order (the last company in name order when none is active); else the company of the first
+// rights row that names such a company. Empty: none.
 QString ObterEmpresaInicial(const QString &lembrada, const TDadosUsuario &dados, int modulo);
 
 // What the session needs of the server; the connection implements it, tests use a fake.
@@ -91,6 +92,9 @@ public:
     QString EmpresaNome() const;
     // The active companies the user may use in the module (the company switch's list).
     QList<TEmpresaSessao> EmpresasDisponiveis() const;
+    // Reads the companies again (one was added, renamed or deactivated); the rights stay those
+    // of the login.
+    void RecarregarEmpresas();
 
 private:
     void aplicarEmpresaLocal(const QString &empresaId);

@@ -73,7 +73,7 @@ TClientConnection::TClientConnection(QObject *parent)
     connect(m_tcp.get(), &TRpcChannel::disconnected, this, &TClientConnection::onDisconnected);
     connect(m_tcp.get(), &TRpcChannel::failure, this, &TClientConnection::onFailure);
     m_channel = m_tcp.get();
-    m_channel->setLoginNeededHandler([this](const EError &fault, bool &retry) { handleLoginNeeded(fault, retry); });
+    installLoginNeeded();
 
     m_provider = std::make_unique<TRemoteDataSetProvider>(m_message, [this] { return m_channel; });
     m_applyCDS = std::make_shared<TApplyCDS>(*m_provider);
@@ -84,7 +84,7 @@ TClientConnection::TClientConnection(QObject *parent)
                                                     TRpcServer::staticMetaObject))
                                               : nullptr;
         },
-        this);
+        this, [this](TRpcChannel &channel) { return resumeSession(channel); });
     TAppRegistry::Instance().Add(staticMetaObject, this, true);
     registerServices();
     current() = this;
@@ -228,7 +228,7 @@ void TClientConnection::SetChannel(TChannelType type)
         const bool wasActive = m_eventsActive;
         stopEvents();
         m_channel = next;
-        m_channel->setLoginNeededHandler([this](const EError &fault, bool &retry) { handleLoginNeeded(fault, retry); });
+        installLoginNeeded();
         if (wasActive)
             startEvents();
     }
@@ -259,6 +259,11 @@ void TClientConnection::ServerLogin(const QString &userName, const QString &pass
 
 void TClientConnection::SetLoggedUser(std::unique_ptr<TUserInfo> user, bool newVersionAvailable)
 {
+    {
+        // The login answers the session's reconnection secret as SessionID.
+        QMutexLocker lock(&m_secretMutex);
+        m_sessionSecret = user->SessionID;
+    }
     m_user = std::move(user);
     m_newVersionAvailable = newVersionAvailable;
 }
@@ -277,13 +282,52 @@ void TClientConnection::LogOut()
         // A logout that fails leaves a session the server expires by itself.
     }
     m_loggedIn = false;
+    {
+        QMutexLocker lock(&m_secretMutex);
+        m_sessionSecret.clear();
+    }
     stopEvents();
     m_tcp->deactivate();
 }
 
-void TClientConnection::handleLoginNeeded(const EError &fault, bool &retry)
+void TClientConnection::installLoginNeeded()
+{
+    TRpcChannel *channel = m_channel;
+    channel->setLoginNeededHandler(
+        [this, channel](const EError &fault, bool &retry) { handleLoginNeeded(*channel, fault, retry); });
+}
+
+QString TClientConnection::sessionSecret() const
+{
+    QMutexLocker lock(&m_secretMutex);
+    return m_sessionSecret;
+}
+
+bool TClientConnection::resumeSession(TRpcChannel &channel)
+{
+    const QString secret = sessionSecret();
+    if (secret.isEmpty())
+        return false;
+    try {
+        TRpcMessage message = m_message.copy();
+        return CoLoginService::Create(message, channel)->Reconectar(secret);
+    } catch (const std::exception &e) {
+        // A server without the operation, or a channel that failed: the login decides.
+        TLog::Instance().LogWarning(QStringLiteral("Reconectar: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void TClientConnection::handleLoginNeeded(TRpcChannel &channel, const EError &fault, bool &retry)
 {
     TLog::Instance().LogWarning(QStringLiteral("OnLoginNeeded"));
+    // A new connection of a session the server still holds joins it; a server that lost the
+    // session (restarted, expired) gets the login below.
+    if (resumeSession(channel)) {
+        TLog::Instance().LogMessage(QStringLiteral("Sessão retomada"));
+        retry = true;
+        return;
+    }
     if (m_onLoginNeeded) {
         m_onLoginNeeded(fault, retry);
         return;
@@ -365,6 +409,25 @@ void TClientConnection::DesativarConexao()
 void TClientConnection::RefreshDataTable(const QString &ProviderName, const QString &SenderID)
 {
     (m_refresher ? *m_refresher : TRefresher::Instance()).RefreshDataTable(ProviderName, SenderID);
+    // A copy: a handler run here may unregister itself or another.
+    const auto handlers = m_eventHandlers;
+    for (const auto &[owner, handler] : handlers) {
+        if (!owner)
+            continue;
+        QMetaObject::invokeMethod(owner.data(), [handler = handler, ProviderName, SenderID] { handler(ProviderName, SenderID); },
+                                  QThread::currentThread() == owner->thread() ? Qt::DirectConnection : Qt::QueuedConnection);
+    }
+}
+
+void TClientConnection::RegisterEventHandler(QObject *owner, EventHandler handler)
+{
+    UnregisterEventHandler(owner);
+    m_eventHandlers.emplace_back(QPointer<QObject>(owner), std::move(handler));
+}
+
+void TClientConnection::UnregisterEventHandler(QObject *owner)
+{
+    std::erase_if(m_eventHandlers, [owner](const auto &entry) { return !entry.first || entry.first == owner; });
 }
 
 std::unique_ptr<IDataSnapService> TClientConnection::DataSnapService()

@@ -18,11 +18,15 @@
 #include "remote/LibROEvents.h"
 #include "rpc/RpcMessage.h"
 
+#include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class EError;
 class IDataSetProvider;
@@ -104,6 +108,11 @@ public:
     // The events go to this refresher; the process-wide one when none is set.
     void SetRefresher(TRefresher *refresher) { m_refresher = refresher; }
     void RefreshDataTable(const QString &ProviderName, const QString &SenderID) override;
+    // Further handlers of the server's table-change event, each run on its owner's thread
+    // after the refresher has it; an owner's handler goes when the owner is destroyed.
+    using EventHandler = std::function<void(const QString &providerName, const QString &senderId)>;
+    void RegisterEventHandler(QObject *owner, EventHandler handler);
+    void UnregisterEventHandler(QObject *owner);
 
     std::unique_ptr<IDataSnapService> DataSnapService();
     QString InformacoesServidor();
@@ -119,7 +128,13 @@ private:
     void onFailure(const QString &reason);
     void registerServices();
     void unregisterServices();
-    void handleLoginNeeded(const EError &fault, bool &retry);
+    void handleLoginNeeded(TRpcChannel &channel, const EError &fault, bool &retry);
+    void installLoginNeeded();
+    // Joins the session of this client from a connection the server has not bound to it
+    // (after a reconnect, or a worker's in-process channel) with the secret of the last login;
+    // false when there is none or the server no longer knows the session. Any thread.
+    bool resumeSession(TRpcChannel &channel);
+    QString sessionSecret() const;
     void startEvents();
     void stopEvents();
 
@@ -136,9 +151,12 @@ private:
     bool m_requisicoesAtivadas = true;
     bool m_reconnect = false;
     bool m_eventsActive = false;
+    mutable QMutex m_secretMutex;
+    QString m_sessionSecret;
     LoginNeededHandler m_onLoginNeeded;
     ErroConexaoHandler m_onErroConexao;
     TRefresher *m_refresher = nullptr;
+    std::vector<std::pair<QPointer<QObject>, EventHandler>> m_eventHandlers;
     std::unique_ptr<TRemoteDataSetProvider> m_provider;
     std::shared_ptr<TApplyCDS> m_applyCDS;
     TClientConnectionLink *m_link = nullptr;

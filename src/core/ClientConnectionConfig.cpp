@@ -60,6 +60,7 @@ void TClientConnectionConfig::Carregar(const QString &path)
     m_next = 0;
     m_port = ini.readInteger(Servidor0, QStringLiteral("PortaTCP"), DefaultPort);
     m_timeout = ini.readInteger(QStringLiteral("Config"), QStringLiteral("Timeout"), DefaultTimeoutMs);
+    m_chaveAtualizacao = ini.readString(QStringLiteral("Config"), QStringLiteral("ChaveAtualizacao")).trimmed();
     const QDir folder = QFileInfo(path).absoluteDir();
     auto file = [&](const char *key) {
         const QString name = ini.readString(Servidor0, QString::fromLatin1(key)).trimmed();

@@ -7,7 +7,9 @@
 // the system's CAs, or the CAs of "CertificadoCA", or must be exactly "CertificadoServidor"
 // (PEM files; a relative path is taken from the file's folder); "NomeCertificado" is the name
 // the certificate must carry when it is not the host's. Only "TLS" = 0 (or "false") is plain
-// TCP; without the key, naming a certificate means TLS.
+// TCP; without the key, naming a certificate means TLS. "Config"/"ChaveAtualizacao" is the
+// public key (64 hexadecimal digits) that client updates must be signed with; without it the
+// program's own release key is trusted.
 //
 //   TClientConnectionConfig cfg;
 //   cfg.Carregar(TClientConnectionConfig::ClientConnectionIniFileName());
@@ -46,6 +48,8 @@ public:
     const QString &CaFile() const { return m_caFile; }
     const QString &PinnedCertificateFile() const { return m_pinnedCertificateFile; }
     const QString &PeerVerifyName() const { return m_peerVerifyName; }
+    // "ChaveAtualizacao" as written (trimmed); empty when the file names none.
+    const QString &ChaveAtualizacao() const { return m_chaveAtualizacao; }
     const QString &Path() const { return m_path; }
 
 private:
@@ -58,4 +62,5 @@ private:
     QString m_caFile;
     QString m_pinnedCertificateFile;
     QString m_peerVerifyName;
+    QString m_chaveAtualizacao;
 };

@@ -2,16 +2,19 @@
 
 #include "rpc/RpcLocalChannel.h"
 
-TRpcRemoteChannel::TRpcRemoteChannel(TRpcChannel &shared, TRpcServer *localServer)
+TRpcRemoteChannel::TRpcRemoteChannel(TRpcChannel &shared, TRpcServer *localServer, JoinSession joinSession)
     : m_channel(&shared)
     , m_localServer(localServer)
+    , m_joinSession(std::move(joinSession))
 {
 }
 
-TRpcRemoteChannel::TRpcRemoteChannel(std::unique_ptr<TRpcChannel> owned, TRpcServer *localServer)
+TRpcRemoteChannel::TRpcRemoteChannel(std::unique_ptr<TRpcChannel> owned, TRpcServer *localServer,
+                                     JoinSession joinSession)
     : m_owned(std::move(owned))
     , m_channel(m_owned.get())
     , m_localServer(localServer)
+    , m_joinSession(std::move(joinSession))
 {
 }
 
@@ -27,17 +30,23 @@ std::unique_ptr<IRemoteChannel> TRpcRemoteChannel::Clone() const
     if (m_localServer) {
         auto copy = std::make_unique<TRpcLocalChannel>(*m_localServer);
         copy->setTimeout(m_channel->timeout());
-        return std::make_unique<TRpcRemoteChannel>(std::move(copy), m_localServer);
+        if (m_joinSession) {
+            TRpcChannel *raw = copy.get();
+            copy->setLoginNeededHandler([join = m_joinSession, raw](const EError &, bool &retry) { retry = join(*raw); });
+        }
+        return std::make_unique<TRpcRemoteChannel>(std::move(copy), m_localServer, m_joinSession);
     }
-    return std::make_unique<TRpcRemoteChannel>(*m_channel, nullptr);
+    return std::make_unique<TRpcRemoteChannel>(*m_channel, nullptr, m_joinSession);
 }
 
 TClientConnectionLink::TClientConnectionLink(TRpcMessage &message, std::function<TRpcChannel *()> channel,
-                                             std::function<TRpcServer *()> localServer, QObject *parent)
+                                             std::function<TRpcServer *()> localServer, QObject *parent,
+                                             TRpcRemoteChannel::JoinSession joinSession)
     : QObject(parent)
     , m_message(message)
     , m_activeChannel(std::move(channel))
     , m_localServer(std::move(localServer))
+    , m_joinSession(std::move(joinSession))
 {
 }
 
@@ -54,6 +63,6 @@ IRemoteChannel *TClientConnectionLink::Channel()
 {
     TRpcChannel *active = m_activeChannel();
     if (!m_channelView || &m_channelView->Channel() != active)
-        m_channelView = std::make_unique<TRpcRemoteChannel>(*active, m_localServer());
+        m_channelView = std::make_unique<TRpcRemoteChannel>(*active, m_localServer(), m_joinSession);
     return m_channelView.get();
 }

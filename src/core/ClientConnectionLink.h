@@ -33,12 +33,16 @@ private:
 };
 
 // Wraps a channel: a shared one is only referred to, an in-process copy is owned. `localServer`
-// is the server an in-process channel is bound to (null for a TCP channel).
+// is the server an in-process channel is bound to (null for a TCP channel). A copy is a
+// connection of its own, which the server binds to no session: when the server asks, it joins
+// the session through `joinSession` (the connection's reconnection secret).
 class TRpcRemoteChannel : public IRemoteChannel
 {
 public:
-    TRpcRemoteChannel(TRpcChannel &shared, TRpcServer *localServer);
-    TRpcRemoteChannel(std::unique_ptr<TRpcChannel> owned, TRpcServer *localServer);
+    using JoinSession = std::function<bool(TRpcChannel &channel)>;
+
+    TRpcRemoteChannel(TRpcChannel &shared, TRpcServer *localServer, JoinSession joinSession = {});
+    TRpcRemoteChannel(std::unique_ptr<TRpcChannel> owned, TRpcServer *localServer, JoinSession joinSession = {});
     ~TRpcRemoteChannel() override;
 
     bool IsLocal() const override;
@@ -49,6 +53,7 @@ private:
     std::unique_ptr<TRpcChannel> m_owned;
     TRpcChannel *m_channel = nullptr;
     TRpcServer *m_localServer = nullptr;
+    JoinSession m_joinSession;
 };
 
 // What the connection registers under IRemoteLink: its message and its active channel, read at
@@ -61,7 +66,8 @@ class TClientConnectionLink : public QObject, public IRemoteLink
 public:
     // `localServer` gives the server of the in-process channel when that one is active.
     TClientConnectionLink(TRpcMessage &message, std::function<TRpcChannel *()> channel,
-                          std::function<TRpcServer *()> localServer, QObject *parent = nullptr);
+                          std::function<TRpcServer *()> localServer, QObject *parent = nullptr,
+                          TRpcRemoteChannel::JoinSession joinSession = {});
     ~TClientConnectionLink() override;
 
     IRemoteMessage *Message() override;
@@ -71,6 +77,7 @@ private:
     TRpcMessage &m_message;
     std::function<TRpcChannel *()> m_activeChannel;
     std::function<TRpcServer *()> m_localServer;
+    TRpcRemoteChannel::JoinSession m_joinSession;
     std::unique_ptr<TRpcRemoteMessage> m_messageView;
     std::unique_ptr<TRpcRemoteChannel> m_channelView;
 };

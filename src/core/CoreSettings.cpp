@@ -1,6 +1,7 @@
 #include "CoreSettings.h"
 
 #include "ParamManager.h"
+#include "RestClient.h"
 
 namespace {
 
@@ -68,6 +69,25 @@ void RegisterCoreSettings(TParamManager &m)
     company(m, QStringLiteral("ChoqueComercialEspacoLocutor"), 1);
     company(m, QStringLiteral("ExportacaoSemMusical"), true);
     company(m, QStringLiteral("ProgramarCalhauAutomaticamente"), false);
+    // The listener web service's address and the company's key; the key is a secret setting.
+    RegistrarDeclaracoes(m, TRestClientConfigurador::declaracoes());
+}
+
+void RegistrarDeclaracoes(TParamManager &params, const QList<TSettingDeclaration> &declaracoes)
+{
+    for (const TSettingDeclaration &d : declaracoes) {
+        if (params.HasParam(d.key))
+            continue;
+        TParamSystemScope scope = ssGlobal;
+        switch (d.scope) {
+        case TSettingScope::Installation: scope = ssGlobal; break;
+        case TSettingScope::Company: scope = ssCompany; break;
+        case TSettingScope::User: scope = ssUser; break;
+        case TSettingScope::UserCompany: scope = ssUserCompany; break;
+        }
+        params.RegisterParam(d.key, d.defaultValue, scope, d.storage == TSettingStorage::Local ? psLocal : psRemote,
+                             d.secret ? peEncryptionOn : peEncryptionOff);
+    }
 }
 
 void RegisterSessionSettings(TParamManager &m)

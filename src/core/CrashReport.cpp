@@ -25,6 +25,8 @@ QString TCrashReport::Text() const
     text += QStringLiteral("Thread: %1\r\n").arg(thread);
     text += QStringLiteral("Classe: %1\r\n").arg(className);
     text += QStringLiteral("Mensagem: %1\r\n").arg(message);
+    if (!detalhes.isEmpty())
+        text += QStringLiteral("\r\n") + detalhes;
     return TLog::Instance().Redactor().RedactText(text);
 }
 
@@ -60,9 +62,14 @@ TCrashReport TCrashReporter::Build(const QString &className, const QString &mess
     return r;
 }
 
+QString TCrashReporter::Folder() const
+{
+    return m_folderProvider ? m_folderProvider() : m_folder;
+}
+
 QString TCrashReporter::Save(const TCrashReport &report) const
 {
-    const QString folder = m_folderProvider ? m_folderProvider() : m_folder;
+    const QString folder = Folder();
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(CrashTexts::ArquivoRelatorio);
     QSaveFile f(path);
@@ -72,12 +79,22 @@ QString TCrashReporter::Save(const TCrashReport &report) const
     if (!f.commit())
         throw EError(QStringLiteral("Não foi possível gravar %1: %2").arg(path, f.errorString()));
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString picture = QDir(folder).filePath(CrashTexts::ArquivoScreenshot);
+    QFile::remove(picture);
+    if (!report.screenshotPng.isEmpty()) {
+        QSaveFile png(picture);
+        if (png.open(QIODevice::WriteOnly)) {
+            png.write(report.screenshotPng);
+            if (png.commit())
+                QFile::setPermissions(picture, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+    }
     return path;
 }
 
-QString TCrashReporter::WindowText(const QString &savedPath, bool canSend)
+QString TCrashReporter::WindowText(const QString &savedPath, bool canSend, const QString &intro)
 {
-    QString text = CrashTexts::Ocorreu + u' ';
+    QString text = intro + u' ';
     text += savedPath.isEmpty() ? CrashTexts::NaoSalvo : CrashTexts::SalvoEm.arg(QDir::toNativeSeparators(savedPath));
     if (canSend)
         text += u' ' + CrashTexts::ConviteEnvio;
@@ -106,6 +123,19 @@ TCrashReporter::Outcome TCrashReporter::Report(const TCrashReport &report, bool 
             return Outcome::Repeated;
         m_reported.insert(key);
     }
+    TCrashReport withPicture = report;
+    if (withPicture.screenshotPng.isEmpty() && m_screenshot) {
+        try {
+            withPicture.screenshotPng = m_screenshot();
+        } catch (const std::exception &) {
+            // A report without its picture is still worth having.
+        }
+    }
+    return present(withPicture, disableAutoSend);
+}
+
+TCrashReporter::Outcome TCrashReporter::present(const TCrashReport &report, bool disableAutoSend)
+{
     QString path;
     if (!disableAutoSend) {
         try {
@@ -117,7 +147,7 @@ TCrashReporter::Outcome TCrashReporter::Report(const TCrashReport &report, bool 
     const bool canSend = !disableAutoSend && canMail();
     TCrashReport shown = report;
     if (shown.shownMessage.isEmpty())
-        shown.shownMessage = WindowText(path, canSend);
+        shown.shownMessage = WindowText(path, canSend, shown.intro.isEmpty() ? CrashTexts::Ocorreu : shown.intro);
     const bool wantsToSend = m_window ? m_window(shown, canSend) : false;
     if (!wantsToSend || !canSend)
         return Outcome::Shown;

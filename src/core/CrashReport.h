@@ -26,10 +26,15 @@ struct TCrashReport
     QString className;
     QString message;        // the exception's message
     QString shownMessage;   // the text of the report window; empty: whether and where it was saved
+    QString intro;          // the window's first sentence before where it was saved (default: Ocorreu)
     QString empresa;
     QString usuario;
     QString thread;
     QDateTime when;
+    // What follows the fields: the stack of a fatal signal, how long the program hung.
+    QString detalhes;
+    // The program's own windows when the report was made ("screenshot.png"), empty when none.
+    QByteArray screenshotPng;
 
     // "%appname% %appversion% - %exceptMsg%"
     QString Subject() const;
@@ -41,6 +46,7 @@ namespace CrashTexts {
 inline const QString Mensagem = QStringLiteral(
     "Ocorreu um erro no aplicativo. Lamentamos o inconveniente. Um relatório foi enviado automaticamente "
     "para que possamos corrigir o problema o quanto antes.");
+inline const QString TravadoIntro = QStringLiteral("O aplicativo parece estar travado. Lamentamos o inconveniente.");
 inline const QString Travado = QStringLiteral(
     "O aplicativo parece estar travado. Lamentamos o inconveniente. Um relatório foi enviado automaticamente "
     "para que possamos corrigir o problema o quanto antes.");
@@ -61,6 +67,7 @@ inline const QString Detalhes = QStringLiteral("&Detalhes");
 inline const QString Enviando = QStringLiteral("Enviando relatório de erro...");
 inline const QString FalhaEnvio = QStringLiteral("Desculpe, não foi possível enviar o relatório.");
 inline const QString ArquivoRelatorio = QStringLiteral("bugreport.txt");
+inline const QString ArquivoScreenshot = QStringLiteral("screenshot.png");
 } // namespace CrashTexts
 
 class TCrashReporter
@@ -94,6 +101,9 @@ public:
     void SetFailureDisplay(std::function<void(const QString &)> display) { m_failure = std::move(display); }
     // Tells that the report was sent (CrashTexts::Mensagem).
     void SetSentDisplay(std::function<void(const QString &)> display) { m_sent = std::move(display); }
+    // The program's windows as a PNG, asked for each report that has none (empty: no picture).
+    void SetScreenshotProvider(std::function<QByteArray()> provider) { m_screenshot = std::move(provider); }
+    QString Folder() const;
 
     // Builds the report of an exception, adding the company and the user.
     TCrashReport Build(const QString &className, const QString &message, const QString &shownMessage) const;
@@ -102,14 +112,16 @@ public:
     // Saves (unless `disableAutoSend`), shows, and sends when the user agrees.
     Outcome Report(const TCrashReport &report, bool disableAutoSend);
 
-    // Writes the report to "bugreport.txt" (atomically, readable by the user only); returns its path.
+    // Writes the report to "bugreport.txt" (atomically, readable by the user only), and its
+    // picture to "screenshot.png" beside it; returns the report's path.
     QString Save(const TCrashReport &report) const;
 
     // The window's own text: saved at `savedPath` (empty: not saved), and the invitation to send it.
-    static QString WindowText(const QString &savedPath, bool canSend);
+    static QString WindowText(const QString &savedPath, bool canSend, const QString &intro = CrashTexts::Ocorreu);
 
 private:
     bool canMail() const;
+    Outcome present(const TCrashReport &report, bool disableAutoSend);
 
     QString m_folder;
     std::function<QString()> m_folderProvider;
@@ -119,6 +131,7 @@ private:
     Window m_window;
     std::function<void(const QString &)> m_failure;
     std::function<void(const QString &)> m_sent;
+    std::function<QByteArray()> m_screenshot;
     QMutex m_mutex;
     QSet<QString> m_reported;
 };

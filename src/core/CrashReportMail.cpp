@@ -6,7 +6,9 @@
 #include "base/Exceptions.h"
 
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 QString TRelatorioErroEmail::Destinatario(const TSettingsSource &settings)
 {
@@ -37,8 +39,12 @@ void TRelatorioErroEmail::Enviar(const TSettingsSource &settings, const TCrashRe
     std::unique_ptr<TEmail> email = CriarEmail(settings);
     email->setAssunto(report.Subject());
     email->setTexto(report.Text());
-    if (!savedPath.isEmpty() && QFile::exists(savedPath))
+    if (!savedPath.isEmpty() && QFile::exists(savedPath)) {
         email->Anexar(savedPath);
+        const QString picture = QFileInfo(savedPath).dir().filePath(CrashTexts::ArquivoScreenshot);
+        if (!report.screenshotPng.isEmpty() && QFile::exists(picture))
+            email->Anexar(picture);
+    }
     email->Destinatarios().Enderecos.Add(to);
 
     // The job's signals come from its thread; queued to this one, they arrive before `finished`.

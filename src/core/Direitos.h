@@ -2,7 +2,8 @@
 
 // The catalogue of rights: every right a user group can be given in a company, an integer code
 // with its description, in the order the group-rights screen lists them. Codes 1 to 8 are the
-// module rights and equal the module numbers. Filled once at start-up by Registrar.
+// module rights and equal the module numbers. Filled once at start-up by Registrar, from the
+// catalogue the server checks (remote/CatalogoDireitos.h).
 //
 //   TDireito::Registrar();
 //   for (const Direito &d : TDireito::Lista()) ...

@@ -32,6 +32,9 @@ TDireitosDM::TDireitosDM(QObject *owner) : TCustomDM(owner)
         .SetRequired(true)
         .SetVisible(false);
     cdsGruposUsuario->SetPKField(QStringLiteral("CODIGO"));
+    cdsGruposUsuario->AddErrorMessage(QStringLiteral("UNQ_GRUPOS_USUARIO_NOME"),
+                                      QStringLiteral("Já existe um grupo de usuários com o nome: "),
+                                      &cdsGruposUsuario->FieldByName(QStringLiteral("NOME")));
     cdsGruposUsuario->OnNewRecord = [](TDataSet &ds) {
         ds.FieldByName(QStringLiteral("ACESSOTOTAL")).SetAsString(QStringLiteral("0"));
     };

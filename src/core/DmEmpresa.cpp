@@ -1,5 +1,7 @@
 #include "DmEmpresa.h"
 
+#include "ClientConnection.h"
+#include "Logging.h"
 #include "ParamManager.h"
 
 #include "base/Exceptions.h"
@@ -34,7 +36,7 @@ TDmEmpresa::TDmEmpresa(QObject *owner) : TCustomDM(owner)
     TQueryDataSet &ds = *cdsEmpresas;
     ds.AddField(QStringLiteral("CODIGO"), TFieldType::ftFixedChar, 38).SetRequired(true).SetVisible(false).SetInKey(true);
     ds.AddField(QStringLiteral("NOME"), TFieldType::ftString, 50).SetRequired(true).SetDisplayLabel(QStringLiteral("Nome"));
-    ds.AddField(QStringLiteral("LOGO"), TFieldType::ftBlob);
+    ds.AddField(QStringLiteral("LOGO"), TFieldType::ftBlob).SetDisplayLabel(QStringLiteral("Logo"));
     ds.AddField(QStringLiteral("ATIVA"), TFieldType::ftFixedChar, 1)
         .SetRequired(true)
         .SetDisplayLabel(QStringLiteral("Ativa"))
@@ -57,6 +59,24 @@ TDmEmpresa::TDmEmpresa(QObject *owner) : TCustomDM(owner)
     cdsEmpresasDisponiveis->AddField(QStringLiteral("NOME"), TFieldType::ftString, 50)
         .SetDisplayLabel(QStringLiteral("Nome"));
     cdsEmpresasDisponiveis->SetIndexFieldNames(QStringLiteral("NOME"));
+
+}
+
+void TDmEmpresa::SeguirEventos(TClientConnection *connection)
+{
+    if (m_connection)
+        m_connection->UnregisterEventHandler(this);
+    m_connection = connection;
+    if (m_connection)
+        m_connection->RegisterEventHandler(this, [this](const QString &provider, const QString &sender) {
+            RefreshDataTable(provider, sender);
+        });
+}
+
+TDmEmpresa::~TDmEmpresa()
+{
+    if (m_connection)
+        m_connection->UnregisterEventHandler(this);
 }
 
 void TDmEmpresa::abrir()
@@ -165,15 +185,26 @@ QString TDmEmpresa::NomeEmpresaImpressao()
 
 void TDmEmpresa::RefreshDataTable(const QString &ProviderName, const QString &)
 {
-    if (cdsEmpresas->Active() && ProviderName.compare(cdsEmpresas->ProviderName(), Qt::CaseInsensitive) == 0)
+    if (!cdsEmpresas->Active() || ProviderName.compare(cdsEmpresas->ProviderName(), Qt::CaseInsensitive) != 0)
+        return;
+    // Rows being edited here are not thrown away by someone else's change.
+    if (cdsEmpresas->State() != TDataSetState::dsBrowse || cdsEmpresas->ChangeCount() > 0)
+        return;
+    try {
         cdsEmpresas->Refresh();
+    } catch (const EError &e) {
+        // The event is only a hint: the next one, or the next open, brings the rows.
+        TLog::Instance().LogException(QStringLiteral("TDmEmpresa: atualização de cdsEmpresas"), e);
+    }
 }
 
 TDmEmpresa &GetDmEmpresa()
 {
     std::unique_ptr<TDmEmpresa> &dm = instance();
-    if (!dm)
+    if (!dm) {
         dm = std::make_unique<TDmEmpresa>();
+        dm->SeguirEventos(TClientConnection::Current());
+    }
     return *dm;
 }
 

@@ -11,7 +11,11 @@
 
 #include "CustomDM.h"
 
+#include <QPointer>
+
 #include <functional>
+
+class TClientConnection;
 
 class TDmEmpresa : public TCustomDM
 {
@@ -19,6 +23,11 @@ class TDmEmpresa : public TCustomDM
 
 public:
     Q_INVOKABLE explicit TDmEmpresa(QObject *owner = nullptr);
+    ~TDmEmpresa() override;
+
+    // Handles the connection's table-change events itself (the program's module does, from
+    // GetDmEmpresa; the screens' own instances follow the refresher like other modules).
+    void SeguirEventos(TClientConnection *connection);
 
     TQueryDataSet *cdsEmpresas = nullptr;
     TQueryDataSet *cdsEmpresasDisponiveis = nullptr;
@@ -47,16 +56,20 @@ public:
     static QString NomeEmpresaImpressao();
 
     void OpenLookups() override;
-    // The server's change event: cdsEmpresas is refreshed when it names its provider.
+    // The server's change event: cdsEmpresas is refreshed at once when it names its provider
+    // (whoever changed it) and holds no change of its own; a failed refresh is logged and the
+    // rows stay as they were.
     void RefreshDataTable(const QString &ProviderName, const QString &SenderID);
 
 private:
     void abrir();
 
     PodeUsar m_podeUsar;
+    QPointer<TClientConnection> m_connection;
 };
 
-// The program's companies module, made on first use (also the shared lookup instance).
+// The program's companies module, made on first use (also the shared lookup instance); it
+// follows the server's change events of the current connection.
 TDmEmpresa &GetDmEmpresa();
 // Frees the module (end of the session); the next GetDmEmpresa makes a new one.
 void LiberarDmEmpresa();

@@ -38,11 +38,22 @@ int port(const TSettingsSource &settings, const QString &key)
 
 } // namespace
 
+static std::function<QString()> &fonteSenhaEmpresa()
+{
+    static std::function<QString()> fonte;
+    return fonte;
+}
+
 QString TSmtpConfig::url() const
 {
     return QStringLiteral("%1://%2:%3")
         .arg(tlsImplicito() ? QStringLiteral("smtps") : QStringLiteral("smtp"), host)
         .arg(porta);
+}
+
+void TEmailSettings::SetFonteSenhaEmpresa(std::function<QString()> fonte)
+{
+    fonteSenhaEmpresa() = std::move(fonte);
 }
 
 QString TEmailSettings::chaveUsuario(const QString &chave)
@@ -73,6 +84,8 @@ TSmtpConfig TEmailSettings::Configurar(const TSettingsSource &settings)
     } else {
         config.usuario = text(settings, kUsuario);
         config.senha = settings(kSenha).toString();
+        if (config.senha.isEmpty() && config.autenticar && !config.usuario.isEmpty() && fonteSenhaEmpresa())
+            config.senha = fonteSenhaEmpresa()();
     }
     // The login stands in for a missing sender address.
     for (const QString &key : {user(kRemetente), user(kUsuario), kRemetente, kUsuario}) {

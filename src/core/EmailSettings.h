@@ -43,4 +43,10 @@ TSmtpConfig Configurar(const TSettingsSource &settings);
 // Every mail setting with its default and scope, for the parameter manager.
 const QList<TSettingDeclaration> &declaracoes();
 
+// Where the company's SMTP password comes from when the settings do not hold it: the server
+// sends that secret with the settings rows only to those who edit it, and hands it to the mail
+// sender through a named operation, which the program sets here after the login (empty: none).
+// Called by Configurar on the thread that configures, only for a login without password.
+void SetFonteSenhaEmpresa(std::function<QString()> fonte);
+
 } // namespace TEmailSettings

@@ -3,14 +3,12 @@
 #include "base/Exceptions.h"
 #include "base/Guid.h"
 #include "core/RestClient.h"
+#include "core/Logging.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
-
-Q_LOGGING_CATEGORY(lcIntercom, "orbenta.intercom")
 
 namespace {
 
@@ -174,7 +172,7 @@ QString ipExterno(TRestClientOrbenta &client, const QString &base)
         request.url = joinUrl(base, "/json");
         return client.execute(request).json().object().value(QStringLiteral("ip")).toString();
     } catch (const EError &e) {
-        qCWarning(lcIntercom).noquote() << "Erro ao consultar IP externo:" << e.message();
+        TLog::Instance().LogWarning(QStringLiteral("Erro ao consultar IP externo: ") + e.message());
         return {};
     }
 }
@@ -198,12 +196,12 @@ bool TIntercomRESTClient::Enviar(const QByteArray &json, const TIntercomConfig &
             unified = ok;
         }
         if (unified)
-            qCDebug(lcIntercom) << "Utiliza Intercom Unificado";
+            TLog::Instance().LogDebug(QStringLiteral("Utiliza Intercom Unificado"));
         const QString appId = unified ? config.unificadoAppId : config.appId;
         const QString token = unified ? config.unificadoAccessToken : config.accessToken;
         // Not configured: nothing leaves the computer, not even the IP look-up.
         if (appId.isEmpty() || token.isEmpty() || config.apiUrl.isEmpty()) {
-            qCDebug(lcIntercom) << "Intercom: credenciais não configuradas; registro não enviado.";
+            TLog::Instance().LogDebug(QStringLiteral("Intercom: credenciais não configuradas; registro não enviado."));
             return false;
         }
         auto client = TRestClientConfigurador::NovoRestClient();
@@ -217,9 +215,9 @@ bool TIntercomRESTClient::Enviar(const QByteArray &json, const TIntercomConfig &
         return true;
     } catch (const EError &e) {
         // The payload is personal data: the log names the user id, not the whole text.
-        qCWarning(lcIntercom).noquote() << "Intercom:" << e.message();
+        TLog::Instance().LogWarning(QStringLiteral("Intercom: ") + e.message());
     } catch (const std::exception &e) {
-        qCWarning(lcIntercom).noquote() << "Intercom:" << e.what();
+        TLog::Instance().LogWarning(QStringLiteral("Intercom: ") + QString::fromLocal8Bit(e.what()));
     }
     return false;
 }

@@ -12,23 +12,6 @@
 
 #include <QDateTime>
 
-void RegistrarDeclaracoes(TParamManager &params, const QList<TSettingDeclaration> &declaracoes)
-{
-    for (const TSettingDeclaration &d : declaracoes) {
-        if (params.HasParam(d.key))
-            continue;
-        TParamSystemScope scope = ssGlobal;
-        switch (d.scope) {
-        case TSettingScope::Installation: scope = ssGlobal; break;
-        case TSettingScope::Company: scope = ssCompany; break;
-        case TSettingScope::User: scope = ssUser; break;
-        case TSettingScope::UserCompany: scope = ssUserCompany; break;
-        }
-        params.RegisterParam(d.key, d.defaultValue, scope, d.storage == TSettingStorage::Local ? psLocal : psRemote,
-                             d.secret ? peEncryptionOn : peEncryptionOff);
-    }
-}
-
 TIntercomSessao::TIntercomSessao(TParamManager &params, QObject *parent)
     : QObject(parent)
     , m_params(params)

@@ -7,7 +7,7 @@
 //
 //   TIntercomSessao intercom(GetParamManager());  // lives as long as the session
 
-#include "SettingDeclaration.h"
+#include "CoreSettings.h"
 
 #include <QByteArray>
 #include <QList>
@@ -17,9 +17,6 @@
 
 class TParamManager;
 struct TIntercomConfig;
-
-// Registers the settings of a declaration table that the manager does not hold yet.
-void RegistrarDeclaracoes(TParamManager &params, const QList<TSettingDeclaration> &declaracoes);
 
 class TIntercomSessao : public QObject
 {

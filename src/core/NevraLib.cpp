@@ -1,5 +1,8 @@
 #include "NevraLib.h"
 
+#include "data/DataSet.h"
+#include "data/Field.h"
+
 #include "base/Exceptions.h"
 
 #include <algorithm>
@@ -130,4 +133,31 @@ void SepararTexto(const QString &caminho, QString &titulo, QString &interprete)
     const auto pos = nome.indexOf(separador);
     interprete = nome.left(pos).trimmed();
     titulo = nome.mid(pos + separador.size()).trimmed();
+}
+
+void ProximaPosicao(TDataSet &dataSet, int &hora, int &posicao)
+{
+    dataSet.FindKey({TVariant(hora), TVariant(posicao)});
+    dataSet.Prior();
+    if (dataSet.Bof()) {
+        hora = 0;
+        posicao = 1;
+        return;
+    }
+    hora = int(dataSet.FieldByName(QStringLiteral("HORA")).AsInteger());
+    posicao = int(dataSet.FieldByName(QStringLiteral("POSICAO")).AsInteger()) + 1;
+}
+
+QString StatusComissaoTexto(const TField &dataPagamento, const TField &lancamento)
+{
+    if (!dataPagamento.IsNull())
+        return QStringLiteral("Paga");
+    return lancamento.IsNull() ? QStringLiteral("Gerar lançamento") : QStringLiteral("Lançamento em aberto");
+}
+
+QRect AjustarRetanguloCelula(const QRect &retangulo)
+{
+    QRect r = retangulo;
+    r.setLeft(r.left() - 4);
+    return r;
 }

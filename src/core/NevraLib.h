@@ -2,14 +2,19 @@
 
 // Plain routines of the client: times typed as digits, zodiac signs, file names of
 // announcements, weekday masks, the status caption of a material, year lists and the split of
-// an audio file name into performer and title.
+// an audio file name into performer and title, the next position of a schedule, the caption of
+// a commission and the cell rectangle of custom drawing.
 //
 //   QString titulo, interprete;
 //   SepararTexto(QStringLiteral("/musicas/Elis Regina - Madalena.mp3"), titulo, interprete);
 
 #include "base/DateTime.h"
 
+class TDataSet;
+class TField;
+
 #include <QDate>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -43,3 +48,15 @@ void ListarAnos(QStringList &lista, bool comTodos, int anoAtual = QDate::current
 // From a file name "performer - title.ext" (or "performer-title.ext"): the trimmed performer and
 // title. Without a separator the performer is empty and the title is the whole name.
 void SepararTexto(const QString &caminho, QString &titulo, QString &interprete);
+
+// On a data set indexed by (HORA, POSICAO): moves to the record with that key (staying where it
+// is when there is none) and steps to the record before it. At the start of the data set the
+// result is hour 0, position 1; otherwise that record's HORA and its POSICAO + 1.
+void ProximaPosicao(TDataSet &dataSet, int &hora, int &posicao);
+
+// "Paga" when the payment date is set; else "Gerar lançamento" without an entry, else
+// "Lançamento em aberto".
+QString StatusComissaoTexto(const TField &dataPagamento, const TField &lancamento);
+
+// The cell rectangle of custom drawing with its left edge 4 pixels further left.
+QRect AjustarRetanguloCelula(const QRect &retangulo);

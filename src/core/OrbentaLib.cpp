@@ -2,6 +2,7 @@
 
 #include "base/Exceptions.h"
 #include "base/Guid.h"
+#include "rpc/RpcErrors.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -111,6 +112,10 @@ bool ErroDeConexao(const std::exception &e)
         mensagem = QString::fromUtf8(e.what());
     }
     if (classe == QLatin1String("EIdConnClosedGracefully"))
+        return true;
+    // The remote-call channel's own failures of the link (not reachable, dropped, refused TLS);
+    // a time-out is a failure of the call.
+    if (dynamic_cast<const ERpcChannelError *>(&e) && !dynamic_cast<const ERpcTimeout *>(&e))
         return true;
     // Letter case matters: "Read timeout" is a failure of the call, not of the link.
     static const QStringList sinais = {

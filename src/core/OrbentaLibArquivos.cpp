@@ -7,11 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <unistd.h>
 
@@ -74,6 +77,24 @@ QString NomeArquivoModulo()
     if (QCoreApplication::instance())
         return QCoreApplication::applicationFilePath();
     return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+}
+
+bool CriarMarcaInstancia(const QString &pasta)
+{
+    static std::unique_ptr<QLockFile> marca;
+    QString folder = pasta;
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    const QString nome = QFileInfo(NomeArquivoModulo()).fileName();
+    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(nome + QStringLiteral(".lock")));
+    // A lock a dead process left behind is taken over; a live one is only noted.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return false;
+    marca = std::move(lock);
+    return true;
 }
 
 bool PastaPermiteGravacao(const QString &pasta)

@@ -19,6 +19,12 @@ enum class TPoliticaArquivoExistente {
 // The full path of the running executable.
 QString NomeArquivoModulo();
 
+// The single-instance marker: a lock file named after the executable (with extension) in the
+// user's runtime folder (`pasta` in tests), held for the life of the process. Nothing in the
+// program depends on it; it only tells other tools that an instance runs. Returns whether this
+// process holds it.
+bool CriarMarcaInstancia(const QString &pasta = {});
+
 // True when a small file can be written into the folder and deleted again.
 bool PastaPermiteGravacao(const QString &pasta);
 

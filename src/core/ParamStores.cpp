@@ -12,8 +12,8 @@
 
 namespace {
 
-// Runs a keyring job to its end, or until the keyring has not answered in time.
-bool runJob(QKeychain::Job &job, int timeoutMs)
+// Runs a keyring job to its end, or until the keyring has not answered in time (OtherError).
+QKeychain::Error keychainJobError(QKeychain::Job &job, int timeoutMs)
 {
     job.setAutoDelete(false);
     job.setInsecureFallback(false);
@@ -27,7 +27,12 @@ bool runJob(QKeychain::Job &job, int timeoutMs)
     job.start();
     if (!finished)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return finished && job.error() == QKeychain::NoError;
+    return finished ? job.error() : QKeychain::OtherError;
+}
+
+bool runJob(QKeychain::Job &job, int timeoutMs)
+{
+    return keychainJobError(job, timeoutMs) == QKeychain::NoError;
 }
 
 } // namespace
@@ -56,6 +61,18 @@ bool TKeychainSecretStore::WriteSecret(const QString &key, const QString &value)
     if (!ok)
         TLog::Instance().LogWarning(QStringLiteral("Keyring unavailable; %1 not remembered").arg(key));
     return ok;
+}
+
+bool TKeychainSecretStore::Disponivel()
+{
+    if (!m_disponivel) {
+        // A key nobody writes: "not found" is a keyring that answered.
+        QKeychain::ReadPasswordJob job(m_service);
+        job.setKey(QStringLiteral("orbenta-keyring-probe"));
+        const QKeychain::Error erro = keychainJobError(job, m_timeoutMs);
+        m_disponivel = erro == QKeychain::NoError || erro == QKeychain::EntryNotFound;
+    }
+    return *m_disponivel;
 }
 
 void TKeychainSecretStore::DeleteSecret(const QString &key)

@@ -56,6 +56,8 @@ public:
     // False when the secret could not be remembered.
     virtual bool WriteSecret(const QString &key, const QString &value) = 0;
     virtual void DeleteSecret(const QString &key) = 0;
+    // Whether a keyring answers at all (a secret written now can be read back later).
+    virtual bool Disponivel() { return true; }
 };
 
 // The desktop keyring (Secret Service, KWallet ...) through qtkeychain. Each call waits for the
@@ -67,10 +69,13 @@ public:
     std::optional<QString> ReadSecret(const QString &key) override;
     bool WriteSecret(const QString &key, const QString &value) override;
     void DeleteSecret(const QString &key) override;
+    // Asked of the keyring once, then remembered.
+    bool Disponivel() override;
 
 private:
     QString m_service;
     int m_timeoutMs;
+    std::optional<bool> m_disponivel;
 };
 
 // The loaded rows of the server table. Every method runs with the manager's lock held.

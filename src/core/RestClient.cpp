@@ -1,11 +1,9 @@
 #include "core/RestClient.h"
 
 #include "core/Curl.h"
+#include "core/Logging.h"
 
 #include <QFileInfo>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcRest, "orbenta.rest")
 
 ERestHttpError::ERestHttpError(int code, QByteArray body, const QString &message)
     : EExpectedError(message)
@@ -121,8 +119,8 @@ void TRestClientOrbenta::tokenRetryHandler(TRestClientOrbenta &client, TRestRequ
 void TRestClientOrbenta::logRequest(const TRestRequest &request) const
 {
     // Request bodies never reach the log: they may hold personal data or keys.
-    qCDebug(lcRest).noquote()
-        << QStringLiteral("[RestClient] Request Method: %1\r\nURL: %2\r\nAcceptTypes: %3\r\n"
+    TLog::Instance().LogDebug(
+        QStringLiteral("[RestClient] Request Method: %1\r\nURL: %2\r\nAcceptTypes: %3\r\n"
                           "ContentTypes: %4\r\nAcceptedLanguages: %5\r\nConnect Timeout: %6\r\n"
                           "Send Timeout: %7\r\nReceive Timeout: %8\r\nProxy Credentials Informed: %9\r\n"
                           "Async: False\r\nContent: [CONTEÚDO PROTEGIDO/BINÁRIO]")
@@ -131,7 +129,7 @@ void TRestClientOrbenta::logRequest(const TRestRequest &request) const
                .arg(QString::fromLatin1(methodName(request.method)), request.url, request.accept,
                     request.contentType, request.acceptLanguage, QString::number(m_connectMs),
                     QString::number(m_sendMs), QString::number(m_receiveMs),
-                    m_proxyUser.isEmpty() ? QStringLiteral("False") : QStringLiteral("True"));
+                    m_proxyUser.isEmpty() ? QStringLiteral("False") : QStringLiteral("True")));
 }
 
 TRestResponse TRestClientOrbenta::perform(const TRestRequest &request)
@@ -206,9 +204,9 @@ TRestResponse TRestClientOrbenta::perform(const TRestRequest &request)
     if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
         response.contentType = type;
     // Response bodies may carry personal data: only their size is logged.
-    qCDebug(lcRest).noquote() << QStringLiteral("[RestClient] LogResponse Code: %1 \r\nContent: <%2 bytes>")
-                                     .arg(response.code)
-                                     .arg(response.body.size());
+    TLog::Instance().LogDebug(QStringLiteral("[RestClient] LogResponse Code: %1 \r\nContent: <%2 bytes>")
+                                  .arg(response.code)
+                                  .arg(response.body.size()));
     return response;
 }
 

@@ -107,12 +107,18 @@ bool TSessionInit::Login(TClientConnection &connection, ISessionUi &ui, TParamMa
 
             lembrar(params, remember, usuario, senha);
             connection.ReorderHosts();
-            if (connection.NewVersionAvailable() && ui.Atualizar()) {
-                // The installer takes over; this program ends.
+            if (connection.NewVersionAvailable()) {
+                // Whatever the update's outcome, this version does not open a session: a started
+                // installer takes over, and a failed or cancelled update ends the program (the
+                // update window told why).
+                const bool iniciado = ui.Atualizar();
+                TLog::Instance().LogMessage(iniciado ? QStringLiteral("Atualização: instalador iniciado")
+                                                     : QStringLiteral("Atualização não concluída; o programa termina"));
+                if (!erro.isEmpty())
+                    ui.MostrarErro(erro);
                 connection.LogOut();
                 return false;
             }
-            // No update, or it failed: the server let this client in, so the session goes on.
             return true;
         }
 

@@ -3,7 +3,7 @@
 // Opens the session between the creation of the connection and the module's main window: asks
 // for (or remembers) the credentials, makes sure the server address file exists, tries the
 // configured hosts in turn and reports what went wrong per host, and hands over to the client
-// update when the server has a newer client.
+// update when the server has a newer client (the program then ends, whatever the update did).
 //
 //   TSessionInit::Login(connection, ui, GetParamManager())   // false: the program ends
 //

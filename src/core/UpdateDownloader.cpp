@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sodium.h>
@@ -19,7 +20,8 @@ namespace {
 
 const QString FalhaDownload = QStringLiteral("Não foi possível fazer o download.");
 
-// The verification half of the release signing key; the signing half is kept off the repository.
+// The verification half of the release signing key (the signing half is kept off the
+// repository); a station's own key replaces it through the connection file.
 const char ChaveHex[] = "f18fc3d77a34a0777cf5ffb8ec895d68aa0400b2bc1c2883522bae96d3b81d63";
 
 } // namespace
@@ -41,6 +43,18 @@ TDownloader::~TDownloader()
 {
     m_abort = true;
     wait();
+}
+
+QByteArray TDownloader::ChaveConfigurada(const QString &hex)
+{
+    const QString texto = hex.trimmed();
+    if (texto.isEmpty())
+        return ChavePublicaAtualizacao;
+    static const QRegularExpression formato(QStringLiteral("^[0-9A-Fa-f]{%1}$").arg(2 * crypto_sign_PUBLICKEYBYTES));
+    if (!formato.match(texto).hasMatch())
+        throw EValidationError(QStringLiteral("A chave de atualização (\"ChaveAtualizacao\" do arquivo de conexão) "
+                                              "não é uma chave pública válida."));
+    return QByteArray::fromHex(texto.toLatin1());
 }
 
 bool TDownloader::VerificarAssinatura(const uchar *pacote, qint64 tamanho, const QByteArray &chave)

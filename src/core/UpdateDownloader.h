@@ -3,8 +3,9 @@
 // Downloads the client installer from the server's DownloadService in chunks, on a thread of its
 // own with its own copy of the connection's message, checks it against the program's signing
 // key and starts it. The package is the 64-byte Ed25519 detached signature (libsodium) of the
-// installer followed by the installer itself; only the public half of the key is in the program,
-// and no setting can replace it.
+// installer followed by the installer itself ("orbenta-server sign-client" makes one). The key
+// trusted is the connection file's "ChaveAtualizacao" (a station that signs its own packages),
+// else the program's release key; only public halves are ever in the client.
 //
 //   TDownloader d(connection.Message(), connection.Channel());
 //   connect(&d, &TBaseDownloader::sucesso, ...); d.start();
@@ -69,7 +70,11 @@ public:
     // Starts a program detached with an argument vector; false when it could not be started.
     using Launcher = std::function<bool(const QString &program, const QStringList &arguments)>;
 
-    static const QByteArray ChavePublicaAtualizacao; // the program's built-in verification key
+    static const QByteArray ChavePublicaAtualizacao; // the program's release key (the default)
+
+    // The key a configured text names: empty gives the release key; anything but 64 hexadecimal
+    // digits raises EValidationError.
+    static QByteArray ChaveConfigurada(const QString &hex);
 
     TDownloader(const TRpcMessage &message, TRpcChannel &channel, QObject *parent = nullptr);
     ~TDownloader() override;

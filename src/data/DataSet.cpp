@@ -208,6 +208,31 @@ void TDataSet::Close()
     emit stateChanged();
 }
 
+void TDataSet::ReabrirOuManter(const std::function<void()> &abrir)
+{
+    if (!Active()) {
+        abrir();
+        return;
+    }
+    CheckBrowseMode();
+    std::shared_ptr<TRecordData> anteriores = m_data;
+    const std::optional<std::uint32_t> registro = ReadSlot();
+    Close();
+    try {
+        abrir();
+    } catch (...) {
+        if (!Active() && anteriores) {
+            ShareData(std::move(anteriores));
+            m_state = TDataSetState::dsBrowse;
+            rebuildView(registro);
+            notifyDataSetChanged();
+            emit stateChanged();
+            DoAfterScroll();
+        }
+        throw;
+    }
+}
+
 void TDataSet::checkActive() const
 {
     if (!Active())
@@ -831,8 +856,12 @@ void TDataSet::Post()
     m_bufferAssigned.clear();
     m_editSlot.reset();
     m_modified = false;
-    setState(TDataSetState::dsBrowse);
+    // The view takes the record before the new state is told: an observer reading the data set
+    // then would rebuild the view with the new record, and placing it would add it twice.
+    m_state = TDataSetState::dsBrowse;
     placeSlot(slot, inserting);
+    if (!ControlsDisabled())
+        emit stateChanged();
     DoAfterPost();
     if (inserting || hasOrderOrFilter())
         notifyDataSetChanged();
@@ -1018,6 +1047,7 @@ QString TDataSet::RecordError() const
 
 bool TDataSet::Reconcile(const QByteArray &reconcilePacket)
 {
+
     checkActive();
     CheckBrowseMode();
     const TColumnStore &store = m_data->store();

@@ -58,6 +58,9 @@ public:
     void Open();
     void Close();
     void SetActive(bool active) { active ? Open() : Close(); }
+    // Closes and opens again through `abrir` (a search); when that fails, the data set holds
+    // the rows it had, open at the same record, and the failure goes on to the caller.
+    void ReabrirOuManter(const std::function<void()> &abrir);
     // Opens an empty table with the persistent fields.
     void CreateDataSet();
     // Replaces the records by a packet's (EPacketError when malformed; the data set is then closed).

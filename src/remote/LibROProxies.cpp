@@ -160,6 +160,13 @@ QString TLoginService_Proxy::InformacoesServidor()
     return call(QStringLiteral("InformacoesServidor"), {}).asString(Result);
 }
 
+bool TLoginService_Proxy::Reconectar(const QString &SessionID)
+{
+    TRpcParams in;
+    in.add(QStringLiteral("SessionID"), text(SessionID));
+    return call(QStringLiteral("Reconectar"), in).asBoolean(Result);
+}
+
 // --- DataSnapService ---
 
 TBaseDataSnapService_Proxy::TBaseDataSnapService_Proxy(TRpcMessage &message, TRpcChannel &channel)

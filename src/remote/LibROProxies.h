@@ -47,6 +47,9 @@ public:
                         const QString &MacAddress, TUserInfo &LoggedUser, bool &NewVersionAvailable) = 0;
     virtual void Logout() = 0;
     virtual QString InformacoesServidor() = 0;
+    // Binds this connection to the message's session when SessionID is the secret the login
+    // answered (TUserInfo::SessionID); false when the server does not know it (log in again).
+    virtual bool Reconectar(const QString &SessionID) = 0;
 };
 
 class IBaseDataSnapService : public virtual IAppServer
@@ -119,6 +122,7 @@ public:
                 const QString &MacAddress, TUserInfo &LoggedUser, bool &NewVersionAvailable) override;
     void Logout() override;
     QString InformacoesServidor() override;
+    bool Reconectar(const QString &SessionID) override;
 };
 
 class TBaseDataSnapService_Proxy : public TAppServer_Proxy, public virtual IBaseDataSnapService

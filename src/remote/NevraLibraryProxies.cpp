@@ -55,6 +55,11 @@ void TAdminService_Proxy::Ping()
     call(QStringLiteral("Ping"), {});
 }
 
+QString TAdminService_Proxy::ObterSenhaSMTP()
+{
+    return call(QStringLiteral("ObterSenhaSMTP"), {}).asString(Result);
+}
+
 void TAdminService_Proxy::IncluirUsuarioGrupo(const QString &Usuario, const QString &Grupo)
 {
     call(QStringLiteral("IncluirUsuarioGrupo"), P({{"Usuario", text(Usuario)}, {"Grupo", text(Grupo)}}));

@@ -19,6 +19,8 @@ public:
     virtual void Ping() = 0;
     virtual void IncluirUsuarioGrupo(const QString &Usuario, const QString &Grupo) = 0;
     virtual void ExcluirUsuarioGrupo(const QString &Usuario, const QString &Grupo) = 0;
+    // The SMTP password of the session's company, for the mail sender; empty when none is set.
+    virtual QString ObterSenhaSMTP() = 0;
 };
 
 class IAutomacaoService : public IROService
@@ -139,6 +141,7 @@ public:
     void Ping() override;
     void IncluirUsuarioGrupo(const QString &Usuario, const QString &Grupo) override;
     void ExcluirUsuarioGrupo(const QString &Usuario, const QString &Grupo) override;
+    QString ObterSenhaSMTP() override;
 };
 
 class TAutomacaoService_Proxy : public TRpcProxy, public IAutomacaoService

@@ -64,7 +64,9 @@ QList<TRemoteInterface> build()
                   op("Login3", loginIn2 + QList<TRemoteParam>{out("LoggedUser", T::rtRecord, "TUserInfo"),
                                                                out("NewVersionAvailable", T::rtBoolean)}),
                   op("Logout"),
-                  op("InformacoesServidor", {}, T::rtWideString)});
+                  op("InformacoesServidor", {}, T::rtWideString),
+                  // A new connection joins the session with the secret its login answered.
+                  op("Reconectar", {in("SessionID")}, T::rtBoolean)});
     all << iface(LibRO, "IBaseDataSnapService", "BaseDataSnapService", "{07B5E9C7-821E-4479-80F6-A7DBF762FFA8}",
                  "IAppServer", baseDataSnapOperations());
     all << iface(LibRO, "IDataSnapService", "DataSnapService", "{92C30DE7-C77B-42B6-A88D-3B2C0CB39BA6}",
@@ -94,7 +96,10 @@ QList<TRemoteInterface> build()
                   op("TrocarEmpresa", {in("EmpresaID")}),
                   op("Ping"),
                   op("IncluirUsuarioGrupo", {in("Usuario"), in("Grupo")}),
-                  op("ExcluirUsuarioGrupo", {in("Usuario"), in("Grupo")})});
+                  op("ExcluirUsuarioGrupo", {in("Usuario"), in("Grupo")}),
+                  // The mail sender's way to the SMTP password of the session's company, which
+                  // the settings rows carry only to those who may edit it.
+                  op("ObterSenhaSMTP", {}, T::rtAnsiString)});
     all << iface(NevraLibrary, "IAutomacaoService", "AutomacaoService", "{DBD789B9-2E13-4C0F-9847-97AF63FA219C}",
                  "IROService", {op("ConsultarMetadados", {in("AccessToken"), in("CodigosArquivos"), out("Metadados")})});
     all << iface(NevraLibrary, "IComercialService", "ComercialService", "{A6CF9F27-5A33-438A-9300-419DD293BB3E}",

@@ -222,6 +222,19 @@ void TRpcServer::run(const std::shared_ptr<IRpcPeer> &peer, TRpcCallContext cont
     peer->sendFrame(frame);
 }
 
+void TRpcServer::pushEventToPeer(quint64 peerId, const TRpcPacket &event)
+{
+    std::shared_ptr<IRpcPeer> peer;
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_peers.constFind(peerId);
+        if (it == m_peers.constEnd())
+            return;
+        peer = it->peer;
+    }
+    peer->sendFrame(TRpcCodec::buildFrame(event));
+}
+
 void TRpcServer::pushEvent(const QString &clientId, const TRpcPacket &event)
 {
     const TRpcFrame frame = TRpcCodec::buildFrame(event);

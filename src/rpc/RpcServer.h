@@ -24,7 +24,8 @@
 #include <functional>
 #include <memory>
 
-// What a call knows of where it came from.
+// What a call knows of where it came from. peerId names the connection the request arrived on
+// (never 0 for a transport's call): the services bind sessions to it and push events to it.
 struct TRpcCallContext
 {
     quint64 peerId = 0;
@@ -124,8 +125,10 @@ public:
     void setMaxRequestSize(quint64 bytes) { m_maxRequestSize = bytes; }
     quint64 maxRequestSize() const { return m_maxRequestSize; }
 
-    // Events: to the connections that carried calls of that client id, or to every connection
-    // but those of the excluded client ids.
+    // Events: to one connection (a no-op once it is gone); to the connections that carried
+    // calls of that client id, or to every connection but those of the excluded client ids. A
+    // client id is no proof: a server with sessions pushes to the connections it bound itself.
+    void pushEventToPeer(quint64 peerId, const TRpcPacket &event);
     void pushEvent(const QString &clientId, const TRpcPacket &event);
     void pushEventToAll(const TRpcPacket &event, const QStringList &excludedClientIds = {});
     QStringList connectedClientIds() const;

@@ -12,6 +12,8 @@
 #include "admin/AdminModulos.h"
 #include "admin/AdminOperacoes.h"
 #include "admin/ConfigGeral.h"
+#include "admin/CertificadoDigital.h"
+#include "admin/EmpresaCategoriaSelecao.h"
 #include "admin/EmpresaFaturamentoData.h"
 #include "admin/EmpresaMan.h"
 #include "admin/GrupoUsuarioMan.h"
@@ -44,6 +46,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -58,6 +62,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -592,6 +597,16 @@ TEST_F(AdminScreens, CrashReportMailboxIsCheckedAndStoredForTheInstallation)
               QStringLiteral("suporte@radio.example"));
     TFormConfigGeral dialog(nullptr);
     EXPECT_EQ(dialog.EditEmailRelatorioErro->text(), QStringLiteral("suporte@radio.example"));
+    // The mailbox sits on the second page: the tabs of every page are there to click.
+    dialog.show();
+    QTabBar *abas = dialog.PageControl->tabBar();
+    ASSERT_TRUE(abas->isVisible());
+    QStringList paginas;
+    for (int i = 0; i < abas->count(); ++i)
+        paginas << abas->tabText(i);
+    EXPECT_EQ(paginas, (QStringList{QStringLiteral("Integração Automação"), QStringLiteral("E-mail"),
+                                    QStringLiteral("Outras"), QStringLiteral("On-line")}));
+    EXPECT_EQ(dialog.PageControl->focusPolicy(), Qt::TabFocus);
 }
 
 TEST_F(AdminScreens, CompanyUnlockNeedsFullAccessAndTogglesTheInvoiceFields)
@@ -603,6 +618,7 @@ TEST_F(AdminScreens, CompanyUnlockNeedsFullAccessAndTogglesTheInvoiceFields)
                && !form.EditCofins->isEnabled() && !form.EditPalistoStationID->isEnabled();
     };
     EXPECT_TRUE(travados());
+    const std::function<bool()> acessoTotal = TFormEmpresaMan::AcessoTotal();
     TFormEmpresaMan::AcessoTotal() = [] { return false; };
     form.ActionPermitirAlterarCamposDesativados->trigger();
     EXPECT_TRUE(travados());
@@ -621,7 +637,7 @@ TEST_F(AdminScreens, CompanyUnlockNeedsFullAccessAndTogglesTheInvoiceFields)
     EXPECT_TRUE(form.GroupNFCom->isHidden());
     form.ActionPermitirAlterarCamposDesativados->trigger();
     EXPECT_TRUE(travados());
-    TFormEmpresaMan::AcessoTotal() = nullptr;
+    TFormEmpresaMan::AcessoTotal() = acessoTotal;
 }
 
 TEST_F(AdminScreens, LogoOfAtMost150x150LoadsALargerOneIsRefusedNamingItsSize)
@@ -743,6 +759,135 @@ TEST_F(AdminScreens, RemovingBillingLinksAsksNoIsTheDefaultAndYesDeletesTheSelec
         EXPECT_EQ(noServidor(), 2);
     })) << erros.mensagem.toStdString();
     EXPECT_EQ(noServidor(), 1);
+}
+
+TEST_F(AdminScreens, BillingLinksAreAddedAndEditedThroughTheDialogAndATwinIsRefused)
+{
+    TErrosCapturados erros;
+    const QString categoria = QStringLiteral("{5A1E0C00-0001-4F00-8000-0000000000C1}");
+    const auto fonte = TFormEmpresaCategoriaSelecao::SetFonteCategorias(
+        [&] { return QList<QPair<QString, QString>>{{categoria, QStringLiteral("Receitas / Publicidade")}}; });
+    auto noServidor = [&](const QString &filtro = QString()) {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA_FATURAMENTO WHERE EMPRESA_ID = ?") + filtro, {empresaInicial}).toInt();
+    };
+    TDmEmpresa dm;
+    dm.cdsEmpresas->Open();
+    ASSERT_TRUE(dm.cdsEmpresas->Locate(QStringLiteral("CODIGO"), {TVariant(empresaInicial)}));
+    // Fills the dialog with the first company and the category; `agencia` unticks its flag.
+    QString mensagemDialogo;
+    auto vincular = [&](QAction *acao, bool agencia) {
+        ComModal([&] { acao->trigger(); },
+                 [&](QWidget *w) {
+                     auto *d = qobject_cast<TFormEmpresaCategoriaSelecao *>(w);
+                     ASSERT_TRUE(d);
+                     EXPECT_EQ(d->windowTitle(), QStringLiteral("Selecione"));
+                     for (auto [combo, valor] : {std::pair{d->ComboEmpresa, empresaInicial}, std::pair{d->ComboCategoria, categoria}}) {
+                         combo->setCurrentIndex(combo->findData(valor));
+                         emit combo->activated(combo->currentIndex());
+                     }
+                     if (d->CheckAgencia->isChecked() != agencia)
+                         d->CheckAgencia->click();
+                     erros.mensagem.clear();
+                     d->ButtonOk->click();
+                     mensagemDialogo = erros.mensagem;
+                     if (d->isVisible())
+                         d->reject();
+                 });
+    };
+    ASSERT_TRUE(cadastrar<TFormEmpresaMan>(dm, TAbrir::Editar, [&](TFormEmpresaMan *form) {
+        form->PageControl->setCurrentWidget(form->TabFaturamento);
+        EXPECT_FALSE(form->ActionEditar->isEnabled());
+        vincular(form->ActionAdicionar, true);
+        EXPECT_TRUE(mensagemDialogo.isEmpty()) << mensagemDialogo.toStdString();
+        // Stored at once, with every commission flag of a new link.
+        EXPECT_EQ(noServidor(QStringLiteral(" AND COMISSIONAR_AGENCIA = '1' AND COMISSIONAR_REPRESENTANTE = '1'")), 1);
+        EXPECT_TRUE(form->ActionEditar->isEnabled());
+
+        vincular(form->ActionAdicionar, true);
+        EXPECT_EQ(mensagemDialogo, TDmEmpresaFaturamento::MensagemCategoriaDuplicada);
+        EXPECT_EQ(noServidor(), 1);
+        EXPECT_EQ(form->Faturamento()->cdsEmpresaFaturamento->RecordCount(), 1);
+
+        vincular(form->ActionEditar, false);
+        EXPECT_TRUE(mensagemDialogo.isEmpty()) << mensagemDialogo.toStdString();
+        EXPECT_EQ(noServidor(QStringLiteral(" AND COMISSIONAR_AGENCIA = '0'")), 1);
+    })) << erros.mensagem.toStdString();
+    TFormEmpresaCategoriaSelecao::SetFonteCategorias(fonte);
+}
+
+TEST_F(AdminScreens, TheInvoiceCertificateIsAPkcs12FileWhosePasswordIsCheckedAndKeptSecret)
+{
+    // A certificate made here with the openssl command, as the station's accountant would send it.
+    const QString chave = dir.filePath(QStringLiteral("c.key")), pem = dir.filePath(QStringLiteral("c.pem"));
+    const QString pfx = dir.filePath(QStringLiteral("empresa.pfx"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"),
+                                {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                                 QStringLiteral("-nodes"), QStringLiteral("-keyout"), chave, QStringLiteral("-out"), pem,
+                                 QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-subj"),
+                                 QStringLiteral("/CN=RADIO ALFA LTDA:12345678000199"), QStringLiteral("-set_serial"),
+                                 QStringLiteral("0x1A2B")}),
+              0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"),
+                                {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"), chave,
+                                 QStringLiteral("-in"), pem, QStringLiteral("-out"), pfx, QStringLiteral("-passout"),
+                                 QStringLiteral("pass:s3nh@")}),
+              0);
+    struct Caso
+    {
+        QString arquivo, senha, erro;
+    };
+    const Caso recusados[] = {
+        {pfx, QStringLiteral("errada"), QStringLiteral("Senha inválida ou arquivo não é um certificado PKCS#12 (.pfx): ") + pfx},
+        {pem, QString(), QStringLiteral("Senha inválida ou arquivo não é um certificado PKCS#12 (.pfx): ") + pem},
+        {dir.filePath(QStringLiteral("nada.pfx")), QStringLiteral("x"),
+         QStringLiteral("Arquivo de certificado não encontrado: ") + dir.filePath(QStringLiteral("nada.pfx"))}};
+    for (const Caso &c : recusados) {
+        try {
+            TCertificadoDigital::Ler(c.arquivo, c.senha);
+            ADD_FAILURE() << "accepted " << c.arquivo.toStdString();
+        } catch (const EValidationError &e) {
+            EXPECT_EQ(e.message(), c.erro);
+        }
+    }
+    const TCertificadoDigital lido = TCertificadoDigital::Ler(pfx, QStringLiteral("s3nh@"));
+    EXPECT_EQ(lido.titular, QStringLiteral("RADIO ALFA LTDA:12345678000199"));
+    EXPECT_EQ(lido.numeroSerie, QStringLiteral("1A:2B"));
+    EXPECT_FALSE(lido.Vencido(QDateTime::currentDateTimeUtc()));
+
+    TErrosCapturados erros;
+    const std::function<bool()> acessoTotal = TFormEmpresaMan::AcessoTotal();
+    const auto pedirCertificado = TFormEmpresaMan::PedirCertificado();
+    TFormEmpresaMan::AcessoTotal() = [] { return true; };
+    TFormEmpresaMan::PedirCertificado() = [&](QWidget *, QString &arquivo, QString &senha) {
+        arquivo = pfx;
+        senha = QStringLiteral("s3nh@");
+        return true;
+    };
+    TDmEmpresa dm;
+    dm.cdsEmpresas->Open();
+    ASSERT_TRUE(dm.cdsEmpresas->Locate(QStringLiteral("CODIGO"), {TVariant(empresaInicial)}));
+    ASSERT_TRUE(cadastrar<TFormEmpresaMan>(dm, TAbrir::Editar, [&](TFormEmpresaMan *form) {
+        form->PageControl->setCurrentWidget(form->TabFaturamento);
+        form->ActionPermitirAlterarCamposDesativados->trigger();
+        form->CheckNFCOM->setChecked(true);
+        form->ButtonSelecionarCertificado->click();
+        EXPECT_TRUE(form->LabelCertificado->text().startsWith(QStringLiteral("RADIO ALFA LTDA:12345678000199 — série 1A:2B")))
+            << form->LabelCertificado->text().toStdString();
+        form->grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormEmpresaMan-Faturamento.png"));
+    })) << erros.mensagem.toStdString();
+    TFormEmpresaMan::AcessoTotal() = acessoTotal;
+    TFormEmpresaMan::PedirCertificado() = pedirCertificado;
+    const auto valor = [&](const char *nome) {
+        return scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = ? AND EMPRESA_ID = ?"),
+                      {QString::fromLatin1(nome), empresaInicial})
+            .toString();
+    };
+    EXPECT_EQ(valor("NFCOM_CERTIFICADO_DIGITAL"), QStringLiteral("1A:2B"));
+    EXPECT_EQ(valor("NFCOM_CERTIFICADO_ARQUIVO"), pfx);
+    // The password is stored enciphered by the server, never as typed.
+    const QString senhaGuardada = valor("NFCOM_CERTIFICADO_SENHA");
+    EXPECT_FALSE(senhaGuardada.isEmpty());
+    EXPECT_FALSE(senhaGuardada.contains(QStringLiteral("s3nh@")));
 }
 
 TEST_F(AdminScreens, RightsOfTwoCompaniesGoTogetherAndFullAccessDropsOnlyTheCompanyShown)

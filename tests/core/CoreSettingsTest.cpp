@@ -17,7 +17,7 @@ TEST(CoreSettings, FreshInstallationDefaultsAndScopes)
     RegisterSessionSettings(m);
 
     EXPECT_EQ(m.AppDataCompanyFolder(), QStringLiteral("Orbenta"));
-    EXPECT_EQ(m.ParamNames().size(), 79);
+    EXPECT_EQ(m.ParamNames().size(), 81);
     for (const QString &name : m.ParamNames())
         EXPECT_LE(name.size(), TParamManager::MaxNameLength) << qPrintable(name);
 
@@ -31,6 +31,10 @@ TEST(CoreSettings, FreshInstallationDefaultsAndScopes)
     EXPECT_EQ(m.ParamByName(QStringLiteral("EmpresaInicial")).SystemScope(), ssUser);
     EXPECT_EQ(m.ParamByName(QStringLiteral("LembrarSenha")).Encryption(), peEncryptionOn);
     EXPECT_EQ(m.ParamByName(QStringLiteral("LembrarUsuario")).PersistenceScope(), psLocal);
+    // The listener web service's key is the company's and a secret; its address the installation's.
+    EXPECT_EQ(m.ParamByName(QStringLiteral("PalistoAPIKey")).Encryption(), peEncryptionOn);
+    EXPECT_EQ(m.ParamByName(QStringLiteral("PalistoAPIKey")).SystemScope(), ssCompany);
+    EXPECT_EQ(m.ParamByName(QStringLiteral("PalistoAPIURL")).SystemScope(), ssGlobal);
 
     // One user's start company does not affect another's.
     m.SetParamValue(QStringLiteral("EmpresaInicial"), QStringLiteral("{A}"));

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -52,6 +53,17 @@ QString messageOf(const std::function<void()> &call)
 }
 
 } // namespace
+
+// The marker is held for the life of the process: another taker finds it locked.
+TEST(MarcaInstancia, IsHeldWhileTheProcessRuns)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(CriarMarcaInstancia(dir.path()));
+    const QString path = dir.filePath(QFileInfo(NomeArquivoModulo()).fileName() + QStringLiteral(".lock"));
+    EXPECT_TRUE(QFile::exists(path));
+    QLockFile outro(path);
+    EXPECT_FALSE(outro.tryLock(0));
+}
 
 TEST_F(Arquivos, NomeArquivoUnico)
 {

@@ -1,6 +1,7 @@
 #include "core/OrbentaLib.h"
 
 #include "base/Exceptions.h"
+#include "rpc/RpcErrors.h"
 
 #include "Printers.h"
 
@@ -56,6 +57,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ConnectionCase{"ValidationMessage", nullptr, "Informe o nome.", false},
                       ConnectionCase{"ClosedGracefullyByClass", "EIdConnClosedGracefully", "", true}),
     [](const auto &row) { return std::string(row.param.name); });
+
+TEST(OrbentaLib, ErroDeConexaoOfTheChannelsFailures)
+{
+    EXPECT_TRUE(ErroDeConexao(ERpcChannelError(s("The channel to supertcp://127.0.0.1:8095 is not active"))));
+    EXPECT_TRUE(ErroDeConexao(ERpcTlsError(s("certificate verify failed"))));
+    EXPECT_FALSE(ErroDeConexao(ERpcTimeout(s("Request timed out"))));
+}
 
 TEST(OrbentaLib, ErroDeConexaoOfAStandardException)
 {

@@ -2,6 +2,8 @@
 #include "core/Arredondamento.h"
 #include "core/NevraLib.h"
 #include "core/OvbDateUtils.h"
+#include "data/DataSet.h"
+#include "data/Field.h"
 
 #include "base/Exceptions.h"
 
@@ -186,4 +188,52 @@ TEST(NevraLib, SepararTexto)
         EXPECT_EQ(interprete, s(c.performer));
         EXPECT_EQ(titulo, s(c.title));
     }
+}
+
+// The next free place after a key of a schedule ordered by hour and position.
+TEST(NevraLib, ProximaPosicao)
+{
+    TDataSet ds;
+    ds.AddField(QStringLiteral("HORA"), TFieldType::ftInteger);
+    ds.AddField(QStringLiteral("POSICAO"), TFieldType::ftInteger);
+    ds.CreateDataSet();
+    for (const auto &[h, p] : {std::pair{9, 1}, std::pair{8, 2}, std::pair{8, 1}, std::pair{10, 4}}) {
+        ds.Append();
+        ds.FieldByName(QStringLiteral("HORA")).SetAsInteger(h);
+        ds.FieldByName(QStringLiteral("POSICAO")).SetAsInteger(p);
+        ds.Post();
+    }
+    ds.SetIndexFieldNames(QStringLiteral("HORA;POSICAO"));
+    const struct
+    {
+        int hora, posicao, proximaHora, proximaPosicao;
+    } casos[] = {
+        {9, 1, 8, 3},   // after the record before the key
+        {10, 4, 9, 2},
+        {8, 1, 0, 1},   // the first record: nothing before it
+    };
+    for (const auto &c : casos) {
+        int hora = c.hora, posicao = c.posicao;
+        ProximaPosicao(ds, hora, posicao);
+        EXPECT_EQ(hora, c.proximaHora) << c.hora << ':' << c.posicao;
+        EXPECT_EQ(posicao, c.proximaPosicao) << c.hora << ':' << c.posicao;
+    }
+}
+
+TEST(NevraLib, StatusComissaoTextoEAjusteDaCelula)
+{
+    TDataSet ds;
+    ds.AddField(QStringLiteral("DATA_PAGAMENTO"), TFieldType::ftDateTime);
+    ds.AddField(QStringLiteral("LANCAMENTO_ID"), TFieldType::ftString, 38);
+    ds.CreateDataSet();
+    ds.Append();
+    const TField &pagamento = ds.FieldByName(QStringLiteral("DATA_PAGAMENTO"));
+    TField &lancamento = ds.FieldByName(QStringLiteral("LANCAMENTO_ID"));
+    EXPECT_EQ(StatusComissaoTexto(pagamento, lancamento), QStringLiteral("Gerar lançamento"));
+    lancamento.SetAsString(QStringLiteral("{L}"));
+    EXPECT_EQ(StatusComissaoTexto(pagamento, lancamento), QStringLiteral("Lançamento em aberto"));
+    ds.FieldByName(QStringLiteral("DATA_PAGAMENTO")).SetValue(TVariant(TDateTime(45000.0)));
+    EXPECT_EQ(StatusComissaoTexto(pagamento, lancamento), QStringLiteral("Paga"));
+
+    EXPECT_EQ(AjustarRetanguloCelula(QRect(10, 5, 40, 20)), QRect(6, 5, 44, 20));
 }

@@ -90,6 +90,27 @@ TEST_F(DataSetFixture, StateMachineOfAppendInsertEditPostCancelDelete)
     EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
 }
 
+// A grid or an editor that reads the data set when the post's new state is told sees the new
+// record once, sorted or not.
+TEST_F(DataSetFixture, ObserverReadingOnThePostsStateChangeSeesTheNewRecordOnce)
+{
+    QStringList vistos;
+    QObject::connect(&ds, &TDataSet::stateChanged, [&] {
+        if (ds.State() == TDataSetState::dsBrowse)
+            vistos = names();
+    });
+    for (const QString &indice : {QString(), u"NOME"_qs}) {
+        ds.SetIndexFieldNames(indice);
+        const int antes = ds.RecordCount();
+        ds.Append();
+        ds.FieldByName(u"NOME"_qs).SetAsString(u"Nova "_qs + indice);
+        ds.Post();
+        EXPECT_EQ(ds.RecordCount(), antes + 1) << qPrintable(indice);
+        EXPECT_EQ(names().count(u"Nova "_qs + indice), 1) << qPrintable(indice);
+        EXPECT_EQ(vistos, names()) << qPrintable(indice);
+    }
+}
+
 TEST_F(DataSetFixture, UntouchedNewRecordIsDroppedAndNewRecordDefaultsAreNotModifications)
 {
     ds.OnNewRecord = [](TDataSet &d) { d.FieldByName(u"QTD"_qs).SetAsInteger(1); };

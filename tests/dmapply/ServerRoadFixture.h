@@ -19,6 +19,7 @@
 #include "../common/TestLogin.h"
 
 #include "data/SQLUtils.h"
+#include "remote/LibROProxies.h"
 #include "rpc/RpcLocalChannel.h"
 #include "rpc/RpcMessage.h"
 #include "rpc/RpcServer.h"
@@ -122,7 +123,13 @@ public:
         (void)dialeto;
         companyId = scalar(QStringLiteral("SELECT CODIGO FROM EMPRESAS")).toString().trimmed();
         ASSERT_EQ(companyId.size(), 38);
-        message.setClientId(login(QStringLiteral("admin"), AdminPassword));
+        const QString secret =
+            testLogin(channel, message, QStringLiteral("admin"), AdminPassword, 8, QStringLiteral(ORBENTA_VERSION));
+        // As the client connection does: a new connection (after a drop) rejoins the session.
+        channel.setLoginNeededHandler([this, secret](const EError &, bool &retry) {
+            TRpcMessage copy = message.copy();
+            retry = CoLoginService::Create(copy, channel)->Reconectar(secret);
+        });
         server->admin().trocarEmpresa(message.clientId(), companyId);
         adminId = userId(QStringLiteral("admin"));
 
@@ -142,11 +149,6 @@ public:
     {
         core.reset();
         server->rpc().waitForDone();
-    }
-
-    QString login(const QString &name, const QString &password)
-    {
-        return testLogin(*server, name, password, 8, QStringLiteral(ORBENTA_VERSION));
     }
 
     QString userId(const QString &name)

@@ -6,6 +6,7 @@
 #include "ServerRoadFixture.h"
 
 #include "core/AppRegistry.h"
+#include "core/CoreSettings.h"
 #include "core/DataModuleManager.h"
 #include "core/DataSetParams.h"
 #include "core/DmLogClient.h"
@@ -285,6 +286,30 @@ TEST_F(ServerRoad, SettingsInEveryScopeWithTheUserOverride)
     const QString stored = scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'SMTP_SENHA_USUARIO'")).toString();
     EXPECT_FALSE(stored.isEmpty());
     EXPECT_FALSE(stored.contains(QStringLiteral("s3gredo"))) << stored.toStdString();
+}
+
+// The listener web service's key, as the client core registers it, reaches the server sealed.
+TEST_F(ServerRoad, ListenerServiceKeyIsStoredSealed)
+{
+    QTemporaryDir home;
+    TParamManager m;
+    m.SetAppDataRoot(home.path(), QStringLiteral("orbenta"));
+    m.SetSecretStore(std::make_shared<TMemorySecrets>());
+    m.SetUserID(adminId);
+    m.SetCompanyID(companyId);
+    RegisterCoreSettings(m);
+    TCoreServices::RegistrarClasses(m);
+    m.SetParamValue(QStringLiteral("PalistoAPIKey"), QStringLiteral("chave-palisto-9f2"));
+    m.SetParamValue(QStringLiteral("PalistoAPIURL"), QStringLiteral("https://palisto.example"));
+
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SECRETO FROM PARAMETROS WHERE NOME = 'PalistoAPIKey'")).toString(), u"1");
+    const QString stored = scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'PalistoAPIKey'")).toString();
+    EXPECT_FALSE(stored.isEmpty());
+    EXPECT_FALSE(stored.contains(QStringLiteral("palisto-9f2"))) << stored.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'PalistoAPIURL'")).toString(),
+              QStringLiteral("https://palisto.example"));
+    m.Refresh();
+    EXPECT_EQ(m.GetParamValue(QStringLiteral("PalistoAPIKey")).toString(), QStringLiteral("chave-palisto-9f2"));
 }
 
 TEST_F(ServerRoad, RefusedSettingIsUndoneAndLaterRefreshesStillWork)

@@ -62,7 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                   dados(false, {{"G", Comercial}, {"B", Comercial}, {"A", Comercial}}, {Alfa, Beta, Gama}), "B"},
         StartCase{"RememberedWithoutRightsAnyMore", "A", dados(false, {{"B", Comercial}}, {Alfa, Beta}), "B"},
         StartCase{"RightOfAnotherModuleDoesNotCount", "", dados(false, {{"A", 8}, {"B", Comercial}}, {Alfa, Beta}), "B"},
-        StartCase{"NoActiveCompanyWithFullAccess", "", dados(true, {}, {Gama}), ""},
+        StartCase{"NoActiveCompanyWithFullAccessTakesTheLastByName", "",
+                  dados(true, {}, {{"Z", "Alfa Velha", false}, Gama}), "G"},
+        StartCase{"NoCompanyAtAll", "", dados(true, {}, {}), ""},
+        StartCase{"NoActiveCompanyWithoutFullAccess", "", dados(false, {{"G", Comercial}}, {Gama}), ""},
         StartCase{"NoRights", "", dados(false, {}, {Alfa}), ""}),
     [](const ::testing::TestParamInfo<StartCase> &row) { return std::string(row.param.name); });
 

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -145,6 +146,31 @@ TEST_F(SessionDataTest, FirstActiveCompanySkipsInactiveOnesAndWithoutAnyIsTheLas
     EXPECT_EQ(dm.PrimeiraEmpresaAtiva(), zeta);
     EXPECT_EQ(ds.RecNo(), 1); // the current row stays
     ds.CancelUpdates();
+}
+
+// A company another screen (another client, the same way) stores reaches the companies register
+// through the server's change event, without waiting for the refresher's minute.
+TEST_F(SessionDataTest, CompaniesRegisterFollowsTheServersChangeEvents)
+{
+    TDmEmpresa &dm = GetDmEmpresa();
+    const int antes = dm.EmpresasCount();
+    TQueryDataSet outra;
+    outra.SetProviderName(QStringLiteral("dspEmpresas"));
+    outra.SetProvider(&connection.RemoteServer());
+    outra.Open();
+    outra.Append();
+    outra.FieldByName(QStringLiteral("CODIGO")).SetAsString(QUuid::createUuid().toString().toUpper());
+    outra.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Nova FM"));
+    outra.FieldByName(QStringLiteral("ATIVA")).SetAsString(QStringLiteral("1"));
+    outra.Post();
+    ASSERT_EQ(outra.ApplyUpdates(0), 0) << outra.RecordError().toStdString();
+
+    QElapsedTimer clock;
+    clock.start();
+    while (dm.EmpresasCount() == antes && clock.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(dm.EmpresasCount(), antes + 1);
+    EXPECT_TRUE(nomes(*dm.cdsEmpresas).contains(QStringLiteral("Nova FM")));
 }
 
 TEST_F(SessionDataTest, UsersModuleReadsTheCurrentUserAndChecksEmailAndMobileBeforePosting)

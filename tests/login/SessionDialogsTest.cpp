@@ -5,6 +5,7 @@
 #include "app/SessionDialogs.h"
 
 #include "core/AppRegistry.h"
+#include "core/ClientConnectionLink.h"
 #include "core/CoreSettings.h"
 #include "core/ModuloAtual.h"
 #include "core/NevraClientConnection.h"
@@ -16,6 +17,9 @@
 #include "LoginTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -154,6 +158,12 @@ TEST_F(LoggedInTest, AboutBoxShowsItsRowsSortedByCaption)
     EXPECT_EQ(box.ListView->topLevelItem(0)->text(0), QStringLiteral("Endereço Servidor"));
     EXPECT_EQ(box.ListView->topLevelItem(0)->text(1), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(box.ListView->topLevelItem(2)->text(0), QStringLiteral("Unidades por Segundo"));
+    // The maker's site, as a link the browser opens.
+    EXPECT_TRUE(box.LabelSite->text().contains(QStringLiteral("href=\"https://www.orbenta.com.br\"")));
+    EXPECT_TRUE(box.LabelSite->text().contains(QStringLiteral(">www.orbenta.com.br<")));
+    box.show();
+    QDir().mkpath(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots"));
+    box.grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormSobre.png"));
 }
 
 TEST(ConnectionEvents, OnlyAReconnectSendsTheRemoteRequestsOnMessage)
@@ -200,6 +210,19 @@ TEST(LocalChannel, NeedsARegisteredServerAndThenCarriesTheLogin)
     connection.Login(QStringLiteral("admin"), AdminPassword);
     EXPECT_TRUE(connection.LoggedUser().FullAccess);
     EXPECT_EQ(connection.Channel().targetUrl(), QStringLiteral("local://"));
+
+    // A worker copies the in-process channel: a connection of its own, which joins the session
+    // with the login's secret when the server asks, and stays in that one session.
+    IRemoteLink *link = TAppRegistry::Instance().Get<IRemoteLink>();
+    ASSERT_TRUE(link->Channel()->IsLocal());
+    const std::unique_ptr<IRemoteChannel> copy = link->Channel()->Clone();
+    std::unique_ptr<IRemoteMessage> message = link->Message()->Clone();
+    EXPECT_NO_THROW(CoAdminService::Create(static_cast<TRpcRemoteMessage &>(*message).Message(),
+                                           static_cast<TRpcRemoteChannel &>(*copy).Channel())
+                        ->Ping());
+    EXPECT_EQ(server->context().sessions().count(), 1);
+    EXPECT_EQ(server->context().sessions().peersOf(connection.ClientID()).size(), 2);
+
     connection.LogOut();
     TAppRegistry::Instance().Remove(&server->rpc());
 }

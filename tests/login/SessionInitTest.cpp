@@ -232,6 +232,24 @@ TEST_F(SessionInitTest, LostSessionIsLoggedInAgainOnTheCurrentCompanyAndTheCallR
     GetParamManager().SetCompanyID(QString());
 }
 
+// A new connection of a live session (the channel came back after a drop) joins it with the
+// login's secret: no new login, the session keeps its company.
+TEST_F(SessionInitTest, ADroppedConnectionRejoinsItsSessionWithTheSecret)
+{
+    writeIni(ini, Up, server.port());
+    ui.passes = {{QStringLiteral("admin"), AdminPassword}};
+    ASSERT_TRUE(login());
+    const QString empresa = connection.LoggedUser().AvailableCompanies[0]->CompanyID.trimmed();
+    connection.AdminService()->TrocarEmpresa(empresa); // the client's own company stays unset
+
+    connection.Channel().deactivate();
+    connection.Channel().activate();
+    EXPECT_NO_THROW(connection.AdminService()->Ping());
+    // A re-login would have put the session on the client's (empty) company.
+    EXPECT_EQ(server.server->context().requireSession(connection.ClientID()).companyId.trimmed(), empresa);
+    EXPECT_EQ(server.server->context().sessions().count(), 1);
+}
+
 namespace {
 
 QString rpcData(const char *name)
@@ -329,7 +347,7 @@ TEST_F(SessionTlsTest, ServerTheFileDoesNotVouchForIsRefusedAndTheBoxSaysWhy)
     }
 }
 
-TEST(SessionUpdate, NewerClientHandsOverToTheUpdateAndAFailedOneLetsTheSessionGoOn)
+TEST(SessionUpdate, NewerClientHandsOverToTheUpdateAndEndsWhateverItsOutcome)
 {
     QTemporaryDir dir;
     const QString package = dir.filePath(QStringLiteral("pacote"));
@@ -350,14 +368,17 @@ TEST(SessionUpdate, NewerClientHandsOverToTheUpdateAndAFailedOneLetsTheSessionGo
     const QString ini = dir.filePath(QStringLiteral("ClientConnection.ini"));
     writeIni(ini, QStringLiteral("127.0.0.1"), server.port());
 
+    // A cancelled or failed download ends the program just as a started installer does: the
+    // outdated client never opens a session.
     for (bool installerStarted : {false, true}) {
-        SCOPED_TRACE(installerStarted ? "installer started" : "download failed");
+        SCOPED_TRACE(installerStarted ? "installer started" : "download failed or cancelled");
         TNevraClientConnection connection;
         FakeUi ui;
         ui.passes = {{QStringLiteral("admin"), AdminPassword}};
         ui.updateStarts = installerStarted;
-        EXPECT_EQ(TSessionInit::Login(connection, ui, params, ini), !installerStarted);
+        EXPECT_FALSE(TSessionInit::Login(connection, ui, params, ini));
         EXPECT_EQ(ui.updates, 1);
-        EXPECT_EQ(connection.LoggedIn(), !installerStarted);
+        EXPECT_FALSE(connection.LoggedIn());
+        EXPECT_TRUE(ui.errors.isEmpty());
     }
 }

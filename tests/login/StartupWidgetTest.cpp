@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -132,4 +134,30 @@ TEST(StartupWidget, LogsInThroughTheLoginFormAndOpensTheModulesMainWindow)
         EXPECT_TRUE(GetParamManager().HasParam(QString::fromLatin1(key))) << key;
     EXPECT_FALSE(QApplication::windowIcon().isNull());
     startup.Finalizar();
+}
+
+// Without a desktop keyring the password cannot be remembered: the form says so and its box
+// cannot be ticked; with one, nothing is said.
+TEST(StartupWidget, LoginFormSaysWhenNoKeyringAnswers)
+{
+    struct SemChaveiro : FakeKeyring
+    {
+        bool Disponivel() override { return false; }
+    };
+    for (bool disponivel : {false, true}) {
+        GetParamManager().SetSecretStore(disponivel ? std::make_shared<FakeKeyring>() : std::make_shared<SemChaveiro>());
+        TFormLoginOrbenta form;
+        bool visto = false;
+        QTimer::singleShot(0, &form, [&] {
+            visto = true;
+            EXPECT_EQ(form.LabelSemChaveiro->isVisible(), !disponivel);
+            EXPECT_EQ(form.cbLembrarSenha->isEnabled(), disponivel);
+            EXPECT_EQ(form.LabelSemChaveiro->text(), TFormLogin::TextoSemChaveiro);
+            form.reject();
+        });
+        QString usuario, senha;
+        EXPECT_FALSE(form.Executar(usuario, senha));
+        EXPECT_TRUE(visto);
+    }
+    GetParamManager().SetSecretStore(std::make_shared<FakeKeyring>());
 }

@@ -2,6 +2,7 @@
 // started with an argument vector; a wrong size, a bad signature or a cancel start nothing. The
 // backup download writes its target file only when complete.
 
+#include "app/BarraTarefasProgresso.h"
 #include "core/UpdateDownloader.h"
 
 #include "rpc/RpcServer.h"
@@ -10,11 +11,14 @@
 #include "rpc/RpcValue.h"
 
 #include "base/DateTime.h"
+#include "base/Exceptions.h"
 
 #include <gtest/gtest.h>
 
+#include <QDBusMessage>
 #include <QFile>
 #include <QMutex>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sodium.h>
@@ -182,6 +186,54 @@ TEST(UpdateDownloader, WrongSizeOrBadSignatureStartsNothing)
     }
 }
 
+// A station's own key: "orbenta-server keygen" makes it, "sign-client" signs the installer, and a
+// client trusting the public half (the connection file's "ChaveAtualizacao") starts the package.
+TEST(UpdateDownloader, PackageSignedWithTheStationsKeyIsStarted)
+{
+    QTemporaryDir dir;
+    const auto server = [](const QStringList &args, QByteArray *output = nullptr) {
+        QProcess p;
+        p.start(QStringLiteral(ORBENTA_SERVER_EXE), args);
+        p.waitForFinished(30'000);
+        if (output)
+            *output = p.readAllStandardOutput();
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    const QString key = dir.filePath(QStringLiteral("station.key"));
+    const QString installer = dir.filePath(QStringLiteral("installer.sh"));
+    const QString package = dir.filePath(QStringLiteral("client.pkg"));
+    {
+        QFile f(installer);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Installer);
+    }
+    QByteArray output;
+    ASSERT_EQ(server({"keygen", "--out", key}, &output), 0);
+    EXPECT_EQ(QFile(key).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    QFile pubFile(key + QStringLiteral(".pub"));
+    ASSERT_TRUE(pubFile.open(QIODevice::ReadOnly));
+    const QString pub = QString::fromLatin1(pubFile.readAll().trimmed());
+    EXPECT_TRUE(output.contains("ChaveAtualizacao=" + pub.toLatin1()));
+    EXPECT_EQ(server({"keygen", "--out", key}), 1);   // never overwrites a key
+    ASSERT_EQ(server({"sign-client", "--key", key, "--package", installer, "--out", package}), 0);
+
+    FakeDownloadServer fake;
+    QFile pkg(package);
+    ASSERT_TRUE(pkg.open(QIODevice::ReadOnly));
+    fake.package = pkg.readAll();
+    TDownloader d(TRpcMessage(), *fake.channel);
+    d.SetChavePublica(TDownloader::ChaveConfigurada(pub));
+    Outcome o;
+    run(d, o);
+    EXPECT_TRUE(o.success) << o.error.toStdString();
+    EXPECT_EQ(o.startedBytes, Installer);
+
+    // A key file others may read is no longer the station's alone: nothing is signed with it.
+    QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    EXPECT_EQ(server({"sign-client", "--key", key, "--package", installer, "--out", package + "2"}), 1);
+    EXPECT_FALSE(QFile::exists(package + "2"));
+}
+
 TEST(UpdateDownloader, CancelStopsBeforeTheNextChunk)
 {
     KeyPair key;
@@ -197,9 +249,15 @@ TEST(UpdateDownloader, CancelStopsBeforeTheNextChunk)
     EXPECT_EQ(server.requests, 1);
 }
 
-TEST(UpdateDownloader, BuiltInKeyIsAPublicKey)
+TEST(UpdateDownloader, TrustedKeyIsTheConfiguredOneElseTheReleaseKey)
 {
     EXPECT_EQ(TDownloader::ChavePublicaAtualizacao.size(), crypto_sign_PUBLICKEYBYTES);
+    EXPECT_EQ(TDownloader::ChaveConfigurada(QString()), TDownloader::ChavePublicaAtualizacao);
+    const KeyPair station;
+    EXPECT_EQ(TDownloader::ChaveConfigurada(QString::fromLatin1(" " + station.pub.toHex() + " ")), station.pub);
+    for (const QString &bad : {QStringLiteral("abc"), QString::fromLatin1(station.pub.toHex() + "00"),
+                               QString::fromLatin1(station.pub.toHex()).replace(0, 1, u'g')})
+        EXPECT_THROW(TDownloader::ChaveConfigurada(bad), EValidationError) << qPrintable(bad);
 }
 
 TEST(BackupDownloader, CompleteCopyIsRenamedToTheTargetAndAShortOneLeavesTheTempFile)
@@ -236,4 +294,26 @@ TEST(BackupDownloader, CompleteCopyIsRenamedToTheTargetAndAShortOneLeavesTheTemp
             EXPECT_TRUE(QFile::exists(target + QStringLiteral(".temp")));
         }
     }
+}
+
+// The task-bar progress is the launcher entry's "Update" signal; without a session bus (as in
+// the tests) nothing is sent and nothing fails.
+TEST(BarraTarefas, ProgressIsTheLauncherEntrysUpdateSignal)
+{
+    const QDBusMessage m = TBarraTarefasProgresso::Mensagem(QStringLiteral("orbenta.desktop"), 40, true);
+    EXPECT_EQ(m.type(), QDBusMessage::SignalMessage);
+    EXPECT_EQ(m.interface(), QStringLiteral("com.canonical.Unity.LauncherEntry"));
+    EXPECT_EQ(m.member(), QStringLiteral("Update"));
+    ASSERT_EQ(m.arguments().size(), 2);
+    EXPECT_EQ(m.arguments()[0].toString(), QStringLiteral("application://orbenta.desktop"));
+    const QVariantMap props = m.arguments()[1].toMap();
+    EXPECT_DOUBLE_EQ(props.value(QStringLiteral("progress")).toDouble(), 0.4);
+    EXPECT_TRUE(props.value(QStringLiteral("progress-visible")).toBool());
+    EXPECT_DOUBLE_EQ(TBarraTarefasProgresso::Mensagem(QStringLiteral("x.desktop"), 130, false)
+                         .arguments()[1].toMap().value(QStringLiteral("progress")).toDouble(),
+                     1.0);
+
+    TBarraTarefasProgresso barra;
+    barra.SetProgresso(50);
+    barra.Ocultar();
 }

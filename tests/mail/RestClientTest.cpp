@@ -2,9 +2,12 @@
 
 #include "base/Exceptions.h"
 #include "core/InternetUtils.h"
+#include "core/Logging.h"
 #include "core/RestClient.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -111,16 +114,7 @@ TEST(RestClient, NoAnswerAndOversizedAnswerRaise)
     EXPECT_THROW(client.execute(request), ERestError);
 }
 
-QMutex g_logMutex;
-QStringList g_log;
-void captureLog(QtMsgType, const QMessageLogContext &context, const QString &message)
-{
-    if (QLatin1String(context.category) == QLatin1String("orbenta.rest")) {
-        QMutexLocker lock(&g_logMutex);
-        g_log.append(message);
-    }
-}
-
+// The REST log goes to the program's log file (at debug level), never bodies or credentials.
 TEST(RestClient, LogsNeitherBodiesNorCredentials)
 {
     FakeHttpServer http;
@@ -128,9 +122,13 @@ TEST(RestClient, LogsNeitherBodiesNorCredentials)
         res.set_content(R"({"cpf":"12345678909"})", "application/json");
     });
     http.start();
-    QLoggingCategory::setFilterRules(QStringLiteral("orbenta.rest.debug=true"));
-    g_log.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+    QTemporaryDir dir;
+    {
+        QFile sic(dir.filePath(QStringLiteral("log.sic")));
+        ASSERT_TRUE(sic.open(QIODevice::WriteOnly));
+        sic.write("enabled = true\nlevel = debug\nfile = rest.log\n");
+    }
+    ASSERT_TRUE(TLog::Instance().Iniciar(dir.filePath(QStringLiteral("orbenta")), dir.filePath(QStringLiteral("cfg"))));
     auto client = TRestClientConfigurador::NovoRestClient();
     TRestRequest request;
     request.method = TRestMethod::Post;
@@ -139,15 +137,16 @@ TEST(RestClient, LogsNeitherBodiesNorCredentials)
     request.authorization = QStringLiteral("Bearer token-secreto");
     request.body = R"({"senha":"corpo-secreto"})";
     client->execute(request);
-    qInstallMessageHandler(previous);
-    QLoggingCategory::setFilterRules(QString());
+    TLog::Instance().Finalizar();
 
-    const QString all = g_log.join('\n');
-    ASSERT_EQ(g_log.size(), 2);
-    EXPECT_TRUE(g_log[0].startsWith(QStringLiteral("[RestClient] Request Method: POST\r\nURL: ") + http.url("/users?filtro=a%3Db") + "\r\n"));
-    EXPECT_TRUE(g_log[0].contains(QStringLiteral("Connect Timeout: 60000\r\nSend Timeout: 300000\r\n")));
-    EXPECT_TRUE(g_log[0].endsWith(QStringLiteral("Content: [CONTEÚDO PROTEGIDO/BINÁRIO]")));
-    EXPECT_EQ(g_log[1], QStringLiteral("[RestClient] LogResponse Code: 200 \r\nContent: <21 bytes>"));
+    QFile logFile(dir.filePath(QStringLiteral("rest.log")));
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const QString all = QString::fromUtf8(logFile.readAll());
+    EXPECT_TRUE(all.contains(QStringLiteral("[RestClient] Request Method: POST\r\nURL: ") + http.url("/users?filtro=a%3Db") + "\r\n"))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Connect Timeout: 60000\r\nSend Timeout: 300000\r\n")));
+    EXPECT_TRUE(all.contains(QStringLiteral("Content: [CONTEÚDO PROTEGIDO/BINÁRIO]")));
+    EXPECT_TRUE(all.contains(QStringLiteral("[RestClient] LogResponse Code: 200 \r\nContent: <21 bytes>")));
     for (const char *secret : {"token-secreto", "corpo-secreto", "12345678909"})
         EXPECT_FALSE(all.contains(QLatin1String(secret))) << secret;
 }

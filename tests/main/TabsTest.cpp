@@ -5,6 +5,7 @@
 #include "../ui/ModalDriver.h"
 
 #include "ui/forms/InputForm.h"
+#include "ui/main/FloatDock.h"
 #include "ui/main/FormTabSheet.h"
 
 #include "base/Exceptions.h"
@@ -35,7 +36,44 @@ public:
     }
 };
 
+// Stands for the announcer's cards frame, which its desk registers.
+class TFrameFichaLocutorCon : public QWidget
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TFrameFichaLocutorCon(QWidget *parent = nullptr) : QWidget(parent) {}
+};
+
 } // namespace
+
+TEST(FloatDock, EachOpeningIsAWindowOfItsOwnWithTheFrameAndAMissingDeskIsNamed)
+{
+    TFormFloatDock::RegistrarFrame(TFrameFichaLocutorCon::staticMetaObject);
+    QPointer<TFormFloatDock> a = TFormFloatDock::Criar();
+    QPointer<TFormFloatDock> b = TFormFloatDock::Criar();
+    a->AbrirFichas();
+    b->AbrirFichas();
+    EXPECT_NE(a.data(), b.data());
+    EXPECT_TRUE(a->isVisible() && b->isVisible());
+    EXPECT_FALSE(a->isModal());
+    EXPECT_EQ(a->windowTitle(), QStringLiteral("Fichas"));
+    ASSERT_NE(qobject_cast<TFrameFichaLocutorCon *>(a->Frame()), nullptr);
+    EXPECT_EQ(a->Frame()->parentWidget(), a.data());
+    try {
+        b->AbrirJornalismo();
+        ADD_FAILURE() << "opened a frame nobody registered";
+    } catch (const EError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Classe não registrada: TFrameJornalismoCon"));
+    }
+    // The failure left the window as it was.
+    EXPECT_EQ(b->windowTitle(), QStringLiteral("Fichas"));
+    // Closing frees the window.
+    a->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(a.isNull());
+    delete b.data();
+    TFormFloatDock::RemoverFrames();
+}
 
 TEST(Tabs, EveryRequestOpensItsOwnTabAndForm)
 {

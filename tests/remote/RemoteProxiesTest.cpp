@@ -53,6 +53,7 @@ TEST_F(RemoteProxies, EveryOperationOfBothLibrariesIsCalledAsDeclared)
         EXPECT_EQ(user.AvailableCompanies[0]->CompanyName, QStringLiteral("Rádio Ação"));
         login.Logout();
         EXPECT_EQ(login.InformacoesServidor(), QStringLiteral("s-Result"));
+        EXPECT_TRUE(login.Reconectar(QStringLiteral("segredo-da-sessao")));
     }
     {
         TBaseDataSnapService_Proxy base(message, channel);
@@ -102,6 +103,7 @@ TEST_F(RemoteProxies, EveryOperationOfBothLibrariesIsCalledAsDeclared)
         admin->Ping();
         admin->IncluirUsuarioGrupo(QStringLiteral("{U}"), QStringLiteral("{G}"));
         admin->ExcluirUsuarioGrupo(QStringLiteral("{U}"), QStringLiteral("{G}"));
+        EXPECT_EQ(admin->ObterSenhaSMTP(), QStringLiteral("s-Result"));
     }
     {
         QString meta;

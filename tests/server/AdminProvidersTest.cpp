@@ -141,6 +141,24 @@ TEST_F(AdminProvidersTest, GroupsTheirRightsAndMembersAreForAdministratorsOnly)
               QStringList{QStringLiteral("ana")});
 }
 
+// The server knows the client's catalogue: a right the group screen cannot list (9 and 21 are
+// not in it, 94 is past its end) is refused, and the whole call with it.
+TEST_F(AdminProvidersTest, GroupRightsOutsideTheCatalogueAreRefused)
+{
+    const QString grupo = users().createGroup(QStringLiteral("Comercial"), false);
+    for (int codigo : {9, 21, 94, -1}) {
+        const auto r = apply(adminClient, {inserting(QStringLiteral("dspDireitos"),
+                                                     {{{QStringLiteral("EMPRESA"), TVariant(companyId)},
+                                                       {QStringLiteral("CODIGO_GRUPO"), TVariant(grupo)},
+                                                       {QStringLiteral("CODIGO_DIREITO"), TVariant(2)}},
+                                                      {{QStringLiteral("EMPRESA"), TVariant(companyId)},
+                                                       {QStringLiteral("CODIGO_GRUPO"), TVariant(grupo)},
+                                                       {QStringLiteral("CODIGO_DIREITO"), TVariant(codigo)}}})});
+        EXPECT_EQ(errorOf(r, QStringLiteral("dspDireitos")), QStringLiteral("ValidationError: Direito inválido: %1.").arg(codigo)) << codigo;
+        EXPECT_EQ(read(adminClient, QStringLiteral("dspDireitos"), grupo).rowCount(), 0u) << codigo;
+    }
+}
+
 TEST_F(AdminProvidersTest, LoggedInUsersListEverySessionForTheAdminModulesRightOnly)
 {
     const TColumnStore rows = read(ana, QStringLiteral("dspLogados"));
@@ -149,6 +167,12 @@ TEST_F(AdminProvidersTest, LoggedInUsersListEverySessionForTheAdminModulesRightO
     EXPECT_EQ(users, (QStringList{"admin", "ana"}));
     EXPECT_EQ(column(rows, QStringLiteral("MODULO")), (QStringList{"Admin", "Admin"}));
     EXPECT_EQ(column(rows, QStringLiteral("COMPUTADOR")).front(), QStringLiteral("PC-TESTE"));
+    // A client id names a session: the list shows none, in no column.
+    for (int c = 0; c < rows.columnCount(); ++c)
+        for (std::uint32_t r = 0; r < rows.rowCount(); ++r) {
+            const QString value = rows.value(c, r).toString();
+            EXPECT_FALSE(value.contains(ana) || value.contains(adminClient)) << value.toStdString();
+        }
 
     const QString rui = loginAs(QStringLiteral("rui"), QStringLiteral("ru1"), 2);
     server->admin().trocarEmpresa(rui, companyId);

@@ -31,10 +31,13 @@ TEST_F(AdminTest, CompanySwitchOnlyToACompanyTheUserMayWorkIn)
     EXPECT_THROW(server->admin().trocarEmpresa(joao, QStringLiteral("{00000000-0000-0000-0000-000000000000}")),
                  EServerValidationError);
 
-    // Full access reaches every active company, but not an inactive one.
+    // Full access reaches every company, an inactive one too (so that with every company
+    // inactive the administrator still comes in to activate one); other users no inactive one.
     server->admin().trocarEmpresa(adminClient, outra);
     const QString inativa = users().createCompany(QStringLiteral("Fechada"), false);
-    EXPECT_THROW(server->admin().trocarEmpresa(adminClient, inativa), EServerValidationError);
+    server->admin().trocarEmpresa(adminClient, inativa);
+    EXPECT_EQ(server->context().requireSession(adminClient).companyId, inativa);
+    EXPECT_THROW(server->admin().trocarEmpresa(joao, inativa), EServerValidationError);
 }
 
 TEST_F(AdminTest, PasswordChangeAnswersFalseWithTheReasonAndTakesEffectAtOnce)

@@ -171,13 +171,14 @@ TEST_F(ChangeRelayTest, AClientOfOneServerHearsTheChangesMadeThroughAnother)
     TRecordingPusher otherPusher;
     other->context().setEventPusher(&otherPusher);
 
+    // Another session's id reaches no client: this one hears the changes with an empty sender.
     addModel(*other, remote, QStringLiteral("Do outro servidor"));
-    EXPECT_TRUE(waitUntil([&] { return sink.count(QStringLiteral("dspModelo"), remote) == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return sink.count(QStringLiteral("dspModelo"), QString()) == 1; }));
 
     // And back: one channel carries both servers' notifications in commit order, so by the
     // time this change reaches the other server, its own earlier one came back to it too.
     addModel(*server, adminClient, QStringLiteral("Deste servidor"));
-    EXPECT_TRUE(waitUntil([&] { return otherPusher.count({remote, QStringLiteral("dspModelo"), adminClient}) == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return otherPusher.count({remote, QStringLiteral("dspModelo"), QString()}) == 1; }));
     EXPECT_EQ(otherPusher.count({remote, QStringLiteral("dspModelo"), remote}), 1);
 
     // Notifications that are not the relay's, or name no provider, are dropped; the next good
@@ -188,12 +189,10 @@ TEST_F(ChangeRelayTest, AClientOfOneServerHearsTheChangesMadeThroughAnother)
           TChangeRelay::encodePayload({foreign, QStringLiteral("DSPMODELO"), foreign})})
         TSqlQuery::exec(other->database(), QStringLiteral("SELECT pg_notify(?, ?)"),
                         {other->changeRelay()->channel(), QString::fromUtf8(payload)});
-    EXPECT_TRUE(waitUntil([&] { return sink.count(QStringLiteral("dspModelo"), foreign) == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return sink.count(QStringLiteral("dspModelo"), QString()) == 3; }));
 
     // Each change once: neither server's own notification was delivered a second time.
-    EXPECT_EQ(sink.count(QStringLiteral("dspModelo"), remote), 1);
-    EXPECT_EQ(sink.count(QStringLiteral("dspModelo"), message.clientId()), 0);
-    EXPECT_EQ(sink.count(QStringLiteral("dspModelo"), adminClient), 1);
+    EXPECT_EQ(sink.count(QStringLiteral("dspModelo"), QString()), 3);
     EXPECT_EQ(sink.events.size(), 3);
 
     other->context().setEventPusher(nullptr);

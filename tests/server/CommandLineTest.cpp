@@ -33,6 +33,18 @@ TEST(CommandLine, ServeAndInitOptions)
     EXPECT_EQ(parse({"serve", "--listen", "[::1]:8095"}).listenHost, QStringLiteral("::1"));
 }
 
+TEST(CommandLine, PackageSigningCommands)
+{
+    const TCommandLine keygen = parse({"keygen", "--out", "/srv/orbenta/update.key"});
+    EXPECT_EQ(keygen.command, TCommandLine::Command::Keygen);
+    EXPECT_EQ(keygen.outputFile, QStringLiteral("/srv/orbenta/update.key"));
+    const TCommandLine sign = parse({"sign-client", "--key=k", "--package", "inst.sh", "--out", "pkg"});
+    EXPECT_EQ(sign.command, TCommandLine::Command::SignClient);
+    EXPECT_EQ(sign.keyFile, QStringLiteral("k"));
+    EXPECT_EQ(sign.packageInput, QStringLiteral("inst.sh"));
+    EXPECT_EQ(sign.outputFile, QStringLiteral("pkg"));
+}
+
 TEST(CommandLine, BadArgumentsGiveOneClearLine)
 {
     const QList<QStringList> bad = {
@@ -46,6 +58,10 @@ TEST(CommandLine, BadArgumentsGiveOneClearLine)
         {"serve", "--admin-password-file", "f"},
         {"init", "--admin-password", "segredo"},
         {"init", "--database", "postgresql://u:segredo@h/db"},
+        {"keygen"},
+        {"keygen", "--key", "k"},
+        {"sign-client", "--key", "k", "--out", "p"},
+        {"sign-client", "--key", "k", "--package"},
     };
     for (const QStringList &args : bad) {
         try {

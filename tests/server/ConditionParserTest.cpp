@@ -111,6 +111,18 @@ TEST(ConditionParser, LikePatternIsFoldedAndEscaped)
     EXPECT_EQ(f.values[0].toString(), QStringLiteral("%acao\\_1\\\\%"));
 }
 
+// An empty text is the empty text, not Null: "= ''" finds the rows that hold ''.
+TEST(ConditionParser, EmptyTextBindsAnEmptyStringNotNull)
+{
+    const TSqlFragment f = parse(QStringLiteral("#ATIVA# = '' AND E.NOME IN ('', 'A')"));
+    ASSERT_EQ(f.values.size(), 3);
+    for (int i : {0, 1}) {
+        // The SQL drivers bind a null QString as NULL.
+        EXPECT_FALSE(f.values[i].toString().isNull()) << i;
+        EXPECT_TRUE(f.values[i].toString().isEmpty()) << i;
+    }
+}
+
 // The values are bound in the order of their marks: the day's start, then the next day's.
 TEST(ConditionParser, WholeDayBindsItsBoundsInOrder)
 {

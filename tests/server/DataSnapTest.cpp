@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -140,8 +141,20 @@ TEST_F(DownloadTest, BackupOnlyForAnAdministrator)
         EXPECT_THROW(server->download().backup(adminClient, 1), EServerValidationError);
         return;
     }
+    // The database and its copy hold password hashes and sealed secrets: both private, the copy
+    // beside the database, never in the shared temporary folder.
+    const QFileDevice::Permissions privateFile = QFileDevice::ReadUser | QFileDevice::WriteUser;
+    const QFileInfo database(backend->url().path);
+    EXPECT_EQ(QFile::permissions(database.filePath()) & 0x0777, privateFile);
+    const TDownloadChunk first = server->download().backup(adminClient, 1);
+    const QString copy = server->context().sessionFile(adminClient);
+    EXPECT_EQ(QFileInfo(copy).absolutePath(), database.absoluteDir().filePath(QStringLiteral("backups")));
+    EXPECT_EQ(QFile::permissions(copy) & 0x0777, privateFile);
+    EXPECT_TRUE(first.data.startsWith("SQLite format 3"));
+
     qint64 size = 0;
     const QByteArray got = fetchAll([&](qint64 seq) { return server->download().backup(adminClient, seq); }, &size);
     EXPECT_EQ(got.size(), size);
     EXPECT_TRUE(got.startsWith("SQLite format 3"));
+    EXPECT_FALSE(QFile::exists(copy));
 }

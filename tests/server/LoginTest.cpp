@@ -8,6 +8,7 @@
 #include "base/Guid.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 
 using namespace ServerFaults;
 
@@ -151,4 +152,52 @@ TEST(VersionCompare, NumbersCompareByValue)
     EXPECT_GT(TLoginService::compareVersions(QStringLiteral("0.10.0"), QStringLiteral("0.9.3")), 0);
     EXPECT_EQ(TLoginService::compareVersions(QStringLiteral("1.2"), QStringLiteral("1.2.0.0")), 0);
     EXPECT_LT(TLoginService::compareVersions(QStringLiteral("Não disponível!"), QStringLiteral("0.0.1")), 0);
+}
+
+namespace {
+
+// The server's log lines written while it lives.
+struct TLogCapture
+{
+    TLogCapture()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("orbenta.server.*.info=true"));
+        previous = qInstallMessageHandler(&TLogCapture::handler);
+    }
+    ~TLogCapture()
+    {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QStringLiteral("orbenta.server.*.info=false"));
+    }
+    static void handler(QtMsgType, const QMessageLogContext &, const QString &text) { lines() << text; }
+    static QStringList &lines()
+    {
+        static QStringList l;
+        return l;
+    }
+    QtMessageHandler previous = nullptr;
+};
+
+} // namespace
+
+// A name typed or stored with a line break cannot forge a log line, and a password typed into
+// the user field does not reach the log.
+TEST_F(LoginTest, LogLinesCarryNamesEscapedAndNoUnknownUsersName)
+{
+    const QString forjado = QStringLiteral("ana\norbenta.server.login: login of admin");
+    makeUser(forjado, QStringLiteral("s3nha"), companyId, {2});
+    TLogCapture capture;
+    TLogCapture::lines().clear();
+    TLoginRequest r = request(forjado, QStringLiteral("s3nha"), 2);
+    r.computer = QStringLiteral("PC\r\nFALSO");
+    server->login().login(r);
+    EXPECT_THROW(server->login().login(request(QStringLiteral("Senh@Secreta1"), QStringLiteral("x"), 2)), ELoginError);
+    const QString all = TLogCapture::lines().join(u'\n');
+    EXPECT_EQ(TLogCapture::lines().filter(QStringLiteral("login of")).size(), 1) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("\"ana\\norbenta.server.login: login of admin\""))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("\"PC\\r\\nFALSO\""))) << all.toStdString();
+    for (const QString &line : TLogCapture::lines())
+        EXPECT_FALSE(line.contains(u'\n') || line.contains(u'\r')) << line.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("Senh@Secreta1")));
+    EXPECT_TRUE(all.contains(QStringLiteral("an unknown user name")));
 }

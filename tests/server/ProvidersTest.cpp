@@ -296,10 +296,10 @@ TEST_F(ProvidersTest, ARepeatedRequestIsAnsweredWithoutApplyingAgain)
     EXPECT_EQ(again[0].errorCount, 0);
     EXPECT_EQ(again[0].providerName, QStringLiteral("dspModelo"));
     EXPECT_EQ(count(QStringLiteral("MODELOS")), 1);
-    // One event per commit, to every client, the sender included.
+    // One event per commit, to every client, the sender included; only the sender sees who.
     EXPECT_EQ(pusher.events.size(), 2);
     EXPECT_TRUE(pusher.events.contains(QStringList{ana, QStringLiteral("dspModelo"), ana}));
-    EXPECT_TRUE(pusher.events.contains(QStringList{adminClient, QStringLiteral("dspModelo"), ana}));
+    EXPECT_TRUE(pusher.events.contains(QStringList{adminClient, QStringLiteral("dspModelo"), QString()}));
 
     // The same id with other changes (request ids are counted per channel, and a worker's
     // channel carries the same client id) is applied, not answered with the stored result.
@@ -394,6 +394,66 @@ TEST_F(ProvidersTest, SecretSettingsAreEncipheredAtRest)
     const TColumnStore rows = read(ana, QStringLiteral("dspParam"));
     ASSERT_EQ(rows.rowCount(), 1u);
     EXPECT_EQ(rows.value(3, 0).toString(), QStringLiteral("s3gredo"));
+}
+
+// The answer of an apply holds the inserted and modified rows as stored where they differ from
+// what the client sent (a column default, a key the write hook filled), so the client's next
+// update matches; a secret value the client wrote never comes back.
+TEST_F(ProvidersTest, AppliedRowsComeBackAsStored)
+{
+    const TFieldDefs users = fields(QStringLiteral("DSPUsuarios"));
+    const TVariant codigo(Guid::create());
+    auto indexOf = [](const TFieldDefs &defs, const char *name) {
+        for (int i = 0; i < defs.size(); ++i)
+            if (defs[i].name == QLatin1String(name))
+                return i;
+        return -1;
+    };
+    auto applied = [](const TApplyResult &r, const TFieldDefs &defs) {
+        const TReconcilePacket p = TReconcilePacket::decode(r.data, defs);
+        return p.applied;
+    };
+    auto r = apply(adminClient, {entry(QStringLiteral("DSPUsuarios"),
+                                       {insert(users, {{QStringLiteral("CODIGO"), codigo},
+                                                       {QStringLiteral("NOME"), TVariant(QStringLiteral("joana"))},
+                                                       {QStringLiteral("NOMECOMPLETO"), TVariant(QStringLiteral("Joana"))}},
+                                               7)})});
+    ASSERT_EQ(r[0].errorCount, 0);
+    auto back = applied(r[0], users);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].id, 7);
+    const int sagax = indexOf(users, "SAGAX_PRODUTOR");
+    const int ativo = indexOf(users, "ATIVO");
+    const int nome = indexOf(users, "NOME");
+    ASSERT_GE(sagax, 0);
+    EXPECT_FALSE(back[0].values[sagax].isNullOrUnassigned());
+    EXPECT_FALSE(back[0].values[sagax].toBool());
+    EXPECT_EQ(back[0].values[ativo].toString(), QStringLiteral("1"));
+    EXPECT_TRUE(back[0].values[nome].isUnassigned()); // as the client sent it
+
+    // The stored values are the old values of the next update.
+    TValues stored{{QStringLiteral("CODIGO"), codigo}, {QStringLiteral("NOME"), TVariant(QStringLiteral("joana"))},
+                   {QStringLiteral("NOMECOMPLETO"), TVariant(QStringLiteral("Joana"))},
+                   {QStringLiteral("SAGAX_PRODUTOR"), back[0].values[sagax]}, {QStringLiteral("ATIVO"), back[0].values[ativo]}};
+    r = apply(adminClient, {entry(QStringLiteral("DSPUsuarios"), {modify(users, stored, {{QStringLiteral("EMAIL"), TVariant(QStringLiteral("j@r.com"))}})})});
+    EXPECT_EQ(r[0].errorCount, 0) << errorOf(r[0], users).toStdString();
+    EXPECT_TRUE(applied(r[0], users).empty());
+
+    // A settings row: the null user and company come back as stored (''), the secret does not.
+    const TFieldDefs params = fields(QStringLiteral("dspParam"));
+    r = apply(adminClient, {entry(QStringLiteral("dspParam"),
+                                  {insert(params, {{QStringLiteral("NOME"), TVariant(QStringLiteral("SMTP_SENHA"))},
+                                                   {QStringLiteral("EMPRESA_ID"), TVariant::null()},
+                                                   {QStringLiteral("USUARIO_ID"), TVariant::null()},
+                                                   {QStringLiteral("VALOR"), TVariant(QStringLiteral("s3gredo"))},
+                                                   {QStringLiteral("SECRETO"), TVariant(QStringLiteral("1"))}})})});
+    ASSERT_EQ(r[0].errorCount, 0) << errorOf(r[0], params).toStdString();
+    back = applied(r[0], params);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].values[indexOf(params, "USUARIO_ID")].toString().trimmed(), QString());
+    EXPECT_FALSE(back[0].values[indexOf(params, "USUARIO_ID")].isNullOrUnassigned());
+    EXPECT_TRUE(back[0].values[indexOf(params, "VALOR")].isUnassigned());
+    EXPECT_FALSE(QString::fromLatin1(r[0].data.toHex()).contains(QString::fromLatin1(QByteArray("s3gredo").toHex())));
 }
 
 TEST_F(ProvidersTest, MaxErrorsSetsHowManyRefusedRowsAreReportedAndNothingIsStored)
@@ -576,4 +636,122 @@ TEST_F(ProvidersTest, ALongInListRunsOnTheDatabase)
     for (int i = 0; i < 40'000; ++i)
         items.append(QStringLiteral("'M%1'").arg(i));
     EXPECT_EQ(read(ana, QStringLiteral("dspModelo"), QStringLiteral("(#DESCRICAO# IN (%1))").arg(items.join(u','))).rowCount(), 2u);
+}
+
+// Who writes the shared settings rows: a user with only the commercial right writes his own
+// rows and nothing shared; the administration module's right writes the company's and the
+// global ones but not the installation's own; full access writes everything.
+TEST_F(ProvidersTest, SharedSettingsAreWrittenUnderTheirDialogsRightOnly)
+{
+    makeUser(QStringLiteral("rui"), QStringLiteral("ru1!"), companyId, {2});
+    const QString rui = loginAs(QStringLiteral("rui"), QStringLiteral("ru1!"), 2);
+    server->admin().trocarEmpresa(rui, companyId);
+    const QString ruiId = users().findByName(QStringLiteral("rui"))->codigo;
+    const TFieldDefs defs = fields(QStringLiteral("dspParam"));
+    const auto write = [&](const QString &client, const QString &nome, const QString &empresa, const QString &usuario) {
+        return apply(client, {entry(QStringLiteral("dspParam"),
+                                    {insert(defs, {{QStringLiteral("NOME"), TVariant(nome)},
+                                                   {QStringLiteral("EMPRESA_ID"), TVariant(empresa)},
+                                                   {QStringLiteral("USUARIO_ID"), TVariant(usuario)},
+                                                   {QStringLiteral("VALOR"), TVariant(QStringLiteral("x"))},
+                                                   {QStringLiteral("SECRETO"), TVariant(QStringLiteral("0"))}})})})[0]
+            .errorCount;
+    };
+    struct Case
+    {
+        const char *why;
+        QString client;
+        const char *nome;
+        QString empresa;
+        QString usuario;
+        int errors;
+    };
+    const QString none;
+    const Case cases[] = {
+        {"commercial right: the company's SMTP server", rui, "SMTP_HOST", companyId, none, 1},
+        {"commercial right: a global setting", rui, "BloquearMaterialDuplicado", none, none, 1},
+        {"commercial right: the crash-report mailbox", rui, "EmailRelatorioErro", none, none, 1},
+        {"commercial right: his own row", rui, "SMTP_HOST_USUARIO", companyId, ruiId, 0},
+        {"commercial right: his own commercial dialog's setting", rui, "ChoqueComercialEspacoLocutor", companyId, none, 0},
+        {"commercial right: the music dialog's setting", rui, "MUSICAL_INT_MUSICA", companyId, none, 1},
+        {"administration right: the company's SMTP password", ana, "SMTP_SENHA", companyId, none, 0},
+        {"administration right: a global setting", ana, "ClientePermitirInformarCodigo", none, none, 0},
+        {"administration right: the customer-messaging token", ana, "IntercomAccessToken", none, none, 1},
+        {"full access: the customer-messaging token", adminClient, "IntercomAccessToken", none, none, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(write(c.client, QString::fromLatin1(c.nome), c.empresa, c.usuario), c.errors) << c.why;
+
+    // Neither changes nor deletes of a shared row by the commercial user.
+    const TValues key{{QStringLiteral("NOME"), TVariant(QStringLiteral("SMTP_SENHA"))},
+                      {QStringLiteral("EMPRESA_ID"), TVariant(companyId)},
+                      {QStringLiteral("USUARIO_ID"), TVariant(none)}};
+    TValues changed = key;
+    changed[QStringLiteral("VALOR")] = TVariant(QStringLiteral("trocada"));
+    EXPECT_EQ(apply(rui, {entry(QStringLiteral("dspParam"), {modify(defs, key, changed)})})[0].errorCount, 1);
+    EXPECT_EQ(apply(rui, {entry(QStringLiteral("dspParam"), {remove(defs, key)})})[0].errorCount, 1);
+    // Nor moving his own row onto the company's key.
+    TValues own{{QStringLiteral("NOME"), TVariant(QStringLiteral("SMTP_HOST_USUARIO"))},
+                {QStringLiteral("EMPRESA_ID"), TVariant(companyId)},
+                {QStringLiteral("USUARIO_ID"), TVariant(ruiId)}};
+    EXPECT_EQ(apply(rui, {entry(QStringLiteral("dspParam"), {modify(defs, own, {{QStringLiteral("USUARIO_ID"), TVariant(none)}})})})[0]
+                  .errorCount,
+              1);
+    EXPECT_EQ(TSqlQuery::scalar(server->database(), QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'SMTP_SENHA'"))
+                  .toString(),
+              QStringLiteral("x"));
+    EXPECT_EQ(count(QStringLiteral("PARAMETROS")), 5);
+}
+
+// A secret of a shared row travels only to a session that may edit it; the mail sender of a
+// session of that company reads the SMTP password through its named operation.
+TEST_F(ProvidersTest, SharedSecretsGoOnlyToTheirEditorsAndTheMailSender)
+{
+    makeUser(QStringLiteral("rui"), QStringLiteral("ru1!"), companyId, {2});
+    const QString rui = loginAs(QStringLiteral("rui"), QStringLiteral("ru1!"), 2);
+    server->admin().trocarEmpresa(rui, companyId);
+    const TFieldDefs defs = fields(QStringLiteral("dspParam"));
+    ASSERT_EQ(apply(adminClient, {entry(QStringLiteral("dspParam"),
+                                        {insert(defs, {{QStringLiteral("NOME"), TVariant(QStringLiteral("SMTP_SENHA"))},
+                                                       {QStringLiteral("EMPRESA_ID"), TVariant(companyId)},
+                                                       {QStringLiteral("VALOR"), TVariant(QStringLiteral("s3nh@-smtp"))},
+                                                       {QStringLiteral("SECRETO"), TVariant(QStringLiteral("1"))}})})})[0]
+                  .errorCount,
+              0);
+    ASSERT_EQ(apply(adminClient, {entry(QStringLiteral("dspParam"),
+                                        {insert(defs, {{QStringLiteral("NOME"), TVariant(QStringLiteral("PalistoAPIKey"))},
+                                                       {QStringLiteral("EMPRESA_ID"), TVariant(companyId)},
+                                                       {QStringLiteral("VALOR"), TVariant(QStringLiteral("chave-api"))},
+                                                       {QStringLiteral("SECRETO"), TVariant(QStringLiteral("1"))}})})})[0]
+                  .errorCount,
+              0);
+    const auto valueFor = [&](const QString &client, const QString &nome = QStringLiteral("SMTP_SENHA")) {
+        const TColumnStore rows = read(client, QStringLiteral("dspParam"));
+        for (std::uint32_t r = 0; r < rows.rowCount(); ++r)
+            if (rows.value(0, r).toString() == nome)
+                return rows.value(3, r);
+        return TVariant(QStringLiteral("(no row)"));
+    };
+    EXPECT_EQ(valueFor(adminClient).toString(), QStringLiteral("s3nh@-smtp"));
+    EXPECT_EQ(valueFor(ana).toString(), QStringLiteral("s3nh@-smtp")); // the general configuration's right
+    EXPECT_TRUE(valueFor(rui).isNull());
+    // The listener web service's key is the work of every session of the company.
+    EXPECT_EQ(valueFor(rui, QStringLiteral("PalistoAPIKey")).toString(), QStringLiteral("chave-api"));
+    EXPECT_EQ(server->admin().obterSenhaSmtp(rui), QStringLiteral("s3nh@-smtp"));
+    // Not for a session working in another company.
+    server->admin().trocarEmpresa(adminClient, other);
+    EXPECT_EQ(server->admin().obterSenhaSmtp(adminClient), QString());
+}
+
+TEST_F(ProvidersTest, BillingLinksStayWithinTheUsersCompanies)
+{
+    for (const QString &empresa : {companyId, other})
+        TSqlQuery::exec(server->database(),
+                        QStringLiteral("INSERT INTO EMPRESA_FATURAMENTO (EMPRESA_ID, EMPRESA_DISPONIVEL_ID, CATEGORIA_ID)"
+                                       " VALUES (?, ?, ?)"),
+                        {empresa, empresa, Guid::create()});
+    const TColumnStore rows = read(ana, QStringLiteral("dspEmpresaFaturamento"));
+    ASSERT_EQ(rows.rowCount(), 1u);
+    EXPECT_EQ(rows.value(rows.indexOf(QStringLiteral("EMPRESA_ID")), 0).toString().trimmed(), companyId);
+    EXPECT_EQ(read(adminClient, QStringLiteral("dspEmpresaFaturamento")).rowCount(), 2u);
 }

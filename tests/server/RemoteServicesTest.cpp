@@ -1,6 +1,7 @@
 // The services as a client reaches them: over the in-process channel and over loopback TCP.
 
 #include "ServerTestSupport.h"
+#include "../common/TestLogin.h"
 
 #include "server/Database.h"
 #include "server/RemoteServices.h"
@@ -9,6 +10,7 @@
 #include "data/Delta.h"
 
 #include "rpc/RpcErrors.h"
+#include "rpc/RpcEvents.h"
 #include "rpc/RpcLocalChannel.h"
 #include "rpc/RpcServer.h"
 #include "rpc/RpcTcpChannel.h"
@@ -108,7 +110,10 @@ TEST_F(RemoteServicesTest, BaseLoginAnswersTheUserRecord)
     in.add(QStringLiteral("MacAddress"), RpcValue::fromString(QStringLiteral("00:11:22:33:44:55")));
     const TRpcParams out = call(channel, message, kLibRO, QStringLiteral("LoginService"), QStringLiteral("Login3"), in);
     const QCborMap user = out.asRecord(QStringLiteral("LoggedUser"));
-    EXPECT_EQ(user.value(QStringLiteral("SessionID")).toString(), message.clientId());
+    // SessionID is the session's reconnection secret, never its client id.
+    const QString secret = user.value(QStringLiteral("SessionID")).toString();
+    EXPECT_EQ(secret.size(), 64);
+    EXPECT_NE(secret, message.clientId());
     EXPECT_TRUE(user.value(QStringLiteral("FullAccess")).toBool());
     EXPECT_EQ(user.value(QStringLiteral("AvailableCompanies")).toArray().size(), 1);
     EXPECT_FALSE(user.contains(QStringLiteral("ContatoID")));
@@ -118,6 +123,95 @@ TEST_F(RemoteServicesTest, BaseLoginAnswersTheUserRecord)
     call(channel, message, kLibRO, QStringLiteral("LoginService"), QStringLiteral("Logout"));
     EXPECT_EQ(faultClassOf([&] { call(channel, message, kLibRO, QStringLiteral("DataSnapService"), QStringLiteral("GetServerDateTime")); }),
               QStringLiteral("EROSessionNotFound"));
+}
+
+namespace {
+
+// The senders of the RefreshDataTable events one connection received.
+struct TEventSink : IRpcEventSink
+{
+    QStringList taken() { return std::exchange(senders, {}); }
+    QStringList senders;
+};
+
+struct TEventSinkInvoker : IRpcEventInvoker
+{
+    void invoke(const TRpcPacket &event, IRpcEventSink *handler) override
+    {
+        if (auto *sink = dynamic_cast<TEventSink *>(handler))
+            sink->senders << event.params.asString(QStringLiteral("SenderID"));
+    }
+};
+
+} // namespace
+
+// An attacker who learned the administrator's client id (from an event, a log, a screen) and
+// names it from his own connection gets the session-unknown fault, and none of its events;
+// the session's own connections carry on, and a new connection joins only with the secret.
+TEST_F(RemoteServicesTest, AStolenClientIdIsRefusedFromAnotherConnection)
+{
+    makeUser(QStringLiteral("rui"), QStringLiteral("ru1!"), companyId, {2});
+    TRpcLocalChannel adminChannel(server->rpc());
+    TRpcMessage adminMessage;
+    const QString secret = testLogin(adminChannel, adminMessage, QStringLiteral("admin"), AdminPassword, 8, clientVersion);
+    server->admin().trocarEmpresa(adminMessage.clientId(), companyId);
+    TRpcLocalChannel ruiChannel(server->rpc());
+    TRpcMessage ruiMessage;
+    testLogin(ruiChannel, ruiMessage, QStringLiteral("rui"), QStringLiteral("ru1!"), 2, clientVersion);
+    server->admin().trocarEmpresa(ruiMessage.clientId(), companyId);
+
+    TRpcEventInvokerRegistry::instance().registerInvoker(QStringLiteral("Events"), std::make_shared<TEventSinkInvoker>());
+    TEventSink adminEvents;
+    TEventSink ruiEvents;
+    adminChannel.events().registerHandler(QStringLiteral("Events"), &adminEvents);
+    ruiChannel.events().registerHandler(QStringLiteral("Events"), &ruiEvents);
+
+    // Rui's connection under the administrator's id.
+    const TRpcMessage stolen(adminMessage.clientId());
+    TRpcParams senha;
+    senha.add(QStringLiteral("Usuario"), RpcValue::fromString(users().findByName(QStringLiteral("rui"))->codigo));
+    senha.add(QStringLiteral("Senha"), RpcValue::fromString(QStringLiteral("tomada")));
+    TRpcParams backup;
+    backup.add(QStringLiteral("Sequence"), RpcValue::fromInt64(1));
+    TRpcParams direitos;
+    direitos.add(QStringLiteral("ProviderName"), RpcValue::fromString(QStringLiteral("DSPGruposUsuario")));
+    direitos.add(QStringLiteral("Count"), RpcValue::fromInteger(-1));
+    for (const auto &[iface, op, in] :
+         {std::tuple{QStringLiteral("AdminService"), QStringLiteral("DefinirSenhaUsuario"), senha},
+          std::tuple{QStringLiteral("AdminService"), QStringLiteral("AS_GetRecords"), direitos},
+          std::tuple{QStringLiteral("AdminService"), QStringLiteral("Ping"), TRpcParams()}})
+        EXPECT_EQ(faultClassOf([&] { call(ruiChannel, stolen, kNevra, iface, op, in); }), QStringLiteral("EROSessionNotFound"))
+            << op.toStdString();
+    EXPECT_EQ(faultClassOf([&] { call(ruiChannel, stolen, kLibRO, QStringLiteral("DownloadService"), QStringLiteral("Backup"), backup); }),
+              QStringLiteral("EROSessionNotFound"));
+    // A Logout from there ends nothing.
+    call(ruiChannel, stolen, kLibRO, QStringLiteral("LoginService"), QStringLiteral("Logout"));
+    call(adminChannel, adminMessage, kNevra, QStringLiteral("AdminService"), QStringLiteral("Ping"));
+
+    // A change of the administrator: his own connection hears his id, Rui's hears none, and
+    // the connection that only named the id hears nothing more.
+    server->context().publishChange(QStringLiteral("dspModelo"), adminMessage.clientId());
+    ASSERT_TRUE(waitUntil([&] { return !adminEvents.senders.isEmpty() && !ruiEvents.senders.isEmpty(); }));
+    EXPECT_EQ(adminEvents.taken(), QStringList{adminMessage.clientId()});
+    EXPECT_EQ(ruiEvents.taken(), QStringList{QString()});
+
+    // A wrong secret joins nothing; the right one binds a new connection to the session.
+    TRpcParams wrong;
+    wrong.add(QStringLiteral("SessionID"), RpcValue::fromString(QString(64, u'0')));
+    EXPECT_FALSE(call(ruiChannel, stolen, kLibRO, QStringLiteral("LoginService"), QStringLiteral("Reconectar"), wrong)
+                     .asBoolean(QStringLiteral("Result")));
+    TRpcLocalChannel second(server->rpc());
+    second.activate();
+    TRpcParams right;
+    right.add(QStringLiteral("SessionID"), RpcValue::fromString(secret));
+    EXPECT_TRUE(call(second, adminMessage, kLibRO, QStringLiteral("LoginService"), QStringLiteral("Reconectar"), right)
+                    .asBoolean(QStringLiteral("Result")));
+    call(second, adminMessage, kNevra, QStringLiteral("AdminService"), QStringLiteral("Ping"));
+    EXPECT_EQ(server->context().sessions().count(), 3); // the fixture's, the administrator's, Rui's
+
+    adminChannel.events().unregisterHandler(QStringLiteral("Events"), &adminEvents);
+    ruiChannel.events().unregisterHandler(QStringLiteral("Events"), &ruiEvents);
+    TRpcEventInvokerRegistry::instance().unregisterInvoker(QStringLiteral("Events"));
 }
 
 class RemoteDownloadTest : public RemoteServicesTest

@@ -25,6 +25,39 @@ TEST(SessionManager, IdleSessionExpiresAndEveryCallRefreshes)
     EXPECT_FALSE(sessions.touch(QStringLiteral("{A}")).has_value());
 }
 
+// A session acts only from the connections it is bound to: the one it logged in on, and those
+// that presented its secret. Its sender id reaches only itself.
+TEST(SessionManager, ASessionIsBoundToItsConnectionsAndItsSecret)
+{
+    TSessionManager sessions;
+    const QString secret = sessions.open({QStringLiteral("{A}"), QStringLiteral("u"), QStringLiteral("ana"), {}, 8, {}, {}}, 7);
+    sessions.open({QStringLiteral("{B}"), QStringLiteral("v"), QStringLiteral("rui"), {}, 2, {}, {}}, 9);
+    EXPECT_EQ(secret.size(), 64);
+    EXPECT_NO_THROW(sessions.requireBound(QStringLiteral("{A}"), 7));
+    for (quint64 peer : {quint64(0), quint64(8), quint64(9)})
+        EXPECT_THROW(sessions.requireBound(QStringLiteral("{A}"), peer), ServerFaults::ESessionNotFound) << peer;
+    EXPECT_FALSE(sessions.resume(QStringLiteral("{A}"), QString(), 8));
+    EXPECT_FALSE(sessions.resume(QStringLiteral("{A}"), secret.left(63) + u'x', 8));
+    EXPECT_FALSE(sessions.resume(QStringLiteral("{B}"), secret, 8)); // another session's secret
+    EXPECT_FALSE(sessions.resume(QStringLiteral("{C}"), secret, 8));
+    EXPECT_TRUE(sessions.resume(QStringLiteral("{A}"), secret, 8));
+    EXPECT_NO_THROW(sessions.requireBound(QStringLiteral("{A}"), 8));
+    EXPECT_EQ(sessions.peersOf(QStringLiteral("{A}")), (QList<quint64>{7, 8}));
+    sessions.unbindPeer(7);
+    EXPECT_THROW(sessions.requireBound(QStringLiteral("{A}"), 7), ServerFaults::ESessionNotFound);
+    EXPECT_FALSE(sessions.closeBound(QStringLiteral("{A}"), 9));
+    // A new login under the same id hands out a new secret; the old one no longer joins.
+    const QString again = sessions.open({QStringLiteral("{A}"), QStringLiteral("u"), QStringLiteral("ana"), {}, 8, {}, {}}, 10);
+    EXPECT_NE(again, secret);
+    EXPECT_FALSE(sessions.resume(QStringLiteral("{A}"), secret, 11));
+
+    QList<QStringList> seen;
+    for (const TChangeDelivery &d : sessions.announce({QStringLiteral("dspModelo"), QStringLiteral("{A}")}))
+        seen << QStringList{d.clientId, d.change.senderId};
+    EXPECT_EQ(seen, (QList<QStringList>{{QStringLiteral("{A}"), QStringLiteral("{A}")}, {QStringLiteral("{B}"), QString()}}));
+    EXPECT_TRUE(sessions.closeBound(QStringLiteral("{A}"), 10));
+}
+
 namespace {
 
 struct TRecordingPusher : IEventPusher
@@ -54,16 +87,17 @@ TEST_F(NotificationTest, HeldChangesAreAnnouncedOnceWhenEnabledAgain)
     server->context().announceChange(QStringLiteral("dspTitulos"), adminClient);
     server->context().announceChange(QStringLiteral("dspTitulos"), adminClient);
     server->context().announceChange(QStringLiteral("dspInsercoes"), other);
-    // The other session hears everything at once.
-    EXPECT_EQ(pusher.events.size(), 3);
-    for (const QStringList &e : std::as_const(pusher.events))
-        EXPECT_EQ(e[0], other);
+    // The other session hears everything at once, the administrator's id in none of them.
+    EXPECT_EQ(pusher.events,
+              (QList<QStringList>{{other, QStringLiteral("dspTitulos"), QString()},
+                                  {other, QStringLiteral("dspTitulos"), QString()},
+                                  {other, QStringLiteral("dspInsercoes"), other}}));
 
     pusher.events.clear();
     server->dataSnap().enableNotifications(adminClient);
     EXPECT_EQ(pusher.events,
               (QList<QStringList>{{adminClient, QStringLiteral("dspTitulos"), adminClient},
-                                  {adminClient, QStringLiteral("dspInsercoes"), other}}));
+                                  {adminClient, QStringLiteral("dspInsercoes"), QString()}}));
     pusher.events.clear();
     server->dataSnap().enableNotifications(adminClient);
     EXPECT_TRUE(pusher.events.isEmpty());

@@ -62,9 +62,8 @@ public:
     // object's provider then run as that user.
     void Entrar(const QString &usuario = QStringLiteral("admin"), const QString &senha = SenhaAdmin)
     {
-        const QString client = testLogin(*m_server, usuario, senha, 2, QStringLiteral(ORBENTA_VERSION));
-        m_message.setClientId(client);
-        m_server->admin().trocarEmpresa(client, Empresa);
+        testLogin(*m_channel, m_message, usuario, senha, 2, QStringLiteral(ORBENTA_VERSION));
+        m_server->admin().trocarEmpresa(m_message.clientId(), Empresa);
     }
 
     // A user in a group of his own holding these rights in the company.

@@ -8,7 +8,10 @@
 #include "ui/grid/GridUtils.h"
 #include "ui/grid/GridView.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QImage>
+#include <QTreeView>
 #include "base/IniFile.h"
 #include <QTemporaryDir>
 
@@ -248,6 +251,33 @@ TEST_F(GridComProvedor, StatusFindsRecordsAgainAfterAReloadThatMovedThem)
     EXPECT_EQ(selected, (std::vector<int>{8, 3})); // grid order: "Aaa primeiro" first; 13 is gone
     EXPECT_TRUE(grid.GrupoExpandido(*grid.Controller().Root().groups[0]));
     EXPECT_FALSE(grid.GrupoExpandido(*grid.Controller().Root().groups[1]));
+}
+
+// A group row reads "caption : value (count)" on screen when the data set's first column is a
+// hidden key, as in every register (Qt's spanned row would paint that hidden column: nothing).
+TEST_F(GridComProvedor, GroupRowsShowCaptionAndValueWhenTheFirstColumnIsAHiddenKey)
+{
+    ds->FieldByName(QStringLiteral("ID")).SetVisible(false);
+    grid.Controller().CriarColunasDosCampos(QStringLiteral("GridView"));
+    grid.AplicarColunas();
+    grid.Controller().Agrupar(col("CIDADE"));
+    grid.show();
+    auto *arvore = grid.findChild<QTreeView *>();
+    ASSERT_NE(arvore, nullptr);
+    QCoreApplication::processEvents();
+    const TGridGroup &primeiro = *grid.Controller().Root().groups[0];
+    const QModelIndex linha = grid.Model().IndexOfGroup(&primeiro, col("NOME"));
+    EXPECT_TRUE(linha.data().toString().startsWith(QStringLiteral("Cidade : Campinas ("))) << linha.data().toString().toStdString();
+    // Text pixels where the group's line is drawn, from the left.
+    const QRect r = arvore->visualRect(linha);
+    ASSERT_TRUE(r.isValid());
+    const QImage imagem = arvore->viewport()->grab().toImage();
+    const QRgb fundo = imagem.pixel(imagem.width() - 2, r.center().y());
+    int tinta = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = arvore->indentation(); x < imagem.width() / 2; ++x)
+            tinta += imagem.pixel(x, y) != fundo;
+    EXPECT_GT(tinta, 30) << "an empty group row";
 }
 
 TEST_F(GridComProvedor, StatusRefusesAGridWithoutKey)

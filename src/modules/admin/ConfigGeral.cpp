@@ -7,6 +7,7 @@
 #include "core/EmailSettings.h"
 #include "core/IntercomSessao.h"
 #include "core/ParamManager.h"
+#include "core/RestClient.h"
 #include "ui/MessageBoxes.h"
 #include "ui/mail/FrameConfigEmail.h"
 #include "ui/main/IntegracaoFactory.h"
@@ -72,8 +73,7 @@ void RegistrarConfiguracoesGerais(TParamManager &m)
     registrar(m, QStringLiteral("SegundosParaPrecoMedio"), 1, ssCompany);
     registrar(m, QStringLiteral("PREFIXO_MUSICA"), QString(), ssCompany);
     registrar(m, QStringLiteral("PREFIXO_ARQUIVOS"), QString(), ssCompany);
-    registrar(m, QStringLiteral("PalistoAPIURL"), QString(), ssGlobal);
-    registrar(m, QStringLiteral("PalistoAPIKey"), QString(), ssCompany);
+    RegistrarDeclaracoes(m, TRestClientConfigurador::declaracoes());
     RegistrarDeclaracoes(m, TEmailSettings::declaracoes());
 }
 

@@ -60,7 +60,7 @@ QString TConfiguracoesEmpresa::Texto(const QVariant &valor)
     return valor.toString();
 }
 
-void TConfiguracoesEmpresa::Gravar(const QString &nome, const QVariant &valor)
+void TConfiguracoesEmpresa::Gravar(const QString &nome, const QVariant &valor, bool secreto)
 {
     const QString texto = Texto(valor);
     if (m_rows->Locate(QStringLiteral("NOME"), TVariant(nome))) {
@@ -72,8 +72,8 @@ void TConfiguracoesEmpresa::Gravar(const QString &nome, const QVariant &valor)
         m_rows->FieldByName(QStringLiteral("NOME")).SetAsString(nome);
         m_rows->FieldByName(QStringLiteral("EMPRESA_ID")).SetAsString(m_empresa);
         m_rows->FieldByName(QStringLiteral("USUARIO_ID")).SetAsString(QString());
-        m_rows->FieldByName(QStringLiteral("SECRETO")).SetAsString(QStringLiteral("0"));
     }
+    m_rows->FieldByName(QStringLiteral("SECRETO")).SetAsString(secreto ? QStringLiteral("1") : QStringLiteral("0"));
     m_rows->FieldByName(QStringLiteral("VALOR")).SetAsString(texto);
     m_rows->Post();
 }

@@ -28,7 +28,8 @@ public:
     QString Ler(const QString &nome, const QString &padrao = {}) const;
     bool LerBool(const QString &nome, bool padrao = false) const;
     double LerDouble(const QString &nome, double padrao = 0) const;
-    void Gravar(const QString &nome, const QVariant &valor);
+    // A secret value is enciphered by the server and never read back into the form.
+    void Gravar(const QString &nome, const QVariant &valor, bool secreto = false);
     // Sends the changed rows in one call; EValidationError with the server's message.
     void Aplicar();
 

@@ -1,11 +1,14 @@
 #include "EmpresaMan.h"
 
+#include "CertificadoDigital.h"
 #include "ConfiguracoesEmpresa.h"
+#include "EmpresaCategoriaSelecao.h"
 #include "EmpresaFaturamentoData.h"
 
 #include "core/Autorizacao.h"
 #include "core/ParamManager.h"
 #include "ui/forms/DataBinding.h"
+#include "ui/forms/InputForm.h"
 #include "ui/forms/PerguntaForm.h"
 #include "ui/forms/TratamentoExcecao.h"
 
@@ -56,6 +59,23 @@ QDoubleSpinBox *percentual(QWidget *parent, const char *name)
 }
 
 } // namespace
+
+TFormEmpresaMan::TPedirCertificado &TFormEmpresaMan::PedirCertificado()
+{
+    static TPedirCertificado f = [](QWidget *parent, QString &arquivo, QString &senha) {
+        arquivo = QFileDialog::getOpenFileName(parent, QStringLiteral("Certificado Digital"), QString(),
+                                               QStringLiteral("Certificado PKCS#12 (*.pfx *.p12)"));
+        if (arquivo.isEmpty())
+            return false;
+        TFormInput pergunta(parent);
+        pergunta.Preparar(QStringLiteral("Certificado Digital"), QStringLiteral("Senha do certificado:"), {}, true);
+        if (pergunta.exec() != mrOk)
+            return false;
+        senha = pergunta.Edit->text();
+        return true;
+    };
+    return f;
+}
 
 std::function<bool()> &TFormEmpresaMan::AcessoTotal()
 {
@@ -113,6 +133,13 @@ TFormEmpresaMan::TFormEmpresaMan(QWidget *owner, bool destruirAoFechar) : TFormB
     PageControl->insertTab(1, TabFaturamento, QStringLiteral("Faturamento"));
     auto *fat = new QVBoxLayout(TabFaturamento);
     auto *barra = new QToolBar(TabFaturamento);
+    barra->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ActionAdicionar = barra->addAction(QStringLiteral("Adicionar"));
+    ActionAdicionar->setObjectName(QStringLiteral("ActionAdicionar"));
+    connect(ActionAdicionar, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AdicionarVinculo(); }); });
+    ActionEditar = barra->addAction(QStringLiteral("Editar"));
+    ActionEditar->setObjectName(QStringLiteral("ActionEditar"));
+    connect(ActionEditar, &QAction::triggered, this, [this] { ExecutarNaTela([this] { EditarVinculo(); }); });
     ActionRemover = barra->addAction(QStringLiteral("Remover"));
     ActionRemover->setObjectName(QStringLiteral("ActionRemover"));
     connect(ActionRemover, &QAction::triggered, this, [this] { ExecutarNaTela([this] { RemoverVinculos(); }); });
@@ -122,6 +149,7 @@ TFormEmpresaMan::TFormEmpresaMan(QWidget *owner, bool destruirAoFechar) : TFormB
     GridFaturamento->horizontalHeader()->setStretchLastSection(true);
     fat->addWidget(barra);
     fat->addWidget(GridFaturamento);
+    connect(GridFaturamento, &QTableView::doubleClicked, this, [this] { ExecutarNaTela([this] { EditarVinculo(); }); });
 
     auto *notas = new QGroupBox(QStringLiteral("Nota fiscal"), TabFaturamento);
     auto *notasLayout = new QFormLayout(notas);
@@ -144,7 +172,16 @@ TFormEmpresaMan::TFormEmpresaMan(QWidget *owner, bool destruirAoFechar) : TFormB
     auto *certificado = new QVBoxLayout(GroupCertificado);
     LabelCertificado = new QLabel(GroupCertificado);
     LabelCertificado->setObjectName(QStringLiteral("LabelCertificado"));
+    LabelCertificado->setWordWrap(true);
     certificado->addWidget(LabelCertificado);
+    ButtonSelecionarCertificado = new QPushButton(QStringLiteral("Selecionar Certificado"), GroupCertificado);
+    ButtonSelecionarCertificado->setObjectName(QStringLiteral("ButtonSelecionarCertificado"));
+    certificado->addWidget(ButtonSelecionarCertificado, 0, Qt::AlignLeft);
+    connect(ButtonSelecionarCertificado, &QPushButton::clicked, this, [this] {
+        QString arquivo, senha;
+        if (PedirCertificado()(this, arquivo, senha))
+            ExecutarNaTela([&] { SelecionarCertificado(arquivo, senha); });
+    });
     notasLayout->addRow(GroupNFCom);
     notasLayout->addRow(GroupCertificado);
     fat->addWidget(notas);
@@ -224,7 +261,13 @@ void TFormEmpresaMan::FormShow()
         m_links->setFields(links.FieldList(QStringLiteral("EMPRESA;CATEGORIA_ID;COMISSIONAR_AGENCIA;COMISSIONAR_CONTATO;"
                                                           "COMISSIONAR_GERENTE;COMISSIONAR_REPRESENTANTE")));
         GridFaturamento->setModel(m_links);
+        links.AfterScroll = [this, anterior = links.AfterScroll](TDataSet &ds) {
+            if (anterior)
+                anterior(ds);
+            atualizarAcoesVinculos();
+        };
     }
+    atualizarAcoesVinculos();
     lerConfiguracoes();
 }
 
@@ -232,14 +275,20 @@ void TFormEmpresaMan::lerConfiguracoes()
 {
     // The settings of the company shown here, which need not be the session's company.
     const QString empresa = DataSet()->FieldByName(QStringLiteral("CODIGO")).AsString().trimmed();
-    m_configuracoes = std::make_unique<TConfiguracoesEmpresa>(empresa, QStringList{kNFSC, kNFCOM, kPis, kCofins, kSerie, kCertificado});
+    m_configuracoes = std::make_unique<TConfiguracoesEmpresa>(
+        empresa, QStringList{kNFSC, kNFCOM, kPis, kCofins, kSerie, kCertificado, TCertificadoDigital::ChaveArquivo,
+                             TCertificadoDigital::ChaveSenha});
     m_configuracoes->Abrir();
     CheckNFSC->setChecked(m_configuracoes->LerBool(kNFSC));
     CheckNFCOM->setChecked(m_configuracoes->LerBool(kNFCOM));
     EditPisPasep->setValue(m_configuracoes->LerDouble(kPis));
     EditCofins->setValue(m_configuracoes->LerDouble(kCofins));
     EditSerieNFCom->setText(m_configuracoes->Ler(kSerie));
-    LabelCertificado->setText(m_configuracoes->Ler(kCertificado));
+    const QString serie = m_configuracoes->Ler(kCertificado);
+    const QString arquivoCertificado = m_configuracoes->Ler(TCertificadoDigital::ChaveArquivo);
+    LabelCertificado->setText(serie.isEmpty() ? QString()
+                                              : QStringLiteral("Série %1").arg(serie)
+                                                    + (arquivoCertificado.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(arquivoCertificado)));
     AplicarVisibilidadeNFCom();
 }
 
@@ -254,11 +303,58 @@ void TFormEmpresaMan::AposGravar()
     m_configuracoes->Gravar(kPis, EditPisPasep->value());
     m_configuracoes->Gravar(kCofins, EditCofins->value());
     m_configuracoes->Gravar(kSerie, EditSerieNFCom->text());
-    m_configuracoes->Gravar(kCertificado, LabelCertificado->text());
+    if (m_certificadoNovo) {
+        m_configuracoes->Gravar(kCertificado, m_certificadoSerie);
+        m_configuracoes->Gravar(TCertificadoDigital::ChaveArquivo, m_certificadoArquivo);
+        m_configuracoes->Gravar(TCertificadoDigital::ChaveSenha, m_certificadoSenha, true);
+    }
     m_configuracoes->Aplicar();
+    m_certificadoNovo = false;
+    m_certificadoSenha.clear();
     const QString empresa = DataSet()->FieldByName(QStringLiteral("CODIGO")).AsString().trimmed();
     if (empresa == GetParamManager().CompanyID())
         GetParamManager().Refresh();
+}
+
+void TFormEmpresaMan::atualizarAcoesVinculos()
+{
+    const TQueryDataSet &links = *m_faturamento->cdsEmpresaFaturamento;
+    const bool atual = links.Active() && !links.IsEmpty();
+    ActionEditar->setEnabled(atual);
+    ActionRemover->setEnabled(atual);
+}
+
+void TFormEmpresaMan::abrirVinculo(bool novo)
+{
+    TQueryDataSet &links = *m_faturamento->cdsEmpresaFaturamento;
+    if (!links.Active() || (!novo && links.IsEmpty()))
+        return;
+    TFormEmpresaCategoriaSelecao dialogo(this);
+    if (novo)
+        dialogo.Novo(&links, true);
+    else
+        dialogo.Editar(&links, true);
+    atualizarAcoesVinculos();
+}
+
+void TFormEmpresaMan::AdicionarVinculo()
+{
+    abrirVinculo(true);
+}
+
+void TFormEmpresaMan::EditarVinculo()
+{
+    abrirVinculo(false);
+}
+
+void TFormEmpresaMan::SelecionarCertificado(const QString &arquivo, const QString &senha)
+{
+    const TCertificadoDigital c = TCertificadoDigital::Ler(arquivo, senha);
+    m_certificadoArquivo = arquivo;
+    m_certificadoSenha = senha;
+    m_certificadoSerie = c.numeroSerie;
+    m_certificadoNovo = true;
+    LabelCertificado->setText(c.Descricao());
 }
 
 void TFormEmpresaMan::RemoverVinculos()

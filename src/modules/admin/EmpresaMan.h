@@ -17,6 +17,7 @@ class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTableView;
 class TConfiguracoesEmpresa;
 class TDataSetModel;
@@ -37,6 +38,8 @@ public:
     QLineEdit *EditPalistoStationID = nullptr;
     QWidget *TabFaturamento = nullptr;
     QTableView *GridFaturamento = nullptr;
+    QAction *ActionAdicionar = nullptr;
+    QAction *ActionEditar = nullptr;
     QAction *ActionRemover = nullptr;
     QCheckBox *CheckNFSC = nullptr;
     QCheckBox *CheckNFCOM = nullptr;
@@ -46,6 +49,7 @@ public:
     QLineEdit *EditSerieNFCom = nullptr;
     QGroupBox *GroupCertificado = nullptr;
     QLabel *LabelCertificado = nullptr;
+    QPushButton *ButtonSelecionarCertificado = nullptr;
     QAction *ActionPermitirAlterarCamposDesativados = nullptr;
 
     TDmEmpresaFaturamento *Faturamento() const { return m_faturamento; }
@@ -54,8 +58,17 @@ public:
     // Loads a logo file: at most 150x150 pixels, else EValidationError naming its size.
     void CarregarLogo(const QString &arquivo);
     void LimparLogo();
+    // "Adicionar" and "Editar" of the billing tab: the link dialog, stored on the server by its OK.
+    void AdicionarVinculo();
+    void EditarVinculo();
     // "Remover" of the billing tab: asks, then deletes the selected links (else the current one).
     void RemoverVinculos();
+    // "Selecionar Certificado": a PKCS#12 file and its password, checked by reading it; kept
+    // (path, secret password) by OK.
+    void SelecionarCertificado(const QString &arquivo, const QString &senha);
+    // The file and password prompts, replaced by tests: false when the user gives up.
+    using TPedirCertificado = std::function<bool(QWidget *parent, QString &arquivo, QString &senha)>;
+    static TPedirCertificado &PedirCertificado();
     // Ctrl+Shift+F5; refused without full access.
     void PermitirAlterarCamposDesativados();
     void AplicarVisibilidadeNFCom();
@@ -71,6 +84,8 @@ protected:
 private:
     void lerConfiguracoes();
     void aplicarBloqueio();
+    void atualizarAcoesVinculos();
+    void abrirVinculo(bool novo);
 
     TDmEmpresaFaturamento *m_faturamento = nullptr;
     TDataSetModel *m_links = nullptr;
@@ -79,4 +94,9 @@ private:
     int m_abaAnterior = 0;
     bool m_voltandoAba = false;
     bool m_gravandoParaFaturamento = false;
+    // A certificate chosen in this edit, written by OK (the password only then).
+    QString m_certificadoArquivo;
+    QString m_certificadoSenha;
+    QString m_certificadoSerie;
+    bool m_certificadoNovo = false;
 };

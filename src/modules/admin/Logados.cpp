@@ -15,7 +15,6 @@ TFormLogados::TFormLogados(QWidget *parent) : TFormBaseConsultaGrid(parent)
     cdsLogados->setObjectName(QStringLiteral("cdsLogados"));
     cdsLogados->SetProvider(TCustomDM::DefaultProvider());
     cdsLogados->SetProviderName(QStringLiteral("dspLogados"));
-    cdsLogados->AddField(QStringLiteral("CLIENT_ID"), TFieldType::ftString, 38).SetVisible(false);
     cdsLogados->AddField(QStringLiteral("USUARIO"), TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Usuário"));
     cdsLogados->AddField(QStringLiteral("MODULO"), TFieldType::ftString, 20).SetDisplayLabel(QStringLiteral("Módulo"));
     cdsLogados->AddField(QStringLiteral("COMPUTADOR"), TFieldType::ftString, 30).SetDisplayLabel(QStringLiteral("Computador"));

@@ -80,7 +80,7 @@ TTipoClienteModule::TTipoClienteModule()
     DataModuleClass = &TDmTipoCliente::staticMetaObject;
 }
 
-void RegistrarModulosComercial()
+void RegistrarCadastrosComercial()
 {
     TModuleManager &m = GetModuleManager();
     for (TModule *modulo : std::initializer_list<TModule *>{new TProgramaModule, new TFormatoModule, new TLocutorModule,

@@ -2,9 +2,9 @@
 
 // The features of the commercial module's registers, registered with the module manager so that
 // the commercial main window lists them: programs, formats and announcers (the latter reached
-// through lookups, not the menu), and the cities, branches, client situations and kinds. RegistrarModulosComercial is called once at start-up.
+// through lookups, not the menu), and the cities, branches, client situations and kinds. RegistrarCadastrosComercial is called once at start-up.
 //
-//   RegistrarModulosComercial();
+//   RegistrarCadastrosComercial();
 //   GetModuleManager().GetModule<TProgramaModule>().Editar(programaId);
 
 #include "ui/forms/EntityModule.h"
@@ -66,7 +66,7 @@ public:
     TTipoClienteModule();
 };
 
-void RegistrarModulosComercial();
+void RegistrarCadastrosComercial();
 
 namespace ComercialModuloIDs {
 inline const QString Programas = QStringLiteral("{8CF6D469-489A-41E3-B981-22CF6233079B}");

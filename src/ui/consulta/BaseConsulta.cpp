@@ -155,7 +155,10 @@ void TFormBaseConsulta::DoAfterShow()
     ORBENTA_ASSERT_MSG(m_dataSet, objectName() + QStringLiteral(": DataSource.DataSet = nil"));
     if (FiltroPadraoOnShow)
         executar([this] { FiltroPadrao(); });
-    if (PesquisarOnShow)
+    // The search on show comes after the window is up; a record the user began in between
+    // ("Novo" pressed at once) is not thrown away by it.
+    const TDataSetState estado = m_dataSet->State();
+    if (PesquisarOnShow && estado != TDataSetState::dsInsert && estado != TDataSetState::dsEdit)
         ActionPesquisar->trigger();
 }
 

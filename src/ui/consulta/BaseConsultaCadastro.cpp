@@ -21,7 +21,14 @@ int TBaseConsultaCadastroViewModel::MarcarComoExcluidos()
         else
             ds.MarcarRegistroComoExcluido();
     }
-    const int errors = ds.ApplyUpdates(0);
+    // A refusal, counted or raised by the reconcile handler, leaves the rows as the server has them.
+    int errors = 0;
+    try {
+        errors = ds.ApplyUpdates(0);
+    } catch (...) {
+        ds.CancelUpdates();
+        throw;
+    }
     if (errors > 0)
         ds.CancelUpdates();
     else if (ds.CanRefresh())
@@ -218,7 +225,16 @@ void TFormBaseConsultaCadastro::ExcluirRegistros()
             throw;
         }
         ds.EnableControls();
-        if (ds.ApplyUpdates(0) > 0)
+        // The rows the server refused to delete, whether counted or raised by the reconcile
+        // handler, come back.
+        int errors = 0;
+        try {
+            errors = ds.ApplyUpdates(0);
+        } catch (...) {
+            ds.CancelUpdates();
+            throw;
+        }
+        if (errors > 0)
             ds.CancelUpdates();
     });
 }

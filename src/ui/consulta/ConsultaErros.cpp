@@ -1,7 +1,6 @@
 #include "ConsultaErros.h"
 
-#include "base/Exceptions.h"
-#include "ui/MessageBoxes.h"
+#include "ui/forms/TratamentoExcecao.h"
 
 namespace {
 std::function<void(const std::exception &)> &tratador()
@@ -22,8 +21,7 @@ void TratarErroConsulta(const std::exception &e)
         tratador()(e);
         return;
     }
-    if (const auto *err = dynamic_cast<const EError *>(&e))
-        MostrarErro(err->message());
-    else
-        MostrarErro(QString::fromUtf8(e.what()));
+    // The screens' boundary: the program's error filter once it is installed, which tells a
+    // lost connection, a validation and an unexpected failure apart.
+    TratarExcecaoDaTela(e);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// Where the consult screens hand the failures of their actions: the program's error filter
-// once the application installs it (SetTratadorErrosConsulta), else an error box with the
-// message. Tests install their own to see what the user would see.
+// Where the consult screens hand the failures of their actions: a handler of their own when one
+// is set (SetTratadorErrosConsulta), else the screens' boundary (TratarExcecaoDaTela), which is
+// the program's error filter once the application installs it.
 
 #include <exception>
 #include <functional>

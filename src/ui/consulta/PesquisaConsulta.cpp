@@ -18,8 +18,8 @@ void ExecutarPesquisa(TQueryDataSet &dataSet, IEtapasPesquisa &etapas)
         dataSet.Params() = params;
         throw;
     }
-    dataSet.Close();
-    etapas.AbrirDataSet();
+    // A search that cannot reach the server leaves the rows of the last one on the screen.
+    dataSet.ReabrirOuManter([&etapas] { etapas.AbrirDataSet(); });
     etapas.AposAbrir();
     etapas.AposPesquisar();
 }

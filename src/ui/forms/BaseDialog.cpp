@@ -5,7 +5,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -14,7 +13,8 @@ TFormBaseDialog::TFormBaseDialog(QWidget *owner) : TFormBase(owner)
     auto *raiz = new QVBoxLayout(this);
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
-    PageControl->tabBar()->hide();
+    // One page shows no tabs; a dialog that adds pages shows them, or they could not be reached.
+    PageControl->setTabBarAutoHide(true);
     TabDetalhes = new QWidget(PageControl);
     TabDetalhes->setObjectName(QStringLiteral("TabDetalhes"));
     LayoutDetalhes = new QFormLayout(TabDetalhes);
@@ -50,5 +50,5 @@ void TFormBaseDialog::ActionOKExecute()
 void TFormBaseDialog::FormShow()
 {
     TFormBase::FormShow();
-    PageControl->setFocusPolicy(PageControl->tabBar()->isVisible() ? Qt::TabFocus : Qt::NoFocus);
+    PageControl->setFocusPolicy(PageControl->count() > 1 ? Qt::TabFocus : Qt::NoFocus);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // TFormBaseDialog is the OK/Cancelar dialog base: a page "Detalhes" holding the dialog's own
-// editors (LayoutDetalhes), and the buttons OK (default) and Cancelar. OK runs Confirmar, which
+// editors (LayoutDetalhes), and the buttons OK (default) and Cancelar. The tabs show once a
+// descendant adds a second page to PageControl. OK runs Confirmar, which
 // descendants override to validate and save; an exception there keeps the dialog open.
 //
 //   if (TFormBaseDialog::Executar<TFormConfigSmtp>()) ...

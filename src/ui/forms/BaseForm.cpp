@@ -2,6 +2,8 @@
 
 #include "TratamentoExcecao.h"
 
+#include "ui/aparencia/DXConfigurador.h"
+
 #include "core/FileUtils.h"
 #include "core/Logging.h"
 #include "core/ParamManager.h"
@@ -11,6 +13,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 
 TFormBase::TFormBase(QWidget *owner) : QDialog(owner)
@@ -81,13 +84,18 @@ void TFormBase::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
+    TDXConfigurador::Configurar(this);
     FormShow();
     QCoreApplication::postEvent(this, new QEvent(QEvent::Type(EventoAposExibir)));
 }
 
 void TFormBase::TratarAposExibir()
 {
+    // The pending events may close and free this form (a quick OK of a modal form).
+    const QPointer<TFormBase> vivo(this);
     QCoreApplication::processEvents();
+    if (!vivo)
+        return;
     if (QWidget *ativo = focusWidget(); ativo && ativo->isEnabled() && ativo->isVisible())
         ativo->setFocus();
     DoAfterShow();

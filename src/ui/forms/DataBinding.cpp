@@ -69,9 +69,18 @@ void TFieldBinding::Alterado(bool postarJa)
     if (m_carregando || !m_field || !m_source)
         return;
     const bool ok = ExecutarNaTela([this] {
-        if (!m_source->IniciarAlteracao())
-            return;
-        m_pendente = true;
+        // The state change reloads the other editors; this one keeps what was typed.
+        TFieldBinding *const anterior = m_source->m_writer;
+        m_source->m_writer = this;
+        bool editando = false;
+        try {
+            editando = m_source->IniciarAlteracao();
+        } catch (...) {
+            m_source->m_writer = anterior;
+            throw;
+        }
+        m_source->m_writer = anterior;
+        m_pendente = editando;
     });
     if (!ok || !m_pendente) {
         Recarregar();

@@ -26,7 +26,7 @@ void TDataSource::SetDataSet(TDataSet *dataSet)
                       << connect(dataSet, &TDataSet::scrolled, this, &TDataSource::ReloadAll)
                       << connect(dataSet, &TDataSet::rowChanged, this, [this](int) { ReloadAll(); })
                       << connect(dataSet, &TDataSet::recordChanged, this, &TDataSource::fieldChanged)
-                      << connect(dataSet, &TDataSet::stateChanged, this, &TDataSource::refreshReadOnly)
+                      << connect(dataSet, &TDataSet::stateChanged, this, &TDataSource::stateChanged)
                       << connect(dataSet, &QObject::destroyed, this, [this] { SetDataSet(nullptr); });
     }
     for (TFieldBinding *b : m_bindings)
@@ -77,6 +77,18 @@ void TDataSource::fieldChanged(TField *field)
     for (TFieldBinding *b : m_bindings)
         if (b != m_writer && (!field || b->Field() == field))
             b->Recarregar();
+}
+
+void TDataSource::stateChanged()
+{
+    // A new record, a cancel or a post shows other values than the editors hold; the editor
+    // whose typing started the edit keeps what the user typed.
+    for (TFieldBinding *b : m_bindings) {
+        if (b == m_writer)
+            b->AtualizarSomenteLeitura();
+        else
+            b->Recarregar();
+    }
 }
 
 void TDataSource::refreshReadOnly()

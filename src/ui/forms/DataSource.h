@@ -1,7 +1,8 @@
 #pragma once
 
 // TDataSource ties a data set to the editors bound to its fields (TFieldBinding): it reloads
-// them when the cursor moves, the data set opens, closes, posts or cancels, or a field changes,
+// them when the cursor moves, the data set changes state (insert, edit, post, cancel, open,
+// close), or a field changes,
 // and makes them read-only when the data set or the field may not be edited. UpdateRecord has
 // every editor post the value it holds, as the data-aware editors do before a save.
 //
@@ -54,6 +55,7 @@ private:
     void add(TFieldBinding *b) { m_bindings.append(b); }
     void remove(TFieldBinding *b) { m_bindings.removeAll(b); }
     void fieldChanged(TField *field);
+    void stateChanged();
     void refreshReadOnly();
 
     QPointer<TDataSet> m_dataSet;

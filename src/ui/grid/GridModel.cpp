@@ -140,12 +140,11 @@ QVariant TGridModel::data(const QModelIndex &index, int role) const
 QVariant TGridModel::groupData(const TGridGroup &group, int column, int role) const
 {
     switch (role) {
-    case Qt::DisplayRole: {
-        const auto visible = m_controller->ColumnsInOrder(true);
-        if (!visible.empty() && visible.front() == column)
-            return m_controller->GroupText(group);
-        return {};
-    }
+    case Qt::DisplayRole:
+        // The same in every column: the tree draws a group row as one line, whichever column
+        // comes first on screen.
+        Q_UNUSED(column);
+        return m_controller->GroupText(group);
     case Qt::FontRole: {
         QFont f;
         f.setBold(true);

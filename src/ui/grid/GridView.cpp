@@ -398,12 +398,49 @@ void TGridView::conectarRodape(QAbstractItemView *v, QHeaderView *header)
     connect(v->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
 }
 
+// The tree of a grouped grid. A group row is one line across the whole width: its branch, then
+// the group's caption, value and count. Qt's own spanned row would paint the model's column 0,
+// which is nothing when that column is hidden (a key) and starts mid-row when it was moved.
+class TGridArvoreAgrupada : public QTreeView
+{
+public:
+    using QTreeView::QTreeView;
+
+protected:
+    void drawRow(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QModelIndex grupo = index.siblingAtColumn(0);
+        if (!grupo.data(TGridModel::IsGroupRole).toBool()) {
+            QTreeView::drawRow(p, option, index);
+            return;
+        }
+        int nivel = 0;
+        for (QModelIndex pai = grupo.parent(); pai.isValid(); pai = pai.parent())
+            ++nivel;
+        const bool selecionada = selectionModel() && selectionModel()->isRowSelected(grupo.row(), grupo.parent());
+        const QPalette::ColorGroup cores = isEnabled() ? (hasFocus() ? QPalette::Active : QPalette::Inactive) : QPalette::Disabled;
+        const QRect linha(0, option.rect.top(), viewport()->width(), option.rect.height());
+        p->fillRect(linha, option.palette.brush(cores, selecionada ? QPalette::Highlight : QPalette::AlternateBase));
+        const int recuo = indentation() * (nivel + 1);
+        drawBranches(p, QRect(indentation() * nivel - horizontalOffset(), linha.top(), indentation(), linha.height()), grupo);
+        QFont fonte = option.font;
+        fonte.setBold(true);
+        p->save();
+        p->setFont(fonte);
+        p->setPen(option.palette.color(cores, selecionada ? QPalette::HighlightedText : QPalette::Text));
+        const QRect texto = linha.adjusted(recuo - horizontalOffset() + 4, 0, -4, 0);
+        p->drawText(texto, int(Qt::AlignLeft | Qt::AlignVCenter),
+                    QFontMetrics(fonte).elidedText(grupo.data(Qt::DisplayRole).toString(), Qt::ElideRight, texto.width()));
+        p->restore();
+    }
+};
+
 void TGridView::criarArvore()
 {
     // The tree only serves grouped grids: it is made the first time columns are grouped.
     if (m_tree)
         return;
-    m_tree = new QTreeView(this);
+    m_tree = new TGridArvoreAgrupada(this);
     m_tree->setObjectName(QStringLiteral("Tree"));
     m_tree->hide();
     m_tree->setUniformRowHeights(true);

@@ -11,9 +11,11 @@
 #include "core/ModuloAtual.h"
 #include "core/NotificationService.h"
 #include "core/ParamManager.h"
+#include "core/Refresher.h"
 #include "ui/CursorEspera.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ShellUtils.h"
+#include "ui/aparencia/IconesTema.h"
 #include "ui/aparencia/TemaDX.h"
 #include "ui/forms/EntityModule.h"
 #include "ui/forms/InputForm.h"
@@ -84,6 +86,31 @@ void naTela(F &&f)
 }
 
 } // namespace
+
+// The main window's follower of the companies register: a change the server announces for
+// "dspEmpresas" (this client's at once, the others' at the refresher's next tick) rebuilds
+// the company entries of "Ferramentas".
+class TSeguidorEmpresasMain : public IRefreshableModule, public IRefreshableDataSet
+{
+public:
+    explicit TSeguidorEmpresasMain(TBaseMainForm &form) : m_form(form) { TRefresher::Instance().RegisterModule(this); }
+    ~TSeguidorEmpresasMain() override { TRefresher::Instance().UnregisterModule(this); }
+
+    QString ClassName() const override { return QStringLiteral("TBaseMainForm"); }
+    std::vector<IRefreshableDataSet *> RefreshableDataSets() override { return {this}; }
+    bool RefreshPersonalizado(IRefreshableDataSet &) override { return false; }
+
+    QString Name() const override { return QStringLiteral("MenuEmpresas"); }
+    QString ProviderName() const override { return QStringLiteral("dspEmpresas"); }
+    QStringList RefreshProviders() const override { return {}; }
+    bool CanRefresh() const override { return true; }
+    void DisableControls() override {}
+    void EnableControls() override {}
+    void Refresh() override { m_form.AtualizarMenuEmpresas(); }
+
+private:
+    TBaseMainForm &m_form;
+};
 
 void DefinirDireitoMenu(TModule &module, int codigoDireito)
 {
@@ -219,6 +246,7 @@ TBaseMainForm::TBaseMainForm(std::shared_ptr<ISessaoPrincipal> sessao, QWidget *
     TNotificationService &bus = TNotificationService::Instance();
     bus.Subscribe(MsgRequisicoesRemotasAtivadas, this, &TBaseMainForm::aoAtivarRequisicoes);
     bus.Subscribe(MsgRequisicoesRemotasDesativadas, this, &TBaseMainForm::aoDesativarRequisicoes);
+    m_seguidorEmpresas = std::make_unique<TSeguidorEmpresasMain>(*this);
 }
 
 TBaseMainForm::~TBaseMainForm()
@@ -323,11 +351,9 @@ void TBaseMainForm::criarMenus()
 void TBaseMainForm::criarMenuEmpresas()
 {
     const QList<TEmpresaMenu> empresas = m_sessao->Empresas();
-    bool primeira = true;
     for (const TEmpresaMenu &e : empresas) {
-        if (primeira)
-            dxBarFerramentas->addSeparator();
-        primeira = false;
+        if (!m_separadorEmpresas)
+            m_separadorEmpresas = dxBarFerramentas->addSeparator();
         auto *a = dxBarFerramentas->addAction(e.nome);
         a->setCheckable(true);
         a->setData(e.codigo);
@@ -339,6 +365,24 @@ void TBaseMainForm::criarMenuEmpresas()
         });
         m_acoesEmpresas.append(a);
     }
+}
+
+void TBaseMainForm::AtualizarMenuEmpresas()
+{
+    m_sessao->RecarregarEmpresas();
+    // The entries stay at the end of "Ferramentas"; the old ones go once their click is over.
+    for (QAction *a : std::as_const(m_acoesEmpresas)) {
+        dxBarFerramentas->removeAction(a);
+        a->deleteLater();
+    }
+    m_acoesEmpresas.clear();
+    if (m_separadorEmpresas) {
+        dxBarFerramentas->removeAction(m_separadorEmpresas);
+        m_separadorEmpresas->deleteLater();
+        m_separadorEmpresas = nullptr;
+    }
+    criarMenuEmpresas();
+    AtualizarNomeEmpresa();
 }
 
 bool TBaseMainForm::ModuloNoMenu(const TModule &module) const
@@ -385,6 +429,8 @@ void TBaseMainForm::criarMenusModulos()
         auto *a = new QAction(m.MenuCaption, this);
         a->setObjectName(QStringLiteral("ActionModulo") + m.ID);
         a->setData(m.ID);
+        if (const QString icone = TIconesTema::NomeIcone(QString(), m.MenuCaption); !icone.isEmpty())
+            a->setIcon(TIconesTema::Icone(icone));
         if (chave == QLatin1String("ferramentas"))
             dxBarFerramentas->insertAction(dxBarFerramentas->actions().value(0), a);
         else
@@ -659,13 +705,23 @@ void TBaseMainForm::AtivarAbaHelpCenter()
     }
 }
 
-void TBaseMainForm::abrirHelpCenter()
+THelpCenterUsuario TBaseMainForm::UsuarioHelpCenter() const
 {
     THelpCenterUsuario usuario;
     usuario.email = m_sessao->UsuarioEmail();
     usuario.nomeCompleto = m_sessao->UsuarioNome();
-    usuario.estacaoId = parametro(QStringLiteral("IntercomID")).toString();
-    THelpCenter::Abrir(THelpCenter::URL(parametro(QStringLiteral("PalistoAPIURL")).toString(), usuario));
+    usuario.estacaoId = m_sessao->EstacaoId();
+    return usuario;
+}
+
+void TBaseMainForm::abrirHelpCenter()
+{
+    // The embedded browser, where the program has it; else the desktop's browser.
+    if (TelaRegistrada(TelaHelpCenter)) {
+        AbrirTela(TelaHelpCenter);
+        return;
+    }
+    THelpCenter::Abrir(THelpCenter::URL(parametro(QStringLiteral("PalistoAPIURL")).toString(), UsuarioHelpCenter()));
 }
 
 void TBaseMainForm::aoAtivarRequisicoes(QObject *)
@@ -685,6 +741,9 @@ void TBaseMainForm::FormShow()
         return;
     m_mostrado = true;
     EmpresaTrocada();
+    // The help centre opens in its tab at start; the desktop's browser is never opened unasked.
+    if (ActionHelpCenter->isEnabled() && TelaRegistrada(TelaHelpCenter))
+        ActionHelpCenter->trigger();
 }
 
 void TBaseMainForm::DoAfterShow()

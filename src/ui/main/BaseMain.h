@@ -23,6 +23,7 @@
 #include <memory>
 
 class ISessaoPrincipal;
+struct THelpCenterUsuario;
 class QAction;
 class QLabel;
 class QMenu;
@@ -33,6 +34,7 @@ class QTimer;
 class QToolBar;
 class TFormTabSheet;
 class TModule;
+class TSeguidorEmpresasMain;
 class TVisualModule;
 
 // The right code (of the rights catalogue) a feature's menu entry needs in the current company;
@@ -108,6 +110,8 @@ public:
 
     // The company entries of "Ferramentas", in the order the session lists them.
     QList<QAction *> AcoesEmpresas() const { return m_acoesEmpresas; }
+    // Rebuilds them from the session's companies as the server has them now.
+    void AtualizarMenuEmpresas();
     // The menu entry of a registered feature (null when this window does not list it).
     QAction *AcaoModulo(const QString &moduleId) const { return m_acoesModulos.value(moduleId); }
     QMenu *MenuCategoria(const QString &categoria) const;
@@ -126,6 +130,10 @@ public:
     // The user closing a tab: its form's close query ("Esta página não pode ser fechada agora!").
     bool FecharAba(int indice);
     void AtivarAbaHelpCenter();
+    // The name the embedded help centre registers its screen under (RegistrarTela).
+    static inline const QString TelaHelpCenter = QStringLiteral("TFormHelpCenterCon");
+    // The user and station the help centre is opened for.
+    THelpCenterUsuario UsuarioHelpCenter() const;
     ISessaoPrincipal &Sessao() const { return *m_sessao; }
 
 protected:
@@ -168,6 +176,8 @@ private:
 
     std::shared_ptr<ISessaoPrincipal> m_sessao;
     QList<QAction *> m_acoesEmpresas;
+    QAction *m_separadorEmpresas = nullptr;
+    std::unique_ptr<TSeguidorEmpresasMain> m_seguidorEmpresas;
     QHash<QString, QAction *> m_acoesModulos;
     QHash<QString, QMenu *> m_menusCategoria;
     QAction *m_antesFerramentas = nullptr;

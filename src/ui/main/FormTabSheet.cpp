@@ -1,5 +1,7 @@
 #include "FormTabSheet.h"
 
+#include "ui/aparencia/IconesTema.h"
+
 #include "ui/CursorEspera.h"
 
 #include "base/Exceptions.h"
@@ -78,6 +80,9 @@ void ExibirFormNaAba(QWidget *form, TFormTabSheet *sheet, const QString &caption
     ExecutarComCursorEspera([&] {
         sheet->SetForm(form);
         pc->setTabText(indice, caption.isEmpty() ? form->windowTitle() : caption);
+        // A screen may name its tab's theme icon ("iconeAba"); the others show a document.
+        const QString icone = form->property("iconeAba").toString();
+        pc->setTabIcon(indice, TIconesTema::Icone(icone.isEmpty() ? QStringLiteral("text-x-generic") : icone));
         form->setParent(sheet, Qt::Widget);
         sheet->layout()->addWidget(form);
         form->setVisible(true);

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <optional>
+
 namespace {
 
 THelpCenter::TAbrirUrl &abridor()
@@ -44,21 +46,38 @@ bool THelpCenter::Validar(const TSettingsSource &settings)
     return enderecoValido && token && sonda()();
 }
 
-QUrl THelpCenter::URL(const QString &baseAddress, const THelpCenterUsuario &usuario)
+namespace {
+
+QUrl helpCenterEndereco(const QString &baseAddress, const std::optional<QString> &token, const THelpCenterUsuario &usuario)
 {
     QUrl url(baseAddress.trimmed());
     QString path = url.path();
     while (path.endsWith(u'/'))
         path.chop(1);
     url.setPath(path + QStringLiteral("/help_center/user_session"));
-    // Every value fully encoded: "&", "=", "+", "#" and blanks in a name cannot change the query.
+    // Every value fully encoded: "&", "=", "+", "#" and blanks in a name cannot change the query
+    // (a blank becomes "%20").
     const auto par = [](const char *nome, const QString &v) {
         return QString::fromLatin1(nome) + u'=' + QString::fromLatin1(QUrl::toPercentEncoding(v));
     };
-    const QStringList itens = {par("user_email", usuario.email), par("user_name", usuario.nomeCompleto),
-                               par("station_id", usuario.estacaoId)};
+    QStringList itens;
+    if (token)
+        itens << par("access_token", *token);
+    itens << par("user_email", usuario.email) << par("user_name", usuario.nomeCompleto) << par("station_id", usuario.estacaoId);
     url.setQuery(itens.join(u'&'), QUrl::StrictMode);
     return url;
+}
+
+} // namespace
+
+QUrl THelpCenter::URL(const QString &baseAddress, const THelpCenterUsuario &usuario)
+{
+    return helpCenterEndereco(baseAddress, std::nullopt, usuario);
+}
+
+QUrl THelpCenter::URLSessao(const QString &baseAddress, const QString &accessToken, const THelpCenterUsuario &usuario)
+{
+    return helpCenterEndereco(baseAddress, accessToken.trimmed(), usuario);
 }
 
 QString THelpCenter::PastaArquivosUsuario(const QString &appDataFolder, const QString &empresaId, const QString &usuarioId)

@@ -1,11 +1,13 @@
 #pragma once
 
-// The help centre of the listener web service, opened in the desktop's browser. The address
-// carries the user's e-mail and name and the station id, each percent-encoded; the station's
-// access token never goes into an address (browsers keep addresses in their history), so the
-// service identifies the station by its id and asks the user to sign in when it must.
+// The help centre of the listener web service. Built with Qt WebEngine, it opens in a tab of
+// the main window (TFormHelpCenterCon, HelpCenterCon.h), signed in with the station's access
+// token; that address goes to the embedded browser only and is never logged. Without WebEngine
+// it opens in the desktop's browser, whose history keeps every address: that address carries
+// the user's e-mail and name and the station id, never the token, and the service asks the
+// user to sign in.
 //
-//   if (THelpCenter::Validar(settings)) THelpCenter::Abrir(dados, settings);
+//   if (THelpCenter::Validar(settings)) THelpCenter::Abrir(THelpCenter::URL(base, usuario));
 
 #include "core/SettingDeclaration.h"
 
@@ -28,6 +30,9 @@ namespace THelpCenter {
 bool Validar(const TSettingsSource &settings);
 // base/help_center/user_session?user_email=..&user_name=..&station_id=.. (no access token).
 QUrl URL(const QString &baseAddress, const THelpCenterUsuario &usuario);
+// The embedded browser's sign-in address: the same with "access_token" first. Secret: give it
+// to the embedded browser only.
+QUrl URLSessao(const QString &baseAddress, const QString &accessToken, const THelpCenterUsuario &usuario);
 // "<application data>/Browser/<company>/<user>/": the browser data folder of the original, kept
 // for the settings the help centre stores beside it.
 QString PastaArquivosUsuario(const QString &appDataFolder, const QString &empresaId, const QString &usuarioId);

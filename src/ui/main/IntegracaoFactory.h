@@ -55,6 +55,8 @@ public:
     virtual std::unique_ptr<IImportadorIrradiacao> CriarImportadorIrradiacao() const { return nullptr; }
     // Whether the music module imports this adapter's broadcast logs.
     virtual bool ImportaIrradiacaoMusical() const { return false; }
+    // The longest file name the playout system accepts; 0: no limit.
+    virtual int TamanhoMaximoNomeArquivo() const { return 0; }
 };
 
 namespace TIntegracaoManager {

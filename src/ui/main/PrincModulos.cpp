@@ -8,6 +8,7 @@
 #include "core/IntercomSessao.h"
 #include "core/ModuloAtual.h"
 #include "core/ParamManager.h"
+#include "core/RestClient.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -82,4 +83,6 @@ std::unique_ptr<TBaseMainForm> CriarFormPrincipal(const TModulo &modulo, std::sh
 void RegistrarModulosPrincipais()
 {
     RegistrarAnotaFlutua();
+    // The listener web service's address and token (secret): the help centre and attachments.
+    RegistrarDeclaracoes(GetParamManager(), TRestClientConfigurador::declaracoes());
 }

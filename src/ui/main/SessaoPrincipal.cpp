@@ -3,6 +3,8 @@
 #include "core/Autenticacao.h"
 #include "core/ClientConnection.h"
 #include "core/CustomDM.h"
+#include "core/DmEmpresa.h"
+#include "core/IntercomRegistration.h"
 #include "core/ParamManager.h"
 #include "core/RemoteDataSetProvider.h"
 #include "data/QueryDataSet.h"
@@ -106,6 +108,11 @@ QList<TEmpresaMenu> TSessaoPrincipal::Empresas() const
     return lista;
 }
 
+void TSessaoPrincipal::RecarregarEmpresas()
+{
+    autenticacao().RecarregarEmpresas();
+}
+
 bool TSessaoPrincipal::VerificarAutorizacao(int codigoDireito) const
 {
     return autenticacao().VerificarAutorizacao(codigoDireito);
@@ -120,4 +127,26 @@ void TSessaoPrincipal::Logout()
 {
     if (TClientConnection *conn = TClientConnection::Current())
         conn->LogOut();
+}
+
+QString TSessaoPrincipal::EstacaoId() const
+{
+    TParamManager &params = GetParamManager();
+    TDmEmpresa &empresas = GetDmEmpresa();
+    empresas.OpenLookups();
+    TQueryDataSet &e = *empresas.cdsEmpresas;
+    if (!e.Locate(QStringLiteral("CODIGO"), TVariant(params.CompanyID())))
+        return {};
+    TIntercomEmpresa empresa;
+    empresa.codigo = params.CompanyID();
+    empresa.palistoStationId = e.FieldByName(QStringLiteral("PALISTO_STATION_ID")).AsString();
+    const TSettingsSource settings = [&params](const QString &key) {
+        return params.HasParam(key) ? params.GetParamValue(key) : QVariant();
+    };
+    const TSettingsSink sink = [&params](const QString &key, const QVariant &value) { params.SetParamValue(key, value); };
+    // The station id needs no prefix; only a company without one makes (and stores) it.
+    const QString prefixo = empresa.palistoStationId.trimmed().isEmpty() && params.HasParam(QStringLiteral("IntercomID"))
+                                ? TIntercomHelper::Prefixo(settings, sink)
+                                : QString();
+    return TIntercomHelper::CompanyID(prefixo, empresa);
 }

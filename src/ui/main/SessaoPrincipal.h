@@ -36,6 +36,11 @@ public:
     virtual QString EmpresaID() const = 0;
     virtual QString EmpresaNome() const = 0;
     virtual QList<TEmpresaMenu> Empresas() const = 0;
+    // The current company's id at the listener web service (its station id, else one made from
+    // the installation's prefix and the company's code); empty when it cannot be told.
+    virtual QString EstacaoId() const { return {}; }
+    // The companies register changed on the server: Empresas() lists it as it is now.
+    virtual void RecarregarEmpresas() {}
     // The right of the catalogue in the current company.
     virtual bool VerificarAutorizacao(int codigoDireito) const = 0;
     // The server first, then the client's state; raises (and changes nothing) on a refusal.
@@ -56,6 +61,8 @@ public:
     QString EmpresaID() const override;
     QString EmpresaNome() const override;
     QList<TEmpresaMenu> Empresas() const override;
+    QString EstacaoId() const override;
+    void RecarregarEmpresas() override;
     bool VerificarAutorizacao(int codigoDireito) const override;
     void TrocarEmpresa(const QString &empresaId) override;
     void Logout() override;

@@ -1,0 +1,132 @@
+#include "SettingRights.h"
+
+#include "LogText.h"
+#include "Providers.h"
+#include "ServerFaults.h"
+#include "Sessions.h"
+#include "UserStore.h"
+
+#include <QLoggingCategory>
+#include <QSet>
+
+Q_LOGGING_CATEGORY(lcSettingRights, "orbenta.server.settings")
+
+namespace {
+
+constexpr int kRightMusical = 1;
+constexpr int kRightComercial = 2;
+constexpr int kRightJornalismo = 4;
+constexpr int kRightAdmin = 8;
+constexpr int kRightOuvintesConfiguracao = 52;
+
+QSet<QString> upperSet(std::initializer_list<const char *> names)
+{
+    QSet<QString> set;
+    for (const char *n : names)
+        set.insert(QString::fromLatin1(n).toUpper());
+    return set;
+}
+
+// The settings each module's configuration dialog edits.
+const QSet<QString> &musicalSettings()
+{
+    static const QSet<QString> s = upperSet(
+        {"COR_MUSICA_GRAVADA", "COR_MUSICA_PROGRAMAVEL", "PrefixoArquivoLocucao", "InicioLista", "FimLista",
+         "TIPO_CHOQUE_MUSICAL", "MUSICAL_INT_MUSICA", "MUSICAL_INT_INTERPRETE", "CHOQUEHORADIAANT",
+         "EVITAR_CHOQUE_FEMININO", "MUSICAL_INT_MUSICA_LISTA", "MUSICAL_INT_INTERP_LISTA", "ModeloMusicalDomingo",
+         "ModeloMusicalSegunda", "ModeloMusicalTerca", "ModeloMusicalQuarta", "ModeloMusicalQuinta",
+         "ModeloMusicalSexta", "ModeloMusicalSabado", "CADASTRO_MUSICA_OUVINTES", "MusicasSeparadasOuvintes",
+         "MusicaGravadaPedidoMusical", "ECAD_CODIGO_EMISSORA"});
+    return s;
+}
+
+const QSet<QString> &comercialSettings()
+{
+    static const QSet<QString> s =
+        upperSet({"Comprovante_ImprimirLogo", "Comprovante_AlturaCabecalho", "Comprovante_MargemEsquerdaCab",
+                  "Comprovante_SolicitarPraca", "ChoqueComercialEspacoLocutor"});
+    return s;
+}
+
+const QSet<QString> &ouvintesSettings()
+{
+    static const QSet<QString> s =
+        upperSet({"RetiradaPremios", "OuvinteComCampoRGObrigatorio", "ATEND_PROMO_MUSICA",
+                  "OuvintesExibirCaixaMensagem", "OuvintesSortearBloqueados", "PermitirBloqueadosManual"});
+    return s;
+}
+
+const QSet<QString> &jornalismoSettings()
+{
+    static const QSet<QString> s = upperSet({"FonteJornalismoNome", "FonteJornalismoTamanho"});
+    return s;
+}
+
+// The installation's own settings, which no dialog of a plain user edits.
+const QSet<QString> &installationSettings()
+{
+    static const QSet<QString> s =
+        upperSet({"EmailRelatorioErro", "IntercomID", "IntercomAppID", "IntercomAccessToken", "IntercomUnificadoAppID",
+                  "IntercomUnificadoAccessToken", "IntercomAPIURL", "IntercomIPInfoURL"});
+    return s;
+}
+
+[[noreturn]] void denySetting(const TRowContext &ctx, const QString &name, const QString &why)
+{
+    qCWarning(lcSettingRights).noquote() << "setting" << logSafe(name) << "not written for"
+                                         << logSafe(ctx.session.userName) << ":" << why;
+    ServerFaults::deny(QStringLiteral("Você não tem permissão para alterar o parâmetro %1.").arg(name));
+}
+
+} // namespace
+
+namespace SettingRights {
+
+int guardingRight(const QString &name)
+{
+    const QString key = name.toUpper();
+    if (installationSettings().contains(key))
+        return 0;
+    if (musicalSettings().contains(key))
+        return kRightMusical;
+    if (comercialSettings().contains(key))
+        return kRightComercial;
+    if (ouvintesSettings().contains(key))
+        return kRightOuvintesConfiguracao;
+    if (jornalismoSettings().contains(key))
+        return kRightJornalismo;
+    return kRightAdmin;
+}
+
+bool mayWriteShared(const TRowContext &ctx, const QString &name, const QString &companyId)
+{
+    if (ctx.fullAccess)
+        return true;
+    const int right = guardingRight(name);
+    if (right == 0)
+        return false;
+    TUserStore users(ctx.db);
+    // The administration's general configuration also edits every module's settings.
+    return users.hasRight(ctx.session.userId, companyId, right)
+           || (right != kRightAdmin && users.hasRight(ctx.session.userId, companyId, kRightAdmin));
+}
+
+bool maySeeSharedSecret(const TRowContext &ctx, const QString &name, const QString &companyId)
+{
+    static const QSet<QString> everySession =
+        upperSet({"PalistoAPIKey", "IntercomAccessToken", "IntercomUnificadoAccessToken"});
+    return everySession.contains(name.toUpper()) || mayWriteShared(ctx, name, companyId);
+}
+
+void checkWrite(const TRowContext &ctx, const QString &name, const QString &companyId, const QString &userId)
+{
+    if (!userId.isEmpty()) {
+        if (userId != ctx.session.userId)
+            denySetting(ctx, name, QStringLiteral("another user's row"));
+    } else if (!mayWriteShared(ctx, name, companyId)) {
+        denySetting(ctx, name, companyId.isEmpty() ? QStringLiteral("a global row without the right")
+                                                   : QStringLiteral("a company row without the right"));
+    }
+}
+
+} // namespace SettingRights

@@ -1,0 +1,113 @@
+#include "CatalogoDireitos.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+constexpr TDireitoCatalogo kCatalogoDireitos[] = {
+        {1, u"Acesso ao Orbenta Musical"},
+        {2, u"Acesso ao Orbenta Comercial"},
+        {3, u"Acesso ao Orbenta Ouvintes"},
+        {4, u"Acesso ao Orbenta Jornalismo"},
+        {5, u"Acesso ao Orbenta Locutor"},
+        {6, u"Acesso ao Orbenta Gravação"},
+        {7, u"Acesso ao Orbenta Financeiro"},
+        {8, u"Acesso ao Orbenta Admin"},
+        {10, u"Comercial - Consultar Parcelas dos Contratos"},
+        {11, u"Comercial - Alterar Parcelas Contratos"},
+        {12, u"Comercial - Alterar Horários Irradiados"},
+        {19, u"Comercial - Alterar Programação Comercial"},
+        {20, u"Comercial - Programar Contratos"},
+        {22, u"Comercial - Gerar Programação"},
+        {23, u"Comercial - Excluir Programação"},
+        {53, u"Comercial - Alterar Formatos"},
+        {63, u"Comercial - Alterar Ramos de Atividade"},
+        {64, u"Comercial - Alterar Locutores"},
+        {66, u"Comercial - Alterar Tabelas de Preços"},
+        {67, u"Comercial - Alterar Produtos"},
+        {87, u"Comercial - Alterar Quantidade de Inserções Bonificada"},
+        {92, u"Comercial - Alterar Quantidade de Inserções Compensada"},
+        {17, u"Comercial / Financeiro - Alterar Pessoas"},
+        {60, u"Comercial / Financeiro - Alterar Contatos"},
+        {65, u"Comercial / Financeiro - Painel Financeiro"},
+        {71, u"Comercial / Financeiro - Comissão de Contatos"},
+        {88, u"Comercial / Financeiro - Visualiza comissão de todos os contatos"},
+        {89, u"Comercial / Financeiro - Alterar Contratos"},
+        {15, u"Comercial / Financeiro - Visualizar Contratos de Todos"},
+        {91, u"Comercial / Financeiro - Vendas Consolidadas"},
+        {93, u"Comercial / Financeiro - Alterar Cidades"},
+        {58, u"Financeiro - Alterar Contas"},
+        {59, u"Financeiro - Visualizar Todas as Contas"},
+        {61, u"Financeiro - Alterar Categorias"},
+        {82, u"Financeiro - Lançamentos"},
+        {16, u"Financeiro - Alterar Lançamentos"},
+        {83, u"Financeiro - Alterar Liquidação do Lançamento"},
+        {84, u"Financeiro - Alterar Vencimento e Valores do Lançamento"},
+        {18, u"Financeiro - Excluir Lançamentos"},
+        {81, u"Financeiro - Notas Fiscais"},
+        {80, u"Financeiro - Recibos"},
+        {68, u"Financeiro - Vendas Resumidas"},
+        {69, u"Financeiro - Vendas Detalhadas"},
+        {70, u"Financeiro - Clientes de Maior Valor"},
+        {72, u"Financeiro - Comissão de Gerentes"},
+        {73, u"Financeiro - Comissão de Representantes"},
+        {74, u"Financeiro - Comissão de Agências"},
+        {75, u"Financeiro - Extrato de Conta"},
+        {76, u"Financeiro - Fechamento Mensal"},
+        {77, u"Financeiro - Sintética por Categoria"},
+        {78, u"Financeiro - Fluxo de Caixa"},
+        {56, u"Financeiro - Fechar Caixa"},
+        {57, u"Financeiro - Reabrir Caixa"},
+        {79, u"Financeiro - Demonstrativo Resultado"},
+        {85, u"Financeiro - Lançamentos por Centros de Custo"},
+        {55, u"Financeiro - Configuração"},
+        {24, u"Musical - Cadastro de Músicas"},
+        {86, u"Musical - Cópia da Programação"},
+        {33, u"Ouvintes - Alterar Praças"},
+        {35, u"Ouvintes - Alterar Zonas"},
+        {27, u"Ouvintes - Alterar Cidades"},
+        {25, u"Ouvintes - Cadastro de Bairros"},
+        {26, u"Ouvintes - Cadastro de Banidos"},
+        {28, u"Ouvintes - Cadastro de Enquetes"},
+        {29, u"Ouvintes - Cadastro de Estoque de Prêmios"},
+        {31, u"Ouvintes - Cadastro de Músicas"},
+        {32, u"Ouvintes - Cadastro de Ouvintes"},
+        {34, u"Ouvintes - Cadastro de Promoções"},
+        {36, u"Ouvintes - Realizar Atendimento"},
+        {37, u"Ouvintes - Sortear"},
+        {38, u"Ouvintes - Sorteios Realizados"},
+        {39, u"Ouvintes - Participações Por Atendente"},
+        {40, u"Ouvintes - Participações Por Bairro"},
+        {41, u"Ouvintes - Participações Por Cidade"},
+        {42, u"Ouvintes - Participações Por Hora/Dia/Mês/Ouvinte"},
+        {43, u"Ouvintes - Pedido Musical Por Música"},
+        {44, u"Ouvintes - Pedido Musical Por Gravadora"},
+        {45, u"Ouvintes - Pedido Musical Por Mês"},
+        {46, u"Ouvintes - Pedido Musical Por Música Rejeitada"},
+        {47, u"Ouvintes - Aniversariantes"},
+        {48, u"Ouvintes - Premiados"},
+        {49, u"Ouvintes - Perfil dos Ouvintes"},
+        {50, u"Ouvintes - Resultado de Enquetes"},
+        {14, u"Ouvintes - Consulta de Pessoas"},
+        {51, u"Ouvintes - Enviar E-mail Geral"},
+        {52, u"Ouvintes - Configuração"},
+        {62, u"Ouvintes - Excluir ouvintes do próximo sorteio"},
+        {30, u"Ouvintes / Locutor - Alterar Fichas do Locutor"},
+        {13, u"Locutor - Consulta de Pessoas"},
+        {54, u"Locutor - Visualizar Programação Comercial"},
+        {90, u"Jornalismo - Revisar Textos"},
+};
+
+} // namespace
+
+std::span<const TDireitoCatalogo> CatalogoDireitos()
+{
+    return kCatalogoDireitos;
+}
+
+bool DireitoNoCatalogo(int codigo)
+{
+    return std::any_of(std::begin(kCatalogoDireitos), std::end(kCatalogoDireitos),
+                       [codigo](const TDireitoCatalogo &d) { return d.codigo == codigo; });
+}

@@ -1,0 +1,98 @@
+#include "FloatDock.h"
+
+#include "base/Exceptions.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+QHash<QString, const QMetaObject *> &framesFlutuantes()
+{
+    static QHash<QString, const QMetaObject *> h;
+    return h;
+}
+
+// The windows still open when the application ends are freed with it.
+QList<QPointer<TFormFloatDock>> &janelasFlutuantes()
+{
+    static QList<QPointer<TFormFloatDock>> lista;
+    return lista;
+}
+
+} // namespace
+
+TFormFloatDock::TFormFloatDock(QWidget *owner) : TFormBase(owner)
+{
+    setObjectName(QStringLiteral("TFormFloatDock"));
+    setWindowFlags(Qt::Window);
+    setModal(false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    resize(480, 560);
+}
+
+TFormFloatDock *TFormFloatDock::Criar()
+{
+    auto *janela = new TFormFloatDock(nullptr);
+    janela->SetDestruirAoFechar(true);
+    janelasFlutuantes().removeAll(nullptr);
+    janelasFlutuantes().append(janela);
+    static const bool ligado = [] {
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
+            const auto janelas = janelasFlutuantes();
+            for (const QPointer<TFormFloatDock> &j : janelas)
+                delete j.data();
+            janelasFlutuantes().clear();
+        });
+        return true;
+    }();
+    Q_UNUSED(ligado);
+    return janela;
+}
+
+void TFormFloatDock::RegistrarFrame(const QMetaObject &frameClass)
+{
+    framesFlutuantes().insert(QString::fromLatin1(frameClass.className()), &frameClass);
+}
+
+void TFormFloatDock::RemoverFrames()
+{
+    framesFlutuantes().clear();
+}
+
+void TFormFloatDock::AbrirFichas()
+{
+    abrir(QStringLiteral("Fichas"), "TFrameFichaLocutorCon");
+}
+
+void TFormFloatDock::AbrirJornalismo()
+{
+    abrir(QStringLiteral("Jornalismo"), "TFrameJornalismoCon");
+}
+
+void TFormFloatDock::AbrirMensagens()
+{
+    abrir(QStringLiteral("Mensagens"), "TFrameMensagemOuvinteCon");
+}
+
+void TFormFloatDock::abrir(const QString &caption, const char *frameClass)
+{
+    const QMetaObject *cls = framesFlutuantes().value(QString::fromLatin1(frameClass));
+    if (!cls)
+        throw EError(QStringLiteral("Classe não registrada: ") + QString::fromLatin1(frameClass));
+    QObject *obj = cls->newInstance(Q_ARG(QWidget *, this));
+    auto *frame = qobject_cast<QWidget *>(obj);
+    if (!frame) {
+        delete obj;
+        throw EError(QStringLiteral("Classe de formulário inválida: ") + QString::fromLatin1(frameClass));
+    }
+    setWindowTitle(caption);
+    delete m_frame;
+    m_frame = frame;
+    layout()->addWidget(frame);
+    frame->show();
+    show();
+}

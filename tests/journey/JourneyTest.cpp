@@ -1,0 +1,509 @@
+// A new station administrator's first day, through the program's own start-up: orbenta-server
+// is initialised and served as its own process on a loopback port, and the program starts as
+// main starts it (TPrograma: module switch, set-up, login form, module check, main window).
+// Nothing is registered or prepared here that the program does not do itself; the test only
+// types and clicks. The administrator creates a company, a user with a password and a group
+// with rights in the new company holding that user, and sets the company's mail server on the
+// "E-mail" page of "Configuração". The new user is then refused by the admin module and works
+// in the commercial module with exactly what the group allows, the server refusing the rest.
+// Each step's window is saved as <build>/screenshots/journey/NN-step.png.
+
+#include "app/LoginForms.h"
+#include "app/Programa.h"
+#include "app/SessionDialogs.h"
+
+#include "admin/ConfigGeral.h"
+#include "admin/EmpresaMan.h"
+#include "admin/GrupoUsuarioMan.h"
+#include "admin/PrincAdmin.h"
+#include "admin/UsuarioMan.h"
+#include "core/Autenticacao.h"
+#include "core/CustomDM.h"
+#include "core/ParamManager.h"
+#include "core/ParamStores.h"
+#include "data/QueryDataSet.h"
+#include "ui/consulta/BaseConsultaCadastro.h"
+#include "ui/grid/GridModel.h"
+#include "ui/grid/GridView.h"
+#include "ui/mail/EmailUsuario.h"
+#include "ui/mail/FrameConfigEmail.h"
+#include "ui/main/BaseMain.h"
+
+#include "base/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+
+namespace {
+
+const QString SenhaAdmin = QStringLiteral("pr1meiro-dia");
+const QString SenhaMaria = QStringLiteral("m4ria-comercial");
+const QString Empresa = QStringLiteral("Rádio Nova FM");
+
+// orbenta-server as the README runs it: init with the administrator's password file, then
+// serve on a free loopback port.
+class TServidorJornada
+{
+public:
+    QTemporaryDir dir;
+    QProcess serve;
+    quint16 porta = 0;
+
+    bool iniciar(QString &saida)
+    {
+        const QString exe = QStringLiteral(ORBENTA_SERVER_EXE);
+        const QString banco = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("orbenta.db"));
+        const QString arquivoSenha = dir.filePath(QStringLiteral("senha"));
+        QFile f(arquivoSenha);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        f.write(SenhaAdmin.toUtf8() + '\n');
+        f.close();
+        QProcess init;
+        init.start(exe, {QStringLiteral("init"), QStringLiteral("--database"), banco, QStringLiteral("--admin-password-file"),
+                         arquivoSenha});
+        if (!init.waitForFinished(60'000) || init.exitCode() != 0) {
+            saida = QString::fromUtf8(init.readAllStandardError());
+            return false;
+        }
+        serve.setProcessChannelMode(QProcess::MergedChannels);
+        serve.start(exe, {QStringLiteral("serve"), QStringLiteral("--database"), banco, QStringLiteral("--listen"),
+                          QStringLiteral("127.0.0.1:0")});
+        if (!serve.waitForStarted())
+            return false;
+        static const QRegularExpression linhaPorta(QStringLiteral("on 127\\.0\\.0\\.1:(\\d+)"));
+        QRegularExpressionMatch m;
+        for (int i = 0; i < 150 && !(m = linhaPorta.match(saida)).hasMatch(); ++i) {
+            serve.waitForReadyRead(200);
+            saida += QString::fromUtf8(serve.readAll());
+        }
+        porta = m.hasMatch() ? quint16(m.captured(1).toUInt()) : 0;
+        return porta != 0;
+    }
+    ~TServidorJornada()
+    {
+        if (serve.state() != QProcess::NotRunning) {
+            ::kill(pid_t(serve.processId()), SIGTERM);
+            if (!serve.waitForFinished(10'000))
+                serve.kill();
+        }
+    }
+};
+
+// The desktop keyring of the test machine: an empty one that answers.
+struct TChaveiroJornada : ISecretStore
+{
+    QMap<QString, QString> segredos;
+    std::optional<QString> ReadSecret(const QString &key) override
+    {
+        return segredos.contains(key) ? std::optional<QString>(segredos.value(key)) : std::nullopt;
+    }
+    bool WriteSecret(const QString &key, const QString &value) override
+    {
+        segredos.insert(key, value);
+        return true;
+    }
+    void DeleteSecret(const QString &key) override { segredos.remove(key); }
+};
+
+bool processarAte(const std::function<bool()> &condicao, int ms = 15'000)
+{
+    QDeadlineTimer prazo(ms);
+    while (!condicao()) {
+        if (prazo.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+int passo = 0;
+
+void salvarTela(QWidget &w, const QString &nome)
+{
+    QCoreApplication::processEvents();
+    const QImage imagem = w.grab().toImage();
+    ASSERT_FALSE(imagem.isNull());
+    const QString pasta = QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/journey");
+    QDir().mkpath(pasta);
+    EXPECT_TRUE(imagem.save(pasta + QStringLiteral("/%1-%2.png").arg(++passo, 2, 10, QChar(u'0')).arg(nome)));
+}
+
+void digitar(QLineEdit *edit, const QString &texto)
+{
+    edit->setFocus();
+    edit->setText(texto);
+    emit edit->textEdited(texto);
+    emit edit->editingFinished();
+}
+
+// The person at the keyboard: types the credentials into the login form (once per start; a
+// form shown again after a refusal is closed), answers the first-start questions (her e-mail,
+// the offered password change, declined) and reads every message box.
+struct TOperador
+{
+    QString usuario, senha, email;
+    int loginsPreenchidos = 0;
+    int trocasSenhaRecusadas = 0;
+    QStringList mensagens;
+    QString telaLogin;
+    QTimer timer;
+
+    TOperador()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] { agir(); });
+        timer.start(10);
+    }
+
+    void novoInicio(const QString &u, const QString &s, const QString &e = {})
+    {
+        usuario = u;
+        senha = s;
+        email = e;
+        loginsPreenchidos = 0;
+        mensagens.clear();
+    }
+
+    void agir()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal->property("jornadaVisto").toBool())
+            return;
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            modal->setProperty("jornadaVisto", true);
+            mensagens << box->text();
+            box->accept();
+        } else if (auto *login = qobject_cast<TFormLogin *>(modal)) {
+            modal->setProperty("jornadaVisto", true);
+            if (loginsPreenchidos++ > 0) {
+                login->reject();
+                return;
+            }
+            login->EditUsuario->setText(usuario);
+            login->EditSenha->setText(senha);
+            if (telaLogin.isEmpty()) {
+                telaLogin = QStringLiteral("login-") + usuario;
+                salvarTela(*login, telaLogin);
+            }
+            login->ButtonOK->click();
+        } else if (auto *prompt = qobject_cast<TFormInputEmailUsuario *>(modal)) {
+            modal->setProperty("jornadaVisto", true);
+            prompt->Edit->setText(email);
+            prompt->ButtonOK->click();
+        } else if (auto *troca = qobject_cast<TFormTrocarSenha *>(modal)) {
+            modal->setProperty("jornadaVisto", true);
+            ++trocasSenhaRecusadas;
+            troca->ButtonCancelar->click();
+        }
+    }
+};
+
+// Opens a modal window with `abrir` and works it with `agir` once it shows; `agir` must close
+// it (a window it left open is cancelled, so a failed step cannot hold the test).
+void comModal(const std::function<void()> &abrir, const std::function<void(QWidget *)> &agir)
+{
+    QWidget *anterior = QApplication::activeModalWidget();
+    bool feito = false;
+    QTimer espera;
+    QObject::connect(&espera, &QTimer::timeout, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (feito || !w || w == anterior || !w->isVisible())
+            return;
+        feito = true;
+        espera.stop();
+        agir(w);
+        if (w->isVisible())
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->reject();
+    });
+    espera.start(10);
+    abrir();
+    EXPECT_TRUE(feito) << "the window did not open";
+}
+
+// The screen docked in the main window's current tab.
+template <class T>
+T *telaAtual(TBaseMainForm &janela)
+{
+    QWidget *aba = janela.PageControl->currentWidget();
+    return aba ? aba->findChild<T *>() : nullptr;
+}
+
+QStringList nomesEmpresas(const TBaseMainForm &janela)
+{
+    QStringList nomes;
+    for (QAction *a : janela.AcoesEmpresas())
+        nomes << a->text();
+    return nomes;
+}
+
+void marcarDireitos(TFormGrupoUsuarioMan &form, const QList<int> &codigos)
+{
+    for (int i = 0; i < form.ListaDireitos->count(); ++i)
+        if (codigos.contains(form.ListaDireitos->item(i)->data(Qt::UserRole).toInt()))
+            form.ListaDireitos->item(i)->setCheckState(Qt::Checked);
+}
+
+int indiceDe(QComboBox *combo, const QString &texto)
+{
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i) == texto || combo->itemData(i).toString() == texto)
+            return i;
+    return -1;
+}
+
+// What the server answers when the session reads a provider.
+QString leituraRecusada(const QString &provider)
+{
+    TQueryDataSet ds;
+    ds.SetProviderName(provider);
+    ds.SetProvider(TCustomDM::DefaultProvider());
+    try {
+        ds.Open();
+    } catch (const EError &e) {
+        return e.message();
+    }
+    return {};
+}
+
+TModulo modulo(const char *chave)
+{
+    return *TStartup::ModuloDosArgumentos(2, std::array<char *, 2>{const_cast<char *>("orbenta"), const_cast<char *>(chave)}.data());
+}
+
+} // namespace
+
+TEST(Journey, AdministratorSetsUpAStationThroughTheProgramAndTheNewUserGetsOnlyHerRights)
+{
+    TServidorJornada servidor;
+    QString saida;
+    ASSERT_TRUE(servidor.iniciar(saida)) << saida.toStdString();
+    QTemporaryDir config;
+    const QString ini = config.filePath(QStringLiteral("ClientConnection.ini"));
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[Servidor0]\r\nEndereco=127.0.0.1\r\nPortaTCP=%1\r\n").arg(servidor.porta).toUtf8());
+    }
+    // The user's settings folder of this machine.
+    GetParamManager().SetAppDataRoot(config.path(), QStringLiteral("orbenta"));
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    TOperador operador;
+
+    // 1. The administrator starts "orbenta -admin" and logs in.
+    {
+        TPrograma programa(*app);
+        // The program speaks Portuguese on a machine whose locale is C.
+        EXPECT_EQ(QLocale().name(), QStringLiteral("pt_BR"));
+        EXPECT_EQ(QLocale().toString(QDate(2026, 12, 17), QLocale::ShortFormat), QStringLiteral("17/12/2026"));
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+        programa.Startup().SetIniPath(ini);
+        programa.Startup().SetSecretStore(std::make_shared<TChaveiroJornada>());
+        operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("admin@radionova.com.br"));
+        ASSERT_TRUE(programa.Iniciar(modulo("-admin"))) << operador.mensagens.join(u'|').toStdString();
+        auto *janela = qobject_cast<TFormPrincAdmin *>(programa.Startup().MainWindow());
+        ASSERT_NE(janela, nullptr);
+        // The first start offers the password change; the administrator declines it for now.
+        ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
+        salvarTela(*janela, QStringLiteral("admin"));
+        const QStringList empresasIniciais = nomesEmpresas(*janela);
+        ASSERT_EQ(empresasIniciais.size(), 1);
+
+        // 2. A company, through "Cadastros" > "Empresas" > "Novo".
+        janela->ActionEmpresas->trigger();
+        auto *empresas = telaAtual<TFormBaseConsultaCadastro>(*janela);
+        ASSERT_NE(empresas, nullptr);
+        comModal([&] { empresas->ActionNovo->trigger(); },
+                 [&](QWidget *w) {
+                     auto *form = qobject_cast<TFormEmpresaMan *>(w);
+                     ASSERT_NE(form, nullptr);
+                     digitar(form->EditNome, Empresa);
+                     digitar(form->EditPraca, QStringLiteral("Curitiba"));
+                     salvarTela(*form, QStringLiteral("empresa"));
+                     form->ButtonOk->click();
+                 });
+        ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+        // The company switch lists the new company at once, without a restart.
+        ASSERT_TRUE(processarAte([&] { return nomesEmpresas(*janela).contains(Empresa); }))
+            << nomesEmpresas(*janela).join(u'|').toStdString();
+        salvarTela(*empresas, QStringLiteral("empresas"));
+        // The grid's headers are the fields' labels.
+        QStringList cabecalhos;
+        for (int i = 0; i < empresas->Grid->Model().columnCount(); ++i)
+            if (!empresas->Grid->Header()->isSectionHidden(i))
+                cabecalhos << empresas->Grid->Model().headerData(i, Qt::Horizontal).toString();
+        EXPECT_TRUE(cabecalhos.contains(QStringLiteral("Logo"))) << cabecalhos.join(u'|').toStdString();
+        EXPECT_TRUE(cabecalhos.contains(QStringLiteral("Praça"))) << cabecalhos.join(u'|').toStdString();
+        EXPECT_FALSE(cabecalhos.contains(QStringLiteral("LOGO")));
+
+        // 3. The company's mail server on the "E-mail" page of "Configuração".
+        comModal([&] { janela->ActionConfig->trigger(); },
+                 [&](QWidget *w) {
+                     auto *dialogo = qobject_cast<TFormConfigGeral *>(w);
+                     ASSERT_NE(dialogo, nullptr);
+                     QTabBar *abas = dialogo->PageControl->tabBar();
+                     ASSERT_TRUE(abas->isVisible());
+                     int email = -1;
+                     for (int i = 0; i < abas->count(); ++i)
+                         if (abas->tabText(i) == QStringLiteral("E-mail"))
+                             email = i;
+                     ASSERT_GE(email, 0);
+                     abas->setCurrentIndex(email);
+                     TFrameConfigEmail *smtp = dialogo->FrameEmail;
+                     digitar(smtp->EditSMTP, QStringLiteral("smtp.radionova.com.br"));
+                     smtp->EditPorta->setValue(587);
+                     smtp->cbAut->setChecked(true);
+                     smtp->cbSSL->setChecked(true);
+                     digitar(smtp->EditNomeEnvio, QStringLiteral("Rádio Nova"));
+                     digitar(smtp->EditRemetente, QStringLiteral("comercial@radionova.com.br"));
+                     digitar(smtp->EditUsuario, QStringLiteral("comercial@radionova.com.br"));
+                     digitar(smtp->EditSenha, QStringLiteral("segredo-smtp"));
+                     digitar(dialogo->EditEmailRelatorioErro, QStringLiteral("suporte@radionova.com.br"));
+                     salvarTela(*dialogo, QStringLiteral("configuracao-email"));
+                     dialogo->ButtonOK->click();
+                 });
+        ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+        // Opened again, the dialog shows what the server stored.
+        comModal([&] { janela->ActionConfig->trigger(); },
+                 [&](QWidget *w) {
+                     auto *dialogo = qobject_cast<TFormConfigGeral *>(w);
+                     ASSERT_NE(dialogo, nullptr);
+                     EXPECT_EQ(dialogo->FrameEmail->EditSMTP->text(), QStringLiteral("smtp.radionova.com.br"));
+                     EXPECT_EQ(dialogo->FrameEmail->EditPorta->value(), 587);
+                     EXPECT_EQ(dialogo->EditEmailRelatorioErro->text(), QStringLiteral("suporte@radionova.com.br"));
+                     dialogo->ButtonCancelar->click();
+                 });
+        // 4. A user with a password, through "Usuários" > "Novo".
+        janela->ActionUsuarios->trigger();
+        auto *usuarios = telaAtual<TFormBaseConsultaCadastro>(*janela);
+        ASSERT_NE(usuarios, nullptr);
+        bool novoMostraSelecionado = false;
+        comModal([&] { usuarios->ActionNovo->trigger(); },
+                 [&](QWidget *w) {
+                     auto *form = qobject_cast<TFormUsuarioMan *>(w);
+                     ASSERT_NE(form, nullptr);
+                     if (!form->EditUsuario->text().isEmpty()) {
+                         novoMostraSelecionado = true;
+                         form->reject();
+                         return;
+                     }
+                     digitar(form->EditNomeCompleto, QStringLiteral("Maria Souza"));
+                     digitar(form->EditEmail, QStringLiteral("maria@radionova.com.br"));
+                     digitar(form->EditUsuario, QStringLiteral("maria"));
+                     form->EditSenha->setText(SenhaMaria);
+                     form->EditConfirmarSenha->setText(SenhaMaria);
+                     salvarTela(*form, QStringLiteral("usuario"));
+                     form->ButtonOk->click();
+                 });
+        // "Novo" opening on the selected user (the administrator) would overwrite him.
+        if (novoMostraSelecionado) {
+            janela->close();
+            FAIL() << "\"Novo\" of the users screen shows the selected user instead of a new one";
+        }
+        ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+
+        // 5. A group with the commercial module and one commercial right in the new company
+        // only, holding the new user: "Grupos" > "Novo".
+        janela->ActionGrupos->trigger();
+        auto *grupos = telaAtual<TFormBaseConsultaCadastro>(*janela);
+        ASSERT_NE(grupos, nullptr);
+        comModal([&] { grupos->ActionNovo->trigger(); },
+                 [&](QWidget *w) {
+                     auto *form = qobject_cast<TFormGrupoUsuarioMan *>(w);
+                     ASSERT_NE(form, nullptr);
+                     if (!form->EditNome->text().isEmpty()) {
+                         novoMostraSelecionado = true;
+                         form->reject();
+                         return;
+                     }
+                     digitar(form->EditNome, QStringLiteral("Comercial"));
+                     form->ComboEmpresa->setCurrentIndex(indiceDe(form->ComboEmpresa, Empresa));
+                     // The catalogue the program registered, in its order.
+                     ASSERT_GT(form->ListaDireitos->count(), 80);
+                     EXPECT_EQ(form->ListaDireitos->item(1)->text(), QStringLiteral("Acesso ao Orbenta Comercial"));
+                     marcarDireitos(*form, {2, 19});
+                     // The users are listed as "login - full name".
+                     form->ComboUsuario->setCurrentIndex(indiceDe(form->ComboUsuario, QStringLiteral("maria - Maria Souza")));
+                     ASSERT_GT(form->ComboUsuario->currentIndex(), 0);
+                     form->ActionIncluir->trigger();
+                     form->resize(form->sizeHint().expandedTo(form->size()));
+                     salvarTela(*form, QStringLiteral("grupo"));
+                     form->ButtonOk->click();
+                 });
+        if (novoMostraSelecionado) {
+            janela->close();
+            FAIL() << "\"Novo\" of the groups screen shows the selected group instead of a new one";
+        }
+        ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+        janela->close();
+    }
+
+    // 6. Maria has no right to the admin module: refused, and the program ends.
+    {
+        TPrograma programa(*app);
+        programa.Startup().SetIniPath(ini);
+        programa.Startup().SetSecretStore(std::make_shared<TChaveiroJornada>());
+        operador.novoInicio(QStringLiteral("maria"), SenhaMaria);
+        EXPECT_FALSE(programa.Iniciar(modulo("-admin")));
+        EXPECT_EQ(operador.mensagens, QStringList{QStringLiteral("Usuário ou senha inválidos!")});
+        EXPECT_EQ(programa.Startup().MainWindow(), nullptr);
+    }
+
+    // 7. Maria in the commercial module: the new company only, and what her group allows.
+    {
+        TPrograma programa(*app);
+        programa.Startup().SetIniPath(ini);
+        programa.Startup().SetSecretStore(std::make_shared<TChaveiroJornada>());
+        operador.novoInicio(QStringLiteral("maria"), SenhaMaria);
+        operador.telaLogin.clear();
+        ASSERT_TRUE(programa.Iniciar(modulo("-comercial"))) << operador.mensagens.join(u'|').toStdString();
+        auto *janela = qobject_cast<TBaseMainForm *>(programa.Startup().MainWindow());
+        ASSERT_NE(janela, nullptr);
+        ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 2; }));
+        EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+        EXPECT_EQ(nomesEmpresas(*janela), QStringList{Empresa});
+        EXPECT_TRUE(janela->windowTitle().endsWith(Empresa)) << janela->windowTitle().toStdString();
+        EXPECT_FALSE(janela->ActionVendasConsolidadas->isVisible());
+        EXPECT_TRUE(janela->ActionTrocarSenha->isVisible());
+        TAutenticacao *sessao = TAutenticacao::Instance();
+        ASSERT_NE(sessao, nullptr);
+        EXPECT_TRUE(sessao->VerificarAutorizacao(19));
+        EXPECT_FALSE(sessao->VerificarAutorizacao(8));
+        EXPECT_FALSE(sessao->VerificarAutorizacao(91));
+        // The server refuses what the rights refuse: the logged-in users (the admin module's
+        // right) and the groups (administrators only).
+        for (const char *provider : {"dspLogados", "DSPGruposUsuario"}) {
+            const QString recusa = leituraRecusada(QString::fromLatin1(provider));
+            EXPECT_TRUE(recusa.contains(QStringLiteral("Sem permissão"))) << provider << ": " << recusa.toStdString();
+        }
+        EXPECT_TRUE(leituraRecusada(QStringLiteral("dspEmpresas")).isEmpty());
+        janela->dxBarFerramentas->popup(janela->mapToGlobal(QPoint(0, 0)));
+        salvarTela(*janela, QStringLiteral("comercial-maria"));
+        salvarTela(*janela->dxBarFerramentas, QStringLiteral("comercial-ferramentas"));
+        janela->dxBarFerramentas->hide();
+        janela->close();
+    }
+}
