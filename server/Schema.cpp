@@ -2,6 +2,9 @@
 // number. Keys are braced GUID texts of 38 characters made by the clients; flags are "1"/"0".
 
 #include "Migrations.h"
+#include "ServerAreas.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -130,7 +133,18 @@ namespace TMigrations {
 
 const std::vector<TMigration> &all()
 {
-    static const std::vector<TMigration> list = {migration1(), migration2(), adminMigration3()};
+    // The core's migrations, then those of the registered feature areas, in version order; made
+    // again when an area was registered since the last call.
+    static std::vector<TMigration> list;
+    static std::size_t areasSeen = std::size_t(-1);
+    if (areasSeen != TServerAreas::all().size()) {
+        list = {migration1(), migration2(), adminMigration3()};
+        for (const TServerArea &area : TServerAreas::all())
+            list.insert(list.end(), area.migrations.begin(), area.migrations.end());
+        std::stable_sort(list.begin(), list.end(),
+                         [](const TMigration &a, const TMigration &b) { return a.version < b.version; });
+        areasSeen = TServerAreas::all().size();
+    }
     return list;
 }
 

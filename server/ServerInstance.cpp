@@ -3,6 +3,7 @@
 #include "ChangeRelay.h"
 #include "AdminProviders.h"
 #include "Migrations.h"
+#include "ServerAreas.h"
 #include "RemoteServices.h"
 #include "SecretBox.h"
 #include "ServerVersion.h"
@@ -37,6 +38,8 @@ TServerInstance::TServerInstance(const TDatabaseUrl &url, TServerOptions options
     m_context->setSecrets(TSecretBox::fromKeyFile(keyPath));
     registerCoreProviders(m_registry, m_context->secrets());
     registerAdminProviders(m_registry);
+    for (const TServerArea &area : TServerAreas::all())
+        area.registerProviders(m_registry);
     m_providers = std::make_unique<TProviderService>(*m_context, m_registry);
     m_login = std::make_unique<TLoginService>(*m_context);
     m_admin = std::make_unique<TAdminService>(*m_context);

@@ -3,6 +3,7 @@
 //   serve  serves the remote API until SIGTERM or SIGINT
 //   keygen, sign-client  make the station's update key and sign a client package with it
 
+#include "comercial/ComercialArea.h"
 #include "server/ClientPackage.h"
 #include "server/CommandLine.h"
 #include "server/Migrations.h"
@@ -92,6 +93,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orbenta-server"));
+    // The feature areas, before any database is migrated or served.
+    registerComercialArea();
     QTextStream out(stdout);
     QTextStream err(stderr);
     try {

@@ -7,6 +7,7 @@
 
 #include "admin/AdminModulos.h"
 #include "admin/PrincAdmin.h"
+#include "comercial/ComercialModulos.h"
 #include "comercial/ConfigComercial.h"
 #include "jornalismo/ConfigJornalismo.h"
 #include "musical/ConfigMusical.h"
@@ -108,7 +109,10 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     // Each module's configuration dialog, in its own main window.
     switch (modulo.numero) {
     case 1: RegistrarModulosMusical(); break;
-    case 2: RegistrarModulosComercial(); break;
+    case 2:
+        RegistrarModulosComercial();
+        RegistrarCadastrosComercial();
+        break;
     case 3: RegistrarModulosOuvintes(); break;
     case 4: RegistrarModulosJornalismo(); break;
     default: break;

@@ -1,5 +1,7 @@
 #include "ServerTestSupport.h"
 
+#include "comercial/ComercialArea.h"
+
 #include "../common/TestLogin.h"
 
 #include "server/Database.h"
@@ -69,6 +71,8 @@ TTestBackend::~TTestBackend()
 
 void ServerTest::SetUp()
 {
+    // As the server program does at start.
+    registerComercialArea();
     backend = std::make_unique<TTestBackend>();
     server = TServerInstance::initialised(backend->url(), AdminPassword, options());
     const auto companies = users().availableCompanies(users().findByName(QStringLiteral("admin"))->codigo, 8);

@@ -1,0 +1,388 @@
+#include "ComercialForms.h"
+
+#include "DmFormato.h"
+#include "DmLocutor.h"
+#include "DmPrograma.h"
+
+#include "core/ParamManager.h"
+#include "data/DataSetModel.h"
+#include "ui/aparencia/RepositorioDxNevra.h"
+#include "ui/forms/DataBinding.h"
+#include "ui/forms/DataSource.h"
+
+#include "base/Exceptions.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTimeEdit>
+
+namespace {
+
+QLineEdit *comercialEdit(QWidget *parent, const char *name, int largura = 280)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setMinimumWidth(largura);
+    return edit;
+}
+
+QCheckBox *comercialCheck(QWidget *parent, const QString &texto, const char *name)
+{
+    auto *check = new QCheckBox(texto, parent);
+    check->setObjectName(QString::fromLatin1(name));
+    return check;
+}
+
+template <class TForm>
+bool comercialEditar(QWidget *owner, TCustomDM *dm, bool novo)
+{
+    auto *form = new TForm(owner);
+    form->SetDataModule(dm);
+    return novo ? form->Novo(true) : form->Editar(true);
+}
+
+// The company rows of a format: "Disponível" as a check box, the company's name read only.
+class TComercialFormatoEmpresaModel : public TDataSetModel
+{
+public:
+    using TDataSetModel::TDataSetModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (disponivel(index)) {
+            if (role == Qt::CheckStateRole)
+                return TDataSetModel::data(index, Qt::EditRole).toString() == u"1" ? Qt::Checked : Qt::Unchecked;
+            if (role == Qt::DisplayRole || role == Qt::EditRole)
+                return QVariant();
+        }
+        return TDataSetModel::data(index, role);
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        Qt::ItemFlags fl = TDataSetModel::flags(index);
+        if (disponivel(index))
+            fl = (fl & ~Qt::ItemIsEditable) | Qt::ItemIsUserCheckable;
+        return fl;
+    }
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (disponivel(index) && role == Qt::CheckStateRole) {
+            const bool marcado = value.toInt() == Qt::Checked;
+            const bool ok = TDataSetModel::setData(index, marcado ? QStringLiteral("1") : QStringLiteral("0"), Qt::EditRole);
+            if (ok)
+                emit dataChanged(index, index);
+            return ok;
+        }
+        return TDataSetModel::setData(index, value, role);
+    }
+
+private:
+    bool disponivel(const QModelIndex &index) const
+    {
+        return headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString() == QStringLiteral("Disponível");
+    }
+};
+
+} // namespace
+
+// ---- programs ----
+
+TFormProgramasMan::TFormProgramasMan(QWidget *owner, bool destruirAoFechar) : TFormBaseEditDx(owner, destruirAoFechar)
+{
+    setObjectName(QStringLiteral("TFormProgramasMan"));
+    setWindowTitle(QStringLiteral("Programa"));
+    EditNome = comercialEdit(cxTabSheetDetalhes, "EditNome");
+    EditHoraInicio = new QTimeEdit(cxTabSheetDetalhes);
+    EditHoraInicio->setObjectName(QStringLiteral("EditHoraInicio"));
+    EditHoraFim = new QTimeEdit(cxTabSheetDetalhes);
+    EditHoraFim->setObjectName(QStringLiteral("EditHoraFim"));
+    EditAbreviacaoSagax = comercialEdit(cxTabSheetDetalhes, "EditAbreviacaoSagax", 120);
+    CheckRotativo = comercialCheck(cxTabSheetDetalhes, QStringLiteral("Rotativo"), "CheckRotativo");
+    GroupDiasSemana = new QGroupBox(QStringLiteral("Semana"), cxTabSheetDetalhes);
+    GroupDiasSemana->setObjectName(QStringLiteral("GroupDiasSemana"));
+    auto *dias = new QGridLayout(GroupDiasSemana);
+    const QStringList nomes = {QStringLiteral("Dom"), QStringLiteral("Seg"), QStringLiteral("Ter"), QStringLiteral("Qua"),
+                               QStringLiteral("Qui"), QStringLiteral("Sex"), QStringLiteral("Sáb")};
+    for (int i = 0; i < 7; ++i) {
+        CheckDias[std::size_t(i)] = comercialCheck(GroupDiasSemana, nomes[i], "CheckDia");
+        CheckDias[std::size_t(i)]->setObjectName(QStringLiteral("CheckDia%1").arg(i));
+        dias->addWidget(CheckDias[std::size_t(i)], 0, i);
+        connect(CheckDias[std::size_t(i)], &QCheckBox::clicked, this, &TFormProgramasMan::gravarDias);
+    }
+    CheckAtivo = comercialCheck(cxTabSheetDetalhes, QStringLiteral("Ativo"), "CheckAtivo");
+    LayoutDetalhes->addRow(QStringLiteral("Nome:"), EditNome);
+    LayoutDetalhes->addRow(QStringLiteral("Hora Início:"), EditHoraInicio);
+    LayoutDetalhes->addRow(QStringLiteral("Hora Fim:"), EditHoraFim);
+    LayoutDetalhes->addRow(QStringLiteral("Abreviação Sagax:"), EditAbreviacaoSagax);
+    LayoutDetalhes->addRow(CheckRotativo);
+    LayoutDetalhes->addRow(GroupDiasSemana);
+    LayoutDetalhes->addRow(CheckAtivo);
+    // Only with the Sagax playout system, which this build does not integrate.
+    LayoutDetalhes->setRowVisible(EditAbreviacaoSagax, false);
+    resize(480, 340);
+}
+
+void TFormProgramasMan::SetDataModule(TCustomDM *value)
+{
+    TFormBaseEditDx::SetDataModule(value);
+    new TEditBinding(EditNome, DataSource, QStringLiteral("DESCRICAO"));
+    new TTimeBinding(EditHoraInicio, DataSource, QStringLiteral("HORA_INICIO"));
+    new TTimeBinding(EditHoraFim, DataSource, QStringLiteral("HORA_FIM"));
+    for (QTimeEdit *hora : {EditHoraInicio, EditHoraFim})
+        hora->setDisplayFormat(QStringLiteral("HH:mm"));
+    new TEditBinding(EditAbreviacaoSagax, DataSource, QStringLiteral("SAGAX_ABREVIACAO"));
+    new TCheckBinding(CheckRotativo, DataSource, QStringLiteral("ROTATIVO"));
+    new TCheckBinding(CheckAtivo, DataSource, QStringLiteral("ATIVO"));
+}
+
+void TFormProgramasMan::FormShow()
+{
+    TFormBaseEditDx::FormShow();
+    const TParamManager &params = GetParamManager();
+    const bool semBreaks = params.HasParam(QStringLiteral("ProgramacaoComercialSemBreaks"))
+                           && params.GetParamValue(QStringLiteral("ProgramacaoComercialSemBreaks")).toBool();
+    CheckRotativo->setVisible(semBreaks);
+    mostrarDias();
+    for (QCheckBox *dia : CheckDias)
+        dia->setEnabled(!SomenteLeitura());
+}
+
+void TFormProgramasMan::mostrarDias()
+{
+    if (!DataSet() || !DataSet()->Active())
+        return;
+    const QString dias = DataSet()->FieldByName(QStringLiteral("DIAS_SEMANA")).AsString();
+    for (int i = 0; i < 7; ++i)
+        CheckDias[std::size_t(i)]->setChecked(i < dias.size() && dias.at(i) == u'1');
+}
+
+void TFormProgramasMan::gravarDias()
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active())
+        return;
+    QString dias;
+    for (QCheckBox *dia : CheckDias)
+        dias += dia->isChecked() ? u'1' : u'0';
+    if (ds->State() != TDataSetState::dsEdit && ds->State() != TDataSetState::dsInsert)
+        ds->Edit();
+    ds->FieldByName(QStringLiteral("DIAS_SEMANA")).SetAsString(dias);
+}
+
+TFormProgramasCon::TFormProgramasCon(QWidget *parent) : TFormBaseConsultaCadastro(parent)
+{
+    setObjectName(QStringLiteral("TFormProgramasCon"));
+    setWindowTitle(QStringLiteral("Programas"));
+    m_dm = new TDmPrograma(this);
+    // The weekdays column shows the days by their initials.
+    m_dm->cdsProgramas->FieldByName(QStringLiteral("DIAS_SEMANA")).OnGetText = [](const TField &f) {
+        static const char letras[] = "DSTQQSS";
+        const QString dias = f.AsString();
+        QString texto;
+        for (int i = 0; i < 7; ++i)
+            texto += i < dias.size() && dias.at(i) == u'1' ? QChar::fromLatin1(letras[i]) : u'-';
+        return texto;
+    };
+    Editor = this;
+    PesquisarOnShow = true;
+    SetDataSet(m_dm->cdsProgramas);
+}
+
+bool TFormProgramasCon::Novo(TQueryDataSet &)
+{
+    return comercialEditar<TFormProgramasMan>(this, m_dm, true);
+}
+
+bool TFormProgramasCon::Editar(TQueryDataSet &)
+{
+    return comercialEditar<TFormProgramasMan>(this, m_dm, false);
+}
+
+// ---- formats ----
+
+TFormFormatoMan::TFormFormatoMan(QWidget *owner, bool destruirAoFechar) : TFormBaseEditDx(owner, destruirAoFechar)
+{
+    setObjectName(QStringLiteral("TFormFormatoMan"));
+    setWindowTitle(QStringLiteral("Formato"));
+    EditDescricao = comercialEdit(cxTabSheetDetalhes, "EditDescricao");
+    EditTempo = comercialEdit(cxTabSheetDetalhes, "EditTempo", 100);
+    EditTempo->setPlaceholderText(QStringLiteral("hh:mm:ss"));
+    CheckAoVivo = comercialCheck(cxTabSheetDetalhes, QStringLiteral("Ao Vivo"), "CheckAoVivo");
+    CheckAtivo = comercialCheck(cxTabSheetDetalhes, QStringLiteral("Ativo"), "CheckAtivo");
+    GridEmpresas = new QTableView(cxTabSheetDetalhes);
+    GridEmpresas->setObjectName(QStringLiteral("GridEmpresas"));
+    GridEmpresas->verticalHeader()->hide();
+    GridEmpresas->setMinimumHeight(120);
+    LayoutDetalhes->addRow(QStringLiteral("Descrição:"), EditDescricao);
+    LayoutDetalhes->addRow(QStringLiteral("Tempo:"), EditTempo);
+    LayoutDetalhes->addRow(CheckAoVivo);
+    LayoutDetalhes->addRow(CheckAtivo);
+    LayoutDetalhes->addRow(new QLabel(QStringLiteral("Disponível em:"), cxTabSheetDetalhes));
+    LayoutDetalhes->addRow(GridEmpresas);
+    resize(480, 420);
+}
+
+TDMFormato *TFormFormatoMan::dm() const
+{
+    return qobject_cast<TDMFormato *>(DataModule());
+}
+
+void TFormFormatoMan::SetDataModule(TCustomDM *value)
+{
+    TFormBaseEditDx::SetDataModule(value);
+    new TEditBinding(EditDescricao, DataSource, QStringLiteral("DESCRICAO"));
+    new TEditBinding(EditTempo, DataSource, QStringLiteral("TEMPO"));
+    new TCheckBinding(CheckAoVivo, DataSource, QStringLiteral("AO_VIVO"));
+    new TCheckBinding(CheckAtivo, DataSource, QStringLiteral("ATIVO"));
+    if (TDMFormato *formato = dm()) {
+        m_modeloEmpresas = new TComercialFormatoEmpresaModel(formato->cdsFormatoEmpresa, GridEmpresas);
+        GridEmpresas->setModel(m_modeloEmpresas);
+        GridEmpresas->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    }
+}
+
+void TFormFormatoMan::FormShow()
+{
+    TFormBaseEditDx::FormShow();
+    TDMFormato *formato = dm();
+    if (!formato)
+        return;
+    // A new format already has its company row; an existing one fetches its rows now.
+    if (formato->cdsFormato->State() != TDataSetState::dsInsert)
+        formato->CarregarEmpresas(formato->cdsFormato->FieldByName(QStringLiteral("ID")).AsString());
+    GridEmpresas->setEnabled(!SomenteLeitura());
+}
+
+TFormFormatoCon::TFormFormatoCon(QWidget *parent) : TFormBaseConsultaCadastro(parent)
+{
+    setObjectName(QStringLiteral("TFormFormatoCon"));
+    setWindowTitle(QStringLiteral("Formatos"));
+    m_dm = new TDMFormato(this);
+    Editor = this;
+    PesquisarOnShow = true;
+    SetDataSet(m_dm->cdsFormato);
+}
+
+bool TFormFormatoCon::Novo(TQueryDataSet &)
+{
+    return comercialEditar<TFormFormatoMan>(this, m_dm, true);
+}
+
+bool TFormFormatoCon::Editar(TQueryDataSet &)
+{
+    return comercialEditar<TFormFormatoMan>(this, m_dm, false);
+}
+
+// ---- cities ----
+
+TFormCidadeComercialMan::TFormCidadeComercialMan(QWidget *owner, bool destruirAoFechar)
+    : TFormBaseEditDx(owner, destruirAoFechar)
+{
+    setObjectName(QStringLiteral("TFormCidadeComercialMan"));
+    setWindowTitle(QStringLiteral("Cadastro de Cidade"));
+    EditNome = comercialEdit(cxTabSheetDetalhes, "EditNome");
+    ComboUF = new QComboBox(cxTabSheetDetalhes);
+    ComboUF->setObjectName(QStringLiteral("ComboUF"));
+    GetRepositorioDxNevra().Aplicar(QStringLiteral("cxEditRepositoryComboBoxItemUF"), *ComboUF);
+    ComboUF->setEditable(true);
+    ComboUF->setInsertPolicy(QComboBox::NoInsert);
+    EditPais = comercialEdit(cxTabSheetDetalhes, "EditPais", 160);
+    EditCodigoIBGE = comercialEdit(cxTabSheetDetalhes, "EditCodigoIBGE", 100);
+    EditCodigoSIAFI = comercialEdit(cxTabSheetDetalhes, "EditCodigoSIAFI", 100);
+    LayoutDetalhes->addRow(QStringLiteral("Nome:"), EditNome);
+    LayoutDetalhes->addRow(QStringLiteral("UF:"), ComboUF);
+    LayoutDetalhes->addRow(QStringLiteral("País:"), EditPais);
+    LayoutDetalhes->addRow(QStringLiteral("Código IBGE:"), EditCodigoIBGE);
+    LayoutDetalhes->addRow(QStringLiteral("Código SIAFI:"), EditCodigoSIAFI);
+    setFixedSize(440, 300);
+}
+
+void TFormCidadeComercialMan::SetDataModule(TCustomDM *value)
+{
+    TFormBaseEditDx::SetDataModule(value);
+    new TEditBinding(EditNome, DataSource, QStringLiteral("CIDADE"));
+    new TEditBinding(ComboUF->lineEdit(), DataSource, QStringLiteral("UF"));
+    // A state picked from the list is written at once: the edit binding hears typing only.
+    connect(ComboUF, &QComboBox::activated, this, [this](int index) {
+        TDataSet *ds = DataSet();
+        if (!ds || !ds->Active() || SomenteLeitura() || index < 0)
+            return;
+        const QVariant valor = ComboUF->itemData(index);
+        if (ds->State() != TDataSetState::dsEdit && ds->State() != TDataSetState::dsInsert)
+            ds->Edit();
+        ds->FieldByName(QStringLiteral("UF")).SetAsString(valor.isValid() ? valor.toString() : ComboUF->itemText(index));
+    });
+    new TEditBinding(EditPais, DataSource, QStringLiteral("PAIS"));
+    new TEditBinding(EditCodigoIBGE, DataSource, QStringLiteral("CODIGO_IBGE"));
+    new TEditBinding(EditCodigoSIAFI, DataSource, QStringLiteral("CODIGO_SIAFI"));
+}
+
+void TFormCidadeComercialMan::InicializarNovo()
+{
+    TFormBaseEditDx::InicializarNovo();
+    // The editors of the fields a new city leaves empty still held the previous row's values.
+    DataSource->ReloadAll();
+}
+
+// ---- announcers ----
+
+TFormLocutorMan::TFormLocutorMan(QWidget *owner, bool destruirAoFechar) : TFormBaseEditDx(owner, destruirAoFechar)
+{
+    setObjectName(QStringLiteral("TFormLocutorMan"));
+    setWindowTitle(QStringLiteral("Locutor"));
+    EditNome = comercialEdit(cxTabSheetDetalhes, "EditNome");
+    ComboSexo = new QComboBox(cxTabSheetDetalhes);
+    ComboSexo->setObjectName(QStringLiteral("ComboSexo"));
+    CheckIgnorarChoque = comercialCheck(cxTabSheetDetalhes, QStringLiteral("Ignorar &Choque"), "CheckIgnorarChoque");
+    CheckAtivo = comercialCheck(cxTabSheetDetalhes, QStringLiteral("&Ativo"), "CheckAtivo");
+    LayoutDetalhes->addRow(QStringLiteral("Nome:"), EditNome);
+    LayoutDetalhes->addRow(QStringLiteral("Sexo:"), ComboSexo);
+    LayoutDetalhes->addRow(CheckIgnorarChoque);
+    LayoutDetalhes->addRow(CheckAtivo);
+    resize(420, 260);
+}
+
+void TFormLocutorMan::SetDataModule(TCustomDM *value)
+{
+    TFormBaseEditDx::SetDataModule(value);
+    new TEditBinding(EditNome, DataSource, QStringLiteral("LOCUTOR"));
+    new TImageComboBinding(ComboSexo, DataSource, QStringLiteral("SEXO"),
+                           {{QStringLiteral("M"), QStringLiteral("Masculino"), QString()},
+                            {QStringLiteral("F"), QStringLiteral("Feminino"), QString()}});
+    new TCheckBinding(CheckIgnorarChoque, DataSource, QStringLiteral("IGNORARCHOQUE"));
+    new TCheckBinding(CheckAtivo, DataSource, QStringLiteral("ATIVO"));
+}
+
+TFormLocutorCon::TFormLocutorCon(QWidget *parent) : TFormBaseConsultaCadastro(parent)
+{
+    setObjectName(QStringLiteral("TFormLocutorCon"));
+    setWindowTitle(QStringLiteral("Locutores"));
+    m_dm = new TDmLocutor(this);
+    Editor = this;
+    PesquisarOnShow = true;
+    SetDataSet(m_dm->cdsLocutores);
+}
+
+bool TFormLocutorCon::Novo(TQueryDataSet &)
+{
+    return comercialEditar<TFormLocutorMan>(this, m_dm, true);
+}
+
+bool TFormLocutorCon::Editar(TQueryDataSet &)
+{
+    return comercialEditar<TFormLocutorMan>(this, m_dm, false);
+}
+
+void TFormLocutorMan::InicializarNovo()
+{
+    TFormBaseEditDx::InicializarNovo();
+    // The sex of a new announcer is empty, not the previous row's.
+    DataSource->ReloadAll();
+}

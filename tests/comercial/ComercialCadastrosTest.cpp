@@ -1,0 +1,400 @@
+// The commercial registers through their data modules and screens against the in-process
+// server: the commercial-only program checks, the rotating program, formats available in at
+// least one company and their time in frames, announcers' unique names, and the rights the
+// server enforces for a user without them.
+
+#include "../ui/ModalDriver.h"
+#include "../ui/ServidorDeTeste.h"
+
+#include "comercial/ComercialForms.h"
+#include "comercial/DmCadastrosCliente.h"
+#include "comercial/DmFormato.h"
+#include "comercial/DmLocutor.h"
+#include "comercial/DmPrograma.h"
+#include "comercial/ComercialArea.h"
+
+#include "core/Autorizacao.h"
+#include "core/DmEmpresa.h"
+#include "core/ModuloAtual.h"
+#include "core/ParamManager.h"
+#include "core/TimeFormat.h"
+
+#include "base/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+TServerInstance &comercialPrepararServidor(TServerInstance &s)
+{
+    return s;
+}
+
+void comercialModulo(const char *palavra)
+{
+    DefinirModuloAtual(*EscolherModulo({QStringLiteral("orbenta"), QString::fromLatin1(palavra)}));
+}
+
+// The text a failed save shows: the refusal of the reconcile, or the count of refused rows.
+QString comercialGravar(TCustomDM &dm)
+{
+    try {
+        const int erros = dm.ApplyUpdates(0);
+        return erros == 0 ? QString() : QStringLiteral("%1 recusado(s)").arg(erros);
+    } catch (const EError &e) {
+        return e.message();
+    }
+}
+
+void comercialScreenshot(QWidget &w, const char *nome)
+{
+    QDir().mkpath(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots"));
+    w.grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/%1.png").arg(QString::fromLatin1(nome)));
+}
+
+} // namespace
+
+class ComercialCadastros : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // As the server program does at start.
+        registerComercialArea();
+    }
+    void SetUp() override
+    {
+        servidor = std::make_unique<TServidorDeTeste>([](TServerInstance &s) { comercialPrepararServidor(s); });
+        servidor->CriarUsuario(QStringLiteral("vera"), QStringLiteral("v3ra"), {2});
+        servidor->Entrar();
+        TCustomDM::SetDefaultProvider(&servidor->Provider());
+        GetParamManager().SetCompanyID(servidor->Empresa);
+        comercialModulo("-comercial");
+        TTimeFormat::DefinirUnidadesPorSegundo(30);
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        GetAutorizacao().SetVerificador({});
+        GetAutorizacao().SetFullAccess({});
+        // The companies module read this test's server.
+        LiberarDmEmpresa();
+        TCustomDM::SetDefaultProvider(nullptr);
+        GetParamManager().SetCompanyID(QString());
+    }
+    static void novoPrograma(TDmPrograma &dm, const QString &nome, const QString &dias)
+    {
+        dm.cdsProgramas->Append();
+        dm.cdsProgramas->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(nome);
+        dm.cdsProgramas->FieldByName(QStringLiteral("DIAS_SEMANA")).SetAsString(dias);
+    }
+
+    std::unique_ptr<TServidorDeTeste> servidor;
+};
+
+TEST_F(ComercialCadastros, CommercialProgramsNeedHoursAndAWeekdayMusicProgramsDoNot)
+{
+    TDmPrograma dm;
+    dm.cdsProgramas->Open();
+    novoPrograma(dm, QStringLiteral("Manhã"), QStringLiteral("0000000"));
+    // The new program's defaults.
+    EXPECT_EQ(dm.cdsProgramas->FieldByName(QStringLiteral("MODULO")).AsString(), QStringLiteral("C"));
+    EXPECT_EQ(dm.cdsProgramas->FieldByName(QStringLiteral("ATIVO")).AsString(), QStringLiteral("1"));
+    EXPECT_EQ(dm.cdsProgramas->FieldByName(QStringLiteral("HORA_FIM")).AsDateTime().msOfDay(), (23 * 60 + 59) * 60'000);
+    struct Caso
+    {
+        const char *campo;
+        TVariant valor;
+        const char *mensagem;
+    } casos[] = {
+        {"DIAS_SEMANA", TVariant(QStringLiteral("0000000")), "Você precisa informar um dia da semana"},
+        {"HORA_INICIO", TVariant::null(), "Hora início inválida"},
+        {"HORA_FIM", TVariant::null(), "Hora fim inválida"},
+        {"HORA_INICIO", TVariant(TDateTime::fromTime(QTime(12, 0))), "Faixa horária inválida"},
+    };
+    for (const Caso &c : casos) {
+        dm.cdsProgramas->FieldByName(QStringLiteral("DIAS_SEMANA")).SetAsString(QStringLiteral("0100000"));
+        dm.cdsProgramas->FieldByName(QStringLiteral("HORA_INICIO")).SetAsDateTime(TDateTime::fromTime(QTime(6, 0)));
+        dm.cdsProgramas->FieldByName(QStringLiteral("HORA_FIM")).SetAsDateTime(TDateTime::fromTime(QTime(10, 0)));
+        if (std::string_view(c.campo) == "HORA_INICIO" && !c.valor.isNullOrUnassigned())
+            dm.cdsProgramas->FieldByName(QStringLiteral("HORA_FIM")).SetAsDateTime(TDateTime::fromTime(QTime(11, 0)));
+        dm.cdsProgramas->FieldByName(QString::fromLatin1(c.campo)).SetValue(c.valor);
+        try {
+            dm.cdsProgramas->Post();
+            ADD_FAILURE() << "accepted without " << c.campo;
+        } catch (const EValidationError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.mensagem));
+        }
+    }
+    dm.cdsProgramas->Cancel();
+
+    // The music module stores the same program without weekdays.
+    comercialModulo("-musical");
+    TDmPrograma musical;
+    musical.cdsProgramas->Open();
+    novoPrograma(musical, QStringLiteral("Sem dias"), QStringLiteral("0000000"));
+    musical.cdsProgramas->Post();
+    EXPECT_EQ(comercialGravar(musical), QString());
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT MODULO FROM PROGRAMAS")).toString(), QStringLiteral("M"));
+    comercialModulo("-comercial");
+    // ... which the commercial side does not list.
+    TDmPrograma comercial;
+    comercial.cdsProgramas->Open();
+    EXPECT_EQ(comercial.cdsProgramas->RecordCount(), 0);
+}
+
+TEST_F(ComercialCadastros, ProgramLookupReadsTheStoredProgramsAndASecondRotatingOneIsRefused)
+{
+    TDmPrograma dm;
+    dm.cdsProgramas->Open();
+    novoPrograma(dm, QStringLiteral("Manhã"), QStringLiteral("0111110"));
+    dm.cdsProgramas->FieldByName(QStringLiteral("HORA_INICIO")).SetAsDateTime(TDateTime::fromTime(QTime(6, 0)));
+    dm.cdsProgramas->FieldByName(QStringLiteral("HORA_FIM")).SetAsDateTime(TDateTime::fromTime(QTime(10, 0)));
+    dm.cdsProgramas->FieldByName(QStringLiteral("ROTATIVO")).SetAsString(QStringLiteral("1"));
+    dm.cdsProgramas->Post();
+    const QString manha = dm.cdsProgramas->FieldByName(QStringLiteral("PROGRAMA_ID")).AsString();
+    novoPrograma(dm, QStringLiteral("Segunda"), QStringLiteral("0100000"));
+    dm.cdsProgramas->FieldByName(QStringLiteral("HORA_INICIO")).SetAsDateTime(TDateTime::fromTime(QTime(8, 0)));
+    dm.cdsProgramas->FieldByName(QStringLiteral("HORA_FIM")).SetAsDateTime(TDateTime::fromTime(QTime(9, 0)));
+    dm.cdsProgramas->Post();
+    const QString segunda = dm.cdsProgramas->FieldByName(QStringLiteral("PROGRAMA_ID")).AsString();
+    ASSERT_EQ(comercialGravar(dm), QString());
+
+    TDmPrograma lido;
+    lido.cdsProgramas->Open();
+    const TDateTime oitoEMeia = TDateTime::fromTime(QTime(8, 30));
+    EXPECT_EQ(lido.ObterPrograma(oitoEMeia, TDateTime::fromDate(QDate(2026, 12, 14))), segunda);
+    EXPECT_EQ(lido.ObterPrograma(oitoEMeia, TDateTime::fromDate(QDate(2026, 12, 15))), manha);
+    EXPECT_TRUE(lido.HorarioDentroDoPrograma(manha, oitoEMeia, TDateTime::fromDate(QDate(2026, 12, 15))));
+    EXPECT_FALSE(lido.HorarioDentroDoPrograma(QString(), oitoEMeia, TDateTime::fromDate(QDate(2026, 12, 15))));
+    EXPECT_TRUE(lido.HorarioDentroDoPrograma(QString(), TDateTime::fromTime(QTime(11, 0)), TDateTime::fromDate(QDate(2026, 12, 15))));
+
+    // A second rotating program.
+    lido.cdsProgramas->Locate(QStringLiteral("PROGRAMA_ID"), {TVariant(segunda)});
+    lido.cdsProgramas->Edit();
+    lido.cdsProgramas->FieldByName(QStringLiteral("ROTATIVO")).SetAsString(QStringLiteral("1"));
+    lido.cdsProgramas->Post();
+    EXPECT_EQ(comercialGravar(lido), QStringLiteral("Já existe outro programa marcado como rotativo!"));
+}
+
+TEST_F(ComercialCadastros, AFormatIsAvailableInTheCurrentCompanyAndItsTimeIsKeptInFrames)
+{
+    TDMFormato dm;
+    dm.cdsFormato->Open();
+    dm.cdsFormato->Append();
+    ASSERT_EQ(dm.cdsFormatoEmpresa->RecordCount(), 1);
+    EXPECT_EQ(dm.cdsFormatoEmpresa->FieldByName(QStringLiteral("EMPRESA_ID")).AsString(), servidor->Empresa);
+    EXPECT_EQ(dm.cdsFormatoEmpresa->FieldByName(QStringLiteral("EMPRESA_NOME")).AsString(),
+              servidor->Escalar(QStringLiteral("SELECT NOME FROM EMPRESAS")).toString());
+    dm.cdsFormato->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Spot 30\""));
+    dm.cdsFormato->FieldByName(QStringLiteral("TEMPO")).SetText(QStringLiteral("00:00:30"));
+    EXPECT_EQ(dm.cdsFormato->FieldByName(QStringLiteral("TEMPO")).AsInteger(), 900);
+    EXPECT_EQ(dm.cdsFormato->FieldByName(QStringLiteral("TEMPO")).DisplayText(), QStringLiteral("00:00:30"));
+
+    // Without any company the save is blocked.
+    dm.cdsFormatoEmpresa->Edit();
+    dm.cdsFormatoEmpresa->FieldByName(QStringLiteral("DISPONIVEL")).SetAsString(QStringLiteral("0"));
+    dm.cdsFormatoEmpresa->Post();
+    try {
+        dm.cdsFormato->Post();
+        ADD_FAILURE() << "a format available nowhere was accepted";
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Formato deve estar disponível em pelo menos uma empresa."));
+    }
+    dm.cdsFormatoEmpresa->Edit();
+    dm.cdsFormatoEmpresa->FieldByName(QStringLiteral("DISPONIVEL")).SetAsString(QStringLiteral("1"));
+    dm.cdsFormatoEmpresa->Post();
+    dm.cdsFormato->Post();
+    ASSERT_EQ(comercialGravar(dm), QString());
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT TEMPO FROM FORMATOS")).toInt(), 900);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM FORMATO_EMPRESA WHERE DISPONIVEL = '1'")).toInt(), 1);
+}
+
+TEST_F(ComercialCadastros, AUserWithoutTheRightsCannotStoreFormatsOrAnnouncersAndNamesAreUnique)
+{
+    TDmLocutor locutores;
+    locutores.cdsLocutores->Open();
+    for (int i = 0; i < 2; ++i) {
+        locutores.cdsLocutores->Append();
+        locutores.cdsLocutores->FieldByName(QStringLiteral("LOCUTOR")).SetAsString(QStringLiteral("Ana"));
+        locutores.cdsLocutores->Post();
+        EXPECT_EQ(comercialGravar(locutores), i == 0 ? QString() : QStringLiteral("Locutor já cadastrado!"));
+    }
+    locutores.cdsLocutores->CancelUpdates();
+
+    // The client lets the changes through; the server refuses them.
+    servidor->Entrar(QStringLiteral("vera"), QStringLiteral("v3ra"));
+    TDmLocutor semDireito;
+    semDireito.cdsLocutores->Open();
+    semDireito.cdsLocutores->Append();
+    semDireito.cdsLocutores->FieldByName(QStringLiteral("LOCUTOR")).SetAsString(QStringLiteral("Rui"));
+    semDireito.cdsLocutores->Post();
+    EXPECT_FALSE(comercialGravar(semDireito).isEmpty());
+    TDMFormato formatos;
+    formatos.cdsFormato->Open();
+    formatos.cdsFormato->Append();
+    formatos.cdsFormato->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Spot 15\""));
+    formatos.cdsFormato->Post();
+    EXPECT_FALSE(comercialGravar(formatos).isEmpty());
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM LOCUTORES")).toInt(), 1);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM FORMATOS")).toInt(), 0);
+
+    // With the session's rights plugged in, the client refuses before sending.
+    GetAutorizacao().SetFullAccess([] { return false; });
+    GetAutorizacao().SetVerificador([](const QString &id, const QString &) { return id != u"64"; });
+    semDireito.cdsLocutores->Edit();
+    semDireito.cdsLocutores->FieldByName(QStringLiteral("LOCUTOR")).SetAsString(QStringLiteral("Rui Souza"));
+    try {
+        semDireito.cdsLocutores->Post();
+        ADD_FAILURE() << "posted without right 64";
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Você não tem permissão para executar esta tarefa."));
+    }
+}
+
+TEST_F(ComercialCadastros, EditFormsShowTheirFields)
+{
+    TDmPrograma programas;
+    programas.cdsProgramas->Open();
+    auto *programa = new TFormProgramasMan(nullptr, false);
+    programa->SetDataModule(&programas);
+    programas.cdsProgramas->Append();
+    programas.cdsProgramas->FieldByName(QStringLiteral("DIAS_SEMANA")).SetAsString(QStringLiteral("0111110"));
+    programa->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(programa->CheckDias[1]->isChecked());
+    EXPECT_FALSE(programa->CheckDias[0]->isChecked());
+    programa->CheckDias[0]->click();
+    EXPECT_EQ(programas.cdsProgramas->FieldByName(QStringLiteral("DIAS_SEMANA")).AsString(), QStringLiteral("1111110"));
+    comercialScreenshot(*programa, "TFormProgramasMan");
+    delete programa;
+    programas.cdsProgramas->Cancel();
+
+    TDMFormato formatos;
+    formatos.cdsFormato->Open();
+    auto *formato = new TFormFormatoMan(nullptr, false);
+    formato->SetDataModule(&formatos);
+    formatos.cdsFormato->Append();
+    formato->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(formato->GridEmpresas->model()->rowCount(), 1);
+    comercialScreenshot(*formato, "TFormFormatoMan");
+    delete formato;
+    formatos.cdsFormato->Cancel();
+}
+
+TEST_F(ComercialCadastros, CitiesAreFoundByNameAndStateAndTheNewCityKeepsTheLastCountry)
+{
+    TCidadeComercialDM cidades;
+    cidades.OpenLookups();
+    EXPECT_FALSE(cidades.Localizar(QStringLiteral("são paulo"), QStringLiteral("sp")).isEmpty());
+    EXPECT_EQ(cidades.cdsCidade->FieldByName(QStringLiteral("CIDADE")).AsString(), QStringLiteral("São Paulo"));
+    EXPECT_EQ(cidades.GetCodigoIBGE(QStringLiteral("Curitiba"), QStringLiteral("PR")), QStringLiteral("4106902"));
+    EXPECT_EQ(cidades.Localizar(QStringLiteral("Curitiba"), QStringLiteral("SP")), QString());
+    try {
+        cidades.GetCodigoIBGE(QStringLiteral("Atlântida"), QStringLiteral("XX"));
+        ADD_FAILURE() << "an unknown city gave a code";
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Município \"Atlântida/XX\" não encontrado."));
+    }
+    EXPECT_EQ(TCidadeComercialDM::GetCodigoIBGEDoEstado(QStringLiteral("4106902")), QStringLiteral("41"));
+    EXPECT_EQ(TCidadeComercialDM::GetCodigoIBGEDoEstado(QString()), QStringLiteral("0"));
+    EXPECT_TRUE(TCidadeComercialUtils::CidadeBrasileira(QStringLiteral("BRASIL")));
+    EXPECT_FALSE(TCidadeComercialUtils::CidadeBrasileira(QStringLiteral("Brasilia")));
+
+    // A second city of a known name, state and country; the country typed once is kept.
+    TCidadeComercialDM::EsquecerPais();
+    cidades.cdsCidade->Append();
+    EXPECT_EQ(cidades.cdsCidade->FieldByName(QStringLiteral("PAIS")).AsString(), QString());
+    cidades.cdsCidade->FieldByName(QStringLiteral("CIDADE")).SetAsString(QStringLiteral("Curitiba"));
+    cidades.cdsCidade->FieldByName(QStringLiteral("UF")).SetAsString(QStringLiteral("PR"));
+    cidades.cdsCidade->FieldByName(QStringLiteral("PAIS")).SetAsString(QStringLiteral("Brasil"));
+    cidades.cdsCidade->Post();
+    EXPECT_EQ(comercialGravar(cidades), QStringLiteral("Cidade já cadastrada!"));
+    cidades.cdsCidade->CancelUpdates();
+    cidades.cdsCidade->Append();
+    EXPECT_EQ(cidades.cdsCidade->FieldByName(QStringLiteral("PAIS")).AsString(), QStringLiteral("Brasil"));
+    cidades.cdsCidade->Cancel();
+    TCidadeComercialDM::EsquecerPais();
+}
+
+TEST_F(ComercialCadastros, BranchesAreUniqueSituationsAreFreeAndClientKindsAreReadOnly)
+{
+    TRamoDM ramos;
+    ramos.OpenLookups();
+    for (int i = 0; i < 2; ++i) {
+        ramos.cdsRamos->Append();
+        ramos.cdsRamos->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Varejo"));
+        ramos.cdsRamos->Post();
+        EXPECT_EQ(comercialGravar(ramos), i == 0 ? QString() : QStringLiteral("Ramo de Atividade já cadastrado!"));
+    }
+    TDmSituacaoCliente situacoes;
+    situacoes.OpenLookups();
+    situacoes.cdsSituacao->Append();
+    situacoes.cdsSituacao->FieldByName(QStringLiteral("SITUACAO_DESCRICAO")).SetAsString(QStringLiteral("Inadimplente"));
+    situacoes.cdsSituacao->Post();
+    EXPECT_EQ(comercialGravar(situacoes), QString());
+
+    TDmTipoCliente tipos;
+    tipos.OpenLookups();
+    ASSERT_EQ(tipos.cds->RecordCount(), 9);
+    tipos.cds->First();
+    EXPECT_EQ(tipos.cds->FieldByName(QStringLiteral("DESCRICAO")).AsString(), QStringLiteral("Comercial"));
+    tipos.cds->Edit();
+    tipos.cds->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Outro"));
+    try {
+        tipos.cds->Post();
+        ADD_FAILURE() << "a client kind was changed";
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), TDmTipoCliente::MensagemSomenteLeitura);
+    }
+    tipos.cds->Cancel();
+}
+
+TEST_F(ComercialCadastros, CityEditFormStoresANewCityWithTheStateChosenFromTheList)
+{
+    TCidadeComercialDM cidades;
+    cidades.OpenLookups();
+    TCidadeComercialDM::EsquecerPais();
+    auto *form = new TFormCidadeComercialMan(nullptr, false);
+    form->SetDataModule(&cidades);
+    QString ibgeMostrado = QStringLiteral("?");
+    bool gravou = false;
+    ComModal([&] { gravou = form->Novo(true); },
+             [&](QWidget *) {
+                 ibgeMostrado = form->EditCodigoIBGE->text();
+                 const auto digitar = [](QLineEdit *edit, const QString &texto) {
+                     edit->setText(texto);
+                     emit edit->textEdited(texto);
+                 };
+                 digitar(form->EditNome, QStringLiteral("Nova Cidade"));
+                 const int pr = form->ComboUF->findText(QStringLiteral("PR"));
+                 form->ComboUF->setCurrentIndex(pr);
+                 emit form->ComboUF->activated(pr); // what a pick in the drop-down list sends
+                 digitar(form->EditPais, QStringLiteral("Brasil"));
+                 comercialScreenshot(*form, "TFormCidadeComercialMan");
+                 // Any message the save shows is recorded and closed.
+                 QuandoModal([&](QWidget *w) {
+                     ADD_FAILURE() << "message: " << w->metaObject()->className() << " "
+                                   << (qobject_cast<QMessageBox *>(w) ? qobject_cast<QMessageBox *>(w)->text().toStdString() : std::string());
+                     w->close();
+                     form->reject();
+                 }, form);
+                 form->ButtonOk->click();
+             });
+    EXPECT_TRUE(gravou);
+    EXPECT_EQ(ibgeMostrado, QString()) << "a new city shows no code";
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT UF FROM TBL_CIDADE WHERE CIDADE = 'Nova Cidade'")).toString(),
+              QStringLiteral("PR"));
+    delete form;
+    TCidadeComercialDM::EsquecerPais();
+}
