@@ -3,6 +3,7 @@
 // against an orbenta-server reached over TCP on 127.0.0.1 and built by its own migrations.
 // Nothing is prepared in the database: every row comes from the screens.
 
+#include "../common/TelaTeste.h"
 #include "../ui/ModalDriver.h"
 
 #include "admin/AdminModulos.h"
@@ -67,25 +68,11 @@ void digitarCadastro(QLineEdit *edit, const QString &texto)
     emit edit->editingFinished();
 }
 
-bool esperarAte(const std::function<bool()> &condicao, int ms = 10'000)
-{
-    QDeadlineTimer prazo(ms);
-    while (!condicao()) {
-        if (prazo.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using telaTeste::processarAte;
 
 void gravarTela(QWidget &w, const QString &nome)
 {
-    QCoreApplication::processEvents();
-    const QImage image = w.grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    const QString pasta = QStringLiteral(ORBENTA_BUILD_DIR "/screenshots");
-    QDir().mkpath(pasta);
-    EXPECT_TRUE(image.save(pasta + u'/' + nome + QStringLiteral(".png")));
+    telaTeste::salvarTela(w, QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/") + nome + QStringLiteral(".png"));
 }
 
 // The settings manager keeps the backend it made once for the whole process; it reaches the
@@ -199,7 +186,7 @@ protected:
     {
         auto form = std::make_unique<TCon>();
         form->show();
-        EXPECT_TRUE(esperarAte([&] { return form->DataSet()->Active(); }));
+        EXPECT_TRUE(processarAte([&] { return form->DataSet()->Active(); }));
         return form;
     }
 

@@ -7,6 +7,7 @@
 // logo and billing-link rules. Screenshots go to <build>/screenshots.
 
 #include "../main/ServidorSessaoTeste.h"
+#include "../common/TelaTeste.h"
 #include "../ui/ModalDriver.h"
 
 #include "admin/AdminModulos.h"
@@ -79,25 +80,11 @@ void digitar(QLineEdit *edit, const QString &texto)
     emit edit->editingFinished();
 }
 
-bool processarAte(const std::function<bool()> &condicao, int ms = 10'000)
-{
-    QDeadlineTimer prazo(ms);
-    while (!condicao()) {
-        if (prazo.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using telaTeste::processarAte;
 
 void salvarTela(QWidget &w, const QString &nome)
 {
-    QCoreApplication::processEvents();
-    const QImage image = w.grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    const QString pasta = QStringLiteral(ORBENTA_BUILD_DIR "/screenshots");
-    QDir().mkpath(pasta);
-    EXPECT_TRUE(image.save(pasta + u'/' + nome + QStringLiteral(".png")));
+    telaTeste::salvarTela(w, QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/") + nome + QStringLiteral(".png"));
 }
 
 int indiceDe(QComboBox *combo, const QString &dado)

@@ -8,6 +8,8 @@
 // in the commercial module with exactly what the group allows, the server refusing the rest.
 // Each step's window is saved as <build>/screenshots/journey/NN-step.png.
 
+#include "../common/TelaTeste.h"
+
 #include "app/LoginForms.h"
 #include "app/Programa.h"
 #include "app/SessionDialogs.h"
@@ -128,27 +130,18 @@ struct TChaveiroJornada : ISecretStore
     void DeleteSecret(const QString &key) override { segredos.remove(key); }
 };
 
-bool processarAte(const std::function<bool()> &condicao, int ms = 15'000)
+bool processarAte(const std::function<bool()> &condicao)
 {
-    QDeadlineTimer prazo(ms);
-    while (!condicao()) {
-        if (prazo.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return telaTeste::processarAte(condicao, 15'000);
 }
 
 int passo = 0;
 
 void salvarTela(QWidget &w, const QString &nome)
 {
-    QCoreApplication::processEvents();
-    const QImage imagem = w.grab().toImage();
-    ASSERT_FALSE(imagem.isNull());
-    const QString pasta = QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/journey");
-    QDir().mkpath(pasta);
-    EXPECT_TRUE(imagem.save(pasta + QStringLiteral("/%1-%2.png").arg(++passo, 2, 10, QChar(u'0')).arg(nome)));
+    telaTeste::salvarTela(w, QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/journey/%1-%2.png")
+                                 .arg(++passo, 2, 10, QChar(u'0'))
+                                 .arg(nome));
 }
 
 void digitar(QLineEdit *edit, const QString &texto)
