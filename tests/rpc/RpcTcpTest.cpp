@@ -349,6 +349,8 @@ TEST(RpcTcp, AMalformedFrameClosesOnlyThatConnection)
     ASSERT_TRUE(huge.waitForDisconnected(3000));
 
     EXPECT_NO_THROW(good.call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {}));
+    for (int i = 0; i < 100 && server.listener->connectionCount() > 1; ++i)
+        QThread::msleep(10); // the socket is shut before the listener forgets it
     EXPECT_EQ(server.listener->connectionCount(), 1);
 }
 
