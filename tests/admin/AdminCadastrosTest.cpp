@@ -5,6 +5,7 @@
 
 #include "../common/TelaTeste.h"
 #include "../ui/ModalDriver.h"
+#include "ProvedorRepassado.h"
 
 #include "admin/AdminModulos.h"
 #include "admin/EmpresaMan.h"
@@ -75,27 +76,6 @@ void gravarTela(QWidget &w, const QString &nome)
     telaTeste::salvarTela(w, QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/") + nome + QStringLiteral(".png"));
 }
 
-// The settings manager keeps the backend it made once for the whole process; it reaches the
-// server of the running test through this forwarder.
-struct TProvedorRepassado : IDataSetProvider
-{
-    IDataSetProvider *alvo = nullptr;
-    QByteArray GetRecords(const QString &provider, const TParams &params, const QString &ownerData) override
-    {
-        return alvo->GetRecords(provider, params, ownerData);
-    }
-    std::vector<TProviderUpdateResult> ApplyDeltas(const std::vector<TProviderDelta> &deltas, int maxErrors) override
-    {
-        return alvo->ApplyDeltas(deltas, maxErrors);
-    }
-};
-
-TProvedorRepassado &provedorConfiguracoesCadastros()
-{
-    static TProvedorRepassado p;
-    return p;
-}
-
 // A port on the loopback interface where nothing listens: the link the consult loses.
 quint16 portaSemServidor()
 {
@@ -124,7 +104,7 @@ protected:
         }
         // The backend another suite of this program made stays with the manager until closed.
         params.CloseRemote();
-        params.SetRemoteBackendFactory([] { return std::make_unique<TDataSetParams>(&provedorConfiguracoesCadastros()); });
+        params.SetRemoteBackendFactory([] { return std::make_unique<TDataSetParams>(&provedorDasConfiguracoes()); });
         params.SetCompanyID(QString());
 
         admin = std::make_unique<TNevraClientConnection>();
@@ -139,7 +119,7 @@ protected:
             return conexaoPerdida ? &perdida->Channel() : &admin->Channel();
         });
         TCustomDM::SetDefaultProvider(provider.get());
-        provedorConfiguracoesCadastros().alvo = provider.get();
+        provedorDasConfiguracoes().alvo = provider.get();
         params.Refresh();
         GetDireitosDM().cdsDireitosUsuario->SetProvider(provider.get());
         GetDireitosDM().cdsDireitosUsuario->ReOpen();
@@ -167,7 +147,7 @@ protected:
         GetDireitosDM().cdsDireitosUsuario->SetProvider(nullptr);
         TCustomDM::SetDefaultProvider(nullptr);
         GetParamManager().CloseRemote();
-        provedorConfiguracoesCadastros().alvo = nullptr;
+        provedorDasConfiguracoes().alvo = nullptr;
         provider.reset();
         perdida.reset();
         admin.reset();

@@ -9,6 +9,7 @@
 #include "../main/ServidorSessaoTeste.h"
 #include "../common/TelaTeste.h"
 #include "../ui/ModalDriver.h"
+#include "ProvedorRepassado.h"
 
 #include "admin/AdminModulos.h"
 #include "admin/AdminOperacoes.h"
@@ -201,27 +202,6 @@ struct TSessaoAdmin : ISessaoPrincipal
     }
     void Logout() override {}
 };
-
-// The settings manager keeps the backend it made once for the whole process; it reaches the
-// server of the running test through this forwarder.
-struct TProvedorDoTeste : IDataSetProvider
-{
-    IDataSetProvider *alvo = nullptr;
-    QByteArray GetRecords(const QString &provider, const TParams &params, const QString &ownerData) override
-    {
-        return alvo->GetRecords(provider, params, ownerData);
-    }
-    std::vector<TProviderUpdateResult> ApplyDeltas(const std::vector<TProviderDelta> &deltas, int maxErrors) override
-    {
-        return alvo->ApplyDeltas(deltas, maxErrors);
-    }
-};
-
-TProvedorDoTeste &provedorDasConfiguracoes()
-{
-    static TProvedorDoTeste p;
-    return p;
-}
 
 class AdminScreens : public ::testing::Test
 {

@@ -324,13 +324,6 @@ void TFormCidadeComercialMan::SetDataModule(TCustomDM *value)
     new TEditBinding(EditCodigoSIAFI, DataSource, QStringLiteral("CODIGO_SIAFI"));
 }
 
-void TFormCidadeComercialMan::InicializarNovo()
-{
-    TFormBaseEditDx::InicializarNovo();
-    // The editors of the fields a new city leaves empty still held the previous row's values.
-    DataSource->ReloadAll();
-}
-
 // ---- announcers ----
 
 TFormLocutorMan::TFormLocutorMan(QWidget *owner, bool destruirAoFechar) : TFormBaseEditDx(owner, destruirAoFechar)
@@ -380,9 +373,3 @@ bool TFormLocutorCon::Editar(TQueryDataSet &)
     return comercialEditar<TFormLocutorMan>(this, m_dm, false);
 }
 
-void TFormLocutorMan::InicializarNovo()
-{
-    TFormBaseEditDx::InicializarNovo();
-    // The sex of a new announcer is empty, not the previous row's.
-    DataSource->ReloadAll();
-}

@@ -87,7 +87,6 @@ public:
     QCheckBox *CheckAtivo = nullptr;
 
     void SetDataModule(TCustomDM *value) override;
-    void InicializarNovo() override;
 };
 
 // The city's edit form: name, state (the shared list of states), country and the codes.
@@ -105,7 +104,6 @@ public:
     QLineEdit *EditCodigoSIAFI = nullptr;
 
     void SetDataModule(TCustomDM *value) override;
-    void InicializarNovo() override;
 };
 
 // The consults: each over its own data module, editing in the forms above.
