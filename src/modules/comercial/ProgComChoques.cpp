@@ -8,6 +8,8 @@
 
 #include "base/Exceptions.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 TProgComChoques::TProgComChoques(const TProgComAmbiente &ambiente)
@@ -32,6 +34,31 @@ bool TProgComChoques::MesmoLocutor(const TInsercao &a, const TInsercao &b)
 bool TProgComChoques::ProibidosJuntos(const TInsercao &a, const TInsercao &b)
 {
     return (a.ChoqueRamo == rcrNaoPermitir || b.ChoqueRamo == rcrNaoPermitir) && RamoComum(a, b);
+}
+
+TProgComChoques::TChave TProgComChoques::chave(const TInsercao &i)
+{
+    // 0 stands for an empty text, which never matches.
+    const auto h = [](const QString &t) -> std::size_t { return t.isEmpty() ? 0 : qHash(t) | 1; };
+    TChave c;
+    c.ramo[0] = h(i.RamoID);
+    c.ramo[1] = h(i.Ramo2ID);
+    c.ramo[2] = h(i.Ramo3ID);
+    c.locutor = h(i.Locutor().Codigo());
+    return c;
+}
+
+bool TProgComChoques::ramoComum(const TChave &a, const TInsercao &ia, const TChave &b, const TInsercao &ib)
+{
+    for (std::size_t x : a.ramo)
+        if (x != 0 && (x == b.ramo[0] || x == b.ramo[1] || x == b.ramo[2]))
+            return RamoComum(ia, ib);
+    return false;
+}
+
+bool TProgComChoques::mesmoLocutor(const TChave &a, const TInsercao &ia, const TChave &b, const TInsercao &ib)
+{
+    return a.locutor != 0 && a.locutor == b.locutor && MesmoLocutor(ia, ib);
 }
 
 bool TProgComChoques::InsercoesChocando(const TInsercao &ins1, const TInsercao &ins2) const
@@ -66,6 +93,10 @@ void TProgComChoques::VerificarChoques(TInsercaoList &insercoes)
     ChoquesHorariosDeterminados.clear();
     const std::int64_t tolerancia = 5 * TTimeFormat::FramesPorMinuto();
     const int n = insercoes.Count();
+    m_chaves.clear();
+    m_chaves.reserve(std::size_t(n));
+    for (const TInsercao *i : insercoes)
+        m_chaves.push_back(chave(*i));
     QString associadoPendente;
     for (int i = 0; i < n; ++i) {
         TInsercao *x = insercoes.Items(i);
@@ -79,21 +110,25 @@ void TProgComChoques::VerificarChoques(TInsercaoList &insercoes)
                 adicionar(ChoquesAssociado, tcAssociado, nullptr, x);
             associadoPendente = x->TituloAssociado;
         }
-        for (int j = i + 1; j < n; ++j) {
-            TInsercao *y = insercoes.Items(j);
-            if (ProibidosJuntos(*x, *y))
-                adicionar(ChoquesRamo, tcRamo, y, x);
-        }
+        const TChave &cx = m_chaves[std::size_t(i)];
+        if (cx.ramo[0] | cx.ramo[1] | cx.ramo[2])
+            for (int j = i + 1; j < n; ++j) {
+                TInsercao *y = insercoes.Items(j);
+                if ((x->ChoqueRamo == rcrNaoPermitir || y->ChoqueRamo == rcrNaoPermitir)
+                    && ramoComum(cx, *x, m_chaves[std::size_t(j)], *y))
+                    adicionar(ChoquesRamo, tcRamo, y, x);
+            }
         if (i == 0 || associada)
             continue;
         TInsercao *p = insercoes.Items(i - 1);
-        if (RamoComum(*x, *p) && !(x->ChoqueRamo == rcrPermitirJuntos && p->ChoqueRamo == rcrPermitirJuntos))
+        const TChave &cp = m_chaves[std::size_t(i - 1)];
+        if (ramoComum(cx, *x, cp, *p) && !(x->ChoqueRamo == rcrPermitirJuntos && p->ChoqueRamo == rcrPermitirJuntos))
             adicionar(ChoquesRamo, tcRamo, p, x);
-        if (MesmoLocutor(*p, *x))
+        if (mesmoLocutor(cp, *p, cx, *x))
             adicionar(ChoquesApresentador, tcApresentador, p, x);
         if (m_espacoLocutor == 2 && i > 1) {
             TInsercao *pp = insercoes.Items(i - 2);
-            if (MesmoLocutor(*pp, *x))
+            if (mesmoLocutor(m_chaves[std::size_t(i - 2)], *pp, cx, *x))
                 adicionar(ChoquesApresentador, tcApresentador, pp, x);
         }
     }
@@ -182,9 +217,16 @@ bool TProgComChoques::mover(TInsercao *x)
 
 void TChoquesDoDia::VerificarDia(TProgCom &dia)
 {
-    m_porBreak.clear();
+    // The lists of the breaks seen before are reused; those of breaks gone are dropped.
+    if (m_porBreak.size() > dia.Breaks().size())
+        m_porBreak.clear();
     for (const auto &bk : dia.Breaks())
         Reverificar(*bk);
+    if (m_porBreak.size() > dia.Breaks().size()) {
+        std::erase_if(m_porBreak, [&dia](const auto &e) {
+            return std::none_of(dia.Breaks().begin(), dia.Breaks().end(), [&e](const auto &b) { return b.get() == e.first; });
+        });
+    }
 }
 
 void TChoquesDoDia::Reverificar(TBreakCom &bk)

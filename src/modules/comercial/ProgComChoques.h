@@ -69,6 +69,17 @@ public:
     static bool ProibidosJuntos(const TInsercao &a, const TInsercao &b);
 
 private:
+    // What the pair tests read of one insertion, hashed once per detection so the pairs of a
+    // list compare small numbers (equal hashes are confirmed on the texts).
+    struct TChave
+    {
+        std::size_t ramo[3] = {0, 0, 0};
+        std::size_t locutor = 0;
+    };
+    static TChave chave(const TInsercao &i);
+    static bool ramoComum(const TChave &a, const TInsercao &ia, const TChave &b, const TInsercao &ib);
+    static bool mesmoLocutor(const TChave &a, const TInsercao &ia, const TChave &b, const TInsercao &ib);
+
     void adicionar(TLista &lista, TTipoChoque tipo, TInsercao *ins1, TInsercao *ins2);
     void passe(TLista &lista);
     bool mover(TInsercao *x);
@@ -79,6 +90,7 @@ private:
     TInsercaoList *m_insercoes = nullptr;
     std::vector<TChoqueResolvido> m_resolvidos;
     std::vector<const TChoqueComercial *> m_impossivel;
+    std::vector<TChave> m_chaves;
 };
 
 class TChoquesDoDia
