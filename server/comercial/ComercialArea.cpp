@@ -1,5 +1,6 @@
 #include "ComercialArea.h"
 #include "ClientesArea.h"
+#include "ProgComercialArea.h"
 
 #include "server/ServerAreas.h"
 
@@ -7,4 +8,5 @@ void registerComercialArea()
 {
     TServerAreas::add({QStringLiteral("comercial"), comercialMigrations(), registerComercialProviders});
     TServerAreas::add({QStringLiteral("comercial.clientes"), clientesMigrations(), registerClientesProviders});
+    TServerAreas::add({QStringLiteral("comercial.programacao"), progComercialMigrations(), registerProgComercialProviders});
 }
