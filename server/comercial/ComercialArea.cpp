@@ -1,6 +1,7 @@
 #include "ComercialArea.h"
 #include "ClientesArea.h"
 #include "ProgComercialArea.h"
+#include "ContratosArea.h"
 
 #include "server/ServerAreas.h"
 
@@ -9,4 +10,6 @@ void registerComercialArea()
     TServerAreas::add({QStringLiteral("comercial"), comercialMigrations(), registerComercialProviders});
     TServerAreas::add({QStringLiteral("comercial.clientes"), clientesMigrations(), registerClientesProviders});
     TServerAreas::add({QStringLiteral("comercial.programacao"), progComercialMigrations(), registerProgComercialProviders});
+    TServerAreas::add({QStringLiteral("comercial.contratos"), contratosMigrations(), registerContratosProviders,
+                       contratosOperacoes()});
 }
