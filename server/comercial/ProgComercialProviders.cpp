@@ -106,9 +106,17 @@ TProviderDef progComProvider()
 {
     TProviderDef p;
     p.name = QStringLiteral("dspComercial");
+    // The title's contract names the client; a filler material without a title names its own.
     p.from = QStringLiteral(
         "FROM PROG_COMERCIAL C"
-        " LEFT JOIN PROGRAMAS P ON P.PROGRAMA_ID = C.PROGRAMA_ID");
+        " LEFT JOIN PROGRAMAS P ON P.PROGRAMA_ID = C.PROGRAMA_ID"
+        " LEFT JOIN TITULO T ON T.CODIGO = C.TITULO_ID"
+        " LEFT JOIN CONTRATOS K ON K.ID = T.CONTRATO"
+        " LEFT JOIN TEXTOS X ON X.CODIGO = C.TEXTO_ID"
+        " LEFT JOIN CLIENTES CL ON CL.CODIGO = COALESCE(K.CLIENTE, X.CLIENTE_ID)"
+        " LEFT JOIN RAMO R ON R.RAMO_ID = T.RAMO_ID"
+        " LEFT JOIN LOCUTORES LC ON LC.CODIGO = X.LOCUTOR"
+        " LEFT JOIN FORMATOS F ON F.ID = T.FORMATO_ID");
     p.fixedWhere = QStringLiteral("C.EMPRESA = :PEMPRESA AND C.DATA >= :DATA_INICIO AND C.DATA <= :DATA_FIM"
                                   " AND C.HORARIO >= :HORARIO_INICIO AND C.HORARIO <= :HORARIO_FIM");
     p.orderBy = QStringLiteral("C.DATA, C.HORARIO, C.POSICAO");
@@ -129,40 +137,41 @@ TProviderDef progComProvider()
         posicao,
         col("TITULO_ID", "C.TITULO_ID", T::ftString, 38),
         col("TEXTO_ID", "C.TEXTO_ID", T::ftString, 38),
-        progComLido("CONTRATO_NUMERO", "CAST(NULL AS VARCHAR(20))", T::ftString, 20),
-        progComLido("CONTRATO_ID", "CAST(NULL AS CHAR(38))", T::ftFixedChar, 38),
-        progComLido("RAMO_ID", "CAST(NULL AS VARCHAR(38))", T::ftString, 38),
-        progComLido("RAMO_ATIVIDADE", "CAST(NULL AS VARCHAR(50))", T::ftString, 50),
-        progComLido("TITULO", "CAST(NULL AS VARCHAR(38))", T::ftString, 38),
-        progComLido("TEMPO", "CAST(NULL AS INTEGER)", T::ftInteger, 0),
-        progComLido("TEXTO", "CAST(NULL AS VARCHAR(50))", T::ftString, 50),
+        progComLido("CONTRATO_NUMERO", "K.NUMERO", T::ftString, 20),
+        progComLido("CONTRATO_ID", "T.CONTRATO", T::ftFixedChar, 38),
+        progComLido("RAMO_ID", "T.RAMO_ID", T::ftString, 38),
+        progComLido("RAMO_ATIVIDADE", "R.DESCRICAO", T::ftString, 50),
+        progComLido("TITULO", "T.DESCRICAO", T::ftString, 38),
+        progComLido("TEMPO", "COALESCE(X.TEMPO, F.TEMPO)", T::ftInteger, 0),
+        progComLido("TEXTO", "X.DESCRICAO", T::ftString, 50),
         col("CALHAU", "C.CALHAU", T::ftFixedChar, 1),
-        progComLido("ARQUIVO", "CAST(NULL AS VARCHAR(50))", T::ftString, 50),
-        progComLido("LOCUTOR", "CAST(NULL AS VARCHAR(38))", T::ftString, 38),
+        progComLido("ARQUIVO", "X.ARQUIVO", T::ftString, 50),
+        progComLido("LOCUTOR", "X.LOCUTOR", T::ftString, 38),
         col("VINHETA_ID", "C.VINHETA_ID", T::ftString, 38),
         col("TIPO", "C.TIPO", T::ftFixedChar, 1),
         col("EMPRESA", "C.EMPRESA", T::ftString, 38),
         horarioCol,
         col("DETERMINADO", "C.DETERMINADO", T::ftFixedChar, 1),
-        progComLido("LOCUTOR_NOME", "CAST(NULL AS VARCHAR(50))", T::ftString, 50),
-        progComLido("FORMATO_ID", "CAST(NULL AS CHAR(38))", T::ftFixedChar, 38),
-        progComLido("CLIENTE_ID", "CAST(NULL AS VARCHAR(38))", T::ftString, 38),
-        progComLido("CLIENTE_NOME", "CAST(NULL AS VARCHAR(50))", T::ftString, 50),
-        progComLido("REGRA_RAMO", "CAST(NULL AS CHAR(1))", T::ftFixedChar, 1),
+        progComLido("LOCUTOR_NOME", "LC.LOCUTOR", T::ftString, 50),
+        progComLido("FORMATO_ID", "T.FORMATO_ID", T::ftFixedChar, 38),
+        progComLido("CLIENTE_ID", "CL.CODIGO", T::ftString, 38),
+        progComLido("CLIENTE_NOME", "CL.NOMEFANTASIA", T::ftString, 50),
+        progComLido("REGRA_RAMO", "T.REGRA_RAMO", T::ftFixedChar, 1),
         col("ORDEM", "C.ORDEM", T::ftFixedChar, 1),
         progComLido("PROGRAMA_NOME", "P.DESCRICAO", T::ftString, 30),
         col("PROGRAMA_ID", "C.PROGRAMA_ID", T::ftString, 38),
-        progComLido("TITULO_ASSOCIADO", "CAST(NULL AS VARCHAR(38))", T::ftString, 38),
-        progComLido("TITULO_POSICAO", "CAST(NULL AS INTEGER)", T::ftInteger, 0),
-        progComLido("TITULO_CALHAU", "CAST(NULL AS CHAR(1))", T::ftFixedChar, 1),
-        progComLido("UTILIZAR_AUDIO", "CAST(NULL AS CHAR(1))", T::ftFixedChar, 1),
+        progComLido("TITULO_ASSOCIADO", "T.TITULO_ASSOCIADO", T::ftString, 38),
+        progComLido("TITULO_POSICAO", "T.POSICAO", T::ftInteger, 0),
+        progComLido("TITULO_CALHAU", "T.CALHAU", T::ftFixedChar, 1),
+        progComLido("UTILIZAR_AUDIO", "X.UTILIZAR_AUDIO", T::ftFixedChar, 1),
         col("FIXO", "C.FIXO", T::ftString, 1),
-        progComLido("AO_VIVO", "CAST(NULL AS CHAR(1))", T::ftFixedChar, 1),
-        progComLido("NAO_COLAR_VINHETA", "CAST(NULL AS CHAR(1))", T::ftFixedChar, 1),
-        progComLido("CLIENTE_COR", "CAST(NULL AS INTEGER)", T::ftInteger, 0),
+        progComLido("AO_VIVO", "F.AO_VIVO", T::ftFixedChar, 1),
+        progComLido("NAO_COLAR_VINHETA", "T.NAO_COLAR_VINHETA", T::ftFixedChar, 1),
+        progComLido("CLIENTE_COR", "CL.COR_COMERCIAL", T::ftInteger, 0),
+        // Materials carry no theme yet.
         progComLido("CALHAU_TEMA", "CAST(NULL AS VARCHAR(50))", T::ftString, 50),
-        progComLido("RAMO2_ID", "CAST(NULL AS CHAR(38))", T::ftFixedChar, 38),
-        progComLido("RAMO3_ID", "CAST(NULL AS CHAR(38))", T::ftFixedChar, 38),
+        progComLido("RAMO2_ID", "T.RAMO2_ID", T::ftFixedChar, 38),
+        progComLido("RAMO3_ID", "T.RAMO3_ID", T::ftFixedChar, 38),
     };
     p.table = QStringLiteral("PROG_COMERCIAL");
     p.companyColumn = QStringLiteral("EMPRESA");
@@ -309,6 +318,50 @@ TProviderDef progComBreaksProvider()
     return p;
 }
 
+// A contract's balance of insertions per program and format: contracted are the sold, bonus and
+// given-back quantities of each product times its items' quantities; programmed are the
+// contract insertions (kind "0", fillers left out) of the contract's titles in the schedule,
+// in the program the row names and the title's format. SALDO is contracted minus programmed.
+TProviderDef progComSaldoProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspSaldoInsercoes");
+    p.from = QStringLiteral(
+        "FROM (SELECT U.CONTRATO_ID, U.PROGRAMA_ID, U.FORMATO_ID, SUM(U.CONTRATADA) AS CONTRATADA,"
+        " SUM(U.PROGRAMADA) AS PROGRAMADA FROM ("
+        "  SELECT CP.CONTRATO_ID, PI.PROGRAMA_ID, PI.FORMATO_ID,"
+        "   (CP.QUANTIDADE_VENDIDA + CP.QUANTIDADE_BONIFICADA + CP.QUANTIDADE_COMPENSADA) * PI.QUANTIDADE AS CONTRATADA,"
+        "   0 AS PROGRAMADA"
+        "  FROM CONTRATOS_PRODUTOS CP JOIN PRODUTO_ITEM PI ON PI.PRODUTO_ID = CP.PRODUTO_ID"
+        "  UNION ALL"
+        "  SELECT T.CONTRATO, C.PROGRAMA_ID, T.FORMATO_ID, 0, 1"
+        "  FROM PROG_COMERCIAL C JOIN TITULO T ON T.CODIGO = C.TITULO_ID"
+        "  WHERE C.TIPO = '0' AND C.CALHAU = '0') U"
+        " GROUP BY U.CONTRATO_ID, U.PROGRAMA_ID, U.FORMATO_ID) S"
+        " JOIN CONTRATOS K ON K.ID = S.CONTRATO_ID"
+        " LEFT JOIN CLIENTES CL ON CL.CODIGO = K.CLIENTE"
+        " LEFT JOIN PROGRAMAS P ON P.PROGRAMA_ID = S.PROGRAMA_ID"
+        " LEFT JOIN FORMATOS F ON F.ID = S.FORMATO_ID");
+    p.fixedWhere = QStringLiteral("S.CONTRATO_ID = :PCONTRATO_ID AND K.EMPRESA = :PEMPRESA");
+    p.orderBy = QStringLiteral("P.DESCRICAO, F.DESCRICAO");
+    p.params = {progComEmpresa, {QStringLiteral("PCONTRATO_ID"), T::ftString, TParamSource::psClient}};
+    TProviderColumn programa = progComLido("PROGRAMA_ID", "S.PROGRAMA_ID", T::ftString, 38);
+    programa.key = programa.hidden = true;
+    TProviderColumn formato = progComLido("FORMATO_ID", "S.FORMATO_ID", T::ftString, 38);
+    formato.key = formato.hidden = true;
+    p.columns = {labelled(progComLido("CONTRATO_NUMERO", "K.NUMERO", T::ftString, 20), QStringLiteral("Contrato")),
+                 labelled(progComLido("CLIENTE", "CL.NOMEFANTASIA", T::ftString, 50), QStringLiteral("Cliente")),
+                 programa,
+                 labelled(progComLido("PROGRAMA_DESCRICAO", "P.DESCRICAO", T::ftString, 30), QStringLiteral("Programa")),
+                 formato,
+                 labelled(progComLido("FORMATO_DESCRICAO", "F.DESCRICAO", T::ftString, 50), QStringLiteral("Formato")),
+                 labelled(progComLido("QTDE_CONTRATADA", "S.CONTRATADA", T::ftInteger, 0), QStringLiteral("Contratadas")),
+                 labelled(progComLido("QTDE_PROGRAMADA", "S.PROGRAMADA", T::ftInteger, 0), QStringLiteral("Programadas")),
+                 labelled(progComLido("SALDO", "S.CONTRATADA - S.PROGRAMADA", T::ftInteger, 0), QStringLiteral("Saldo"))};
+    p.read = anySession;
+    return p;
+}
+
 } // namespace
 
 void ProgComercialRegras::DefinirRelogio(std::function<QDateTime()> relogio)
@@ -328,4 +381,5 @@ void registerProgComercialProviders(TProviderRegistry &registry)
     registry.add(progComProvider());
     registry.add(progComListasProvider());
     registry.add(progComBreaksProvider());
+    registry.add(progComSaldoProvider());
 }

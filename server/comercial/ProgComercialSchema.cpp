@@ -26,8 +26,8 @@ std::vector<TMigration> progComercialMigrations()
                            " REDE CHAR(1) DEFAULT '0' NOT NULL,"
                            " PRIMARY KEY (CODIGOLISTA, HORA),"
                            " CONSTRAINT CHK_BREAKS_LISTA_REDE CHECK (REDE IN ('0', '1')))"),
-            // One row per insertion: the day, the time of its break (or its fixed time), its
-            // index in the break. Names, times and rules of titles, materials and clients are
+            // One row per insertion: the day, the time of its break (or its fixed time) on that
+            // day, its index in the break. Names, times and rules of titles, materials and clients are
             // read through joins, never stored here.
             QStringLiteral("CREATE TABLE PROG_COMERCIAL ("
                            " ID CHAR(38) NOT NULL PRIMARY KEY,"
@@ -35,8 +35,8 @@ std::vector<TMigration> progComercialMigrations()
                            " DATA TIMESTAMP NOT NULL,"
                            " HORARIO TIMESTAMP NOT NULL,"
                            " POSICAO SMALLINT NOT NULL,"
-                           " TITULO_ID CHAR(38),"
-                           " TEXTO_ID CHAR(38),"
+                           " TITULO_ID CHAR(38) REFERENCES TITULO (CODIGO),"
+                           " TEXTO_ID CHAR(38) REFERENCES TEXTOS (CODIGO) ON DELETE SET NULL,"
                            " VINHETA_ID CHAR(38),"
                            " PROGRAMA_ID CHAR(38) REFERENCES PROGRAMAS (PROGRAMA_ID) ON DELETE SET NULL,"
                            " TIPO CHAR(1) DEFAULT '0' NOT NULL,"

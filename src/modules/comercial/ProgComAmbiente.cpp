@@ -1,4 +1,5 @@
 #include "ProgComAmbiente.h"
+#include "SaldoInsercoes.h"
 
 #include "core/ParamManager.h"
 
@@ -19,6 +20,7 @@ TProgComAmbiente TProgComAmbiente::DoPrograma()
     a.ProgramacaoSemBreaks = progComParametro("ProgramacaoComercialSemBreaks", false).toBool();
     a.ProgramarComDataRetroativa = progComParametro("ProgramarComDataRetroativa", false).toBool();
     a.EspacoLocutor = progComParametro("ChoqueComercialEspacoLocutor", 1).toInt();
+    a.VerificarSaldo = TSaldoInsercoesValidador::VerificadorDoPrograma();
     a.Parametro = [](const QString &nome) {
         const TParamManager &m = GetParamManager();
         return m.HasParam(nome) ? m.GetParamValue(nome) : QVariant();

@@ -104,10 +104,11 @@ void TProgComData::CarregarDataSetInsercoesPeriodo(const QDate &inicio, const QD
     p.ParamByName(QStringLiteral("PEMPRESA")).SetValue(TVariant(GetParamManager().CompanyID()));
     p.ParamByName(QStringLiteral("DATA_INICIO")).SetValue(TVariant(TDateTime::fromDate(inicio)));
     p.ParamByName(QStringLiteral("DATA_FIM")).SetValue(TVariant(TDateTime::fromDate(fim)));
-    p.ParamByName(QStringLiteral("HORARIO_INICIO")).SetValue(TVariant(horarioInicio));
-    // 0 is the end of the day.
-    const TDateTime ateFim = horarioFim.value() == 0 ? TDateTime::fromTime(QTime(23, 59, 59, 999)) : horarioFim;
-    p.ParamByName(QStringLiteral("HORARIO_FIM")).SetValue(TVariant(ateFim));
+    // HORARIO holds the day with the time, so the window starts on the first day and ends on
+    // the last; an end of 0 is the end of the day.
+    p.ParamByName(QStringLiteral("HORARIO_INICIO")).SetValue(TVariant(TDateTime::compose(inicio, horarioInicio.time())));
+    const QTime ateFim = horarioFim.value() == 0 ? QTime(23, 59, 59, 999) : horarioFim.time();
+    p.ParamByName(QStringLiteral("HORARIO_FIM")).SetValue(TVariant(TDateTime::compose(fim, ateFim)));
     cdsComercial->Open();
 }
 
@@ -292,7 +293,8 @@ void TProgComData::gravarInsercao(TInsercao &ins, int posicao, bool semBreaks)
     std::int64_t horario = ins.Horario;
     if (semBreaks && !ins.Determinado)
         horario = ins.Previsao < TTimeFormat::FramesPorDia() ? ins.Previsao : TTimeFormat::DateTimeToFrames(QTime(23, 59));
-    progDataSet(f("HORARIO"), TVariant(TTimeFormat::FramesToDateTime(horario)));
+    // The day with the time of day (timestamps of 1899 do not survive every database driver).
+    progDataSet(f("HORARIO"), TVariant(TDateTime::compose(ins.Data, TTimeFormat::FramesToDateTime(horario).time())));
     progDataSet(f("DETERMINADO"), TVariant(progDataFlag(ins.Determinado)));
     progDataSet(f("CALHAU"), TVariant(progDataFlag(ins.CalhauDeTitulo)));
     progDataSet(f("FIXO"), TVariant(progDataFlag(ins.Fixo)));
