@@ -22,6 +22,8 @@
 #include "rpc/RpcLocalChannel.h"
 #include "rpc/RpcMessage.h"
 #include "server/Database.h"
+#include "server/ScheduleEvents.h"
+#include "server/ChangeRelay.h"
 
 #include "base/Exceptions.h"
 #include "base/Guid.h"
@@ -418,4 +420,25 @@ TEST_F(ProgComercialTest, AContractBalancePerProgramAndFormat)
     }
     // With the setting off the balance is not consulted.
     EXPECT_NO_THROW(TSaldoInsercoesValidador(saldo, false).Validar(QStringLiteral("{00000000-0000-0000-0000-000000000015}"), QStringLiteral("{00000000-0000-0000-0000-000000000002}"), 99));
+}
+
+TEST_F(ProgComercialTest, AnotherServerOfTheDatabaseHearsTheDayChange)
+{
+    if (!backend->isPostgres())
+        GTEST_SKIP() << "the relay between servers needs PostgreSQL (scripts/test-server-pg)";
+    criarLista();
+    auto other = std::make_unique<TServerInstance>(backend->url(), options());
+    ASSERT_TRUE(other->changeRelay()->isListening());
+    const QString remoto = testLogin(*other, QStringLiteral("admin"), AdminPassword, 2, clientVersion);
+    other->admin().trocarEmpresa(remoto, companyId);
+    TRecordingPusher pusher;
+    other->context().setEventPusher(&pusher);
+    TProgComData store(ambiente, nullptr);
+    TProgCom dia(Hoje.addDays(1), ambiente);
+    store.Carregar(dia);
+    dia.Break(0).AdicionarNovaInsercao(nova(QStringLiteral("a")), -1);
+    store.Salvar(dia);
+    const QString texto = TextoAlteracaoProgramacao(companyId, ProgComercial, Hoje.addDays(1));
+    EXPECT_TRUE(waitUntil([&] { return pusher.count({remoto, texto, QString()}) == 1; }));
+    other->context().setEventPusher(nullptr);
 }
