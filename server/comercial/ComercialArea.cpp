@@ -9,7 +9,8 @@ void registerComercialArea()
 {
     TServerAreas::add({QStringLiteral("comercial"), comercialMigrations(), registerComercialProviders});
     TServerAreas::add({QStringLiteral("comercial.clientes"), clientesMigrations(), registerClientesProviders});
-    TServerAreas::add({QStringLiteral("comercial.programacao"), progComercialMigrations(), registerProgComercialProviders});
+    TServerAreas::add({QStringLiteral("comercial.programacao"), progComercialMigrations(), registerProgComercialProviders,
+                       progComercialOperacoes()});
     TServerAreas::add({QStringLiteral("comercial.contratos"), contratosMigrations(), registerContratosProviders,
                        contratosOperacoes()});
 }

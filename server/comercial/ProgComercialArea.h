@@ -13,13 +13,17 @@
 #include <vector>
 
 class TProviderRegistry;
+struct TAreaOperation;
 struct TMigration;
 
 std::vector<TMigration> progComercialMigrations();
 void registerProgComercialProviders(TProviderRegistry &registry);
+// ComercialService's ExisteProgComercial and ExcluirProgramacao.
+std::vector<TAreaOperation> progComercialOperacoes();
 
 namespace ProgComercialDireitos {
 inline constexpr int AlterarProgramacaoComercial = 19;
+inline constexpr int ExcluirProgramacaoComercial = 23;
 } // namespace ProgComercialDireitos
 
 namespace ProgComercialRegras {

@@ -21,6 +21,7 @@
 #include "data/SQLUtils.h"
 #include "rpc/RpcLocalChannel.h"
 #include "rpc/RpcMessage.h"
+#include "remote/NevraLibraryProxies.h"
 #include "server/Database.h"
 #include "server/ScheduleEvents.h"
 #include "server/ChangeRelay.h"
@@ -441,4 +442,43 @@ TEST_F(ProgComercialTest, AnotherServerOfTheDatabaseHearsTheDayChange)
     const QString texto = TextoAlteracaoProgramacao(companyId, ProgComercial, Hoje.addDays(1));
     EXPECT_TRUE(waitUntil([&] { return pusher.count({remoto, texto, QString()}) == 1; }));
     other->context().setEventPusher(nullptr);
+}
+
+TEST_F(ProgComercialTest, TheCommercialServiceTellsAndDeletesADayKeepingItsPastBreaks)
+{
+    criarLista();
+    auto comercial = CoComercialService::Create(message, *channel);
+    const auto dia = [](const QDate &d) { return TDateTime::fromDate(d); };
+    EXPECT_FALSE(comercial->ExisteProgComercial(dia(Hoje)));
+    TProgComData store(ambiente, nullptr);
+    TProgCom hoje(Hoje, ambiente);
+    store.Carregar(hoje);
+    hoje.Break(0).AdicionarNovaInsercao(nova(QStringLiteral("dez")), -1);
+    hoje.Break(1).AdicionarNovaInsercao(nova(QStringLiteral("onze")), -1);
+    store.Salvar(hoje);
+    EXPECT_TRUE(comercial->ExisteProgComercial(dia(Hoje)));
+    EXPECT_FALSE(comercial->ExisteProgComercial(dia(Hoje.addDays(1))));
+    // Rita may change the schedule, not delete it.
+    try {
+        comercial->ExcluirProgramacao(dia(Hoje));
+        ADD_FAILURE();
+    } catch (const EError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Você não tem permissão"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PROG_COMERCIAL")).toInt(), 2);
+    makeUser(QStringLiteral("ivo"), QStringLiteral("1vo-senha"), companyId, {2, ProgComercialDireitos::ExcluirProgramacaoComercial});
+    TRpcMessage outra;
+    testLogin(*channel, outra, QStringLiteral("ivo"), QStringLiteral("1vo-senha"), 2, clientVersion);
+    server->admin().trocarEmpresa(outra.clientId(), companyId);
+    auto doIvo = CoComercialService::Create(outra, *channel);
+    // At 10:30 the 10:00 break has started: only 11:00 goes.
+    ProgComercialRegras::DefinirRelogio([] { return QDateTime(Hoje, QTime(10, 30)); });
+    doIvo->ExcluirProgramacao(dia(Hoje));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PROG_COMERCIAL")).toInt(), 1);
+    try {
+        doIvo->ExcluirProgramacao(dia(Hoje.addDays(-1)));
+        ADD_FAILURE();
+    } catch (const EError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Breaks no passado não podem ser alterados!")));
+    }
 }
