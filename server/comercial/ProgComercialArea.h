@@ -18,11 +18,12 @@ struct TMigration;
 
 std::vector<TMigration> progComercialMigrations();
 void registerProgComercialProviders(TProviderRegistry &registry);
-// ComercialService's ExisteProgComercial and ExcluirProgramacao.
+// ComercialService's ExisteProgComercial, ExcluirProgramacao and ExecutarRodizioTitulo.
 std::vector<TAreaOperation> progComercialOperacoes();
 
 namespace ProgComercialDireitos {
 inline constexpr int AlterarProgramacaoComercial = 19;
+inline constexpr int ProgramarContratos = 20;
 inline constexpr int ExcluirProgramacaoComercial = 23;
 } // namespace ProgComercialDireitos
 

@@ -282,3 +282,28 @@ TEST_F(ProgComChoques, ALoggedJobEndsAValidationErrorWithALogLine)
     job.EscreverLog(QStringLiteral("50%"), true);
     EXPECT_EQ(job.Log, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("50%")}));
 }
+
+TEST_F(ProgComChoques, TheDayRotationWaitsForTheServerAndKeepsTheLinkAlive)
+{
+    TProgCom dia(QDate(2026, 12, 18), ambiente());
+    TBreakCom &bk = dia.AdicionarBreak(std::make_unique<TBreakCom>(dia.Data(), 0, dia.Ambiente()));
+    encher(bk.Insercoes(), {{"T1", "", ""}, {"", "", ""}, {"T1", "", ""}});
+    int pedidos = 0, esperas = 0, mantidas = 0, recolhidas = 0;
+    QString titulos;
+    TRodizioServidor s;
+    s.Iniciar = [&](const QString &t) { titulos = t; ++pedidos; };
+    s.Respondeu = [&] { return esperas == 23; };
+    s.Esperar = [&](int ms) { EXPECT_EQ(ms, 1000); ++esperas; };
+    s.ManterConexao = [&] { ++mantidas; };
+    s.Recolher = [&] { ++recolhidas; };
+    dia.ExecutarRodizioTodosTitulos(s);
+    EXPECT_EQ(titulos, QStringLiteral("T1,,T1"));
+    EXPECT_EQ(pedidos, 1);
+    // Once before the call, then after the 11th and the 22nd wait.
+    EXPECT_EQ(mantidas, 3);
+    EXPECT_EQ(recolhidas, 1);
+    // A failure the server reports when the answer is collected reaches the caller.
+    s.Respondeu = [] { return true; };
+    s.Recolher = [] { throw EError(QStringLiteral("falhou")); };
+    EXPECT_THROW(dia.ExecutarRodizioTodosTitulos(s), EError);
+}

@@ -482,3 +482,40 @@ TEST_F(ProgComercialTest, TheCommercialServiceTellsAndDeletesADayKeepingItsPastB
         EXPECT_TRUE(e.message().contains(QStringLiteral("Breaks no passado não podem ser alterados!")));
     }
 }
+
+TEST_F(ProgComercialTest, TheMaterialRotationGivesEachWritableInsertionTheNextMaterialThatMayAirThen)
+{
+    criarLista();
+    const QString titulo = QStringLiteral("{00000000-0000-0000-0000-000000000007}");
+    const QString a = QStringLiteral("{00000000-0000-0000-0000-000000000009}");
+    const QString b = QStringLiteral("{00000000-0000-0000-0000-000000000077}");
+    sql(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID) VALUES (?, '{00000000-0000-0000-0000-000000000003}',"
+                       " 'Poupança onze', '{00000000-0000-0000-0000-000000000002}')"),
+        {b});
+    sql(QStringLiteral("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID, ORDEM) VALUES ('{TMA}', ?, ?, 1)"), {a, titulo});
+    // b only between 11:00 and 12:00.
+    sql(QStringLiteral("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID, ORDEM, HORA_INICIO, HORA_FIM)"
+                       " VALUES ('{TMB}', ?, ?, 2, ?, ?)"),
+        {b, titulo, QDateTime(QDate(1899, 12, 30), QTime(11, 0)), QDateTime(QDate(1899, 12, 30), QTime(12, 0))});
+    const auto linha = [&](const char *id, const QDate &d, const QTime &t) {
+        sql(QStringLiteral("INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, TITULO_ID) VALUES (?, ?, ?, ?, 0, ?)"),
+            {QString::fromLatin1(id), companyId, QDateTime(d, QTime(0, 0)), QDateTime(d, t), titulo});
+    };
+    linha("{00000000-0000-0000-0000-0000000000a1}", Hoje, QTime(9, 0)); // already aired
+    linha("{00000000-0000-0000-0000-0000000000a2}", Hoje.addDays(1), QTime(10, 0));
+    linha("{00000000-0000-0000-0000-0000000000a3}", Hoje.addDays(1), QTime(11, 0));
+    linha("{00000000-0000-0000-0000-0000000000a4}", Hoje.addDays(2), QTime(10, 0));
+    TProgCom dia(Hoje.addDays(1), ambiente);
+    EXPECT_EQ(dia.TitulosDoDia(), QString());
+    auto comercial = CoComercialService::Create(message, *channel);
+    EXPECT_TRUE(comercial->ExecutarRodizioTitulo(titulo + QStringLiteral(",,") + titulo));
+    const auto material = [&](const char *id) {
+        return scalar(QStringLiteral("SELECT TEXTO_ID FROM PROG_COMERCIAL WHERE ID = ?"), {QString::fromLatin1(id)}).toString().trimmed();
+    };
+    EXPECT_EQ(material("{00000000-0000-0000-0000-0000000000a1}"), QString());
+    EXPECT_EQ(material("{00000000-0000-0000-0000-0000000000a2}"), a);
+    EXPECT_EQ(material("{00000000-0000-0000-0000-0000000000a3}"), b);
+    EXPECT_EQ(material("{00000000-0000-0000-0000-0000000000a4}"), a);
+    // Another company's title, or none at all, is refused.
+    EXPECT_THROW(comercial->ExecutarRodizioTitulo(QStringLiteral("{00000000-0000-0000-0000-00000000dead}")), EError);
+}

@@ -1,5 +1,6 @@
 #include "ProgCom.h"
 
+#include "core/Logging.h"
 #include "core/TimeFormat.h"
 
 #include "base/Exceptions.h"
@@ -209,4 +210,27 @@ QString TProgCom::TitulosDoDia() const
         for (const TInsercao *i : b->Insercoes())
             ids.append(i->TituloID);
     return ids.join(u',');
+}
+
+void TProgCom::ExecutarRodizioTodosTitulos(const TRodizioServidor &servidor, QStringList *log) const
+{
+    TLogMethod metodo(QStringLiteral("TProgCom"), QStringLiteral("ExecutarRodizioTodosTitulos"));
+    const QString titulos = TitulosDoDia();
+    servidor.ManterConexao();
+    servidor.Iniciar(titulos);
+    int esperas = 0;
+    while (!servidor.Respondeu()) {
+        servidor.Esperar(1000);
+        ++esperas;
+        const QString linha = QStringLiteral("Rodízio: Aguardando processamento pelo servidor");
+        TLog::Instance().LogMessage(linha);
+        if (log)
+            log->append(linha);
+        if (esperas > 10) {
+            servidor.ManterConexao();
+            esperas = 0;
+        }
+    }
+    // Collected, so a failure of the server is not taken for a rotation done.
+    servidor.Recolher();
 }

@@ -18,10 +18,22 @@
 #include <QDate>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class TProgCom;
+
+// The server's material rotation as the day runs it: start the call, ask whether the answer has
+// arrived, collect it (a server failure raises there), keep the connection alive, wait.
+struct TRodizioServidor
+{
+    std::function<void(const QString &titulos)> Iniciar;
+    std::function<bool()> Respondeu;
+    std::function<void()> Recolher;
+    std::function<void()> ManterConexao;
+    std::function<void(int ms)> Esperar;
+};
 
 // The schedule's observer of its breaks: a break's notification becomes the schedule's own.
 class TProgComObsvr : public TObserver
@@ -91,6 +103,9 @@ public:
     // The titles of every insertion of the day, in order, duplicates and empty ids kept, as
     // the comma text the server's material rotation takes.
     QString TitulosDoDia() const;
+    // The server assigns materials to the day's titles; waits for it a second at a time, keeping
+    // the connection alive after every eleventh wait. A failure of the server raises.
+    void ExecutarRodizioTodosTitulos(const TRodizioServidor &servidor, QStringList *log = nullptr) const;
 
 private:
     void notificar();
