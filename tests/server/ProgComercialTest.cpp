@@ -40,6 +40,14 @@ std::int64_t pcHora(int h, int m, int s = 0)
     return TTimeFormat::DateTimeToFrames(QTime(h, m, s));
 }
 
+// The time of day a HORARIO holds, as either engine hands it back.
+QTime progComHoraGravada(const QVariant &v)
+{
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().time();
+    return QDateTime::fromString(v.toString(), Qt::ISODateWithMs).time();
+}
+
 QString pcTitulos(const TBreakCom &bk)
 {
     QStringList s;
@@ -282,6 +290,21 @@ TEST_F(ProgComercialTest, APastBreakIsNeverWrittenAndTheServerRefusesItToo)
     ASSERT_TRUE(dia.Break(0).SomenteLeitura());
     EXPECT_THROW(dia.ExcluirInsercao(dia.Break(0).Insercoes()[0]), EValidationError);
 
+    // A deletion made while the break was writable stays pending once every break is past.
+    {
+        auto hora = std::make_shared<QTime>(9, 0);
+        TProgComAmbiente relogio = ambiente;
+        relogio.Agora = [hora] { return QDateTime(Hoje, *hora); };
+        TProgComData cedo(relogio, nullptr);
+        TProgCom manha(Hoje, relogio);
+        cedo.Carregar(manha);
+        manha.ExcluirInsercao(manha.Break(0).Insercoes()[0]);
+        *hora = QTime(11, 30);
+        cedo.Salvar(manha);
+        EXPECT_EQ(manha.Excluidas().Count(), 1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PROG_COMERCIAL")).toInt(), 1);
+    }
+
     // A client that believes past days writable still meets the server's rule.
     TProgComAmbiente retro = ambiente;
     retro.ProgramarComDataRetroativa = true;
@@ -518,4 +541,42 @@ TEST_F(ProgComercialTest, TheMaterialRotationGivesEachWritableInsertionTheNextMa
     EXPECT_EQ(material("{00000000-0000-0000-0000-0000000000a4}"), a);
     // Another company's title, or none at all, is refused.
     EXPECT_THROW(comercial->ExecutarRodizioTitulo(QStringLiteral("{00000000-0000-0000-0000-00000000dead}")), EError);
+}
+
+TEST_F(ProgComercialTest, ADayWithoutBreaksKeepsItsOrderAndStoresLateInsertionsAt2359)
+{
+    ambiente.ProgramacaoSemBreaks = true;
+    TProgComData store(ambiente, nullptr);
+    TProgCom dia(Hoje.addDays(1), ambiente);
+    store.Carregar(dia);
+    ASSERT_EQ(dia.BreakCount(), 1);
+    TBreakCom &todo = dia.Break(0);
+    TInsercao *longa = nova(QStringLiteral("longa"));
+    longa->Tempo = 86'350;
+    todo.AdicionarNovaInsercao(longa, -1);
+    todo.AdicionarNovaInsercao(nova(QStringLiteral("quase")), -1); // expected at 23:59:40
+    todo.AdicionarNovaInsercao(nova(QStringLiteral("depois")), -1); // expected past midnight
+    TInsercao *fixa = nova(QStringLiteral("fixa"));
+    fixa->Determinado = true;
+    fixa->Horario = pcHora(12, 0);
+    todo.AdicionarNovaInsercao(fixa, 1);
+    store.Salvar(dia);
+    const auto hora = [&](const TInsercao *i) {
+        return progComHoraGravada(scalar(QStringLiteral("SELECT HORARIO FROM PROG_COMERCIAL WHERE ID = ?"), {i->ID}));
+    };
+    EXPECT_EQ(hora(fixa), QTime(12, 0));
+    EXPECT_EQ(hora(todo.Insercoes()[2]), QTime(23, 59, 40));
+    EXPECT_EQ(hora(todo.Insercoes()[3]), QTime(23, 59));
+
+    TProgComData outro(ambiente, nullptr);
+    TProgCom relido(Hoje.addDays(1), ambiente);
+    outro.Carregar(relido);
+    ASSERT_EQ(relido.BreakCount(), 1);
+    QStringList ids;
+    for (const TInsercao *i : relido.Break(0).Insercoes())
+        ids << i->ID;
+    QStringList esperados;
+    for (const TInsercao *i : todo.Insercoes())
+        esperados << i->ID;
+    EXPECT_EQ(ids, esperados);
 }

@@ -270,8 +270,10 @@ void TProgComData::Carregar(const std::vector<TProgCom *> &progs)
         Carregar(*p);
 }
 
-void TProgComData::gravarInsercao(TInsercao &ins, int posicao, bool semBreaks)
+void TProgComData::gravarInsercao(TInsercao &ins, const QDate &diaDoBreak, int posicao, bool semBreaks)
 {
+    if (!ins.Data.isValid())
+        ins.Data = diaDoBreak;
     TQueryDataSet &ds = *cdsComercial;
     if (!ins.ID.isEmpty()) {
         if (!ds.Locate(QStringLiteral("ID"), TVariant(ins.ID)))
@@ -315,7 +317,7 @@ void TProgComData::Salvar(TProgCom &prog)
         if (bk->SomenteLeitura())
             continue;
         for (int i = 0; i < bk->Insercoes().Count(); ++i)
-            gravarInsercao(*bk->Insercoes()[i], i, prog.ProgramacaoSemBreaks());
+            gravarInsercao(*bk->Insercoes()[i], bk->Data(), i, prog.ProgramacaoSemBreaks());
         if (!excluidasFeitas) {
             excluidasFeitas = true;
             for (TInsercao *e : prog.Excluidas()) {

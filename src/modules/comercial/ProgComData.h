@@ -57,7 +57,7 @@ private:
     void abrirLocutores();
     void preencherLocutor(TInsercao &ins, const QString &codigo);
     TInsercao *insercaoDaLinha();
-    void gravarInsercao(TInsercao &ins, int posicao, bool semBreaks);
+    void gravarInsercao(TInsercao &ins, const QDate &diaDoBreak, int posicao, bool semBreaks);
 
     TProgComAmbiente m_ambiente;
     QDate m_cacheInicio;
