@@ -74,7 +74,7 @@ std::int64_t TBassHelper::DuracaoArquivoMilissegundos(const QString &arquivo)
         return 0;
     }
     const TagLib::FileRef f = bassAbrir(arquivo);
-    if (f.isNull() || !f.audioProperties()) {
+    if (f.isNull() || !f.audioProperties() || f.audioProperties()->lengthInMilliseconds() <= 0) {
         TLog::Instance().LogError(QStringLiteral("Erro no DuracaoArquivoMilissegundos: formato não suportado: %1").arg(arquivo));
         return 0;
     }
