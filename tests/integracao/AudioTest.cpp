@@ -196,6 +196,23 @@ TEST_F(Audio, LoopingStreamHasNeitherEomNorEnd)
     EXPECT_TRUE(s->Parado());
 }
 
+TEST_F(Audio, SoundBackendPlaysToTheEndWhereTheMachineHasADevice)
+{
+    TBassHelper::UsarBackendNulo(false);
+    if (!TBassHelper::BackendComSom()) {
+        TBassHelper::UsarBackendNulo(true);
+        GTEST_SKIP() << "no audio output device on this machine";
+    }
+    ASSERT_TRUE(gerarAudio(arquivo(QStringLiteral("som.wav")), 0.3));
+    std::unique_ptr<TAudioStream> s = TBassHelper::CriarStream(arquivo(QStringLiteral("som.wav")));
+    int fins = 0;
+    QObject::connect(s.get(), &TAudioStream::terminou, [&] { ++fins; });
+    s->Play();
+    EXPECT_TRUE(processarAte([&] { return fins == 1; }, 10'000));
+    EXPECT_TRUE(s->Parado());
+    TBassHelper::UsarBackendNulo(true);
+}
+
 TEST_F(Audio, OnlyExistingRegularMediaFilesOpen)
 {
     ASSERT_TRUE(gerarAudio(arquivo(QStringLiteral("ok.wav")), 0.1));
@@ -290,9 +307,10 @@ TEST_F(ArquivoPlayer, RemoteWorkstationResolvesMeasuresAndPlaysNothing)
     ASSERT_TRUE(gerarAudio(arquivo(QStringLiteral("abc.wav")), 0.5));
     player.SetID(QStringLiteral("abc"));
     EXPECT_TRUE(player.ArquivoExiste());
+    const auto antes = TTimeFormat::FramesPorSegundo();
     TTimeFormat::DefinirUnidadesPorSegundo(30);
     EXPECT_EQ(player.ObterDuracao(), 15);
-    TTimeFormat::DefinirUnidadesPorSegundo(1);
+    TTimeFormat::DefinirUnidadesPorSegundo(int(antes));
 
     player.SetPlayerRemoto(true);
     EXPECT_TRUE(player.FileName().isEmpty());
