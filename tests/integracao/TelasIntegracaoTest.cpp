@@ -9,6 +9,9 @@
 #include "integracao/FrameIntegracaoConfig.h"
 #include "integracao/ImportacaoMusicasPlayer.h"
 #include "integracao/IntegracaoModulo.h"
+#include "integracao/MapeamentoCaminhosForm.h"
+#include "playout/MapeamentoCaminhos.h"
+#include "ui/forms/TratamentoExcecao.h"
 
 #include "core/CustomDM.h"
 #include "core/ParamManager.h"
@@ -26,6 +29,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QToolButton>
 
 namespace {
@@ -115,6 +119,37 @@ TEST_F(TelasIntegracao, DefaultAdapterPageReadsAndWritesItsSettings)
     EXPECT_EQ(m.GetParamValue(QStringLiteral("CAMINHO_MUSICAS")).toString(), QStringLiteral("/srv/musicas"));
     EXPECT_EQ(m.GetParamValue(QStringLiteral("CAMINHO_EXPORTACAO")).toString(), QStringLiteral("\\\\ar\\Playlists,/mnt/ar/Playlists Novas"));
     EXPECT_EQ(m.GetParamValue(QStringLiteral("CAMINHO_COM")).toString(), QStringLiteral("\\\\servidor\\comerciais"));
+}
+
+TEST_F(TelasIntegracao, WorkstationFolderMappingIsKeptInTheLocalSettings)
+{
+    TMapeamentoCaminhos::Definir({{QStringLiteral("M:"), QStringLiteral("/mnt/m")}});
+    QStringList erros;
+    const TTratadorExcecaoDaTela anterior = SetTratadorExcecaoDaTela([&](const std::exception &e) {
+        const auto *v = dynamic_cast<const EError *>(&e);
+        erros << (v ? v->message() : QString::fromLocal8Bit(e.what()));
+    });
+    {
+        TFormMapeamentoCaminhos dialogo;
+        dialogo.show();
+        ASSERT_EQ(dialogo.Tabela->rowCount(), 1);
+        EXPECT_EQ(dialogo.Tabela->item(0, 1)->text(), QStringLiteral("/mnt/m"));
+        dialogo.ButtonAdicionar->click();
+        dialogo.Tabela->item(1, 0)->setText(QStringLiteral("\\\\servidor\\audio"));
+        dialogo.ButtonOK->click();
+        EXPECT_EQ(erros, QStringList{QStringLiteral("Informe as duas pastas da linha 2.")});
+        EXPECT_TRUE(dialogo.isVisible());
+        dialogo.Tabela->item(1, 1)->setText(QStringLiteral("/mnt/audio"));
+        dialogo.ButtonAdicionar->click(); // a blank line is dropped
+        telaTeste::salvarTela(dialogo, Tela + QStringLiteral("FormMapeamentoCaminhos.png"));
+        dialogo.ButtonOK->click();
+        EXPECT_EQ(dialogo.result(), int(mrOk));
+    }
+    SetTratadorExcecaoDaTela(anterior);
+    EXPECT_EQ(GetParamManager().GetParamValue(QStringLiteral("MapeamentoCaminhos")).toString(),
+              QStringLiteral("M:=/mnt/m;\\\\servidor\\audio=/mnt/audio"));
+    EXPECT_EQ(TMapeamentoCaminhos::CaminhoLocal(QStringLiteral("\\\\SERVIDOR\\audio\\x.mp3")), QStringLiteral("/mnt/audio/x.mp3"));
+    TMapeamentoCaminhos::Definir({});
 }
 
 // The catalogue as the server keeps it: key, file name, title.

@@ -1,12 +1,14 @@
 #include "FrameIntegracaoConfig.h"
 
 #include "DirectoryEdit.h"
+#include "MapeamentoCaminhosForm.h"
 
 #include "core/ParamManager.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -48,6 +50,14 @@ TFrameIntegracaoConfig::TFrameIntegracaoConfig(QWidget *owner) : TFrameBaseConfi
     LayoutRaiz->addRow(QStringLiteral("Arquivos Itens de Programas:"), EditCaminhoItens);
     LayoutRaiz->addRow(QStringLiteral("Arquivos Músicas:"), EditCaminhoMusicas);
     LayoutRaiz->addRow(QStringLiteral("Exportação Programação:"), EditCaminhoExportacao);
+    ButtonPastasEstacao = new QPushButton(QStringLiteral("Pastas desta estação..."), GrupoRaiz);
+    ButtonPastasEstacao->setObjectName(QStringLiteral("ButtonPastasEstacao"));
+    ButtonPastasEstacao->setToolTip(QStringLiteral("Onde esta estação encontra as pastas do Windows informadas acima"));
+    LayoutRaiz->addRow(QString(), ButtonPastasEstacao);
+    connect(ButtonPastasEstacao, &QPushButton::clicked, this, [this] {
+        TFormMapeamentoCaminhos dialogo(this);
+        dialogo.exec();
+    });
 }
 
 void TFrameIntegracaoConfig::LerParametros()

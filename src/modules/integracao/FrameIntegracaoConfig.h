@@ -9,6 +9,7 @@
 class QCheckBox;
 class QFormLayout;
 class QGroupBox;
+class QPushButton;
 class TcxDirectoryEdit;
 
 class TFrameIntegracaoConfig : public TFrameBaseConfig
@@ -29,4 +30,6 @@ public:
     TcxDirectoryEdit *EditCaminhoItens = nullptr;
     TcxDirectoryEdit *EditCaminhoMusicas = nullptr;
     TcxDirectoryEdit *EditCaminhoExportacao = nullptr;
+    // "Pastas desta estação...": the mapping of Windows folders to this workstation's.
+    QPushButton *ButtonPastasEstacao = nullptr;
 };
