@@ -5,12 +5,15 @@
 #include "../core/MemoryProvider.h"
 #include "../main/MainTestSupport.h"
 
+#include "audio/MusicaAudio.h"
 #include "integracao/DirectoryEdit.h"
+#include "integracao/FrameAudioMan.h"
 #include "integracao/FrameIntegracaoConfig.h"
 #include "integracao/ImportacaoMusicasPlayer.h"
 #include "integracao/IntegracaoModulo.h"
 #include "integracao/MapeamentoCaminhosForm.h"
 #include "playout/MapeamentoCaminhos.h"
+#include "ui/controles/FileNameEdit.h"
 #include "ui/forms/TratamentoExcecao.h"
 
 #include "core/CustomDM.h"
@@ -29,6 +32,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QGroupBox>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -150,6 +154,88 @@ TEST_F(TelasIntegracao, WorkstationFolderMappingIsKeptInTheLocalSettings)
               QStringLiteral("M:=/mnt/m;\\\\servidor\\audio=/mnt/audio"));
     EXPECT_EQ(TMapeamentoCaminhos::CaminhoLocal(QStringLiteral("\\\\SERVIDOR\\audio\\x.mp3")), QStringLiteral("/mnt/audio/x.mp3"));
     TMapeamentoCaminhos::Definir({});
+}
+
+// A song record and the song operations, as the music module's data module offers them.
+class TMusicaAudioTeste : public QObject, public IMusicaAudio
+{
+public:
+    TMusicaAudioTeste()
+    {
+        for (const char *campo : {"ARQUIVO", "CAMINHO", "GRAVADA", "OBS_GRAVACAO"})
+            ds.AddField(QLatin1String(campo), TFieldType::ftString, 260);
+        ds.CreateDataSet();
+        ds.Append();
+        ds.FieldByName(QStringLiteral("ARQUIVO")).SetAsString(QStringLiteral("faixa.mp3"));
+        ds.FieldByName(QStringLiteral("CAMINHO")).SetAsString(QStringLiteral("/srv/musicas"));
+        ds.FieldByName(QStringLiteral("GRAVADA")).SetAsString(QStringLiteral("0"));
+        ds.Post();
+    }
+    TDataSet &DataSetMusica() override { return ds; }
+    void Reproduzir() override { ++reproducoes; }
+    QString NomeSugerido() override { return QStringLiteral("/srv/novas/M000123.mp3"); }
+    void SolicitarGravacaoMusica() override { gravada(QStringLiteral("2")); }
+    void CancelarGravacaoMusica() override { gravada(QStringLiteral("0")); }
+    void gravada(const QString &v)
+    {
+        ds.Edit();
+        ds.FieldByName(QStringLiteral("GRAVADA")).SetAsString(v);
+        ds.Post();
+    }
+    TClientDataSet ds;
+    int reproducoes = 0;
+};
+
+TEST_F(TelasIntegracao, SongAudioFrameSplitsTheFileAndAsksForTheRecording)
+{
+    TParamManager &m = GetParamManager();
+    m.SetParamValue(QStringLiteral("UtilizarGravacao"), true);
+    m.SetParamValue(QStringLiteral("CAMINHO_MUSICAS"), QStringLiteral("/srv/padrao/"));
+    TMusicaAudioTeste musica;
+    std::unique_ptr<QWidget> w(GetIntegracaoFactory().CriarFrameAudioMan(nullptr));
+    auto *frame = qobject_cast<TFrameAudioMan *>(w.get());
+    ASSERT_NE(frame, nullptr);
+    frame->setProperty("DataModule", QVariant::fromValue<QObject *>(&musica));
+    frame->resize(560, 300);
+    frame->show();
+    EXPECT_EQ(frame->LabelArquivo->text(), QStringLiteral("Arquivo:"));
+    EXPECT_EQ(frame->EditArquivoAudio->Text(), QStringLiteral("/srv/musicas/faixa.mp3"));
+    EXPECT_TRUE(frame->EditArquivoAudio->Botao()->isVisible());
+    EXPECT_TRUE(frame->GrupoGravacao->isVisible());
+    EXPECT_FALSE(frame->ButtonGerarNome->isVisible());
+
+    // The edit's folder and name go to their fields; a bare name takes the songs' folder.
+    frame->EditArquivoAudio->SetText(QStringLiteral("/srv/rock/outra.wav"));
+    EXPECT_EQ(musica.ds.FieldByName(QStringLiteral("ARQUIVO")).AsString(), QStringLiteral("outra.wav"));
+    EXPECT_EQ(musica.ds.FieldByName(QStringLiteral("CAMINHO")).AsString(), QStringLiteral("/srv/rock/"));
+    frame->EditArquivoAudio->SetText(QStringLiteral("sozinha.mp3"));
+    EXPECT_EQ(musica.ds.FieldByName(QStringLiteral("CAMINHO")).AsString(), QStringLiteral("/srv/padrao/"));
+    musica.ds.Post();
+
+    frame->ButtonReproduzir->click();
+    EXPECT_EQ(musica.reproducoes, 1);
+
+    EXPECT_TRUE(frame->ActionSolicitarGravacao->isEnabled());
+    EXPECT_FALSE(frame->ActionCancelarSolicitacao->isEnabled());
+    EXPECT_FALSE(frame->MemoObsGravacao->isEnabled());
+    frame->ActionSolicitarGravacao->trigger();
+    EXPECT_FALSE(frame->ActionSolicitarGravacao->isEnabled());
+    EXPECT_TRUE(frame->ActionCancelarSolicitacao->isEnabled());
+    EXPECT_TRUE(frame->MemoObsGravacao->isEnabled());
+    telaTeste::salvarTela(*frame, Tela + QStringLiteral("FrameAudioMan.png"));
+    frame->ActionCancelarSolicitacao->trigger();
+    EXPECT_FALSE(frame->MemoObsGravacao->isEnabled());
+
+    // Without the recording studio the "#" button suggests a name.
+    m.SetParamValue(QStringLiteral("UtilizarGravacao"), false);
+    TFrameAudioMan semGravacao;
+    semGravacao.SetDataModule(&musica);
+    semGravacao.show();
+    EXPECT_FALSE(semGravacao.GrupoGravacao->isVisible());
+    semGravacao.ButtonGerarNome->click();
+    EXPECT_EQ(musica.ds.FieldByName(QStringLiteral("ARQUIVO")).AsString(), QStringLiteral("M000123.mp3"));
+    EXPECT_EQ(musica.ds.FieldByName(QStringLiteral("CAMINHO")).AsString(), QStringLiteral("/srv/novas/"));
+    m.SetParamValue(QStringLiteral("UtilizarGravacao"), true);
 }
 
 // The catalogue as the server keeps it: key, file name, title.

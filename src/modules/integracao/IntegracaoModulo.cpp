@@ -1,5 +1,6 @@
 #include "IntegracaoModulo.h"
 
+#include "FrameAudioMan.h"
 #include "FrameIntegracaoConfig.h"
 
 #include "audio/BassHelper.h"
@@ -21,7 +22,9 @@ void integracaoRegistrar(TParamManager &m, const QString &nome, const QVariant &
 
 void RegistrarIntegracao()
 {
-    GetIntegracaoManager().DefinirFrameConfigPadrao(&TFrameIntegracaoConfig::staticMetaObject);
+    TIntegracaoManager &manager = GetIntegracaoManager();
+    manager.DefinirFrameConfigPadrao(&TFrameIntegracaoConfig::staticMetaObject);
+    manager.DefinirFrameAudioManPadrao([](QWidget *owner) { return new TFrameAudioMan(owner); });
     TParamManager &m = GetParamManager();
     integracaoRegistrar(m, QStringLiteral("MusicaGravadaPedidoMusical"), false, ssCompany, psRemote);
     integracaoRegistrar(m, QStringLiteral("MusicasSeparadasOuvintes"), false, ssCompany, psRemote);
