@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -211,6 +212,25 @@ TEST_F(Audio, SoundBackendPlaysToTheEndWhereTheMachineHasADevice)
     EXPECT_TRUE(processarAte([&] { return fins == 1; }, 10'000));
     EXPECT_TRUE(s->Parado());
     TBassHelper::UsarBackendNulo(true);
+}
+
+TEST_F(Audio, DeviceHashAndTheFallbacksForAnUnknownDevice)
+{
+    // The identifier, its length and "1".
+    EXPECT_EQ(TBassHelper::HashDispositivo(QStringLiteral("alsa_output.pci")),
+              QString::fromLatin1(QCryptographicHash::hash("alsa_output.pci151", QCryptographicHash::Md5).toHex()));
+    TLogCapturado log;
+    EXPECT_EQ(TBassHelper::ObterIndiceDispositivoSaida(QStringLiteral("0123")), 1);
+    EXPECT_EQ(TBassHelper::ObterIndiceDispositivoEntrada(QStringLiteral("0123")), 0);
+    EXPECT_TRUE(TBassHelper::ObterHashDispositivoSaida(999).isEmpty());
+    EXPECT_TRUE(TBassHelper::UsarDispositivo(-1));
+    EXPECT_EQ(TBassHelper::DispositivoAtual(), -1);
+    EXPECT_FALSE(TBassHelper::UsarDispositivo(999));
+    EXPECT_EQ(TBassHelper::DispositivoAtual(), -1);
+    const QString texto = log.Texto();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Não foi possível obter o Índice do dispositivo de saída com o Hash 0123, será usado device padrão")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Não foi possível obter o Índice do dispositivo de entrada com o Hash 0123, será usado device padrão")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Não foi possível obter o Hash do dispositivo de saída com o índice 999")));
 }
 
 TEST_F(Audio, OnlyExistingRegularMediaFilesOpen)
