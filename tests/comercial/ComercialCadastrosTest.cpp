@@ -369,6 +369,7 @@ TEST_F(ComercialCadastros, CityEditFormStoresANewCityWithTheStateChosenFromTheLi
     form->SetDataModule(&cidades);
     QString ibgeMostrado = QStringLiteral("?");
     bool gravou = false;
+    const auto vigiando = std::make_shared<bool>(true);
     ComModal([&] { gravou = form->Novo(true); },
              [&](QWidget *) {
                  ibgeMostrado = form->EditCodigoIBGE->text();
@@ -382,8 +383,11 @@ TEST_F(ComercialCadastros, CityEditFormStoresANewCityWithTheStateChosenFromTheLi
                  emit form->ComboUF->activated(pr); // what a pick in the drop-down list sends
                  digitar(form->EditPais, QStringLiteral("Brasil"));
                  comercialScreenshot(*form, "TFormCidadeComercialMan");
-                 // Any message the save shows is recorded and closed.
-                 QuandoModal([&](QWidget *w) {
+                 // Any message the save shows is recorded and closed; the watcher outlives the
+                 // test when none comes, so it stops acting once the test is over.
+                 QuandoModal([&, vigiando](QWidget *w) {
+                     if (!*vigiando)
+                         return;
                      ADD_FAILURE() << "message: " << w->metaObject()->className() << " "
                                    << (qobject_cast<QMessageBox *>(w) ? qobject_cast<QMessageBox *>(w)->text().toStdString() : std::string());
                      w->close();
@@ -391,6 +395,7 @@ TEST_F(ComercialCadastros, CityEditFormStoresANewCityWithTheStateChosenFromTheLi
                  }, form);
                  form->ButtonOk->click();
              });
+    *vigiando = false;
     EXPECT_TRUE(gravou);
     EXPECT_EQ(ibgeMostrado, QString()) << "a new city shows no code";
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT UF FROM TBL_CIDADE WHERE CIDADE = 'Nova Cidade'")).toString(),

@@ -42,6 +42,7 @@ TFormItemDeProgramaItemMan::TFormItemDeProgramaItemMan(QWidget *owner, bool dest
     setWindowTitle(QStringLiteral("Item de Programa"));
     FramePrograma = new TFrameLookupV2(cxTabSheetDetalhes);
     FramePrograma->setObjectName(QStringLiteral("FramePrograma"));
+    FramePrograma->setMinimumWidth(280);
     EditDescricao = itemFormEdit(cxTabSheetDetalhes, "EditDescricao", 280);
     LayoutDetalhes->addRow(QStringLiteral("Programa:"), FramePrograma);
     LayoutDetalhes->addRow(QStringLiteral("Descrição:"), EditDescricao);
@@ -66,11 +67,13 @@ TFormItemDeProgramaArquivoMan::TFormItemDeProgramaArquivoMan(QWidget *owner, boo
     setWindowTitle(QStringLiteral("Arquivo de Item de Programa"));
     FrameItem = new TFrameLookupV2(cxTabSheetDetalhes);
     FrameItem->setObjectName(QStringLiteral("FrameItem"));
+    FrameItem->setMinimumWidth(300);
     auto *linhaArquivo = new QWidget(cxTabSheetDetalhes);
     auto *arquivoLayout = new QHBoxLayout(linhaArquivo);
     arquivoLayout->setContentsMargins(0, 0, 0, 0);
     EditArquivo = new TcxFileNameEdit(linhaArquivo);
     EditArquivo->setObjectName(QStringLiteral("EditArquivo"));
+    EditArquivo->setMinimumWidth(300);
     EditArquivo->SetFiltro(QStringLiteral("Arquivos de áudio (*.mp3 *.mp2 *.wav *.ogg *.flac *.wma *.aac *.m4a);;Todos (*)"));
     ButtonReproduzir = new QToolButton(linhaArquivo);
     ButtonReproduzir->setObjectName(QStringLiteral("ButtonReproduzir"));
