@@ -1,4 +1,5 @@
 #include "ConfigComercial.h"
+#include "EtiquetaReport.h"
 
 #include "core/IntercomSessao.h"
 #include "core/ModuleManager.h"
@@ -126,6 +127,7 @@ const QList<TSettingDeclaration> &DeclaracoesConfigComercial()
 void RegistrarModulosComercial()
 {
     RegistrarDeclaracoes(GetParamManager(), DeclaracoesConfigComercial());
+    RegistrarDeclaracoes(GetParamManager(), DeclaracoesEtiqueta());
     TModuleManager &m = GetModuleManager();
     if (m.FindModule(IdConfigComercial))
         return;
