@@ -59,6 +59,19 @@ void itemTesteArquivo(const QString &caminho)
     f.write("ID3");
 }
 
+// Two seconds of 8 kHz 8-bit mono silence as a PCM WAV file.
+void itemTesteWav(const QString &caminho)
+{
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); };
+    const auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char *>(&v), 2); };
+    const quint32 dados = 16000;
+    f.write("RIFF" + le32(36 + dados) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(8000) + le16(1) + le16(8)
+            + "data" + le32(dados) + QByteArray(int(dados), char(0x80)));
+}
+
 void itemTesteScreenshot(QWidget &w, const char *nome)
 {
     QDir().mkpath(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots"));
@@ -246,6 +259,15 @@ TEST_F(ItemPrograma, AFilesPathIsSplitTheCompanysFilesLoadAndPlayingTakesTheItem
     lido.cdsArquivo->Post();
     EXPECT_THROW(lido.Reproduzir(), EValidationError);
     EXPECT_EQ(tocados.size(), 1);
+
+    // Saving measures the file where it is found, through the playout system's audio object.
+    itemTesteWav(itens + QStringLiteral("/tom.wav"));
+    lido.cdsArquivo->Append();
+    lido.cdsArquivo->FieldByName(QStringLiteral("CODIGOITEM")).SetAsString(item);
+    lido.cdsArquivo->FieldByName(QStringLiteral("ARQUIVO")).SetText(QStringLiteral("/em/outro/computador/tom.wav"));
+    lido.cdsArquivo->Post();
+    EXPECT_EQ(lido.cdsArquivo->FieldByName(QStringLiteral("TEMPO")).AsInteger(), 60) << "two seconds at 30 frames a second";
+    lido.cdsArquivo->Cancel();
     try {
         lido.Reproduzir(QStringLiteral("{00000000-0000-0000-0000-000000000000}"));
         ADD_FAILURE() << "an unknown file played";
@@ -254,7 +276,7 @@ TEST_F(ItemPrograma, AFilesPathIsSplitTheCompanysFilesLoadAndPlayingTakesTheItem
     }
 }
 
-TEST_F(ItemPrograma, TheFileNameIsRequiredAndBoundedBeforeSaving)
+TEST_F(ItemPrograma, TheFileNameIsRequiredBeforeSaving)
 {
     TDmItemDeProgramaArquivo dm;
     dm.Carregar({});
@@ -269,9 +291,9 @@ TEST_F(ItemPrograma, TheFileNameIsRequiredAndBoundedBeforeSaving)
         }
     };
     EXPECT_EQ(mensagem(), QStringLiteral("Favor informar nome do arquivo!"));
-    dm.cdsArquivo->FieldByName(QStringLiteral("ARQUIVO")).SetAsString(QString(61, u'a'));
-    playout.tamanhoMaximoNome = 60;
-    EXPECT_EQ(mensagem(), QStringLiteral("Arquivo inválido: \n\nO nome tem mais de 60 caracteres."));
+    // The installation's playout system takes any name that fits the field.
+    dm.cdsArquivo->FieldByName(QStringLiteral("ARQUIVO")).SetAsString(QString(100, u'a'));
+    EXPECT_EQ(mensagem(), QString());
     // A Sagax file without a name is named "temp".
     dm.cdsArquivo->FieldByName(QStringLiteral("ARQUIVO")).Clear();
     playout.sagax = true;

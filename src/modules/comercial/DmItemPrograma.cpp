@@ -7,6 +7,7 @@
 #include "core/Logging.h"
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
+#include "audio/ArquivoPlayer.h"
 #include "ui/main/IntegracaoFactory.h"
 
 #include "base/Exceptions.h"
@@ -43,10 +44,11 @@ QString itemProgramaCaminhoItens()
 
 TItemProgramaPlayout TItemProgramaPlayout::Atual()
 {
-    TItemProgramaPlayout p;
     const TIntegracaoFactory &adaptador = GetIntegracaoFactory();
-    if (adaptador.TamanhoMaximoNomeArquivo() > 0)
-        p.tamanhoMaximoNome = adaptador.TamanhoMaximoNomeArquivo();
+    TItemProgramaPlayout p;
+    p.rotuloArquivo = adaptador.DisplayLabelCampoArquivo();
+    p.removerExtensao = adaptador.RemoverExtensaoArquivo();
+    p.permiteDefinirEOM = adaptador.PermiteDefinirEOM();
     const QString id = adaptador.ID().toUpper();
     p.sagax = id == u"{E1771AA6-94E8-44B1-B2A5-1BBD0940D0D3}" || id == u"{D411F425-9AAB-402E-886F-D423072625E3}";
     return p;
@@ -138,16 +140,34 @@ TDmItemDeProgramaArquivo::TDmItemDeProgramaArquivo(QObject *owner)
         d.FieldByName(QStringLiteral("TEMPO")).SetAsInteger(0);
     };
     ds.BeforePost = [this](TDataSet &d) {
-        // The duration of the file where it is found, when it can be measured.
-        const QString nome = d.FieldByName(QStringLiteral("ARQUIVO")).AsString();
-        if (nome.isEmpty())
-            return;
-        const std::int64_t frames =
-            ItemProgramaAudio::DuracaoEmFrames(TItemProgramaArquivoRegras::Juntar(PastaDoArquivoAtual(), nome));
-        if (frames > 0)
-            d.FieldByName(QStringLiteral("TEMPO")).SetAsInteger(frames);
+        // The duration of the file where it is found, when the playout system can measure it.
+        if (!d.FieldByName(QStringLiteral("ARQUIVO")).AsString().isEmpty())
+            PrepararAudio().ConfigurarTempoAudio(d.FieldByName(QStringLiteral("TEMPO")));
     };
+    ds.AfterPost = [this](TDataSet &d) {
+        TArquivoPlayer &audio = PrepararAudio();
+        audio.SetArtistaCliente(d.FieldByName(QStringLiteral("PROGRAMA_DESCRICAO")).AsString());
+        audio.SetNomeDescricao(d.FieldByName(QStringLiteral("ITEM_DESCRICAO")).AsString());
+        audio.SetIntroducao(d.FieldByName(QStringLiteral("INTRODUCAO")).AsInteger());
+        audio.SetEOM(d.FieldByName(QStringLiteral("EOM")).AsInteger());
+        audio.AtualizarMetadataAutomacao();
+    };
+    ds.BeforeDelete = [this](TDataSet &) { GetIntegracaoFactory().BeforeDeleteArquivoDeItemDePrograma(*this); };
     SetDataSet(cdsArquivo);
+}
+
+TDmItemDeProgramaArquivo::~TDmItemDeProgramaArquivo() = default;
+
+TArquivoPlayer &TDmItemDeProgramaArquivo::PrepararAudio()
+{
+    if (!m_audio)
+        m_audio = GetIntegracaoFactory().CriarArquivoPlayer();
+    const TParamManager &params = GetParamManager();
+    m_audio->SetPlayerRemoto(params.HasParam(QStringLiteral("PlayerRemoto"))
+                             && params.GetParamValue(QStringLiteral("PlayerRemoto")).toBool());
+    m_audio->SetID(cdsArquivo->FieldByName(QStringLiteral("ARQUIVO")).AsString());
+    m_audio->SetPath(PastaDoArquivoAtual());
+    return *m_audio;
 }
 
 void TDmItemDeProgramaArquivo::arquivoAlterado(TField &campo)
@@ -222,12 +242,12 @@ void TDmItemDeProgramaArquivo::ValidarArquivo(TDataSet &ds, const TItemProgramaP
     const QString nome = arquivo.AsString();
     if (nome.trimmed().isEmpty())
         throw EValidationError(QStringLiteral("Favor informar nome do arquivo!"), controle);
-    QStringList problemas;
-    if (playout.tamanhoMaximoNome > 0 && nome.size() > playout.tamanhoMaximoNome)
-        problemas << QStringLiteral("O nome tem mais de %1 caracteres.").arg(playout.tamanhoMaximoNome);
-    if (!problemas.isEmpty())
-        throw EValidationError(playout.rotuloArquivo + QStringLiteral(" inválido: ") + QStringLiteral("\n\n") + problemas.join(u'\n'),
-                               controle);
+    // The playout system's rules for the name; its refusal is shown on the file editor.
+    try {
+        GetIntegracaoFactory().ValidarItensDeProgramas(nome);
+    } catch (const EValidationError &e) {
+        throw EValidationError(e.message(), controle);
+    }
 }
 
 void TDmItemDeProgramaArquivo::OpenLookups()

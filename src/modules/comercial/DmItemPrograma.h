@@ -13,16 +13,18 @@
 
 #include <QStringList>
 
+#include <memory>
+
+class TArquivoPlayer;
 class TDmPrograma;
 
-// What the installation's playout system decides for program-item files.
+// What the installation's playout adapter decides for program-item files.
 struct TItemProgramaPlayout
 {
     QString rotuloArquivo = QStringLiteral("Arquivo");
     bool removerExtensao = false;
     bool permiteDefinirEOM = false;
     bool sagax = false;
-    int tamanhoMaximoNome = 260;
 
     // The adapter of the installation ("PlayerID").
     static TItemProgramaPlayout Atual();
@@ -52,6 +54,7 @@ class TDmItemDeProgramaArquivo : public TCustomDM
 
 public:
     Q_INVOKABLE explicit TDmItemDeProgramaArquivo(QObject *owner = nullptr);
+    ~TDmItemDeProgramaArquivo() override;
 
     TQueryDataSet *cdsArquivo = nullptr;
     TDmItemDeProgramaItem *Itens() const { return m_itens; }
@@ -63,9 +66,13 @@ public:
     void Reproduzir(const QString &arquivoId = {});
     // The folder the current file is taken from: CAMINHO when it is there, else "CAMINHO_ITENS".
     QString PastaDoArquivoAtual() const;
+    // The playout system's audio object of the current file: its name, its folder (as
+    // PastaDoArquivoAtual) and the remote-player flag "PlayerRemoto".
+    TArquivoPlayer &PrepararAudio();
 
     // The form's checks of a file before it is saved: a Sagax file gets the name "temp", a blank
-    // name is refused, then the playout system's name rules (EValidationError on `controle`).
+    // name is refused, then the playout system's name rules of the installation's adapter
+    // (EValidationError on `controle`).
     static void ValidarArquivo(TDataSet &ds, const TItemProgramaPlayout &playout, QObject *controle = nullptr);
 
     void OpenLookups() override;
@@ -75,5 +82,6 @@ private:
 
     TDmItemDeProgramaItem *m_itens = nullptr;
     TItemProgramaPlayout m_playout;
+    std::unique_ptr<TArquivoPlayer> m_audio;
     bool m_dividindo = false;
 };

@@ -32,11 +32,6 @@ void Reproduzir(const QString &arquivoVerificado)
     itemAudioReprodutor()(arquivoVerificado);
 }
 
-std::int64_t DuracaoEmFrames(const QString &)
-{
-    return 0;
-}
-
 TReprodutor SetReprodutor(TReprodutor reprodutor)
 {
     TReprodutor anterior = std::move(itemAudioReprodutor());

@@ -12,6 +12,7 @@
 #include "ui/forms/DataSource.h"
 #include "ui/forms/TratamentoExcecao.h"
 #include "ui/main/BaseMain.h"
+#include "ui/main/IntegracaoFactory.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -135,6 +136,7 @@ void TFormItemDeProgramaArquivoMan::FormShow()
     TFormBaseEditDx::FormShow();
     auto *dm = qobject_cast<TDmItemDeProgramaArquivo *>(DataModule());
     GroupEOM->setVisible(dm && dm->Playout().permiteDefinirEOM);
+    GetIntegracaoFactory().ConfigurarFormItemDeProgramaArquivoMan(*this);
     const TParamManager &params = GetParamManager();
     // The file dialog starts in the items' folder.
     if (params.HasParam(QStringLiteral("CAMINHO_ITENS")))
