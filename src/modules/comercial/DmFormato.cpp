@@ -1,6 +1,7 @@
 #include "DmFormato.h"
 
 #include "ComercialDireitos.h"
+#include "ItemProgramaArquivoRegras.h"
 
 #include "core/DataSetHelpers.h"
 #include "core/DmEmpresa.h"
@@ -29,7 +30,7 @@ TDMFormato::TDMFormato(QObject *owner) : TCustomDM(owner)
         if (text.trimmed().isEmpty())
             f.Clear();
         else
-            f.SetAsInteger(TTimeFormat::StringToFrames(text.trimmed()));
+            f.SetAsInteger(ComercialTempoDigitado(f, text, &TTimeFormat::StringToFrames));
     };
     ds.AddField(QStringLiteral("AO_VIVO"), TFieldType::ftFixedChar, 1).SetRequired(true).SetTag(10).SetDisplayLabel(QStringLiteral("Ao Vivo"));
     ds.AddField(QStringLiteral("ATIVO"), TFieldType::ftFixedChar, 1).SetTag(10).SetDisplayLabel(QStringLiteral("Ativo"));
@@ -42,6 +43,8 @@ TDMFormato::TDMFormato(QObject *owner) : TCustomDM(owner)
     e.AddField(QStringLiteral("EMPRESA_ID"), TFieldType::ftFixedChar, 38).SetVisible(false).SetInKey(true);
     e.AddField(QStringLiteral("DISPONIVEL"), TFieldType::ftFixedChar, 1).SetTag(10).SetDisplayLabel(QStringLiteral("Disponível"));
     e.AddField(QStringLiteral("EMPRESA_NOME"), TFieldType::ftString, 50).SetReadOnly(true).SetDisplayLabel(QStringLiteral("Empresa"));
+    // A detail of its format, so a format saved from its form takes its company rows along.
+    ds.AddDetail(e, QStringLiteral("FORMATO_ID"));
 
     const auto exigirDireito = [](TDataSet &) { ComercialExigirDireito(ComercialDireitos::AlterarFormatos); };
     e.BeforePost = exigirDireito;

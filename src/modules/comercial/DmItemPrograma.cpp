@@ -29,7 +29,7 @@ void itemProgramaTimeCode(TField &campo)
         if (texto.trimmed().isEmpty())
             f.Clear();
         else
-            f.SetAsInteger(TTimeFormat::TimeCodeToFrames(texto.trimmed()));
+            f.SetAsInteger(ComercialTempoDigitado(f, texto, &TTimeFormat::TimeCodeToFrames));
     };
 }
 

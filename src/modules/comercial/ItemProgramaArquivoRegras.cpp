@@ -1,5 +1,7 @@
 #include "ItemProgramaArquivoRegras.h"
 
+#include "data/Field.h"
+
 #include "base/Exceptions.h"
 
 #include <QFile>
@@ -17,6 +19,15 @@ namespace {
 }
 
 } // namespace
+
+std::int64_t ComercialTempoDigitado(const TField &campo, const QString &texto, std::int64_t (*ler)(const QString &))
+{
+    try {
+        return ler(texto.trimmed());
+    } catch (const EConvertError &) {
+        throw EValidationError(QStringLiteral("\"%1\" não é um valor válido para \"%2\".").arg(texto.trimmed(), campo.DisplayLabel()));
+    }
+}
 
 namespace TItemProgramaArquivoRegras {
 
