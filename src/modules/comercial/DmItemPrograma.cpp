@@ -7,6 +7,7 @@
 #include "core/Logging.h"
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
+#include "playout/MapeamentoCaminhos.h"
 #include "audio/ArquivoPlayer.h"
 #include "ui/main/IntegracaoFactory.h"
 
@@ -189,9 +190,11 @@ void TDmItemDeProgramaArquivo::arquivoAlterado(TField &campo)
 
 QString TDmItemDeProgramaArquivo::PastaDoArquivoAtual() const
 {
-    return TItemProgramaArquivoRegras::PastaDoArquivo(cdsArquivo->FieldByName(QStringLiteral("CAMINHO")).AsString(),
-                                                      cdsArquivo->FieldByName(QStringLiteral("ARQUIVO")).AsString(),
-                                                      itemProgramaCaminhoItens());
+    // The folders as this workstation reaches them (a playout computer's share or drive mapped
+    // to its local mount point).
+    return TItemProgramaArquivoRegras::PastaDoArquivo(
+        TMapeamentoCaminhos::CaminhoLocal(cdsArquivo->FieldByName(QStringLiteral("CAMINHO")).AsString()),
+        cdsArquivo->FieldByName(QStringLiteral("ARQUIVO")).AsString(), TMapeamentoCaminhos::CaminhoLocal(itemProgramaCaminhoItens()));
 }
 
 void TDmItemDeProgramaArquivo::Carregar(const QStringList &listaItens)
@@ -227,11 +230,13 @@ void TDmItemDeProgramaArquivo::Reproduzir(const QString &arquivoId)
 {
     if (!arquivoId.isEmpty())
         cdsArquivo->GetRecordByPK(TVariant(arquivoId));
-    const QString nome = cdsArquivo->FieldByName(QStringLiteral("ARQUIVO")).AsString();
-    if (nome.isEmpty())
+    // The file the playout system's audio object finds (mapped folders, the usual extensions),
+    // played only once it passes the check.
+    const QString arquivo = PrepararAudio().FileName();
+    if (arquivo.isEmpty())
         throw EValidationError(QStringLiteral("Arquivo de mídia não encontrado."));
-    const QString arquivo = TItemProgramaArquivoRegras::Juntar(PastaDoArquivoAtual(), nome);
-    ItemProgramaAudio::Reproduzir(TItemProgramaArquivoRegras::ArquivoReproduzivel(itemProgramaCaminhoItens(), arquivo));
+    ItemProgramaAudio::Reproduzir(TItemProgramaArquivoRegras::ArquivoReproduzivel(
+        TMapeamentoCaminhos::CaminhoLocal(itemProgramaCaminhoItens()), arquivo));
 }
 
 void TDmItemDeProgramaArquivo::ValidarArquivo(TDataSet &ds, const TItemProgramaPlayout &playout, QObject *controle)

@@ -1,24 +1,13 @@
 #include "ItemProgramaAudio.h"
 
+#include "audio/ExtensoesMidia.h"
 #include "core/Logging.h"
-
-#include "base/Exceptions.h"
-
-#include <QDesktopServices>
-#include <QUrl>
 
 namespace {
 
-void itemAudioAbrirNoDesktop(const QString &arquivo)
-{
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo)))
-        throw EValidationError(QStringLiteral("Não foi possível reproduzir o arquivo %1.\n%2")
-                                   .arg(arquivo, QStringLiteral("Nenhum programa do sistema abriu o arquivo.")));
-}
-
 ItemProgramaAudio::TReprodutor &itemAudioReprodutor()
 {
-    static ItemProgramaAudio::TReprodutor reprodutor = itemAudioAbrirNoDesktop;
+    static ItemProgramaAudio::TReprodutor reprodutor = &TMidia::AbrirNoPlayerDoSistema;
     return reprodutor;
 }
 
@@ -35,7 +24,7 @@ void Reproduzir(const QString &arquivoVerificado)
 TReprodutor SetReprodutor(TReprodutor reprodutor)
 {
     TReprodutor anterior = std::move(itemAudioReprodutor());
-    itemAudioReprodutor() = reprodutor ? std::move(reprodutor) : TReprodutor(itemAudioAbrirNoDesktop);
+    itemAudioReprodutor() = reprodutor ? std::move(reprodutor) : TReprodutor(&TMidia::AbrirNoPlayerDoSistema);
     return anterior;
 }
 

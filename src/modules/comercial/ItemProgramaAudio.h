@@ -1,8 +1,8 @@
 #pragma once
 
-// The player of a program item's audio file, in one place so the audio layer can take it over.
-// Until it does, a checked file opens with the desktop's handler for that one file (never a
-// shell command line).
+// The player of a program item's audio file: the system's player of the audio layer, which
+// hands that one checked file to the desktop (never a shell command line). In one place, so a
+// screen may play in-process instead.
 //
 //   ItemProgramaAudio::Reproduzir(TItemProgramaArquivoRegras::ArquivoReproduzivel(pasta, arquivo));
 
