@@ -44,7 +44,7 @@ const QSet<QString> &comercialSettings()
 {
     static const QSet<QString> s =
         upperSet({"Comprovante_ImprimirLogo", "Comprovante_AlturaCabecalho", "Comprovante_MargemEsquerdaCab",
-                  "Comprovante_SolicitarPraca", "ChoqueComercialEspacoLocutor"});
+                  "Comprovante_SolicitarPraca", "ChoqueComercialEspacoLocutor", "LayoutEtiqueta"});
     return s;
 }
 

@@ -2,6 +2,7 @@
 #include "ClientesArea.h"
 #include "ProgComercialArea.h"
 #include "ContratosArea.h"
+#include "ItensPrograma.h"
 
 #include "server/ServerAreas.h"
 
@@ -13,4 +14,5 @@ void registerComercialArea()
                        progComercialOperacoes()});
     TServerAreas::add({QStringLiteral("comercial.contratos"), contratosMigrations(), registerContratosProviders,
                        contratosOperacoes()});
+    TServerAreas::add({QStringLiteral("comercial.itens"), itensProgramaMigrations(), registerItensProgramaProviders});
 }

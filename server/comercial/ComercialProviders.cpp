@@ -107,6 +107,14 @@ TProviderDef comercialFormatsProvider()
     TProviderDef p;
     p.name = QStringLiteral("dspFormatos");
     p.from = QStringLiteral("FROM FORMATOS F");
+    // The formats available in a company: EMPRESA_ID when the client names one the user may
+    // access (another one gives no rows), else the session's company.
+    p.fixedWhere = QStringLiteral("EXISTS (SELECT 1 FROM FORMATO_EMPRESA FE WHERE FE.FORMATO_ID = F.ID AND FE.DISPONIVEL = '1'"
+                                  " AND FE.EMPRESA_ID = COALESCE(NULLIF(:EMPRESA_ID, ''), :PEMPRESA)"
+                                  " AND (FE.EMPRESA_ID = :PEMPRESA OR :PFULL = 1 OR FE.EMPRESA_ID IN ")
+                   + accessibleCompanies + QStringLiteral("))");
+    p.params = {{QStringLiteral("EMPRESA_ID"), T::ftString, TParamSource::psClient}, comercialSessionCompany, sessionUser,
+                sessionFull};
     p.orderBy = QStringLiteral("F.DESCRICAO");
     TProviderColumn descricao = labelled(col("DESCRICAO", "F.DESCRICAO", T::ftString, 50), QStringLiteral("Descrição"));
     descricao.required = true;
@@ -122,24 +130,40 @@ TProviderDef comercialFormatsProvider()
     return p;
 }
 
-// Where a format is sold: its stored rows, with the company's name. A user sets the
-// availability only in companies he may access.
+// Where a stored format is sold: one row per company the user may access, "0" where the
+// format has no row of that company yet. Changing such a row stores it first (as "0"), so the
+// change is an ordinary update of the stored row. A user sets the availability only in
+// companies he may access.
 TProviderDef comercialFormatCompaniesProvider()
 {
     TProviderDef p;
     p.name = QStringLiteral("dspFormatoEmpresa");
-    p.from = QStringLiteral("FROM FORMATO_EMPRESA FE JOIN EMPRESAS E ON E.CODIGO = FE.EMPRESA_ID");
-    p.fixedWhere = QStringLiteral("FE.FORMATO_ID = :FORMATO_ID");
+    p.from = QStringLiteral("FROM FORMATOS F CROSS JOIN EMPRESAS E"
+                            " LEFT JOIN FORMATO_EMPRESA FE ON FE.FORMATO_ID = F.ID AND FE.EMPRESA_ID = E.CODIGO");
+    p.fixedWhere = QStringLiteral("F.ID = :FORMATO_ID AND (:PFULL = 1 OR E.CODIGO IN ") + accessibleCompanies + u')';
     p.orderBy = QStringLiteral("E.NOME");
-    p.params = {{QStringLiteral("FORMATO_ID"), T::ftString, TParamSource::psClient}};
-    p.columns = {hidden(keyCol("FORMATO_ID", "FE.FORMATO_ID")), hidden(keyCol("EMPRESA_ID", "FE.EMPRESA_ID")),
-                 comercialFlag("DISPONIVEL", "FE.DISPONIVEL", "Disponível"),
+    p.params = {{QStringLiteral("FORMATO_ID"), T::ftString, TParamSource::psClient}, sessionUser, sessionFull};
+    TProviderColumn disponivel = comercialFlag("DISPONIVEL", "COALESCE(FE.DISPONIVEL, '0')", "Disponível");
+    disponivel.tableColumn = QStringLiteral("DISPONIVEL");
+    p.columns = {hidden(keyCol("FORMATO_ID", "F.ID")), hidden(keyCol("EMPRESA_ID", "E.CODIGO")), disponivel,
                  labelled(col("EMPRESA_NOME", "E.NOME", T::ftString, 50, false), QStringLiteral("Empresa"))};
     p.table = QStringLiteral("FORMATO_EMPRESA");
     p.companyColumn = QStringLiteral("EMPRESA_ID");
     p.companyScope = TScope::scAccessibleOrEmpty;
     p.read = anySession;
     p.insert = p.modify = p.remove = comercialRight(ComercialDireitos::AlterarFormatos);
+    const int formatoCol = p.columnIndex(QStringLiteral("FORMATO_ID"));
+    const int empresaCol = p.columnIndex(QStringLiteral("EMPRESA_ID"));
+    p.beforeWrite = [formatoCol, empresaCol](const TRowContext &ctx, std::vector<TVariant> &, const std::vector<TVariant> &old) {
+        if (old.empty())
+            return;
+        const QVariantList chave{old[std::size_t(formatoCol)].toString().trimmed(), old[std::size_t(empresaCol)].toString().trimmed()};
+        const QVariant guardadas = TSqlQuery::scalar(
+            ctx.db, QStringLiteral("SELECT COUNT(*) FROM FORMATO_EMPRESA WHERE FORMATO_ID = ? AND EMPRESA_ID = ?"), chave);
+        if (guardadas.toInt() == 0)
+            TSqlQuery::exec(ctx.db, QStringLiteral("INSERT INTO FORMATO_EMPRESA (FORMATO_ID, EMPRESA_ID, DISPONIVEL) VALUES (?, ?, '0')"),
+                            chave);
+    };
     return p;
 }
 

@@ -790,7 +790,16 @@ void TDataSet::beginInsert(bool append)
     m_editSlot.reset();
     m_insertPos = append ? int(m_view.size()) : std::max(m_pos, 0);
     setState(TDataSetState::dsInsert);
-    DoOnNewRecord();
+    try {
+        DoOnNewRecord();
+    } catch (...) {
+        // A new record its preparation refused is no record: the data set browses again.
+        m_buffer.clear();
+        m_bufferAssigned.clear();
+        m_modified = false;
+        setState(TDataSetState::dsBrowse);
+        throw;
+    }
     // Values set while a new record is prepared do not count as the user's changes.
     m_modified = false;
     if (AfterInsert)

@@ -19,7 +19,12 @@
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
 
+#include "core/DataSetHelpers.h"
+
 #include "base/Exceptions.h"
+#include "base/Guid.h"
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -369,6 +374,7 @@ TEST_F(ComercialCadastros, CityEditFormStoresANewCityWithTheStateChosenFromTheLi
     form->SetDataModule(&cidades);
     QString ibgeMostrado = QStringLiteral("?");
     bool gravou = false;
+    const auto vigiando = std::make_shared<bool>(true);
     ComModal([&] { gravou = form->Novo(true); },
              [&](QWidget *) {
                  ibgeMostrado = form->EditCodigoIBGE->text();
@@ -382,8 +388,11 @@ TEST_F(ComercialCadastros, CityEditFormStoresANewCityWithTheStateChosenFromTheLi
                  emit form->ComboUF->activated(pr); // what a pick in the drop-down list sends
                  digitar(form->EditPais, QStringLiteral("Brasil"));
                  comercialScreenshot(*form, "TFormCidadeComercialMan");
-                 // Any message the save shows is recorded and closed.
-                 QuandoModal([&](QWidget *w) {
+                 // Any message the save shows is recorded and closed; the watcher outlives the
+                 // test when none comes, so it stops acting once the test is over.
+                 QuandoModal([&, vigiando](QWidget *w) {
+                     if (!*vigiando)
+                         return;
                      ADD_FAILURE() << "message: " << w->metaObject()->className() << " "
                                    << (qobject_cast<QMessageBox *>(w) ? qobject_cast<QMessageBox *>(w)->text().toStdString() : std::string());
                      w->close();
@@ -391,10 +400,99 @@ TEST_F(ComercialCadastros, CityEditFormStoresANewCityWithTheStateChosenFromTheLi
                  }, form);
                  form->ButtonOk->click();
              });
+    *vigiando = false;
     EXPECT_TRUE(gravou);
     EXPECT_EQ(ibgeMostrado, QString()) << "a new city shows no code";
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT UF FROM TBL_CIDADE WHERE CIDADE = 'Nova Cidade'")).toString(),
               QStringLiteral("PR"));
     delete form;
     TCidadeComercialDM::EsquecerPais();
+}
+
+TEST_F(ComercialCadastros, AFormatListsEveryCompanyOfTheUserAndIsListedWhereItIsAvailable)
+{
+    const QString outra = Guid::create();
+    servidor->Executar(QStringLiteral("INSERT INTO EMPRESAS (CODIGO, NOME) VALUES (?, 'Zeta FM')"), {outra});
+    const QString nomeAtual = servidor->Escalar(QStringLiteral("SELECT NOME FROM EMPRESAS WHERE CODIGO = ?"), {servidor->Empresa}).toString();
+    TDMFormato dm;
+    dm.cdsFormato->Open();
+    dm.cdsFormato->Append();
+    // One row per company, sold where it is made.
+    ASSERT_EQ(dm.cdsFormatoEmpresa->RecordCount(), 2);
+    std::map<QString, QString> disponivel;
+    TDataSetHelper::ForEach(*dm.cdsFormatoEmpresa, [&] {
+        disponivel[dm.cdsFormatoEmpresa->FieldByName(QStringLiteral("EMPRESA_NOME")).AsString()] =
+            dm.cdsFormatoEmpresa->FieldByName(QStringLiteral("DISPONIVEL")).AsString();
+    });
+    EXPECT_EQ(disponivel[nomeAtual], QStringLiteral("1"));
+    EXPECT_EQ(disponivel[QStringLiteral("Zeta FM")], QStringLiteral("0"));
+    dm.cdsFormato->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Spot 30\""));
+    dm.cdsFormato->Post();
+    ASSERT_EQ(comercialGravar(dm), QString());
+    const QString id = dm.cdsFormato->FieldByName(QStringLiteral("ID")).AsString();
+
+    // A third company comes later: its row is listed too, and making it available stores it.
+    const QString terceira = Guid::create();
+    servidor->Executar(QStringLiteral("INSERT INTO EMPRESAS (CODIGO, NOME) VALUES (?, 'Alfa AM')"), {terceira});
+    dm.CarregarEmpresas(id);
+    ASSERT_EQ(dm.cdsFormatoEmpresa->RecordCount(), 3);
+    EXPECT_EQ(dm.cdsFormatoEmpresa->FieldByName(QStringLiteral("EMPRESA_NOME")).AsString(), QStringLiteral("Alfa AM"));
+    ASSERT_TRUE(dm.cdsFormatoEmpresa->Locate(QStringLiteral("EMPRESA_ID"), {TVariant(terceira)}));
+    dm.cdsFormatoEmpresa->Edit();
+    dm.cdsFormatoEmpresa->FieldByName(QStringLiteral("DISPONIVEL")).SetAsString(QStringLiteral("1"));
+    dm.cdsFormatoEmpresa->Post();
+    ASSERT_EQ(comercialGravar(dm), QString());
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT DISPONIVEL FROM FORMATO_EMPRESA WHERE FORMATO_ID = ? AND EMPRESA_ID = ?"),
+                                {id, terceira})
+                  .toString(),
+              QStringLiteral("1"));
+
+    // The formats of a company: the session's by default, or a company the user may access.
+    const auto formatosDe = [&](const QString &empresa) {
+        TDMFormato lido;
+        lido.cdsFormato->Params().ParamByName(QStringLiteral("EMPRESA_ID")).SetValue(TVariant(empresa));
+        lido.cdsFormato->Open();
+        return lido.cdsFormato->RecordCount();
+    };
+    EXPECT_EQ(formatosDe(QString()), 1);
+    EXPECT_EQ(formatosDe(terceira), 1);
+    EXPECT_EQ(formatosDe(outra), 0);
+    // A user with rights in the session's company only cannot list another company's formats.
+    servidor->Executar(QStringLiteral("UPDATE FORMATO_EMPRESA SET DISPONIVEL = '1' WHERE EMPRESA_ID = ?"), {outra});
+    EXPECT_EQ(formatosDe(outra), 1);
+    servidor->Entrar(QStringLiteral("vera"), QStringLiteral("v3ra"));
+    EXPECT_EQ(formatosDe(QString()), 1);
+    EXPECT_EQ(formatosDe(outra), 0);
+    TDMFormato daVera;
+    daVera.CarregarEmpresas(id);
+    EXPECT_EQ(daVera.cdsFormatoEmpresa->RecordCount(), 1) << "only the companies she may access";
+}
+
+TEST_F(ComercialCadastros, CarregarLocutorFillsTheScheduleAnnouncerFromTheRecord)
+{
+    struct TAnunciante
+    {
+        QString codigo, nome, sexo;
+        bool ignorar = false;
+        void SetCodigo(const QString &v) { codigo = v; }
+        void SetNome(const QString &v) { nome = v; }
+        void SetSexo(const QString &v) { sexo = v; }
+        void SetIgnorarChoque(bool v) { ignorar = v; }
+    };
+    TDmLocutor dm;
+    dm.cdsLocutores->Open();
+    dm.cdsLocutores->Append();
+    dm.cdsLocutores->FieldByName(QStringLiteral("LOCUTOR")).SetAsString(QStringLiteral("Ana"));
+    dm.cdsLocutores->FieldByName(QStringLiteral("SEXO")).SetAsString(QStringLiteral("F"));
+    TAnunciante a;
+    dm.CarregarLocutor(&a);
+    EXPECT_EQ(a.codigo, dm.cdsLocutores->FieldByName(QStringLiteral("CODIGO")).AsString());
+    EXPECT_EQ(a.nome, QStringLiteral("Ana"));
+    EXPECT_EQ(a.sexo, QStringLiteral("F"));
+    EXPECT_FALSE(a.ignorar);
+    dm.cdsLocutores->FieldByName(QStringLiteral("IGNORARCHOQUE")).SetAsString(QStringLiteral("1"));
+    dm.CarregarLocutor(&a);
+    EXPECT_TRUE(a.ignorar);
+    EXPECT_THROW(dm.CarregarLocutor(static_cast<TAnunciante *>(nullptr)), EAssertionFailed);
+    dm.cdsLocutores->Cancel();
 }

@@ -121,6 +121,23 @@ TEST_F(DataSetFixture, UntouchedNewRecordIsDroppedAndNewRecordDefaultsAreNotModi
     EXPECT_EQ(ds.RecordCount(), 4);
 }
 
+TEST_F(DataSetFixture, ANewRecordItsPreparationRefusesLeavesTheDataSetBrowsing)
+{
+    ds.OnNewRecord = [](TDataSet &d) {
+        d.FieldByName(u"QTD"_qs).SetAsInteger(7);
+        throw EValidationError(u"Você não tem permissão para executar esta tarefa."_qs);
+    };
+    EXPECT_THROW(ds.Append(), EValidationError);
+    EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(ds.RecordCount(), 4);
+    EXPECT_NE(ds.FieldByName(u"QTD"_qs).AsInteger(), 7);
+    ds.OnNewRecord = {};
+    ds.Append();
+    ds.FieldByName(u"NOME"_qs).SetAsString(u"Depois"_qs);
+    ds.Post();
+    EXPECT_EQ(ds.RecordCount(), 5);
+}
+
 TEST_F(DataSetFixture, RequiredFieldRaisesTypedErrorNamingTheField)
 {
     TDataSet t;

@@ -180,7 +180,16 @@ TFormProgramasCon::TFormProgramasCon(QWidget *parent) : TFormBaseConsultaCadastr
 {
     setObjectName(QStringLiteral("TFormProgramasCon"));
     setWindowTitle(QStringLiteral("Programas"));
-    m_dm = new TDmPrograma(this);
+    Editor = this;
+    PesquisarOnShow = true;
+    SetDataModule(new TDmPrograma(this));
+}
+
+void TFormProgramasCon::SetDataModule(TCustomDM *value)
+{
+    TFormBaseConsultaCadastro::SetDataModule(value);
+    if (auto *dm = qobject_cast<TDmPrograma *>(value))
+        m_dm = dm;
     // The weekdays column shows the days by their initials.
     m_dm->cdsProgramas->FieldByName(QStringLiteral("DIAS_SEMANA")).OnGetText = [](const TField &f) {
         static const char letras[] = "DSTQQSS";
@@ -190,9 +199,6 @@ TFormProgramasCon::TFormProgramasCon(QWidget *parent) : TFormBaseConsultaCadastr
             texto += i < dias.size() && dias.at(i) == u'1' ? QChar::fromLatin1(letras[i]) : u'-';
         return texto;
     };
-    Editor = this;
-    PesquisarOnShow = true;
-    SetDataSet(m_dm->cdsProgramas);
 }
 
 bool TFormProgramasCon::Novo(TQueryDataSet &)
@@ -264,10 +270,16 @@ TFormFormatoCon::TFormFormatoCon(QWidget *parent) : TFormBaseConsultaCadastro(pa
 {
     setObjectName(QStringLiteral("TFormFormatoCon"));
     setWindowTitle(QStringLiteral("Formatos"));
-    m_dm = new TDMFormato(this);
     Editor = this;
     PesquisarOnShow = true;
-    SetDataSet(m_dm->cdsFormato);
+    SetDataModule(new TDMFormato(this));
+}
+
+void TFormFormatoCon::SetDataModule(TCustomDM *value)
+{
+    TFormBaseConsultaCadastro::SetDataModule(value);
+    if (auto *dm = qobject_cast<TDMFormato *>(value))
+        m_dm = dm;
 }
 
 bool TFormFormatoCon::Novo(TQueryDataSet &)
@@ -357,10 +369,16 @@ TFormLocutorCon::TFormLocutorCon(QWidget *parent) : TFormBaseConsultaCadastro(pa
 {
     setObjectName(QStringLiteral("TFormLocutorCon"));
     setWindowTitle(QStringLiteral("Locutores"));
-    m_dm = new TDmLocutor(this);
     Editor = this;
     PesquisarOnShow = true;
-    SetDataSet(m_dm->cdsLocutores);
+    SetDataModule(new TDmLocutor(this));
+}
+
+void TFormLocutorCon::SetDataModule(TCustomDM *value)
+{
+    TFormBaseConsultaCadastro::SetDataModule(value);
+    if (auto *dm = qobject_cast<TDmLocutor *>(value))
+        m_dm = dm;
 }
 
 bool TFormLocutorCon::Novo(TQueryDataSet &)

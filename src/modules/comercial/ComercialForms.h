@@ -115,6 +115,9 @@ public:
     Q_INVOKABLE explicit TFormProgramasCon(QWidget *parent = nullptr);
     TDmPrograma *DmPrograma() const { return m_dm; }
 
+    // The feature opens the consult over a data module of its own; editing uses that one.
+    void SetDataModule(TCustomDM *value) override;
+
 private:
     bool Novo(TQueryDataSet &dataSet) override;
     bool Editar(TQueryDataSet &dataSet) override;
@@ -129,6 +132,9 @@ public:
     Q_INVOKABLE explicit TFormFormatoCon(QWidget *parent = nullptr);
     TDMFormato *DmFormato() const { return m_dm; }
 
+    // The feature opens the consult over a data module of its own; editing uses that one.
+    void SetDataModule(TCustomDM *value) override;
+
 private:
     bool Novo(TQueryDataSet &dataSet) override;
     bool Editar(TQueryDataSet &dataSet) override;
@@ -142,6 +148,9 @@ class TFormLocutorCon : public TFormBaseConsultaCadastro, private IEditorCadastr
 public:
     Q_INVOKABLE explicit TFormLocutorCon(QWidget *parent = nullptr);
     TDmLocutor *DmLocutor() const { return m_dm; }
+
+    // The feature opens the consult over a data module of its own; editing uses that one.
+    void SetDataModule(TCustomDM *value) override;
 
 private:
     bool Novo(TQueryDataSet &dataSet) override;

@@ -5,6 +5,7 @@
 #include "DmFormato.h"
 #include "DmLocutor.h"
 #include "DmPrograma.h"
+#include "ItemProgramaForms.h"
 
 #include "core/LookupData.h"
 #include "core/ModuleManager.h"
@@ -95,4 +96,5 @@ void RegistrarCadastrosComercial()
     for (const QMetaObject *classe : {&TCidadeComercialDM::staticMetaObject, &TRamoDM::staticMetaObject,
                                       &TDmSituacaoCliente::staticMetaObject, &TDmTipoCliente::staticMetaObject})
         GetLookup().Registrar(*classe);
+    RegistrarItensDePrograma();
 }

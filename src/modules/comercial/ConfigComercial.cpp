@@ -1,5 +1,6 @@
 #include "ConfigComercial.h"
 #include "ProgComAmbiente.h"
+#include "EtiquetaReport.h"
 
 #include "core/IntercomSessao.h"
 #include "core/ModuleManager.h"
@@ -128,6 +129,7 @@ void RegistrarModulosComercial()
 {
     RegistrarDeclaracoes(GetParamManager(), DeclaracoesConfigComercial());
     RegistrarDeclaracoes(GetParamManager(), DeclaracoesProgComercial());
+    RegistrarDeclaracoes(GetParamManager(), DeclaracoesEtiqueta());
     TModuleManager &m = GetModuleManager();
     if (m.FindModule(IdConfigComercial))
         return;

@@ -1,6 +1,7 @@
 #include "DmFormato.h"
 
 #include "ComercialDireitos.h"
+#include "ItemProgramaArquivoRegras.h"
 
 #include "core/DataSetHelpers.h"
 #include "core/DmEmpresa.h"
@@ -10,11 +11,15 @@
 #include "base/Exceptions.h"
 #include "base/Guid.h"
 
+#include <algorithm>
+
 TDMFormato::TDMFormato(QObject *owner) : TCustomDM(owner)
 {
     setObjectName(QStringLiteral("DMFormato"));
     cdsFormato = &AddDataSet(QStringLiteral("cdsFormato"), QStringLiteral("dspFormatos"));
     TQueryDataSet &ds = *cdsFormato;
+    // Empty: the formats of the session's company (the server checks any company named).
+    ds.Params().CreateParam(TFieldType::ftString, QStringLiteral("EMPRESA_ID"));
     ds.AddField(QStringLiteral("ID"), TFieldType::ftFixedChar, 38).SetVisible(false).SetInKey(true);
     ds.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 50).SetRequired(true).SetDisplayLabel(QStringLiteral("Descrição"));
     TField &tempo = ds.AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger).SetRequired(true).SetDisplayLabel(QStringLiteral("Tempo"));
@@ -25,7 +30,7 @@ TDMFormato::TDMFormato(QObject *owner) : TCustomDM(owner)
         if (text.trimmed().isEmpty())
             f.Clear();
         else
-            f.SetAsInteger(TTimeFormat::StringToFrames(text.trimmed()));
+            f.SetAsInteger(ComercialTempoDigitado(f, text, &TTimeFormat::StringToFrames));
     };
     ds.AddField(QStringLiteral("AO_VIVO"), TFieldType::ftFixedChar, 1).SetRequired(true).SetTag(10).SetDisplayLabel(QStringLiteral("Ao Vivo"));
     ds.AddField(QStringLiteral("ATIVO"), TFieldType::ftFixedChar, 1).SetTag(10).SetDisplayLabel(QStringLiteral("Ativo"));
@@ -38,6 +43,8 @@ TDMFormato::TDMFormato(QObject *owner) : TCustomDM(owner)
     e.AddField(QStringLiteral("EMPRESA_ID"), TFieldType::ftFixedChar, 38).SetVisible(false).SetInKey(true);
     e.AddField(QStringLiteral("DISPONIVEL"), TFieldType::ftFixedChar, 1).SetTag(10).SetDisplayLabel(QStringLiteral("Disponível"));
     e.AddField(QStringLiteral("EMPRESA_NOME"), TFieldType::ftString, 50).SetReadOnly(true).SetDisplayLabel(QStringLiteral("Empresa"));
+    // A detail of its format, so a format saved from its form takes its company rows along.
+    ds.AddDetail(e, QStringLiteral("FORMATO_ID"));
 
     const auto exigirDireito = [](TDataSet &) { ComercialExigirDireito(ComercialDireitos::AlterarFormatos); };
     e.BeforePost = exigirDireito;
@@ -54,20 +61,38 @@ TDMFormato::TDMFormato(QObject *owner) : TCustomDM(owner)
         d.FieldByName(QStringLiteral("ATIVO")).SetAsString(QStringLiteral("1"));
         d.FieldByName(QStringLiteral("AO_VIVO")).SetAsString(QStringLiteral("0"));
         d.FieldByName(QStringLiteral("TEMPO")).SetAsInteger(0);
-        // A new format is sold in the company it is made in.
+        // A new format has one row per company the user may access (the server lists none for a
+        // format it does not hold yet); it is sold in the company it is made in.
         CarregarEmpresas(id);
-        cdsFormatoEmpresa->Append();
-        cdsFormatoEmpresa->FieldByName(QStringLiteral("FORMATO_ID")).SetAsString(id);
-        cdsFormatoEmpresa->FieldByName(QStringLiteral("EMPRESA_ID")).SetAsString(GetParamManager().CompanyID());
-        cdsFormatoEmpresa->FieldByName(QStringLiteral("DISPONIVEL")).SetAsString(QStringLiteral("1"));
-        // The name is read only for the user; the row shows it at once.
-        TField &nome = cdsFormatoEmpresa->FieldByName(QStringLiteral("EMPRESA_NOME"));
-        nome.SetReadOnly(false);
-        nome.SetAsString(GetDmEmpresa().EmpresaNomePorID(GetParamManager().CompanyID()));
-        nome.SetReadOnly(true);
-        cdsFormatoEmpresa->Post();
+        const QString atual = GetParamManager().CompanyID();
+        std::vector<std::pair<QString, QString>> empresas;
+        TQueryDataSet &lista = *GetDmEmpresa().cdsEmpresas;
+        if (!lista.Active())
+            lista.Open();
+        for (int row = 0; row < lista.RecordCount(); ++row)
+            empresas.emplace_back(lista.ValueAt(row, lista.FieldByName(QStringLiteral("CODIGO"))).toString().trimmed(),
+                                  lista.ValueAt(row, lista.FieldByName(QStringLiteral("NOME"))).toString());
+        if (std::none_of(empresas.begin(), empresas.end(), [&](const auto &par) { return par.first == atual; }))
+            empresas.emplace_back(atual, GetDmEmpresa().EmpresaNomePorID(atual));
+        for (const auto &[codigo, nomeEmpresa] : empresas)
+            adicionarEmpresa(id, codigo, nomeEmpresa, codigo == atual);
+        cdsFormatoEmpresa->First();
     };
     SetDataSet(cdsFormato);
+}
+
+void TDMFormato::adicionarEmpresa(const QString &formatoId, const QString &empresaId, const QString &nome, bool disponivel)
+{
+    cdsFormatoEmpresa->Append();
+    cdsFormatoEmpresa->FieldByName(QStringLiteral("FORMATO_ID")).SetAsString(formatoId);
+    cdsFormatoEmpresa->FieldByName(QStringLiteral("EMPRESA_ID")).SetAsString(empresaId);
+    cdsFormatoEmpresa->FieldByName(QStringLiteral("DISPONIVEL")).SetAsString(disponivel ? QStringLiteral("1") : QStringLiteral("0"));
+    // The name is read only for the user; the row shows it at once.
+    TField &campoNome = cdsFormatoEmpresa->FieldByName(QStringLiteral("EMPRESA_NOME"));
+    campoNome.SetReadOnly(false);
+    campoNome.SetAsString(nome);
+    campoNome.SetReadOnly(true);
+    cdsFormatoEmpresa->Post();
 }
 
 void TDMFormato::CarregarEmpresas(const QString &formatoId)

@@ -28,4 +28,6 @@ public:
     void OpenLookups() override;
     void CompanyChanged(bool &Destroy) override;
 
+private:
+    void adicionarEmpresa(const QString &formatoId, const QString &empresaId, const QString &nome, bool disponivel);
 };

@@ -70,6 +70,8 @@ void TcxFileNameEdit::Procurar()
     QString inicio = m_edit->text().trimmed();
     if (!inicio.isEmpty() && m_modo != mdPasta)
         inicio = QFileInfo(inicio).absolutePath();
+    if (inicio.isEmpty())
+        inicio = m_pastaInicial;
     const QString escolhido = dialogoArquivo()(this, m_titulo, inicio, m_filtro, m_modo);
     if (!escolhido.isEmpty())
         m_edit->setText(escolhido);

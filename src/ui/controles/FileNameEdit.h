@@ -29,6 +29,8 @@ public:
     void SetFiltro(const QString &filtro) { m_filtro = filtro; }
     void SetTitulo(const QString &titulo) { m_titulo = titulo; }
     void SetModo(TModo modo) { m_modo = modo; }
+    // Where the dialog starts while the editor is empty.
+    void SetPastaInicial(const QString &pasta) { m_pastaInicial = pasta; }
     void SetReadOnly(bool value);
     QLineEdit *Edit() const { return m_edit; }
     QToolButton *Botao() const { return m_botao; }
@@ -49,4 +51,5 @@ private:
     QString m_filtro;
     QString m_titulo;
     TModo m_modo = mdAbrir;
+    QString m_pastaInicial;
 };

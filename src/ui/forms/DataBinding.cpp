@@ -98,13 +98,17 @@ void TFieldBinding::PostarPendente()
     TDataSource *source = m_source;
     source->m_writer = this;
     try {
-        const TVariant value = Ler();
+        const bool texto = GravaTexto();
+        const TVariant value = texto ? TVariant() : Ler();
         if (!source->IniciarAlteracao()) {
             source->m_writer = nullptr;
             Recarregar();
             return;
         }
-        m_field->SetValue(value);
+        if (texto)
+            m_field->SetText(Texto());
+        else
+            m_field->SetValue(value);
     } catch (...) {
         source->m_writer = nullptr;
         // The refused value stays out of the record; the editor shows the field again.
@@ -233,6 +237,16 @@ TVariant TEditBinding::Ler() const
     if (Field() && !isTextType(Field()->DataType()))
         return coerceFromDisplay(*Field(), texto);
     return TVariant(texto);
+}
+
+bool TEditBinding::GravaTexto() const
+{
+    return Field() && Field()->OnSetText && m_mascara.isEmpty();
+}
+
+QString TEditBinding::Texto() const
+{
+    return Edit()->text();
 }
 
 void TEditBinding::DefinirSomenteLeitura(bool somenteLeitura)

@@ -62,6 +62,10 @@ public:
 protected:
     virtual void Mostrar(const TVariant &value) = 0;
     virtual TVariant Ler() const = 0;
+    // Editors whose text goes through the field's own OnSetText (a time typed as "hh:mm:ss"
+    // into frames) write the text itself instead of Ler's value.
+    virtual bool GravaTexto() const { return false; }
+    virtual QString Texto() const { return {}; }
     virtual void DefinirSomenteLeitura(bool somenteLeitura);
     // The user changed the editor: begin the edit; `postarJa` posts the value at once.
     void Alterado(bool postarJa);
@@ -92,6 +96,8 @@ public:
 protected:
     void Mostrar(const TVariant &value) override;
     TVariant Ler() const override;
+    bool GravaTexto() const override;
+    QString Texto() const override;
     void DefinirSomenteLeitura(bool somenteLeitura) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
