@@ -49,6 +49,8 @@ TVariant contratosFinal(const std::vector<TVariant> &row, const std::vector<TVar
 {
     if (index < 0)
         return TVariant();
+    if (row.empty())
+        return old.empty() ? TVariant() : old[std::size_t(index)];
     if (!row[std::size_t(index)].isUnassigned() || old.empty())
         return row[std::size_t(index)];
     return old[std::size_t(index)];
@@ -68,7 +70,7 @@ bool contratosMudou(const std::vector<TVariant> &row, const std::vector<TVariant
     const TVariant &b = old[std::size_t(index)];
     if (a.isNullOrUnassigned() || b.isNullOrUnassigned())
         return a.isNullOrUnassigned() != b.isNullOrUnassigned();
-    return a.toString() != b.toString();
+    return TVariant::compare(a, b) != 0;
 }
 
 void contratosCarimbar(std::vector<TVariant> &row, int index)

@@ -30,8 +30,10 @@ TProviderColumn materiaisCol(const char *field, const char *sql, T type, int siz
 
 QString materiaisTexto(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index)
 {
-    if (index < 0)
+    if (index < 0 || (row.empty() && old.empty()))
         return QString();
+    if (row.empty())
+        return old[std::size_t(index)].isNullOrUnassigned() ? QString() : old[std::size_t(index)].toString().trimmed();
     const TVariant &v = !row[std::size_t(index)].isUnassigned() || old.empty() ? row[std::size_t(index)] : old[std::size_t(index)];
     return v.isNullOrUnassigned() ? QString() : v.toString().trimmed();
 }
