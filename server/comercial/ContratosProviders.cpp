@@ -625,12 +625,16 @@ TProviderDef contratosLancamentosProvider()
     const int contrato = p.columnIndex(QStringLiteral("CONTRATO"));
     const int empresa = p.columnIndex(QStringLiteral("EMPRESA"));
     const int atualizado = p.columnIndex(QStringLiteral("ATUALIZADO_EM"));
+    const int excluido = p.columnIndex(QStringLiteral("EXCLUIDO"));
     p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
         if (contratosTexto(row, old, empresa).isEmpty())
             ServerFaults::refuse(QStringLiteral("Informe a empresa de faturamento."));
         for (const QString &c : {contratosTexto({}, old, contrato), contratosTexto(row, old, contrato)})
             if (!c.isEmpty())
                 contratosExigirDireito(ctx, contratosEmpresaDoContrato(ctx.db, c), ContratosDireitos::AlterarContratos);
+        // The soft delete of an entry is the ledger's right, in the entry's company.
+        if (!old.empty() && contratosMudou(row, old, excluido) && contratosTexto(row, old, excluido) == u"1")
+            contratosExigirDireito(ctx, contratosTexto(row, old, empresa), ContratosDireitos::ExcluirLancamentos);
         contratosCarimbar(row, atualizado);
     };
     p.beforeDelete = [=](const TRowContext &ctx, const std::vector<TVariant> &old) {
@@ -660,6 +664,23 @@ TProviderDef contratosFaturamentoDisponivelProvider()
     return p;
 }
 
+// The products' times (frames), for the average price of a contract.
+TProviderDef contratosProdutosTempoProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspContratoProdutosTempo");
+    p.from = QStringLiteral("FROM PRODUTO PR");
+    p.fixedWhere = contratosEmEmpresaAcessivel("PR.EMPRESA");
+    p.params = contratosEscopo;
+    p.orderBy = QStringLiteral("PR.NOME");
+    TProviderColumn id = col("PRODUTO_ID", "PR.PRODUTO_ID", T::ftFixedChar, 38, false);
+    id.key = true;
+    p.columns = {id, contratosSomenteLeitura("NOME", "PR.NOME", T::ftString, 50, "Produto"),
+                 contratosSomenteLeitura("TEMPO", "PR.TEMPO", T::ftInteger, 0, "Tempo")};
+    p.read = anySession;
+    return p;
+}
+
 } // namespace
 
 void registerMateriaisProviders(TProviderRegistry &registry);
@@ -677,5 +698,6 @@ void registerContratosProviders(TProviderRegistry &registry)
     registry.add(contratosForaDoPeriodoProvider());
     registry.add(contratosLancamentosProvider());
     registry.add(contratosFaturamentoDisponivelProvider());
+    registry.add(contratosProdutosTempoProvider());
     registerMateriaisProviders(registry);
 }

@@ -9,6 +9,7 @@
 #include "admin/PrincAdmin.h"
 #include "comercial/ComercialModulos.h"
 #include "comercial/ConfigComercial.h"
+#include "comercial/ServicoComercial.h"
 #include "jornalismo/ConfigJornalismo.h"
 #include "musical/ConfigMusical.h"
 #include "ouvintes/ConfigOuvintes.h"
@@ -244,6 +245,9 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
             return QString();
         }
     });
+
+    // The commercial data modules call the commercial service (contract numbers, PI, copies).
+    DefinirFonteServicoComercial([connection] { return connection->ComercialService(); });
 
     // 7. The module right, the start company and the pinger; every company switch from here on
     // registers the user with the customer-messaging service.

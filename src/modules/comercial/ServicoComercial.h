@@ -1,0 +1,18 @@
+#pragma once
+
+// Where the commercial data modules reach the server's commercial service (next contract
+// number, PI in use, copies, insertions): a function the program sets once after it made its
+// connection, and the tests set over their own channel.
+//
+//   DefinirFonteServicoComercial([connection] { return connection->ComercialService(); });
+//   ServicoComercial()->ContratoPiExiste(numero, pi);
+
+#include <functional>
+#include <memory>
+
+class IComercialService;
+
+using TFonteServicoComercial = std::function<std::unique_ptr<IComercialService>()>;
+void DefinirFonteServicoComercial(TFonteServicoComercial fonte);
+// A new proxy; raises EError when the program set no source.
+std::unique_ptr<IComercialService> ServicoComercial();
