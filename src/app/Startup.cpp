@@ -36,6 +36,7 @@
 #include "core/Refresher.h"
 #include "core/UpdateDownloader.h"
 #include "data/SQLUtils.h"
+#include "remote/LibROProxies.h"
 #include "ui/MessageBoxes.h"
 #include "ui/main/BaseMain.h"
 #ifdef ORBENTA_WEBENGINE
@@ -248,6 +249,7 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
 
     // The commercial data modules call the commercial service (contract numbers, PI, copies).
     DefinirFonteServicoComercial([connection] { return connection->ComercialService(); });
+    DefinirFonteGerador([connection](const QString &nome) { return connection->DataSnapService()->GetGeneratorValue(nome); });
 
     // 7. The module right, the start company and the pinger; every company switch from here on
     // registers the user with the customer-messaging service.

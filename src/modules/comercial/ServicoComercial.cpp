@@ -12,6 +12,12 @@ TFonteServicoComercial &servicoComercialFonte()
     return fonte;
 }
 
+TFonteGerador &servicoComercialGerador()
+{
+    static TFonteGerador fonte;
+    return fonte;
+}
+
 } // namespace
 
 void DefinirFonteServicoComercial(TFonteServicoComercial fonte)
@@ -24,4 +30,16 @@ std::unique_ptr<IComercialService> ServicoComercial()
     if (!servicoComercialFonte())
         throw EError(QStringLiteral("Serviço comercial não disponível: sem conexão com o servidor."));
     return servicoComercialFonte()();
+}
+
+void DefinirFonteGerador(TFonteGerador fonte)
+{
+    servicoComercialGerador() = std::move(fonte);
+}
+
+qint32 ProximoValorGerador(const QString &nome)
+{
+    if (!servicoComercialGerador())
+        throw EError(QStringLiteral("Serviço comercial não disponível: sem conexão com o servidor."));
+    return servicoComercialGerador()(nome);
 }

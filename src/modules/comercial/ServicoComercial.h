@@ -7,6 +7,8 @@
 //   DefinirFonteServicoComercial([connection] { return connection->ComercialService(); });
 //   ServicoComercial()->ContratoPiExiste(numero, pi);
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 
@@ -16,3 +18,8 @@ using TFonteServicoComercial = std::function<std::unique_ptr<IComercialService>(
 void DefinirFonteServicoComercial(TFonteServicoComercial fonte);
 // A new proxy; raises EError when the program set no source.
 std::unique_ptr<IComercialService> ServicoComercial();
+
+// The next value of a server counter ("TEXTOS_GEN" ...), through the data-set service.
+using TFonteGerador = std::function<qint32(const QString &nome)>;
+void DefinirFonteGerador(TFonteGerador fonte);
+qint32 ProximoValorGerador(const QString &nome);
