@@ -9,6 +9,7 @@
 #include "admin/PrincAdmin.h"
 #include "comercial/ComercialModulos.h"
 #include "comercial/ConfigComercial.h"
+#include "comercial/ContratosModulo.h"
 #include "comercial/ServicoComercial.h"
 #include "jornalismo/ConfigJornalismo.h"
 #include "musical/ConfigMusical.h"
@@ -114,6 +115,7 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     case 2:
         RegistrarModulosComercial();
         RegistrarCadastrosComercial();
+        RegistrarContratosComercial();
         break;
     case 3: RegistrarModulosOuvintes(); break;
     case 4: RegistrarModulosJornalismo(); break;

@@ -70,6 +70,10 @@ struct TCtrSessao
     {
         return comercial(QStringLiteral("ContratoPiExiste"), {{"Contrato", contrato}, {"PI", pi}}).asBoolean(QStringLiteral("Result"));
     }
+    QString chaveAnexos(const QString &contrato)
+    {
+        return comercial(QStringLiteral("ObterChaveAnexosContrato"), {{"ContratoID", contrato}}).asString(QStringLiteral("Result"));
+    }
     bool copiar(const QString &origem, const QString &destino)
     {
         return comercial(QStringLiteral("CopiarContrato"), {{"AOrigemContratoID", origem}, {"ADestinoEmpresaID", destino}})
@@ -377,4 +381,30 @@ TEST_F(ContratosProvidersTest, PiInUseAndTheCopyIntoAnotherCompanyWithRightsInBo
     EXPECT_EQ(scalar(QStringLiteral("SELECT CONTRATO_COPIA_ORIGEM_ID FROM CONTRATOS WHERE EMPRESA = ?"), {outra}).toString().trimmed(),
               QStringLiteral("{C1}"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM CONTRATOS_PRODUTOS")).toInt(), 2);
+}
+
+TEST_F(ContratosProvidersTest, TheAttachmentKeyOfACopyGoesOnlyToAUserOfTheCompanyItWasCopiedFrom)
+{
+    const QString outra = users().createCompany(QStringLiteral("Rádio Dois"));
+    for (const auto &[empresa, chave] : {std::pair{companyId, QStringLiteral("chave-um")}, std::pair{outra, QStringLiteral("chave-dois")}})
+        exec(QStringLiteral("INSERT INTO PARAMETROS (NOME, EMPRESA_ID, USUARIO_ID, VALOR, SECRETO) VALUES ('PalistoAPIKey', ?, '', ?, '1')"),
+             {empresa, server->context().secrets().seal(chave)});
+    ASSERT_EQ(apply(vera, {{QStringLiteral("dspContratos"), inserts(QStringLiteral("dspContratos"), {contrato("{C1}", "10")})}}),
+              QString());
+    // A contract of the other company, and its copy into Vera's.
+    exec(QStringLiteral("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, CADASTRADO_EM)"
+                        " SELECT '{O1}', '1', CLIENTE, VENDEDOR, DATA, DATAI, DATAF, ?, CADASTRADO_EM FROM CONTRATOS WHERE ID = '{C1}'"),
+         {outra});
+    exec(QStringLiteral("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, CADASTRADO_EM,"
+                        " CONTRATO_COPIA_ORIGEM_ID) SELECT '{C2}', '11', CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, CADASTRADO_EM,"
+                        " '{O1}' FROM CONTRATOS WHERE ID = '{C1}'"));
+
+    TCtrSessao sessao(*server, QStringLiteral("vera"), QStringLiteral("v3ra"), clientVersion, companyId);
+    EXPECT_EQ(sessao.chaveAnexos(QStringLiteral("{C1}")), QStringLiteral("chave-um"));
+    EXPECT_THROW(sessao.chaveAnexos(QStringLiteral("{C2}")), EError) << "the other company's key";
+    EXPECT_THROW(sessao.chaveAnexos(QStringLiteral("{O1}")), EError);
+    const QString grupo = users().createGroup(QStringLiteral("Rádio Dois"), false);
+    users().addMember(users().findByName(QStringLiteral("vera"))->codigo, grupo);
+    users().grantRight(grupo, outra, 2);
+    EXPECT_EQ(sessao.chaveAnexos(QStringLiteral("{C2}")), QStringLiteral("chave-dois"));
 }

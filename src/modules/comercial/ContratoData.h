@@ -81,6 +81,9 @@ public:
     // Stores the contract with its products, attachments, instalments and pending titles in
     // one call; returns the number of refused records.
     int Gravar();
+    // The attachment store's key of the current contract's files, from the server (which gives
+    // it only to a user entitled to it); never stored or logged here.
+    QString ChaveAnexos();
 
     // The product's time in frames for the contract's average price; the default reads the
     // products of the company from the server on first use.

@@ -205,6 +205,11 @@ int TContratoDM::Gravar()
     return ApplyUpdates(0);
 }
 
+QString TContratoDM::ChaveAnexos()
+{
+    return ServicoComercial()->ObterChaveAnexosContrato(cdsContratos->FieldByName(QStringLiteral("ID")).AsString());
+}
+
 // ---- instalments --------------------------------------------------------------------------
 
 void TContratoDM::CalcularValorLiquidoDaParcela()
