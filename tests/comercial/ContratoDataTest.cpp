@@ -10,6 +10,8 @@
 #include "comercial/ContratoData.h"
 #include "comercial/ContratoProdutoDesconto.h"
 #include "comercial/ContratoRegras.h"
+#include "comercial/EmpresaCategoriaData.h"
+#include "comercial/VencimentoContratoRegras.h"
 #include "comercial/ServicoComercial.h"
 
 #include "core/Abort.h"
@@ -37,6 +39,16 @@ TCurrency ctrD(const char *t)
 TDateTime ctrDiaD(int y, int m, int d)
 {
     return TDateTime::fromDate(QDate(y, m, d));
+}
+
+QString ctrMensagem(const std::function<void()> &f)
+{
+    try {
+        f();
+        return QString();
+    } catch (const EError &e) {
+        return e.message();
+    }
 }
 
 } // namespace
@@ -392,4 +404,51 @@ TEST_F(ContratoDataTest, PricesAreCoupledAndTheDiscountIsTakenFromTheListPrice)
     f(p, "PRECO_UNITARIO").SetAsCurrency(ctrD("100.00"));
     EXPECT_EQ(mensagemAoGravar(p), QStringLiteral("Quantidade vendida ou bonificada deve ser maior que zero."));
     p.Cancel();
+}
+
+TEST_F(ContratoDataTest, TheBillingCompanyFillsASingleAccountAndCategoryAndTheCategoryDecidesTheCommission)
+{
+    servidor->Executar(QStringLiteral("INSERT INTO EMPRESA_FATURAMENTO (EMPRESA_ID, EMPRESA_DISPONIVEL_ID, CATEGORIA_ID, COMISSIONAR_AGENCIA)"
+                                      " VALUES (?, ?, '{CAT-SEM}', '0')"),
+                       {servidor->Empresa, servidor->Empresa});
+    TContratoDM dm;
+    novoContrato(dm);
+    f(*dm.cdsContratos, "AGENCIA").SetAsString(QStringLiteral("{AG}"));
+    f(*dm.cdsContratos, "COMAGPERC").SetAsFloat(20);
+    TDmEmpresaCategoria categorias;
+    categorias.OpenLookups();
+    TVencimentoContratoRegras regras(dm, categorias);
+    dm.cdsLanc().Append();
+    regras.InicializarNovo(QStringLiteral("{CONTA-OUTRA}"), QStringLiteral("{BOLETO}"), {QStringLiteral("{CONTA}")});
+    EXPECT_TRUE(f(dm.cdsLanc(), "CONTA").IsNull()) << "the client's account belongs to another company";
+    EXPECT_EQ(f(dm.cdsLanc(), "TIPO").AsString(), QStringLiteral("{BOLETO}"));
+    regras.EscolherFaturamento(servidor->Empresa, {QStringLiteral("{CONTA}")});
+    EXPECT_EQ(f(dm.cdsLanc(), "CONTA").AsString(), QStringLiteral("{CONTA}"));
+    EXPECT_EQ(f(dm.cdsLanc(), "CATEGORIA").AsString(), QStringLiteral("{CAT-SEM}"));
+
+    QStringList perguntas;
+    f(dm.cdsLanc(), "VENCIMENTO").SetAsDateTime(TDateTime::today());
+    f(dm.cdsLanc(), "VALORBRUTO").SetAsCurrency(ctrD("100.00"));
+    regras.Validar([&](const QString &p) {
+        perguntas << p;
+        return false;
+    });
+    EXPECT_TRUE(perguntas.isEmpty()) << "today is not in the past";
+    f(dm.cdsLanc(), "VENCIMENTO").SetAsDateTime(TDateTime::today().addDays(-1));
+    EXPECT_THROW(regras.Validar([&](const QString &p) {
+        perguntas << p;
+        return false;
+    }),
+                 EAbort);
+    EXPECT_EQ(perguntas, QStringList{QStringLiteral("A data de vencimento está no passado. Confirma?")});
+    f(dm.cdsLanc(), "VENCIMENTO").SetAsDateTime(ctrDiaD(2026, 2, 10));
+
+    // A category that does not commission the agency: the instalment is billed gross.
+    regras.AntesDeSalvar();
+    dm.cdsLanc().Post();
+    EXPECT_EQ(f(dm.cdsLanc(), "VALOR").AsCurrency(), ctrD("100.00"));
+    dm.cdsLanc().Edit();
+    f(dm.cdsLanc(), "CATEGORIA").SetAsString(QStringLiteral("{OUTRA}"));
+    EXPECT_EQ(ctrMensagem([&] { regras.AntesDeSalvar(); }), QStringLiteral("Registro não encontrado."));
+    dm.cdsLanc().Cancel();
 }
