@@ -681,6 +681,82 @@ TProviderDef contratosProdutosTempoProvider()
     return p;
 }
 
+// Year × 100 + month of a date column, in the SQL both engines run (the stored text starts
+// "yyyy-MM" on SQLite, the cast text on PostgreSQL).
+QString contratosAnoMes(const char *coluna)
+{
+    const QString texto = QStringLiteral("CAST(%1 AS VARCHAR(30))").arg(QString::fromLatin1(coluna));
+    return QStringLiteral("(CAST(SUBSTR(%1, 1, 4) AS INTEGER) * 100 + CAST(SUBSTR(%1, 6, 2) AS INTEGER))").arg(texto);
+}
+
+// The contract's programming day by day, for the contract report's distribution.
+TProviderDef contratosDistribuicaoDiaProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspDistribuicaoDia");
+    p.from = QStringLiteral("FROM TITULO_PROGRAMACAO TP JOIN TITULO T ON T.CODIGO = TP.TITULO_ID"
+                            " LEFT JOIN PROGRAMAS P ON P.PROGRAMA_ID = TP.PROGRAMA_ID");
+    p.fixedWhere = contratosEmEmpresaAcessivel("T.EMPRESA");
+    p.params = contratosEscopo;
+    p.orderBy = QStringLiteral("TP.DATA, TP.HORA_INICIO");
+    TProviderColumn anoMes = col("ANO_MES", "", T::ftInteger, 0, false);
+    anoMes.sql = contratosAnoMes("TP.DATA");
+    TProviderColumn chave = col("TITULO_PROGRAMACAO_ID", "TP.TITULO_PROGRAMACAO_ID", T::ftFixedChar, 38, false);
+    chave.key = true;
+    p.columns = {anoMes,
+                 col("DATA", "TP.DATA", T::ftTimeStamp, 0, false),
+                 col("HORA_INICIO", "TP.HORA_INICIO", T::ftTimeStamp, 0, false),
+                 col("HORA_FIM", "TP.HORA_FIM", T::ftTimeStamp, 0, false),
+                 col("QUANTIDADE", "TP.QUANTIDADE", T::ftInteger, 0, false),
+                 col("PROGRAMA", "P.DESCRICAO", T::ftString, 30, false),
+                 col("CONTRATO", "T.CONTRATO", T::ftFixedChar, 38, false),
+                 col("TITULO_ID", "T.CODIGO", T::ftFixedChar, 38, false),
+                 chave};
+    p.read = anySession;
+    return p;
+}
+
+// The months each title of the contract is programmed in.
+TProviderDef contratosDistribuicaoMesProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspDistribuicaoMes");
+    p.from = QStringLiteral("FROM TITULO_PROGRAMACAO TP JOIN TITULO T ON T.CODIGO = TP.TITULO_ID");
+    p.fixedWhere = contratosEmEmpresaAcessivel("T.EMPRESA");
+    p.params = contratosEscopo;
+    const QString anoMesSql = contratosAnoMes("TP.DATA");
+    p.groupBy = anoMesSql + QStringLiteral(", T.CONTRATO, T.CODIGO, T.DESCRICAO");
+    p.orderBy = QStringLiteral("1, T.DESCRICAO");
+    TProviderColumn anoMes = col("ANO_MES", "", T::ftInteger, 0, false);
+    anoMes.sql = anoMesSql;
+    anoMes.key = true;
+    TProviderColumn titulo = col("TITULO_ID", "T.CODIGO", T::ftFixedChar, 38, false);
+    titulo.key = true;
+    p.columns = {anoMes, col("CONTRATO", "T.CONTRATO", T::ftFixedChar, 38, false), titulo,
+                 col("TITULO_DESCRICAO", "T.DESCRICAO", T::ftString, 50, false)};
+    p.read = anySession;
+    return p;
+}
+
+// The formats a contract sold: its products' items, each format's spots times the quantity sold.
+TProviderDef contratosFormatosContratoProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspFormatosContrato");
+    p.from = QStringLiteral("FROM CONTRATOS_PRODUTOS CP JOIN CONTRATOS C ON C.ID = CP.CONTRATO_ID"
+                            " JOIN PRODUTO_ITEM PI ON PI.PRODUTO_ID = CP.PRODUTO_ID JOIN FORMATOS F ON F.ID = PI.FORMATO_ID");
+    p.fixedWhere = QStringLiteral("CP.CONTRATO_ID = :CONTRATO_ID AND ") + contratosEmEmpresaAcessivel("C.EMPRESA");
+    p.params = contratosEscopo;
+    p.params << TProviderParam{QStringLiteral("CONTRATO_ID"), T::ftString, TParamSource::psClient};
+    p.groupBy = QStringLiteral("F.DESCRICAO");
+    p.orderBy = QStringLiteral("F.DESCRICAO");
+    TProviderColumn formato = col("FORMATO", "F.DESCRICAO", T::ftString, 50, false);
+    formato.key = true;
+    p.columns = {formato, col("QUANTIDADE", "SUM(CP.QUANTIDADE_VENDIDA * PI.QUANTIDADE)", T::ftInteger, 0, false)};
+    p.read = anySession;
+    return p;
+}
+
 } // namespace
 
 void registerMateriaisProviders(TProviderRegistry &registry);
@@ -699,5 +775,8 @@ void registerContratosProviders(TProviderRegistry &registry)
     registry.add(contratosLancamentosProvider());
     registry.add(contratosFaturamentoDisponivelProvider());
     registry.add(contratosProdutosTempoProvider());
+    registry.add(contratosDistribuicaoDiaProvider());
+    registry.add(contratosDistribuicaoMesProvider());
+    registry.add(contratosFormatosContratoProvider());
     registerMateriaisProviders(registry);
 }

@@ -342,6 +342,21 @@ TEST_F(ContratoDataTest, AShorterPeriodAsksAndARefusalKeepsTheContractAndItsProg
         p.Post();
     }
     ASSERT_EQ(dm.Gravar(), 0);
+    // What the generator without breaks programs on a day: the row with its title and client.
+    dm.AbrirTitulosProgramar(ctrDiaD(2026, 3, 2).addMs(9 * 3600 * 1000));
+    ASSERT_EQ(dm.cdsTitulosProgramar->RecordCount(), 1);
+    EXPECT_EQ(f(*dm.cdsTitulosProgramar, "CLIENTE_NOME").AsString(), QStringLiteral("Padaria Sol"));
+    EXPECT_EQ(f(*dm.cdsTitulosProgramar, "QUANTIDADE").AsInteger(), 1);
+
+    // The distribution lists every day of the programmed month.
+    dm.CarregarDistribuicao();
+    ASSERT_EQ(dm.cdsDistribuicaoMes->RecordCount(), 1);
+    EXPECT_EQ(f(*dm.cdsDistribuicaoMes, "ANO_MES").AsInteger(), 202603);
+    EXPECT_EQ(dm.cdsDistribuicaoDia->RecordCount(), 31);
+    int insercoes = 0;
+    TDataSetHelper::ForEach(*dm.cdsDistribuicaoDia, [&] { insercoes += int(f(*dm.cdsDistribuicaoDia, "QUANTIDADE").AsInteger()); });
+    EXPECT_EQ(insercoes, 2);
+    EXPECT_EQ(dm.cdsDistribuicaoDia->ChangeCount(), 0) << "never sent to the server";
 
     int perguntas = 0;
     bool resposta = false;

@@ -396,6 +396,25 @@ void TContratoDM::criarConsultas()
 
     cdsDistribuicaoMes = &AddDataSet(QStringLiteral("cdsDistribuicaoMes"), QStringLiteral("dspDistribuicaoMes"));
     cdsDistribuicaoDia = &AddDataSet(QStringLiteral("cdsDistribuicaoDia"), QStringLiteral("dspDistribuicaoDia"));
+    contratoCampos(*cdsDistribuicaoMes, {
+        {"ANO_MES", T::ftInteger, 0, "ANO_MES"},
+        {"CONTRATO", T::ftFixedChar, 38, "CONTRATO", ccOculto},
+        {"TITULO_ID", T::ftFixedChar, 38, "TITULO_ID", ccOculto},
+        {"TITULO_DESCRICAO", T::ftString, 50, "Título"},
+    });
+    contratoCampos(*cdsDistribuicaoDia, {
+        {"ANO_MES", T::ftInteger, 0, "ANO_MES"},
+        {"DATA", T::ftTimeStamp, 0, "Data", ccData},
+        {"HORA_INICIO", T::ftTimeStamp, 0, "Hora Início"},
+        {"HORA_FIM", T::ftTimeStamp, 0, "Hora Fim"},
+        {"QUANTIDADE", T::ftInteger, 0, "Quantidade"},
+        {"PROGRAMA", T::ftString, 30, "Programa"},
+        {"CONTRATO", T::ftFixedChar, 38, "CONTRATO", ccOculto},
+        {"TITULO_ID", T::ftFixedChar, 38, "TITULO_ID", ccOculto},
+        {"TITULO_PROGRAMACAO_ID", T::ftFixedChar, 38, "TITULO_PROGRAMACAO_ID", ccOculto},
+    });
+    cdsDistribuicaoDia->SetPKField(QStringLiteral("TITULO_PROGRAMACAO_ID"));
+    cdsDistribuicaoMes->AfterScroll = [this](TDataSet &) { CompletarDistribuicao(); };
     cdsComprovanteDeIrradiacao = &AddDataSet(QStringLiteral("cdsComprovanteDeIrradiacao"), QStringLiteral("dspComprovanteDeIrradiacao"));
     cdsPrevisaoDeIrradiacao = &AddDataSet(QStringLiteral("cdsPrevisaoDeIrradiacao"), QStringLiteral("dspPrevisaoDeIrradiacao"));
     cdsFormatosContrato = &AddDataSet(QStringLiteral("cdsFormatosContrato"), QStringLiteral("dspFormatosContrato"));

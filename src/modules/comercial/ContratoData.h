@@ -62,6 +62,11 @@ public:
     void SetPerguntaSobreProgramacaoForaDoPeriodo(std::function<bool()> pergunta) { FPerguntaSobreProgramacaoForaDoPeriodo = std::move(pergunta); }
 
     void AbrirTitulosProgramar(TDateTime Data);
+    // The contract's distribution day by day and month by month (the contract report's).
+    void CarregarDistribuicao();
+    // The days of the current month row's title, every day of its months listed (days without
+    // programming with quantity 0); runs after each scroll of cdsDistribuicaoMes.
+    void CompletarDistribuicao();
     void CarregarVencimentos();
     void DuplicarProduto();
     void ExcluirPreenchimentoRapidoNoFuturo();

@@ -424,3 +424,54 @@ void TContratoDM::AbrirTitulosProgramar(TDateTime Data)
     t.Params().ParamByName(QStringLiteral("PDATA")).SetValue(TVariant(Data.datePart()));
     t.Open();
 }
+
+// ---- distribution -------------------------------------------------------------------------
+
+void TContratoDM::CarregarDistribuicao()
+{
+    const TVariant id = cdsContratos->FieldByName(QStringLiteral("ID")).Value();
+    for (TQueryDataSet *ds : {cdsDistribuicaoDia, cdsDistribuicaoMes}) {
+        ds->Close();
+        ds->ClearConditions();
+        ds->AddCondition(QStringLiteral("CONTRATO"), qcEqual, id, false);
+        ds->Open();
+        // A working copy for the report, which adds the days without programming.
+        for (int i = 0; i < ds->FieldCount(); ++i)
+            ds->Fields(i).SetReadOnly(false);
+    }
+}
+
+void TContratoDM::CompletarDistribuicao()
+{
+    TQueryDataSet &dia = *cdsDistribuicaoDia;
+    TQueryDataSet &mes = *cdsDistribuicaoMes;
+    if (!dia.Active() || !mes.Active() || mes.IsEmpty())
+        return;
+    dia.SetFiltered(false);
+    dia.SetFilter(QString());
+    dia.AddFilter(contratoF(dia, "ANO_MES"), fcEqual, contratoF(mes, "ANO_MES").Value());
+    dia.AddFilter(contratoF(dia, "TITULO_ID"), fcEqual, contratoF(mes, "TITULO_ID").Value());
+    dia.SetFiltered(true);
+    if (dia.IsEmpty())
+        return;
+    dia.First();
+    const QDate primeiro = contratoF(dia, "DATA").AsDateTime().date();
+    dia.Last();
+    const QDate ultimo = contratoF(dia, "DATA").AsDateTime().date();
+    QSet<qint64> comLinha;
+    TDataSetHelper::ForEach(dia, [&] { comLinha.insert(contratoF(dia, "DATA").AsDateTime().date().toJulianDay()); });
+    const QDate fim(ultimo.year(), ultimo.month(), ultimo.daysInMonth());
+    for (QDate d(primeiro.year(), primeiro.month(), 1); d <= fim; d = d.addDays(1)) {
+        if (comLinha.contains(d.toJulianDay()))
+            continue;
+        dia.First();
+        TDataSetUtils::ClonarRegistroIgnorandoCampos(dia, {QStringLiteral("TITULO_PROGRAMACAO_ID")});
+        contratoF(dia, "QUANTIDADE").SetAsInteger(0);
+        contratoF(dia, "DATA").SetAsDateTime(TDateTime::fromDate(d));
+        contratoF(dia, "ANO_MES").SetAsInteger(d.year() * 100 + d.month());
+        contratoF(dia, "TITULO_PROGRAMACAO_ID").SetAsString(Guid::create());
+        dia.Post();
+    }
+    // The days made here are the report's, never the server's.
+    dia.MergeChangeLog();
+}

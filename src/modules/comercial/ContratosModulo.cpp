@@ -1,8 +1,10 @@
 #include "ContratosModulo.h"
 
+#include "EmpresaCategoriaData.h"
 #include "MaterialData.h"
 
 #include "core/CoreSettings.h"
+#include "core/LookupData.h"
 #include "core/ParamManager.h"
 #include "ui/forms/PerguntaForm.h"
 
@@ -26,6 +28,10 @@ const QList<TSettingDeclaration> &DeclaracoesContratos()
 void RegistrarContratosComercial()
 {
     RegistrarDeclaracoes(GetParamManager(), DeclaracoesContratos());
+    for (const QMetaObject *classe :
+         {&TDmEmpresaCategoria::staticMetaObject, &TDmEmpresaCategoriaLookup::staticMetaObject,
+          &TDmEmpresaFaturamentoDisponivel::staticMetaObject, &TDmEmpresaFaturamentoDisponivelLookup::staticMetaObject})
+        GetLookup().Registrar(*classe);
     static TMaterialConfirmacaoRemocaoEmpresa *confirmacao = nullptr;
     if (!confirmacao)
         confirmacao = new TMaterialConfirmacaoRemocaoEmpresa(

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the program registers at start for contracts and materials: the settings their data
-// modules read, with default and scope, and the question asked when a material is withdrawn
-// from a company.
+// modules read, with default and scope, the billing lookups, and the question asked when a
+// material is withdrawn from a company.
 //
 //   RegistrarContratosComercial();   // once, after RegistrarCadastrosComercial
 
