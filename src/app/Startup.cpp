@@ -252,6 +252,9 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
     // The commercial data modules call the commercial service (contract numbers, PI, copies).
     DefinirFonteServicoComercial([connection] { return connection->ComercialService(); });
     DefinirFonteGerador([connection](const QString &nome) { return connection->DataSnapService()->GetGeneratorValue(nome); });
+    DefinirFonteChaveAnexos([connection](const QString &contrato) {
+        return ChamarChaveAnexosContrato(connection->Message(), connection->Channel(), contrato);
+    });
 
     // 7. The module right, the start company and the pinger; every company switch from here on
     // registers the user with the customer-messaging service.

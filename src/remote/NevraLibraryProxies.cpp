@@ -158,11 +158,6 @@ bool TComercialService_Proxy::CopiarContrato(const QString &AOrigemContratoID, c
         .asBoolean(Result);
 }
 
-QString TComercialService_Proxy::ObterChaveAnexosContrato(const QString &ContratoID)
-{
-    return call(QStringLiteral("ObterChaveAnexosContrato"), P({{"ContratoID", text(ContratoID)}})).asString(Result);
-}
-
 // --- ComercialService, asynchronous ---
 
 TComercialService_AsyncProxy::TComercialService_AsyncProxy(TRpcMessage &message, TRpcChannel &channel)

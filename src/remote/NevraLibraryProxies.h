@@ -44,9 +44,6 @@ public:
     virtual void AlterarUnidadesPorSegundo(qint32 ANovaUnidadePorSegundo) = 0;
     virtual bool ObterProximoNumeroContrato(QString &ANumeroFormatado, const QString &AEmpresa) = 0;
     virtual bool CopiarContrato(const QString &AOrigemContratoID, const QString &ADestinoEmpresaID) = 0;
-    // The attachment store's key for the contract's files (those of the company it was copied
-    // from, for a copy); refused to a user without access to that company.
-    virtual QString ObterChaveAnexosContrato(const QString &ContratoID) = 0;
 };
 
 // Begin forms send the request and return; end forms take the answer once it arrived.
@@ -174,7 +171,6 @@ public:
     void AlterarUnidadesPorSegundo(qint32 ANovaUnidadePorSegundo) override;
     bool ObterProximoNumeroContrato(QString &ANumeroFormatado, const QString &AEmpresa) override;
     bool CopiarContrato(const QString &AOrigemContratoID, const QString &ADestinoEmpresaID) override;
-    QString ObterChaveAnexosContrato(const QString &ContratoID) override;
 };
 
 class TComercialService_AsyncProxy : public TRpcAsyncProxy, public IComercialService_Async

@@ -116,8 +116,7 @@ QList<TRemoteInterface> build()
                   op("ExisteProgComercial", {in("AData", T::rtDateTime)}, T::rtBoolean),
                   op("AlterarUnidadesPorSegundo", {in("ANovaUnidadePorSegundo", T::rtInteger)}),
                   op("ObterProximoNumeroContrato", {out("ANumeroFormatado"), in("AEmpresa")}, T::rtBoolean),
-                  op("CopiarContrato", {in("AOrigemContratoID"), in("ADestinoEmpresaID")}, T::rtBoolean),
-                  op("ObterChaveAnexosContrato", {in("ContratoID")}, T::rtAnsiString)});
+                  op("CopiarContrato", {in("AOrigemContratoID"), in("ADestinoEmpresaID")}, T::rtBoolean)});
     all << iface(NevraLibrary, "IFinanceiroService", "FinanceiroService", "{A5D7FC89-2657-45DC-9708-71CFBBDEB7D7}",
                  "IAppServer", {op("ProximoNossoNumero", {}, T::rtInteger)});
     all << iface(NevraLibrary, "IMusicalService", "MusicalService", "{12BD2FBC-E237-4C41-A416-CE4FA7FB92BA}", "IAppServer",

@@ -207,7 +207,7 @@ int TContratoDM::Gravar()
 
 QString TContratoDM::ChaveAnexos()
 {
-    return ServicoComercial()->ObterChaveAnexosContrato(cdsContratos->FieldByName(QStringLiteral("ID")).AsString());
+    return ChaveAnexosContrato(cdsContratos->FieldByName(QStringLiteral("ID")).AsString());
 }
 
 // ---- instalments --------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include <memory>
 
 class IComercialService;
+class TRpcChannel;
+class TRpcMessage;
 
 using TFonteServicoComercial = std::function<std::unique_ptr<IComercialService>()>;
 void DefinirFonteServicoComercial(TFonteServicoComercial fonte);
@@ -23,3 +25,11 @@ std::unique_ptr<IComercialService> ServicoComercial();
 using TFonteGerador = std::function<qint32(const QString &nome)>;
 void DefinirFonteGerador(TFonteGerador fonte);
 qint32 ProximoValorGerador(const QString &nome);
+
+// The attachment store's key of a contract's files, from the commercial service's
+// ObterChaveAnexosContrato (an operation of this server beyond the library's interface).
+using TFonteChaveAnexos = std::function<QString(const QString &contratoId)>;
+void DefinirFonteChaveAnexos(TFonteChaveAnexos fonte);
+QString ChaveAnexosContrato(const QString &contratoId);
+// That call over a message and a channel.
+QString ChamarChaveAnexosContrato(TRpcMessage &message, TRpcChannel &channel, const QString &contratoId);
