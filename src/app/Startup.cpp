@@ -11,6 +11,7 @@
 #include "comercial/ConfigComercial.h"
 #include "comercial/ContratosModulo.h"
 #include "comercial/ServicoComercial.h"
+#include "integracao/IntegracaoModulo.h"
 #include "jornalismo/ConfigJornalismo.h"
 #include "musical/ConfigMusical.h"
 #include "ouvintes/ConfigOuvintes.h"
@@ -102,6 +103,7 @@ static QIcon IconeDoModulo(const TModulo &modulo)
 static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNevraClientConnection &connection)
 {
     RegistrarModulosPrincipais();
+    RegistrarIntegracao();
 #ifdef ORBENTA_WEBENGINE
     RegistrarHelpCenterCon();
 #endif
