@@ -4,7 +4,7 @@
 // fixed segments) and the audio files of the playout system behind each one. The area hands
 // both to the server core beside its other registers:
 //
-//   TServerAreas::add({QStringLiteral("comercial-itens"), itensProgramaMigrations(), registerItensProgramaProviders});
+//   TServerAreas::add({QStringLiteral("comercial.itens"), itensProgramaMigrations(), registerItensProgramaProviders});
 
 #include <vector>
 
