@@ -6,10 +6,14 @@
 #include "EnderecoOnline.h"
 
 #include "core/CoreSettings.h"
+#include "core/DmEmpresa.h"
 #include "core/LookupData.h"
 #include "core/ModuleManager.h"
 #include "core/ParamManager.h"
+#include "ui/PequenosDialogos.h"
 #include "ui/main/BaseMain.h"
+
+#include <memory>
 
 TClienteModule::TClienteModule()
 {
@@ -79,4 +83,23 @@ void RegistrarCadastrosClientes()
     }
     RegistrarLookupsClientes();
     RegistrarDeclaracoes(GetParamManager(), TEnderecoOnline::declaracoes());
+    TDmEmpresa::SetFabricaPessoa([](QObject *owner) -> TCustomDM * { return new TClienteDM(owner); });
+}
+
+void EscolherCliente(QWidget *parent)
+{
+    auto dm = std::make_shared<TClienteDM>();
+    TFormEscolherCliente::THooks hooks;
+    hooks.abrirClientes = [dm](const QString &pdesc) -> TDataSet * {
+        TQueryDataSet &ds = *dm->cdsClientes;
+        ds.Close();
+        ds.Params().ParamByName(QStringLiteral("PDESC")).SetValue(TVariant(pdesc));
+        ds.Open();
+        return &ds;
+    };
+    hooks.abrirCliente = [](const QString &codigo) {
+        GetModuleManager().GetModule<TClienteModule>().Editar(codigo);
+    };
+    Q_UNUSED(parent);
+    TFormEscolherCliente::Executar(std::move(hooks));
 }

@@ -52,5 +52,10 @@ inline const QString TabelasPreco = QStringLiteral("{5AFEDA37-A215-45BC-BDE0-D9D
 
 // The data modules (and the cities they look up) in the lookup registry; harmless twice.
 void RegistrarLookupsClientes();
-// The features (once) and the lookups; the settings the register reads.
+// The features (once) and the lookups; the settings the register reads; the company's person
+// (TDmEmpresa::Pessoa).
 void RegistrarCadastrosClientes();
+
+// The choose-client dialog: a part of the name asked, the matching persons listed ("dspClientes"
+// with PDESC), the chosen one opened in its edit form.
+void EscolherCliente(QWidget *parent = nullptr);
