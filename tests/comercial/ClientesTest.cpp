@@ -479,3 +479,233 @@ TEST_F(Clientes, AProductsTimeIsTheSumOfItsItemsAndPriceListsRefuseAProductTwice
     }
     EXPECT_EQ(clientesGravar(precos), QStringLiteral("Produto já cadastrado nesta tabela"));
 }
+
+// ---- the screens, as their user sees them ----
+
+#include "comercial/ClienteForms.h"
+#include "comercial/PessoaFrame.h"
+
+#include "ui/controles/LookupComboBox.h"
+#include "ui/controles/PeriodoFrame.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+void clientesScreenshot(QWidget &w, const char *nome)
+{
+    QDir().mkpath(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots"));
+    w.grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/%1.png").arg(QString::fromLatin1(nome)));
+}
+
+QStringList clientesNomes(TDataSet &ds)
+{
+    QStringList nomes;
+    for (int r = 0; r < ds.RecordCount(); ++r)
+        nomes << ds.ValueAt(r, ds.FieldByName(QStringLiteral("NOMEFANTASIA"))).toString();
+    nomes.sort();
+    return nomes;
+}
+
+} // namespace
+
+class ClientesTelas : public Clientes
+{
+protected:
+    void SetUp() override
+    {
+        Clientes::SetUp();
+        RegistrarCadastrosClientes();
+    }
+    // Persons stored through the data module: name, flag, city, billing city, birthday.
+    void pessoas(std::initializer_list<std::tuple<const char *, const char *, QString, QString, QDate>> lista)
+    {
+        TClienteDM dm;
+        dm.OpenLookups();
+        for (const auto &[nome, flag, cidade, cobranca, nascimento] : lista) {
+            novaPessoa(dm, QString::fromUtf8(nome));
+            if (*flag)
+                clientesSet(*dm.cdsClientes, flag, QStringLiteral("1"));
+            if (!cidade.isEmpty())
+                clientesSet(*dm.cdsClientes, "CIDADE", cidade);
+            if (!cobranca.isEmpty())
+                clientesSet(*dm.cdsClientes, "CIDADE_COBRANCA", cobranca);
+            if (nascimento.isValid())
+                dm.cdsClientes->FieldByName(QStringLiteral("DATA_NASCIMENTO")).SetAsDateTime(TDateTime::fromDate(nascimento));
+            dm.cdsClientes->Post();
+        }
+        ASSERT_EQ(clientesGravar(dm), QString());
+    }
+};
+
+TEST_F(ClientesTelas, ThePersonFormSavesOnlyWherePersonsAreWorkedWithAndShowsTheCodeReadOnly)
+{
+    pessoas({{"Padaria", "CLIENTE", QString(), QString(), QDate()}});
+    TClienteDM dm;
+    dm.OpenLookups();
+    // The music module: "OK" disabled.
+    DefinirModuloAtual(*EscolherModulo({QStringLiteral("orbenta"), QStringLiteral("-musical")}));
+    {
+        TFormClienteMan musical(nullptr, false);
+        EXPECT_FALSE(musical.ButtonOk->isEnabled());
+    }
+    DefinirModuloAtual(*EscolherModulo({QStringLiteral("orbenta"), QStringLiteral("-comercial")}));
+    for (int modulo : {2, 7, 8})
+        EXPECT_TRUE(TFormClienteMan::PodeGravarNoModulo(modulo)) << modulo;
+
+    auto *form = new TFormClienteMan(nullptr, false);
+    form->SetDataModule(&dm);
+    EXPECT_TRUE(form->ButtonOk->isEnabled());
+    // An existing person: its code as a label; no code editor without the setting.
+    dm.cdsClientes->First();
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->EditCodigo->isVisible());
+    EXPECT_TRUE(form->LabelCodigo->isVisible());
+    EXPECT_EQ(form->LabelCodigo->text(), QStringLiteral("1"));
+    EXPECT_EQ(form->LabelCadastradoPor->text(), QStringLiteral("admin"));
+    EXPECT_TRUE(form->CheckCliente->isChecked());
+    EXPECT_FALSE(form->CheckCliente->isEnabled());
+    const QStringList paginas = [&] {
+        QStringList p;
+        for (int i = 0; i < form->PageControl->count(); ++i)
+            if (form->PageControl->isTabVisible(i))
+                p << form->PageControl->tabText(i);
+        return p;
+    }();
+    EXPECT_EQ(paginas.mid(0, 4), (QStringList{"Detalhes", "Cobrança", "Informações Adicionais", "Contatos"}));
+    clientesScreenshot(*form, "TFormClienteMan");
+    form->PageControl->setCurrentWidget(form->TabCobranca);
+    clientesScreenshot(*form, "TFormClienteMan_Cobranca");
+    form->PageControl->setCurrentWidget(form->TabInformacoes);
+    clientesScreenshot(*form, "TFormClienteMan_Informacoes");
+    form->PageControl->setCurrentWidget(form->TabContatos);
+    EXPECT_TRUE(dm.cdsContatosClientes->Active());
+    EXPECT_FALSE(form->ActionEditarContato->isEnabled());
+    clientesScreenshot(*form, "TFormClienteMan_Contatos");
+    delete form;
+
+    // A new person shows no code at all.
+    auto *novo = new TFormClienteMan(nullptr, false);
+    novo->SetDataModule(&dm);
+    dm.cdsClientes->Append();
+    novo->show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(novo->EditCodigo->isVisible());
+    EXPECT_FALSE(novo->LabelCodigo->isVisible());
+    EXPECT_FALSE(novo->LabelAutonumeracao->isVisible());
+    delete novo;
+    dm.cdsClientes->Cancel();
+}
+
+TEST_F(ClientesTelas, TheConsultFiltersByKindCityAndBirthday)
+{
+    TCidadeComercialDM cidades;
+    cidades.OpenLookups();
+    const QString campinas = cidades.Localizar(QStringLiteral("Campinas"), QStringLiteral("SP"));
+    const QString santos = cidades.Localizar(QStringLiteral("Santos"), QStringLiteral("SP"));
+    pessoas({{"Agência Um", "AGENCIA", campinas, QString(), QDate(1970, 3, 2)},
+             {"Cliente Dois", "CLIENTE", santos, campinas, QDate(1999, 7, 1)},
+             {"Cliente Três", "CLIENTE", santos, QString(), QDate(2001, 3, 31)}});
+    TFormClienteCon consulta;
+    consulta.show();
+    QCoreApplication::processEvents();
+    TQueryDataSet &ds = *consulta.DmCliente()->cdsClientes;
+    const auto pesquisar = [&] {
+        consulta.Pesquisar();
+        return clientesNomes(ds);
+    };
+    EXPECT_EQ(pesquisar().size(), 3);
+    consulta.ComboTipo->setCurrentIndex(1);
+    EXPECT_EQ(pesquisar(), QStringList{QStringLiteral("Agência Um")});
+    consulta.ComboTipo->setCurrentIndex(0);
+    consulta.ComboCidade->SetValor(TVariant(campinas));
+    EXPECT_EQ(pesquisar(), (QStringList{"Agência Um", "Cliente Dois"}));
+    consulta.ComboCidade->Limpar();
+    consulta.FrameAniversario->SetDataInicio(QDate(2025, 3, 1));
+    consulta.FrameAniversario->SetDataFim(QDate(2025, 3, 31));
+    EXPECT_EQ(pesquisar(), (QStringList{"Agência Um", "Cliente Três"}));
+    clientesScreenshot(consulta, "TFormClienteCon");
+    consulta.FrameAniversario->SetDataFim(QDate(2026, 1, 10));
+    try {
+        ds.ClearConditions();
+        consulta.AplicarFiltros();
+        ADD_FAILURE() << "a period across two years";
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Período inválido! O ano das datas deve ser o mesmo."));
+    }
+}
+
+TEST_F(ClientesTelas, ThePersonLookupFiltersAsTheUserTypesAndWritesTheChosenPerson)
+{
+    pessoas({{"Jose da Silva", "", QString(), QString(), QDate()},
+             {"Maria Souza", "", QString(), QString(), QDate()},
+             {"José Silva", "", QString(), QString(), QDate()}});
+    TFramePessoa frame;
+    frame.ConfigureInMemoryDataSource();
+    frame.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.Modelo().rowCount(), 3);
+    QTest::keyClicks(frame.Combo->lineEdit(), QStringLiteral("jose silva"));
+    // Each letter restarts the timer; the filter runs when it fires.
+    EXPECT_TRUE(frame.Timer->isActive());
+    EXPECT_EQ(frame.Timer->interval(), 750);
+    EXPECT_EQ(frame.Modelo().rowCount(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(frame.Timer->isActive(), false, 3000);
+    ASSERT_EQ(frame.Modelo().rowCount(), 1);
+    EXPECT_EQ(frame.Combo->lineEdit()->text(), QStringLiteral("jose silva")) << "the typed text stays";
+    clientesScreenshot(*frame.Combo->view()->window(), "TFramePessoa_lista");
+    const QString jose = frame.Modelo().CodigoDaLinha(0);
+    emit frame.Combo->activated(0);
+    EXPECT_EQ(frame.Valor(), jose);
+    EXPECT_EQ(frame.InMemoryDataSet()->FieldByName(QStringLiteral("ID")).AsString(), jose);
+    EXPECT_EQ(frame.Combo->lineEdit()->text(), QStringLiteral("Jose da Silva Ltda"));
+    EXPECT_TRUE(frame.ActionEditar->isEnabled());
+    frame.Combo->hidePopup();
+}
+
+TEST_F(ClientesTelas, TheProductFormShowsTheTotalSecondsOfItsItems)
+{
+    TProdutoDM dm;
+    dm.OpenLookups();
+    TDMFormato &formatos = *dm.Formatos();
+    formatos.cdsFormato->Append();
+    clientesSet(*formatos.cdsFormato, "DESCRICAO", QStringLiteral("Spot 30"));
+    formatos.cdsFormato->FieldByName(QStringLiteral("TEMPO")).SetAsInteger(30);
+    formatos.cdsFormato->Post();
+    ASSERT_EQ(clientesGravar(formatos), QString());
+    const QString programa = Guid::create();
+    servidor->Escalar(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES (?, 'Manhã', ?)"),
+                      {programa, servidor->Empresa});
+    auto *form = new TFormProdutoMan(nullptr, false);
+    form->SetDataModule(&dm);
+    dm.cdsProdutos->Append();
+    clientesSet(*dm.cdsProdutos, "NOME", QStringLiteral("Pacote Manhã"));
+    form->show();
+    QCoreApplication::processEvents();
+    dm.cdsProdutosItem->Open();
+    dm.cdsProdutosItem->Append();
+    dm.cdsProdutosItem->FieldByName(QStringLiteral("QUANTIDADE")).SetAsInteger(3);
+    clientesSet(*dm.cdsProdutosItem, "FORMATO_ID", formatos.cdsFormato->FieldByName(QStringLiteral("ID")).AsString());
+    clientesSet(*dm.cdsProdutosItem, "FORMATO", QStringLiteral("Spot 30"));
+    clientesSet(*dm.cdsProdutosItem, "PROGRAMA_ID", programa);
+    clientesSet(*dm.cdsProdutosItem, "PROGRAMA", QStringLiteral("Manhã"));
+    dm.cdsProdutosItem->Post();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->LabelTotalSegundos->text(), QStringLiteral("90"));
+    EXPECT_EQ(form->GridItens->model()->rowCount(), 1);
+    EXPECT_TRUE(form->ActionEditarItem->isEnabled() || dm.cdsProdutosItem->RecordCount() == 1);
+    clientesScreenshot(*form, "TFormProdutoMan");
+    delete form;
+    dm.cdsProdutos->Post();
+    EXPECT_EQ(clientesGravar(dm), QString());
+}

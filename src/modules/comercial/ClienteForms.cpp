@@ -30,6 +30,7 @@
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -586,32 +587,48 @@ TFormClienteCon::TFormClienteCon(QWidget *parent) : TFormBaseConsultaCadastro(pa
     m_dm = new TClienteDM(this);
     m_contatos = GetLookup().Clonar<TContatoDM>(this);
     auto *filtros = new QWidget(LayoutControlFiltros);
-    auto *form = new QFormLayout(filtros);
-    form->setContentsMargins(0, 0, 0, 0);
+    auto *grade = new QGridLayout(filtros);
+    grade->setContentsMargins(0, 0, 0, 0);
+    int posicao = 0;
+    // Two columns of label and control.
+    const auto adicionar = [&](const QString &rotulo, QWidget *w) {
+        const int linha = posicao / 2;
+        const int coluna = (posicao % 2) * 2;
+        if (!rotulo.isEmpty()) {
+            auto *label = new QLabel(rotulo, filtros);
+            label->setBuddy(w);
+            grade->addWidget(label, linha, coluna);
+        }
+        grade->addWidget(w, linha, coluna + 1);
+        ++posicao;
+    };
     const auto combo = [&](const char *nome, TDataSet &lista, const char *rotulo) {
         auto *c = new TLookupComboBox(filtros);
         c->setObjectName(QString::fromLatin1(nome));
+        c->setMinimumWidth(200);
         TConfiguradorLookupComboBox::Executar(*c, lista, {ocComboListaFixa, ocExibirItemTodas});
-        form->addRow(QString::fromUtf8(rotulo), c);
+        adicionar(QString::fromUtf8(rotulo), c);
         return c;
     };
     ComboContato = combo("ComboContato", *m_contatos->cdsContatos, "&Contato:");
     ComboContato->setToolTip(QStringLiteral("Ao selecionar um contato, somente os clientes deste contato serão pesquisados"));
     auto *situacoes = GetLookup().Clonar<TDmSituacaoCliente>(this);
+    situacoes->cdsSituacao->setProperty("camposLookup", QStringList{QStringLiteral("SITUACAO_DESCRICAO")});
+    m_dm->Cidades()->cdsCidade->setProperty("camposLookup", QStringList{QStringLiteral("CIDADE"), QStringLiteral("UF")});
     ComboSituacao = combo("ComboSituacao", *situacoes->cdsSituacao, "&Situação:");
     ComboTipo = new QComboBox(filtros);
     ComboTipo->setObjectName(QStringLiteral("ComboTipo"));
     ComboTipo->addItems({QStringLiteral("[ Todos ]"), QStringLiteral("Agência"), QStringLiteral("Cliente")});
-    form->addRow(QStringLiteral("Ti&po:"), ComboTipo);
+    adicionar(QStringLiteral("Ti&po:"), ComboTipo);
     ComboCidade = combo("ComboCidade", *m_dm->Cidades()->cdsCidade, "Ci&dade:");
     auto *ramos = GetLookup().Clonar<TRamoDM>(this);
     ComboRamo = combo("ComboRamo", *ramos->cdsRamos, "&Ramo Ativ.:");
-    CheckContratosAtivos = new QCheckBox(QStringLiteral("Com Contratos Ativos"), filtros);
-    CheckContratosAtivos->setObjectName(QStringLiteral("CheckContratosAtivos"));
-    form->addRow(CheckContratosAtivos);
     FrameAniversario = new TPeriodoFrame(filtros);
     FrameAniversario->setObjectName(QStringLiteral("FrameAniversario"));
-    form->addRow(QStringLiteral("Aniversário:"), FrameAniversario);
+    adicionar(QStringLiteral("Aniversário:"), FrameAniversario);
+    CheckContratosAtivos = new QCheckBox(QStringLiteral("Com Contratos Ativos"), filtros);
+    CheckContratosAtivos->setObjectName(QStringLiteral("CheckContratosAtivos"));
+    adicionar(QString(), CheckContratosAtivos);
     LayoutFiltros->addWidget(filtros);
     Editor = this;
     SetDataSet(m_dm->cdsClientes);

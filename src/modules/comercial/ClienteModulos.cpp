@@ -61,7 +61,10 @@ TTabelaPrecoModule::TTabelaPrecoModule()
 
 void RegistrarLookupsClientes()
 {
-    for (const QMetaObject *classe : {&TCidadeComercialDM::staticMetaObject, &TClienteDM::staticMetaObject,
+    // With the small registers the persons' screens look up, whatever the module.
+    for (const QMetaObject *classe : {&TCidadeComercialDM::staticMetaObject, &TRamoDM::staticMetaObject,
+                                      &TDmSituacaoCliente::staticMetaObject, &TDmTipoCliente::staticMetaObject,
+                                      &TClienteDM::staticMetaObject,
                                       &TContatoDM::staticMetaObject, &TProdutoDM::staticMetaObject,
                                       &TTabelaPrecoDM::staticMetaObject, &TDmTabelaPrecoItem::staticMetaObject})
         GetLookup().Registrar(*classe);

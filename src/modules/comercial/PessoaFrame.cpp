@@ -173,6 +173,8 @@ TFramePessoa::TFramePessoa(QWidget *parent) : QWidget(parent)
     m_lista->setMinimumWidth(520);
     Combo->setView(m_lista);
     Combo->setModelColumn(0);
+    m_lista->setColumnWidth(0, 200);
+    m_lista->setColumnWidth(1, 160);
     Combo->lineEdit()->installEventFilter(this);
     layout->addWidget(Combo, 1);
 
