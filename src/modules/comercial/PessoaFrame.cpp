@@ -5,6 +5,7 @@
 
 #include "core/LookupData.h"
 #include "core/ModuleManager.h"
+#include "data/ColumnStore.h"
 #include "data/DataSet.h"
 #include "data/QueryDataSet.h"
 #include "ui/forms/EntityModule.h"
@@ -22,6 +23,11 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <string_view>
+
 // ---- model ----
 
 TPessoaLookupModel::TPessoaLookupModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -38,20 +44,41 @@ void TPessoaLookupModel::Carregar(TDataSet &clientes)
     if (filtrado)
         clientes.SetFiltered(false);
     const int n = clientes.Active() ? clientes.RecordCount() : 0;
-    for (auto *v : {&m_codigo, &m_razao, &m_fantasia, &m_razaoMinusculo, &m_fantasiaMinusculo, &m_cgc}) {
+    for (auto *v : {&m_codigo, &m_razao, &m_fantasia, &m_cgc}) {
         v->clear();
         v->reserve(std::size_t(n));
     }
     m_codigo2.assign(std::size_t(n), 0);
+    m_texto.clear();
+    m_inicio.clear();
+    m_inicio.reserve(std::size_t(n) + 1);
+    m_texto.reserve(std::size_t(n) * 64);
+    // A name in lower case straight into the searched text.
+    const auto minusculo = [this](QStringView nome) {
+        for (const QChar c : nome)
+            m_texto.push_back(char16_t(c.toLower().unicode()));
+    };
     for (int row = 0; row < n; ++row) {
-        m_codigo.push_back(clientes.ValueAt(row, codigo).toString());
-        m_razao.push_back(clientes.ValueAt(row, razao).toString());
-        m_fantasia.push_back(clientes.ValueAt(row, fantasia).toString());
-        m_razaoMinusculo.push_back(m_razao.back().toLower());
-        m_fantasiaMinusculo.push_back(m_fantasia.back().toLower());
+        // The cells as the data set holds them; through the field where the store has none.
+        const auto texto = [&clientes, row](const TField &f) -> QString {
+            std::uint32_t slot = 0;
+            int coluna = -1;
+            if (const TColumnStore *store = clientes.CellAt(row, f, slot, coluna))
+                return store->isNull(coluna, slot) ? QString() : store->text(coluna, slot).toString();
+            return clientes.ValueAt(row, f).toString();
+        };
+        m_codigo.push_back(texto(codigo));
+        m_razao.push_back(texto(razao));
+        m_fantasia.push_back(texto(fantasia));
         m_codigo2[std::size_t(row)] = clientes.ValueAt(row, codigo2).toInt();
-        m_cgc.push_back(clientes.ValueAt(row, cgc).toString());
+        m_cgc.push_back(texto(cgc));
+        m_inicio.push_back(m_texto.size());
+        minusculo(m_fantasia.back());
+        m_texto.push_back(u'\x1f');
+        minusculo(m_razao.back());
+        m_texto.push_back(u'\x1e');
     }
+    m_inicio.push_back(m_texto.size());
     if (filtrado)
         clientes.SetFiltered(true);
     m_linhas.resize(std::size_t(n));
@@ -59,6 +86,24 @@ void TPessoaLookupModel::Carregar(TDataSet &clientes)
         m_linhas[std::size_t(i)] = i;
     endResetModel();
 }
+
+namespace {
+
+// The pieces in order inside one name of a row (the text between two separators).
+bool pessoaLookupNomeContem(std::u16string_view nome, const QStringList &partes)
+{
+    std::size_t desde = 0;
+    for (const QString &parte : partes) {
+        const std::u16string_view p(reinterpret_cast<const char16_t *>(parte.utf16()), std::size_t(parte.size()));
+        const std::size_t em = nome.find(p, desde);
+        if (em == std::u16string_view::npos)
+            return false;
+        desde = em + p.size();
+    }
+    return true;
+}
+
+} // namespace
 
 void TPessoaLookupModel::Filtrar(const QString &texto)
 {
@@ -70,28 +115,46 @@ void TPessoaLookupModel::Filtrar(const QString &texto)
         m_linhas.resize(n);
         for (std::size_t i = 0; i < n; ++i)
             m_linhas[i] = int(i);
-    } else {
+        endResetModel();
+        return;
+    }
+    std::vector<int> porNome;
+    if (filtro.PorCodigo()) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (m_codigo2[i] == filtro.Codigo())
+                porNome.push_back(int(i));
+    } else if (!filtro.Partes().isEmpty()) {
+        // One search of the longest piece over every row's names at once; each row it lands in
+        // is then checked piece by piece, name by name, and the search goes on at the next row.
         const QStringList &partes = filtro.Partes();
-        const QString &digitos = filtro.Digitos();
-        // The names were lowered once: a plain search per piece, in order.
-        const auto contem = [&partes](const QString &nome) {
-            qsizetype desde = 0;
-            for (const QString &parte : partes) {
-                const qsizetype em = nome.indexOf(parte, desde);
-                if (em < 0)
-                    return false;
-                desde = em + parte.size();
-            }
-            return true;
-        };
-        for (std::size_t i = 0; i < n; ++i) {
-            bool aceita = filtro.PorCodigo() ? m_codigo2[i] == filtro.Codigo()
-                                             : (contem(m_fantasiaMinusculo[i]) || contem(m_razaoMinusculo[i]));
-            if (!aceita && !digitos.isEmpty())
-                aceita = m_cgc[i].contains(digitos);
-            if (aceita)
-                m_linhas.push_back(int(i));
+        const QString &maior = *std::max_element(partes.begin(), partes.end(),
+                                                 [](const QString &a, const QString &b) { return a.size() < b.size(); });
+        const char16_t *inicio = m_texto.data();
+        const char16_t *fim = inicio + m_texto.size();
+        const auto *agulha = reinterpret_cast<const char16_t *>(maior.utf16());
+        const std::boyer_moore_horspool_searcher busca(agulha, agulha + maior.size());
+        std::size_t linha = 0;
+        for (const char16_t *em = inicio; em < fim;) {
+            const char16_t *achado = std::search(em, fim, busca);
+            if (achado == fim)
+                break;
+            const std::size_t pos = std::size_t(achado - inicio);
+            linha = std::size_t(std::upper_bound(m_inicio.begin() + std::ptrdiff_t(linha), m_inicio.end(), pos) - m_inicio.begin()) - 1;
+            const std::u16string_view tudo(inicio + m_inicio[linha], m_inicio[linha + 1] - m_inicio[linha] - 1);
+            const std::size_t corte = tudo.find(u'\x1f');
+            if (pessoaLookupNomeContem(tudo.substr(0, corte), partes) || pessoaLookupNomeContem(tudo.substr(corte + 1), partes))
+                porNome.push_back(int(linha));
+            em = inicio + m_inicio[linha + 1];
         }
+    }
+    if (filtro.Digitos().isEmpty()) {
+        m_linhas = std::move(porNome);
+    } else {
+        std::vector<int> porDocumento;
+        for (std::size_t i = 0; i < n; ++i)
+            if (m_cgc[i].contains(filtro.Digitos()))
+                porDocumento.push_back(int(i));
+        std::set_union(porNome.begin(), porNome.end(), porDocumento.begin(), porDocumento.end(), std::back_inserter(m_linhas));
     }
     endResetModel();
 }

@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -62,8 +63,10 @@ private:
     std::vector<QString> m_codigo;
     std::vector<QString> m_razao;
     std::vector<QString> m_fantasia;
-    std::vector<QString> m_razaoMinusculo;
-    std::vector<QString> m_fantasiaMinusculo;
+    // Every row's two names in lower case, one after the other in one text ("fantasia" U+001F
+    // "razão" U+001E), and where each row starts: a search runs over the whole text at once.
+    std::u16string m_texto;
+    std::vector<std::size_t> m_inicio;
     std::vector<std::int64_t> m_codigo2;
     std::vector<QString> m_cgc;
     std::vector<int> m_linhas; // shown rows
