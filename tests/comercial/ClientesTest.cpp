@@ -709,3 +709,52 @@ TEST_F(ClientesTelas, TheProductFormShowsTheTotalSecondsOfItsItems)
     dm.cdsProdutos->Post();
     EXPECT_EQ(clientesGravar(dm), QString());
 }
+
+TEST(PessoaLookupModel, FiltersTheSameRowsAsTheTypedSearchRule)
+{
+    TDataSet ds;
+    ds.AddField(QStringLiteral("CODIGO"), TFieldType::ftString, 38);
+    ds.AddField(QStringLiteral("RAZAOSOCIAL"), TFieldType::ftString, 100);
+    ds.AddField(QStringLiteral("NOMEFANTASIA"), TFieldType::ftString, 50);
+    ds.AddField(QStringLiteral("CODIGO2"), TFieldType::ftInteger);
+    ds.AddField(QStringLiteral("CGC_CPF"), TFieldType::ftString, 18);
+    ds.CreateDataSet();
+    struct Linha
+    {
+        const char *fantasia;
+        const char *razao;
+        int codigo;
+        const char *cgc;
+    };
+    const Linha linhas[] = {
+        {"Jose da Silva", "JOSE DA SILVA ME", 7, "45333444000100"}, {"José Silva", "José Silva Ltda", 12, ""},
+        {"Padaria", "Padaria Doze", 3, "99912000000100"},          {"Jose", "Silva Comércio", 120, ""},
+        {"silva jose", "", 5, "11144477735"},
+    };
+    for (const Linha &l : linhas) {
+        ds.Append();
+        ds.FieldByName(QStringLiteral("CODIGO")).SetAsString(QString::fromUtf8(l.fantasia));
+        ds.FieldByName(QStringLiteral("NOMEFANTASIA")).SetAsString(QString::fromUtf8(l.fantasia));
+        ds.FieldByName(QStringLiteral("RAZAOSOCIAL")).SetAsString(QString::fromUtf8(l.razao));
+        ds.FieldByName(QStringLiteral("CODIGO2")).SetAsInteger(l.codigo);
+        ds.FieldByName(QStringLiteral("CGC_CPF")).SetAsString(QString::fromUtf8(l.cgc));
+        ds.Post();
+    }
+    TPessoaLookupModel modelo;
+    modelo.Carregar(ds);
+    // Pieces split between the two names ("Jose" / "Silva Comércio") match neither.
+    for (const char *texto : {"jose silva", "SILVA", "silva jose", "12", "doze", "x 333", "7", "com", "é", "", "nada", "jose com"}) {
+        const TFiltroPessoa regra{QString::fromUtf8(texto)};
+        QStringList esperados;
+        for (const Linha &l : linhas)
+            if (regra.Aceita(QString::fromUtf8(l.fantasia), QString::fromUtf8(l.razao), l.codigo, QString::fromUtf8(l.cgc)))
+                esperados << QString::fromUtf8(l.fantasia);
+        modelo.Filtrar(QString::fromUtf8(texto));
+        QStringList achados;
+        for (int r = 0; r < modelo.rowCount(); ++r)
+            achados << modelo.CodigoDaLinha(r);
+        EXPECT_EQ(achados, esperados) << texto;
+    }
+    modelo.Filtrar(QStringLiteral("jose com"));
+    EXPECT_EQ(modelo.rowCount(), 0);
+}
