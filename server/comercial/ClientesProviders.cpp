@@ -325,6 +325,9 @@ TProviderDef clientesProdutosProvider()
 void clientesExigirPaiDaEmpresa(TDatabase &db, const QString &sql, const TVariant &parentId, const QString &companyId,
                                 const QString &what)
 {
+    // A row without its parent is the NOT NULL constraint's to refuse.
+    if (parentId.isNullOrUnassigned() || parentId.toString().trimmed().isEmpty())
+        return;
     const QVariant empresa = TSqlQuery::scalar(db, sql, {parentId.toString()});
     if (!empresa.isValid() || empresa.isNull() || empresa.toString() != companyId)
         ServerFaults::deny(QStringLiteral("%1 de outra empresa.").arg(what));

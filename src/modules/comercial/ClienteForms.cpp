@@ -613,8 +613,6 @@ TFormClienteCon::TFormClienteCon(QWidget *parent) : TFormBaseConsultaCadastro(pa
     ComboContato = combo("ComboContato", *m_contatos->cdsContatos, "&Contato:");
     ComboContato->setToolTip(QStringLiteral("Ao selecionar um contato, somente os clientes deste contato serão pesquisados"));
     auto *situacoes = GetLookup().Clonar<TDmSituacaoCliente>(this);
-    situacoes->cdsSituacao->setProperty("camposLookup", QStringList{QStringLiteral("SITUACAO_DESCRICAO")});
-    m_dm->Cidades()->cdsCidade->setProperty("camposLookup", QStringList{QStringLiteral("CIDADE"), QStringLiteral("UF")});
     ComboSituacao = combo("ComboSituacao", *situacoes->cdsSituacao, "&Situação:");
     ComboTipo = new QComboBox(filtros);
     ComboTipo->setObjectName(QStringLiteral("ComboTipo"));
@@ -673,8 +671,18 @@ void TFormClienteCon::AplicarFiltros()
     }
 }
 
-bool TFormClienteCon::Novo(TQueryDataSet &)
+void TFormClienteCon::SetDataModule(TCustomDM *value)
 {
+    if (auto *dm = qobject_cast<TClienteDM *>(value))
+        m_dm = dm;
+    TFormBaseConsultaCadastro::SetDataModule(m_dm);
+}
+
+bool TFormClienteCon::Novo(TQueryDataSet &dataSet)
+{
+    // The consult searches on demand: a new person may come before any search.
+    if (!dataSet.Active())
+        dataSet.OpenEmpty();
     return clienteEditar<TFormClienteMan>(this, m_dm, true);
 }
 
@@ -845,14 +853,23 @@ TFormContatoCon::TFormContatoCon(QWidget *parent) : TFormBaseConsultaCadastro(pa
     setObjectName(QStringLiteral("TFormContatoCon"));
     setWindowTitle(QStringLiteral("Contatos"));
     m_dm = new TContatoDM(this);
-    m_dm->cdsContatos->FieldByName(QStringLiteral("TIPOCOMISSAO")).OnGetText = [](const TField &f) {
-        const QString v = f.AsString();
-        return v == u"P" ? QStringLiteral("Proporcional à Meta") : v == u"C" ? QStringLiteral("Por Contrato")
-                                                                         : v == u"F" ? QStringLiteral("Fixa") : v;
-    };
     Editor = this;
     PesquisarOnShow = true;
     SetDataSet(m_dm->cdsContatos);
+}
+
+bool TFormContatoCon::RegistroCancelado(int record)
+{
+    TQueryDataSet &ds = *m_dm->cdsContatos;
+    return ds.Active() && record >= 0 && record < ds.RecordCount()
+           && ds.ValueAt(record, ds.FieldByName(QStringLiteral("ATIVO"))).toString() == u"0";
+}
+
+void TFormContatoCon::SetDataModule(TCustomDM *value)
+{
+    if (auto *dm = qobject_cast<TContatoDM *>(value))
+        m_dm = dm;
+    TFormBaseConsultaCadastro::SetDataModule(m_dm);
 }
 
 bool TFormContatoCon::Novo(TQueryDataSet &)
@@ -1031,6 +1048,13 @@ TFormProdutoCon::TFormProdutoCon(QWidget *parent) : TFormBaseConsultaCadastro(pa
     SetDataSet(m_dm->cdsProdutos);
 }
 
+void TFormProdutoCon::SetDataModule(TCustomDM *value)
+{
+    if (auto *dm = qobject_cast<TProdutoDM *>(value))
+        m_dm = dm;
+    TFormBaseConsultaCadastro::SetDataModule(m_dm);
+}
+
 bool TFormProdutoCon::Novo(TQueryDataSet &)
 {
     return clienteEditar<TFormProdutoMan>(this, m_dm, true);
@@ -1173,6 +1197,13 @@ TFormTabelaPrecosCon::TFormTabelaPrecosCon(QWidget *parent) : TFormBaseConsultaC
     Editor = this;
     PesquisarOnShow = true;
     SetDataSet(m_dm->cdsTabelaPreco);
+}
+
+void TFormTabelaPrecosCon::SetDataModule(TCustomDM *value)
+{
+    if (auto *dm = qobject_cast<TTabelaPrecoDM *>(value))
+        m_dm = dm;
+    TFormBaseConsultaCadastro::SetDataModule(m_dm);
 }
 
 bool TFormTabelaPrecosCon::Novo(TQueryDataSet &)

@@ -148,6 +148,8 @@ class TFormClienteCon : public TFormBaseConsultaCadastro, private IEditorCadastr
 
 public:
     Q_INVOKABLE explicit TFormClienteCon(QWidget *parent = nullptr);
+    // The feature's data module, when it gives one, becomes the consult's own.
+    void SetDataModule(TCustomDM *value) override;
     TClienteDM *DmCliente() const { return m_dm; }
 
     TLookupComboBox *ComboContato = nullptr;
@@ -220,7 +222,11 @@ class TFormContatoCon : public TFormBaseConsultaCadastro, private IEditorCadastr
 
 public:
     Q_INVOKABLE explicit TFormContatoCon(QWidget *parent = nullptr);
+    // The feature's data module, when it gives one, becomes the consult's own.
+    void SetDataModule(TCustomDM *value) override;
     TContatoDM *DmContato() const { return m_dm; }
+    // An inactive contact is painted as a cancelled row.
+    bool RegistroCancelado(int record) override;
 
 private:
     bool Novo(TQueryDataSet &dataSet) override;
@@ -279,6 +285,8 @@ class TFormProdutoCon : public TFormBaseConsultaCadastro, private IEditorCadastr
 
 public:
     Q_INVOKABLE explicit TFormProdutoCon(QWidget *parent = nullptr);
+    // The feature's data module, when it gives one, becomes the consult's own.
+    void SetDataModule(TCustomDM *value) override;
     TProdutoDM *DmProduto() const { return m_dm; }
 
 private:
@@ -334,6 +342,8 @@ class TFormTabelaPrecosCon : public TFormBaseConsultaCadastro, private IEditorCa
 
 public:
     Q_INVOKABLE explicit TFormTabelaPrecosCon(QWidget *parent = nullptr);
+    // The feature's data module, when it gives one, becomes the consult's own.
+    void SetDataModule(TCustomDM *value) override;
     TTabelaPrecoDM *DmTabelaPreco() const { return m_dm; }
 
 private:

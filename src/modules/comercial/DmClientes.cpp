@@ -6,6 +6,7 @@
 #include "EnderecoOnline.h"
 
 #include "core/CNPJCPFUtils.h"
+#include "core/DataSetAttributes.h"
 #include "core/DataSetHelpers.h"
 #include "core/EmailAddress.h"
 #include "core/LookupData.h"
@@ -67,9 +68,21 @@ constexpr TClientesRotulo clientesRotulos[] = {
     {"USUARIO", "Cadastrado por"}, {"COR_COMERCIAL", "Cor"}, {"SAGAX_ABREVIACAO", "Abreviação Sagax"},
 };
 
-// A CEP shown as "99999-999" and stored as its digits.
+// A tax id typed with its mask in an editor is kept as its digits, as the mask's text routine
+// keeps what it is given.
+void clientesSomenteDigitos(TField &f)
+{
+    f.OnChange = [](TField &campo) {
+        const QString digitos = TClienteRegras::Digitos(campo.AsString());
+        if (!campo.IsNull() && digitos != campo.AsString())
+            campo.SetAsString(digitos);
+    };
+}
+
+// A CEP shown as "99999-999" and stored as its digits, in editors too.
 void clientesMascaraCep(TField &f)
 {
+    SetEditMask(f, QStringLiteral("99999-999;_"), false);
     f.OnGetText = [](const TField &campo) {
         const QString d = campo.AsString();
         return d.size() == 8 ? d.left(5) + u'-' + d.mid(5) : d;
@@ -161,6 +174,7 @@ TClienteDM::TClienteDM(QObject *owner) : TCustomDM(owner)
     ds.CreateView(QStringLiteral("Padrão"), ds.FieldList(QStringLiteral("CODIGO2;NOMEFANTASIA;RAZAOSOCIAL;CIDADE_NOME;FONE")));
     ds.setProperty("camposLookup", CamposLookup());
     TCNPJCPFUtils::LigarEventosParaFormatacao({&cgc});
+    clientesSomenteDigitos(cgc);
 
     // The typed list of addresses is kept separated by comma and blank.
     email.OnChange = [](TField &f) {
@@ -226,6 +240,7 @@ TClienteDM::TClienteDM(QObject *owner) : TCustomDM(owner)
     clientesCampo(c, "CARGO", TFieldType::ftString, 30).SetDisplayLabel(QStringLiteral("Cargo"));
     c.SetPKField(QStringLiteral("CODIGO"));
     TCNPJCPFUtils::LigarEventosParaFormatacao({&cpf});
+    clientesSomenteDigitos(cpf);
     c.OnNewRecord = [this](TDataSet &d) {
         d.FieldByName(QStringLiteral("CODIGO")).SetAsString(Guid::create());
         d.FieldByName(QStringLiteral("CLIENTE")).SetAsString(clientesTexto(*cdsClientes, "CODIGO"));
@@ -363,7 +378,8 @@ TContatoDM::TContatoDM(QObject *owner) : TCustomDM(owner)
     clientesCampo(ds, "COMISSAO", TFieldType::ftFloat).SetDisplayLabel(QStringLiteral("Comissão")).OnGetText = [](const TField &f) {
         return f.IsNull() ? QString() : QLocale(QLocale::Portuguese, QLocale::Brazil).toString(f.AsFloat(), 'f', 2) + u'%';
     };
-    clientesCampo(ds, "TIPOCOMISSAO", TFieldType::ftString, 1).SetRequired(true).SetDisplayLabel(QStringLiteral("Tipo de Comissão"));
+    clientesCampo(ds, "TIPOCOMISSAO", TFieldType::ftString, 1).SetRequired(true).SetDisplayLabel(QStringLiteral("Tipo de Comissão")).OnGetText =
+        [](const TField &f) { return TContatoDM::DescricaoTipoComissao(f.AsString()); };
     clientesCampo(ds, "ATIVO", TFieldType::ftString, 1).SetRequired(true).SetTag(10).SetDisplayLabel(QStringLiteral("Ativo"));
     TField &pessoa = clientesCampo(ds, "PESSOA_ID", TFieldType::ftString, 38).SetRequired(true).SetVisible(false).SetDisplayLabel(QStringLiteral("Pessoa"));
     ds.SetPKField(QStringLiteral("CODIGO"));
@@ -415,6 +431,17 @@ TContatoDM::TContatoDM(QObject *owner) : TCustomDM(owner)
     m_lookupPadrao.KeyFieldNames = QStringLiteral("CODIGO");
     m_lookupPadrao.ListFieldNames = {QStringLiteral("NOME")};
     SetDataSet(cdsContatos);
+}
+
+QString TContatoDM::DescricaoTipoComissao(const QString &tipo)
+{
+    if (tipo == u"P")
+        return QStringLiteral("Proporcional à Meta");
+    if (tipo == u"C")
+        return QStringLiteral("Por Contrato");
+    if (tipo == u"F")
+        return QStringLiteral("Fixa");
+    return tipo;
 }
 
 void TContatoDM::CarregarMetas()

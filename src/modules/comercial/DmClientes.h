@@ -83,6 +83,8 @@ public:
     void OpenLookups() override;
     const TLookupItemPadrao *DefaultLookupItem() const override { return &m_lookupPadrao; }
 
+    // "P" "Proporcional à Meta", "C" "Por Contrato", "F" "Fixa".
+    static QString DescricaoTipoComissao(const QString &tipo);
     static const QString MensagemContatoCadastrado;  // "Contato já foi cadastrado"
     static const QString MensagemMetaCadastrada;     // "Meta já foi cadastrada para este mês/ano"
 
