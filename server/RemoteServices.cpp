@@ -1,6 +1,7 @@
 #include "RemoteServices.h"
 
 #include "ServerFaults.h"
+#include "ServerAreas.h"
 #include "ServerInstance.h"
 
 #include "rpc/RpcServer.h"
@@ -375,6 +376,12 @@ void TRemoteServices::registerNevraLibrary()
     feature[QStringLiteral("ComercialService")]->addOperation(QStringLiteral("AlterarUnidadesPorSegundo"), [&srv](TRpcCall &call) {
         srv.admin().alterarUnidadesPorSegundo(call.clientId(), call.in().asInteger(QStringLiteral("ANovaUnidadePorSegundo")));
     });
+
+    // The operations the feature areas bring.
+    for (const TServerArea &area : TServerAreas::all())
+        for (const TAreaOperation &op : area.operations)
+            if (auto it = feature.find(op.service); it != feature.end())
+                it->second->addOperation(op.name, [&srv, run = op.run](TRpcCall &call) { run(srv.context(), call); });
 
     for (auto &[name, service] : feature) {
         addAppServerOperations(*service);

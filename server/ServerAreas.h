@@ -13,12 +13,24 @@
 #include <vector>
 
 class TProviderRegistry;
+class TRpcCall;
+class TServerContext;
+
+// An operation an area adds to one of the feature services ("ComercialService" ...): it reads
+// its parameters from the call and writes its answer there; the session is the call's.
+struct TAreaOperation
+{
+    QString service;
+    QString name;
+    std::function<void(TServerContext &, TRpcCall &)> run;
+};
 
 struct TServerArea
 {
     QString name;
     std::vector<TMigration> migrations;
     std::function<void(TProviderRegistry &)> registerProviders;
+    std::vector<TAreaOperation> operations = {};
 };
 
 namespace TServerAreas {

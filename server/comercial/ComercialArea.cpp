@@ -1,5 +1,6 @@
 #include "ComercialArea.h"
 #include "ClientesArea.h"
+#include "ContratosArea.h"
 
 #include "server/ServerAreas.h"
 
@@ -7,4 +8,6 @@ void registerComercialArea()
 {
     TServerAreas::add({QStringLiteral("comercial"), comercialMigrations(), registerComercialProviders});
     TServerAreas::add({QStringLiteral("comercial.clientes"), clientesMigrations(), registerClientesProviders});
+    TServerAreas::add({QStringLiteral("comercial.contratos"), contratosMigrations(), registerContratosProviders,
+                       contratosOperacoes()});
 }

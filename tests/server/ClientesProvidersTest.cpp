@@ -360,3 +360,31 @@ TEST_F(ClientesProvidersTest, TheChooseClientSearchMatchesAnyPartOfEitherName)
     EXPECT_EQ(busca("nada"), QStringList());
     EXPECT_EQ(busca("").size(), 2);
 }
+
+TEST_F(ClientesProvidersTest, ActiveContractIsAContractOfTheSessionsCompanyInForceToday)
+{
+    const QString outra = users().createCompany(QStringLiteral("Rádio Dois"));
+    const QString vendedor = Guid::create();
+    ASSERT_EQ(insert(contatos, QStringLiteral("dspcontatos"),
+                     {{{QStringLiteral("CODIGO"), cliStr(vendedor)}, {QStringLiteral("PESSOA_ID"), cliStr(novaPessoa(QStringLiteral("Vendedor")))}}}),
+              QString());
+    const QDate hoje = QDate::currentDate();
+    int numero = 0;
+    const auto contrato = [&](const QString &cliente, const QString &empresa, const QDate &inicio, const QDate &fim) {
+        TSqlQuery::exec(server->database(),
+                        QStringLiteral("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, CADASTRADO_EM)"
+                                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {Guid::create(), QString::number(++numero), cliente, vendedor, QDateTime(inicio, QTime(0, 0)),
+                         QDateTime(inicio, QTime(0, 0)), QDateTime(fim, QTime(0, 0)), empresa, QDateTime::currentDateTime()});
+    };
+    contrato(novaPessoa(QStringLiteral("Em vigor")), companyId, hoje.addDays(-10), hoje.addDays(10));
+    contrato(novaPessoa(QStringLiteral("Só hoje")), companyId, hoje, hoje);
+    contrato(novaPessoa(QStringLiteral("Outra empresa")), outra, hoje.addDays(-10), hoje.addDays(10));
+    contrato(novaPessoa(QStringLiteral("Encerrado")), companyId, hoje.addDays(-10), hoje.addDays(-1));
+    contrato(novaPessoa(QStringLiteral("Futuro")), companyId, hoje.addDays(1), hoje.addDays(30));
+    EXPECT_EQ(column(read(vera, QStringLiteral("dspClientes"), QStringLiteral("CONTRATO_ATIVO()")), "NOMEFANTASIA"),
+              (QStringList{"Em vigor", "Só hoje"}));
+    EXPECT_EQ(column(read(vera, QStringLiteral("dspClientes"), QStringLiteral("NOT CONTRATO_ATIVO() AND #NOMEFANTASIA# LIKE 'f%'")),
+                     "NOMEFANTASIA"),
+              QStringList{QStringLiteral("Futuro")});
+}
