@@ -758,3 +758,21 @@ TEST(PessoaLookupModel, FiltersTheSameRowsAsTheTypedSearchRule)
     modelo.Filtrar(QStringLiteral("jose com"));
     EXPECT_EQ(modelo.rowCount(), 0);
 }
+
+TEST_F(ClientesTelas, TheCompanysPersonIsTheOneItNames)
+{
+    pessoas({{"Rádio Nova", "", QString(), QString(), QDate()}, {"Outra", "", QString(), QString(), QDate()}});
+    try {
+        GetDmEmpresa().Pessoa();
+        ADD_FAILURE() << "a company without its person";
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Empresa não tem pessoa associada!"));
+    }
+    const QString radio = servidor->Escalar(QStringLiteral("SELECT CODIGO FROM CLIENTES WHERE NOMEFANTASIA = 'Rádio Nova'")).toString();
+    servidor->Escalar(QStringLiteral("UPDATE EMPRESAS SET PESSOA_ID = ?"), {radio});
+    LiberarDmEmpresa();
+    TCustomDM *pessoa = GetDmEmpresa().Pessoa();
+    ASSERT_NE(pessoa, nullptr);
+    ASSERT_EQ(pessoa->DataSet()->RecordCount(), 1);
+    EXPECT_EQ(pessoa->DataSet()->FieldByName(QStringLiteral("NOMEFANTASIA")).AsString(), QStringLiteral("Rádio Nova"));
+}
