@@ -143,10 +143,13 @@ struct TOperand
 class TParser
 {
 public:
-    TParser(const QList<TConditionColumn> &columns, const TSqlDialect &dialect, QList<TToken> tokens)
+    TParser(const QList<TConditionColumn> &columns, const TSqlDialect &dialect, QList<TToken> tokens,
+            const QList<TNamedCondition> &named, const QString &companyId)
         : m_columns(columns)
         , m_dialect(dialect)
         , m_t(std::move(tokens))
+        , m_named(named)
+        , m_companyId(companyId)
     {
     }
 
@@ -230,11 +233,49 @@ private:
             ++m_i;
             sql = u'(' + orExpr() + u')';
             expect(TTok::RParen, ")");
+        } else if (const TNamedCondition *named = findNamed()) {
+            sql = namedCondition(*named);
         } else {
             sql = predicate();
         }
         --m_depth;
         return sql;
+    }
+
+    // NAME( where NAME is one of the provider's named conditions.
+    const TNamedCondition *findNamed() const
+    {
+        if (peek().kind != TTok::Ident || peek(1).kind != TTok::LParen)
+            return nullptr;
+        for (const TNamedCondition &c : m_named)
+            if (c.name.compare(peek().text, Qt::CaseInsensitive) == 0)
+                return &c;
+        return nullptr;
+    }
+
+    // NAME(literal, ...): the arguments converted to the declared types, the provider's SQL
+    // with every value bound; the SQL is wrapped so it stays one predicate.
+    QString namedCondition(const TNamedCondition &named)
+    {
+        const int pos = take().pos;
+        expect(TTok::LParen, "(");
+        QList<TOperand> args;
+        while (peek().kind != TTok::RParen) {
+            if (!args.isEmpty())
+                expect(TTok::Comma, ",");
+            args.append(literal());
+            if (args.size() > named.params.size())
+                refuse(QStringLiteral("argumentos demais para %1").arg(named.name), args.back().pos);
+        }
+        expect(TTok::RParen, ")");
+        if (args.size() != named.params.size())
+            refuse(QStringLiteral("%1 pede %2 argumento(s)").arg(named.name).arg(named.params.size()), pos);
+        TNamedConditionCall call{m_dialect, {}, m_companyId, [this](const QVariant &v) { return bind(v); }};
+        for (int i = 0; i < args.size(); ++i) {
+            const TConditionColumn asColumn{named.name, QString(), QString(), named.params[i]};
+            call.args.append(value(asColumn, args[i]));
+        }
+        return u'(' + named.sql(call) + u')';
     }
 
     const TConditionColumn *findColumn(const TToken &t) const
@@ -530,6 +571,8 @@ private:
     const QList<TConditionColumn> &m_columns;
     const TSqlDialect &m_dialect;
     QList<TToken> m_t;
+    const QList<TNamedCondition> &m_named;
+    const QString &m_companyId;
     int m_i = 0;
     int m_depth = 0;
     int m_operators = 0;
@@ -544,13 +587,22 @@ TConditionParser::TConditionParser(QList<TConditionColumn> columns, const TSqlDi
 {
 }
 
+TConditionParser::TConditionParser(QList<TConditionColumn> columns, const TSqlDialect &dialect,
+                                   QList<TNamedCondition> named, QString companyId)
+    : m_columns(std::move(columns))
+    , m_dialect(dialect)
+    , m_named(std::move(named))
+    , m_companyId(std::move(companyId))
+{
+}
+
 TSqlFragment TConditionParser::parse(const QString &where) const
 {
     if (where.trimmed().isEmpty())
         return {};
     if (where.size() > 4 * 1024 * 1024)
         throw EConditionRefused(QStringLiteral("texto de condição longo demais"));
-    return TParser(m_columns, m_dialect, tokenize(where)).run();
+    return TParser(m_columns, m_dialect, tokenize(where), m_named, m_companyId).run();
 }
 
 QString TConditionParser::fold(const QString &text)

@@ -6,12 +6,14 @@
 // BETWEEN, [NOT] LIKE, [NOT] IN, IS [NOT] NULL; the whole-day shapes
 // "DATEADD(DD, 0, DATEDIFF(DD,0, x))", "DATEADD(DAY, n, 'date')" and "CAST(col AS DATE)".
 // Columns are the provider's declared ones, by origin or as "#FIELD#"; values are plain
-// literals. Anything else raises EConditionRefused with the reason.
+// literals; a provider's named conditions are called as NAME(value, ...) (NamedCondition.h).
+// Anything else raises EConditionRefused with the reason.
 //
 //   TConditionParser parser(columns, db.dialect());
 //   const TSqlFragment where = parser.parse("(#NOME# LIKE '%ANA%') AND (E.ATIVA = '1')");
 //   // where.sql: "ORB_FOLD(E.NOME) LIKE ? ESCAPE '\' AND E.ATIVA = ?", where.values: {"%ana%", "1"}
 
+#include "NamedCondition.h"
 #include "SqlDialect.h"
 
 #include "base/Exceptions.h"
@@ -57,6 +59,9 @@ public:
     static constexpr int MaxOperators = 300;
 
     TConditionParser(QList<TConditionColumn> columns, const TSqlDialect &dialect);
+    // With the provider's named conditions (NAME(value, ...)) and the session's company.
+    TConditionParser(QList<TConditionColumn> columns, const TSqlDialect &dialect, QList<TNamedCondition> named,
+                     QString companyId);
 
     // An empty or blank text gives an empty fragment.
     TSqlFragment parse(const QString &where) const;
@@ -67,4 +72,6 @@ public:
 private:
     QList<TConditionColumn> m_columns;
     TSqlDialect m_dialect;
+    QList<TNamedCondition> m_named;
+    QString m_companyId;
 };

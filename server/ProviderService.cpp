@@ -908,7 +908,7 @@ TRecordsAnswer TProviderService::getRecords(const QString &clientId, const QStri
     }
     TSqlFragment condition;
     try {
-        condition = TConditionParser(conditionColumns(p), db.dialect()).parse(where);
+        condition = TConditionParser(conditionColumns(p), db.dialect(), p.namedConditions, caller.session.companyId).parse(where);
     } catch (const EConditionRefused &e) {
         qCWarning(lcProviders, "condition for %s refused (user %s): %s", qPrintable(p.name),
                   qPrintable(logSafe(caller.session.userName)), qPrintable(e.message()));

@@ -9,6 +9,8 @@
 //   registerCoreProviders(registry);
 //   const TProviderDef *p = registry.find("DSPPARAM");
 
+#include "NamedCondition.h"
+
 #include "data/FieldDef.h"
 #include "data/Variant.h"
 
@@ -132,6 +134,8 @@ struct TProviderDef
     // Per row, before deleting: the old values by column index; refuses like beforeWrite.
     std::function<void(const TRowContext &, const std::vector<TVariant> &)> beforeDelete;
     QList<TProviderCommand> commands;
+    // Conditions a WHERE text may call by name, their SQL held here (NamedCondition.h).
+    QList<TNamedCondition> namedConditions;
 
     const TProviderColumn *column(const QString &field) const;
     const TProviderCommand *command(const QString &commandName) const;

@@ -156,5 +156,10 @@ std::vector<TMigration> clientesMigrations()
                            " CONSTRAINT CHK_TABELA_PRECO_ITEM_ATIVO CHECK (ATIVO IN ('0', '1')))"),
             QStringLiteral("CREATE INDEX IDX_TABELA_PRECO_ITEM_PRODUTO ON TABELA_PRECO_ITEM (PRODUTO_ID)"),
         }};
-    return {pessoas, produtos};
+    TMigration numeracao{12, QStringLiteral("commercial: the lock row of the persons' numbers"),
+        {
+            // Held by the save that numbers a new person, so two saves never take one number.
+            QStringLiteral("INSERT INTO GENERATORS (NAME, VALUE) VALUES ('CLIENTES_CODIGO2', 0)"),
+        }};
+    return {pessoas, produtos, numeracao};
 }

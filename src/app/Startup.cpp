@@ -8,6 +8,7 @@
 #include "admin/AdminModulos.h"
 #include "admin/PrincAdmin.h"
 #include "comercial/ComercialModulos.h"
+#include "comercial/ClienteModulos.h"
 #include "comercial/ConfigComercial.h"
 #include "comercial/ContratosModulo.h"
 #include "comercial/ServicoComercial.h"
@@ -123,6 +124,8 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     case 4: RegistrarModulosJornalismo(); break;
     default: break;
     }
+    // The persons, contacts, products and price lists: every module picks persons.
+    RegistrarCadastrosClientes();
     TBaseMainForm::SetAcaoTrocarSenha([&connection](QWidget *parent) {
         TFormTrocarSenha(connection, GetParamManager(), parent).exec();
     });

@@ -33,6 +33,8 @@ TCoreServices::TCoreServices(TRpcMessage &message, ChannelGetter channel)
 
 TCoreServices::~TCoreServices()
 {
+    // The shared lookups read through this session's connection: the next session makes its own.
+    GetLookup().LiberarInstancias();
     if (!m_refresherDoPrograma)
         GetLookup().SetRefresher({});
     m_params.CloseRemote();

@@ -183,8 +183,40 @@ QString TDmEmpresa::NomeEmpresaImpressao()
     return nomeImpressao();
 }
 
+namespace {
+TDmEmpresa::TFabricaPessoa &empresaFabricaPessoa()
+{
+    static TDmEmpresa::TFabricaPessoa fabrica;
+    return fabrica;
+}
+} // namespace
+
+void TDmEmpresa::SetFabricaPessoa(TFabricaPessoa fabrica)
+{
+    empresaFabricaPessoa() = std::move(fabrica);
+}
+
+TCustomDM *TDmEmpresa::Pessoa()
+{
+    const QString pessoa = PessoaID();
+    if (!m_pessoa) {
+        if (!empresaFabricaPessoa())
+            throw EError(QStringLiteral("O cadastro de pessoas não está disponível neste módulo."));
+        m_pessoa = empresaFabricaPessoa()(this);
+    }
+    TQueryDataSet *ds = m_pessoa->DataSet();
+    ORBENTA_ASSERT(ds && ds->PKField());
+    ds->Close();
+    ds->ClearConditions();
+    ds->AddCondition(*ds->PKField(), qcEqual, TVariant(pessoa));
+    ds->Open();
+    ds->LocateRecordByPk(pessoa);
+    return m_pessoa;
+}
+
 void TDmEmpresa::RefreshDataTable(const QString &ProviderName, const QString &)
 {
+    // A change of the persons reaches the company's person the next time Pessoa() is asked.
     if (!cdsEmpresas->Active() || ProviderName.compare(cdsEmpresas->ProviderName(), Qt::CaseInsensitive) != 0)
         return;
     // Rows being edited here are not thrown away by someone else's change.

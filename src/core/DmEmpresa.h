@@ -52,6 +52,11 @@ public:
     QString PrimeiraEmpresaAtiva();
     // The company's person in the clients register; "Empresa não tem pessoa associada!".
     QString PessoaID();
+    // The company's person: an owned clients module (made by the factory the commercial
+    // registers install) whose main data set holds that one person. Raises as PessoaID.
+    TCustomDM *Pessoa();
+    using TFabricaPessoa = std::function<TCustomDM *(QObject *owner)>;
+    static void SetFabricaPessoa(TFabricaPessoa fabrica);
     // The company name print-outs put in their page header.
     static QString NomeEmpresaImpressao();
 
@@ -66,6 +71,7 @@ private:
 
     PodeUsar m_podeUsar;
     QPointer<TClientConnection> m_connection;
+    QPointer<TCustomDM> m_pessoa;
 };
 
 // The program's companies module, made on first use (also the shared lookup instance); it

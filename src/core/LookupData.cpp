@@ -152,6 +152,12 @@ void TLookup::Clear()
     m_classes.clear();
 }
 
+void TLookup::LiberarInstancias()
+{
+    while (!m_instancias.empty())
+        release(m_instancias.back().get());
+}
+
 TLookup &GetLookup()
 {
     static TLookup instance;

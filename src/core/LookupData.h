@@ -66,6 +66,9 @@ public:
     int InstanciaCount() const { return int(m_instancias.size()); }
     // Frees every shared instance and forgets every class (shutdown, tests).
     void Clear();
+    // Frees every shared instance, keeping the classes (the end of a session: the instances
+    // read through its connection).
+    void LiberarInstancias();
 
 private:
     TCustomDM *shared(const QMetaObject &classe);

@@ -6,7 +6,9 @@
 #include "EmpresaFaturamentoData.h"
 
 #include "core/Autorizacao.h"
+#include "core/ModuleManager.h"
 #include "core/ParamManager.h"
+#include "ui/controles/LookupFrameV2.h"
 #include "ui/forms/DataBinding.h"
 #include "ui/forms/InputForm.h"
 #include "ui/forms/PerguntaForm.h"
@@ -96,6 +98,9 @@ TFormEmpresaMan::TFormEmpresaMan(QWidget *owner, bool destruirAoFechar) : TFormB
     LayoutDetalhes->addRow(QStringLiteral("Nome:"), EditNome);
     LayoutDetalhes->addRow(QStringLiteral("Praça:"), EditPraca);
     LayoutDetalhes->addRow(CheckAtiva);
+    FramePessoa = new TFrameLookupV2(cxTabSheetDetalhes);
+    FramePessoa->setObjectName(QStringLiteral("FramePessoa"));
+    LayoutDetalhes->addRow(QStringLiteral("Pessoa:"), FramePessoa);
 
     auto *logo = new QWidget(cxTabSheetDetalhes);
     auto *logoLayout = new QHBoxLayout(logo);
@@ -243,6 +248,13 @@ void TFormEmpresaMan::SetDataModule(TCustomDM *value)
     new TEditBinding(EditNome, DataSource, QStringLiteral("NOME"));
     new TEditBinding(EditPraca, DataSource, QStringLiteral("PRACA"));
     new TCheckBinding(CheckAtiva, DataSource, QStringLiteral("ATIVA"));
+    // The clients feature of the commercial registers ("Agências / Clientes / Fornecedores").
+    if (TModule *pessoas = GetModuleManager().FindModule(QStringLiteral("{11C6DCCC-1CC6-40D6-A8DE-CF6D66222944}"))) {
+        FramePessoa->SetEntityModuleClass(*pessoas->metaObject());
+        FramePessoa->SetDataBinding(&DataSet()->FieldByName(QStringLiteral("PESSOA_ID")));
+    } else {
+        FramePessoa->setEnabled(false);
+    }
     new TEditBinding(EditPalistoStationID, DataSource, QStringLiteral("PALISTO_STATION_ID"));
     new TBlobImageBinding(ImagemLogo, DataSource, QStringLiteral("LOGO"));
 }

@@ -33,6 +33,8 @@ public:
 
     QLineEdit *EditNome = nullptr;
     QLineEdit *EditPraca = nullptr;
+    // "Pessoa:": the company's own person, through the clients feature when registered.
+    class TFrameLookupV2 *FramePessoa = nullptr;
     QCheckBox *CheckAtiva = nullptr;
     QLabel *ImagemLogo = nullptr;
     QLineEdit *EditPalistoStationID = nullptr;

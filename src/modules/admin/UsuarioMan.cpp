@@ -2,6 +2,8 @@
 
 #include "AdminOperacoes.h"
 
+#include "core/ModuleManager.h"
+#include "ui/controles/LookupFrameV2.h"
 #include "ui/forms/DataBinding.h"
 
 #include "base/Exceptions.h"
@@ -36,6 +38,9 @@ TFormUsuarioMan::TFormUsuarioMan(QWidget *owner, bool destruirAoFechar) : TFormB
     LayoutDetalhes->addRow(QStringLiteral("E-mail:"), EditEmail);
     LayoutDetalhes->addRow(QStringLiteral("Função:"), EditFuncao);
     LayoutDetalhes->addRow(QStringLiteral("Celular:"), EditCelular);
+    FrameVendedor = new TFrameLookupV2(cxTabSheetDetalhes);
+    FrameVendedor->setObjectName(QStringLiteral("FrameVendedor"));
+    LayoutDetalhes->addRow(QStringLiteral("Vendedor:"), FrameVendedor);
 
     GroupLogin = new QGroupBox(QStringLiteral("Login"), cxTabSheetDetalhes);
     GroupLogin->setObjectName(QStringLiteral("GroupLogin"));
@@ -70,6 +75,13 @@ void TFormUsuarioMan::SetDataModule(TCustomDM *value)
     new TEditBinding(EditEmail, DataSource, QStringLiteral("EMAIL"));
     new TEditBinding(EditFuncao, DataSource, QStringLiteral("FUNCAO"));
     new TEditBinding(EditCelular, DataSource, QStringLiteral("CELULAR"));
+    // The contacts feature of the commercial registers ("Contatos").
+    if (TModule *contatos = GetModuleManager().FindModule(QStringLiteral("{1D6146A9-6915-4665-BBF3-78D1CAC7162C}"))) {
+        FrameVendedor->SetEntityModuleClass(*contatos->metaObject());
+        FrameVendedor->SetDataBinding(&DataSet()->FieldByName(QStringLiteral("CONTATO")));
+    } else {
+        FrameVendedor->setEnabled(false);
+    }
     new TCheckBinding(CheckAtivo, DataSource, QStringLiteral("ATIVO"));
     new TEditBinding(EditUsuario, DataSource, QStringLiteral("NOME"));
 }

@@ -26,6 +26,8 @@ public:
     QLineEdit *EditEmail = nullptr;
     QLineEdit *EditFuncao = nullptr;
     QLineEdit *EditCelular = nullptr;
+    // "Vendedor:": the user's sales contact, through the contacts feature when registered.
+    class TFrameLookupV2 *FrameVendedor = nullptr;
     QGroupBox *GroupLogin = nullptr;
     QCheckBox *CheckAtivo = nullptr;
     QLineEdit *EditUsuario = nullptr;

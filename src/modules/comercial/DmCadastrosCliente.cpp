@@ -38,6 +38,7 @@ TCidadeComercialDM::TCidadeComercialDM(QObject *owner) : TCustomDM(owner)
     ds.AddField(QStringLiteral("CODIGO_SIAFI"), TFieldType::ftString, 6).SetDisplayLabel(QStringLiteral("Código SIAFI"));
     ds.SetPKField(QStringLiteral("CODIGO"));
     ds.SetIndexFieldNames(CamposLookupCidadeUF());
+    ds.setProperty("camposLookup", QStringList{QStringLiteral("CIDADE"), QStringLiteral("UF")});
     ds.AddErrorMessage(QStringLiteral("UNQ_TBL_CIDADE_CIDADE_UF_PAIS"), QStringLiteral("Cidade já cadastrada!"));
     const auto exigirDireito = [](TDataSet &) { ComercialExigirDireito(DireitoAlterarCidades); };
     ds.BeforePost = exigirDireito;
@@ -133,6 +134,7 @@ TDmSituacaoCliente::TDmSituacaoCliente(QObject *owner) : TCustomDM(owner)
         .SetRequired(true)
         .SetDisplayLabel(QStringLiteral("Descrição"));
     ds.SetPKField(QStringLiteral("SITUACAO_ID"));
+    ds.setProperty("camposLookup", QStringList{QStringLiteral("SITUACAO_DESCRICAO")});
     ds.OnNewRecord = [](TDataSet &d) { d.FieldByName(QStringLiteral("SITUACAO_ID")).SetAsString(Guid::create()); };
     SetDataSet(cdsSituacao);
 }
