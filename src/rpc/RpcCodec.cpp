@@ -565,9 +565,9 @@ struct TDescriptorSource
 
 } // namespace
 
-qint64 TRpcFrameReader::readFrom(QIODevice &device)
+qint64 TRpcFrameReader::readFrom(QIODevice &device, qsizetype maxCapacity)
 {
-    return readFromSource(TDeviceSource{device}, Unlimited, std::numeric_limits<qint64>::max());
+    return readFromSource(TDeviceSource{device}, maxCapacity, std::numeric_limits<qint64>::max());
 }
 
 qint64 TRpcFrameReader::readFrom(qintptr descriptor, qsizetype maxCapacity)

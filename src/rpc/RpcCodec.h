@@ -113,8 +113,9 @@ public:
     quint64 maxPayloadSize() const { return m_max; }
 
     void append(const QByteArray &bytes);
-    // Reads what the device has straight into the buffer; the number of bytes read, -1 on error.
-    qint64 readFrom(QIODevice &device);
+    // Reads what the device has straight into the buffer, which is not grown above maxCapacity
+    // bytes; the number of bytes read, -1 on error.
+    qint64 readFrom(QIODevice &device, qsizetype maxCapacity = Unlimited);
     // The same from a connected socket's descriptor, without waiting; -1 also when the peer closed.
     // The buffer is not grown above maxCapacity bytes (then nothing more is read while it is full);
     // at most ReadPerCall bytes are read.
