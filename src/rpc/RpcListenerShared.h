@@ -62,14 +62,14 @@ public:
     // grants.
     void grow(const TRpcFrameReader &reader, TRpcListenerShared &shared)
     {
-        const qsizetype wanted = reader.wantedCapacity();
+        const qsizetype wanted = reader.wantedResident();
         if (wanted > m_allowed)
             m_allowed += qsizetype(shared.claim(wanted - m_allowed));
     }
     // Gives back to the bound what the reader no longer holds.
     void settle(const TRpcFrameReader &reader, TRpcListenerShared &shared)
     {
-        const qsizetype held = qMax(reader.capacity(), TRpcConnectionBounds::FreeBuffer);
+        const qsizetype held = qMax(reader.residentBytes(), TRpcConnectionBounds::FreeBuffer);
         if (held < m_allowed) {
             shared.bufferedBytes -= qint64(m_allowed - held);
             m_allowed = held;

@@ -60,6 +60,7 @@ public:
         ::fcntl(int(m_fd), F_SETFL, ::fcntl(int(m_fd), F_GETFL) | O_NONBLOCK);
         int one = 1;
         ::setsockopt(int(m_fd), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        m_reader.setMapLargeBuffers(true);
         m_writeFd = rpcDuplicateDescriptor(m_fd);
         sockaddr_storage peer{};
         socklen_t length = sizeof peer;

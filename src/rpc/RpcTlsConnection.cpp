@@ -94,6 +94,7 @@ TRpcTlsConnection::TRpcTlsConnection(TRpcServer &server, QSslSocket *socket, int
     socket->setParent(this);
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     socket->setReadBufferSize(SocketReadBuffer);
+    m_reader.setMapLargeBuffers(true);
     const QString address = QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
     m_peer = std::make_shared<TRpcTlsPeer>(this, address, m_shared->limits.maxQueuedAnswerBytes);
     m_peerId = server.attachPeer(m_peer);
