@@ -111,6 +111,8 @@ TRpcTlsConnection::TRpcTlsConnection(TRpcServer &server, QSslSocket *socket, int
 
 TRpcTlsConnection::~TRpcTlsConnection()
 {
+    // Destroyed with the listener while still open: nothing is posted to it any longer.
+    m_peer->release();
     m_reader.clear();
     m_room.settle(m_reader, *m_shared);
 }
