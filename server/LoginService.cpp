@@ -15,6 +15,8 @@ Q_LOGGING_CATEGORY(lcLogin, "orbenta.server.login")
 namespace {
 
 const QString kRefused = QStringLiteral("Usuário ou senha inválidos!");
+const QString kSessionInUse =
+    QStringLiteral("Esta estação já tem uma sessão aberta em outra conexão com o servidor. Feche-a ou aguarde alguns minutos e entre novamente.");
 
 QList<int> versionParts(const QString &text, bool *ok)
 {
@@ -114,10 +116,6 @@ TLoginResult TLoginService::login(const TLoginRequest &request)
     TLoginResult result;
     result.newVersionAvailable = checkVersion(request);
 
-    if (m_context.hasher().needsRehash(user->senhaHash))
-        users.setPasswordHash(user->codigo, m_context.hasher().hash(request.password), false);
-    users.setLastLogin(user->codigo, QDateTime::currentDateTime());
-
     TSession session;
     session.clientId = request.clientId;
     session.userId = user->codigo;
@@ -125,13 +123,23 @@ TLoginResult TLoginService::login(const TLoginRequest &request)
     session.module = request.module;
     session.computer = request.computer;
     session.clientVersion = request.clientVersion;
-    const QString secret = m_context.openSession(session, request.peerId);
+    const std::optional<QString> secret = m_context.openSession(session, request.peerId);
+    if (!secret) {
+        // Someone else's client id (learnt somehow) or a session whose connection still
+        // stands: the live session stays whole, and this login is told so.
+        qCWarning(lcLogin).noquote() << "login of" << logSafe(user->nome) << "from" << logSafe(request.computer)
+                                     << "refused: its client id names a live session of another connection";
+        throw ServerFaults::ELoginError(kSessionInUse);
+    }
+    if (m_context.hasher().needsRehash(user->senhaHash))
+        users.setPasswordHash(user->codigo, m_context.hasher().hash(request.password), false);
+    users.setLastLogin(user->codigo, QDateTime::currentDateTime());
     qCInfo(lcLogin).noquote() << "login of" << logSafe(user->nome) << "module" << request.module << "from"
                               << logSafe(request.computer);
 
     TLoggedUser &out = result.user;
     out.userId = user->codigo;
-    out.sessionId = secret;
+    out.sessionId = *secret;
     out.fullName = user->nomeCompleto;
     out.fullAccess = users.hasFullAccess(user->codigo);
     out.privileges = users.privileges(user->codigo);

@@ -44,10 +44,17 @@ TSession TServerContext::requireSession(const QString &clientId)
     return session;
 }
 
-QString TServerContext::openSession(const TSession &session, quint64 peerId)
+std::optional<QString> TServerContext::openSession(const TSession &session, quint64 peerId)
 {
-    TSessionStore(m_db).insert(session);
-    const QString secret = m_sessions.open(session, peerId);
+    const std::optional<QString> secret = m_sessions.open(session, peerId);
+    if (!secret)
+        return std::nullopt;
+    try {
+        TSessionStore(m_db).insert(session);
+    } catch (...) {
+        m_sessions.close(session.clientId);
+        throw;
+    }
     QMutexLocker lock(&m_mutex);
     m_lastStoredTouch.insert(session.clientId, QDateTime::currentDateTime());
     return secret;

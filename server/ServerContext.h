@@ -66,8 +66,10 @@ public:
 
     // The caller's session, refreshed; throws the session-unknown fault.
     TSession requireSession(const QString &clientId);
-    // Opens the session bound to the connection peerId (0: none); returns its reconnection secret.
-    QString openSession(const TSession &session, quint64 peerId = 0);
+    // Opens the session bound to the connection peerId (0: none); returns its reconnection secret,
+    // or std::nullopt when the client id names a live session this login may not replace
+    // (TSessionManager::open).
+    std::optional<QString> openSession(const TSession &session, quint64 peerId = 0);
     void closeSession(const QString &clientId);
     void setSessionCompany(const QString &clientId, const QString &companyId);
     // Drops idle sessions and their rows; called by a timer of the server.

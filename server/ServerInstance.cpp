@@ -57,6 +57,9 @@ TServerInstance::TServerInstance(const TDatabaseUrl &url, TServerOptions options
     m_expiry.setInterval(60'000);
     connect(&m_expiry, &QTimer::timeout, this, [this] { m_context->expireSessions(); });
     m_expiry.start();
+    m_trimTimer.setInterval(500);
+    connect(&m_trimTimer, &QTimer::timeout, this, [this] { m_trim.check(); });
+    m_trimTimer.start();
 }
 
 TServerInstance::~TServerInstance()

@@ -1,7 +1,7 @@
 #pragma once
 
-// One running server: its database, context and services, and the timer that expires idle
-// sessions. The executable makes one for "serve"; tests and the client's in-process channel
+// One running server: its database, context and services, the timer that expires idle
+// sessions and the one that gives back freed memory (TMemoryTrim). The executable makes one for "serve"; tests and the client's in-process channel
 // make one on a temporary SQLite file with inProcess() and reach it over TRpcLocalChannel
 // on rpc().
 //
@@ -13,6 +13,7 @@
 #include "Database.h"
 #include "DownloadService.h"
 #include "LoginService.h"
+#include "MemoryTrim.h"
 #include "ProviderService.h"
 #include "Providers.h"
 #include "ServerContext.h"
@@ -49,6 +50,8 @@ public:
     // Has the process keep the memory of freed large answers for the next ones instead of
     // giving it back to the system each time: every fresh page costs a fault, and a packet of
     // 100 000 rows passes through several buffers of its size. orbenta-server calls it at start.
+    // What is kept beyond TMemoryTrim::KeptFreeLimit goes back to the system (the instance's
+    // trim timer).
     static void keepFreedMemory();
 
     TDatabase &database() { return *m_db; }
@@ -86,4 +89,6 @@ private:
     std::unique_ptr<TRpcTcpListener> m_listener;
     std::unique_ptr<TChangeRelay> m_relay;
     QTimer m_expiry;
+    TMemoryTrim m_trim;
+    QTimer m_trimTimer; // twice a second: m_trim.check()
 };

@@ -49,10 +49,15 @@ bool TSessionManager::expired(const TEntry &entry, std::chrono::steady_clock::ti
     return now - entry.lastSeen > m_idleTimeout;
 }
 
-QString TSessionManager::open(const TSession &session, quint64 peerId)
+std::optional<QString> TSessionManager::open(const TSession &session, quint64 peerId)
 {
     const QString secret = newSessionSecret();
     QMutexLocker lock(&m_mutex);
+    if (const TEntry *live = liveEntry(session.clientId); live && peerId != 0 && !live->peers.contains(peerId)) {
+        const bool abandoned = live->peers.isEmpty() && live->session.userId == session.userId;
+        if (!abandoned)
+            return std::nullopt;
+    }
     TEntry entry;
     entry.session = session;
     entry.lastSeen = m_clock();

@@ -10,7 +10,8 @@
 // connections it logged in on, and only those may act for it. Login hands the client a
 // reconnection secret that only it holds; a new connection (after a drop, or a worker's own
 // in-process channel) joins the session by presenting it (resume()). When the last connection
-// of a session ends, the session waits for a resume until it expires.
+// of a session ends, the session waits for a resume until it expires. A login that names the id
+// of a live session from elsewhere does not take it over (open()).
 //
 // The manager also holds each session's notification switch: while a session has its table
 // change events held back, the changes announced meanwhile are kept (each provider and sender
@@ -63,9 +64,13 @@ public:
     explicit TSessionManager(std::chrono::milliseconds idleTimeout = DefaultIdleTimeout,
                              Clock clock = &std::chrono::steady_clock::now);
 
-    // Opens (or replaces) the session of session.clientId, bound to the connection peerId
-    // (0: none, a session used only in-process); returns its new reconnection secret.
-    QString open(const TSession &session, quint64 peerId = 0);
+    // Opens the session of session.clientId, bound to the connection peerId (0: none, a session
+    // used only in-process); returns its new reconnection secret. A live session under that id is
+    // replaced only by a login on one of its own connections (the client's re-login), or, when no
+    // connection is bound to it any longer, by a login of its own user (a client whose connection
+    // dropped before it learnt the secret). Any other login leaves it as it is (connections,
+    // events, user) and gets std::nullopt.
+    std::optional<QString> open(const TSession &session, quint64 peerId = 0);
     // The live session, refreshed; std::nullopt when unknown or expired.
     std::optional<TSession> touch(const QString &clientId);
     // touch(), throwing the session-unknown fault.

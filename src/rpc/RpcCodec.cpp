@@ -480,17 +480,43 @@ void TRpcFrameReader::skip(qsizetype bytes)
     m_skipRemaining -= drop;
 }
 
-qsizetype TRpcFrameReader::reserveTail(qsizetype bytes, qsizetype maxCapacity)
+void TRpcFrameReader::takeBuffer(QByteArray buffer)
+{
+    m_buffer = std::move(buffer);
+    m_highWater = m_size;
+}
+
+qsizetype TRpcFrameReader::reserveTail(qsizetype bytes, qsizetype maxResident)
 {
     compact();
+    const qsizetype needed = m_size + bytes;
     const qsizetype have = m_buffer.capacity();
-    if (m_size + bytes > have && have < maxCapacity) {
-        const qsizetype grown = qMax(m_size + bytes, qMin<qsizetype>(have * 2, m_size + bytes + (1 << 20)));
-        m_buffer.reserve(qMin(grown, maxCapacity));
+    if (isMapped()) {
+        // Its pages become resident as they are read into: the limit is on the bytes held.
+        const qsizetype wanted = qMin(needed, qMax(m_size, maxResident));
+        if (wanted > have)
+            m_buffer.reserve(qMax(wanted, qMin<qsizetype>(have * 2, wanted + ReserveAhead))); // moves no bytes
+    } else if (needed > have && have < maxResident) {
+        const qsizetype grown = qMax(needed, qMin<qsizetype>(have * 2, needed + (1 << 20)));
+        if (m_mapLarge && grown > LargeBufferFrom && maxResident > LargeBufferFrom) {
+            QByteArray large;
+            large.reserve(qMax(grown, MappedBufferSize));
+            large.resize(m_size);
+            std::memcpy(large.data(), m_buffer.constData(), size_t(m_size));
+            takeBuffer(std::move(large));
+        } else {
+            m_buffer.reserve(qMin(grown, maxResident));
+        }
     }
     if (m_buffer.size() < m_buffer.capacity())
         m_buffer.resize(m_buffer.capacity());
-    return qMin(bytes, m_buffer.size() - m_size);
+    const qsizetype limit = isMapped() ? qMax(m_size, maxResident) : m_buffer.size();
+    return qMin(bytes, qMin(limit, m_buffer.size()) - m_size);
+}
+
+qsizetype TRpcFrameReader::residentBytes() const
+{
+    return isMapped() ? m_highWater : m_buffer.capacity();
 }
 
 // A turn of 64 KiB, or the rest of a frame whose header is in, but not more than the bytes of it
@@ -502,11 +528,14 @@ qsizetype TRpcFrameReader::nextTurn() const
     return qMax<qsizetype>(Turn, qMin<qsizetype>(qsizetype(missingOfFirstFrame()), ahead));
 }
 
-qsizetype TRpcFrameReader::wantedCapacity() const
+qsizetype TRpcFrameReader::wantedResident() const
 {
     if (m_skipRemaining > 0)
-        return m_buffer.capacity();
-    return qMax(m_buffer.capacity(), pendingBytes() + nextTurn());
+        return residentBytes();
+    const qsizetype needed = pendingBytes() + nextTurn();
+    if (isMapped() || needed > LargeBufferFrom)
+        return qMax(residentBytes(), needed);
+    return qMax(m_buffer.capacity(), needed);
 }
 
 void TRpcFrameReader::append(const QByteArray &bytes)
@@ -522,6 +551,7 @@ void TRpcFrameReader::append(const QByteArray &bytes)
     reserveTail(rest, Unlimited);
     std::memcpy(m_buffer.data() + m_size, bytes.constData() + offset, size_t(rest));
     m_size += rest;
+    m_highWater = qMax(m_highWater, m_size);
 }
 
 namespace {
@@ -565,18 +595,19 @@ struct TDescriptorSource
 
 } // namespace
 
-qint64 TRpcFrameReader::readFrom(QIODevice &device)
+qint64 TRpcFrameReader::readFrom(QIODevice &device, qsizetype maxResident)
 {
-    return readFromSource(TDeviceSource{device}, Unlimited, std::numeric_limits<qint64>::max());
+    return readFromSource(TDeviceSource{device}, maxResident, std::numeric_limits<qint64>::max());
 }
 
-qint64 TRpcFrameReader::readFrom(qintptr descriptor, qsizetype maxCapacity)
+qint64 TRpcFrameReader::readFrom(qintptr descriptor, qsizetype maxResident)
 {
-    return readFromSource(TDescriptorSource{descriptor}, maxCapacity, ReadPerCall);
+    return readFromSource(TDescriptorSource{descriptor}, maxResident, ReadPerCall);
 }
 
-template <typename Source> qint64 TRpcFrameReader::readFromSource(const Source &source, qsizetype maxCapacity, qint64 maxTotal)
+template <typename Source> qint64 TRpcFrameReader::readFromSource(const Source &source, qsizetype maxResident, qint64 maxTotal)
 {
+    m_limit = maxResident;
     // Reads in turns of 64 KiB, or of the rest of a frame whose header is in (a large payload is
     // read in place; see nextTurn), until a frame is complete or a turn comes back short: asking
     // the kernel first how much is waiting would cost a call of its own. A read is always tried:
@@ -598,7 +629,7 @@ template <typename Source> qint64 TRpcFrameReader::readFromSource(const Source &
             }
             continue;
         }
-        const qsizetype want = qsizetype(qMin<qint64>(reserveTail(nextTurn(), maxCapacity), maxTotal - total));
+        const qsizetype want = qsizetype(qMin<qint64>(reserveTail(nextTurn(), maxResident), maxTotal - total));
         if (want <= 0) {
             source.setLowWater(m_lowWater, 0); // full: the socket must report what comes
             return total;
@@ -607,6 +638,7 @@ template <typename Source> qint64 TRpcFrameReader::readFromSource(const Source &
         if (n < 0)
             return -1;
         m_size += qsizetype(n);
+        m_highWater = qMax(m_highWater, m_size);
         total += n;
         // Stop at a short turn, a complete frame or an oversized header: next() deals with
         // the frame first.
@@ -660,9 +692,9 @@ std::optional<TRpcFrameReader::Item> TRpcFrameReader::next()
         // copy; the bytes after the frame start a new one.
         QByteArray rest(m_buffer.constData() + end, m_size - end);
         item.payload = rpcSharedBytes(m_buffer, start, qsizetype(size));
-        m_buffer = std::move(rest);
         m_pos = 0;
-        m_size = m_buffer.size();
+        m_size = rest.size();
+        takeBuffer(std::move(rest));
         return item;
     }
     item.payload = QByteArray::fromRawData(m_buffer.constData() + start, qsizetype(size));
@@ -677,8 +709,8 @@ void TRpcFrameReader::compact()
     if (m_pos >= m_size) {
         m_pos = m_size = 0;
         // A buffer grown for one very large frame is not kept for the connection's life.
-        if (m_buffer.size() > 4 * 1024 * 1024)
-            m_buffer = QByteArray();
+        if (m_buffer.size() > LargeBufferFrom)
+            takeBuffer(QByteArray());
         return;
     }
     std::memmove(m_buffer.data(), m_buffer.constData() + m_pos, size_t(m_size - m_pos));
@@ -688,8 +720,8 @@ void TRpcFrameReader::compact()
 
 void TRpcFrameReader::clear()
 {
-    m_buffer = QByteArray();
     m_pos = m_size = 0;
+    takeBuffer(QByteArray());
     m_skipRemaining = 0;
     m_lowWater = 1; // a new socket starts at the kernel's default
 }

@@ -99,6 +99,15 @@ public:
     // What one read of a descriptor takes at most: a sender streaming a large request does not
     // keep its reader from the other connections.
     static constexpr qint64 ReadPerCall = 2 * 1024 * 1024;
+    // With setMapLargeBuffers(true) (the server's readers), a buffer that must grow beyond
+    // LargeBufferFrom takes one block of at least MappedBufferSize, which malloc maps of its own:
+    // it grows without its bytes being copied (the mapping moves), only the pages read into are
+    // resident, and it goes back to the system when freed. Grown step by step on the heap, large
+    // requests left a trail of freed blocks in every reading thread's arena, and with each step
+    // limited by the shared bound the copies of a growing buffer added up. A client keeps the
+    // heap: its large answers come one after the other, and fresh pages for each cost faults.
+    static constexpr qsizetype LargeBufferFrom = 4 * 1024 * 1024;
+    static constexpr qsizetype MappedBufferSize = 32 * 1024 * 1024;
 
     struct Item
     {
@@ -110,15 +119,16 @@ public:
     explicit TRpcFrameReader(quint64 maxPayloadSize);
 
     void setMaxPayloadSize(quint64 size) { m_max = size; }
+    void setMapLargeBuffers(bool on) { m_mapLarge = on; }
     quint64 maxPayloadSize() const { return m_max; }
 
     void append(const QByteArray &bytes);
-    // Reads what the device has straight into the buffer; the number of bytes read, -1 on error.
-    qint64 readFrom(QIODevice &device);
+    // Reads what the device has straight into the buffer, keeping residentBytes() within
+    // maxResident; the number of bytes read, -1 on error.
+    qint64 readFrom(QIODevice &device, qsizetype maxResident = Unlimited);
     // The same from a connected socket's descriptor, without waiting; -1 also when the peer closed.
-    // The buffer is not grown above maxCapacity bytes (then nothing more is read while it is full);
-    // at most ReadPerCall bytes are read.
-    qint64 readFrom(qintptr descriptor, qsizetype maxCapacity = Unlimited);
+    // Nothing more is read once maxResident is reached (isFull()); at most ReadPerCall bytes are read.
+    qint64 readFrom(qintptr descriptor, qsizetype maxResident = Unlimited);
     // The next complete frame, or an oversized one once its prefix is in; nothing when more bytes
     // are needed.
     std::optional<Item> next();
@@ -126,18 +136,21 @@ public:
     qsizetype pendingBytes() const { return m_size - m_pos; }
     // Bytes still to come of the frame at the front (0: its header is not in, or it is whole).
     qint64 missingOfFirstFrame() const;
-    // The bytes the buffer holds allocated, and what it would grow to for the next read.
-    qsizetype capacity() const { return m_buffer.capacity(); }
-    qsizetype wantedCapacity() const;
-    // The bytes held fill the buffer: it must grow before more can be read.
-    bool isFull() const { return m_size >= m_buffer.capacity() && m_pos == 0; }
+    // The memory the buffer holds resident: its capacity, or for a mapped buffer (see
+    // LargeBufferFrom) the most bytes it held; and what that would grow to for the next read.
+    qsizetype residentBytes() const;
+    qsizetype wantedResident() const;
+    // The bytes held reach the limit of the last read: more room, or nothing more is read.
+    bool isFull() const { return m_pos == 0 && m_size >= qMin(m_buffer.capacity(), m_limit); }
     void clear();
 
 private:
-    template <typename Source> qint64 readFromSource(const Source &source, qsizetype maxCapacity, qint64 maxTotal);
+    template <typename Source> qint64 readFromSource(const Source &source, qsizetype maxResident, qint64 maxTotal);
     void compact();
-    // Room for up to bytes more at the end, within maxCapacity; the room made (may be 0).
-    qsizetype reserveTail(qsizetype bytes, qsizetype maxCapacity);
+    // Room for up to bytes more at the end, within maxResident; the room made (may be 0).
+    qsizetype reserveTail(qsizetype bytes, qsizetype maxResident);
+    bool isMapped() const { return m_buffer.capacity() >= MappedBufferSize; }
+    void takeBuffer(QByteArray buffer);
     qsizetype nextTurn() const;
     void skip(qsizetype bytes);
 
@@ -145,6 +158,9 @@ private:
     QByteArray m_buffer; // storage: [m_pos, m_size) holds unread bytes
     qsizetype m_pos = 0;
     qsizetype m_size = 0;
+    qsizetype m_highWater = 0;        // the most bytes this buffer held
+    qsizetype m_limit = Unlimited;    // maxResident of the last read
+    bool m_mapLarge = false;
     // An oversized frame being skipped: bytes still to drop after its prefix was reported.
     quint64 m_skipRemaining = 0;
     // The socket's receive low-water mark as this reader last set it (1: the kernel's default).

@@ -2,21 +2,20 @@
 
 #include "RpcCodec.h"
 #include "RpcErrors.h"
+#include "RpcListenerShared.h"
 #include "RpcServer.h"
 #include "RpcSocketIo.h"
+#include "RpcTlsConnection.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QSet>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <algorithm>
@@ -31,185 +30,6 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcRpcServer)
 
-class TRpcTcpConnection;
-
-// The server's handle on one TLS connection; frames may be sent from any pool thread and are
-// written by the socket's thread.
-class TRpcTcpPeer : public IRpcPeer
-{
-public:
-    TRpcTcpPeer(TRpcTcpConnection *connection, QString address)
-        : m_connection(connection), m_address(std::move(address)) {}
-
-    void sendFrame(const TRpcFrame &frame) override;
-    void closePeer(const QString &reason) override;
-    QString peerAddress() const override { return m_address; }
-
-    QList<QByteArray> takeOutbox()
-    {
-        QMutexLocker lock(&m_mutex);
-        m_flushScheduled = false;
-        return std::exchange(m_outbox, {});
-    }
-    void release()
-    {
-        QMutexLocker lock(&m_mutex);
-        m_connection = nullptr;
-        m_outbox.clear();
-    }
-
-private:
-    QMutex m_mutex;
-    TRpcTcpConnection *m_connection;
-    QList<QByteArray> m_outbox;
-    bool m_flushScheduled = false;
-    QString m_address;
-};
-
-// One accepted TLS socket, on the listener's thread.
-class TRpcTcpConnection : public QObject
-{
-public:
-    TRpcTcpConnection(TRpcServer &server, QTcpSocket *socket, int idleTimeoutMs, QObject *parent)
-        : QObject(parent), m_server(server), m_socket(socket), m_reader(server.maxRequestSize())
-    {
-        socket->setParent(this);
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        const QString address = QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
-        m_peer = std::make_shared<TRpcTcpPeer>(this, address);
-        m_peerId = server.attachPeer(m_peer);
-        connect(socket, &QTcpSocket::readyRead, this, [this] { readIncoming(); });
-        connect(socket, &QTcpSocket::disconnected, this, [this] { finish(); });
-        connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) { finish(); });
-        if (idleTimeoutMs > 0) {
-            auto *timer = new QTimer(this);
-            connect(timer, &QTimer::timeout, this, [this, idleTimeoutMs] {
-                if (m_lastReceived.elapsed() > idleTimeoutMs)
-                    close(QStringLiteral("idle for %1 ms").arg(idleTimeoutMs));
-            });
-            timer->start(qMax(50, idleTimeoutMs / 3));
-        }
-        m_lastReceived.start();
-    }
-
-    void flush()
-    {
-        const QList<QByteArray> frames = m_peer->takeOutbox();
-        if (!m_socket)
-            return;
-        for (const QByteArray &frame : frames)
-            m_socket->write(frame);
-        // The socket buffers what the client does not take; one that takes nothing is dropped.
-        if (m_socket->bytesToWrite() > TRpcListenerLimits().maxQueuedAnswerBytes)
-            close(QStringLiteral("the client does not read its answers (%1 bytes waiting)").arg(m_socket->bytesToWrite()));
-    }
-
-    bool isOpen() const { return m_socket != nullptr; }
-
-    void close(const QString &reason, bool logged = false)
-    {
-        if (!m_socket)
-            return;
-        if (!logged)
-            qCWarning(lcRpcServer).noquote() << "closing connection" << m_peer->peerAddress() << "-" << reason;
-        m_peer->release();
-        m_socket->abort();
-        finish();
-    }
-
-private:
-    void readIncoming()
-    {
-        if (!m_socket)
-            return;
-        m_lastReceived.start();
-        while (m_socket) {
-            if (m_reader.readFrom(*m_socket) < 0) {
-                close(m_socket->errorString());
-                return;
-            }
-            auto item = m_reader.next();
-            if (!item)
-                break;
-            if (item->oversized) {
-                close(QStringLiteral("request of %1 bytes above the limit").arg(item->declaredSize));
-                return;
-            }
-            m_server.receivePayload(m_peerId, item->payload); // decoded before the buffer is reused
-        }
-    }
-
-    void finish()
-    {
-        if (!m_socket)
-            return;
-        m_socket->disconnect(this);
-        m_socket = nullptr;
-        m_peer->release();
-        m_server.detachPeer(m_peerId);
-        deleteLater();
-    }
-
-    TRpcServer &m_server;
-    QTcpSocket *m_socket;
-    TRpcFrameReader m_reader;
-    std::shared_ptr<TRpcTcpPeer> m_peer;
-    quint64 m_peerId = 0;
-    QElapsedTimer m_lastReceived;
-};
-
-void TRpcTcpPeer::sendFrame(const TRpcFrame &frame)
-{
-    QMutexLocker lock(&m_mutex);
-    if (!m_connection)
-        return;
-    m_outbox.append(frame.joined()); // the TLS socket copies it into its own buffer anyway
-    if (m_flushScheduled)
-        return;
-    m_flushScheduled = true;
-    QPointer<QObject> guard(m_connection);
-    TRpcTcpConnection *connection = m_connection;
-    QMetaObject::invokeMethod(
-        m_connection, [guard, connection] { if (guard) connection->flush(); }, Qt::QueuedConnection);
-}
-
-void TRpcTcpPeer::closePeer(const QString &reason)
-{
-    QMutexLocker lock(&m_mutex);
-    if (!m_connection)
-        return;
-    QPointer<QObject> guard(m_connection);
-    TRpcTcpConnection *connection = m_connection;
-    QMetaObject::invokeMethod(
-        m_connection, [guard, connection, reason] { if (guard) connection->close(reason, true); }, Qt::QueuedConnection);
-}
-
-// The plain connections of a listener, which may end on any thread, and what they share: the
-// bytes their readers hold for requests not yet complete, kept under one bound.
-class TRpcPlainConnection;
-struct TRpcPlainConnections
-{
-    QMutex mutex;
-    QHash<TRpcPlainConnection *, std::shared_ptr<TRpcPlainConnection>> open;
-    TRpcListenerLimits limits;
-    std::atomic<qint64> bufferedBytes{0}; // charged above each reader's FreeBuffer
-
-    QList<std::shared_ptr<TRpcPlainConnection>> list()
-    {
-        QMutexLocker lock(&mutex);
-        return open.values();
-    }
-    // Up to wanted bytes of the bound, as many as are left.
-    qint64 claim(qint64 wanted)
-    {
-        qint64 held = bufferedBytes.load();
-        for (;;) {
-            const qint64 granted = qBound<qint64>(0, limits.maxBufferedRequestBytes - held, wanted);
-            if (granted == 0 || bufferedBytes.compare_exchange_weak(held, held + granted))
-                return granted;
-        }
-    }
-};
 
 // One accepted plain socket. It is not the listener thread's: the server's workers read it (one
 // at a time, see TRpcPoller) and write their answers on it; the listener's thread only opens it,
@@ -226,15 +46,11 @@ class TRpcPlainConnection : public IRpcPeer,
                             public std::enable_shared_from_this<TRpcPlainConnection>
 {
 public:
-    static constexpr int MaxCallsInFlight = 8;
-    // Requests of a connection whose calls run hold this many bytes at most (one always runs):
-    // a call costs a few times its request's size while it is decoded and served.
-    static constexpr qint64 MaxBytesInFlight = 8 * 1024 * 1024;
-    // Buffer bytes a reader keeps without charge to the shared bound (small requests).
-    static constexpr qsizetype FreeBuffer = 256 * 1024;
+    static constexpr int MaxCallsInFlight = TRpcConnectionBounds::MaxCallsInFlight;
+    static constexpr qint64 MaxBytesInFlight = TRpcConnectionBounds::MaxBytesInFlight;
 
     TRpcPlainConnection(TRpcServer &server, qintptr descriptor, int idleTimeoutMs,
-                        std::shared_ptr<TRpcPlainConnections> registry)
+                        std::shared_ptr<TRpcListenerShared> registry)
         : m_server(server)
         , m_fd(descriptor)
         , m_idleTimeoutMs(idleTimeoutMs)
@@ -244,6 +60,7 @@ public:
         ::fcntl(int(m_fd), F_SETFL, ::fcntl(int(m_fd), F_GETFL) | O_NONBLOCK);
         int one = 1;
         ::setsockopt(int(m_fd), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        m_reader.setMapLargeBuffers(true);
         m_writeFd = rpcDuplicateDescriptor(m_fd);
         sockaddr_storage peer{};
         socklen_t length = sizeof peer;
@@ -445,22 +262,12 @@ private:
     // Reads what came, the buffer growing only as far as the shared bound grants.
     qint64 readLocked()
     {
-        const qsizetype wanted = m_reader.wantedCapacity();
-        if (wanted > qMax(m_capacityAllowed, FreeBuffer))
-            m_capacityAllowed += qsizetype(m_registry->claim(wanted - qMax(m_capacityAllowed, FreeBuffer)));
-        m_capacityAllowed = qMax(m_capacityAllowed, FreeBuffer);
-        return m_reader.readFrom(m_fd, m_capacityAllowed);
+        m_room.grow(m_reader, *m_registry);
+        return m_reader.readFrom(m_fd, m_room.allowed());
     }
 
     // Gives back to the shared bound what the reader no longer holds.
-    void settleLocked()
-    {
-        const qsizetype held = qMax(m_reader.capacity(), FreeBuffer);
-        if (held < m_capacityAllowed) {
-            m_registry->bufferedBytes -= qint64(m_capacityAllowed - held);
-            m_capacityAllowed = held;
-        }
-    }
+    void settleLocked() { m_room.settle(m_reader, *m_registry); }
 
     // Turns the complete frames read into calls while fewer than MaxCallsInFlight run: the
     // first into *first when asked, the others onto workers of their own. A reason to close
@@ -581,10 +388,10 @@ private:
     qintptr m_fd;            // changed under both locks
     qintptr m_writeFd = -1;  // its duplicate, watched for writing
     const int m_idleTimeoutMs;
-    std::shared_ptr<TRpcPlainConnections> m_registry;
+    std::shared_ptr<TRpcListenerShared> m_registry;
     QString m_address;
     TRpcFrameReader m_reader;
-    qsizetype m_capacityAllowed = FreeBuffer; // the reader's buffer may grow to this
+    TRpcReaderRoom m_room; // what the reader's buffer may grow to
     quint64 m_peerId = 0;
     quint64 m_watchId = 0; // set under the read lock
     bool m_closed = false;
@@ -622,8 +429,8 @@ public:
     {
         m_tcp = new TRpcTcpServerSocket(this);
         m_tcp->onIncoming = [this](qintptr descriptor) { accept(descriptor); };
-        m_idleTimer = new QTimer(this);
-        connect(m_idleTimer, &QTimer::timeout, this, [this] { closeIdlePlain(); });
+        m_clockTimer = new QTimer(this);
+        connect(m_clockTimer, &QTimer::timeout, this, [this] { closeExpired(); });
     }
     bool listen(const QHostAddress &address, quint16 port) { return m_tcp->listen(address, port); }
     void close()
@@ -632,44 +439,35 @@ public:
         const auto connections = m_connections;
         for (auto *connection : connections)
             connection->close(QStringLiteral("listener closed"));
-        for (const auto &connection : m_plain->list())
+        for (const auto &connection : m_shared->list())
             connection->close(QStringLiteral("listener closed"));
     }
     int openConnections() const
     {
         const int plain = [this] {
-            QMutexLocker lock(&m_plain->mutex);
-            return int(m_plain->open.size());
+            QMutexLocker lock(&m_shared->mutex);
+            return int(m_shared->open.size());
         }();
         return plain + int(std::count_if(m_connections.cbegin(), m_connections.cend(), [](auto *c) { return c->isOpen(); }));
     }
 
     TRpcServer &m_server;
     TRpcTcpServerSocket *m_tcp = nullptr;
-    QTimer *m_idleTimer = nullptr;
+    QTimer *m_clockTimer = nullptr;
     QSslConfiguration m_tls;
     bool m_useTls = false;
     int m_idleTimeoutMs = 180'000;
-    QSet<TRpcTcpConnection *> m_connections;
-    std::shared_ptr<TRpcPlainConnections> m_plain = std::make_shared<TRpcPlainConnections>();
+    QSet<TRpcTlsConnection *> m_connections;
+    std::shared_ptr<TRpcListenerShared> m_shared = std::make_shared<TRpcListenerShared>();
 
 private:
     void accept(qintptr descriptor)
     {
         if (!m_useTls) {
             // Plain connections are read and written by the server's workers themselves.
-            auto connection = std::make_shared<TRpcPlainConnection>(m_server, descriptor, m_idleTimeoutMs, m_plain);
-            if (connection->open()) {
-                const TRpcListenerLimits &limits = m_plain->limits;
-                int shortest = std::numeric_limits<int>::max();
-                for (const int ms : {m_idleTimeoutMs, limits.requestDeadlineMs, limits.writeStallMs}) {
-                    if (ms > 0)
-                        shortest = qMin(shortest, ms);
-                }
-                const int interval = qMax(50, shortest / 3);
-                if (shortest != std::numeric_limits<int>::max() && (!m_idleTimer->isActive() || m_idleTimer->interval() > interval))
-                    m_idleTimer->start(interval);
-            }
+            auto connection = std::make_shared<TRpcPlainConnection>(m_server, descriptor, m_idleTimeoutMs, m_shared);
+            if (connection->open())
+                startClock();
             return;
         }
         // TLS goes through the socket's buffers, on this thread.
@@ -680,15 +478,35 @@ private:
         }
         tls->setSslConfiguration(m_tls);
         tls->startServerEncryption();
-        auto *connection = new TRpcTcpConnection(m_server, tls, m_idleTimeoutMs, this);
+        auto *connection = new TRpcTlsConnection(m_server, tls, m_idleTimeoutMs, m_shared, this);
         m_connections.insert(connection);
         connect(connection, &QObject::destroyed, this, [this, connection] { m_connections.remove(connection); });
+        startClock();
     }
 
-    void closeIdlePlain()
+    // One timer checks the clocks of every connection, a third of the shortest of them apart.
+    void startClock()
+    {
+        const TRpcListenerLimits &limits = m_shared->limits;
+        int shortest = std::numeric_limits<int>::max();
+        for (const int ms : {m_idleTimeoutMs, limits.requestDeadlineMs, limits.writeStallMs}) {
+            if (ms > 0)
+                shortest = qMin(shortest, ms);
+        }
+        const int interval = qMax(50, shortest / 3);
+        if (shortest != std::numeric_limits<int>::max() && (!m_clockTimer->isActive() || m_clockTimer->interval() > interval))
+            m_clockTimer->start(interval);
+    }
+
+    void closeExpired()
     {
         const qint64 now = TRpcPlainConnection::clock();
-        for (const auto &connection : m_plain->list()) {
+        for (const auto &connection : m_shared->list()) {
+            if (const std::optional<QString> reason = connection->expiredReason(now))
+                connection->close(*reason);
+        }
+        const auto connections = m_connections;
+        for (TRpcTlsConnection *connection : connections) {
             if (const std::optional<QString> reason = connection->expiredReason(now))
                 connection->close(*reason);
         }
@@ -741,13 +559,13 @@ void TRpcTcpListener::setIdleTimeout(int ms)
 
 void TRpcTcpListener::setLimits(const TRpcListenerLimits &limits)
 {
-    QMetaObject::invokeMethod(m_worker, [w = m_worker, limits] { w->m_plain->limits = limits; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(m_worker, [w = m_worker, limits] { w->m_shared->limits = limits; }, Qt::BlockingQueuedConnection);
 }
 
 TRpcListenerLimits TRpcTcpListener::limits() const
 {
     TRpcListenerLimits result;
-    QMetaObject::invokeMethod(m_worker, [&] { result = m_worker->m_plain->limits; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(m_worker, [&] { result = m_worker->m_shared->limits; }, Qt::BlockingQueuedConnection);
     return result;
 }
 
@@ -787,7 +605,7 @@ QString TRpcTcpListener::errorString() const
 
 qint64 TRpcTcpListener::bufferedRequestBytes() const
 {
-    return m_worker->m_plain->bufferedBytes.load();
+    return m_worker->m_shared->bufferedBytes.load();
 }
 
 int TRpcTcpListener::connectionCount() const

@@ -5,8 +5,8 @@
 // and their calls run on the server's pool. Plain sockets are read by the pool's workers
 // themselves, and the worker that read a request runs it (TRpcPoller). A malformed or oversized
 // frame closes that connection, with the reason logged, and nothing else; a connection silent for
-// idleTimeoutMs is closed. No plain connection can hold up a worker or another client: reads and
-// writes never wait, and TRpcListenerLimits bound what one client may cost.
+// idleTimeoutMs is closed. No connection, plain or TLS, can hold up a worker or another client:
+// reads and writes never wait, and TRpcListenerLimits bound what one client may cost.
 //
 //   TRpcTcpListener listener(server);
 //   listener.setTls("server.pem", "server.key");   // optional
@@ -19,7 +19,7 @@
 class TRpcServer;
 class TRpcTcpListenerWorker;
 
-// What one plain connection may cost the server; set before listen().
+// What one connection, plain or TLS, may cost the server; set before listen().
 struct TRpcListenerLimits
 {
     // A request must arrive whole within this time from its first byte (the client gives up on
@@ -54,7 +54,7 @@ public:
     quint16 serverPort() const;
     QString errorString() const;
     int connectionCount() const;
-    // The bytes the plain connections' readers hold now against maxBufferedRequestBytes.
+    // The bytes the connections' readers hold now against maxBufferedRequestBytes.
     qint64 bufferedRequestBytes() const;
 
 private:

@@ -1,4 +1,4 @@
-// What one plain TCP client may cost the server: a client that does not read its answers, one
+// What one TCP client, plain or TLS, may cost the server: a client that does not read its answers, one
 // that trickles a request, requests announced larger than what arrives, and requests pipelined
 // without waiting for their answers. The well-behaved client beside them is served throughout.
 
@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QSet>
+#include <QSslSocket>
 #include <QThread>
 #include <QtEndian>
 
@@ -21,11 +22,15 @@
 
 namespace {
 
-// A raw loopback client that writes what a test tells it and reads only when asked.
+enum class TTransport { Plain, Tls };
+
+// A raw loopback client that writes what a test tells it and reads only when asked, over plain
+// TCP or TLS. A TLS client's socket reads nothing while no call of it waits (its own read buffer
+// is as small as the kernel's when one is given).
 class TRawClient
 {
 public:
-    explicit TRawClient(quint16 port, int receiveBuffer = 0)
+    explicit TRawClient(quint16 port, int receiveBuffer = 0, TTransport transport = TTransport::Plain)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
         if (receiveBuffer > 0)
@@ -37,20 +42,42 @@ public:
         if (::connect(m_fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0) {
             ::close(m_fd);
             m_fd = -1;
+            return;
         }
+        if (transport == TTransport::Plain)
+            return;
+        m_tls = std::make_unique<QSslSocket>();
+        m_tls->setPeerVerifyMode(QSslSocket::VerifyNone);
+        if (receiveBuffer > 0)
+            m_tls->setReadBufferSize(receiveBuffer);
+        const int fd = std::exchange(m_fd, -1);
+        if (!m_tls->setSocketDescriptor(fd)) {
+            ::close(fd);
+            m_tls.reset();
+            return;
+        }
+        m_tls->startClientEncryption();
+        if (!m_tls->waitForEncrypted(10'000))
+            m_tls.reset();
     }
     ~TRawClient()
     {
         if (m_fd >= 0)
             ::close(m_fd);
     }
-    bool connected() const { return m_fd >= 0; }
+    bool connected() const { return m_fd >= 0 || m_tls; }
 
     // Writes what the server takes within the time; true when all of it went.
     bool write(const QByteArray &bytes, int timeoutMs = 5000)
     {
         QElapsedTimer timer;
         timer.start();
+        if (m_tls) {
+            m_tls->write(bytes);
+            while (tlsPending() > 0 && timer.elapsed() < timeoutMs && m_tls->state() == QAbstractSocket::ConnectedState)
+                m_tls->waitForBytesWritten(20);
+            return tlsPending() == 0 && m_tls->state() == QAbstractSocket::ConnectedState;
+        }
         qsizetype done = 0;
         while (done < bytes.size() && timer.elapsed() < timeoutMs) {
             const ssize_t n = ::send(m_fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -77,6 +104,13 @@ public:
         timer.start();
         char scratch[65536];
         while (timer.elapsed() < timeoutMs) {
+            if (m_tls) {
+                if (m_tls->state() != QAbstractSocket::ConnectedState)
+                    return true;
+                m_tls->waitForReadyRead(20);
+                m_tls->readAll();
+                continue;
+            }
             pollfd p{m_fd, POLLIN, 0};
             if (::poll(&p, 1, 50) <= 0)
                 continue;
@@ -84,7 +118,7 @@ public:
             if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
                 return true;
         }
-        return false;
+        return m_tls && m_tls->state() != QAbstractSocket::ConnectedState;
     }
     // Reads whole frames until count of them came; their packets.
     QList<TRpcPacket> readPackets(int count, int timeoutMs)
@@ -94,11 +128,17 @@ public:
         QElapsedTimer timer;
         timer.start();
         while (packets.size() < count && timer.elapsed() < timeoutMs) {
-            pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
-                continue;
-            if (reader.readFrom(qintptr(m_fd)) < 0)
-                break;
+            if (m_tls) {
+                if (m_tls->bytesAvailable() == 0 && !m_tls->waitForReadyRead(50))
+                    continue;
+                reader.append(m_tls->readAll());
+            } else {
+                pollfd p{m_fd, POLLIN, 0};
+                if (::poll(&p, 1, 50) <= 0)
+                    continue;
+                if (reader.readFrom(qintptr(m_fd)) < 0)
+                    break;
+            }
             while (auto item = reader.next())
                 packets.append(TRpcCodec::decode(item->payload));
         }
@@ -106,7 +146,10 @@ public:
     }
 
 private:
+    qint64 tlsPending() const { return m_tls->bytesToWrite() + m_tls->encryptedBytesToWrite(); }
+
     int m_fd = -1;
+    std::unique_ptr<QSslSocket> m_tls;
 };
 
 QByteArray header(quint32 size)
@@ -123,14 +166,16 @@ TRpcParams sizeParam(int size)
     return params;
 }
 
-// The server of the tests, with the listener's limits small enough to reach quickly.
+// The server of the tests, plain or TLS, with the listener's limits small enough to reach quickly.
 struct TLimitedServer : TTestServer
 {
     std::atomic<int> running{0};
     std::atomic<int> mostRunning{0};
     std::atomic<int> held{0};
+    TTransport transport;
 
-    explicit TLimitedServer(const TRpcListenerLimits &limits)
+    TLimitedServer(const TRpcListenerLimits &limits, TTransport kind)
+        : transport(kind)
     {
         // Counts the calls running at once.
         service->addOperation(QStringLiteral("Hold"), [this](TRpcCall &call) {
@@ -143,9 +188,26 @@ struct TLimitedServer : TTestServer
         });
         listener = std::make_unique<TRpcTcpListener>(server);
         listener->setLimits(limits);
+        if (kind == TTransport::Tls)
+            listener->setTls(rpcTestDataFile("test-server.pem"), rpcTestDataFile("test-server.key"));
         listener->listen(QHostAddress::LocalHost, 0);
     }
     quint16 port() const { return listener->serverPort(); }
+
+    // A well-behaved client of the same transport.
+    std::unique_ptr<TRpcChannel> goodClient()
+    {
+        if (transport == TTransport::Plain)
+            return makeChannel(TChannelKind::Tcp, *this);
+        TRpcTcpSettings settings;
+        settings.host = QStringLiteral("localhost");
+        settings.port = port();
+        settings.tls = true;
+        settings.pinnedCertificateFile = rpcTestDataFile("test-server.pem");
+        auto channel = std::make_unique<TRpcTcpChannel>(settings);
+        channel->setTimeout(10'000);
+        return channel;
+    }
 
     bool waitForConnections(int count)
     {
@@ -165,14 +227,32 @@ TRpcListenerLimits smallLimits()
 
 } // namespace
 
-TEST(RpcListenerLimits, AClientThatDoesNotReadIsDroppedAndHoldsUpNobody)
+// Every case runs on plain TCP and on TLS, whose sockets live on the listener's thread.
+class RpcListenerLimits : public ::testing::TestWithParam<TTransport>
 {
-    TLimitedServer server(smallLimits());
-    auto good = makeChannel(TChannelKind::Tcp, server);
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == TTransport::Tls && !QSslSocket::supportsSsl())
+            GTEST_SKIP() << "no TLS backend";
+    }
+};
+
+std::string transportName(const ::testing::TestParamInfo<TTransport> &param)
+{
+    return param.param == TTransport::Plain ? "Plain" : "Tls";
+}
+
+INSTANTIATE_TEST_SUITE_P(, RpcListenerLimits, ::testing::Values(TTransport::Plain, TTransport::Tls), transportName);
+
+TEST_P(RpcListenerLimits, AClientThatDoesNotReadIsDroppedAndHoldsUpNobody)
+{
+    TLimitedServer server(smallLimits(), GetParam());
+    auto good = server.goodClient();
     TRpcMessage message;
     good->call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {});
 
-    TRawClient deaf(server.port(), 4096);
+    TRawClient deaf(server.port(), 4096, GetParam());
     ASSERT_TRUE(deaf.connected());
     for (quint64 id = 1; id <= 16; ++id)
         ASSERT_TRUE(deaf.request(id, QStringLiteral("Big"), sizeParam(512 * 1024)));
@@ -187,10 +267,26 @@ TEST(RpcListenerLimits, AClientThatDoesNotReadIsDroppedAndHoldsUpNobody)
     EXPECT_NO_THROW(good->call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {}));
 }
 
-TEST(RpcListenerLimits, AnAnswerLargerThanTheSocketTakesGoesOutWhole)
+// A client that takes nothing of an answer larger than the kernel buffers is dropped after the
+// write time-out, though that answer alone is within the queue's bound.
+TEST_P(RpcListenerLimits, AClientThatTakesNothingForTheWriteTimeOutIsDropped)
 {
-    TLimitedServer server(smallLimits());
-    TRawClient slow(server.port(), 4096);
+    TRpcListenerLimits limits = smallLimits();
+    limits.writeStallMs = 300;
+    TLimitedServer server(limits, GetParam());
+    TRawClient deaf(server.port(), 4096, GetParam());
+    ASSERT_TRUE(deaf.request(1, QStringLiteral("Big"), sizeParam(12 * 1024 * 1024)));
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(server.waitForConnections(1));
+    EXPECT_TRUE(server.waitForConnections(0));
+    EXPECT_GE(timer.elapsed(), 200);
+}
+
+TEST_P(RpcListenerLimits, AnAnswerLargerThanTheSocketTakesGoesOutWhole)
+{
+    TLimitedServer server(smallLimits(), GetParam());
+    TRawClient slow(server.port(), 4096, GetParam());
     ASSERT_TRUE(slow.request(7, QStringLiteral("Big"), sizeParam(1024 * 1024)));
     QThread::msleep(100); // the answer waits in the connection's queue meanwhile
     const QList<TRpcPacket> packets = slow.readPackets(1, 10'000);
@@ -199,12 +295,12 @@ TEST(RpcListenerLimits, AnAnswerLargerThanTheSocketTakesGoesOutWhole)
     EXPECT_EQ(packets[0].params.asBinary(QStringLiteral("Result")).size(), 1024 * 1024);
 }
 
-TEST(RpcListenerLimits, ATrickledRequestIsClosedAtItsDeadline)
+TEST_P(RpcListenerLimits, ATrickledRequestIsClosedAtItsDeadline)
 {
     TRpcListenerLimits limits = smallLimits();
     limits.requestDeadlineMs = 300;
-    TLimitedServer server(limits);
-    TRawClient trickle(server.port());
+    TLimitedServer server(limits, GetParam());
+    TRawClient trickle(server.port(), 0, GetParam());
     ASSERT_TRUE(trickle.write(header(100)));
     bool closed = false;
     for (int i = 0; i < 60 && !closed; ++i) {
@@ -214,10 +310,10 @@ TEST(RpcListenerLimits, ATrickledRequestIsClosedAtItsDeadline)
     EXPECT_TRUE(closed);
 }
 
-TEST(RpcListenerLimits, LargeRequestsBeyondTheSharedBoundAreRefusedAndTheBoundComesBack)
+TEST_P(RpcListenerLimits, LargeRequestsBeyondTheSharedBoundAreRefusedAndTheBoundComesBack)
 {
-    TLimitedServer server(smallLimits());
-    auto good = makeChannel(TChannelKind::Tcp, server);
+    TLimitedServer server(smallLimits(), GetParam());
+    auto good = server.goodClient();
     TRpcMessage message;
     good->call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {});
 
@@ -226,7 +322,7 @@ TEST(RpcListenerLimits, LargeRequestsBeyondTheSharedBoundAreRefusedAndTheBoundCo
     constexpr int Size = 4 * 1024 * 1024;
     std::vector<std::unique_ptr<TRawClient>> greedy;
     for (int i = 0; i < 10; ++i)
-        greedy.push_back(std::make_unique<TRawClient>(server.port()));
+        greedy.push_back(std::make_unique<TRawClient>(server.port(), 0, GetParam()));
     qint64 mostHeld = 0;
     for (auto &client : greedy) {
         client->write(header(Size) + QByteArray(Size - 100, 'x'), 1000);
@@ -255,10 +351,10 @@ TEST(RpcListenerLimits, LargeRequestsBeyondTheSharedBoundAreRefusedAndTheBoundCo
     EXPECT_EQ(out.asBinary(QStringLiteral("Data")).size(), 6 * 1024 * 1024);
 }
 
-TEST(RpcListenerLimits, PipelinedRequestsRunAFewAtATimeAndAllAreAnswered)
+TEST_P(RpcListenerLimits, PipelinedRequestsRunAFewAtATimeAndAllAreAnswered)
 {
-    TLimitedServer server(smallLimits());
-    TRawClient eager(server.port());
+    TLimitedServer server(smallLimits(), GetParam());
+    TRawClient eager(server.port(), 0, GetParam());
     constexpr int Count = 30;
     for (quint64 id = 1; id <= Count; ++id) {
         TRpcParams params;
@@ -277,11 +373,11 @@ TEST(RpcListenerLimits, PipelinedRequestsRunAFewAtATimeAndAllAreAnswered)
     EXPECT_GE(server.mostRunning.load(), 2); // they still run side by side
 }
 
-TEST(RpcListenerLimits, RequestsOfAClientThatLeftAreNotRun)
+TEST_P(RpcListenerLimits, RequestsOfAClientThatLeftAreNotRun)
 {
-    TLimitedServer server(smallLimits());
+    TLimitedServer server(smallLimits(), GetParam());
     {
-        TRawClient gone(server.port());
+        TRawClient gone(server.port(), 0, GetParam());
         for (quint64 id = 1; id <= 40; ++id) {
             TRpcParams params;
             params.add(QStringLiteral("Ms"), RpcValue::fromInteger(50));

@@ -22,6 +22,12 @@ inline const QString TestInterface = QStringLiteral("TestService");
 
 enum class TChannelKind { Local, Tcp };
 
+// A file of tests/rpc/data (the test certificates).
+inline QString rpcTestDataFile(const char *name)
+{
+    return QStringLiteral(ORBENTA_RPC_TEST_DATA "/") + QLatin1String(name);
+}
+
 struct TTestServer
 {
     TRpcServer server;

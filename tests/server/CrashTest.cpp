@@ -309,7 +309,8 @@ TEST(Crash, AServerUnderAMemoryLimitSurvivesManyLargeAnnouncedRequests)
 
     QByteArray start(4, '\0');
     qToBigEndian<quint32>(64u * 1024 * 1024, start.data());
-    const QByteArray part = start + QByteArray(2 * 1024 * 1024, 'x');
+    // Past 4 MiB the server's readers map their buffers (32 MiB of address space each).
+    const QByteArray part = start + QByteArray(6 * 1024 * 1024, 'x');
     std::vector<int> greedy;
     for (int i = 0; i < 40; ++i) {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -211,6 +211,79 @@ TEST_F(RemoteServicesTest, AStolenClientIdIsRefusedFromAnotherConnection)
     TRpcEventInvokerRegistry::instance().unregisterInvoker(QStringLiteral("Events"));
 }
 
+// A login under the client id of a live session from another connection, by another user or by
+// its own from a second computer, is refused and leaves the session whole. The client's own
+// re-login on its connection, its resume after a drop, and a new login of the same user once no
+// connection of the session is left (its answer lost with the connection) go on working.
+TEST_F(RemoteServicesTest, ALoginUnderALiveSessionsIdFromElsewhereLeavesTheSessionWhole)
+{
+    makeUser(QStringLiteral("rui"), QStringLiteral("ru1!"), companyId, {2});
+    TRpcLocalChannel adminChannel(server->rpc());
+    TRpcMessage adminMessage;
+    const QString first = testLogin(adminChannel, adminMessage, QStringLiteral("admin"), AdminPassword, 8, clientVersion);
+    server->admin().trocarEmpresa(adminMessage.clientId(), companyId);
+    const auto login = [&](TRpcChannel &channel, const TRpcMessage &message, const QString &user, const QString &password,
+                           int module) {
+        return call(channel, message, kNevra, QStringLiteral("NevraLoginService"), QStringLiteral("Login2"),
+                    login3(user, password, module))
+            .asRecord(QStringLiteral("Usuario"))
+            .value(QStringLiteral("SessionID"))
+            .toString();
+    };
+    const auto refusal = [&](TRpcChannel &channel, const TRpcMessage &message, const QString &user,
+                             const QString &password, int module) {
+        try {
+            login(channel, message, user, password, module);
+        } catch (const EROServerException &e) {
+            return e.faultClass() + u' ' + e.message();
+        } catch (const EError &e) {
+            return e.className() + u' ' + e.message();
+        }
+        return QStringLiteral("(no fault)");
+    };
+    const auto ping = [&](TRpcChannel &channel, const TRpcMessage &message) {
+        return faultClassOf([&] { call(channel, message, kNevra, QStringLiteral("AdminService"), QStringLiteral("Ping")); });
+    };
+
+    TRpcLocalChannel elsewhere(server->rpc());
+    elsewhere.activate();
+    const TRpcMessage sameId(adminMessage.clientId());
+    for (const auto &[user, password, module] : {std::tuple{QStringLiteral("rui"), QStringLiteral("ru1!"), 2},
+                                                 std::tuple{QStringLiteral("admin"), AdminPassword, 8}}) {
+        const QString fault = refusal(elsewhere, sameId, user, password, module);
+        EXPECT_TRUE(fault.startsWith(QStringLiteral("ELoginError Esta estação já tem uma sessão aberta"))) << fault.toStdString();
+    }
+    const std::optional<TSession> live = server->context().sessions().touch(adminMessage.clientId());
+    ASSERT_TRUE(live.has_value());
+    EXPECT_EQ(live->userName, QStringLiteral("admin"));
+    EXPECT_EQ(live->companyId, companyId);
+    EXPECT_EQ(ping(adminChannel, adminMessage), QStringLiteral("(no fault)"));
+    EXPECT_EQ(ping(elsewhere, sameId), QStringLiteral("EROSessionNotFound"));
+
+    // The re-login on its own connection: a new secret.
+    const QString second = login(adminChannel, adminMessage, QStringLiteral("admin"), AdminPassword, 8);
+    EXPECT_EQ(second.size(), 64);
+    EXPECT_NE(second, first);
+
+    // A drop: the new connection joins with the secret.
+    adminChannel.deactivate();
+    adminChannel.activate();
+    EXPECT_EQ(ping(adminChannel, adminMessage), QStringLiteral("EROSessionNotFound"));
+    TRpcParams resume;
+    resume.add(QStringLiteral("SessionID"), RpcValue::fromString(second));
+    EXPECT_TRUE(call(adminChannel, adminMessage, kLibRO, QStringLiteral("LoginService"), QStringLiteral("Reconectar"), resume)
+                    .asBoolean(QStringLiteral("Result")));
+    EXPECT_EQ(ping(adminChannel, adminMessage), QStringLiteral("(no fault)"));
+
+    // A drop with no connection of the session left: its user logs in anew, another does not.
+    adminChannel.deactivate();
+    adminChannel.activate();
+    EXPECT_TRUE(refusal(adminChannel, adminMessage, QStringLiteral("rui"), QStringLiteral("ru1!"), 2).startsWith(QLatin1String("ELoginError")));
+    EXPECT_EQ(server->context().sessions().touch(adminMessage.clientId())->userName, QStringLiteral("admin"));
+    EXPECT_NE(login(adminChannel, adminMessage, QStringLiteral("admin"), AdminPassword, 8), second);
+    EXPECT_EQ(ping(adminChannel, adminMessage), QStringLiteral("(no fault)"));
+}
+
 class RemoteDownloadTest : public RemoteServicesTest
 {
 protected:

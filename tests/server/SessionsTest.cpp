@@ -30,7 +30,7 @@ TEST(SessionManager, IdleSessionExpiresAndEveryCallRefreshes)
 TEST(SessionManager, ASessionIsBoundToItsConnectionsAndItsSecret)
 {
     TSessionManager sessions;
-    const QString secret = sessions.open({QStringLiteral("{A}"), QStringLiteral("u"), QStringLiteral("ana"), {}, 8, {}, {}}, 7);
+    const QString secret = sessions.open({QStringLiteral("{A}"), QStringLiteral("u"), QStringLiteral("ana"), {}, 8, {}, {}}, 7).value();
     sessions.open({QStringLiteral("{B}"), QStringLiteral("v"), QStringLiteral("rui"), {}, 2, {}, {}}, 9);
     EXPECT_EQ(secret.size(), 64);
     EXPECT_NO_THROW(sessions.requireBound(QStringLiteral("{A}"), 7));
@@ -46,8 +46,9 @@ TEST(SessionManager, ASessionIsBoundToItsConnectionsAndItsSecret)
     sessions.unbindPeer(7);
     EXPECT_THROW(sessions.requireBound(QStringLiteral("{A}"), 7), ServerFaults::ESessionNotFound);
     EXPECT_FALSE(sessions.closeBound(QStringLiteral("{A}"), 9));
-    // A new login under the same id hands out a new secret; the old one no longer joins.
-    const QString again = sessions.open({QStringLiteral("{A}"), QStringLiteral("u"), QStringLiteral("ana"), {}, 8, {}, {}}, 10);
+    // A new login under the same id on its connection hands out a new secret; the old one no
+    // longer joins.
+    const QString again = sessions.open({QStringLiteral("{A}"), QStringLiteral("u"), QStringLiteral("ana"), {}, 8, {}, {}}, 8).value();
     EXPECT_NE(again, secret);
     EXPECT_FALSE(sessions.resume(QStringLiteral("{A}"), secret, 11));
 
@@ -55,7 +56,50 @@ TEST(SessionManager, ASessionIsBoundToItsConnectionsAndItsSecret)
     for (const TChangeDelivery &d : sessions.announce({QStringLiteral("dspModelo"), QStringLiteral("{A}")}))
         seen << QStringList{d.clientId, d.change.senderId};
     EXPECT_EQ(seen, (QList<QStringList>{{QStringLiteral("{A}"), QStringLiteral("{A}")}, {QStringLiteral("{B}"), QString()}}));
-    EXPECT_TRUE(sessions.closeBound(QStringLiteral("{A}"), 10));
+    EXPECT_TRUE(sessions.closeBound(QStringLiteral("{A}"), 8));
+}
+
+// Who may open a session under the id of a live one: a login on one of its connections, or of
+// its own user once none is bound to it. Anyone else leaves it as it was.
+TEST(SessionManager, ALoginUnderTheIdOfALiveSessionReplacesItOnlyFromItsOwnSide)
+{
+    struct TCase
+    {
+        const char *name;
+        bool unbound;    // the session's connection 7 ended
+        quint64 peer;    // where the second login comes from
+        const char *user;
+        bool replaces;
+    };
+    const TCase cases[] = {
+        {"its own connection, another user", false, 7, "v", true},
+        {"another connection, its user", false, 9, "u", false},
+        {"another connection, another user", false, 9, "v", false},
+        {"no connection bound, its user", true, 9, "u", true},
+        {"no connection bound, another user", true, 9, "v", false},
+        {"in-process", false, 0, "v", true},
+    };
+    for (const TCase &c : cases) {
+        TSessionManager sessions;
+        const QString secret = sessions.open({QStringLiteral("{A}"), QStringLiteral("u"), QStringLiteral("ana"), QStringLiteral("E1"), 8, {}, {}}, 7).value();
+        if (c.unbound)
+            sessions.unbindPeer(7);
+        const std::optional<QString> second =
+            sessions.open({QStringLiteral("{A}"), QString::fromLatin1(c.user), QStringLiteral("x"), {}, 2, {}, {}}, c.peer);
+        EXPECT_EQ(second.has_value(), c.replaces) << c.name;
+        const TSession now = sessions.require(QStringLiteral("{A}"));
+        if (c.replaces) {
+            EXPECT_EQ(now.userId, QString::fromLatin1(c.user)) << c.name;
+            EXPECT_FALSE(sessions.resume(QStringLiteral("{A}"), secret, 11)) << c.name;
+            continue;
+        }
+        // Whole: its user, company, connections and secret.
+        EXPECT_EQ(now.userId, QStringLiteral("u")) << c.name;
+        EXPECT_EQ(now.companyId, QStringLiteral("E1")) << c.name;
+        EXPECT_EQ(sessions.peersOf(QStringLiteral("{A}")), c.unbound ? QList<quint64>() : QList<quint64>{7}) << c.name;
+        EXPECT_THROW(sessions.requireBound(QStringLiteral("{A}"), c.peer), ServerFaults::ESessionNotFound) << c.name;
+        EXPECT_TRUE(sessions.resume(QStringLiteral("{A}"), secret, 11)) << c.name;
+    }
 }
 
 namespace {

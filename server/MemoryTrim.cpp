@@ -1,0 +1,33 @@
+#include "MemoryTrim.h"
+
+#include <QFile>
+
+#include <malloc.h>
+#include <unistd.h>
+
+qint64 TMemoryTrim::residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * qint64(::sysconf(_SC_PAGESIZE)) : 0;
+}
+
+qint64 TMemoryTrim::freeHeapBytes()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return qint64(info.fordblks);
+}
+
+bool TMemoryTrim::check()
+{
+    if (freeHeapBytes() <= KeptFreeLimit)
+        return false;
+    const qint64 resident = residentBytes();
+    if (resident > 0 && resident - m_residentAfterTrim <= KeptFreeLimit)
+        return false;
+    ::malloc_trim(0);
+    m_residentAfterTrim = residentBytes();
+    return true;
+}

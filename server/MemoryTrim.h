@@ -1,0 +1,32 @@
+#pragma once
+
+// Gives the system back the memory malloc keeps of freed blocks once that is a lot of it.
+// TServerInstance::keepFreedMemory() has malloc keep freed large blocks for the next large answer
+// (fresh pages cost a fault each), which is what a day of workstations needs; but each worker
+// thread's arena keeps its own, and a burst of large requests (or an attack of them) would leave
+// hundreds of MiB resident for good. The server's instance calls check() twice a second.
+//
+//   TMemoryTrim trim;
+//   timer.callOnTimeout([&] { trim.check(); });
+
+#include <QtGlobal>
+
+class TMemoryTrim
+{
+public:
+    // Freed heap kept without a trim.
+    static constexpr qint64 KeptFreeLimit = 64 * 1024 * 1024;
+
+    // Trims (malloc_trim) when malloc holds more than KeptFreeLimit of freed heap and the resident
+    // memory grew by as much since the last trim (what was trimmed then stays free in malloc's
+    // books, no longer resident); true when it trimmed.
+    bool check();
+
+    // The process's resident memory, in bytes.
+    static qint64 residentBytes();
+    // The heap malloc holds free (resident or not), in bytes.
+    static qint64 freeHeapBytes();
+
+private:
+    qint64 m_residentAfterTrim = 0;
+};

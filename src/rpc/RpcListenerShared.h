@@ -1,0 +1,81 @@
+#pragma once
+
+// What the connections of one TRpcTcpListener share, plain and TLS alike: the limits, and the
+// bytes their readers hold for requests not yet complete, kept under one bound
+// (maxBufferedRequestBytes). Internal to the listener; the bounds of one connection are here too,
+// so that both kinds of connection cost the server the same.
+
+#include "RpcCodec.h"
+#include "RpcTcpListener.h"
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+
+#include <atomic>
+#include <memory>
+
+namespace TRpcConnectionBounds {
+// Requests of one connection that run at once; then it is not read until one ends.
+inline constexpr int MaxCallsInFlight = 8;
+// Requests of a connection whose calls run hold this many bytes at most (one always runs): a call
+// costs a few times its request's size while it is decoded and served.
+inline constexpr qint64 MaxBytesInFlight = 8 * 1024 * 1024;
+// Buffer bytes a reader keeps without charge to the shared bound (small requests).
+inline constexpr qsizetype FreeBuffer = 256 * 1024;
+} // namespace TRpcConnectionBounds
+
+class TRpcPlainConnection;
+
+struct TRpcListenerShared
+{
+    // The plain connections, which may end on any thread (TLS ones live on the listener's).
+    QMutex mutex;
+    QHash<TRpcPlainConnection *, std::shared_ptr<TRpcPlainConnection>> open;
+    TRpcListenerLimits limits;
+    std::atomic<qint64> bufferedBytes{0}; // charged above each reader's FreeBuffer
+
+    QList<std::shared_ptr<TRpcPlainConnection>> list()
+    {
+        QMutexLocker lock(&mutex);
+        return open.values();
+    }
+    // Up to wanted bytes of the bound, as many as are left.
+    qint64 claim(qint64 wanted)
+    {
+        qint64 held = bufferedBytes.load();
+        for (;;) {
+            const qint64 granted = qBound<qint64>(0, limits.maxBufferedRequestBytes - held, wanted);
+            if (granted == 0 || bufferedBytes.compare_exchange_weak(held, held + granted))
+                return granted;
+        }
+    }
+};
+
+// The room one connection's reader may fill: FreeBuffer of its own and what it claimed of the
+// shared bound. Used by one thread at a time (the connection's reader).
+class TRpcReaderRoom
+{
+public:
+    qsizetype allowed() const { return m_allowed; }
+    // Claims what the reader wants for its next read beyond the room it has, as far as the bound
+    // grants.
+    void grow(const TRpcFrameReader &reader, TRpcListenerShared &shared)
+    {
+        const qsizetype wanted = reader.wantedResident();
+        if (wanted > m_allowed)
+            m_allowed += qsizetype(shared.claim(wanted - m_allowed));
+    }
+    // Gives back to the bound what the reader no longer holds.
+    void settle(const TRpcFrameReader &reader, TRpcListenerShared &shared)
+    {
+        const qsizetype held = qMax(reader.residentBytes(), TRpcConnectionBounds::FreeBuffer);
+        if (held < m_allowed) {
+            shared.bufferedBytes -= qint64(m_allowed - held);
+            m_allowed = held;
+        }
+    }
+
+private:
+    qsizetype m_allowed = TRpcConnectionBounds::FreeBuffer;
+};
