@@ -69,6 +69,25 @@ endfunction()
 
 set(ORBENTA_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wpedantic)
 
+# Test code is compiled at ORBENTA_TEST_OPT (default -O1) while the libraries it tests keep the
+# build type's level: at -O2 g++ spent three quarters of a test batch optimising GoogleTest's
+# assertion code, which the suites do not need. -O1 still runs the flow analysis that the
+# optimisation-only warnings (-Wmaybe-uninitialized and others) rely on, which -O0 would lose.
+set(ORBENTA_TEST_OPT "-O1" CACHE STRING "Optimisation of the test code (empty: the build type's)")
+
+# The linker: gold comes with binutils and links a test executable in a tenth of the time of the
+# default ld.bfd. ORBENTA_LINKER=default keeps ld.bfd; lld or mold work too where installed.
+set(ORBENTA_LINKER "gold" CACHE STRING "The linker given to the compiler as -fuse-ld= (default: the compiler's)")
+if(ORBENTA_LINKER AND NOT ORBENTA_LINKER STREQUAL "default")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=${ORBENTA_LINKER}" ORBENTA_LINKER_WORKS_${ORBENTA_LINKER})
+  if(ORBENTA_LINKER_WORKS_${ORBENTA_LINKER})
+    add_link_options(-fuse-ld=${ORBENTA_LINKER})
+  else()
+    message(STATUS "Linker ${ORBENTA_LINKER} not usable; the compiler's default links")
+  endif()
+endif()
+
 if(ORBENTA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -116,6 +135,11 @@ endfunction()
 # orbenta_finish(): called once at the end of the top CMakeLists, after every target exists.
 # Every target's AUTOMOC runs moc through cmake/moc.sh.in, which passes moc the project's own
 # include folders only (see there why).
+#
+# The unit of moc output AUTOMOC adds to every target (mocs_compilation.cpp) compiles without the
+# precompiled header: in most targets it is empty (every moc output is included by its .cpp),
+# and mapping the header alone cost an empty unit 2-3 s; where it is not empty the header did
+# not pay either, as it holds little of what the moc'd headers include.
 function(orbenta_finish)
   get_target_property(ORBENTA_QT_MOC Qt6::moc LOCATION)
   set(wrapper ${CMAKE_BINARY_DIR}/orbenta-moc)
@@ -131,6 +155,9 @@ function(orbenta_finish)
       get_target_property(automoc ${target} AUTOMOC)
       if(automoc)
         set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper})
+        get_target_property(bin ${target} BINARY_DIR)
+        set_source_files_properties(${bin}/${target}_autogen/mocs_compilation.cpp
+          TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
       endif()
     endforeach()
   endwhile()
