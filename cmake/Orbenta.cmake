@@ -136,10 +136,43 @@ endfunction()
 # Every target's AUTOMOC runs moc through cmake/moc.sh.in, which passes moc the project's own
 # include folders only (see there why).
 #
-# The unit of moc output AUTOMOC adds to every target (mocs_compilation.cpp) compiles without the
-# precompiled header: in most targets it is empty (every moc output is included by its .cpp),
-# and mapping the header alone cost an empty unit 2-3 s; where it is not empty the header did
-# not pay either, as it holds little of what the moc'd headers include.
+# AUTOMOC adds to every target a unit of the moc output no .cpp includes (mocs_compilation.cpp).
+# The project's libraries include each header's moc output at the end of its .cpp
+# (#include "moc_X.cpp"), where it compiles inside the .cpp's unity batch over headers already
+# parsed; their mocs_compilation.cpp is then empty, and an empty unit compiles without the
+# precompiled header, whose mapping alone cost it 2-3 s. Whether it is empty is read here from
+# the sources (orbenta_moc_unit_empty); a wrong guess costs time, never correctness.
+function(orbenta_moc_unit_empty target result)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(srcdir ${target} SOURCE_DIR)
+  set(empty ON)
+  foreach(src IN LISTS sources)
+    if(src MATCHES "^\\$<" OR NOT src MATCHES "\\.(h|cpp)$")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${srcdir} OUTPUT_VARIABLE path)
+    cmake_path(REPLACE_EXTENSION path LAST_ONLY .h OUTPUT_VARIABLE header)
+    if(NOT EXISTS ${header})
+      continue()
+    endif()
+    file(STRINGS ${header} moc REGEX "^[ \t]*Q_(OBJECT|GADGET|NAMESPACE)" LIMIT_COUNT 1)
+    if(NOT moc)
+      continue()
+    endif()
+    cmake_path(REPLACE_EXTENSION path LAST_ONLY .cpp OUTPUT_VARIABLE cpp)
+    cmake_path(GET header STEM stem)
+    set(included "")
+    if(EXISTS ${cpp})
+      file(STRINGS ${cpp} included REGEX "#include \"moc_${stem}\\.cpp\"" LIMIT_COUNT 1)
+    endif()
+    if(NOT included)
+      set(empty OFF)
+      break()
+    endif()
+  endforeach()
+  set(${result} ${empty} PARENT_SCOPE)
+endfunction()
+
 function(orbenta_finish)
   get_target_property(ORBENTA_QT_MOC Qt6::moc LOCATION)
   set(wrapper ${CMAKE_BINARY_DIR}/orbenta-moc)
@@ -155,9 +188,12 @@ function(orbenta_finish)
       get_target_property(automoc ${target} AUTOMOC)
       if(automoc)
         set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper})
-        get_target_property(bin ${target} BINARY_DIR)
-        set_source_files_properties(${bin}/${target}_autogen/mocs_compilation.cpp
-          TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        orbenta_moc_unit_empty(${target} empty)
+        if(empty)
+          get_target_property(bin ${target} BINARY_DIR)
+          set_source_files_properties(${bin}/${target}_autogen/mocs_compilation.cpp
+            TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
       endif()
     endforeach()
   endwhile()

@@ -212,3 +212,5 @@ void LiberarDmEmpresa()
 {
     empresaInstance().reset();
 }
+
+#include "moc_DmEmpresa.cpp"

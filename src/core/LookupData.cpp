@@ -157,3 +157,5 @@ TLookup &GetLookup()
     static TLookup instance;
     return instance;
 }
+
+#include "moc_LookupData.cpp"

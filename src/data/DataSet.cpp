@@ -1320,3 +1320,5 @@ void TDataSet::DoAfterScroll()
     if (!ControlsDisabled())
         emit scrolled();
 }
+
+#include "moc_DataSet.cpp"

@@ -81,3 +81,5 @@ TcxFileNameEdit::TDialogo TcxFileNameEdit::SetDialogo(TDialogo dialogo)
     dialogoArquivo() = std::move(dialogo);
     return anterior;
 }
+
+#include "moc_FileNameEdit.cpp"
