@@ -27,6 +27,7 @@ function(orbenta_precompile target kind)
   set(origin orbenta_pch_${kind})
   if(NOT TARGET ${origin})
     add_library(${origin} OBJECT ${ORBENTA_PCH_DIR}/PchAnchor.cpp)
+    set_target_properties(${origin} PROPERTIES AUTOMOC OFF)
     target_compile_options(${origin} PRIVATE ${ORBENTA_WARNINGS})
     if(kind STREQUAL "Widgets")
       target_link_libraries(${origin} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
@@ -68,6 +69,25 @@ function(orbenta_unity_exclude)
 endfunction()
 
 set(ORBENTA_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wpedantic)
+
+# Test code is compiled at ORBENTA_TEST_OPT (default -O1) while the libraries it tests keep the
+# build type's level: at -O2 g++ spent three quarters of a test batch optimising GoogleTest's
+# assertion code, which the suites do not need. -O1 still runs the flow analysis that the
+# optimisation-only warnings (-Wmaybe-uninitialized and others) rely on, which -O0 would lose.
+set(ORBENTA_TEST_OPT "-O1" CACHE STRING "Optimisation of the test code (empty: the build type's)")
+
+# The linker: gold comes with binutils and links a test executable in a tenth of the time of the
+# default ld.bfd. ORBENTA_LINKER=default keeps ld.bfd; lld or mold work too where installed.
+set(ORBENTA_LINKER "gold" CACHE STRING "The linker given to the compiler as -fuse-ld= (default: the compiler's)")
+if(ORBENTA_LINKER AND NOT ORBENTA_LINKER STREQUAL "default")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=${ORBENTA_LINKER}" ORBENTA_LINKER_WORKS_${ORBENTA_LINKER})
+  if(ORBENTA_LINKER_WORKS_${ORBENTA_LINKER})
+    add_link_options(-fuse-ld=${ORBENTA_LINKER})
+  else()
+    message(STATUS "Linker ${ORBENTA_LINKER} not usable; the compiler's default links")
+  endif()
+endif()
 
 if(ORBENTA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -116,6 +136,44 @@ endfunction()
 # orbenta_finish(): called once at the end of the top CMakeLists, after every target exists.
 # Every target's AUTOMOC runs moc through cmake/moc.sh.in, which passes moc the project's own
 # include folders only (see there why).
+#
+# AUTOMOC adds to every target a unit of the moc output no .cpp includes (mocs_compilation.cpp).
+# The project's libraries include each header's moc output at the end of its .cpp
+# (#include "moc_X.cpp"), where it compiles inside the .cpp's unity batch over headers already
+# parsed; their mocs_compilation.cpp is then empty, and an empty unit compiles without the
+# precompiled header, whose mapping alone cost it 2-3 s. Whether it is empty is read here from
+# the sources (orbenta_moc_unit_empty); a wrong guess costs time, never correctness.
+function(orbenta_moc_unit_empty target result)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(srcdir ${target} SOURCE_DIR)
+  set(empty ON)
+  foreach(src IN LISTS sources)
+    if(src MATCHES "^\\$<" OR NOT src MATCHES "\\.(h|cpp)$")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${srcdir} OUTPUT_VARIABLE path)
+    cmake_path(REPLACE_EXTENSION path LAST_ONLY .h OUTPUT_VARIABLE header)
+    if(NOT EXISTS ${header})
+      continue()
+    endif()
+    file(STRINGS ${header} moc REGEX "^[ \t]*Q_(OBJECT|GADGET|NAMESPACE)" LIMIT_COUNT 1)
+    if(NOT moc)
+      continue()
+    endif()
+    cmake_path(REPLACE_EXTENSION path LAST_ONLY .cpp OUTPUT_VARIABLE cpp)
+    cmake_path(GET header STEM stem)
+    set(included "")
+    if(EXISTS ${cpp})
+      file(STRINGS ${cpp} included REGEX "#include \"moc_${stem}\\.cpp\"" LIMIT_COUNT 1)
+    endif()
+    if(NOT included)
+      set(empty OFF)
+      break()
+    endif()
+  endforeach()
+  set(${result} ${empty} PARENT_SCOPE)
+endfunction()
+
 function(orbenta_finish)
   get_target_property(ORBENTA_QT_MOC Qt6::moc LOCATION)
   set(wrapper ${CMAKE_BINARY_DIR}/orbenta-moc)
@@ -131,6 +189,12 @@ function(orbenta_finish)
       get_target_property(automoc ${target} AUTOMOC)
       if(automoc)
         set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper})
+        orbenta_moc_unit_empty(${target} empty)
+        if(empty)
+          get_target_property(bin ${target} BINARY_DIR)
+          set_source_files_properties(${bin}/${target}_autogen/mocs_compilation.cpp
+            TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
       endif()
     endforeach()
   endwhile()

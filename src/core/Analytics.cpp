@@ -92,3 +92,5 @@ TAnalytics &GetAnalytics()
     static std::unique_ptr<TAnalytics> instance(CreateAnalytics(TAppRegistry::Instance()));
     return *instance;
 }
+
+#include "moc_Analytics.cpp"

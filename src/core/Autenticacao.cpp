@@ -217,3 +217,5 @@ void TAppConfig::TrocarEmpresa(const QString &empresaId)
     ORBENTA_ASSERT(auth != nullptr);
     auth->TrocarEmpresa(empresaId);
 }
+
+#include "moc_Autenticacao.cpp"

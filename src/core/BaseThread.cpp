@@ -88,3 +88,5 @@ void TBaseThread::HandleException()
             display(*copy);
     }, Qt::QueuedConnection);
 }
+
+#include "moc_BaseThread.cpp"

@@ -439,3 +439,5 @@ QString TClientConnection::InformacoesServidor()
 {
     return CoLoginService::Create(m_message, *m_channel)->InformacoesServidor();
 }
+
+#include "moc_ClientConnection.cpp"

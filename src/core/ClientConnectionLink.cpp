@@ -66,3 +66,5 @@ IRemoteChannel *TClientConnectionLink::Channel()
         m_channelView = std::make_unique<TRpcRemoteChannel>(*active, m_localServer(), m_joinSession);
     return m_channelView.get();
 }
+
+#include "moc_ClientConnectionLink.cpp"

@@ -161,3 +161,5 @@ TQueryDataSet &TCustomDM::AddDataSet(TQueryDataSet &dataSet, const QString &name
     TReconcileHandlers::Ligar(dataSet);
     return dataSet;
 }
+
+#include "moc_CustomDM.cpp"

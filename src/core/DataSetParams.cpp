@@ -116,3 +116,5 @@ void TDataSetParams::Apply(const TParamRow &row)
     if (novo)
         ds.Refresh();
 }
+
+#include "moc_DataSetParams.cpp"

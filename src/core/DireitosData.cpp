@@ -115,3 +115,5 @@ TDireitosDM &GetDireitosDM()
     static TDireitosDM instance;
     return instance;
 }
+
+#include "moc_DireitosData.cpp"

@@ -244,3 +244,5 @@ void LiberarDmEmpresa()
 {
     empresaInstance().reset();
 }
+
+#include "moc_DmEmpresa.cpp"

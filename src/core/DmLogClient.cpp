@@ -36,3 +36,5 @@ void TDmLogClient::InserirLog(const QString &ID, const QString &Mensagem, int Di
         cdsLog.FieldByName(QStringLiteral("DIAS_PARA_EXCLUSAO")).SetAsInteger(DiasParaExclusao);
     cdsLog.Post();
 }
+
+#include "moc_DmLogClient.cpp"

@@ -87,3 +87,5 @@ void TDmROConnection::SetChannel(TRpcChannel *channel)
          {&RODataSnapAdmin, &RODataSnapComercial, &RODataSnapFinanceiro, &RODataSnapMusical, &RODataSnapOuvintes})
         c->SetChannel(channel);
 }
+
+#include "moc_DmROConnection.cpp"

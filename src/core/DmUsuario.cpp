@@ -105,3 +105,5 @@ void LiberarDmUsuario()
 {
     usuarioInstance().reset();
 }
+
+#include "moc_DmUsuario.cpp"

@@ -248,3 +248,5 @@ std::unique_ptr<TEmail> CriarEmail(const TSettingsSource &settings, QObject *par
         email->setErroCriacao(erro);
     return email;
 }
+
+#include "moc_Email.cpp"

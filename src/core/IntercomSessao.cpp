@@ -76,3 +76,5 @@ void TIntercomSessao::RegistrarUsuario(const QString &usuarioId, const QString &
     if (payload)
         m_sender(*payload, config);
 }
+
+#include "moc_IntercomSessao.cpp"

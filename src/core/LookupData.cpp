@@ -163,3 +163,5 @@ TLookup &GetLookup()
     static TLookup instance;
     return instance;
 }
+
+#include "moc_LookupData.cpp"

@@ -97,3 +97,5 @@ TModuleManager &GetModuleManager()
     static TModuleManager instance;
     return instance;
 }
+
+#include "moc_ModuleManager.cpp"

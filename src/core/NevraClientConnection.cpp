@@ -93,3 +93,5 @@ void TNevraClientConnection::Login(const QString &userName, const QString &passw
     TClientConnection::Login(userName, password);
     AdminService()->TrocarEmpresa(GetParamManager().CompanyID());
 }
+
+#include "moc_NevraClientConnection.cpp"

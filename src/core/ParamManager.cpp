@@ -198,3 +198,5 @@ TParamManager &GetParamManager()
     static TParamManager manager;
     return manager;
 }
+
+#include "moc_ParamManager.cpp"

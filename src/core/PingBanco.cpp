@@ -48,3 +48,5 @@ void TPingBanco::remoteRequestsOff(QObject *)
 {
     m_timer.stop();
 }
+
+#include "moc_PingBanco.cpp"

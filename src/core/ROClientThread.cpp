@@ -50,3 +50,5 @@ void TROClientThread::setChannel(IRemoteChannel *shared, std::unique_ptr<IRemote
     m_channel = m_ownedChannel ? m_ownedChannel.get() : shared;
     ORBENTA_ASSERT(m_channel != nullptr);
 }
+
+#include "moc_ROClientThread.cpp"

@@ -190,3 +190,5 @@ void TRefresher::remoteRequestsOff(QObject *)
 {
     m_timer.stop();
 }
+
+#include "moc_Refresher.cpp"

@@ -206,3 +206,5 @@ void TDownloader::downloadBackup()
         throw EValidationError(QStringLiteral("Não foi possível renomear o arquivo %1 para %2.").arg(temp, m_caminho));
     emit sucesso();
 }
+
+#include "moc_UpdateDownloader.cpp"

@@ -73,3 +73,5 @@ void TVigiaTravamento::vigiar()
         }
     }
 }
+
+#include "moc_VigiaTravamento.cpp"

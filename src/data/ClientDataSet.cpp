@@ -55,3 +55,5 @@ void TClientDataSet::Refresh()
     if (row > 1)
         SetRecNo(row);
 }
+
+#include "moc_ClientDataSet.cpp"

@@ -1329,3 +1329,5 @@ void TDataSet::DoAfterScroll()
     if (!ControlsDisabled())
         emit scrolled();
 }
+
+#include "moc_DataSet.cpp"

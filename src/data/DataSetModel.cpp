@@ -161,3 +161,5 @@ TVariant TDataSetModel::fromQVariant(const QVariant &v)
         return TVariant(v.toString());
     }
 }
+
+#include "moc_DataSetModel.cpp"

@@ -691,3 +691,5 @@ QStringList TQueryDataSet::ViewList() const
         out.append(v->Name());
     return out;
 }
+
+#include "moc_QueryDataSet.cpp"

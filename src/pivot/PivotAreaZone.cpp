@@ -158,3 +158,5 @@ void TPivotAreaZone::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
     emit fieldDropped(name, m_area, position);
 }
+
+#include "moc_PivotAreaZone.cpp"

@@ -68,3 +68,5 @@ void TPivotFilterPopup::updateOk()
     m_updating = false;
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(checked > 0);
 }
+
+#include "moc_PivotFilterPopup.cpp"

@@ -350,3 +350,5 @@ QList<int> TPivotGrid::selectedSourceRows() const
         cells.append(cellNodes(index));
     return m_engine.drillDown(cells);
 }
+
+#include "moc_PivotGrid.cpp"

@@ -108,3 +108,5 @@ Qt::ItemFlags TPivotGridModel::flags(const QModelIndex &index) const
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
+
+#include "moc_PivotGridModel.cpp"

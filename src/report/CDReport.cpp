@@ -79,3 +79,5 @@ void TDmCDReport::Visualizar(TDataSet *cd, TDataSet *musicas, QWidget *parent)
     Vincular(cd, musicas);
     TCustomDmReport::Visualizar(parent);
 }
+
+#include "moc_CDReport.cpp"

@@ -308,3 +308,5 @@ void TCustomDmReport::EnviarPorEmail()
     const TReportMailAttachment anexo = PrepararAnexo();
     mailer()(anexo);
 }
+
+#include "moc_CustomReport.cpp"

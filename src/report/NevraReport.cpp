@@ -92,3 +92,5 @@ void TDmNevraReport::AjustarLayout(TReportLayout &layout)
             p.setA4();
     }
 }
+
+#include "moc_NevraReport.cpp"

@@ -102,3 +102,5 @@ void TPrintControlWrapper::Registrar()
         return p;
     });
 }
+
+#include "moc_PrintControlWrapper.cpp"

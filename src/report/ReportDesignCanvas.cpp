@@ -442,3 +442,5 @@ void TReportDesignCanvas::dropEvent(QDropEvent *e)
     if (m_model.InserirMemo(e->mimeData()->text(), m_model.PaginaAtual(), paraMm(e->position())))
         e->acceptProposedAction();
 }
+
+#include "moc_ReportDesignCanvas.cpp"

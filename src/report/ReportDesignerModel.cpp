@@ -902,3 +902,5 @@ QList<TReportDesignerModel::TObjetoRef> TReportDesignerModel::ObjetosEm(int page
         }
     return out;
 }
+
+#include "moc_ReportDesignerModel.cpp"

@@ -519,3 +519,5 @@ void TReportLayoutEditor::Executar(TCustomDmReport &report, QWidget *parent)
     janela.resize(1200, 800);
     janela.exec();
 }
+
+#include "moc_ReportLayoutEditor.cpp"

@@ -134,3 +134,5 @@ void TReportPageSetupDialog::accept()
     if (erro.isEmpty())
         QDialog::accept();
 }
+
+#include "moc_ReportPageSetupDialog.cpp"

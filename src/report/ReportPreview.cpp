@@ -319,3 +319,5 @@ void TReportPreview::dotMatrixWithDialog()
     if (!ok)
         QMessageBox::critical(this, windowTitle(), error);
 }
+
+#include "moc_ReportPreview.cpp"

@@ -224,3 +224,5 @@ void TDBRichEditFrame::Gravar()
         return;
     m_dataSet->FieldByName(m_campo).SetAsString(QString::fromLatin1(TRtfWriter::write(*MemoTexto()->document())));
 }
+
+#include "moc_RichEditFrame.cpp"

@@ -55,3 +55,5 @@ void TDmTextoReport::Visualizar(TDataSet *textos, QWidget *parent)
     Vincular(textos);
     TCustomDmReport::Visualizar(parent);
 }
+
+#include "moc_TextoReport.cpp"

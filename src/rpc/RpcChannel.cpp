@@ -201,3 +201,5 @@ void TRpcChannel::failAllPending(const std::exception_ptr &error)
     for (const auto &call : std::as_const(pending))
         call->fail(error);
 }
+
+#include "moc_RpcChannel.cpp"

@@ -84,3 +84,5 @@ void TRpcEventReceiver::deliver(const TRpcPacket &event)
         }
     }
 }
+
+#include "moc_RpcEvents.cpp"

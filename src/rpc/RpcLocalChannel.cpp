@@ -131,3 +131,5 @@ void TRpcLocalChannel::receiveFrame(const QByteArray &frame)
         qCWarning(lcRpcChannel).noquote() << "dropping a malformed answer:" << e.message();
     }
 }
+
+#include "moc_RpcLocalChannel.cpp"

@@ -290,3 +290,5 @@ void TRpcServer::waitForDone()
 {
     m_pool->waitForDone();
 }
+
+#include "moc_RpcServer.cpp"

@@ -594,3 +594,5 @@ bool TRpcTcpChannel::awaitAnswer(TRpcPendingCall &pending, int timeoutMs)
 {
     return m_worker->awaitAnswer(pending, timeoutMs);
 }
+
+#include "moc_RpcTcpChannel.cpp"

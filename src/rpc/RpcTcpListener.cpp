@@ -614,3 +614,5 @@ int TRpcTcpListener::connectionCount() const
     QMetaObject::invokeMethod(m_worker, [&] { result = m_worker->openConnections(); }, Qt::BlockingQueuedConnection);
     return result;
 }
+
+#include "moc_RpcTcpListener.cpp"

@@ -594,3 +594,5 @@ void TAnexosFrame::AtualizarAcoes()
     m_actRenomear->setEnabled(abrir);
     m_actExcluir->setEnabled(m_dataSet && !m_dataSet->IsEmpty() && abrir);
 }
+
+#include "moc_AnexosFrame.cpp"

@@ -190,3 +190,5 @@ void TFormEscolherCliente::Executar(THooks hooks)
     if (resultado == QDialog::Accepted && !dialogo.Escolhido().isEmpty() && hooks.abrirCliente)
         hooks.abrirCliente(dialogo.Escolhido());
 }
+
+#include "moc_PequenosDialogos.cpp"

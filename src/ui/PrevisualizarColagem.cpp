@@ -68,3 +68,5 @@ std::optional<TAnexoInfo> TFormPrevisualizarColagem::Executar(const QImage &imag
     arquivo.close();
     return TAnexoInfo{dialogo.m_descricao->text().trimmed(), arquivo.fileName()};
 }
+
+#include "moc_PrevisualizarColagem.cpp"

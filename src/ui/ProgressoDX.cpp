@@ -98,3 +98,5 @@ void TFormProgressoDX::ExecutarComProgresso(const std::function<void(TFormProgre
     QApplication::processEvents();
     procedimento(*form);
 }
+
+#include "moc_ProgressoDX.cpp"

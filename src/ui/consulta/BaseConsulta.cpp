@@ -347,3 +347,5 @@ void TFormBaseConsulta::Imprimir()
 void TFormBaseConsulta::exportar(int)
 {
 }
+
+#include "moc_BaseConsulta.cpp"

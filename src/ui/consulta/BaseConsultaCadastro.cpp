@@ -249,3 +249,5 @@ bool TFormBaseConsultaCadastro::Selecionar()
     m_selecionando = false;
     return ok;
 }
+
+#include "moc_BaseConsultaCadastro.cpp"

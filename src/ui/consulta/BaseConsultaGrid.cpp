@@ -267,3 +267,5 @@ void TFormBaseConsultaGrid::exportar(int kind)
 {
     GridUtils::ExportarGrid(*Grid, TGridExportKind(kind), GetTituloRelatorio());
 }
+
+#include "moc_BaseConsultaGrid.cpp"

@@ -192,3 +192,5 @@ void TFormBaseConsultaPivot::MostrarDetalhes()
     janela.resize(900, 500);
     janela.exec();
 }
+
+#include "moc_BaseConsultaPivot.cpp"

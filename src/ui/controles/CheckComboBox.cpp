@@ -181,3 +181,5 @@ void TCheckComboHelper::PreencherFiltroPadrao()
     Limpar();
     m_combo->SetMarcado(0, true);
 }
+
+#include "moc_CheckComboBox.cpp"

@@ -62,3 +62,5 @@ void TEditData::keyPressEvent(QKeyEvent *event)
     }
     QDateEdit::keyPressEvent(event);
 }
+
+#include "moc_EditData.cpp"

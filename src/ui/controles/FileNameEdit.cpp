@@ -83,3 +83,5 @@ TcxFileNameEdit::TDialogo TcxFileNameEdit::SetDialogo(TDialogo dialogo)
     dialogoArquivo() = std::move(dialogo);
     return anterior;
 }
+
+#include "moc_FileNameEdit.cpp"

@@ -302,3 +302,5 @@ void TConfiguradorLookupComboBox::ConfigurarPropriedades(TLookupComboBox &combo,
     else if (opcoes.count(ocComboListaEditavel))
         combo.SetListaFixa(false);
 }
+
+#include "moc_LookupComboBox.cpp"

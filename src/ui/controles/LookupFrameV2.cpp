@@ -194,3 +194,5 @@ void TFrameLookupV2::Editar()
     if (OnAfterEdit)
         OnAfterEdit(this);
 }
+
+#include "moc_LookupFrameV2.cpp"

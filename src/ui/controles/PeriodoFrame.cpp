@@ -80,3 +80,5 @@ void TPeriodoFrame::Validar(bool permitirVazios) const
     if (!InicioVazio() && !FimVazio() && DataFim() < DataInicio())
         throw EValidationError(QStringLiteral("Data fim precisa ser maior ou igual a data início."), EditFim);
 }
+
+#include "moc_PeriodoFrame.cpp"

@@ -224,3 +224,5 @@ void TFormAutoEdit::FormShow()
                 label->setText(b->Field()->DisplayLabel() + u':');
     Dimensionar();
 }
+
+#include "moc_AutoEdit.cpp"

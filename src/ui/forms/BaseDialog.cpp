@@ -52,3 +52,5 @@ void TFormBaseDialog::FormShow()
     TFormBase::FormShow();
     PageControl->setFocusPolicy(PageControl->count() > 1 ? Qt::TabFocus : Qt::NoFocus);
 }
+
+#include "moc_BaseDialog.cpp"

@@ -220,3 +220,5 @@ void TFormBaseEditDx::ActionRestaurarExecute()
         aplicarVisibilidade();
     });
 }
+
+#include "moc_BaseEditDx.cpp"

@@ -313,3 +313,5 @@ bool TFormBaseEdit::Visualizar(const QString &id)
     IniciarEdicao();
     return exec() == mrOk;
 }
+
+#include "moc_BaseEditForm.cpp"

@@ -150,3 +150,5 @@ void TFormBase::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
     m_onDropFiles(files);
 }
+
+#include "moc_BaseForm.cpp"

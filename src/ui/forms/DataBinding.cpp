@@ -340,3 +340,5 @@ bool TMemoBinding::eventFilter(QObject *watched, QEvent *event)
         ExecutarNaTela([this] { PostarPendente(); });
     return TFieldBinding::eventFilter(watched, event);
 }
+
+#include "moc_DataBinding.cpp"

@@ -104,3 +104,5 @@ TFieldBinding *TDataSource::BindingOf(const QObject *editor) const
             return b;
     return nullptr;
 }
+
+#include "moc_DataSource.cpp"

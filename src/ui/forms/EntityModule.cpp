@@ -154,3 +154,5 @@ bool TEntityModule::Selecionar(TCustomDM *ADataModule)
     ORBENTA_ASSERT(consulta);
     return consulta->Selecionar();
 }
+
+#include "moc_EntityModule.cpp"

@@ -61,3 +61,5 @@ bool TFormInput::Password(const QString &Titulo, const QString &Texto, QString &
 {
     return executar(Titulo, Texto, {}, true, Retorno);
 }
+
+#include "moc_InputForm.cpp"

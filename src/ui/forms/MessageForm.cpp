@@ -91,3 +91,5 @@ void TFormMensagem::Informacao(const QString &Titulo, const QString &Mensagem)
 {
     exibir(Titulo, Mensagem, idiExclamation);
 }
+
+#include "moc_MessageForm.cpp"

@@ -46,3 +46,5 @@ TFormOvbExecOkCancel::TFormOvbExecOkCancel(QWidget *owner) : TFormOvbExec(owner)
     botoes->addWidget(ButtonCancelar);
     raiz->addWidget(Rodape);
 }
+
+#include "moc_OvbExecForm.cpp"

@@ -187,3 +187,5 @@ QStringList TParametrosDialogo::Nomes() const
         nomes << l.setting;
     return nomes;
 }
+
+#include "moc_ParametrosDialogo.cpp"

@@ -95,3 +95,5 @@ bool TFormPergunta::Perguntar(const QString &Texto, const QString &NomeParamNaoP
         GetParamManager().SetParamValue(NomeParamNaoPerguntarNovamente, form.CheckBoxNaoPerguntar->isChecked());
     return resultado == mrYes;
 }
+
+#include "moc_PerguntaForm.cpp"

@@ -799,3 +799,5 @@ QString TGridDataController::TextoSumario(int column) const
     }
     return {};
 }
+
+#include "moc_GridDataController.cpp"

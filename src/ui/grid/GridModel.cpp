@@ -227,3 +227,5 @@ Qt::ItemFlags TGridModel::flags(const QModelIndex &index) const
     // The consult grids do not edit: check boxes show, they are not ticked here.
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
+
+#include "moc_GridModel.cpp"

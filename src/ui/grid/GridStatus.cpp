@@ -180,3 +180,5 @@ void TcxGridDBTableStatus::Restore()
     tree.setUpdatesEnabled(true);
     tree.update();
 }
+
+#include "moc_GridStatus.cpp"

@@ -172,3 +172,5 @@ void TGridHelper::Configurar(TGridView &grid)
         grid.SetStoreLayoutFile(file);
     }
 }
+
+#include "moc_GridUtils.cpp"

@@ -864,3 +864,5 @@ void TGridView::SetTopRecord(int record)
     if (i.isValid())
         m_view->scrollTo(i, QAbstractItemView::PositionAtTop);
 }
+
+#include "moc_GridView.cpp"

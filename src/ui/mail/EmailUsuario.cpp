@@ -71,3 +71,5 @@ void TEmailUsuario::CadastrarEmailUsuario(const std::function<QString()> &emailA
         MostrarErro(e.message());
     }
 }
+
+#include "moc_EmailUsuario.cpp"

@@ -637,3 +637,5 @@ void TFormEnviarEmail::reject()
 {
     close();
 }
+
+#include "moc_EnviarEmail.cpp"

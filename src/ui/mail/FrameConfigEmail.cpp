@@ -96,3 +96,5 @@ void TFrameConfigEmail::ConfigurarEmail(const QString &assunto, const QString &t
     m_email->SetAssunto(assunto);
     m_email->SetTexto(texto);
 }
+
+#include "moc_FrameConfigEmail.cpp"

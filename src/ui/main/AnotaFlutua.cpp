@@ -106,3 +106,5 @@ void RegistrarAnotaFlutua()
     manager.RegisterModule(new TAnotaFlutuaModule);
     TBaseMainForm::RegistrarAbertura(&TFormAnotaFlutua::staticMetaObject, [] { TFormAnotaFlutua::Mostrar(); });
 }
+
+#include "moc_AnotaFlutua.cpp"

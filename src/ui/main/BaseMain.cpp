@@ -826,3 +826,5 @@ bool TBaseMainForm::eventFilter(QObject *watched, QEvent *event)
     }
     return TFormBase::eventFilter(watched, event);
 }
+
+#include "moc_BaseMain.cpp"

@@ -96,3 +96,5 @@ void TFormFloatDock::abrir(const QString &caption, const char *frameClass)
     frame->show();
     show();
 }
+
+#include "moc_FloatDock.cpp"

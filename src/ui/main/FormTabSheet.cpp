@@ -119,3 +119,5 @@ TFormTabSheet *AdicionarFormEmAba(QWidget *form, QTabWidget *pageControl)
     ExibirFormNaAba(form, sheet);
     return sheet;
 }
+
+#include "moc_FormTabSheet.cpp"

@@ -82,3 +82,5 @@ void RegistrarHelpCenterCon()
         principal.AdicionarForm(new TFormHelpCenterCon(endereco, pasta));
     });
 }
+
+#include "moc_HelpCenterCon.cpp"

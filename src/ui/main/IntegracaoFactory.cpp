@@ -221,3 +221,5 @@ void TFormExportacao::Exportar(const QMetaObject *formClass, const QDate &dia)
     dialog->setProperty("Data", dia);
     dialog->exec();
 }
+
+#include "moc_IntegracaoFactory.cpp"

@@ -100,3 +100,5 @@ QString TDmLogExportacaoPendente::SituacaoDoDia(const QDate &dia)
     }
     return {};
 }
+
+#include "moc_LogExportacaoPendenteData.cpp"

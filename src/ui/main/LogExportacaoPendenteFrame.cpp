@@ -150,3 +150,5 @@ void TFrameLogExportacaoPendenteFrame::exportarDia(int coluna)
 {
     TFormExportacao::Exportar(GetIntegracaoFactory().FormClassExportacao(), Hoje().addDays(coluna - 1));
 }
+
+#include "moc_LogExportacaoPendenteFrame.cpp"

@@ -86,3 +86,5 @@ void RegistrarModulosPrincipais()
     // The listener web service's address and token (secret): the help centre and attachments.
     RegistrarDeclaracoes(GetParamManager(), TRestClientConfigurador::declaracoes());
 }
+
+#include "moc_PrincModulos.cpp"
