@@ -29,3 +29,5 @@ void TLoggedComponent::Executar()
     }
     DoAposExecutar();
 }
+
+#include "moc_LoggedComponent.cpp"
