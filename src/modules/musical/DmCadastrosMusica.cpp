@@ -6,6 +6,7 @@
 #include "core/Abort.h"
 #include "core/LookupData.h"
 #include "core/ParamManager.h"
+#include "core/SettingDeclaration.h"
 #include "ui/MessageBoxes.h"
 
 #include "base/Exceptions.h"
@@ -166,7 +167,7 @@ TDMPerfilMusical::TDMPerfilMusical(QObject *owner) : TCustomDM(owner)
     ds.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 50).SetRequired(true).SetDisplayLabel(QStringLiteral("Descrição"));
     const auto descricao = [&ds](const char *chave, const char *campo, const char *rotulo) {
         ds.AddField(QString::fromLatin1(chave), TFieldType::ftString, 38).SetVisible(false);
-        ds.AddField(QString::fromLatin1(campo), TFieldType::ftString, 30).SetDisplayLabel(QString::fromUtf8(rotulo)).SetReadOnly(true);
+        ds.AddField(QString::fromLatin1(campo), TFieldType::ftString, 30).SetDisplayLabel(QString::fromUtf8(rotulo));
     };
     descricao("GRUPO", "GRUPO_DESCRICAO", "Grupo");
     descricao("ESTILO", "ESTILO_DESCRICAO", "Estilo");
@@ -299,4 +300,19 @@ void RegistrarLookupsMusical()
         if (std::find(registradas.begin(), registradas.end(), classe) == registradas.end())
             lookup.Registrar(*classe);
     }
+}
+
+const QList<TSettingDeclaration> &DeclaracoesCatalogoMusical()
+{
+    const auto c = [](const char *nome, const QVariant &padrao, TSettingScope escopo = TSettingScope::Company) {
+        return TSettingDeclaration{QString::fromLatin1(nome), padrao, TSettingStorage::Remote, escopo, false};
+    };
+    // ECAD_URL_CONSULTA: the rights society's repertoire search, "%1" the title and "%2" the
+    // performer; empty until the station sets it.
+    static const QList<TSettingDeclaration> lista = {
+        c("PREFIXO_MUSICA", QString()), c("ECAD_URL_CONSULTA", QString()), c("PlayerRemoto", false, TSettingScope::UserCompany),
+        c("ATEND_PROMO_MUSICA", QStringLiteral("1")), c("OuvintesExibirCaixaMensagem", false),
+        c("CADASTRO_MUSICA_OUVINTES", QStringLiteral("0")), c("MusicasSeparadasOuvintes", false),
+        c("MusicaGravadaPedidoMusical", false)};
+    return lista;
 }

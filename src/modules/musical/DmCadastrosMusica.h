@@ -173,3 +173,7 @@ private:
 
 // Registers the modules above with TLookup (once).
 void RegistrarLookupsMusical();
+
+struct TSettingDeclaration;
+// The settings the catalogue reads that no other unit declares.
+const QList<TSettingDeclaration> &DeclaracoesCatalogoMusical();

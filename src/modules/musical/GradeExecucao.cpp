@@ -34,7 +34,11 @@ TGradeExecucao TGradeExecucao::Montar(const TGradeExecucaoPedido &pedido, const 
 
 QString TGradeExecucao::RotuloData(const QDate &data)
 {
-    return QLocale().toString(data, QStringLiteral("dd/MM ddd"));
+    // The weekday's short name without the locale's abbreviation dot ("dom", not "dom.").
+    QString dia = QLocale().dayName(data.dayOfWeek(), QLocale::ShortFormat);
+    if (dia.endsWith(u'.'))
+        dia.chop(1);
+    return data.toString(QStringLiteral("dd/MM ")) + dia;
 }
 
 const QStringList &TGradeExecucao::Legenda()

@@ -161,8 +161,9 @@ void TMusicaDM::criarMusica()
         ds.FieldByName(QString::fromLatin1(campo)).SetDisplayLabel(QString::fromUtf8(rotulo));
     for (const char *campo : {"INTERPRETE", "NOME", "CADASTRADO_EM"})
         ds.FieldByName(QString::fromLatin1(campo)).SetRequired(true);
-    for (const char *campo : {"CD_TITULO", "CD_INTERPRETE", "CODIGOCD", "MUSICA_ID", "ATUALIZADO_EM", "ESTILO_DESCRICAO",
-                              "ORIGEM_DESCRICAO", "GRAVADORA_DESCRICAO", "HORAS_EXECUCAO_DESCRICAO"})
+    // The joined fields (CD, descriptions) are filled by the lookups and the CD form; the
+    // server never writes them.
+    for (const char *campo : {"MUSICA_ID", "ATUALIZADO_EM"})
         ds.FieldByName(QString::fromLatin1(campo)).SetReadOnly(true);
     musicaTimeCode(ds.FieldByName(QStringLiteral("TEMPO")));
     musicaTimeCode(ds.FieldByName(QStringLiteral("EOM")));
@@ -208,7 +209,6 @@ void TMusicaDM::criarGrupos()
     cdsGruposMusica->AddField(QStringLiteral("GRUPO"), TFieldType::ftString, 38).SetRequired(true).SetVisible(false).SetInKey(true);
     cdsGruposMusica->AddField(QStringLiteral("MUSICA"), TFieldType::ftString, 38).SetRequired(true).SetVisible(false).SetInKey(true);
     cdsGruposMusica->AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 30)
-        .SetReadOnly(true)
         .SetDisplayLabel(QStringLiteral("Descrição"));
     cdsGruposDisponiveis->AddField(QStringLiteral("CODIGO"), TFieldType::ftString, 38).SetVisible(false).SetInKey(true);
     cdsGruposDisponiveis->AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 30).SetDisplayLabel(QStringLiteral("Descrição"));
