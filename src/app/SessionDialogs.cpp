@@ -69,7 +69,7 @@ QList<QPair<QString, QString>> TFormSobre::LinhasDaConexao(TNevraClientConnectio
     const auto texto = [&](TDateTime t) { return locale.toString(t.toDateTime(), QLocale::ShortFormat); };
     return {
         {QStringLiteral("Endereço Servidor"), connection.GetHost()},
-        {QStringLiteral("Sistema de Automação"), TIntegracaoManager::GetFactory().NomeSistema()},
+        {QStringLiteral("Sistema de Automação"), GetIntegracaoManager().GetFactory().NomeSistema()},
         {QStringLiteral("Horário Servidor"), texto(server.GetServerDateTime())},
         {QStringLiteral("Horário Banco de Dados"), texto(server.GetDatabaseDateTime())},
         {QStringLiteral("Unidades por Segundo"), params.GetParamValue(QStringLiteral("UnidadesPorSegundo")).toString()},

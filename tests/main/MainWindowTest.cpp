@@ -88,7 +88,7 @@ struct TAdaptadorComImportacao : TIntegracaoFactory
     QSemaphore *liberar;
     explicit TAdaptadorComImportacao(QSemaphore *s) : liberar(s) {}
     QString ID() const override { return QStringLiteral("{11111111-2222-3333-4444-555555555555}"); }
-    std::unique_ptr<IImportadorIrradiacao> CriarImportadorIrradiacao() const override
+    std::unique_ptr<IImportadorIrradiacao> CriarImportaIrradiacao() const override
     {
         return std::make_unique<TImportadorPreso>(liberar);
     }
@@ -277,7 +277,7 @@ TEST_F(MainWindow, ChoosingTheCurrentCompanyClosesNothing)
 TEST_F(MainWindow, ARunningImportHoldsBackTheSwitchAndTheClosing)
 {
     QSemaphore liberar;
-    TIntegracaoManager::Registrar(std::make_unique<TAdaptadorComImportacao>(&liberar));
+    GetIntegracaoManager().RegisterFactory(std::make_unique<TAdaptadorComImportacao>(&liberar));
     GetParamManager().SetParamValue(QStringLiteral("PlayerID"), QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
     form->IniciarImportacaoIrradiacao();
     ASSERT_TRUE(form->ImportandoComprovanteIrradiacao());
@@ -303,7 +303,7 @@ TEST_F(MainWindow, ARunningImportHoldsBackTheSwitchAndTheClosing)
     EXPECT_TRUE(processarAte([&] { return !form->ImportandoComprovanteIrradiacao(); }));
     acaoEmpresa(empresaB)->trigger();
     EXPECT_EQ(GetParamManager().CompanyID(), empresaB);
-    TIntegracaoManager::Limpar();
+    GetIntegracaoManager().Limpar();
 }
 
 TEST_F(MainWindow, ClosingLogsOutOnTheServer)

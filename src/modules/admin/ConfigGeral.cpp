@@ -174,8 +174,8 @@ void TFormConfigGeral::sistemaAlterado()
     const QString id = ComboSistema->currentData().toString();
     if (id.isEmpty())
         return;
-    for (int i = 0; i < TIntegracaoManager::FactoryCount(); ++i) {
-        const TIntegracaoFactory &f = TIntegracaoManager::GetFactory(i);
+    for (int i = 0; i < GetIntegracaoManager().FactoryCount(); ++i) {
+        const TIntegracaoFactory &f = GetIntegracaoManager().GetFactory(i);
         if (f.ID() != id)
             continue;
         if (const QMetaObject *cls = f.FrameClassConfig()) {
@@ -203,8 +203,8 @@ void TFormConfigGeral::carregar()
     ComboSistema->clear();
     ComboSistema->addItem(QString(), QString());
     QList<QPair<QString, QString>> sistemas;
-    for (int i = 0; i < TIntegracaoManager::FactoryCount(); ++i) {
-        const TIntegracaoFactory &f = TIntegracaoManager::GetFactory(i);
+    for (int i = 0; i < GetIntegracaoManager().FactoryCount(); ++i) {
+        const TIntegracaoFactory &f = GetIntegracaoManager().GetFactory(i);
         sistemas.append({f.NomeSistema(), f.ID()});
     }
     std::sort(sistemas.begin(), sistemas.end(),

@@ -647,7 +647,7 @@ void TBaseMainForm::IniciarImportacaoIrradiacao()
 {
     if (m_importando)
         return;
-    std::unique_ptr<IImportadorIrradiacao> importador = GetIntegracaoFactory().CriarImportadorIrradiacao();
+    std::unique_ptr<IImportadorIrradiacao> importador = GetIntegracaoFactory().CriarImportaIrradiacao();
     if (!importador)
         return;
     m_importando = true;

@@ -1,5 +1,10 @@
 #include "IntegracaoFactory.h"
 
+#include "audio/ArquivoPlayer.h"
+#include "playout/ValidadorArquivo.h"
+#include "ui/aparencia/DXConfigurador.h"
+
+#include "core/CustomDM.h"
 #include "core/Logging.h"
 #include "core/ParamManager.h"
 
@@ -8,75 +13,175 @@
 #include <QDialog>
 
 #include <algorithm>
-#include <vector>
 
-namespace {
+TFrameBaseConfig::TFrameBaseConfig(QWidget *owner) : QWidget(owner) {}
 
-std::vector<std::unique_ptr<TIntegracaoFactory>> &adaptadores()
+void TFrameBaseConfig::showEvent(QShowEvent *event)
 {
-    static std::vector<std::unique_ptr<TIntegracaoFactory>> lista;
-    return lista;
+    // The derived frame's controls exist only once its constructor ran, so the look is given on
+    // the first show rather than in this constructor.
+    if (!m_configurado) {
+        m_configurado = true;
+        TDXConfigurador::Configurar(this);
+    }
+    QWidget::showEvent(event);
 }
 
-TIntegracaoFactory &adaptadorPadrao()
+void TIntegracaoFactory::ConfigurarCliente(TCustomDM &clientes) const
 {
-    static TIntegracaoFactory padrao;
-    return padrao;
+    if (TDataSet *ds = clientes.DataSet()) {
+        if (TField *f = ds->FindField(QStringLiteral("SAGAX_ABREVIACAO")))
+            f->SetVisible(false);
+    }
 }
 
-} // namespace
+std::unique_ptr<TArquivoPlayer> TIntegracaoFactory::CriarArquivoPlayer() const
+{
+    return std::make_unique<TArquivoPlayer>();
+}
+
+TRadioExp *TIntegracaoFactory::CriarExportacao(QObject *) const
+{
+    return nullptr;
+}
+
+QWidget *TIntegracaoFactory::CriarFrameAudioMan(QWidget *owner) const
+{
+    return GetIntegracaoManager().CriarFrameAudioManPadrao(owner);
+}
+
+std::unique_ptr<TValidadorArquivo> TIntegracaoFactory::CriarValidadorArquivo() const
+{
+    return std::make_unique<TValidadorArquivo>();
+}
+
+const QMetaObject *TIntegracaoFactory::FormClassImportacaoMusica() const
+{
+    return GetIntegracaoManager().FormImportacaoMusicaPadrao();
+}
 
 const QMetaObject *TIntegracaoFactory::FormClassExportacao() const
 {
     if (ID().isEmpty())
         throw EValidationError(QStringLiteral("Sistema de automação não configurado!"));
+    // The export dialog joins the registry with the export pipeline.
     return nullptr;
 }
 
-void TIntegracaoManager::Registrar(std::unique_ptr<TIntegracaoFactory> factory)
+const QMetaObject *TIntegracaoFactory::FrameClassConfig() const
+{
+    return GetIntegracaoManager().FrameConfigPadrao();
+}
+
+void TIntegracaoFactory::ValidarArquivo(const QString &nomeArquivo) const
+{
+    // The current adapter's validator and label, as every caller of these checks expects, even
+    // when asked through another adapter.
+    const TIntegracaoFactory &atual = GetIntegracaoFactory();
+    const std::unique_ptr<TValidadorArquivo> validador = atual.CriarValidadorArquivo();
+    QStringList problemas;
+    if (!validador->ValidarNomeArquivo(nomeArquivo, problemas)) {
+        throw EValidationError(atual.DisplayLabelCampoArquivo() + QStringLiteral(" inválido: \r\n\r\n") +
+                               problemas.join(QStringLiteral("\r\n")));
+    }
+}
+
+void TIntegracaoFactory::ValidarComercial(const QString &nomeArquivo) const
+{
+    ValidarArquivo(nomeArquivo);
+}
+
+void TIntegracaoFactory::ValidarMusica(const QString &nomeArquivo) const
+{
+    ValidarArquivo(nomeArquivo);
+}
+
+void TIntegracaoFactory::ValidarItensDeProgramas(const QString &nomeArquivo) const
+{
+    ValidarArquivo(nomeArquivo);
+}
+
+int TIntegracaoFactory::TamanhoMaximoNomeArquivo() const
+{
+    return CriarValidadorArquivo()->TamanhoMaximoNome;
+}
+
+TIntegracaoManager::TIntegracaoManager() = default;
+
+TIntegracaoManager::~TIntegracaoManager() = default;
+
+void TIntegracaoManager::RegisterFactory(std::unique_ptr<TIntegracaoFactory> factory)
 {
     ORBENTA_ASSERT(factory != nullptr);
-    auto &lista = adaptadores();
-    lista.push_back(std::move(factory));
-    std::stable_sort(lista.begin(), lista.end(), [](const auto &a, const auto &b) {
-        return a->ID().compare(b->ID(), Qt::CaseInsensitive) < 0;
+    const QString id = factory->ID();
+    if (Localizar(id))
+        throw EError(QStringLiteral("Adaptador de automação já registrado: ") + id);
+    const auto pos = std::upper_bound(m_lista.begin(), m_lista.end(), id, [](const QString &chave, const auto &f) {
+        return chave.compare(f->ID(), Qt::CaseInsensitive) < 0;
     });
+    m_lista.insert(pos, std::move(factory));
 }
 
-int TIntegracaoManager::FactoryCount()
+int TIntegracaoManager::FactoryCount() const
 {
-    return int(adaptadores().size());
+    return int(m_lista.size());
 }
 
-TIntegracaoFactory &TIntegracaoManager::GetFactory(int index)
+TIntegracaoFactory &TIntegracaoManager::GetFactory(int index) const
 {
     ORBENTA_ASSERT(index >= 0 && index < FactoryCount());
-    return *adaptadores()[std::size_t(index)];
+    return *m_lista[std::size_t(index)];
 }
 
-TIntegracaoFactory &TIntegracaoManager::GetFactory()
+TIntegracaoFactory *TIntegracaoManager::Localizar(const QString &id) const
+{
+    const auto pos = std::lower_bound(m_lista.begin(), m_lista.end(), id, [](const auto &f, const QString &chave) {
+        return f->ID().compare(chave, Qt::CaseInsensitive) < 0;
+    });
+    if (pos != m_lista.end() && (*pos)->ID().compare(id, Qt::CaseInsensitive) == 0)
+        return pos->get();
+    return nullptr;
+}
+
+TIntegracaoFactory &TIntegracaoManager::DefaultFactory() const
+{
+    if (!m_padrao)
+        m_padrao = std::make_unique<TIntegracaoFactory>();
+    return *m_padrao;
+}
+
+TIntegracaoFactory &TIntegracaoManager::GetFactory() const
 {
     TParamManager &params = GetParamManager();
     const QString id = params.HasParam(QStringLiteral("PlayerID"))
-                           ? params.GetParamValue(QStringLiteral("PlayerID")).toString().trimmed()
+                           ? params.GetParamValue(QStringLiteral("PlayerID")).toString()
                            : QString();
     if (!id.isEmpty()) {
-        for (const auto &f : adaptadores()) {
-            if (f->ID().compare(id, Qt::CaseInsensitive) == 0)
-                return *f;
-        }
+        if (TIntegracaoFactory *f = Localizar(id))
+            return *f;
     }
-    return adaptadorPadrao();
+    return DefaultFactory();
 }
 
 void TIntegracaoManager::Limpar()
 {
-    adaptadores().clear();
+    m_lista.clear();
+}
+
+QWidget *TIntegracaoManager::CriarFrameAudioManPadrao(QWidget *owner) const
+{
+    return m_frameAudioPadrao ? m_frameAudioPadrao(owner) : nullptr;
+}
+
+TIntegracaoManager &GetIntegracaoManager()
+{
+    static TIntegracaoManager manager;
+    return manager;
 }
 
 TIntegracaoFactory &GetIntegracaoFactory()
 {
-    return TIntegracaoManager::GetFactory();
+    return GetIntegracaoManager().GetFactory();
 }
 
 TImportaIrradiacaoThread::TImportaIrradiacaoThread(std::unique_ptr<IImportadorIrradiacao> importador)

@@ -59,7 +59,7 @@ TFormPrincMusical::TFormPrincMusical(std::shared_ptr<ISessaoPrincipal> sessao, Q
 
 void TFormPrincMusical::EmpresaTrocada()
 {
-    if (GetIntegracaoFactory().ImportaIrradiacaoMusical())
+    if (GetIntegracaoFactory().ImportarIrradiacaoMusical())
         TimerImportarIrradiacao->start();
     else
         TimerImportarIrradiacao->stop();

@@ -1,0 +1,235 @@
+#include "BassHelper.h"
+
+#include "ExtensoesMidia.h"
+#include "NullAudioStream.h"
+#include "QtAudioStream.h"
+
+#include "core/Logging.h"
+
+#include "base/Exceptions.h"
+
+#include <QAudioDevice>
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QMediaDevices>
+#include <QMutex>
+
+#include <fileref.h>
+#include <tag.h>
+#include <tpropertymap.h>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> bassDispositivo{-1};
+std::atomic<int> bassForcarNulo{-1}; // -1: not decided yet
+
+QString bassTexto(const TagLib::String &s)
+{
+    return QString::fromStdWString(s.toWString());
+}
+
+// TagLib's file opening by the path as the system spells it.
+TagLib::FileRef bassAbrir(const QString &arquivo)
+{
+    const QByteArray nativo = QFile::encodeName(arquivo);
+    return TagLib::FileRef(nativo.constData(), true, TagLib::AudioProperties::Accurate);
+}
+
+QString bassPrimeiraPropriedade(const TagLib::PropertyMap &mapa, const char *chave)
+{
+    const auto it = mapa.find(chave);
+    if (it == mapa.end() || it->second.isEmpty())
+        return {};
+    return bassTexto(it->second.front());
+}
+
+bool bassSemSom()
+{
+    int nulo = bassForcarNulo.load();
+    if (nulo < 0) {
+        nulo = qEnvironmentVariable("ORBENTA_AUDIO").compare(QLatin1String("nulo"), Qt::CaseInsensitive) == 0 ||
+                       QMediaDevices::audioOutputs().isEmpty()
+                   ? 1
+                   : 0;
+        bassForcarNulo.store(nulo);
+        if (nulo)
+            TLog::Instance().LogWarning(QStringLiteral("Nenhum dispositivo de áudio: reprodução sem som"));
+    }
+    return nulo == 1;
+}
+
+QString bassIdentificador(const QAudioDevice &d)
+{
+    return QString::fromUtf8(d.id());
+}
+
+} // namespace
+
+std::int64_t TBassHelper::DuracaoArquivoMilissegundos(const QString &arquivo)
+{
+    if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile()) {
+        TLog::Instance().LogError(QStringLiteral("Erro no DuracaoArquivoMilissegundos: arquivo não existe: %1").arg(arquivo));
+        return 0;
+    }
+    const TagLib::FileRef f = bassAbrir(arquivo);
+    if (f.isNull() || !f.audioProperties()) {
+        TLog::Instance().LogError(QStringLiteral("Erro no DuracaoArquivoMilissegundos: formato não suportado: %1").arg(arquivo));
+        return 0;
+    }
+    return f.audioProperties()->lengthInMilliseconds();
+}
+
+QString TBassHelper::AnoDaTag(const QString &texto)
+{
+    const QString ano = texto.trimmed().left(4);
+    bool ok = false;
+    const int n = ano.toInt(&ok);
+    if (ano.size() != 4 || !ok || n == 0)
+        return {};
+    return ano;
+}
+
+TTags TBassHelper::LerTags(const QString &arquivo)
+{
+    TTags tags;
+    if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile())
+        return tags;
+    const TagLib::FileRef f = bassAbrir(arquivo);
+    if (f.isNull() || !f.tag())
+        return tags;
+    const TagLib::Tag *t = f.tag();
+    const TagLib::PropertyMap mapa = f.file()->properties();
+    tags.Titulo = bassTexto(t->title());
+    tags.Artista = bassTexto(t->artist());
+    if (tags.Artista.isEmpty())
+        tags.Artista = bassPrimeiraPropriedade(mapa, "ALBUMARTIST");
+    // The date as the file holds it ("1998-05-01"): TagLib's year() would turn "98" into a year.
+    QString data = bassPrimeiraPropriedade(mapa, "DATE");
+    if (data.isEmpty() && t->year() > 0)
+        data = QString::number(t->year());
+    tags.Ano = AnoDaTag(data);
+    tags.Genero = bassTexto(t->genre());
+    tags.Comentario = bassTexto(t->comment());
+    return tags;
+}
+
+std::unique_ptr<TAudioStream> TBassHelper::CriarStream(const QString &arquivo)
+{
+    try {
+        TMidia::ValidarArquivoMidia(arquivo);
+    } catch (const EValidationError &e) {
+        throw EError(QStringLiteral("Erro carregando arquivo: %1 - %2").arg(arquivo, e.message()));
+    }
+    const std::int64_t duracao = DuracaoArquivoMilissegundos(arquivo);
+    TLog::Instance().LogDebug(QStringLiteral("TAudioStream.Create - (%1) %2").arg(duracao).arg(arquivo));
+    if (bassSemSom())
+        return std::make_unique<TNullAudioStream>(arquivo, duracao);
+    return std::make_unique<TQtAudioStream>(arquivo, duracao);
+}
+
+bool TBassHelper::BackendComSom()
+{
+    return !bassSemSom();
+}
+
+void TBassHelper::UsarBackendNulo(bool nulo)
+{
+    bassForcarNulo.store(nulo ? 1 : 0);
+}
+
+bool TBassHelper::UsarDispositivo(int dispositivo)
+{
+    TLog::Instance().LogDebug(QStringLiteral("Usar Dispositivo %1").arg(dispositivo));
+    if (dispositivo == -1) {
+        bassDispositivo.store(-1);
+        return true;
+    }
+    const int total = int(QMediaDevices::audioOutputs().size());
+    if (dispositivo < 1 || dispositivo > total) {
+        TLog::Instance().LogError(QStringLiteral("Erro no UsarDispositivo: dispositivo %1 não existe").arg(dispositivo));
+        return false;
+    }
+    bassDispositivo.store(dispositivo);
+    return true;
+}
+
+int TBassHelper::DispositivoAtual()
+{
+    return bassDispositivo.load();
+}
+
+QStringList TBassHelper::ObterListaDispositivosSaida()
+{
+    QStringList lista;
+    int n = 1;
+    for (const QAudioDevice &d : QMediaDevices::audioOutputs())
+        lista.append(QStringLiteral("%1 - %2").arg(n++).arg(d.description()));
+    return lista;
+}
+
+QStringList TBassHelper::ObterListaDispositivosEntrada()
+{
+    QStringList lista;
+    int n = 0;
+    for (const QAudioDevice &d : QMediaDevices::audioInputs())
+        lista.append(QStringLiteral("%1 - %2").arg(n++).arg(d.description()));
+    return lista;
+}
+
+QString TBassHelper::ObterDeviceName(int indice)
+{
+    const QList<QAudioDevice> saidas = QMediaDevices::audioOutputs();
+    if (indice >= 1 && indice <= saidas.size())
+        return saidas.at(indice - 1).description();
+    TLog::Instance().LogWarning(
+        QStringLiteral("Não foi possível obter a identificação do dispositivo de saída através do índice %1").arg(indice));
+    return {};
+}
+
+QString TBassHelper::HashDispositivo(const QString &identificador)
+{
+    const QString entrada = QStringLiteral("%1%2%3").arg(identificador).arg(identificador.size()).arg(1);
+    return QString::fromLatin1(QCryptographicHash::hash(entrada.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QString TBassHelper::ObterHashDispositivoSaida(int indice)
+{
+    const QList<QAudioDevice> saidas = QMediaDevices::audioOutputs();
+    if (indice >= 1 && indice <= saidas.size())
+        return HashDispositivo(bassIdentificador(saidas.at(indice - 1)));
+    TLog::Instance().LogWarning(QStringLiteral("Não foi possível obter o Hash do dispositivo de saída com o índice %1").arg(indice));
+    return {};
+}
+
+QString TBassHelper::ObterHashDispositivoEntrada(int indice)
+{
+    const QList<QAudioDevice> entradas = QMediaDevices::audioInputs();
+    if (indice >= 0 && indice < entradas.size())
+        return HashDispositivo(bassIdentificador(entradas.at(indice)));
+    TLog::Instance().LogWarning(QStringLiteral("Não foi possível obter o Hash do dispositivo de entrada com o índice %1").arg(indice));
+    return {};
+}
+
+int TBassHelper::ObterIndiceDispositivoSaida(const QString &hash)
+{
+    const QList<QAudioDevice> saidas = QMediaDevices::audioOutputs();
+    for (int i = 0; i < saidas.size(); ++i)
+        if (HashDispositivo(bassIdentificador(saidas.at(i))) == hash)
+            return i + 1;
+    TLog::Instance().LogWarning(QStringLiteral("Não foi possível obter o Índice do dispositivo de saída com o Hash %1, "
+                                               "será usado device padrão").arg(hash));
+    return 1;
+}
+
+int TBassHelper::ObterIndiceDispositivoEntrada(const QString &hash)
+{
+    const QList<QAudioDevice> entradas = QMediaDevices::audioInputs();
+    for (int i = 0; i < entradas.size(); ++i)
+        if (HashDispositivo(bassIdentificador(entradas.at(i))) == hash)
+            return i;
+    TLog::Instance().LogWarning(QStringLiteral("Não foi possível obter o Índice do dispositivo de entrada com o Hash %1, "
+                                               "será usado device padrão").arg(hash));
+    return 0;
+}
