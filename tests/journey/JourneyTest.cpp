@@ -8,7 +8,7 @@
 // in the commercial module with exactly what the group allows, the server refusing the rest.
 // Each step's window is saved as <build>/screenshots/journey/NN-step.png.
 
-#include "../common/TelaTeste.h"
+#include "JornadaApoio.h"
 
 #include "app/LoginForms.h"
 #include "app/Programa.h"
@@ -60,197 +60,10 @@
 
 namespace {
 
-const QString SenhaAdmin = QStringLiteral("pr1meiro-dia");
+using namespace jornada;
+
 const QString SenhaMaria = QStringLiteral("m4ria-comercial");
 const QString Empresa = QStringLiteral("Rádio Nova FM");
-
-// orbenta-server as the README runs it: init with the administrator's password file, then
-// serve on a free loopback port.
-class TServidorJornada
-{
-public:
-    QTemporaryDir dir;
-    QProcess serve;
-    quint16 porta = 0;
-
-    bool iniciar(QString &saida)
-    {
-        const QString exe = QStringLiteral(ORBENTA_SERVER_EXE);
-        const QString banco = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("orbenta.db"));
-        const QString arquivoSenha = dir.filePath(QStringLiteral("senha"));
-        QFile f(arquivoSenha);
-        if (!f.open(QIODevice::WriteOnly))
-            return false;
-        f.write(SenhaAdmin.toUtf8() + '\n');
-        f.close();
-        QProcess init;
-        init.start(exe, {QStringLiteral("init"), QStringLiteral("--database"), banco, QStringLiteral("--admin-password-file"),
-                         arquivoSenha});
-        if (!init.waitForFinished(60'000) || init.exitCode() != 0) {
-            saida = QString::fromUtf8(init.readAllStandardError());
-            return false;
-        }
-        serve.setProcessChannelMode(QProcess::MergedChannels);
-        serve.start(exe, {QStringLiteral("serve"), QStringLiteral("--database"), banco, QStringLiteral("--listen"),
-                          QStringLiteral("127.0.0.1:0")});
-        if (!serve.waitForStarted())
-            return false;
-        static const QRegularExpression linhaPorta(QStringLiteral("on 127\\.0\\.0\\.1:(\\d+)"));
-        QRegularExpressionMatch m;
-        for (int i = 0; i < 150 && !(m = linhaPorta.match(saida)).hasMatch(); ++i) {
-            serve.waitForReadyRead(200);
-            saida += QString::fromUtf8(serve.readAll());
-        }
-        porta = m.hasMatch() ? quint16(m.captured(1).toUInt()) : 0;
-        return porta != 0;
-    }
-    ~TServidorJornada()
-    {
-        if (serve.state() != QProcess::NotRunning) {
-            ::kill(pid_t(serve.processId()), SIGTERM);
-            if (!serve.waitForFinished(10'000))
-                serve.kill();
-        }
-    }
-};
-
-// The desktop keyring of the test machine: an empty one that answers.
-struct TChaveiroJornada : ISecretStore
-{
-    QMap<QString, QString> segredos;
-    std::optional<QString> ReadSecret(const QString &key) override
-    {
-        return segredos.contains(key) ? std::optional<QString>(segredos.value(key)) : std::nullopt;
-    }
-    bool WriteSecret(const QString &key, const QString &value) override
-    {
-        segredos.insert(key, value);
-        return true;
-    }
-    void DeleteSecret(const QString &key) override { segredos.remove(key); }
-};
-
-bool processarAte(const std::function<bool()> &condicao)
-{
-    return telaTeste::processarAte(condicao, 15'000);
-}
-
-int passo = 0;
-
-void salvarTela(QWidget &w, const QString &nome)
-{
-    telaTeste::salvarTela(w, QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/journey/%1-%2.png")
-                                 .arg(++passo, 2, 10, QChar(u'0'))
-                                 .arg(nome));
-}
-
-void digitar(QLineEdit *edit, const QString &texto)
-{
-    edit->setFocus();
-    edit->setText(texto);
-    emit edit->textEdited(texto);
-    emit edit->editingFinished();
-}
-
-// The person at the keyboard: types the credentials into the login form (once per start; a
-// form shown again after a refusal is closed), answers the first-start questions (her e-mail,
-// the offered password change, declined) and reads every message box.
-struct TOperador
-{
-    QString usuario, senha, email;
-    int loginsPreenchidos = 0;
-    int trocasSenhaRecusadas = 0;
-    QStringList mensagens;
-    QString telaLogin;
-    QTimer timer;
-
-    TOperador()
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] { agir(); });
-        timer.start(10);
-    }
-
-    void novoInicio(const QString &u, const QString &s, const QString &e = {})
-    {
-        usuario = u;
-        senha = s;
-        email = e;
-        loginsPreenchidos = 0;
-        mensagens.clear();
-    }
-
-    void agir()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal->property("jornadaVisto").toBool())
-            return;
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            modal->setProperty("jornadaVisto", true);
-            mensagens << box->text();
-            box->accept();
-        } else if (auto *login = qobject_cast<TFormLogin *>(modal)) {
-            modal->setProperty("jornadaVisto", true);
-            if (loginsPreenchidos++ > 0) {
-                login->reject();
-                return;
-            }
-            login->EditUsuario->setText(usuario);
-            login->EditSenha->setText(senha);
-            if (telaLogin.isEmpty()) {
-                telaLogin = QStringLiteral("login-") + usuario;
-                salvarTela(*login, telaLogin);
-            }
-            login->ButtonOK->click();
-        } else if (auto *prompt = qobject_cast<TFormInputEmailUsuario *>(modal)) {
-            modal->setProperty("jornadaVisto", true);
-            prompt->Edit->setText(email);
-            prompt->ButtonOK->click();
-        } else if (auto *troca = qobject_cast<TFormTrocarSenha *>(modal)) {
-            modal->setProperty("jornadaVisto", true);
-            ++trocasSenhaRecusadas;
-            troca->ButtonCancelar->click();
-        }
-    }
-};
-
-// Opens a modal window with `abrir` and works it with `agir` once it shows; `agir` must close
-// it (a window it left open is cancelled, so a failed step cannot hold the test).
-void comModal(const std::function<void()> &abrir, const std::function<void(QWidget *)> &agir)
-{
-    QWidget *anterior = QApplication::activeModalWidget();
-    bool feito = false;
-    QTimer espera;
-    QObject::connect(&espera, &QTimer::timeout, [&] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (feito || !w || w == anterior || !w->isVisible())
-            return;
-        feito = true;
-        espera.stop();
-        agir(w);
-        if (w->isVisible())
-            if (auto *d = qobject_cast<QDialog *>(w))
-                d->reject();
-    });
-    espera.start(10);
-    abrir();
-    EXPECT_TRUE(feito) << "the window did not open";
-}
-
-// The screen docked in the main window's current tab.
-template <class T>
-T *telaAtual(TBaseMainForm &janela)
-{
-    QWidget *aba = janela.PageControl->currentWidget();
-    return aba ? aba->findChild<T *>() : nullptr;
-}
-
-QStringList nomesEmpresas(const TBaseMainForm &janela)
-{
-    QStringList nomes;
-    for (QAction *a : janela.AcoesEmpresas())
-        nomes << a->text();
-    return nomes;
-}
 
 void marcarDireitos(TFormGrupoUsuarioMan &form, const QList<int> &codigos)
 {
@@ -259,49 +72,16 @@ void marcarDireitos(TFormGrupoUsuarioMan &form, const QList<int> &codigos)
             form.ListaDireitos->item(i)->setCheckState(Qt::Checked);
 }
 
-int indiceDe(QComboBox *combo, const QString &texto)
-{
-    for (int i = 0; i < combo->count(); ++i)
-        if (combo->itemText(i) == texto || combo->itemData(i).toString() == texto)
-            return i;
-    return -1;
-}
-
-// What the server answers when the session reads a provider.
-QString leituraRecusada(const QString &provider)
-{
-    TQueryDataSet ds;
-    ds.SetProviderName(provider);
-    ds.SetProvider(TCustomDM::DefaultProvider());
-    try {
-        ds.Open();
-    } catch (const EError &e) {
-        return e.message();
-    }
-    return {};
-}
-
-TModulo modulo(const char *chave)
-{
-    return *TStartup::ModuloDosArgumentos(2, std::array<char *, 2>{const_cast<char *>("orbenta"), const_cast<char *>(chave)}.data());
-}
-
 } // namespace
 
 TEST(Journey, AdministratorSetsUpAStationThroughTheProgramAndTheNewUserGetsOnlyHerRights)
 {
+    definirPastaTelas(QStringLiteral("journey"));
     TServidorJornada servidor;
     QString saida;
     ASSERT_TRUE(servidor.iniciar(saida)) << saida.toStdString();
     QTemporaryDir config;
-    const QString ini = config.filePath(QStringLiteral("ClientConnection.ini"));
-    {
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[Servidor0]\r\nEndereco=127.0.0.1\r\nPortaTCP=%1\r\n").arg(servidor.porta).toUtf8());
-    }
-    // The user's settings folder of this machine.
-    GetParamManager().SetAppDataRoot(config.path(), QStringLiteral("orbenta"));
+    const QString ini = criarIniCliente(config, servidor.porta);
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     ASSERT_NE(app, nullptr);
     TOperador operador;
@@ -313,8 +93,7 @@ TEST(Journey, AdministratorSetsUpAStationThroughTheProgramAndTheNewUserGetsOnlyH
         EXPECT_EQ(QLocale().name(), QStringLiteral("pt_BR"));
         EXPECT_EQ(QLocale().toString(QDate(2026, 12, 17), QLocale::ShortFormat), QStringLiteral("17/12/2026"));
         EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
-        programa.Startup().SetIniPath(ini);
-        programa.Startup().SetSecretStore(std::make_shared<TChaveiroJornada>());
+        prepararPrograma(programa, ini);
         operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("admin@radionova.com.br"));
         ASSERT_TRUE(programa.Iniciar(modulo("-admin"))) << operador.mensagens.join(u'|').toStdString();
         auto *janela = qobject_cast<TFormPrincAdmin *>(programa.Startup().MainWindow());
@@ -457,8 +236,7 @@ TEST(Journey, AdministratorSetsUpAStationThroughTheProgramAndTheNewUserGetsOnlyH
     // 6. Maria has no right to the admin module: refused, and the program ends.
     {
         TPrograma programa(*app);
-        programa.Startup().SetIniPath(ini);
-        programa.Startup().SetSecretStore(std::make_shared<TChaveiroJornada>());
+        prepararPrograma(programa, ini);
         operador.novoInicio(QStringLiteral("maria"), SenhaMaria);
         EXPECT_FALSE(programa.Iniciar(modulo("-admin")));
         EXPECT_EQ(operador.mensagens, QStringList{QStringLiteral("Usuário ou senha inválidos!")});
@@ -468,8 +246,7 @@ TEST(Journey, AdministratorSetsUpAStationThroughTheProgramAndTheNewUserGetsOnlyH
     // 7. Maria in the commercial module: the new company only, and what her group allows.
     {
         TPrograma programa(*app);
-        programa.Startup().SetIniPath(ini);
-        programa.Startup().SetSecretStore(std::make_shared<TChaveiroJornada>());
+        prepararPrograma(programa, ini);
         operador.novoInicio(QStringLiteral("maria"), SenhaMaria);
         operador.telaLogin.clear();
         ASSERT_TRUE(programa.Iniciar(modulo("-comercial"))) << operador.mensagens.join(u'|').toStdString();
