@@ -4,9 +4,11 @@
 #include "MusicaRegras.h"
 #include "MusicalServidor.h"
 
+#include "audio/ArquivoPlayer.h"
 #include "core/LookupData.h"
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
+#include "ui/main/IntegracaoFactory.h"
 
 #include "base/Exceptions.h"
 #include "base/Guid.h"
@@ -122,7 +124,13 @@ const std::vector<std::pair<const char *, const char *>> &TMusicaDM::Rotulos()
 TMusicaDM::TMusicaDM(QObject *owner) : TCustomDM(owner)
 {
     setObjectName(QStringLiteral("MusicaDM"));
+    const TIntegracaoFactory &adaptador = GetIntegracaoFactory();
+    FArquivoAutomacao = adaptador.CriarArquivoPlayer();
+    FArquivoAutomacao->SetPlayerRemoto(GetParamManager().HasParam(QStringLiteral("PlayerRemoto"))
+                                       && GetParamManager().GetParamValue(QStringLiteral("PlayerRemoto")).toBool());
     criarMusica();
+    cdsMusica->FieldByName(QStringLiteral("ARQUIVO")).SetDisplayLabel(adaptador.DisplayLabelCampoArquivo());
+    cdsMusica->FieldByName(QStringLiteral("CAMINHO")).SetVisible(adaptador.ArmazenarCaminhoArquivos());
     criarGrupos();
     cdsHistoricoMusica = &AddDataSet(QStringLiteral("cdsHistoricoMusica"), QStringLiteral("dspHistoricoMusica"));
     cdsHistoricoMusica->Params().CreateParam(TFieldType::ftString, QStringLiteral("PEMPRESA"));
@@ -195,6 +203,7 @@ void TMusicaDM::criarMusica()
         d.FieldByName(QStringLiteral("CADASTRADO_EM")).SetAsDateTime(TDateTime::now());
     };
     ds.BeforePost = [this](TDataSet &d) { antesDeGravar(d); };
+    ds.AfterPost = [this](TDataSet &d) { depoisDeGravar(d); };
     ds.BeforeDelete = [this](TDataSet &d) { antesDeExcluir(d); };
 }
 
@@ -216,10 +225,27 @@ void TMusicaDM::criarGrupos()
     cdsGruposDisponiveis->OfflineMode = true;
 }
 
+void TMusicaDM::PrepararArquivoAutomacao()
+{
+    TQueryDataSet &ds = *cdsMusica;
+    TArquivoPlayer &arquivo = *FArquivoAutomacao;
+    arquivo.SetID(ds.FieldByName(QStringLiteral("ARQUIVO")).AsString());
+    arquivo.SetPath(ds.FieldByName(QStringLiteral("CAMINHO")).AsString());
+    arquivo.SetCategoria(ds.FieldByName(QStringLiteral("KL_CAT_CODIGO")).AsString());
+    if (!arquivo.ArquivoExiste())
+        arquivo.SetPath(musicaParam("CAMINHO_MUSICAS"));
+}
+
 void TMusicaDM::antesDeGravar(TDataSet &ds)
 {
     if (!FAtualizarAutomacao)
         return;
+    PrepararArquivoAutomacao();
+    const QString nomeArquivo = ds.FieldByName(QStringLiteral("ARQUIVO")).AsString();
+    if (!nomeArquivo.isEmpty()) {
+        GetIntegracaoFactory().ValidarMusica(nomeArquivo);
+        FArquivoAutomacao->ConfigurarTempoAudio(ds.FieldByName(QStringLiteral("TEMPO")));
+    }
     TField &tempo = ds.FieldByName(QStringLiteral("TEMPO"));
     if (!tempo.IsNull() && tempo.AsInteger() < 0)
         throw EValidationError(QStringLiteral("Tempo inválido!"));
@@ -227,8 +253,31 @@ void TMusicaDM::antesDeGravar(TDataSet &ds)
         ds.FieldByName(QStringLiteral("FAIXACD")).SetValue(TVariant::null());
 }
 
+void TMusicaDM::depoisDeGravar(TDataSet &ds)
+{
+    if (!FAtualizarAutomacao)
+        return;
+    TArquivoPlayer &arquivo = *FArquivoAutomacao;
+    arquivo.SetNomeDescricao(ds.FieldByName(QStringLiteral("NOME")).AsString());
+    arquivo.SetArtistaCliente(ds.FieldByName(QStringLiteral("INTERPRETE")).AsString());
+    arquivo.SetEOM(ds.FieldByName(QStringLiteral("EOM")).AsInteger());
+    arquivo.SetIntroducao(ds.FieldByName(QStringLiteral("INTRODUCAO")).AsInteger());
+    arquivo.AtualizarMetadataAutomacao();
+}
+
 void TMusicaDM::antesDeExcluir(TDataSet &)
 {
+    PrepararArquivoAutomacao();
+    FArquivoAutomacao->ExcluirItemAutomacao();
+    GetIntegracaoFactory().BeforeDeleteMusica(*this);
+}
+
+void TMusicaDM::Reproduzir(const QString &MusicaID)
+{
+    if (!MusicaID.isEmpty())
+        cdsMusica->GetRecordByPK(TVariant(MusicaID));
+    PrepararArquivoAutomacao();
+    FArquivoAutomacao->Play(true);
 }
 
 void TMusicaDM::reabrirMusicas(const std::vector<std::pair<QString, QString>> &iguais)

@@ -15,9 +15,11 @@
 
 #include <QStringList>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
+class TArquivoPlayer;
 class TDMPerfilMusical;
 class TMusicaDM;
 
@@ -58,6 +60,8 @@ public:
     // While true, posting a song validates it against the playout system and tells the
     // automation of its changes; generators, imports and the multiple edit turn it off.
     bool FAtualizarAutomacao = true;
+    // The song's audio file as the station's playout system sees it (made by the adapter).
+    TArquivoPlayer &ArquivoAutomacao() const { return *FArquivoAutomacao; }
 
     // The (field, label) pairs the 45 fields are labelled from, in field order.
     static const std::vector<std::pair<const char *, const char *>> &Rotulos();
@@ -84,8 +88,13 @@ public:
     void CancelarGravacaoMusica();
     void CarregarHistoricoMusica();
     QString NomeSugerido();
+    // Plays the song (that one alone when a key is given) with the system's player.
+    void Reproduzir(const QString &MusicaID = QString());
 
 private:
+    void PrepararArquivoAutomacao();
+    void depoisDeGravar(TDataSet &ds);
+    std::unique_ptr<TArquivoPlayer> FArquivoAutomacao;
     void criarMusica();
     void criarGrupos();
     void antesDeGravar(TDataSet &ds);
