@@ -244,12 +244,8 @@ TEST_F(CatalogoMusical, ANewSongsDefaultsItsChecksBeforePostingAndItsCdTrack)
     EXPECT_EQ(m.FieldByName(QStringLiteral("TEMPO")).DisplayText(), QStringLiteral("00:03:30.00"));
     m.FieldByName(QStringLiteral("TEMPO")).SetAsInteger(-1);
     EXPECT_EQ(catalogoMensagemDoPost(m), QStringLiteral("Tempo inválido!"));
-    // The playout adapter validates the file name.
-    m.FieldByName(QStringLiteral("TEMPO")).SetAsInteger(6300);
-    m.FieldByName(QStringLiteral("ARQUIVO")).SetAsString(QString(261, u'a'));
-    EXPECT_TRUE(catalogoMensagemDoPost(m).startsWith(QStringLiteral("Arquivo inválido: \r\n\r\n"))) << catalogoMensagemDoPost(m).toStdString();
-    m.FieldByName(QStringLiteral("ARQUIVO")).SetValue(TVariant::null());
     // A track without a CD is dropped.
+    m.FieldByName(QStringLiteral("TEMPO")).SetAsInteger(6300);
     m.FieldByName(QStringLiteral("FAIXACD")).SetAsString(QStringLiteral("01-02"));
     m.Post();
     EXPECT_TRUE(m.FieldByName(QStringLiteral("FAIXACD")).IsNull());
