@@ -96,3 +96,30 @@ TEST(GradeExecucao, LaysOutThePlaysLatestDayFirstWithRepeatsInTheHour)
     EXPECT_EQ(grade.linhas[4].horas[8], u'M');
     EXPECT_EQ(grade.linhas[4].horas[9], u' ');
 }
+
+TEST(MusicaRegras, RecordedSongsColourBeforeSchedulableOnes)
+{
+    EXPECT_EQ(MusicaRegras::EstiloMusica(QStringLiteral("a.mp3"), QStringLiteral("0")), MusicaRegras::emGravada);
+    EXPECT_EQ(MusicaRegras::EstiloMusica(QString(), QStringLiteral("1")), MusicaRegras::emProgramavel);
+    EXPECT_EQ(MusicaRegras::EstiloMusica(QString(), QStringLiteral("0")), MusicaRegras::emNormal);
+    EXPECT_EQ(MusicaRegras::EstiloMusica(QString(), QString()), MusicaRegras::emNormal);
+}
+
+TEST(MusicaRegras, TheEcadLinkEncodesItsArgumentsAndOpensOnlyWebAddresses)
+{
+    const QString modelo = QStringLiteral("https://repertorio.example/busca?obra=%s&interprete=%s");
+    const QUrl url = MusicaRegras::UrlConsultaEcad(modelo, QStringLiteral("Ai & Ui?#/x"), QStringLiteral("João"));
+    EXPECT_EQ(url.toString(QUrl::FullyEncoded),
+              QStringLiteral("https://repertorio.example/busca?obra=Ai%20%26%20Ui%3F%23%2Fx&interprete=Jo%C3%A3o"));
+    EXPECT_EQ(url.host(), QStringLiteral("repertorio.example"));
+    for (const char *ruim : {"file:///etc/passwd?%s%s", "javascript:alert(%s)", "", "ftp://x.example/%s"}) {
+        try {
+            MusicaRegras::UrlConsultaEcad(QString::fromLatin1(ruim), QStringLiteral("a"), QStringLiteral("b"));
+            ADD_FAILURE() << ruim << " opened";
+        } catch (const EValidationError &) {
+        }
+    }
+    // A title cannot turn the address into another host.
+    EXPECT_THROW(MusicaRegras::UrlConsultaEcad(QStringLiteral("http://%s/ecad"), QStringLiteral("evil.example/x"), QString()),
+                 EValidationError);
+}

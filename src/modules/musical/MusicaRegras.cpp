@@ -58,6 +58,32 @@ QString FormatarFaixaCD(const QString &disco, const QString &faixa)
     return QStringLiteral("%1-%2").arg(d, 2, 10, QLatin1Char('0')).arg(f, 2, 10, QLatin1Char('0'));
 }
 
+TEstiloMusica EstiloMusica(const QString &arquivo, const QString &disponivel)
+{
+    if (!arquivo.isEmpty())
+        return emGravada;
+    return disponivel == u"1" ? emProgramavel : emNormal;
+}
+
+QUrl UrlConsultaEcad(const QString &modelo, const QString &nome, const QString &interprete)
+{
+    if (modelo.trimmed().isEmpty())
+        throw EValidationError(QStringLiteral("Endereço da consulta ao repertório ECAD não configurado (ECAD_URL_CONSULTA)."));
+    // Each argument is percent-encoded whole, so that no title can add a parameter or a path.
+    QString texto = modelo.trimmed();
+    for (const QString &valor : {nome, interprete}) {
+        const qsizetype pos = texto.indexOf(QStringLiteral("%s"));
+        if (pos < 0)
+            break;
+        texto.replace(pos, 2, QString::fromLatin1(QUrl::toPercentEncoding(valor)));
+    }
+    const QUrl url(texto, QUrl::StrictMode);
+    const QString esquema = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (esquema != u"http" && esquema != u"https"))
+        throw EValidationError(QStringLiteral("Endereço da consulta ao repertório ECAD inválido: %1").arg(modelo.trimmed()));
+    return url;
+}
+
 QString InterpreteFormatado(const QString &interprete)
 {
     static const QRegularExpression separadores(QStringLiteral("[,;]"));

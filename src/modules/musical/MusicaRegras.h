@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QUrl>
 
 #include <array>
 #include <optional>
@@ -44,6 +45,15 @@ QString FormatarFaixaCD(const QString &disco, const QString &faixa);
 inline int Intervalo(int dias, int horas) { return dias * 24 + horas; }
 inline int IntervaloDias(int intervalo) { return intervalo / 24; }
 inline int IntervaloHoras(int intervalo) { return intervalo % 24; }
+
+// How a song row is coloured in the song grids: recorded (a file) before schedulable.
+enum TEstiloMusica { emNormal, emGravada, emProgramavel };
+TEstiloMusica EstiloMusica(const QString &arquivo, const QString &disponivel);
+
+// The rights society's repertoire search for a song: the setting's text with its first "%s"
+// the title and the second the performer, both percent-encoded. Raises EValidationError when
+// the setting is empty or the address is not http or https.
+QUrl UrlConsultaEcad(const QString &modelo, const QString &nome, const QString &interprete);
 
 // The performer text split at "," and ";", parts trimmed, empty ones dropped, joined by ",".
 QString InterpreteFormatado(const QString &interprete);
