@@ -19,6 +19,11 @@
 #include <utility>
 #include <vector>
 
+namespace MusicaDireitos {
+// "Musical - Cadastro de Músicas": the songs consult (the server checks it on every song write).
+inline constexpr int CadastroMusicas = 24;
+} // namespace MusicaDireitos
+
 class TArquivoPlayer;
 class TDMPerfilMusical;
 class TMusicaDM;
