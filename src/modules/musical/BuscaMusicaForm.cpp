@@ -84,10 +84,15 @@ TFrameGradeExecucao::TFrameGradeExecucao(QWidget *parent) : QWidget(parent), m_e
     StringGrid->setObjectName(QStringLiteral("StringGrid"));
     StringGrid->horizontalHeader()->hide();
     StringGrid->verticalHeader()->hide();
+    // Small cells: 24 hours must fit beside the day.
+    QFont fonte = StringGrid->font();
+    fonte.setPointSizeF(qMax(6.0, fonte.pointSizeF() * 0.8));
+    StringGrid->setFont(fonte);
     StringGrid->horizontalHeader()->setMinimumSectionSize(20);
-    StringGrid->horizontalHeader()->setDefaultSectionSize(20);
+    StringGrid->horizontalHeader()->setDefaultSectionSize(22);
     StringGrid->verticalHeader()->setDefaultSectionSize(18);
-    StringGrid->setColumnWidth(0, 60);
+    StringGrid->setTextElideMode(Qt::ElideNone);
+    StringGrid->setColumnWidth(0, 72);
     StringGrid->setColumnWidth(25, 250);
     StringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid->setSelectionMode(QAbstractItemView::NoSelection);
@@ -234,6 +239,8 @@ void TFrameGradeExecucao::desenhar(const TGradeExecucaoPedido &pedido, const std
     };
     for (int c = 1; c <= 24; ++c)
         celula(0, c, QString::number(c - 1))->setTextAlignment(Qt::AlignCenter);
+    StringGrid->setColumnWidth(0, 72);
+    StringGrid->setColumnWidth(25, 250);
     const QString rotuloDoDia = TGradeExecucao::RotuloData(pedido.data);
     for (int i = 0; i < int(m_grade.linhas.size()); ++i) {
         const TGradeExecucao::TLinha &linha = m_grade.linhas[std::size_t(i)];
@@ -392,9 +399,13 @@ TFormBuscMusicaMusical::TFormBuscMusicaMusical(QWidget *owner) : TFormBase(owner
     auto *anos = new QHBoxLayout;
     anos->addWidget(ComboAnoInicio);
     anos->addWidget(ComboAnoFim);
-    filtro->addWidget(new QLabel(QStringLiteral("&Ritmos:"), PanelFiltro), 2, 2);
+    auto *rotuloRitmos = new QLabel(QStringLiteral("&Ritmos:"), PanelFiltro);
+    rotuloRitmos->setBuddy(ComboRitmoInicio);
+    filtro->addWidget(rotuloRitmos, 2, 2);
     filtro->addLayout(ritmos, 2, 3);
-    filtro->addWidget(new QLabel(QStringLiteral("&Anos:"), PanelFiltro), 3, 0);
+    auto *rotuloAnos = new QLabel(QStringLiteral("&Anos:"), PanelFiltro);
+    rotuloAnos->setBuddy(ComboAnoInicio);
+    filtro->addWidget(rotuloAnos, 3, 0);
     filtro->addLayout(anos, 3, 1);
     filtro->addWidget(CheckProgramaveis, 3, 2);
     filtro->addWidget(CheckGravadas, 3, 3);

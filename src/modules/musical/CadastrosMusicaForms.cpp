@@ -313,7 +313,8 @@ TFormGrupoInterpreteMan::TFormGrupoInterpreteMan(TGrupoInterpreteDM *dm, QWidget
 {
     setObjectName(QStringLiteral("TFormGrupoInterpreteMan"));
     setWindowTitle(QStringLiteral("Grupo de Intérpretes"));
-    auto *layout = new QVBoxLayout(this);
+    // The base's layout: a stretch, then the footer; the grid and its buttons go above.
+    auto *layout = qobject_cast<QVBoxLayout *>(this->layout());
     Grid = new QTableView(this);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->verticalHeader()->hide();
@@ -339,9 +340,8 @@ TFormGrupoInterpreteMan::TFormGrupoInterpreteMan(TGrupoInterpreteDM *dm, QWidget
     botoes->addWidget(novo);
     botoes->addWidget(remover);
     botoes->addStretch();
-    layout->addWidget(Grid);
-    layout->addLayout(botoes);
-    layout->addWidget(Rodape);
+    layout->insertWidget(0, Grid, 1);
+    layout->insertLayout(1, botoes);
     resize(380, 360);
 }
 

@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -188,7 +189,6 @@ void TMusicaGridViewStyles::initStyleOption(QStyleOptionViewItem *option, const 
     const QColor texto = numero != 0 ? TBotaoCor::DeNumero(numero)
                                      : (estilo == MusicaRegras::emGravada ? QColor(0, 0, 160) : QColor(0, 120, 0));
     option->palette.setColor(QPalette::Text, texto);
-    option->palette.setColor(QPalette::HighlightedText, texto.lighter(180));
 }
 
 // ---- song edit form ----
@@ -619,12 +619,30 @@ TFormMusicaCon::TFormMusicaCon(QWidget *parent) : TFormBaseConsultaCadastro(pare
     GetAutorizacao().CheckPermission(QString::number(MusicaDireitos::CadastroMusicas), GetParamManager().CompanyID());
     m_dm = new TMusicaDM(this);
     TLookup &l = GetLookup();
-    QWidget *area = LayoutControlFiltros;
-    const auto rotulo = [this, area](const QString &texto, QWidget *buddy) {
+    // The filters in two rows beside the search box.
+    auto *area = new QWidget(LayoutControlFiltros);
+    area->setObjectName(QStringLiteral("PanelFiltrosMusica"));
+    auto *grade = new QGridLayout(area);
+    grade->setContentsMargins(0, 0, 0, 0);
+    int coluna = 0;
+    int linha = 0;
+    const auto rotulo = [area, grade, &coluna, &linha](const QString &texto, QWidget *buddy, QWidget *segundo = nullptr) {
         auto *label = new QLabel(texto, area);
         label->setBuddy(buddy);
-        LayoutFiltros->addWidget(label);
-        LayoutFiltros->addWidget(buddy);
+        grade->addWidget(label, linha, coluna);
+        if (segundo) {
+            auto *par = new QHBoxLayout;
+            par->addWidget(buddy);
+            par->addWidget(segundo);
+            grade->addLayout(par, linha, coluna + 1);
+        } else {
+            grade->addWidget(buddy, linha, coluna + 1);
+        }
+        coluna += 2;
+        if (coluna >= 10) {
+            coluna = 0;
+            ++linha;
+        }
     };
     ComboGravadora = musicaFiltroLookup(area, "ComboGravadora", *l.Obter<TDmGravadora>()->cdsGravadora);
     ComboGrupo = musicaFiltroLookup(area, "ComboGrupo", *l.Obter<TDMGrupoMusical>()->cdsGrupoMusical);
@@ -650,14 +668,13 @@ TFormMusicaCon::TFormMusicaCon(QWidget *parent) : TFormBaseConsultaCadastro(pare
     rotulo(QStringLiteral("Gr&upo:"), ComboGrupo);
     rotulo(QStringLiteral("&Estilo:"), ComboEstilo);
     rotulo(QStringLiteral("&Origem:"), ComboOrigem);
-    rotulo(QStringLiteral("&Anos:"), ComboAnoInicio);
-    LayoutFiltros->addWidget(ComboAnoFim);
-    rotulo(QStringLiteral("&Ritmo:"), ComboRitmoInicio);
-    LayoutFiltros->addWidget(ComboRitmoFim);
+    rotulo(QStringLiteral("&Anos:"), ComboAnoInicio, ComboAnoFim);
+    rotulo(QStringLiteral("&Ritmo:"), ComboRitmoInicio, ComboRitmoFim);
     rotulo(QStringLiteral("&Programáveis:"), ComboProgramaveis);
     rotulo(QStringLiteral("&Gravadas:"), ComboGravadas);
-    LayoutFiltros->addWidget(CheckOuvintes);
-    LayoutFiltros->addWidget(CheckExcluidas);
+    grade->addWidget(CheckOuvintes, linha, coluna, 1, 2);
+    grade->addWidget(CheckExcluidas, linha, coluna + 2, 1, 2);
+    LayoutFiltros->addWidget(area);
     CheckOuvintes->setVisible(musicaParamLigado("MusicasSeparadasOuvintes"));
     Editor = this;
     PesquisarOnShow = true;

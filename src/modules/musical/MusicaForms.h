@@ -108,10 +108,10 @@ public:
     void AdicionarGrupo();
     void RemoverGrupo();
     void ConsultarEcad();
+    void Validar() override;
 
 protected:
     void FormShow() override;
-    void Validar() override;
     bool AplicarAtualizacoes() override;
     void FormClose(bool &liberar) override;
 
