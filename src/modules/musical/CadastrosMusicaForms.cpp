@@ -99,7 +99,12 @@ TFormHorasExecMan::TFormHorasExecMan(QWidget *owner, bool destruirAoFechar) : TF
     Grid->horizontalHeader()->setDefaultSectionSize(20);
     Grid->horizontalHeader()->setMinimumSectionSize(20);
     Grid->verticalHeader()->setDefaultSectionSize(18);
-    Grid->setColumnWidth(0, 50);
+    QFont fonte = Grid->font();
+    fonte.setPointSizeF(qMax(6.0, fonte.pointSizeF() * 0.85));
+    Grid->setFont(fonte);
+    Grid->setColumnWidth(0, 62);
+    for (int c = 1; c <= 24; ++c)
+        Grid->setColumnWidth(c, 20);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     Grid->setItemDelegate(new TCadastrosHorasDelegate(Grid));
@@ -115,11 +120,11 @@ TFormHorasExecMan::TFormHorasExecMan(QWidget *owner, bool destruirAoFechar) : TF
         for (int c = 1; c <= 24; ++c)
             Grid->setItem(r, c, new QTableWidgetItem);
     }
-    Grid->setMinimumSize(50 + 24 * 20 + 4, 8 * 18 + 4);
+    Grid->setMinimumSize(62 + 24 * 20 + 6, 8 * 18 + 6);
     LayoutDetalhes->addRow(QStringLiteral("Descrição:"), EditDescricao);
     LayoutDetalhes->addRow(barra);
     LayoutDetalhes->addRow(Grid);
-    resize(600, 360);
+    resize(640, 360);
 }
 
 void TFormHorasExecMan::SetDataModule(TCustomDM *value)
