@@ -276,3 +276,27 @@ TEST_F(TelasMusica, AWorkListProfileOpensNoSongsAndACancelledPerformerGroupKeeps
     EXPECT_EQ(grupos.cdsGrupoInterprete->ChangeCount(), 0);
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM GRUPOS_INTERPRETE")).toInt(), 0);
 }
+
+TEST_F(TelasMusica, APerformerGroupIsCreatedFromItsConsult)
+{
+    auto *consulta = new TFormGrupoInterpreteCon(nullptr);
+    consulta->show();
+    QCoreApplication::processEvents();
+    bool abriu = false;
+    ComModal([&] { consulta->ActionNovo->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormGrupoInterpreteMan *>(w);
+                 abriu = form != nullptr;
+                 if (!form) {
+                     w->close();
+                     return;
+                 }
+                 form->EditInterprete->setText(QStringLiteral("Beth Carvalho"));
+                 form->findChild<QPushButton *>(QStringLiteral("ButtonAdicionar"))->click();
+                 form->ButtonOK->click();
+             });
+    EXPECT_TRUE(abriu);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT INTERPRETE FROM GRUPOS_INTERPRETE")).toString(), QStringLiteral("Beth Carvalho"));
+    EXPECT_EQ(consulta->Grid->RowCount(), 1);
+    delete consulta;
+}

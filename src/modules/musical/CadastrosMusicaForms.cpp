@@ -326,22 +326,44 @@ TFormGrupoInterpreteMan::TFormGrupoInterpreteMan(TGrupoInterpreteDM *dm, QWidget
     Grid->horizontalHeader()->setStretchLastSection(true);
     Grid->setModel(new TDataSetModel(dm->cdsGrupoInterprete, Grid));
     auto *botoes = new QHBoxLayout;
+    EditInterprete = new QLineEdit(this);
+    EditInterprete->setObjectName(QStringLiteral("EditInterprete"));
+    EditInterprete->setPlaceholderText(QStringLiteral("Intérprete"));
     auto *novo = new QPushButton(QStringLiteral("Adicionar"), this);
     novo->setObjectName(QStringLiteral("ButtonAdicionar"));
     auto *remover = new QPushButton(QStringLiteral("Remover"), this);
     remover->setObjectName(QStringLiteral("ButtonRemover"));
-    connect(novo, &QPushButton::clicked, this, [this] {
+    // A performer typed in the edit joins the group; the grid's selected one leaves it.
+    const auto adicionar = [this] {
         ExecutarNaTela([this] {
-            m_dm->cdsGrupoInterprete->Append();
-            Grid->setFocus();
+            const QString nome = EditInterprete->text().trimmed();
+            if (nome.isEmpty())
+                return;
+            TQueryDataSet &ds = *m_dm->cdsGrupoInterprete;
+            ds.Append();
+            ds.FieldByName(QStringLiteral("INTERPRETE")).SetAsString(nome);
+            try {
+                ds.Post();
+            } catch (...) {
+                ds.Cancel();
+                throw;
+            }
+            EditInterprete->clear();
         });
-    });
+    };
+    connect(novo, &QPushButton::clicked, this, adicionar);
+    connect(EditInterprete, &QLineEdit::returnPressed, this, adicionar);
     connect(remover, &QPushButton::clicked, this, [this] {
         ExecutarNaTela([this] {
-            if (m_dm->cdsGrupoInterprete->RecordCount() > 0)
-                m_dm->cdsGrupoInterprete->Delete();
+            const QModelIndex atual = Grid->currentIndex();
+            TQueryDataSet &ds = *m_dm->cdsGrupoInterprete;
+            if (!atual.isValid() || ds.RecordCount() == 0)
+                return;
+            ds.SetRecNo(atual.row() + 1);
+            ds.Delete();
         });
     });
+    botoes->addWidget(EditInterprete, 1);
     botoes->addWidget(novo);
     botoes->addWidget(remover);
     botoes->addStretch();
@@ -370,12 +392,13 @@ TFormGrupoInterpreteCon::TFormGrupoInterpreteCon(QWidget *parent) : TFormBaseCon
     setWindowTitle(QStringLiteral("Grupos de Intérpretes"));
     m_dm = new TGrupoInterpreteDM(this);
     Editor = this;
+    PesquisarOnShow = true;
     SetDataSet(m_dm->cdsGrupoInterprete);
-    m_dm->OpenLookups();
 }
 
 bool TFormGrupoInterpreteCon::editarGrupo(const QString &codigo)
 {
+    m_dm->OpenLookups();
     m_dm->CarregarGrupo(codigo);
     const bool ok = TFormGrupoInterpreteMan::Editar(m_dm, this);
     m_dm->cdsGrupoInterprete->SetFiltered(false);

@@ -102,6 +102,7 @@ public:
     static bool Editar(TGrupoInterpreteDM *DataModule, QWidget *owner = nullptr);
 
     QTableView *Grid = nullptr;
+    QLineEdit *EditInterprete = nullptr;
 
 private:
     TGrupoInterpreteDM *m_dm = nullptr;

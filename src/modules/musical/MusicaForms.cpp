@@ -360,7 +360,7 @@ void TFormMusicaMan::SetDataModule(TCustomDM *value)
     FrameGravadora->SetDataBinding(&m.FieldByName(QStringLiteral("GRAVADORA")));
     FrameHorasExecucao->SetDataBinding(&m.FieldByName(QStringLiteral("HORASEXEC")));
     new TEditBinding(EditCadastradoEm, DataSource, QStringLiteral("CADASTRADO_EM"));
-    new TEditBinding(EditTempo, DataSource, QStringLiteral("TEMPO"));
+    // TEMPO is typed as a time code: shown when the form opens, written back by Validar.
     new TEditBinding(EditIntroducao, DataSource, QStringLiteral("INTRODUCAO"));
     std::vector<TImageComboBinding::TItem> ritmos;
     for (int r = 1; r <= 9; ++r)
@@ -399,6 +399,7 @@ void TFormMusicaMan::FormShow()
     EditDisco->setText(faixa ? QString::number(faixa->disco) : QString());
     EditFaixa->setText(faixa ? QString::number(faixa->faixa) : QString());
     FrameIntervalo->SetIntervalo(int(m.FieldByName(QStringLiteral("INTERVALO")).AsInteger()));
+    EditTempo->setText(m.FieldByName(QStringLiteral("TEMPO")).DisplayText());
     atualizarBotoesGrupo();
     GetIntegracaoFactory().ConfigurarFormMusicaMan(*this);
 }
@@ -764,6 +765,9 @@ void TFormMusicaCon::AbrirPerfil(const QString &Grupo, const QString &Estilo, co
 
 bool TFormMusicaCon::Novo(TQueryDataSet &)
 {
+    // A new song before any search: the data set opens empty to take it.
+    if (!m_dm->cdsMusica->Active())
+        m_dm->cdsMusica->OpenEmpty();
     auto *form = new TFormMusicaMan(this);
     form->SetDataModule(m_dm);
     return form->Novo(true);

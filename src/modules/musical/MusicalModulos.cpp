@@ -18,6 +18,8 @@ void musicalModulo(TEntityModule &m, const QString &id, const char *menu, const 
     m.MenuCategory = QString::fromUtf8(menu);
     m.MenuCaption = QString::fromUtf8(caption);
     m.DataModuleClass = &dataModule;
+    // The registries are short lists: shown at once.
+    m.PesquisarOnShow = true;
 }
 
 } // namespace
@@ -92,6 +94,9 @@ void RegistrarCadastrosMusical()
              new TMusicaConModule, new TEstiloModule, new TOrigemModule, new TGravadoraModule, new TCategCDsModule,
              new THorasExecModule, new TGrupoMusicalModule, new TPerfilMusicaModule, new TGrupoInterpreteConModule}) {
         DefinirModulosMenu(*modulo, {1});
+        // The songs consult needs "Musical - Cadastro de Músicas".
+        if (modulo->ID == MusicalModuloIDs::Musicas)
+            DefinirDireitoMenu(*modulo, 24);
         m.RegisterModule(modulo);
     }
 }
