@@ -111,7 +111,8 @@ TEST(MusicaJourney, TheMusicDepartmentRegistersAStyleAPerformerAndASongAndFindsI
     musicaAcao(*janela, MusicalModuloIDs::Musicas)->trigger();
     auto *musicas = telaAtual<TFormMusicaCon>(*janela);
     ASSERT_NE(musicas, nullptr);
-    ASSERT_TRUE(processarAte([&] { return musicas->DataSet()->Active(); }));
+    // The catalogue waits for a search; "Novo" works on an empty list.
+    EXPECT_FALSE(musicas->DataSet()->Active());
     comModal([&] { musicas->ActionNovo->trigger(); },
              [&](QWidget *w) {
                  auto *form = qobject_cast<TFormMusicaMan *>(w);

@@ -9,6 +9,7 @@
 
 #include "data/DataPacket.h"
 #include "data/Delta.h"
+#include "server/ConditionParser.h"
 #include "server/Database.h"
 
 #include <gmock/gmock.h>
@@ -204,4 +205,20 @@ TEST_F(MusicalProvidersTest, TheExecutionGridReadsThePlaysOfEveryPartOfThePerfor
     ASSERT_EQ(plays.rowCount(), 3u);
     const int musica = plays.indexOf(QStringLiteral("MUSICA_ID"));
     EXPECT_EQ(plays.value(musica, 2).toString().trimmed(), QStringLiteral("{C}"));
+}
+
+TEST_F(MusicalProvidersTest, TheDatabasesFoldMatchesTheServersForLatinLettersAndOthers)
+{
+    // SQLite's function is the server's own (PostgreSQL's comes from its migration).
+    if (!server->database().dialect().isSqlite())
+        GTEST_SKIP();
+    // Every Latin-1 letter, a decomposed accent, and letters beyond Latin-1.
+    QString texto;
+    for (char16_t c = 0xC0; c <= 0xFF; ++c)
+        texto += QChar(c);
+    texto += QStringLiteral("ABCxyz e\u0301 \u0141\u00F3d\u017A \u0391\u03B2 \u4E2D");
+    for (const QString &t : {texto, texto.left(64), QStringLiteral("Canção número 7"), QStringLiteral("AÇÃO")}) {
+        const QString sql = TSqlQuery::scalar(server->database(), QStringLiteral("SELECT ORB_FOLD(?)"), {t}).toString();
+        EXPECT_EQ(sql, TConditionParser::fold(t)) << t.toStdString();
+    }
 }

@@ -678,7 +678,8 @@ TFormMusicaCon::TFormMusicaCon(QWidget *parent) : TFormBaseConsultaCadastro(pare
     LayoutFiltros->addWidget(area);
     CheckOuvintes->setVisible(musicaParamLigado("MusicasSeparadasOuvintes"));
     Editor = this;
-    PesquisarOnShow = true;
+    // A station's catalogue is large: the consult lists songs when the user searches.
+    PesquisarOnShow = false;
     SetDataSet(m_dm->cdsMusica);
     TMusicaGridViewStyles::Aplicar(*Grid, QStringLiteral("ARQUIVO"), QStringLiteral("DISPONIVEL"));
 }
