@@ -445,10 +445,22 @@ TFormBuscMusicaMusical::TFormBuscMusicaMusical(QWidget *owner) : TFormBase(owner
         if (!v.isNullOrUnassigned())
             ExecutarNaTela([this, v] { AplicarPerfil(v.toString()); });
     });
+    // One form per company: a company switch releases it (the next Executar makes a new one).
+    TNotificationService::Instance().Subscribe(MsgEmpresaAlterada, this, &TFormBuscMusicaMusical::empresaAlterada);
     resize(820, 620);
 }
 
-TFormBuscMusicaMusical::~TFormBuscMusicaMusical() = default;
+TFormBuscMusicaMusical::~TFormBuscMusicaMusical()
+{
+    TNotificationService::Instance().UnSubscribeAll(this);
+}
+
+void TFormBuscMusicaMusical::empresaAlterada(QObject *)
+{
+    if (buscaInstancia() == this)
+        buscaInstancia().clear();
+    deleteLater();
+}
 
 TFormBuscMusicaMusical *TFormBuscMusicaMusical::Instancia()
 {

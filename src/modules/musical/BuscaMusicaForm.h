@@ -134,6 +134,7 @@ protected:
 
 private:
     void linhaMudou();
+    void empresaAlterada(QObject *);
     TDmBuscaMusicaMusicalDataClient *m_busca = nullptr;
     TDMPerfilMusical *m_perfis = nullptr;
     QString m_perfil;

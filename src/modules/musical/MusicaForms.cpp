@@ -27,6 +27,8 @@
 #include "base/Exceptions.h"
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QToolBar>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -682,6 +684,15 @@ TFormMusicaCon::TFormMusicaCon(QWidget *parent) : TFormBaseConsultaCadastro(pare
     PesquisarOnShow = false;
     SetDataSet(m_dm->cdsMusica);
     TMusicaGridViewStyles::Aplicar(*Grid, QStringLiteral("ARQUIVO"), QStringLiteral("DISPONIVEL"));
+    // "Reproduzir" plays the one selected song with the system's player.
+    ActionReproduzir = new QAction(QStringLiteral("Reproduzir"), this);
+    ActionReproduzir->setObjectName(QStringLiteral("ActionReproduzir"));
+    ActionReproduzir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    BarraFerramentas->addAction(ActionReproduzir);
+    connect(ActionReproduzir, &QAction::triggered, this, [this] {
+        if (Grid->SelectedRecords().size() <= 1)
+            executar([this] { m_dm->Reproduzir(); });
+    });
 }
 
 void TFormMusicaCon::FiltroPadrao()

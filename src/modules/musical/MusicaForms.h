@@ -15,6 +15,7 @@
 
 #include <QStyledItemDelegate>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -171,6 +172,7 @@ public:
     QComboBox *ComboGravadas = nullptr;
     QCheckBox *CheckOuvintes = nullptr;
     QCheckBox *CheckExcluidas = nullptr;
+    QAction *ActionReproduzir = nullptr;
 
     void AplicarFiltros() override;
     void FiltroPadrao() override;
