@@ -300,3 +300,39 @@ TEST_F(TelasMusica, APerformerGroupIsCreatedFromItsConsult)
     EXPECT_EQ(consulta->Grid->RowCount(), 1);
     delete consulta;
 }
+
+TEST_F(TelasMusica, TheSongPickerWithoutCdNeverListsASongOfACd)
+{
+    servidor->Executar(QStringLiteral("INSERT INTO CDS (ID, EMPRESA_ID, CODIGO, INTERPRETE, TITULO) VALUES ('{CD}', ?, '00001', 'Ana', 'Um')"),
+                       {servidor->Empresa});
+    TMusicaDM dm;
+    novaMusica(dm, QStringLiteral("Ana"), QStringLiteral("No CD"));
+    dm.cdsMusica->Edit();
+    dm.cdsMusica->FieldByName(QStringLiteral("CDS_ID")).SetAsString(QStringLiteral("{CD}"));
+    dm.cdsMusica->Post();
+    novaMusica(dm, QStringLiteral("Bia"), QStringLiteral("Avulsa"));
+    novaMusica(dm, QStringLiteral("Caio"), QStringLiteral("Sem pedido"));
+    dm.cdsMusica->Edit();
+    dm.cdsMusica->FieldByName(QStringLiteral("DISPONIVEL_PEDIDO_MUSICAL")).SetAsString(QStringLiteral("0"));
+    dm.cdsMusica->Post();
+    ASSERT_EQ(catalogoGravar(dm), QString());
+
+    auto *picker = new TFormPesquisaMusica(nullptr);
+    struct Caso
+    {
+        TTipoPesquisa tipo;
+        QStringList esperadas;
+    } casos[] = {{tpGeral, {"Avulsa", "No CD", "Sem pedido"}}, {tpSemCD, {"Avulsa", "Sem pedido"}}, {tpPedidoMusical, {"Avulsa", "No CD"}}};
+    for (const Caso &c : casos) {
+        QString escolhida;
+        ComModal([&] { picker->Selecionar(c.tipo); },
+                 [&](QWidget *) {
+                     picker->Pesquisar();
+                     EXPECT_EQ(nomes(*picker->MusicaDM()->cdsPesquisaMusica), c.esperadas) << int(c.tipo);
+                     picker->ActionSelecionarExecute();
+                 });
+        EXPECT_FALSE(picker->Codigo.isEmpty());
+    }
+    telasScreenshot(*picker, "TFormPesquisaMusica");
+    delete picker;
+}

@@ -791,3 +791,59 @@ bool TFormMusicaCon::Editar(TQueryDataSet &)
     form->SetDataModule(m_dm);
     return form->Editar(true);
 }
+
+// ---- song picker ----
+
+TFormPesquisaMusica::TFormPesquisaMusica(QWidget *parent) : TFormBaseConsultaCadastro(parent)
+{
+    setObjectName(QStringLiteral("TFormPesquisaMusica"));
+    setWindowTitle(QStringLiteral("Pesquisa de Música"));
+    m_dm = new TMusicaDM(this);
+    SetDataSet(m_dm->cdsPesquisaMusica);
+    // A picker: only the search and the choice.
+    for (QAction *a : {ActionNovo, ActionEditar, ActionExcluir})
+        if (a) {
+            a->setVisible(false);
+            a->setEnabled(false);
+        }
+    TMusicaGridViewStyles::Aplicar(*Grid, QStringLiteral("ARQUIVO"), QStringLiteral("DISPONIVEL"));
+}
+
+TFormPesquisaMusica *TFormPesquisaMusica::Instancia()
+{
+    static QPointer<TFormPesquisaMusica> instancia;
+    if (!instancia)
+        instancia = new TFormPesquisaMusica(nullptr);
+    return instancia;
+}
+
+bool TFormPesquisaMusica::Selecionar()
+{
+    return Selecionar(tpGeral);
+}
+
+bool TFormPesquisaMusica::Selecionar(TTipoPesquisa TipoPesquisa)
+{
+    if (TipoPesquisa != m_tipo)
+        m_dm->cdsPesquisaMusica->Close();
+    m_tipo = TipoPesquisa;
+    Codigo.clear();
+    Interprete.clear();
+    Nome.clear();
+    if (!TFormBaseConsultaCadastro::Selecionar())
+        return false;
+    TQueryDataSet &ds = *m_dm->cdsPesquisaMusica;
+    Codigo = ds.FieldByName(QStringLiteral("CODIGO")).AsString();
+    Interprete = ds.FieldByName(QStringLiteral("INTERPRETE")).AsString();
+    Nome = ds.FieldByName(QStringLiteral("NOME")).AsString();
+    return !Codigo.isEmpty();
+}
+
+void TFormPesquisaMusica::AplicarFiltros()
+{
+    TFormBaseConsultaCadastro::AplicarFiltros();
+    if (m_tipo == tpSemCD)
+        m_dm->cdsPesquisaMusica->AddCondition(QStringLiteral("CDS_ID"), qcIsNull);
+    else if (m_tipo == tpPedidoMusical)
+        m_dm->AdicionarCondicoesPedidoMusical(musicaParamLigado("MusicaGravadaPedidoMusical"));
+}

@@ -152,6 +152,32 @@ private:
     TMusicaParam *m_param = nullptr;
 };
 
+enum TTipoPesquisa { tpGeral, tpSemCD, tpPedidoMusical };
+
+// The song picker other screens choose a song with (the CD screens, the listener desk): all
+// songs, the songs without a CD, or the songs listeners may request. One instance per run.
+class TFormPesquisaMusica : public TFormBaseConsultaCadastro
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TFormPesquisaMusica(QWidget *parent = nullptr);
+    static TFormPesquisaMusica *Instancia();
+
+    bool Selecionar() override;
+    bool Selecionar(TTipoPesquisa TipoPesquisa);
+    void AplicarFiltros() override;
+
+    QString Codigo;
+    QString Interprete;
+    QString Nome;
+    TMusicaDM *MusicaDM() const { return m_dm; }
+
+private:
+    TMusicaDM *m_dm = nullptr;
+    TTipoPesquisa m_tipo = tpGeral;
+};
+
 class TFormMusicaCon : public TFormBaseConsultaCadastro, private IEditorCadastro
 {
     Q_OBJECT
