@@ -34,6 +34,14 @@ void telasScreenshot(QWidget &w, const char *nome)
     w.grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/%1.png").arg(QString::fromLatin1(nome)));
 }
 
+void digitar(QLineEdit *edit, const QString &texto)
+{
+    edit->setFocus();
+    edit->setText(texto);
+    emit edit->textEdited(texto);
+    emit edit->editingFinished();
+}
+
 } // namespace
 
 class TelasMusica : public CatalogoMusical
@@ -335,4 +343,41 @@ TEST_F(TelasMusica, TheSongPickerWithoutCdNeverListsASongOfACd)
     }
     telasScreenshot(*picker, "TFormPesquisaMusica");
     delete picker;
+}
+
+TEST_F(TelasMusica, TheGroupsPageSavesTheNewSongFirstAndStoresItsLinksWithIt)
+{
+    TDMGrupoMusical grupos;
+    novoRegistro(*grupos.cdsGrupoMusical, "DESCRICAO", QStringLiteral("Rock"));
+    ASSERT_EQ(catalogoGravar(grupos), QString());
+    TMusicaDM dm;
+    dm.cdsMusica->OpenEmpty();
+    auto *form = new TFormMusicaMan(nullptr, false);
+    form->SetDataModule(&dm);
+    bool gravou = false;
+    QString semSelecao;
+    ComModal([&] { gravou = form->Novo(true); },
+             [&](QWidget *) {
+                 digitar(form->EditInterprete->lineEdit(), QStringLiteral("Ana"));
+                 digitar(form->EditNome, QStringLiteral("Nova"));
+                 form->PageControl->setCurrentWidget(form->TabGrupos);
+                 QCoreApplication::processEvents();
+                 // The song is stored before its groups are listed.
+                 EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MUSICAS")).toInt(), 1);
+                 EXPECT_EQ(form->GridDisponiveis->model()->rowCount(), 1);
+                 try {
+                     form->AdicionarGrupo();
+                 } catch (const EValidationError &e) {
+                     semSelecao = e.message();
+                 }
+                 form->GridDisponiveis->selectRow(0);
+                 form->AdicionarGrupo();
+                 EXPECT_FALSE(form->ButtonAdicionarGrupo->isEnabled());
+                 telasScreenshot(*form, "TFormMusicaMan-grupos");
+                 form->ButtonOk->click();
+             });
+    EXPECT_TRUE(gravou);
+    EXPECT_EQ(semSelecao, QStringLiteral("Você precisa selecionar um grupo!"));
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MUSICASGRUPO")).toInt(), 1);
+    delete form;
 }
