@@ -1,4 +1,5 @@
 #include "ChangeRelay.h"
+#include "ScheduleEvents.h"
 
 #include "Database.h"
 #include "Providers.h"
@@ -127,6 +128,11 @@ void TChangeRelay::onNotification(const QString &name, QSqlDriver::NotificationS
     }
     if (change->serverId == m_serverId)
         return;
+    // A day's schedule change names its company, schedule and day instead of a provider.
+    if (EhAlteracaoProgramacao(change->provider)) {
+        m_context.announceChange(change->provider, change->senderId);
+        return;
+    }
     const TProviderDef *provider = m_registry.find(change->provider);
     if (!provider) {
         qCWarning(lcRelay, "change notification for an unknown provider dropped: %s", qPrintable(change->provider));

@@ -12,6 +12,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
+#include <QTimeZone>
 
 #include <cerrno>
 #include <cstring>
@@ -231,6 +232,16 @@ QSqlDatabase TDatabase::open(const QString &name) const
         registerSqliteFunctions(db);
     } else {
         pragma.exec(QStringLiteral("SET client_min_messages TO WARNING"));
+        // The driver sends a date-time as a UTC instant and reads a TIMESTAMP back as a
+        // wall-clock time: with the session in the server's own zone it reads back what it wrote.
+        const QString zona = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+        if (!zona.isEmpty()) {
+            QSqlQuery fuso(db);
+            fuso.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"));
+            fuso.addBindValue(zona);
+            if (!fuso.exec())
+                qWarning("the database session keeps its time zone: %s", qPrintable(fuso.lastError().text()));
+        }
     }
     return db;
 }

@@ -442,6 +442,8 @@ public:
     // the client sent (server defaults, values the row hooks set): the client takes them, so the
     // old values of its next update or delete are the stored ones.
     std::vector<TAppliedRecord> applied;
+    // Further change events the row hooks named (TRowContext::announcements).
+    QStringList announcements;
 
 private:
     [[noreturn]] void refuse(const QString &text) { throw ERowRefused(ServerFaults::ValidationPrefix + text); }
@@ -529,7 +531,7 @@ private:
 
     void applyChange(const TDeltaChange &change)
     {
-        const TRowContext ctx{m_caller.session, m_caller.fullAccess, m_db};
+        const TRowContext ctx{m_caller.session, m_caller.fullAccess, m_db, &announcements};
         switch (change.kind) {
         case TUpdateKind::ukInsert: {
             if (!may(m_p.insert))
@@ -1121,6 +1123,13 @@ std::vector<TApplyResult> TProviderService::applyDeltas(const QString &clientId,
     }
     for (const QString &provider : std::as_const(changed))
         m_context.publishChange(provider, clientId);
+    QStringList announced;
+    for (const auto &w : writers)
+        for (const QString &text : std::as_const(w->announcements))
+            if (!announced.contains(text))
+                announced.append(text);
+    for (const QString &text : std::as_const(announced))
+        m_context.publishChange(text, clientId);
     return results;
 }
 

@@ -72,6 +72,9 @@ struct TRowContext
     const TSession &session;
     bool fullAccess = false;
     TDatabase &db;
+    // Where a write hook names further change events (provider texts) the commit announces
+    // beside the provider's own, each once (a schedule's day); null outside an apply.
+    QStringList *announcements = nullptr;
 };
 
 class TParams;

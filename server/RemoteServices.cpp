@@ -377,10 +377,13 @@ void TRemoteServices::registerNevraLibrary()
         srv.admin().alterarUnidadesPorSegundo(call.clientId(), call.in().asInteger(QStringLiteral("ANovaUnidadePorSegundo")));
     });
 
+    // The operations the feature areas bring.
+    for (const TServerArea &area : TServerAreas::all())
+        for (const TAreaOperation &op : area.operations)
+            if (auto it = feature.find(op.service); it != feature.end())
+                it->second->addOperation(op.name, [&srv, run = op.run](TRpcCall &call) { run(srv.context(), call); });
+
     for (auto &[name, service] : feature) {
-        for (const TServerArea &area : TServerAreas::all())
-            if (area.registerOperations)
-                area.registerOperations(m_server, name, *service);
         addAppServerOperations(*service);
         m_rpc.registerService(kNevra, name, service);
     }

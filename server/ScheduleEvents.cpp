@@ -13,3 +13,23 @@ void PublicarAlteracaoProgramacao(TServerContext &context, const QString &empres
 {
     context.publishChange(TextoAlteracaoProgramacao(empresaId, provider, dia), senderId);
 }
+
+bool EhAlteracaoProgramacao(const QString &texto)
+{
+    QString empresa, provider, data;
+    for (const QString &par : texto.split(u',')) {
+        const qsizetype igual = par.indexOf(u'=');
+        if (igual < 0)
+            return false;
+        const QString nome = par.left(igual).trimmed(), valor = par.mid(igual + 1).trimmed();
+        if (nome == u"Empresa")
+            empresa = valor;
+        else if (nome == u"Provider")
+            provider = valor;
+        else if (nome == u"Data")
+            data = valor;
+    }
+    bool numero = false;
+    data.toLongLong(&numero);
+    return !empresa.isEmpty() && numero && (provider == ProgMusical || provider == ProgComercial || provider == ProgExportacao);
+}

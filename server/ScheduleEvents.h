@@ -19,5 +19,7 @@ inline const QString ProgExportacao = QStringLiteral("ProgExportacao");
 
 // The provider text of the event (the day counted from 30 December 1899).
 QString TextoAlteracaoProgramacao(const QString &empresaId, const QString &provider, const QDate &dia);
+// Whether a provider text is such an event (the relay between servers passes it on as it is).
+bool EhAlteracaoProgramacao(const QString &texto);
 void PublicarAlteracaoProgramacao(TServerContext &context, const QString &empresaId, const QString &provider,
                                   const QDate &dia, const QString &senderId);

@@ -13,16 +13,24 @@
 #include <vector>
 
 class TProviderRegistry;
-class TRpcService;
-class TServerInstance;
+class TRpcCall;
+class TServerContext;
+
+// An operation an area adds to one of the feature services ("ComercialService" ...): it reads
+// its parameters from the call and writes its answer there; the session is the call's.
+struct TAreaOperation
+{
+    QString service;
+    QString name;
+    std::function<void(TServerContext &, TRpcCall &)> run;
+};
 
 struct TServerArea
 {
     QString name;
     std::vector<TMigration> migrations;
     std::function<void(TProviderRegistry &)> registerProviders;
-    // Named operations the area adds to a feature service ("MusicalService" ...); may be empty.
-    std::function<void(TServerInstance &, const QString &serviceName, TRpcService &)> registerOperations = {};
+    std::vector<TAreaOperation> operations = {};
 };
 
 namespace TServerAreas {

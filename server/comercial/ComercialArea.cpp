@@ -1,8 +1,16 @@
 #include "ComercialArea.h"
+#include "ClientesArea.h"
+#include "ProgComercialArea.h"
+#include "ContratosArea.h"
 
 #include "server/ServerAreas.h"
 
 void registerComercialArea()
 {
     TServerAreas::add({QStringLiteral("comercial"), comercialMigrations(), registerComercialProviders});
+    TServerAreas::add({QStringLiteral("comercial.clientes"), clientesMigrations(), registerClientesProviders});
+    TServerAreas::add({QStringLiteral("comercial.programacao"), progComercialMigrations(), registerProgComercialProviders,
+                       progComercialOperacoes()});
+    TServerAreas::add({QStringLiteral("comercial.contratos"), contratosMigrations(), registerContratosProviders,
+                       contratosOperacoes()});
 }

@@ -9,5 +9,5 @@ void registerMusicalArea()
                            registerMusicalProviders(registry);
                            registerMusicalSearchProviders(registry);
                        },
-                       registerMusicalOperations});
+                       musicalOperations()});
 }

@@ -12,8 +12,7 @@
 #include <vector>
 
 class TProviderRegistry;
-class TRpcService;
-class TServerInstance;
+struct TAreaOperation;
 struct TMigration;
 
 void registerMusicalArea();
@@ -22,7 +21,7 @@ void registerMusicalArea();
 std::vector<TMigration> musicalMigrations();
 void registerMusicalProviders(TProviderRegistry &registry);
 void registerMusicalSearchProviders(TProviderRegistry &registry);
-void registerMusicalOperations(TServerInstance &server, const QString &serviceName, TRpcService &service);
+std::vector<TAreaOperation> musicalOperations();
 
 namespace MusicalDireitos {
 // "Musical - Cadastro de Músicas": writing the catalogue in the session's company.

@@ -9,6 +9,7 @@
 #include "admin/PrincAdmin.h"
 #include "comercial/ComercialModulos.h"
 #include "comercial/ConfigComercial.h"
+#include "integracao/IntegracaoModulo.h"
 #include "jornalismo/ConfigJornalismo.h"
 #include "musical/ConfigMusical.h"
 #include "musical/MusicalModulos.h"
@@ -100,6 +101,7 @@ static QIcon IconeDoModulo(const TModulo &modulo)
 static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNevraClientConnection &connection)
 {
     RegistrarModulosPrincipais();
+    RegistrarIntegracao();
 #ifdef ORBENTA_WEBENGINE
     RegistrarHelpCenterCon();
 #endif

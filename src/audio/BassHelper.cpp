@@ -49,10 +49,13 @@ bool bassSemSom()
 {
     int nulo = bassForcarNulo.load();
     if (nulo < 0) {
-        nulo = qEnvironmentVariable("ORBENTA_AUDIO").compare(QLatin1String("nulo"), Qt::CaseInsensitive) == 0 ||
-                       QMediaDevices::audioOutputs().isEmpty()
-                   ? 1
-                   : 0;
+        const QString escolha = qEnvironmentVariable("ORBENTA_AUDIO").toLower();
+        if (escolha == QLatin1String("nulo"))
+            nulo = 1;
+        else if (escolha == QLatin1String("qt"))
+            nulo = 0;
+        else
+            nulo = QMediaDevices::audioOutputs().isEmpty() ? 1 : 0;
         bassForcarNulo.store(nulo);
         if (nulo)
             TLog::Instance().LogWarning(QStringLiteral("Nenhum dispositivo de áudio: reprodução sem som"));
@@ -74,7 +77,7 @@ std::int64_t TBassHelper::DuracaoArquivoMilissegundos(const QString &arquivo)
         return 0;
     }
     const TagLib::FileRef f = bassAbrir(arquivo);
-    if (f.isNull() || !f.audioProperties()) {
+    if (f.isNull() || !f.audioProperties() || f.audioProperties()->lengthInMilliseconds() <= 0) {
         TLog::Instance().LogError(QStringLiteral("Erro no DuracaoArquivoMilissegundos: formato não suportado: %1").arg(arquivo));
         return 0;
     }
@@ -136,7 +139,8 @@ bool TBassHelper::BackendComSom()
 
 void TBassHelper::UsarBackendNulo(bool nulo)
 {
-    bassForcarNulo.store(nulo ? 1 : 0);
+    // Off: decided again from the devices at the next stream.
+    bassForcarNulo.store(nulo ? 1 : -1);
 }
 
 bool TBassHelper::UsarDispositivo(int dispositivo)

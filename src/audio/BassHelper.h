@@ -3,8 +3,9 @@
 // The program's audio layer: output and input devices, durations and tags of audio files, and
 // streams for in-process playback. Durations and tags come from TagLib; playback and devices
 // from Qt Multimedia, or from a null backend that keeps time without sound where the machine
-// has no output device (or ORBENTA_AUDIO=nulo asks for it). Failures are logged and answered
-// with 0, false or an empty text; only CriarStream raises.
+// has no output device (the environment's ORBENTA_AUDIO=nulo forces the null backend,
+// ORBENTA_AUDIO=qt Qt Multimedia). Failures are logged and answered with 0, false or an empty
+// text; only CriarStream raises.
 //
 //   const std::int64_t ms = TBassHelper::DuracaoArquivoMilissegundos(caminho);   // 0: not measured
 //   TBassHelper::UsarDispositivo(params.GetParamValue("DispositivoAudio").toInt());
@@ -35,7 +36,8 @@ std::unique_ptr<TAudioStream> CriarStream(const QString &arquivo);
 
 // The backend in force: false while the null backend serves (no output device).
 bool BackendComSom();
-// Forces the null backend (tests; machines whose device misbehaves).
+// Forces the null backend (tests; machines whose device misbehaves); false lets the devices
+// decide again.
 void UsarBackendNulo(bool nulo);
 
 // Output devices are numbered from 1 as the list shows them; -1 is the system's default.

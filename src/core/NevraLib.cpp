@@ -148,6 +148,13 @@ void ProximaPosicao(TDataSet &dataSet, int &hora, int &posicao)
     posicao = int(dataSet.FieldByName(QStringLiteral("POSICAO")).AsInteger()) + 1;
 }
 
+void CalcularPosicaoInsercao(TDataSet &dataSet, int &hora, int &posicao)
+{
+    hora = int(dataSet.FieldByName(QStringLiteral("HORA")).AsInteger());
+    posicao = int(dataSet.FieldByName(QStringLiteral("POSICAO")).AsInteger());
+    ProximaPosicao(dataSet, hora, posicao);
+}
+
 QString StatusComissaoTexto(const TField &dataPagamento, const TField &lancamento)
 {
     if (!dataPagamento.IsNull())

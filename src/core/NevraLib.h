@@ -53,6 +53,9 @@ void SepararTexto(const QString &caminho, QString &titulo, QString &interprete);
 // is when there is none) and steps to the record before it. At the start of the data set the
 // result is hour 0, position 1; otherwise that record's HORA and its POSICAO + 1.
 void ProximaPosicao(TDataSet &dataSet, int &hora, int &posicao);
+// The insertion point just before the current record of such a data set: the record before
+// it's HORA and POSICAO + 1, or hour 0, position 1 at the first record.
+void CalcularPosicaoInsercao(TDataSet &dataSet, int &hora, int &posicao);
 
 // "Paga" when the payment date is set; else "Gerar lançamento" without an entry, else
 // "Lançamento em aberto".

@@ -217,6 +217,11 @@ TEST(NevraLib, ProximaPosicao)
         ProximaPosicao(ds, hora, posicao);
         EXPECT_EQ(hora, c.proximaHora) << c.hora << ':' << c.posicao;
         EXPECT_EQ(posicao, c.proximaPosicao) << c.hora << ':' << c.posicao;
+        // The same from the current record.
+        ASSERT_TRUE(ds.FindKey({TVariant(c.hora), TVariant(c.posicao)}));
+        CalcularPosicaoInsercao(ds, hora, posicao);
+        EXPECT_EQ(hora, c.proximaHora);
+        EXPECT_EQ(posicao, c.proximaPosicao);
     }
 }
 

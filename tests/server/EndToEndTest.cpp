@@ -76,6 +76,9 @@ TEST(EndToEnd, InitThenServeAcceptsALoginAndStopsOnSigterm)
         ADD_FAILURE() << "wrong password accepted";
     } catch (const EROServerException &e) {
         EXPECT_EQ(e.faultClass(), QStringLiteral("ELoginError"));
+    } catch (const EROException &e) {
+        // Raised as its own class once a test of this program registered the remote library.
+        EXPECT_EQ(e.className(), QStringLiteral("ELoginError"));
     }
     const TRpcParams out = channel.call(message, QStringLiteral("NevraLibrary"), QStringLiteral("NevraLoginService"),
                                         QStringLiteral("Login3"), login3(QStringLiteral("Pr1meira senha")));

@@ -171,20 +171,18 @@ void TFormConfigGeral::sistemaAlterado()
 {
     delete m_frameSistema;
     m_frameSistema = nullptr;
+    // No system chosen: the default adapter is in force, and its page holds the audio and
+    // export folders the whole program uses.
     const QString id = ComboSistema->currentData().toString();
-    if (id.isEmpty())
+    TIntegracaoManager &manager = GetIntegracaoManager();
+    const TIntegracaoFactory *f = id.isEmpty() ? &manager.DefaultFactory() : manager.Localizar(id);
+    if (!f)
         return;
-    for (int i = 0; i < GetIntegracaoManager().FactoryCount(); ++i) {
-        const TIntegracaoFactory &f = GetIntegracaoManager().GetFactory(i);
-        if (f.ID() != id)
-            continue;
-        if (const QMetaObject *cls = f.FrameClassConfig()) {
-            m_frameSistema = qobject_cast<TFrameBaseConfig *>(cls->newInstance(Q_ARG(QWidget *, nullptr)));
-            ORBENTA_ASSERT(m_frameSistema);
-            PanelSistema->layout()->addWidget(m_frameSistema);
-            m_frameSistema->LerParametros();
-        }
-        return;
+    if (const QMetaObject *cls = f->FrameClassConfig()) {
+        m_frameSistema = qobject_cast<TFrameBaseConfig *>(cls->newInstance(Q_ARG(QWidget *, nullptr)));
+        ORBENTA_ASSERT(m_frameSistema);
+        PanelSistema->layout()->addWidget(m_frameSistema);
+        m_frameSistema->LerParametros();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "ConfigComercial.h"
+#include "ProgComAmbiente.h"
 
 #include "core/IntercomSessao.h"
 #include "core/ModuleManager.h"
@@ -126,6 +127,7 @@ const QList<TSettingDeclaration> &DeclaracoesConfigComercial()
 void RegistrarModulosComercial()
 {
     RegistrarDeclaracoes(GetParamManager(), DeclaracoesConfigComercial());
+    RegistrarDeclaracoes(GetParamManager(), DeclaracoesProgComercial());
     TModuleManager &m = GetModuleManager();
     if (m.FindModule(IdConfigComercial))
         return;

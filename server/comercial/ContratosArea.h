@@ -1,0 +1,26 @@
+#pragma once
+
+// What the station sells, on the server: contracts with their products, attachments and
+// instalments, titles (insertion orders) with their materials and programming, and the
+// materials register. registerComercialArea registers it beside the commercial registers.
+
+#include <vector>
+
+class TProviderRegistry;
+struct TAreaOperation;
+struct TMigration;
+
+std::vector<TMigration> contratosMigrations();
+void registerContratosProviders(TProviderRegistry &registry);
+// ComercialService's contract operations (ObterProximoNumeroContrato, ContratoPiExiste,
+// CopiarContrato).
+std::vector<TAreaOperation> contratosOperacoes();
+
+namespace ContratosDireitos {
+// Codes of the rights catalogue the contracts side needs in the session's company.
+inline constexpr int ConsultarParcelas = 10;
+inline constexpr int AlterarHorariosIrradiados = 12;
+inline constexpr int AlterarContratos = 89;
+inline constexpr int AlterarBonificada = 87;
+inline constexpr int AlterarCompensada = 92;
+} // namespace ContratosDireitos

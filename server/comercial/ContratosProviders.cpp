@@ -1,0 +1,679 @@
+// The providers of contracts and their details: products, attachments, titles with their
+// materials and programming, the instalments (receivable entries of the finance ledger), and
+// the read-only views the contract screens and the schedule read.
+//
+// Contracts are read in every company the user may work in (a contract screen may show one of
+// another company) and written with right 89 held in the contract's own company; each detail
+// follows its contract's company. Changing a stored contract's period removes, in the same
+// transaction, the programming left outside it.
+
+#include "ContratosArea.h"
+#include "ContratosServidor.h"
+
+#include "server/Database.h"
+#include "server/ProviderDecl.h"
+#include "server/Providers.h"
+#include "server/ServerFaults.h"
+#include "server/Sessions.h"
+
+#include "base/DateTime.h"
+
+namespace {
+
+using namespace ProviderDecl;
+
+// The rows of companies the user may work in; the query names `column` and needs the
+// parameters of contratosEscopo.
+QString contratosEmEmpresaAcessivel(const char *column)
+{
+    return QStringLiteral("(:PFULL = 1 OR %1 IN %2)").arg(QString::fromLatin1(column), accessibleCompanies);
+}
+const QList<TProviderParam> contratosEscopo = {sessionUser, sessionFull};
+
+TProviderColumn contratosFlag(const char *field, const char *sql, const char *label)
+{
+    return labelled(col(field, sql, T::ftFixedChar, 1), QString::fromUtf8(label));
+}
+
+TProviderColumn contratosLabel(TProviderColumn c, const char *label)
+{
+    return labelled(std::move(c), QString::fromUtf8(label));
+}
+
+TProviderColumn contratosSomenteLeitura(const char *field, const char *sql, T type, int size, const char *label)
+{
+    return labelled(col(field, sql, type, size, false), QString::fromUtf8(label));
+}
+
+TVariant contratosFinal(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index)
+{
+    if (index < 0)
+        return TVariant();
+    if (!row[std::size_t(index)].isUnassigned() || old.empty())
+        return row[std::size_t(index)];
+    return old[std::size_t(index)];
+}
+
+QString contratosTexto(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index)
+{
+    const TVariant v = contratosFinal(row, old, index);
+    return v.isNullOrUnassigned() ? QString() : v.toString().trimmed();
+}
+
+bool contratosMudou(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index)
+{
+    if (old.empty() || index < 0 || row[std::size_t(index)].isUnassigned())
+        return false;
+    const TVariant &a = row[std::size_t(index)];
+    const TVariant &b = old[std::size_t(index)];
+    if (a.isNullOrUnassigned() || b.isNullOrUnassigned())
+        return a.isNullOrUnassigned() != b.isNullOrUnassigned();
+    return a.toString() != b.toString();
+}
+
+void contratosCarimbar(std::vector<TVariant> &row, int index)
+{
+    if (index >= 0)
+        row[std::size_t(index)] = TVariant(TDateTime::now());
+}
+
+// ---- contracts ------------------------------------------------------------------------------
+
+TProviderDef contratosProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspContratos");
+    p.from = QStringLiteral("FROM CONTRATOS C"
+                            " LEFT JOIN CLIENTES CLI ON CLI.CODIGO = C.CLIENTE"
+                            " LEFT JOIN CLIENTES AG ON AG.CODIGO = C.AGENCIA"
+                            " LEFT JOIN CLIENTES REP ON REP.CODIGO = C.REPRESENTANTE_ID"
+                            " LEFT JOIN CLIENTES GER ON GER.CODIGO = C.GERENTE_ID"
+                            " LEFT JOIN CONTATOS V ON V.CODIGO = C.VENDEDOR"
+                            " LEFT JOIN CLIENTES VP ON VP.CODIGO = V.PESSOA_ID"
+                            " LEFT JOIN CONTATOS V2 ON V2.CODIGO = C.CONTATO2_ID"
+                            " LEFT JOIN CLIENTES VP2 ON VP2.CODIGO = V2.PESSOA_ID"
+                            " LEFT JOIN CONTRATOS ORIG ON ORIG.ID = C.CONTRATO_COPIA_ORIGEM_ID");
+    p.fixedWhere = contratosEmEmpresaAcessivel("C.EMPRESA");
+    p.params = contratosEscopo;
+    p.orderBy = QStringLiteral("C.DATA DESC, C.NUMERO");
+    TProviderColumn numero = contratosLabel(col("NUMERO", "C.NUMERO", T::ftString, 20), "Número");
+    numero.required = true;
+    TProviderColumn cliente = hidden(contratosLabel(col("CLIENTE", "C.CLIENTE", T::ftString, 38), "Cliente"));
+    cliente.required = true;
+    TProviderColumn vendedor = hidden(contratosLabel(col("VENDEDOR", "C.VENDEDOR", T::ftString, 38), "Contato 1"));
+    vendedor.required = true;
+    TProviderColumn data = contratosLabel(col("DATA", "C.DATA", T::ftTimeStamp, 0), "Emissão");
+    data.required = true;
+    TProviderColumn datai = contratosLabel(col("DATAI", "C.DATAI", T::ftTimeStamp, 0), "Início Veiculação");
+    datai.required = true;
+    TProviderColumn dataf = contratosLabel(col("DATAF", "C.DATAF", T::ftTimeStamp, 0), "Fim Veiculação");
+    dataf.required = true;
+    TProviderColumn valor = contratosLabel(col("VALOR", "C.VALOR", T::ftCurrency, 0), "Valor");
+    valor.required = true;
+    TProviderColumn faturar = hidden(contratosLabel(col("FATURAR_LIQUIDO", "C.FATURAR_LIQUIDO", T::ftFixedChar, 1), "Faturar"));
+    faturar.required = true;
+    TProviderColumn cadastrado = contratosLabel(col("CADASTRADO_EM", "C.CADASTRADO_EM", T::ftTimeStamp, 0), "Cadastrado em");
+    cadastrado.required = true;
+    p.columns = {
+        hidden(contratosLabel(keyCol("ID", "C.ID"), "ID")),
+        numero,
+        contratosLabel(col("PI", "C.PI", T::ftString, 30), "PI"),
+        cliente,
+        contratosSomenteLeitura("CGC_CPF", "CLI.CGC_CPF", T::ftString, 18, "CPF/CNPJ"),
+        hidden(contratosLabel(col("AGENCIA", "C.AGENCIA", T::ftString, 38), "Agência")),
+        vendedor,
+        contratosSomenteLeitura("CONTATO_NOME", "VP.NOMEFANTASIA", T::ftString, 50, "Contato 1"),
+        hidden(contratosLabel(col("COMISSAO", "C.COMISSAO", T::ftFloat, 0), "Contato 1 Comissão")),
+        data,
+        datai,
+        dataf,
+        contratosSomenteLeitura("RAZAOSOCIAL", "CLI.RAZAOSOCIAL", T::ftString, 50, "Cliente Razão Social"),
+        contratosSomenteLeitura("NOMEFANTASIA", "CLI.NOMEFANTASIA", T::ftString, 50, "Cliente Nome Fantasia"),
+        contratosLabel(col("DESCRICAO", "C.DESCRICAO", T::ftMemo, 0), "Descrição"),
+        contratosLabel(col("OBSERVACOES", "C.OBSERVACOES", T::ftMemo, 0), "Observações"),
+        hidden(contratosLabel(col("EMPRESA", "C.EMPRESA", T::ftString, 38), "EMPRESA")),
+        hidden(contratosLabel(col("COMAGPERC", "C.COMAGPERC", T::ftFloat, 0), "Agência Comissão")),
+        valor,
+        hidden(contratosLabel(col("PRECO_MEDIO", "C.PRECO_MEDIO", T::ftCurrency, 0), "Preço Médio por Segundo")),
+        hidden(contratosLabel(col("VALOR_TABELA", "C.VALOR_TABELA", T::ftCurrency, 0), "VALOR_TABELA")),
+        contratosSomenteLeitura("AGENCIA_NOME", "AG.NOMEFANTASIA", T::ftString, 50, "Agência"),
+        hidden(contratosLabel(col("REPRESENTANTE_ID", "C.REPRESENTANTE_ID", T::ftFixedChar, 38), "REPRESENTANTE_ID")),
+        contratosSomenteLeitura("REPRESENTANTE_NOME", "REP.NOMEFANTASIA", T::ftString, 50, "Representante"),
+        hidden(contratosLabel(col("REPRESENTANTE_COMISSAO", "C.REPRESENTANTE_COMISSAO", T::ftFloat, 0), "Representante Comissão")),
+        faturar,
+        hidden(contratosLabel(col("GERENTE_ID", "C.GERENTE_ID", T::ftString, 38), "GERENTE_ID")),
+        contratosSomenteLeitura("GERENTE_NOME", "GER.NOMEFANTASIA", T::ftString, 50, "Gerente"),
+        hidden(contratosLabel(col("GERENTE_COMISSAO", "C.GERENTE_COMISSAO", T::ftFloat, 0), "Gerente Comissão")),
+        hidden(contratosLabel(col("CONTATO2_ID", "C.CONTATO2_ID", T::ftFixedChar, 38), "CONTATO2_ID")),
+        hidden(contratosLabel(col("CONTATO2_COMISSAO", "C.CONTATO2_COMISSAO", T::ftFloat, 0), "Contato 2 Comissão")),
+        contratosSomenteLeitura("CONTATO2_NOME", "VP2.NOMEFANTASIA", T::ftString, 50, "Contato 2"),
+        hidden(contratosLabel(col("CONTRATO_COPIA_ORIGEM_ID", "C.CONTRATO_COPIA_ORIGEM_ID", T::ftFixedChar, 38),
+                              "CONTRATO_COPIA_ORIGEM_ID")),
+        hidden(contratosSomenteLeitura("CONTRATO_COPIA_ORIGEM_EMPRESA", "ORIG.EMPRESA", T::ftString, 38,
+                                       "CONTRATO_COPIA_ORIGEM_EMPRESA")),
+        cadastrado,
+        contratosLabel(col("ATUALIZADO_EM", "C.ATUALIZADO_EM", T::ftTimeStamp, 0), "Alterado em"),
+    };
+    p.table = QStringLiteral("CONTRATOS");
+    p.read = anySession;
+    // Right 89 is asked in the contract's company by the row hooks.
+    p.insert = p.modify = p.remove = anySession;
+    p.insertDefaults = {{QStringLiteral("FATURAR_LIQUIDO"), QStringLiteral("1")},
+                        {QStringLiteral("VALOR"), 0},
+                        {QStringLiteral("VALOR_TABELA"), 0},
+                        {QStringLiteral("PRECO_MEDIO"), 0}};
+    const int id = p.columnIndex(QStringLiteral("ID"));
+    const int empresa = p.columnIndex(QStringLiteral("EMPRESA"));
+    const int numeroCol = p.columnIndex(QStringLiteral("NUMERO"));
+    const int dataiCol = p.columnIndex(QStringLiteral("DATAI"));
+    const int datafCol = p.columnIndex(QStringLiteral("DATAF"));
+    const int atualizado = p.columnIndex(QStringLiteral("ATUALIZADO_EM"));
+    p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
+        const QString empresaFinal = contratosTexto(row, old, empresa);
+        if (empresaFinal.isEmpty())
+            ServerFaults::refuse(QStringLiteral("Informe a empresa do contrato."));
+        contratosExigirEmpresaAcessivel(ctx.db, ctx.session, empresaFinal);
+        contratosExigirDireito(ctx, empresaFinal, ContratosDireitos::AlterarContratos);
+        if (!old.empty()) {
+            const QString empresaAntes = contratosTexto({}, old, empresa);
+            if (empresaAntes != empresaFinal)
+                contratosExigirDireito(ctx, empresaAntes, ContratosDireitos::AlterarContratos);
+        }
+        contratosCarimbar(row, atualizado);
+        ContratosServidor::RegistrarNumeroContrato(ctx.db, empresaFinal, contratosTexto(row, old, numeroCol));
+        // The period got shorter: the programming outside it goes with this save, or not at
+        // all when the save fails.
+        if (contratosMudou(row, old, dataiCol) || contratosMudou(row, old, datafCol))
+            ContratosServidor::ExcluirProgramacaoForaDoPeriodo(ctx.db, contratosTexto(row, old, id),
+                                                               contratosFinal(row, old, dataiCol).toDateTime(),
+                                                               contratosFinal(row, old, datafCol).toDateTime());
+    };
+    p.beforeDelete = [=](const TRowContext &ctx, const std::vector<TVariant> &old) {
+        contratosExigirDireito(ctx, contratosTexto({}, old, empresa), ContratosDireitos::AlterarContratos);
+    };
+    return p;
+}
+
+// The hook of a detail that belongs to a contract through `contratoField`: right 89 in the
+// contract's company, and for product rows the rights of the bonus and compensated quantities.
+void contratosDetalheDoContrato(TProviderDef &p, const QString &contratoField, bool quantidades = false)
+{
+    const int contrato = p.columnIndex(contratoField);
+    const int bonificada = p.columnIndex(QStringLiteral("QUANTIDADE_BONIFICADA"));
+    const int compensada = p.columnIndex(QStringLiteral("QUANTIDADE_COMPENSADA"));
+    p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
+        const QString empresa = contratosEmpresaDoContrato(ctx.db, contratosTexto(row, old, contrato));
+        contratosExigirEmpresaAcessivel(ctx.db, ctx.session, empresa);
+        contratosExigirDireito(ctx, empresa, ContratosDireitos::AlterarContratos);
+        if (!old.empty() && contratosMudou(row, old, contrato))
+            ServerFaults::refuse(QStringLiteral("O item não pode mudar de contrato."));
+        // A new row may carry any quantity; changing a stored one needs its right.
+        if (quantidades && contratosMudou(row, old, bonificada))
+            contratosExigirDireito(ctx, empresa, ContratosDireitos::AlterarBonificada);
+        if (quantidades && contratosMudou(row, old, compensada))
+            contratosExigirDireito(ctx, empresa, ContratosDireitos::AlterarCompensada);
+    };
+    p.beforeDelete = [=](const TRowContext &ctx, const std::vector<TVariant> &old) {
+        const QString empresa = contratosEmpresaDoContrato(ctx.db, contratosTexto({}, old, contrato));
+        contratosExigirDireito(ctx, empresa, ContratosDireitos::AlterarContratos);
+    };
+}
+
+TProviderDef contratosProdutosProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspContratoProdutos");
+    p.from = QStringLiteral("FROM CONTRATOS_PRODUTOS CP JOIN CONTRATOS C ON C.ID = CP.CONTRATO_ID"
+                            " LEFT JOIN TABELA_PRECO TB ON TB.TABELA_PRECO_ID = CP.TABELA_PRECO_ID"
+                            " LEFT JOIN PRODUTO PR ON PR.PRODUTO_ID = CP.PRODUTO_ID");
+    p.fixedWhere = contratosEmEmpresaAcessivel("C.EMPRESA");
+    p.params = contratosEscopo;
+    p.orderBy = QStringLiteral("PR.NOME");
+    const auto required = [](TProviderColumn c) {
+        c.required = true;
+        return c;
+    };
+    p.columns = {
+        hidden(keyCol("CONTRATOS_PRODUTOS_ID", "CP.CONTRATOS_PRODUTOS_ID")),
+        hidden(contratosLabel(col("CONTRATO_ID", "CP.CONTRATO_ID", T::ftFixedChar, 38), "Contrato")),
+        required(hidden(contratosLabel(col("TABELA_PRECO_ID", "CP.TABELA_PRECO_ID", T::ftFixedChar, 38), "Lista de Preço"))),
+        required(contratosLabel(col("PRECO_UNITARIO", "CP.PRECO_UNITARIO", T::ftCurrency, 0), "Preço Unitário")),
+        required(hidden(contratosLabel(col("PRODUTO_ID", "CP.PRODUTO_ID", T::ftFixedChar, 38), "Produto"))),
+        contratosSomenteLeitura("TABELA", "TB.NOME", T::ftString, 50, "Lista de Preço"),
+        contratosSomenteLeitura("PRODUTO_NOME", "PR.NOME", T::ftString, 50, "Produto"),
+        contratosSomenteLeitura("PRODUTO_DESCRICAO", "PR.DESCRICAO", T::ftMemo, 0, "Produto Descrição"),
+        required(contratosLabel(col("PRECO_TABELA", "CP.PRECO_TABELA", T::ftCurrency, 0), "Preço Lista")),
+        required(contratosLabel(col("PRECO_TOTAL", "CP.PRECO_TOTAL", T::ftCurrency, 0), "Preço Total")),
+        required(contratosLabel(col("QUANTIDADE_VENDIDA", "CP.QUANTIDADE_VENDIDA", T::ftInteger, 0), "Quantidade Vendida")),
+        required(contratosLabel(col("QUANTIDADE_BONIFICADA", "CP.QUANTIDADE_BONIFICADA", T::ftInteger, 0), "Quantidade Bonificada")),
+        required(contratosLabel(col("QUANTIDADE_COMPENSADA", "CP.QUANTIDADE_COMPENSADA", T::ftInteger, 0), "Quantidade Compensada")),
+        contratosLabel(col("SEMANA_INICIO", "CP.SEMANA_INICIO", T::ftInteger, 0), "Semana Início"),
+        contratosLabel(col("SEMANA_FIM", "CP.SEMANA_FIM", T::ftInteger, 0), "Semana Fim"),
+        contratosFlag("PREMIERE", "CP.PREMIERE", "Premiere"),
+        // The product's time in frames, for the contract's average price.
+        hidden(contratosSomenteLeitura("PRODUTO_TEMPO", "PR.TEMPO", T::ftInteger, 0, "Tempo do Produto")),
+    };
+    p.table = QStringLiteral("CONTRATOS_PRODUTOS");
+    p.read = p.insert = p.modify = p.remove = anySession;
+    p.insertDefaults = {{QStringLiteral("QUANTIDADE_VENDIDA"), 0},
+                        {QStringLiteral("QUANTIDADE_BONIFICADA"), 0},
+                        {QStringLiteral("QUANTIDADE_COMPENSADA"), 0},
+                        {QStringLiteral("PREMIERE"), QStringLiteral("0")}};
+    contratosDetalheDoContrato(p, QStringLiteral("CONTRATO_ID"), true);
+    return p;
+}
+
+TProviderDef contratosAnexosProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspContratosAnexos");
+    p.from = QStringLiteral("FROM CONTRATOS_ANEXOS A JOIN CONTRATOS C ON C.ID = A.CONTRATO_ID");
+    p.fixedWhere = contratosEmEmpresaAcessivel("C.EMPRESA");
+    p.params = contratosEscopo;
+    p.orderBy = QStringLiteral("A.DESCRICAO");
+    p.columns = {hidden(keyCol("CONTRATO_ANEXO_ID", "A.CONTRATO_ANEXO_ID")),
+                 hidden(col("CONTRATO_ID", "A.CONTRATO_ID", T::ftFixedChar, 38)),
+                 contratosLabel(col("DESCRICAO", "A.DESCRICAO", T::ftString, 50), "Descrição"),
+                 contratosLabel(col("EXTENSAO", "A.EXTENSAO", T::ftString, 10), "Extensão"),
+                 hidden(col("DOCUMENTO", "A.DOCUMENTO", T::ftBlob, 0)),
+                 hidden(col("OBJETO_ID", "A.OBJETO_ID", T::ftString, 100))};
+    p.table = QStringLiteral("CONTRATOS_ANEXOS");
+    p.read = p.insert = p.modify = p.remove = anySession;
+    contratosDetalheDoContrato(p, QStringLiteral("CONTRATO_ID"));
+    return p;
+}
+
+// ---- titles -----------------------------------------------------------------------------------
+
+TProviderDef contratosTitulosProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspTitulos");
+    p.from = QStringLiteral("FROM TITULO T JOIN CONTRATOS C ON C.ID = T.CONTRATO"
+                            " LEFT JOIN FORMATOS F ON F.ID = T.FORMATO_ID"
+                            " LEFT JOIN RAMO R1 ON R1.RAMO_ID = T.RAMO_ID"
+                            " LEFT JOIN RAMO R2 ON R2.RAMO_ID = T.RAMO2_ID"
+                            " LEFT JOIN RAMO R3 ON R3.RAMO_ID = T.RAMO3_ID");
+    // PEMPRESA narrows the titles to a company when given.
+    p.fixedWhere = contratosEmEmpresaAcessivel("T.EMPRESA") + QStringLiteral(" AND (COALESCE(:PEMPRESA, '') = '' OR T.EMPRESA = :PEMPRESA)");
+    p.params = contratosEscopo;
+    p.params << TProviderParam{QStringLiteral("PEMPRESA"), T::ftString, TParamSource::psClient};
+    p.orderBy = QStringLiteral("T.DESCRICAO");
+    TProviderColumn descricao = contratosLabel(col("DESCRICAO", "T.DESCRICAO", T::ftString, 50), "Descrição");
+    descricao.required = true;
+    TProviderColumn formato = hidden(contratosLabel(col("FORMATO_ID", "T.FORMATO_ID", T::ftFixedChar, 38), "Formato"));
+    formato.required = true;
+    TProviderColumn contrato = hidden(col("CONTRATO", "T.CONTRATO", T::ftFixedChar, 38));
+    contrato.required = true;
+    TProviderColumn ramo = hidden(contratosLabel(col("RAMO_ID", "T.RAMO_ID", T::ftFixedChar, 38), "Ramo Atividade"));
+    ramo.required = true;
+    p.columns = {
+        hidden(keyCol("CODIGO", "T.CODIGO")),
+        descricao,
+        formato,
+        contratosSomenteLeitura("FORMATO_DESCRICAO", "F.DESCRICAO", T::ftString, 50, "Formato"),
+        hidden(col("OBS", "T.OBS", T::ftMemo, 0)),
+        hidden(col("EMPRESA", "T.EMPRESA", T::ftFixedChar, 38)),
+        contrato,
+        contratosFlag("CALHAU", "T.CALHAU", "Calhau"),
+        contratosFlag("POSICIONAMENTO", "T.POSICIONAMENTO", "Posicionamento"),
+        contratosLabel(col("POSICAO", "T.POSICAO", T::ftInteger, 0), "Posição"),
+        ramo,
+        contratosFlag("REGRA_RAMO", "T.REGRA_RAMO", "Choque de Ramos"),
+        contratosFlag("NAO_COLAR_VINHETA", "T.NAO_COLAR_VINHETA", "Não permitir colar vinheta"),
+        contratosFlag("IGNORAR_TEMPO", "T.IGNORAR_TEMPO", "Ignorar limite de tempo do break"),
+        contratosFlag("IGNORAR_BREAK_OUTROS_PROGRAMAS", "T.IGNORAR_BREAK_OUTROS_PROGRAMAS", "Ignorar breaks exclusivo de programas"),
+        contratosFlag("OUTROS_TITULOS", "T.OUTROS_TITULOS", "Permitir títulos do mesmo contrato dentro do mesmo break"),
+        contratosFlag("OUTRAS_INSERCOES", "T.OUTRAS_INSERCOES", "Permitir mais de uma inserção no mesmo break"),
+        contratosFlag("VARIOS_AO_VIVO_MESMO_BREAK", "T.VARIOS_AO_VIVO_MESMO_BREAK", "Permitir mais de uma inserção ao vivo no mesmo break"),
+        hidden(col("CLIENTE_ID", "C.CLIENTE", T::ftFixedChar, 38, false)),
+        hidden(col("TITULO_ASSOCIADO", "T.TITULO_ASSOCIADO", T::ftFixedChar, 38)),
+        contratosFlag("TIPO_RODIZIO", "T.TIPO_RODIZIO", "Tipo de Rodízio"),
+        contratosLabel(col("RESTRITOS", "T.RESTRITOS", T::ftString, 500), "Restritos"),
+        hidden(col("PROGRAMADO", "T.PROGRAMADO", T::ftFixedChar, 1)),
+        hidden(col("RAMO2_ID", "T.RAMO2_ID", T::ftFixedChar, 38)),
+        hidden(col("RAMO3_ID", "T.RAMO3_ID", T::ftFixedChar, 38)),
+        contratosFlag("BREAK_REDE", "T.BREAK_REDE", "Programar em breaks rede"),
+        contratosFlag("BREAK_LOCAL", "T.BREAK_LOCAL", "Programar em breaks locais"),
+        contratosSomenteLeitura("RAMO1_DESCRICAO", "R1.DESCRICAO", T::ftString, 50, "Ramo Atividade (1)"),
+        contratosSomenteLeitura("RAMO2_DESCRICAO", "R2.DESCRICAO", T::ftString, 50, "Ramo Atividade (2)"),
+        contratosSomenteLeitura("RAMO3_DESCRICAO", "R3.DESCRICAO", T::ftString, 50, "Ramo Atividade (3)"),
+        hidden(col("ATUALIZADO_EM", "T.ATUALIZADO_EM", T::ftTimeStamp, 0)),
+    };
+    p.table = QStringLiteral("TITULO");
+    p.read = p.insert = p.modify = p.remove = anySession;
+    p.insertDefaults = {{QStringLiteral("CALHAU"), QStringLiteral("1")},
+                        {QStringLiteral("POSICIONAMENTO"), QStringLiteral("L")},
+                        {QStringLiteral("POSICAO"), 0},
+                        {QStringLiteral("TIPO_RODIZIO"), QStringLiteral("S")},
+                        {QStringLiteral("PROGRAMADO"), QStringLiteral("0")}};
+    const int contratoCol = p.columnIndex(QStringLiteral("CONTRATO"));
+    const int empresaCol = p.columnIndex(QStringLiteral("EMPRESA"));
+    const int atualizado = p.columnIndex(QStringLiteral("ATUALIZADO_EM"));
+    p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
+        // A title is of its contract's company, whatever the client sent.
+        const QString empresa = contratosEmpresaDoContrato(ctx.db, contratosTexto(row, old, contratoCol));
+        if (!old.empty() && contratosMudou(row, old, contratoCol))
+            ServerFaults::refuse(QStringLiteral("O título não pode mudar de contrato."));
+        const QString enviada = contratosTexto(row, old, empresaCol);
+        if (!enviada.isEmpty() && enviada != empresa)
+            ServerFaults::refuse(QStringLiteral("Registro de outra empresa: acesso negado."));
+        row[std::size_t(empresaCol)] = TVariant(empresa);
+        contratosExigirEmpresaAcessivel(ctx.db, ctx.session, empresa);
+        contratosExigirDireito(ctx, empresa, ContratosDireitos::AlterarContratos);
+        contratosCarimbar(row, atualizado);
+    };
+    p.beforeDelete = [=](const TRowContext &ctx, const std::vector<TVariant> &old) {
+        contratosExigirDireito(ctx, contratosEmpresaDoContrato(ctx.db, contratosTexto({}, old, contratoCol)),
+                               ContratosDireitos::AlterarContratos);
+    };
+    return p;
+}
+
+// The hook of a detail of a title: right 89 in the title's company.
+void contratosDetalheDoTitulo(TProviderDef &p)
+{
+    const int titulo = p.columnIndex(QStringLiteral("TITULO_ID"));
+    p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
+        const QString empresa = contratosEmpresaDoTitulo(ctx.db, contratosTexto(row, old, titulo));
+        if (!old.empty() && contratosMudou(row, old, titulo))
+            ServerFaults::refuse(QStringLiteral("O item não pode mudar de título."));
+        contratosExigirEmpresaAcessivel(ctx.db, ctx.session, empresa);
+        contratosExigirDireito(ctx, empresa, ContratosDireitos::AlterarContratos);
+    };
+    p.beforeDelete = [=](const TRowContext &ctx, const std::vector<TVariant> &old) {
+        contratosExigirDireito(ctx, contratosEmpresaDoTitulo(ctx.db, contratosTexto({}, old, titulo)),
+                               ContratosDireitos::AlterarContratos);
+    };
+}
+
+TProviderDef contratosTituloMateriaisProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspTituloMateriais");
+    p.from = QStringLiteral("FROM TITULO_MATERIAL TM JOIN TITULO T ON T.CODIGO = TM.TITULO_ID"
+                            " JOIN TEXTOS X ON X.CODIGO = TM.MATERIAL_ID"
+                            " LEFT JOIN CLIENTES CLI ON CLI.CODIGO = X.CLIENTE_ID"
+                            " LEFT JOIN FORMATOS F ON F.ID = X.FORMATO_ID"
+                            " LEFT JOIN USUARIOS U ON U.CODIGO = X.OPERADOR"
+                            " LEFT JOIN USUARIOS UR ON UR.CODIGO = X.RESPONSAVEL"
+                            " LEFT JOIN LOCUTORES L ON L.CODIGO = X.LOCUTOR");
+    p.fixedWhere = contratosEmEmpresaAcessivel("T.EMPRESA");
+    p.params = contratosEscopo;
+    p.orderBy = QStringLiteral("TM.ORDEM, X.DESCRICAO");
+    TProviderColumn materialId = hidden(col("MATERIAL_ID", "TM.MATERIAL_ID", T::ftFixedChar, 38));
+    materialId.required = true;
+    TProviderColumn tituloId = hidden(col("TITULO_ID", "TM.TITULO_ID", T::ftFixedChar, 38));
+    tituloId.required = true;
+    TProviderColumn key = hidden(keyCol("TITULO_MATERIAl_ID", "TM.TITULO_MATERIAL_ID"));
+    p.columns = {
+        key,
+        materialId,
+        tituloId,
+        contratosLabel(col("DATA_INICIO", "TM.DATA_INICIO", T::ftTimeStamp, 0), "Data Início"),
+        contratosLabel(col("DATA_FIM", "TM.DATA_FIM", T::ftTimeStamp, 0), "Data Fim"),
+        contratosLabel(col("HORA_INICIO", "TM.HORA_INICIO", T::ftTimeStamp, 0), "Hora Início"),
+        contratosLabel(col("HORA_FIM", "TM.HORA_FIM", T::ftTimeStamp, 0), "Hora Fim"),
+        contratosFlag("ATIVO", "TM.ATIVO", "Ativo"),
+        contratosLabel(col("QUANTIDADE", "TM.QUANTIDADE", T::ftInteger, 0), "Quantidade"),
+        contratosLabel(col("ORDEM", "TM.ORDEM", T::ftSmallint, 0), "Ordem"),
+        contratosFlag("TODOSINIFIM", "TM.TODOSINIFIM", "Todos Dias"),
+        contratosFlag("DOM", "TM.DOM", "Dom"),
+        contratosFlag("SEG", "TM.SEG", "Seg"),
+        contratosFlag("TER", "TM.TER", "Ter"),
+        contratosFlag("QUA", "TM.QUA", "Qua"),
+        contratosFlag("QUI", "TM.QUI", "Qui"),
+        contratosFlag("SEX", "TM.SEX", "Sex"),
+        contratosFlag("SAB", "TM.SAB", "Sáb"),
+        // The material's own fields, read with the link.
+        contratosSomenteLeitura("CLIENTE", "CLI.NOMEFANTASIA", T::ftString, 50, "Cliente"),
+        contratosSomenteLeitura("DESCRICAO", "X.DESCRICAO", T::ftString, 50, "Descrição"),
+        contratosSomenteLeitura("FORMATO_DESCRICAO", "F.DESCRICAO", T::ftString, 50, "Formato"),
+        contratosSomenteLeitura("GRAVADO", "X.GRAVADO", T::ftFixedChar, 1, "Gravado"),
+        contratosSomenteLeitura("DATAHORA", "X.DATAHORA", T::ftTimeStamp, 0, "Gravado em"),
+        hidden(contratosSomenteLeitura("LOCUTOR", "X.LOCUTOR", T::ftFixedChar, 38, "LOCUTOR")),
+        contratosSomenteLeitura("TEMPO", "X.TEMPO", T::ftInteger, 0, "Tempo"),
+        contratosSomenteLeitura("CADASTRADO_EM", "X.CADASTRADO_EM", T::ftTimeStamp, 0, "Cadastrado em"),
+        contratosSomenteLeitura("REJEITADO", "X.REJEITADO", T::ftFixedChar, 1, "Rejeitado"),
+        contratosSomenteLeitura("MOTIVO", "X.MOTIVO", T::ftString, 50, "Motivo Rejeição"),
+        hidden(contratosSomenteLeitura("OPERADOR", "X.OPERADOR", T::ftFixedChar, 38, "OPERADOR")),
+        contratosSomenteLeitura("OPERADOR_NOME", "U.NOME", T::ftString, 50, "Operador"),
+        contratosSomenteLeitura("LOCUTOR_NOME", "L.LOCUTOR", T::ftString, 50, "Locutor"),
+        hidden(contratosSomenteLeitura("RESPONSAVEL", "X.RESPONSAVEL", T::ftFixedChar, 38, "RESPONSAVEL")),
+        contratosSomenteLeitura("RESP_NOME", "UR.NOME", T::ftString, 50, "Responsável"),
+        contratosSomenteLeitura("ARQUIVO", "X.ARQUIVO", T::ftString, 50, "Arquivo"),
+        hidden(contratosSomenteLeitura("FORMATO_ID", "X.FORMATO_ID", T::ftFixedChar, 38, "Formato")),
+        contratosSomenteLeitura("AO_VIVO", "F.AO_VIVO", T::ftFixedChar, 1, "Ao Vivo"),
+        contratosSomenteLeitura("UTILIZAR_AUDIO", "X.UTILIZAR_AUDIO", T::ftFixedChar, 1, "Utilizar Áudio"),
+        hidden(contratosSomenteLeitura("FORMATO_TEMPO", "F.TEMPO", T::ftInteger, 0, "Tempo do Formato")),
+        hidden(contratosSomenteLeitura("CLIENTE_ID", "X.CLIENTE_ID", T::ftFixedChar, 38, "Cliente")),
+    };
+    p.table = QStringLiteral("TITULO_MATERIAL");
+    p.read = p.insert = p.modify = p.remove = anySession;
+    p.insertDefaults = {{QStringLiteral("ATIVO"), QStringLiteral("1")}, {QStringLiteral("QUANTIDADE"), 0}};
+    contratosDetalheDoTitulo(p);
+    return p;
+}
+
+TProviderDef contratosTituloProgramacaoProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspTituloProgramacao");
+    p.from = QStringLiteral("FROM TITULO_PROGRAMACAO TP JOIN TITULO T ON T.CODIGO = TP.TITULO_ID");
+    p.fixedWhere = contratosEmEmpresaAcessivel("T.EMPRESA");
+    p.params = contratosEscopo;
+    p.orderBy = QStringLiteral("TP.DATA, TP.PROGRAMA_ID, TP.HORA_INICIO, TP.HORA_FIM");
+    const auto required = [](TProviderColumn c) {
+        c.required = true;
+        return c;
+    };
+    p.columns = {hidden(keyCol("TITULO_PROGRAMACAO_ID", "TP.TITULO_PROGRAMACAO_ID")),
+                 required(hidden(col("TITULO_ID", "TP.TITULO_ID", T::ftFixedChar, 38))),
+                 required(hidden(col("PROGRAMA_ID", "TP.PROGRAMA_ID", T::ftFixedChar, 38))),
+                 required(col("DATA", "TP.DATA", T::ftTimeStamp, 0)),
+                 required(col("HORA_INICIO", "TP.HORA_INICIO", T::ftTimeStamp, 0)),
+                 required(col("HORA_FIM", "TP.HORA_FIM", T::ftTimeStamp, 0)),
+                 required(col("QUANTIDADE", "TP.QUANTIDADE", T::ftInteger, 0))};
+    p.table = QStringLiteral("TITULO_PROGRAMACAO");
+    p.read = p.insert = p.modify = p.remove = anySession;
+    contratosDetalheDoTitulo(p);
+    return p;
+}
+
+// Every programming row with a positive quantity of the session's company on a day, with its
+// title and client: what the schedule generator without breaks programs.
+TProviderDef contratosTitulosProgramarProvider()
+{
+    TProviderDef p = contratosTitulosProvider();
+    p.name = QStringLiteral("dspTitulosProgramar");
+    p.from += QStringLiteral(" JOIN CLIENTES CLI ON CLI.CODIGO = C.CLIENTE JOIN TITULO_PROGRAMACAO P ON P.TITULO_ID = T.CODIGO");
+    p.fixedWhere = QStringLiteral("P.QUANTIDADE > 0 AND T.EMPRESA = :PEMPRESA AND P.DATA = :PDATA");
+    p.params = {{QStringLiteral("PEMPRESA"), T::ftFixedChar, TParamSource::psSessionCompany},
+                {QStringLiteral("PDATA"), T::ftTimeStamp, TParamSource::psClient}};
+    p.orderBy = QStringLiteral("T.DESCRICAO, P.HORA_INICIO");
+    // One row per programming row: its own key first.
+    for (TProviderColumn &c : p.columns) {
+        c.key = false;
+        c.tableColumn.clear();
+    }
+    TProviderColumn chave = col("TITULO_PROGRAMACAO_ID", "P.TITULO_PROGRAMACAO_ID", T::ftFixedChar, 38, false);
+    chave.key = true;
+    chave.hidden = true;
+    p.columns << QList<TProviderColumn>{chave,
+                      col("QUANTIDADE", "P.QUANTIDADE", T::ftInteger, 0, false),
+                      col("PROGRAMA_ID", "P.PROGRAMA_ID", T::ftFixedChar, 38, false),
+                      col("HORA_INICIO", "P.HORA_INICIO", T::ftTimeStamp, 0, false),
+                      col("HORA_FIM", "P.HORA_FIM", T::ftTimeStamp, 0, false),
+                      col("CLIENTE_NOME", "CLI.NOMEFANTASIA", T::ftString, 50, false)};
+    p.table.clear();
+    p.insert = p.modify = p.remove = TAccess{TAccess::akNobody};
+    p.insertDefaults.clear();
+    p.beforeWrite = nullptr;
+    p.beforeDelete = nullptr;
+    return p;
+}
+
+// The titles of a contract, for the associated-title choice.
+TProviderDef contratosTitulosLookupProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspTitulosLookup");
+    p.from = QStringLiteral("FROM TITULO T");
+    p.fixedWhere = QStringLiteral("T.CONTRATO = :CONTRATO AND ") + contratosEmEmpresaAcessivel("T.EMPRESA");
+    p.params = contratosEscopo;
+    p.params << TProviderParam{QStringLiteral("CONTRATO"), T::ftString, TParamSource::psClient};
+    p.orderBy = QStringLiteral("T.DESCRICAO");
+    TProviderColumn codigo = col("CODIGO", "T.CODIGO", T::ftFixedChar, 38, false);
+    codigo.key = true;
+    codigo.hidden = true;
+    p.columns = {codigo, contratosSomenteLeitura("DESCRICAO", "T.DESCRICAO", T::ftString, 50, "Descrição")};
+    p.read = anySession;
+    return p;
+}
+
+// The titles of a contract with programming outside a period [PDATAI, PDATAF] (days), with
+// the first and last day they are programmed on: what the contract asks about before a
+// shorter period is saved.
+TProviderDef contratosForaDoPeriodoProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspDistribuicoesForaDoPeriodoDoContrato");
+    p.from = QStringLiteral("FROM TITULO T");
+    p.fixedWhere = QStringLiteral("T.CONTRATO = :CONTRATO_ID AND ") + contratosEmEmpresaAcessivel("T.EMPRESA")
+                   + QStringLiteral(" AND EXISTS (SELECT 1 FROM TITULO_PROGRAMACAO TP WHERE TP.TITULO_ID = T.CODIGO"
+                                    " AND (TP.DATA < :PDATAI OR TP.DATA > :PDATAF))");
+    p.params = contratosEscopo;
+    p.params << TProviderParam{QStringLiteral("CONTRATO_ID"), T::ftString, TParamSource::psClient}
+             << TProviderParam{QStringLiteral("PDATAI"), T::ftTimeStamp, TParamSource::psClient}
+             << TProviderParam{QStringLiteral("PDATAF"), T::ftTimeStamp, TParamSource::psClient};
+    p.orderBy = QStringLiteral("T.CODIGO");
+    TProviderColumn titulo = col("TITULO_ID", "T.CODIGO", T::ftFixedChar, 38, false);
+    titulo.key = true;
+    p.columns = {titulo,
+                 col("PRIMEIRA_DATA", "(SELECT MIN(TP.DATA) FROM TITULO_PROGRAMACAO TP WHERE TP.TITULO_ID = T.CODIGO)",
+                     T::ftTimeStamp, 0, false),
+                 col("ULTIMA_DATA", "(SELECT MAX(TP.DATA) FROM TITULO_PROGRAMACAO TP WHERE TP.TITULO_ID = T.CODIGO)",
+                     T::ftTimeStamp, 0, false)};
+    p.read = anySession;
+    return p;
+}
+
+// ---- instalments and billing --------------------------------------------------------------
+
+// The finance ledger's entries, as far as contracts bill them: a contract's instalments are
+// its receivable entries. An entry of a contract is written with right 89 in the contract's
+// company; the entry's own company (where it is billed) must be one the user works in.
+TProviderDef contratosLancamentosProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspLanc");
+    p.from = QStringLiteral("FROM FINANCEIRO L LEFT JOIN CONTRATOS C ON C.ID = L.CONTRATO"
+                            " LEFT JOIN CLIENTES CLI ON CLI.CODIGO = L.CLIENTE"
+                            " LEFT JOIN EMPRESAS E ON E.CODIGO = L.EMPRESA");
+    p.fixedWhere = contratosEmEmpresaAcessivel("L.EMPRESA");
+    p.params = contratosEscopo;
+    p.orderBy = QStringLiteral("L.VENCIMENTO");
+    const auto required = [](TProviderColumn c) {
+        c.required = true;
+        return c;
+    };
+    p.columns = {
+        hidden(keyCol("CODIGO", "L.CODIGO")),
+        hidden(col("NUMERO", "L.NUMERO", T::ftInteger, 0, false)),
+        required(contratosLabel(col("EMISSAO", "L.EMISSAO", T::ftTimeStamp, 0), "Emissão")),
+        required(contratosLabel(col("VENCIMENTO", "L.VENCIMENTO", T::ftTimeStamp, 0), "Vencimento")),
+        contratosLabel(col("LIQUIDADO", "L.LIQUIDADO", T::ftTimeStamp, 0), "Liquidação"),
+        contratosSomenteLeitura("NOMEFANTASIA", "CLI.NOMEFANTASIA", T::ftString, 50, "Pessoa Nome Fantasia"),
+        contratosSomenteLeitura("RAZAOSOCIAL", "CLI.RAZAOSOCIAL", T::ftString, 50, "Pessoa Razão Social"),
+        contratosLabel(col("DESCRICAO", "L.DESCRICAO", T::ftString, 50), "Descrição"),
+        required(contratosLabel(col("VALOR", "L.VALOR", T::ftCurrency, 0), "Valor")),
+        contratosLabel(col("VALORFINAL", "L.VALORFINAL", T::ftCurrency, 0), "Valor Final"),
+        contratosSomenteLeitura("CONTRATO_NUMERO", "C.NUMERO", T::ftString, 20, "Contrato"),
+        hidden(col("CLIENTE", "L.CLIENTE", T::ftString, 38)),
+        hidden(contratosLabel(col("CATEGORIA", "L.CATEGORIA", T::ftString, 38), "Categoria")),
+        required(contratosLabel(col("VALORBRUTO", "L.VALORBRUTO", T::ftCurrency, 0), "Valor Bruto")),
+        contratosLabel(col("OBSERVACOES", "L.OBSERVACOES", T::ftMemo, 0), "Observações"),
+        hidden(contratosLabel(col("TIPO", "L.TIPO", T::ftString, 38), "Forma de Pagamento")),
+        required(hidden(contratosLabel(col("MOVIMENTO", "L.MOVIMENTO", T::ftFixedChar, 1), "Movimento"))),
+        hidden(contratosLabel(col("CONTA", "L.CONTA", T::ftString, 38), "Conta")),
+        hidden(col("NF_ID", "L.NF_ID", T::ftFixedChar, 38)),
+        hidden(col("RECIBO", "L.RECIBO", T::ftString, 38)),
+        required(contratosLabel(col("EMPRESA", "L.EMPRESA", T::ftString, 38), "Faturar em")),
+        hidden(col("CONTRATO", "L.CONTRATO", T::ftFixedChar, 38)),
+        required(contratosLabel(col("DESCONTO", "L.DESCONTO", T::ftCurrency, 0), "Desconto")),
+        required(contratosLabel(col("ACRESCIMO", "L.ACRESCIMO", T::ftCurrency, 0), "Acréscimo")),
+        hidden(col("FATURAR", "L.FATURAR", T::ftFixedChar, 1)),
+        contratosLabel(col("PI", "L.PI", T::ftString, 30), "PI"),
+        contratosSomenteLeitura("EMPRESA_FATURAMENTO", "E.NOME", T::ftString, 50, "Empresa"),
+        hidden(col("COMISSIONAR_AGENCIA", "L.COMISSIONAR_AGENCIA", T::ftFixedChar, 1)),
+        contratosLabel(col("EXCLUIDO", "L.EXCLUIDO", T::ftFixedChar, 1), "Excluído"),
+        contratosSomenteLeitura("CONTRATO_INICIO", "C.DATAI", T::ftTimeStamp, 0, "Contrato Início"),
+        contratosSomenteLeitura("CONTRATO_FIM", "C.DATAF", T::ftTimeStamp, 0, "Contrato Fim"),
+        contratosLabel(col("DOCUMENTO", "L.DOCUMENTO", T::ftString, 10), "Documento"),
+        hidden(col("ATUALIZADO_EM", "L.ATUALIZADO_EM", T::ftTimeStamp, 0)),
+    };
+    p.table = QStringLiteral("FINANCEIRO");
+    p.companyColumn = QStringLiteral("EMPRESA");
+    p.companyScope = TScope::scAccessibleOrEmpty;
+    p.read = p.insert = p.modify = p.remove = anySession;
+    p.insertDefaults = {{QStringLiteral("EXCLUIDO"), QStringLiteral("0")},
+                        {QStringLiteral("DESCONTO"), 0},
+                        {QStringLiteral("ACRESCIMO"), 0},
+                        {QStringLiteral("COMISSIONAR_AGENCIA"), QStringLiteral("1")}};
+    const int contrato = p.columnIndex(QStringLiteral("CONTRATO"));
+    const int empresa = p.columnIndex(QStringLiteral("EMPRESA"));
+    const int atualizado = p.columnIndex(QStringLiteral("ATUALIZADO_EM"));
+    p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
+        if (contratosTexto(row, old, empresa).isEmpty())
+            ServerFaults::refuse(QStringLiteral("Informe a empresa de faturamento."));
+        for (const QString &c : {contratosTexto({}, old, contrato), contratosTexto(row, old, contrato)})
+            if (!c.isEmpty())
+                contratosExigirDireito(ctx, contratosEmpresaDoContrato(ctx.db, c), ContratosDireitos::AlterarContratos);
+        contratosCarimbar(row, atualizado);
+    };
+    p.beforeDelete = [=](const TRowContext &ctx, const std::vector<TVariant> &old) {
+        const QString c = contratosTexto({}, old, contrato);
+        if (!c.isEmpty())
+            contratosExigirDireito(ctx, contratosEmpresaDoContrato(ctx.db, c), ContratosDireitos::AlterarContratos);
+    };
+    return p;
+}
+
+// The companies each company may bill in (from the billing links of the companies register).
+TProviderDef contratosFaturamentoDisponivelProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspEmpresaFaturamentoDisponivel");
+    p.from = QStringLiteral("FROM EMPRESAS O JOIN EMPRESAS D ON EXISTS (SELECT 1 FROM EMPRESA_FATURAMENTO F"
+                            " WHERE F.EMPRESA_ID = O.CODIGO AND F.EMPRESA_DISPONIVEL_ID = D.CODIGO)");
+    p.fixedWhere = contratosEmEmpresaAcessivel("O.CODIGO");
+    p.params = contratosEscopo;
+    p.orderBy = QStringLiteral("O.NOME, D.NOME");
+    TProviderColumn origem = col("EMPRESA_ID", "O.CODIGO", T::ftFixedChar, 38, false);
+    origem.key = true;
+    TProviderColumn disponivel = col("EMPRESA_DISPONIVEL_ID", "D.CODIGO", T::ftFixedChar, 38, false);
+    disponivel.key = true;
+    p.columns = {origem, disponivel, contratosSomenteLeitura("EMPRESA_DISPONIVEL_NOME", "D.NOME", T::ftString, 50, "Empresa")};
+    p.read = anySession;
+    return p;
+}
+
+} // namespace
+
+void registerMateriaisProviders(TProviderRegistry &registry);
+
+void registerContratosProviders(TProviderRegistry &registry)
+{
+    registry.add(contratosProvider());
+    registry.add(contratosProdutosProvider());
+    registry.add(contratosAnexosProvider());
+    registry.add(contratosTitulosProvider());
+    registry.add(contratosTituloMateriaisProvider());
+    registry.add(contratosTituloProgramacaoProvider());
+    registry.add(contratosTitulosProgramarProvider());
+    registry.add(contratosTitulosLookupProvider());
+    registry.add(contratosForaDoPeriodoProvider());
+    registry.add(contratosLancamentosProvider());
+    registry.add(contratosFaturamentoDisponivelProvider());
+    registerMateriaisProviders(registry);
+}

@@ -1,0 +1,36 @@
+#include "IntegracaoModulo.h"
+
+#include "FrameAudioMan.h"
+#include "FrameIntegracaoConfig.h"
+
+#include "audio/BassHelper.h"
+#include "playout/MapeamentoCaminhos.h"
+#include "ui/main/IntegracaoFactory.h"
+
+#include "core/ParamManager.h"
+
+namespace {
+
+void integracaoRegistrar(TParamManager &m, const QString &nome, const QVariant &padrao, TParamSystemScope escopo,
+                         TParamPersistenceScope onde)
+{
+    if (!m.HasParam(nome))
+        m.RegisterParam(nome, padrao, escopo, onde);
+}
+
+} // namespace
+
+void RegistrarIntegracao()
+{
+    TIntegracaoManager &manager = GetIntegracaoManager();
+    manager.DefinirFrameConfigPadrao(&TFrameIntegracaoConfig::staticMetaObject);
+    manager.DefinirFrameAudioManPadrao([](QWidget *owner) { return new TFrameAudioMan(owner); });
+    TParamManager &m = GetParamManager();
+    integracaoRegistrar(m, QStringLiteral("MusicaGravadaPedidoMusical"), false, ssCompany, psRemote);
+    integracaoRegistrar(m, QStringLiteral("MusicasSeparadasOuvintes"), false, ssCompany, psRemote);
+    integracaoRegistrar(m, QStringLiteral("DispositivoAudio"), -1, ssGlobal, psLocal);
+    TMapeamentoCaminhos::Registrar(m);
+    bool ok = false;
+    const int dispositivo = m.GetParamValue(QStringLiteral("DispositivoAudio")).toInt(&ok);
+    TBassHelper::UsarDispositivo(ok ? dispositivo : -1);
+}
