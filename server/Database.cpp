@@ -77,16 +77,62 @@ QAtomicInt g_databaseSerial;
 
 // ORB_FOLD(text): lower case without accents, what condition LIKEs compare on. PostgreSQL gets
 // the same function from a migration.
+// The fold of U+00C0 to U+00FF, as TConditionParser::fold gives it (0: not one character).
+char16_t latinFold(char16_t c)
+{
+    static const char16_t table[64] = {
+        u'a', u'a', u'a', u'a', u'a', u'a', 0xE6, u'c', u'e', u'e', u'e', u'e', u'i', u'i', u'i', u'i',
+        0xF0, u'n', u'o', u'o', u'o', u'o', u'o', 0xD7, 0xF8, u'u', u'u', u'u', u'u', u'y', 0xFE, 0xDF,
+        u'a', u'a', u'a', u'a', u'a', u'a', 0xE6, u'c', u'e', u'e', u'e', u'e', u'i', u'i', u'i', u'i',
+        0xF0, u'n', u'o', u'o', u'o', u'o', u'o', 0xF7, 0xF8, u'u', u'u', u'u', u'u', u'y', 0xFE, u'y'};
+    return table[c - 0xC0];
+}
+
 void sqliteFold(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
-    const auto *text = reinterpret_cast<const char16_t *>(sqlite3_value_text16(argv[0]));
-    const int bytes = sqlite3_value_bytes16(argv[0]);
-    const QString folded = TConditionParser::fold(QString::fromUtf16(text, bytes / 2));
-    sqlite3_result_text16(ctx, folded.utf16(), int(folded.size() * 2), SQLITE_TRANSIENT);
+    const auto *text = reinterpret_cast<const unsigned char *>(sqlite3_value_text(argv[0]));
+    const int bytes = sqlite3_value_bytes(argv[0]);
+    // ASCII and Latin-1 letters (most titles and names) fold by table, without normalising:
+    // the same result as TConditionParser::fold, which every other text goes through.
+    char buffer[512];
+    int out = 0;
+    bool rapido = bytes <= int(sizeof buffer);
+    for (int i = 0; i < bytes && rapido; ++i) {
+        const unsigned char c = text[i];
+        if (c < 0x80) {
+            buffer[out++] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+            continue;
+        }
+        if (i + 1 >= bytes || (text[i + 1] & 0xC0) != 0x80 || (c & 0xE0) != 0xC0) {
+            rapido = false;
+            break;
+        }
+        const char16_t code = char16_t(((c & 0x1F) << 6) | (text[i + 1] & 0x3F));
+        ++i;
+        if (code >= 0x300 && code <= 0x36F)
+            continue; // a combining accent of a decomposed text
+        if (code < 0xC0 || code > 0xFF) {
+            rapido = false;
+            break;
+        }
+        const char16_t f = latinFold(code);
+        if (f < 0x80) {
+            buffer[out++] = char(f);
+        } else {
+            buffer[out++] = char(0xC0 | (f >> 6));
+            buffer[out++] = char(0x80 | (f & 0x3F));
+        }
+    }
+    if (rapido) {
+        sqlite3_result_text(ctx, buffer, out, SQLITE_TRANSIENT);
+        return;
+    }
+    const QByteArray folded = TConditionParser::fold(QString::fromUtf8(reinterpret_cast<const char *>(text), bytes)).toUtf8();
+    sqlite3_result_text(ctx, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
 void registerSqliteFunctions(QSqlDatabase &db)
@@ -95,7 +141,7 @@ void registerSqliteFunctions(QSqlDatabase &db)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         throw EDatabaseError(QStringLiteral("the SQLite driver gave no handle"));
     sqlite3 *raw = *static_cast<sqlite3 *const *>(handle.data());
-    if (!raw || sqlite3_create_function(raw, "ORB_FOLD", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+    if (!raw || sqlite3_create_function(raw, "ORB_FOLD", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                         &sqliteFold, nullptr, nullptr) != SQLITE_OK)
         throw EDatabaseError(QStringLiteral("cannot register ORB_FOLD on SQLite"));
 }

@@ -136,6 +136,13 @@ struct TProviderDef
     QList<TProviderCommand> commands;
     // Conditions a WHERE text may call by name, their SQL held here (NamedCondition.h).
     QList<TNamedCondition> namedConditions;
+    // Before a read: may check and rewrite the client's parameters (a typed search text made a
+    // bound LIKE pattern); refuses with ServerFaults::refuse.
+    std::function<void(const TRowContext &, TParams &)> beforeRead;
+    // Most rows one read returns (0: no bound); a read that finds more is refused with
+    // maxRowsMessage instead of answering part of it.
+    int maxRows = 0;
+    QString maxRowsMessage;
 
     const TProviderColumn *column(const QString &field) const;
     const TProviderCommand *command(const QString &commandName) const;

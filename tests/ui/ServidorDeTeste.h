@@ -88,6 +88,7 @@ public:
 
     TServerInstance &Servidor() { return *m_server; }
     TRemoteDataSetProvider &Provider() { return *m_provider; }
+    // The logged-in message and its channel, for calls beside the data sets.
     TRpcLocalChannel &Canal() { return *m_channel; }
     TRpcMessage &Mensagem() { return m_message; }
     int ChamadasApply() const { return m_contador->chamadas; }
