@@ -912,6 +912,11 @@ TRecordsAnswer TProviderService::getRecords(const QString &clientId, const QStri
                   qPrintable(logSafe(caller.session.userName)), qPrintable(e.message()));
         ServerFaults::refuse(QStringLiteral("Condição de pesquisa recusada: %1").arg(e.message()));
     }
+    TParams readParams = params;
+    if (p.beforeRead)
+        p.beforeRead(TRowContext{caller.session, caller.fullAccess, db}, readParams);
+    if (p.maxRows > 0 && (count < 0 || count > p.maxRows))
+        count = p.maxRows + 1;
     QStringList select;
     for (const TProviderColumn &c : p.columns)
         select.append(c.sql);
@@ -919,7 +924,7 @@ TRecordsAnswer TProviderService::getRecords(const QString &clientId, const QStri
     QString sql = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + u' ' + p.from;
     QStringList filters;
     if (!p.fixedWhere.isEmpty())
-        filters.append(u'(' + bindNamed(p, p.fixedWhere, caller, params, values) + u')');
+        filters.append(u'(' + bindNamed(p, p.fixedWhere, caller, readParams, values) + u')');
     if (!condition.sql.isEmpty()) {
         filters.append(u'(' + condition.sql + u')');
         values.append(condition.values);
@@ -933,8 +938,13 @@ TRecordsAnswer TProviderService::getRecords(const QString &clientId, const QStri
 
     const TFieldDefs defs = fieldDefsOf(p);
     TColumnStore store(defs);
+    const auto refuseOverLimit = [&] {
+        if (p.maxRows > 0 && int(store.rowCount()) > p.maxRows)
+            ServerFaults::refuse(p.maxRowsMessage);
+    };
     if (db.dialect().isSqlite() && !p.afterRead) {
         TSqliteRowReader(db, sql, values).readInto(p.columns, store);
+        refuseOverLimit();
         return {TDataPacket::encode(store), int(store.rowCount())};
     }
     TSqlQuery q(db, sql, values);
@@ -949,6 +959,7 @@ TRecordsAnswer TProviderService::getRecords(const QString &clientId, const QStri
         for (int i = 0; i < p.columns.size(); ++i)
             store.setValue(i, slot, row[i]);
     }
+    refuseOverLimit();
     return {TDataPacket::encode(store), int(store.rowCount())};
 }
 

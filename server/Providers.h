@@ -128,6 +128,13 @@ struct TProviderDef
     // Per row, before deleting: the old values by column index; refuses like beforeWrite.
     std::function<void(const TRowContext &, const std::vector<TVariant> &)> beforeDelete;
     QList<TProviderCommand> commands;
+    // Before a read: may check and rewrite the client's parameters (a typed search text made a
+    // bound LIKE pattern); refuses with ServerFaults::refuse.
+    std::function<void(const TRowContext &, TParams &)> beforeRead;
+    // Most rows one read returns (0: no bound); a read that finds more is refused with
+    // maxRowsMessage instead of answering part of it.
+    int maxRows = 0;
+    QString maxRowsMessage;
 
     const TProviderColumn *column(const QString &field) const;
     const TProviderCommand *command(const QString &commandName) const;

@@ -1,6 +1,7 @@
 #include "RemoteServices.h"
 
 #include "ServerFaults.h"
+#include "ServerAreas.h"
 #include "ServerInstance.h"
 
 #include "rpc/RpcServer.h"
@@ -377,6 +378,9 @@ void TRemoteServices::registerNevraLibrary()
     });
 
     for (auto &[name, service] : feature) {
+        for (const TServerArea &area : TServerAreas::all())
+            if (area.registerOperations)
+                area.registerOperations(m_server, name, *service);
         addAppServerOperations(*service);
         m_rpc.registerService(kNevra, name, service);
     }

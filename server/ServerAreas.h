@@ -13,12 +13,16 @@
 #include <vector>
 
 class TProviderRegistry;
+class TRpcService;
+class TServerInstance;
 
 struct TServerArea
 {
     QString name;
     std::vector<TMigration> migrations;
     std::function<void(TProviderRegistry &)> registerProviders;
+    // Named operations the area adds to a feature service ("MusicalService" ...); may be empty.
+    std::function<void(TServerInstance &, const QString &serviceName, TRpcService &)> registerOperations = {};
 };
 
 namespace TServerAreas {

@@ -4,6 +4,7 @@
 //   keygen, sign-client  make the station's update key and sign a client package with it
 
 #include "comercial/ComercialArea.h"
+#include "musical/MusicalArea.h"
 #include "server/ClientPackage.h"
 #include "server/CommandLine.h"
 #include "server/Migrations.h"
@@ -95,6 +96,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("orbenta-server"));
     // The feature areas, before any database is migrated or served.
     registerComercialArea();
+    registerMusicalArea();
     QTextStream out(stdout);
     QTextStream err(stderr);
     try {

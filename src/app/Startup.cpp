@@ -12,6 +12,7 @@
 #include "integracao/IntegracaoModulo.h"
 #include "jornalismo/ConfigJornalismo.h"
 #include "musical/ConfigMusical.h"
+#include "musical/MusicalModulos.h"
 #include "ouvintes/ConfigOuvintes.h"
 #include "core/Analytics.h"
 #include "core/AppRegistry.h"
@@ -110,7 +111,10 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
         RegistrarModulosAdmin();
     // Each module's configuration dialog, in its own main window.
     switch (modulo.numero) {
-    case 1: RegistrarModulosMusical(); break;
+    case 1:
+        RegistrarModulosMusical();
+        RegistrarCadastrosMusical();
+        break;
     case 2:
         RegistrarModulosComercial();
         RegistrarCadastrosComercial();

@@ -1,6 +1,7 @@
 #include "ServerTestSupport.h"
 
 #include "comercial/ComercialArea.h"
+#include "musical/MusicalArea.h"
 
 #include "../common/TestLogin.h"
 
@@ -73,6 +74,7 @@ void ServerTest::SetUp()
 {
     // As the server program does at start.
     registerComercialArea();
+    registerMusicalArea();
     backend = std::make_unique<TTestBackend>();
     server = TServerInstance::initialised(backend->url(), AdminPassword, options());
     const auto companies = users().availableCompanies(users().findByName(QStringLiteral("admin"))->codigo, 8);

@@ -88,6 +88,9 @@ public:
 
     TServerInstance &Servidor() { return *m_server; }
     TRemoteDataSetProvider &Provider() { return *m_provider; }
+    // The logged-in message and its channel, for calls beside the data sets.
+    TRpcMessage &Message() { return m_message; }
+    TRpcChannel &Canal() { return *m_channel; }
     int ChamadasApply() const { return m_contador->chamadas; }
     int ChamadasGetRecords() const { return m_contador->leituras; }
     QString Empresa;

@@ -1,0 +1,151 @@
+#pragma once
+
+// The music tests' fixture: the in-process server with the music area, a user "lia" of the
+// music module without the catalogue right, the settings on the server, the catalogue's
+// lookups as the program registers them, and a data road that records what each read sent.
+
+#include "../ui/ModalDriver.h"
+#include "../ui/ServidorDeTeste.h"
+
+#include "musical/BuscaMusica.h"
+#include "musical/DmCadastrosMusica.h"
+#include "musical/MusicaDM.h"
+#include "musical/MusicaFiltros.h"
+#include "musical/MusicalServidor.h"
+#include "musical/MusicalArea.h"
+
+#include "core/Abort.h"
+#include "core/CoreSettings.h"
+#include "core/DataSetParams.h"
+#include "core/DmEmpresa.h"
+#include "core/LookupData.h"
+#include "core/ModuloAtual.h"
+#include "core/ParamManager.h"
+#include "core/TimeFormat.h"
+
+#include "base/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QAbstractButton>
+#include <QMessageBox>
+
+inline TServidorDeTeste *g_catalogoServidor = nullptr;
+
+// The data road of the test's server, keeping what each read sent.
+class TCatalogoProvedorGravador : public IDataSetProvider
+{
+public:
+    QByteArray GetRecords(const QString &provider, const TParams &params, const QString &ownerData) override
+    {
+        leituras.push_back({provider, params, ownerData});
+        return g_catalogoServidor->Provider().GetRecords(provider, params, ownerData);
+    }
+    std::vector<TProviderUpdateResult> ApplyDeltas(const std::vector<TProviderDelta> &deltas, int maxErrors) override
+    {
+        return g_catalogoServidor->Provider().ApplyDeltas(deltas, maxErrors);
+    }
+    struct TLeitura
+    {
+        QString provider;
+        TParams params;
+        QString ownerData;
+    };
+    std::vector<TLeitura> leituras;
+};
+
+inline QString catalogoGravar(TCustomDM &dm)
+{
+    try {
+        const int erros = dm.ApplyUpdates(0);
+        return erros == 0 ? QString() : QStringLiteral("%1 recusado(s)").arg(erros);
+    } catch (const EError &e) {
+        return e.message();
+    }
+}
+
+inline QString catalogoMensagemDoPost(TDataSet &ds)
+{
+    try {
+        ds.Post();
+        return QString();
+    } catch (const EError &e) {
+        return e.message();
+    }
+}
+
+
+class CatalogoMusical : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { registerMusicalArea(); }
+
+    void SetUp() override
+    {
+        servidor = std::make_unique<TServidorDeTeste>();
+        g_catalogoServidor = servidor.get();
+        servidor->CriarUsuario(QStringLiteral("lia"), QStringLiteral("l1a"), {1, 2});
+        servidor->Entrar();
+        TCustomDM::SetDefaultProvider(&gravador);
+        TMusicalServidor::SetCanal([this] { return TMusicalServidor::TCanal{&servidor->Message(), &servidor->Canal()}; });
+        DefinirModuloAtual(*EscolherModulo({QStringLiteral("orbenta"), QStringLiteral("-musical")}));
+        TParamManager &params = GetParamManager();
+        params.SetAppDataRoot(dir.path(), QStringLiteral("musical"));
+        if (!params.HasParam(QStringLiteral("EmpresaID"))) {
+            RegisterCoreSettings(params);
+            RegisterSessionSettings(params);
+        }
+        RegistrarDeclaracoes(params, DeclaracoesCatalogoMusical());
+        params.CloseRemote();
+        params.SetRemoteBackendFactory([] { return std::make_unique<TDataSetParams>(&g_catalogoServidor->Provider()); });
+        params.SetCompanyID(servidor->Empresa);
+        RegistrarLookupsMusical();
+        TTimeFormat::DefinirUnidadesPorSegundo(30);
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        GetLookup().Clear();
+        LiberarDmEmpresa();
+        GetParamManager().CloseRemote();
+        GetParamManager().SetCompanyID(QString());
+        TMusicalServidor::SetCanal({});
+        TCustomDM::SetDefaultProvider(nullptr);
+        TTimeFormat::DefinirUnidadesPorSegundo(1);
+        g_catalogoServidor = nullptr;
+    }
+
+    QString novoRegistro(TQueryDataSet &ds, const char *campo, const QString &texto)
+    {
+        if (!ds.Active())
+            ds.Open();
+        ds.Append();
+        ds.FieldByName(QString::fromLatin1(campo)).SetAsString(texto);
+        ds.Post();
+        return ds.FieldByName(ds.PKField()->FieldName()).AsString();
+    }
+    QString novaMusica(TMusicaDM &dm, const QString &interprete, const QString &nome)
+    {
+        if (!dm.cdsMusica->Active())
+            dm.cdsMusica->OpenEmpty();
+        dm.cdsMusica->Append();
+        dm.cdsMusica->FieldByName(QStringLiteral("INTERPRETE")).SetAsString(interprete);
+        dm.cdsMusica->FieldByName(QStringLiteral("NOME")).SetAsString(nome);
+        dm.cdsMusica->Post();
+        return dm.cdsMusica->FieldByName(QStringLiteral("CODIGO")).AsString();
+    }
+    QStringList nomes(TQueryDataSet &ds)
+    {
+        QStringList out;
+        for (int i = 0; i < ds.RecordCount(); ++i)
+            out << ds.ValueAt(i, ds.FieldByName(QStringLiteral("NOME"))).toString();
+        out.sort();
+        return out;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TServidorDeTeste> servidor;
+    TCatalogoProvedorGravador gravador;
+};
+

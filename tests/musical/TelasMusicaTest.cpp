@@ -1,0 +1,302 @@
+// The music screens as their user meets them, offscreen against the in-process server: the
+// execution-hours grid, the song form's CD track and interval, the songs consult, the song
+// search with its execution grid (only the newest query drawn, none after the frame is gone),
+// the profile's work-list refusal and the performer-group editor's cancel. Screenshots go to
+// build/screenshots.
+
+#include "CatalogoMusicalFixture.h"
+
+#include "musical/BuscaMusicaForm.h"
+#include "musical/CadastrosMusicaForms.h"
+#include "musical/MusicaForms.h"
+#include "musical/MusicalModulos.h"
+
+#include "core/Autorizacao.h"
+#include "core/ModuleManager.h"
+#include "core/NotificationService.h"
+#include "ui/grid/GridView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QThread>
+
+namespace {
+
+void telasScreenshot(QWidget &w, const char *nome)
+{
+    QDir().mkpath(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots"));
+    w.grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/%1.png").arg(QString::fromLatin1(nome)));
+}
+
+} // namespace
+
+class TelasMusica : public CatalogoMusical
+{
+protected:
+    void SetUp() override
+    {
+        CatalogoMusical::SetUp();
+        RegistrarCadastrosMusical();
+    }
+    void TearDown() override
+    {
+        TFrameGradeExecucao::AguardarConsultas();
+        TFrameGradeExecucao::SetConsulta({});
+        TFormBuscMusicaMusical::Liberar();
+        CatalogoMusical::TearDown();
+    }
+};
+
+TEST_F(TelasMusica, ExecutionHoursArePermittedOverTheSelectionAndStoredAsTwentyFourCharacters)
+{
+    THorasExecDM horas;
+    horas.OpenLookups();
+    auto *form = new TFormHorasExecMan(nullptr, false);
+    form->SetDataModule(&horas);
+    bool gravou = false;
+    ComModal([&] { gravou = form->Novo(true); },
+             [&](QWidget *) {
+                 form->EditDescricao->setText(QStringLiteral("Manhã"));
+                 emit form->EditDescricao->textEdited(form->EditDescricao->text());
+                 // Monday (row 2), hours 8 to 10 (columns 9 to 11); then a whole Sunday on and off.
+                 form->Grid->setRangeSelected(QTableWidgetSelectionRange(2, 9, 2, 11), true);
+                 form->ActionPermitir->trigger();
+                 form->Grid->clearSelection();
+                 form->Grid->setRangeSelected(QTableWidgetSelectionRange(1, 1, 1, 24), true);
+                 form->ActionPermitir->trigger();
+                 form->ActionNaoPermitir->trigger();
+                 form->Grid->clearSelection();
+                 telasScreenshot(*form, "TFormHorasExecMan");
+                 form->ButtonOk->click();
+             });
+    ASSERT_TRUE(gravou);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT HORASSEG FROM HORAS_EXEC")).toString(),
+              QStringLiteral("        XXX             "));
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT HORASDOM FROM HORAS_EXEC")).toString(), QString(24, u' '));
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT HORASSAB FROM HORAS_EXEC")).toString(), QString(24, u' '));
+    delete form;
+}
+
+TEST_F(TelasMusica, TheSongFormKeepsTheCdTrackAndTheIntervalAndHidesTheCdOfASongWithoutOne)
+{
+    servidor->Executar(QStringLiteral("INSERT INTO CDS (ID, EMPRESA_ID, CODIGO, INTERPRETE, TITULO) VALUES ('{CD}', ?, '00007', 'Ana', 'Primeiro')"),
+                       {servidor->Empresa});
+    TMusicaDM dm;
+    novaMusica(dm, QStringLiteral("Ana"), QStringLiteral("Com CD"));
+    dm.cdsMusica->Edit();
+    dm.cdsMusica->FieldByName(QStringLiteral("CDS_ID")).SetAsString(QStringLiteral("{CD}"));
+    dm.cdsMusica->FieldByName(QStringLiteral("INTERVALO")).SetAsInteger(49);
+    dm.cdsMusica->Post();
+    const QString comCd = dm.cdsMusica->FieldByName(QStringLiteral("CODIGO")).AsString();
+    novaMusica(dm, QStringLiteral("Bia"), QStringLiteral("Sem CD"));
+    ASSERT_EQ(catalogoGravar(dm), QString());
+    dm.cdsMusica->Close();
+    dm.cdsMusica->Open();
+
+    ASSERT_TRUE(dm.cdsMusica->Locate(QStringLiteral("CODIGO"), TVariant(comCd)));
+    auto *form = new TFormMusicaMan(nullptr, false);
+    form->SetDataModule(&dm);
+    dm.cdsMusica->Edit();
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->GroupCD->isHidden());
+    EXPECT_EQ(form->EditCodigoCD->text(), QStringLiteral("00007"));
+    EXPECT_EQ(form->FrameIntervalo->EditDias->value(), 2);
+    EXPECT_EQ(form->FrameIntervalo->EditHoras->value(), 1);
+    form->EditDisco->setText(QStringLiteral("0"));
+    form->EditFaixa->setText(QStringLiteral("7"));
+    try {
+        form->Validar();
+        ADD_FAILURE() << "disc 0 accepted";
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Disco inválido! Informe um número."));
+    }
+    form->EditDisco->setText(QStringLiteral("1"));
+    form->FrameIntervalo->SetIntervalo(0);
+    form->FrameIntervalo->EditDias->setValue(2);
+    form->FrameIntervalo->EditHoras->setValue(5);
+    form->Validar();
+    EXPECT_EQ(dm.cdsMusica->FieldByName(QStringLiteral("FAIXACD")).AsString(), QStringLiteral("01-07"));
+    EXPECT_EQ(dm.cdsMusica->FieldByName(QStringLiteral("INTERVALO")).AsInteger(), 53);
+    telasScreenshot(*form, "TFormMusicaMan");
+    form->PageControl->setCurrentWidget(form->TabInformacoes);
+    telasScreenshot(*form, "TFormMusicaMan-informacoes");
+    form->hide();
+    delete form;
+    dm.cdsMusica->Cancel();
+
+    ASSERT_TRUE(dm.cdsMusica->Locate(QStringLiteral("NOME"), TVariant(QStringLiteral("Sem CD"))));
+    auto *semCd = new TFormMusicaMan(nullptr, false);
+    semCd->SetDataModule(&dm);
+    semCd->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(semCd->GroupCD->isHidden());
+    dm.cdsMusica->Edit();
+    semCd->Validar();
+    EXPECT_TRUE(dm.cdsMusica->FieldByName(QStringLiteral("FAIXACD")).IsNull());
+    dm.cdsMusica->Cancel();
+    delete semCd;
+}
+
+TEST_F(TelasMusica, TheSongsConsultNeedsTheCatalogueRightAndListsTheSongs)
+{
+    TMusicaDM dm;
+    novaMusica(dm, QStringLiteral("Ana"), QStringLiteral("Um"));
+    novaMusica(dm, QStringLiteral("Bia"), QStringLiteral("Dois"));
+    dm.cdsMusica->Edit();
+    dm.cdsMusica->FieldByName(QStringLiteral("ARQUIVO")).SetAsString(QStringLiteral("dois.mp3"));
+    dm.cdsMusica->Post();
+    ASSERT_EQ(catalogoGravar(dm), QString());
+
+    auto *consulta = new TFormMusicaCon(nullptr);
+    consulta->show();
+    consulta->Pesquisar();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(consulta->Grid->RowCount(), 2);
+    consulta->resize(1100, 500);
+    telasScreenshot(*consulta, "TFormMusicaCon");
+    delete consulta;
+
+    GetAutorizacao().SetFullAccess([] { return false; });
+    GetAutorizacao().SetVerificador([](const QString &id, const QString &) { return id != u"24"; });
+    try {
+        TFormMusicaCon semDireito(nullptr);
+        ADD_FAILURE() << "opened without right 24";
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Você não tem permissão para executar esta tarefa."));
+    }
+    GetAutorizacao().SetVerificador({});
+    GetAutorizacao().SetFullAccess({});
+}
+
+TEST_F(TelasMusica, TheExecutionGridDrawsOnlyTheNewestQueryAndNothingAfterItsFrameIsGone)
+{
+    std::atomic<int> consultas{0};
+    // The earlier songs' queries come back last.
+    TFrameGradeExecucao::SetConsulta([&consultas](const TGradeExecucaoPedido &p) {
+        ++consultas;
+        const int n = p.musicaId.mid(1, 1).toInt();
+        QThread::msleep(unsigned(10 * (6 - n)));
+        return std::vector<TExecucaoMusica>{{p.data, 8, p.musicaId}, {p.data.addDays(-1), 8, QStringLiteral("{outra}")}};
+    });
+    auto *frame = new TFrameGradeExecucao;
+    const int antes = frame->Desenhos();
+    const QDate dia(2026, 5, 10);
+    for (int i = 1; i <= 5; ++i)
+        frame->Atualizar(9, QStringLiteral("{%1}").arg(i), QStringLiteral("Ana"), dia);
+    frame->Atualizar(9, QStringLiteral("{5}"), QStringLiteral("Ana"), dia); // nothing changed: no query
+    TFrameGradeExecucao::AguardarConsultas();
+    EXPECT_EQ(consultas.load(), 5);
+    EXPECT_EQ(frame->Desenhos(), antes + 1);
+    ASSERT_EQ(frame->StringGrid->rowCount(), 8);
+    EXPECT_EQ(frame->StringGrid->item(4, 0)->text(), QStringLiteral("10/05 dom"));
+    EXPECT_EQ(frame->StringGrid->item(4, 9)->text(), QStringLiteral("M"));
+    EXPECT_EQ(frame->StringGrid->item(4, 10)->text(), QStringLiteral("@"));
+    EXPECT_EQ(frame->StringGrid->item(5, 9)->text(), QStringLiteral("I"));
+    frame->resize(700, 200);
+    telasScreenshot(*frame, "TFrameGradeExecucao");
+
+    // Without remote requests nothing is asked.
+    TNotificationService::Instance().SendMessage(MsgRequisicoesRemotasDesativadas);
+    frame->Atualizar(10, QStringLiteral("{1}"), QStringLiteral("Ana"), dia);
+    TFrameGradeExecucao::AguardarConsultas();
+    EXPECT_EQ(consultas.load(), 5);
+    TNotificationService::Instance().SendMessage(MsgRequisicoesRemotasAtivadas);
+
+    // A query still running when its frame goes keeps its result to itself.
+    frame->Limpar();
+    frame->Atualizar(9, QStringLiteral("{1}"), QStringLiteral("Ana"), dia);
+    delete frame;
+    TFrameGradeExecucao::AguardarConsultas();
+    EXPECT_EQ(consultas.load(), 6);
+}
+
+TEST_F(TelasMusica, TheSongSearchFindsTheTypedTextAndShowsTheGridOfTheFocusedSong)
+{
+    TMusicaDM dm;
+    const QString um = novaMusica(dm, QStringLiteral("Ana"), QStringLiteral("Um"));
+    novaMusica(dm, QStringLiteral("Bia"), QStringLiteral("Dois"));
+    ASSERT_EQ(catalogoGravar(dm), QString());
+    servidor->Executar(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, MUSICA_ID) VALUES ('{P}', ?, ?, 8, 1, 'M', ?)"),
+                       {servidor->Empresa, QDateTime(QDate::currentDate(), QTime()), um});
+    auto *busca = TFormBuscMusicaMusical::Instancia();
+    busca->show();
+    busca->EditPesquisar->setText(QStringLiteral("ana"));
+    busca->ComboBoxCampos->setCurrentIndex(1);
+    busca->Pesquisar();
+    TFrameGradeExecucao::AguardarConsultas();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(busca->Grid->RowCount(), 1);
+    EXPECT_EQ(busca->CodigoFocado(), um);
+    ASSERT_GE(busca->GradeExecucao->Grade().linhas.size(), 4u);
+    EXPECT_EQ(busca->GradeExecucao->Grade().linhas[3].horas[8], u'M');
+    busca->AlternarFiltro();
+    telasScreenshot(*busca, "TFormBuscMusicaMusical");
+    busca->hide();
+}
+
+TEST_F(TelasMusica, AWorkListProfileOpensNoSongsAndACancelledPerformerGroupKeepsNothing)
+{
+    TDMPerfilMusical perfis;
+    perfis.OpenLookups();
+    auto *perfil = new TFormPerfilMusicaMan(nullptr, false);
+    perfil->SetDataModule(&perfis);
+    perfis.cdsPerfilMusica->Append();
+    perfil->show();
+    QCoreApplication::processEvents();
+    perfil->CheckListaTrabalho->click();
+    try {
+        perfil->ConsultarMusicas();
+        ADD_FAILURE() << "a work-list profile opened songs";
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("As músicas deste perfil serão as músicas da lista de trabalho selecionada durante a geração da programação!"));
+    }
+    telasScreenshot(*perfil, "TFormPerfilMusicaMan");
+    perfis.cdsPerfilMusica->Cancel();
+    delete perfil;
+
+    TGrupoInterpreteDM grupos;
+    grupos.OpenLookups();
+    grupos.CarregarGrupo(QStringLiteral("{G}"));
+    ComModal([&] { EXPECT_FALSE(TFormGrupoInterpreteMan::Editar(&grupos)); },
+             [&](QWidget *w) {
+                 grupos.cdsGrupoInterprete->Append();
+                 grupos.cdsGrupoInterprete->FieldByName(QStringLiteral("INTERPRETE")).SetAsString(QStringLiteral("Ana"));
+                 grupos.cdsGrupoInterprete->Post();
+                 telasScreenshot(*w, "TFormGrupoInterpreteMan");
+                 static_cast<TFormGrupoInterpreteMan *>(w)->ButtonCancelar->click();
+             });
+    EXPECT_EQ(grupos.cdsGrupoInterprete->ChangeCount(), 0);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM GRUPOS_INTERPRETE")).toInt(), 0);
+}
+
+TEST_F(TelasMusica, APerformerGroupIsCreatedFromItsConsult)
+{
+    auto *consulta = new TFormGrupoInterpreteCon(nullptr);
+    consulta->show();
+    QCoreApplication::processEvents();
+    bool abriu = false;
+    ComModal([&] { consulta->ActionNovo->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormGrupoInterpreteMan *>(w);
+                 abriu = form != nullptr;
+                 if (!form) {
+                     w->close();
+                     return;
+                 }
+                 form->EditInterprete->setText(QStringLiteral("Beth Carvalho"));
+                 form->findChild<QPushButton *>(QStringLiteral("ButtonAdicionar"))->click();
+                 form->ButtonOK->click();
+             });
+    EXPECT_TRUE(abriu);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT INTERPRETE FROM GRUPOS_INTERPRETE")).toString(), QStringLiteral("Beth Carvalho"));
+    EXPECT_EQ(consulta->Grid->RowCount(), 1);
+    delete consulta;
+}
