@@ -2,14 +2,19 @@
 // database's replies, the label numbers, and look-ups against a loopback fake CD database.
 
 #include "musical/CDDB.h"
+#include "musical/CDDrive.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QUrlQuery>
 
+#include <QElapsedTimer>
+
+#include <atomic>
 #include <map>
 #include <vector>
 
@@ -196,4 +201,62 @@ TEST(CDDB, ALookUpAgainstTheCdDatabaseFillsTheDisc)
     EXPECT_EQ(c.GetInfoForCurrentCD(d, e, escolher), fdbError);
     falso.servidor.close();
     EXPECT_EQ(c.GetInfoForCurrentCD(d, e, escolher), fdbError);
+}
+
+namespace {
+// A drive whose disc comes and goes while the watch reads it from its thread.
+class TDriveTrocado : public ICDDrive
+{
+public:
+    std::atomic<bool> pronto{false};
+    std::atomic<int> leituras{0};
+    bool Ready() override
+    {
+        ++leituras;
+        return pronto;
+    }
+    int TotalTrackCount() override { return 0; }
+    TOC TrackPosition(int) override { return {}; }
+    TOC TrackLength(int) override { return {}; }
+    void Eject() override { pronto = false; }
+};
+
+bool cddbAguardar(const std::function<bool()> &condicao)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condicao() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condicao();
+}
+} // namespace
+
+TEST(CDDB, TheDriveWatchTellsOfAnInsertedAndAnEjectedDiscOnTheOwnersThread)
+{
+    auto drive = std::make_shared<TDriveTrocado>();
+    int insercoes = 0;
+    int ejecoes = 0;
+    {
+        TCDMonitor monitor(drive);
+        EXPECT_FALSE(monitor.Pronto());
+        QObject::connect(&monitor, &TCDMonitor::OnInsert, [&] {
+            EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+            ++insercoes;
+        });
+        QObject::connect(&monitor, &TCDMonitor::OnEject, [&] { ++ejecoes; });
+        drive->pronto = true;
+        EXPECT_TRUE(cddbAguardar([&] { return insercoes == 1; }));
+        EXPECT_TRUE(monitor.Pronto());
+        drive->Eject();
+        EXPECT_TRUE(cddbAguardar([&] { return ejecoes == 1; }));
+        // Readings without a change tell nothing.
+        const int lidas = drive->leituras;
+        EXPECT_TRUE(cddbAguardar([&] { return drive->leituras >= lidas + 2; }));
+        EXPECT_EQ(insercoes, 1);
+        EXPECT_EQ(ejecoes, 1);
+    }
+    // Gone with its owner: no more readings.
+    const int lidas = drive->leituras;
+    QThread::msleep(2 * TCDMonitor::IntervaloMs);
+    EXPECT_EQ(drive->leituras, lidas);
 }
