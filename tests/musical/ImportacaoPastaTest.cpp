@@ -5,10 +5,20 @@
 #include "CatalogoMusicalFixture.h"
 
 #include "musical/ImportacaoPasta.h"
+#include "musical/ImportacaoPastaForm.h"
+#include "musical/MusicaForms.h"
+#include "musical/MusicalModulos.h"
+
+#include "integracao/DirectoryEdit.h"
+#include "ui/main/IntegracaoFactory.h"
 
 #include "data/QueryDataSet.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
 #include <QFile>
 #include <QProcess>
 #include <QtEndian>
@@ -252,4 +262,59 @@ TEST_F(ImportacaoPastaCatalogo, ImportingStoresTheTickedValidRowsWithTheirStyleA
     EXPECT_EQ(dm.ImportarMusicas(nullptr, {1}), 1);
     EXPECT_EQ(mensagens.last(), QStringLiteral("1 música importada."));
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MUSICAS WHERE ARQUIVO = 'D - Quatro.wav'")).toInt(), 1);
+}
+
+TEST_F(ImportacaoPastaCatalogo, TheImportScreenIsTheDefaultSongImportAndLoadsAndImportsTheFolder)
+{
+    RegistrarCadastrosMusical();
+    EXPECT_EQ(GetIntegracaoFactory().FormClassImportacaoMusica(), &TFormImportacaoMusicasPasta::staticMetaObject);
+    ASSERT_TRUE(importacaoGerarWav(em(QStringLiteral("Ana - Primeira.wav")), 1));
+    ASSERT_TRUE(importacaoGerarWav(em(QStringLiteral("SemArtista.wav")), 1));
+
+    TFormImportacaoMusicasPasta form;
+    form.EditPasta->SetPath(dir.path() + QStringLiteral("/nao-existe"));
+    EXPECT_FALSE(form.ButtonCarregar->isEnabled());
+    form.EditPasta->SetPath(pasta);
+    EXPECT_TRUE(form.ButtonCarregar->isEnabled());
+    EXPECT_FALSE(form.ButtonImportar->isEnabled());
+    form.show();
+    form.ButtonCarregar->click();
+    ASSERT_EQ(form.Grade->rowCount(), 2);
+    EXPECT_TRUE(form.ButtonImportar->isEnabled());
+    EXPECT_FALSE(form.ButtonCancelar->isEnabled());
+    EXPECT_EQ(GetParamManager().GetParamValue(QStringLiteral("CAMINHO_MUSICAS")).toString(), pasta);
+    EXPECT_EQ(form.Grade->item(1, 7)->text(), QStringLiteral("Não foi possível obter o interprete da música."));
+    EXPECT_EQ(form.BarraStatus->currentMessage(), QStringLiteral("2 músicas disponíveis para importação."));
+    // The user types the missing performer: the row becomes valid (and stays unticked).
+    form.Grade->item(1, 1)->setText(QStringLiteral("Bia"));
+    EXPECT_TRUE(form.Grade->item(1, 7)->text().isEmpty());
+    form.Grade->item(1, 0)->setCheckState(Qt::Checked);
+    form.grab().save(QStringLiteral("/tmp/cdimp/importacao-pasta.png"));
+
+    // "Confirma importação?", the multiple edit's shared values, then the outcome.
+    QStringList perguntas;
+    const std::function<void(QWidget *)> informacao = [&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        ASSERT_TRUE(box);
+        perguntas << box->text();
+        box->button(QMessageBox::Ok)->click();
+    };
+    const std::function<void(QWidget *)> edicao = [&](QWidget *w) {
+        auto *dialogo = qobject_cast<TFormMusicaEdicaoMultipla *>(w);
+        ASSERT_TRUE(dialogo);
+        perguntas << dialogo->windowTitle();
+        QuandoModal(informacao, w);
+        dialogo->accept();
+    };
+    ComModal([&] { form.ButtonImportar->click(); }, [&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        ASSERT_TRUE(box);
+        perguntas << box->text();
+        QuandoModal(edicao, w);
+        box->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(perguntas, (QStringList{QStringLiteral("Confirma importação?"), QStringLiteral("Edição Múltipla de Músicas"),
+                                      QStringLiteral("2 músicas importadas.")}));
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MUSICAS WHERE ARQUIVO IN ('Ana - Primeira.wav', 'SemArtista.wav')")).toInt(), 2);
+    EXPECT_EQ(form.Grade->rowCount(), 0);
 }
