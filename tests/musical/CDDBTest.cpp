@@ -3,6 +3,9 @@
 
 #include "musical/CDDB.h"
 #include "musical/CDDrive.h"
+#include "musical/FreeDBForm.h"
+
+#include "../ui/ModalDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,11 @@
 #include <QUrlQuery>
 
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
 
 #include <atomic>
 #include <map>
@@ -259,4 +267,59 @@ TEST(CDDB, TheDriveWatchTellsOfAnInsertedAndAnEjectedDiscOnTheOwnersThread)
     const int lidas = drive->leituras;
     QThread::msleep(2 * TCDMonitor::IntervaloMs);
     EXPECT_EQ(drive->leituras, lidas);
+}
+
+TEST(CDDB, TheLookUpDialogShowsTheDiscAndWritesTheCorrectionsBackCutToTheCataloguesWidths)
+{
+    TCDDBFalso falso;
+    TDriveFalso d = cddbDriveDoisFaixas();
+    TCDDBConnect c;
+    c.Server = falso.Endereco();
+    falso.respostas[QStringLiteral("cddb query 0b021a02 2 150 18900 538")] =
+        "210 matches\r\nfolk 0b021a02 Banda / Folk\r\nrock 0b021a02 Banda Azul / Mar Aberto\r\n.\r\n";
+    falso.respostas[QStringLiteral("cddb read rock 0b021a02")] = cddbLeitura;
+
+    TCDDBEntry e;
+    QStringList vistos;
+    const std::function<void(QWidget *)> dialogo = [&](QWidget *w) {
+        auto *f = qobject_cast<TFormFreeDB *>(w);
+        ASSERT_TRUE(f);
+        vistos << f->EditInterprete->text() << f->sgFaixas->item(1, 1)->text() << f->sgFaixas->item(1, 2)->text();
+        f->grab().save(QStringLiteral("/tmp/cdimp/freedb.png"));
+        f->EditTitulo->setText(QString(60, u't'));
+        f->sgFaixas->item(0, 1)->setText(QStringLiteral("  Primeira Faixa "));
+        f->ButtonOK->click();
+    };
+    bool ok = false;
+    ComModal([&] { ok = TFormFreeDB::Executar(e, d, c); }, [&](QWidget *w) {
+        auto *escolha = qobject_cast<TCDDBMultipleMatchesForm *>(w);
+        ASSERT_TRUE(escolha);
+        EXPECT_FALSE(escolha->ButtonOK->isEnabled());
+        escolha->MatchesList->setCurrentRow(1);
+        EXPECT_TRUE(escolha->ButtonOK->isEnabled());
+        QuandoModal(dialogo, w);
+        escolha->ButtonOK->click();
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(vistos, (QStringList{QStringLiteral("Banda Azul"), QStringLiteral("Segunda"), QStringLiteral("Convidada")}));
+    EXPECT_EQ(e.CDTitle, QString(50, u't'));
+    EXPECT_EQ(e.Tracks, (QStringList{QStringLiteral("Primeira Faixa"), QStringLiteral("Segunda")}));
+    EXPECT_EQ(e.Artists, (QStringList{QStringLiteral("Banda Azul"), QStringLiteral("Convidada")}));
+
+    // Not found and a dead server are told; neither confirms.
+    falso.respostas[QStringLiteral("cddb query 0b021a02 2 150 18900 538")] = "202 No match found\r\n";
+    QString texto;
+    const auto caixa = [&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        ASSERT_TRUE(box);
+        texto = box->text();
+        box->button(QMessageBox::Ok)->click();
+    };
+    ComModal([&] { ok = TFormFreeDB::Executar(e, d, c); }, caixa);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(texto, QStringLiteral("CD não encontrado no FreeDB!"));
+    falso.servidor.close();
+    ComModal([&] { ok = TFormFreeDB::Executar(e, d, c); }, caixa);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(texto, TFormFreeDB::MensagemErroConexao());
 }
