@@ -1,14 +1,17 @@
 #include "MusicalModulos.h"
 
+#include "CDDB.h"
 #include "CadastrosMusicaForms.h"
 #include "DmCadastrosMusica.h"
 #include "MusicaDM.h"
+#include "ImportacaoPastaForm.h"
 #include "MusicaForms.h"
 
 #include "core/CoreSettings.h"
 #include "core/ModuleManager.h"
 #include "core/ParamManager.h"
 #include "ui/main/BaseMain.h"
+#include "ui/main/IntegracaoFactory.h"
 
 namespace {
 
@@ -86,6 +89,8 @@ TGrupoInterpreteConModule::TGrupoInterpreteConModule()
 void RegistrarCadastrosMusical()
 {
     RegistrarDeclaracoes(GetParamManager(), DeclaracoesCatalogoMusical());
+    RegistrarDeclaracoes(GetParamManager(), CDDB::Declaracoes());
+    GetIntegracaoManager().DefinirFormImportacaoMusicaPadrao(&TFormImportacaoMusicasPasta::staticMetaObject);
     RegistrarLookupsMusical();
     TModuleManager &m = GetModuleManager();
     if (m.FindModule(MusicalModuloIDs::Musicas))
