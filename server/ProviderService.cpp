@@ -928,6 +928,8 @@ TRecordsAnswer TProviderService::getRecords(const QString &clientId, const QStri
     }
     if (!filters.isEmpty())
         sql += QStringLiteral(" WHERE ") + filters.join(QStringLiteral(" AND "));
+    if (!p.groupBy.isEmpty())
+        sql += QStringLiteral(" GROUP BY ") + p.groupBy;
     if (!p.orderBy.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + p.orderBy;
     if (count >= 0)

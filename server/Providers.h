@@ -109,6 +109,7 @@ struct TProviderDef
     QString from;              // "FROM PARAMETROS P LEFT JOIN ..."
     QString fixedWhere;        // always applied; may name the parameters as ":NAME"
     QString orderBy;           // "P.NOME"
+    QString groupBy;           // read-only providers of totals: "T.CONTRATO, T.CODIGO"
     QList<TProviderColumn> columns;
     QList<TProviderParam> params;
     QString table;             // written by deltas; empty: read only

@@ -23,4 +23,5 @@ inline constexpr int AlterarHorariosIrradiados = 12;
 inline constexpr int AlterarContratos = 89;
 inline constexpr int AlterarBonificada = 87;
 inline constexpr int AlterarCompensada = 92;
+inline constexpr int ExcluirLancamentos = 18;
 } // namespace ContratosDireitos

@@ -1,5 +1,5 @@
 // The commercial service's contract operations: the next contract number, whether a PI is in
-// use, and the copy of a contract into another company.
+// use, the copy of a contract into another company, and the attachment key of its files.
 
 #include "ContratosArea.h"
 #include "ContratosServidor.h"
@@ -105,11 +105,41 @@ void contratosCopiar(TServerContext &context, TRpcCall &call)
     call.setResult(RpcValue::fromBoolean(!novo.isEmpty()));
 }
 
+// ObterChaveAnexosContrato(in ContratoID): the attachment store's key ("PalistoAPIKey") of the
+// company whose files the contract's attachments are: its own, or for a copy the company it
+// was copied from. Only a user who may work in both companies gets it; it is never logged.
+void contratosChaveAnexos(TServerContext &context, TRpcCall &call)
+{
+    const TSession session = context.requireSession(call.clientId());
+    TDatabase &db = context.db();
+    TSqlQuery q(db,
+                QStringLiteral("SELECT C.EMPRESA, O.EMPRESA FROM CONTRATOS C LEFT JOIN CONTRATOS O ON O.ID = C.CONTRATO_COPIA_ORIGEM_ID"
+                               " WHERE C.ID = ?"),
+                {call.in().asString(QStringLiteral("ContratoID")).trimmed()});
+    if (!q.next())
+        ServerFaults::refuse(QStringLiteral("Contrato não encontrado."));
+    const QString empresa = q.value(0).toString().trimmed();
+    const QString origem = q.value(1).toString().trimmed();
+    contratosExigirEmpresaAcessivel(db, session, empresa);
+    const QString dona = origem.isEmpty() ? empresa : origem;
+    if (dona != empresa)
+        contratosExigirEmpresaAcessivel(db, session, dona);
+    TSqlQuery p(db,
+                QStringLiteral("SELECT VALOR, SECRETO FROM PARAMETROS WHERE NOME = 'PalistoAPIKey' AND EMPRESA_ID = ?"
+                               " AND USUARIO_ID = ''"),
+                {dona});
+    QString chave;
+    if (p.next() && !p.value(0).isNull())
+        chave = p.value(1).toString() == u"1" ? context.secrets().open(p.value(0).toString()) : p.value(0).toString();
+    call.setResult(RpcValue::fromString(chave));
+}
+
 } // namespace
 
 std::vector<TAreaOperation> contratosOperacoes()
 {
     return {{contratosServico, QStringLiteral("ObterProximoNumeroContrato"), contratosProximoNumero},
             {contratosServico, QStringLiteral("ContratoPiExiste"), contratosPiExiste},
-            {contratosServico, QStringLiteral("CopiarContrato"), contratosCopiar}};
+            {contratosServico, QStringLiteral("CopiarContrato"), contratosCopiar},
+            {contratosServico, QStringLiteral("ObterChaveAnexosContrato"), contratosChaveAnexos}};
 }

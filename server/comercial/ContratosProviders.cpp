@@ -49,6 +49,8 @@ TVariant contratosFinal(const std::vector<TVariant> &row, const std::vector<TVar
 {
     if (index < 0)
         return TVariant();
+    if (row.empty())
+        return old.empty() ? TVariant() : old[std::size_t(index)];
     if (!row[std::size_t(index)].isUnassigned() || old.empty())
         return row[std::size_t(index)];
     return old[std::size_t(index)];
@@ -68,7 +70,7 @@ bool contratosMudou(const std::vector<TVariant> &row, const std::vector<TVariant
     const TVariant &b = old[std::size_t(index)];
     if (a.isNullOrUnassigned() || b.isNullOrUnassigned())
         return a.isNullOrUnassigned() != b.isNullOrUnassigned();
-    return a.toString() != b.toString();
+    return TVariant::compare(a, b) != 0;
 }
 
 void contratosCarimbar(std::vector<TVariant> &row, int index)
@@ -623,12 +625,16 @@ TProviderDef contratosLancamentosProvider()
     const int contrato = p.columnIndex(QStringLiteral("CONTRATO"));
     const int empresa = p.columnIndex(QStringLiteral("EMPRESA"));
     const int atualizado = p.columnIndex(QStringLiteral("ATUALIZADO_EM"));
+    const int excluido = p.columnIndex(QStringLiteral("EXCLUIDO"));
     p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
         if (contratosTexto(row, old, empresa).isEmpty())
             ServerFaults::refuse(QStringLiteral("Informe a empresa de faturamento."));
         for (const QString &c : {contratosTexto({}, old, contrato), contratosTexto(row, old, contrato)})
             if (!c.isEmpty())
                 contratosExigirDireito(ctx, contratosEmpresaDoContrato(ctx.db, c), ContratosDireitos::AlterarContratos);
+        // The soft delete of an entry is the ledger's right, in the entry's company.
+        if (!old.empty() && contratosMudou(row, old, excluido) && contratosTexto(row, old, excluido) == u"1")
+            contratosExigirDireito(ctx, contratosTexto(row, old, empresa), ContratosDireitos::ExcluirLancamentos);
         contratosCarimbar(row, atualizado);
     };
     p.beforeDelete = [=](const TRowContext &ctx, const std::vector<TVariant> &old) {
@@ -658,6 +664,99 @@ TProviderDef contratosFaturamentoDisponivelProvider()
     return p;
 }
 
+// The products' times (frames), for the average price of a contract.
+TProviderDef contratosProdutosTempoProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspContratoProdutosTempo");
+    p.from = QStringLiteral("FROM PRODUTO PR");
+    p.fixedWhere = contratosEmEmpresaAcessivel("PR.EMPRESA");
+    p.params = contratosEscopo;
+    p.orderBy = QStringLiteral("PR.NOME");
+    TProviderColumn id = col("PRODUTO_ID", "PR.PRODUTO_ID", T::ftFixedChar, 38, false);
+    id.key = true;
+    p.columns = {id, contratosSomenteLeitura("NOME", "PR.NOME", T::ftString, 50, "Produto"),
+                 contratosSomenteLeitura("TEMPO", "PR.TEMPO", T::ftInteger, 0, "Tempo")};
+    p.read = anySession;
+    return p;
+}
+
+// Year × 100 + month of a date column, in the SQL both engines run (the stored text starts
+// "yyyy-MM" on SQLite, the cast text on PostgreSQL).
+QString contratosAnoMes(const char *coluna)
+{
+    const QString texto = QStringLiteral("CAST(%1 AS VARCHAR(30))").arg(QString::fromLatin1(coluna));
+    return QStringLiteral("(CAST(SUBSTR(%1, 1, 4) AS INTEGER) * 100 + CAST(SUBSTR(%1, 6, 2) AS INTEGER))").arg(texto);
+}
+
+// The contract's programming day by day, for the contract report's distribution.
+TProviderDef contratosDistribuicaoDiaProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspDistribuicaoDia");
+    p.from = QStringLiteral("FROM TITULO_PROGRAMACAO TP JOIN TITULO T ON T.CODIGO = TP.TITULO_ID"
+                            " LEFT JOIN PROGRAMAS P ON P.PROGRAMA_ID = TP.PROGRAMA_ID");
+    p.fixedWhere = contratosEmEmpresaAcessivel("T.EMPRESA");
+    p.params = contratosEscopo;
+    p.orderBy = QStringLiteral("TP.DATA, TP.HORA_INICIO");
+    TProviderColumn anoMes = col("ANO_MES", "", T::ftInteger, 0, false);
+    anoMes.sql = contratosAnoMes("TP.DATA");
+    TProviderColumn chave = col("TITULO_PROGRAMACAO_ID", "TP.TITULO_PROGRAMACAO_ID", T::ftFixedChar, 38, false);
+    chave.key = true;
+    p.columns = {anoMes,
+                 col("DATA", "TP.DATA", T::ftTimeStamp, 0, false),
+                 col("HORA_INICIO", "TP.HORA_INICIO", T::ftTimeStamp, 0, false),
+                 col("HORA_FIM", "TP.HORA_FIM", T::ftTimeStamp, 0, false),
+                 col("QUANTIDADE", "TP.QUANTIDADE", T::ftInteger, 0, false),
+                 col("PROGRAMA", "P.DESCRICAO", T::ftString, 30, false),
+                 col("CONTRATO", "T.CONTRATO", T::ftFixedChar, 38, false),
+                 col("TITULO_ID", "T.CODIGO", T::ftFixedChar, 38, false),
+                 chave};
+    p.read = anySession;
+    return p;
+}
+
+// The months each title of the contract is programmed in.
+TProviderDef contratosDistribuicaoMesProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspDistribuicaoMes");
+    p.from = QStringLiteral("FROM TITULO_PROGRAMACAO TP JOIN TITULO T ON T.CODIGO = TP.TITULO_ID");
+    p.fixedWhere = contratosEmEmpresaAcessivel("T.EMPRESA");
+    p.params = contratosEscopo;
+    const QString anoMesSql = contratosAnoMes("TP.DATA");
+    p.groupBy = anoMesSql + QStringLiteral(", T.CONTRATO, T.CODIGO, T.DESCRICAO");
+    p.orderBy = QStringLiteral("1, T.DESCRICAO");
+    TProviderColumn anoMes = col("ANO_MES", "", T::ftInteger, 0, false);
+    anoMes.sql = anoMesSql;
+    anoMes.key = true;
+    TProviderColumn titulo = col("TITULO_ID", "T.CODIGO", T::ftFixedChar, 38, false);
+    titulo.key = true;
+    p.columns = {anoMes, col("CONTRATO", "T.CONTRATO", T::ftFixedChar, 38, false), titulo,
+                 col("TITULO_DESCRICAO", "T.DESCRICAO", T::ftString, 50, false)};
+    p.read = anySession;
+    return p;
+}
+
+// The formats a contract sold: its products' items, each format's spots times the quantity sold.
+TProviderDef contratosFormatosContratoProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspFormatosContrato");
+    p.from = QStringLiteral("FROM CONTRATOS_PRODUTOS CP JOIN CONTRATOS C ON C.ID = CP.CONTRATO_ID"
+                            " JOIN PRODUTO_ITEM PI ON PI.PRODUTO_ID = CP.PRODUTO_ID JOIN FORMATOS F ON F.ID = PI.FORMATO_ID");
+    p.fixedWhere = QStringLiteral("CP.CONTRATO_ID = :CONTRATO_ID AND ") + contratosEmEmpresaAcessivel("C.EMPRESA");
+    p.params = contratosEscopo;
+    p.params << TProviderParam{QStringLiteral("CONTRATO_ID"), T::ftString, TParamSource::psClient};
+    p.groupBy = QStringLiteral("F.DESCRICAO");
+    p.orderBy = QStringLiteral("F.DESCRICAO");
+    TProviderColumn formato = col("FORMATO", "F.DESCRICAO", T::ftString, 50, false);
+    formato.key = true;
+    p.columns = {formato, col("QUANTIDADE", "SUM(CP.QUANTIDADE_VENDIDA * PI.QUANTIDADE)", T::ftInteger, 0, false)};
+    p.read = anySession;
+    return p;
+}
+
 } // namespace
 
 void registerMateriaisProviders(TProviderRegistry &registry);
@@ -675,5 +774,9 @@ void registerContratosProviders(TProviderRegistry &registry)
     registry.add(contratosForaDoPeriodoProvider());
     registry.add(contratosLancamentosProvider());
     registry.add(contratosFaturamentoDisponivelProvider());
+    registry.add(contratosProdutosTempoProvider());
+    registry.add(contratosDistribuicaoDiaProvider());
+    registry.add(contratosDistribuicaoMesProvider());
+    registry.add(contratosFormatosContratoProvider());
     registerMateriaisProviders(registry);
 }

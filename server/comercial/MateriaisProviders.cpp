@@ -30,10 +30,31 @@ TProviderColumn materiaisCol(const char *field, const char *sql, T type, int siz
 
 QString materiaisTexto(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index)
 {
-    if (index < 0)
+    if (index < 0 || (row.empty() && old.empty()))
         return QString();
+    if (row.empty())
+        return old[std::size_t(index)].isNullOrUnassigned() ? QString() : old[std::size_t(index)].toString().trimmed();
     const TVariant &v = !row[std::size_t(index)].isUnassigned() || old.empty() ? row[std::size_t(index)] : old[std::size_t(index)];
     return v.isNullOrUnassigned() ? QString() : v.toString().trimmed();
+}
+
+// A stored material is changed only by a user of a company it is available in (or of any
+// company while it is available nowhere).
+void materiaisExigirMaterialAcessivel(const TRowContext &ctx, const QString &material)
+{
+    if (ctx.fullAccess)
+        return;
+    QStringList empresas;
+    TSqlQuery q(ctx.db, QStringLiteral("SELECT EMPRESA_ID FROM MATERIAL_EMPRESA WHERE MATERIAL_ID = ? AND DISPONIVEL = '1'"),
+                {material});
+    while (q.next())
+        empresas << q.value(0).toString().trimmed();
+    if (empresas.isEmpty())
+        return;
+    for (const QString &e : std::as_const(empresas))
+        if (e == ctx.session.companyId)
+            return;
+    ServerFaults::refuse(QStringLiteral("Registro de outra empresa: acesso negado."));
 }
 
 // The materials available in the session's company, and those not yet available anywhere (a
@@ -92,10 +113,16 @@ TProviderDef materiaisTextosProvider()
                         {QStringLiteral("UTILIZAR_AUDIO"), QStringLiteral("0")}};
     const int tempo = p.columnIndex(QStringLiteral("TEMPO"));
     const int atualizado = p.columnIndex(QStringLiteral("ATUALIZADO_EM"));
-    p.beforeWrite = [=](const TRowContext &, std::vector<TVariant> &row, const std::vector<TVariant> &) {
+    const int codigo = p.columnIndex(QStringLiteral("CODIGO"));
+    p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
+        if (!old.empty())
+            materiaisExigirMaterialAcessivel(ctx, materiaisTexto({}, old, codigo));
         if (!row[std::size_t(tempo)].isNullOrUnassigned() && row[std::size_t(tempo)].toInt() < 0)
             ServerFaults::refuse(QStringLiteral("Tempo inválido!"));
         row[std::size_t(atualizado)] = TVariant(TDateTime::now());
+    };
+    p.beforeDelete = [=](const TRowContext &ctx, const std::vector<TVariant> &old) {
+        materiaisExigirMaterialAcessivel(ctx, materiaisTexto({}, old, codigo));
     };
     return p;
 }
@@ -199,33 +226,28 @@ TProviderDef materiaisIrradiacaoProvider()
     return p;
 }
 
-// The contracts whose titles use the material, with the contract's first and last programmed
-// day.
+// The contracts whose titles use the material, with the first and last day those titles are
+// programmed on.
 TProviderDef materiaisContratosProvider()
 {
     TProviderDef p;
     p.name = QStringLiteral("dspMaterialContratos");
-    p.from = QStringLiteral("FROM CONTRATOS C JOIN EMPRESAS E ON E.CODIGO = C.EMPRESA");
-    p.fixedWhere = QStringLiteral("EXISTS (SELECT 1 FROM TITULO T JOIN TITULO_MATERIAL TM ON TM.TITULO_ID = T.CODIGO"
-                                  " WHERE T.CONTRATO = C.ID AND TM.MATERIAL_ID = :PMATERIAL_ID) AND (:PFULL = 1 OR C.EMPRESA IN ")
-                   + accessibleCompanies + u')';
+    p.from = QStringLiteral("FROM CONTRATOS C JOIN EMPRESAS E ON E.CODIGO = C.EMPRESA"
+                            " JOIN TITULO T ON T.CONTRATO = C.ID JOIN TITULO_MATERIAL TM ON TM.TITULO_ID = T.CODIGO"
+                            " LEFT JOIN TITULO_PROGRAMACAO TP ON TP.TITULO_ID = T.CODIGO");
+    p.fixedWhere = QStringLiteral("TM.MATERIAL_ID = :PMATERIAL_ID AND (:PFULL = 1 OR C.EMPRESA IN ") + accessibleCompanies + u')';
     p.params = {sessionUser, sessionFull, {QStringLiteral("PMATERIAL_ID"), T::ftString, TParamSource::psClient}};
+    p.groupBy = QStringLiteral("C.ID, E.NOME, C.NUMERO, C.PI");
     p.orderBy = QStringLiteral("E.NOME, C.NUMERO");
     TProviderColumn id = col("CONTRATO_ID", "C.ID", T::ftFixedChar, 38, false);
     id.key = true;
     id.hidden = true;
-    const char *programados = "(SELECT %1(TP.DATA) FROM TITULO_PROGRAMACAO TP JOIN TITULO T2 ON T2.CODIGO = TP.TITULO_ID"
-                              " WHERE T2.CONTRATO = C.ID)";
-    TProviderColumn inicio = labelled(col("PROGRAMACAO_DATA_INICIO", "", T::ftTimeStamp, 0, false), QStringLiteral("Início da Programação"));
-    inicio.sql = QString::fromLatin1(programados).arg(QStringLiteral("MIN"));
-    TProviderColumn fim = labelled(col("PROGRAMACAO_DATA_FIM", "", T::ftTimeStamp, 0, false), QStringLiteral("Fim da Programação"));
-    fim.sql = QString::fromLatin1(programados).arg(QStringLiteral("MAX"));
     p.columns = {id,
                  materiaisCol("CONTRATO_EMPRESA", "E.NOME", T::ftString, 50, "Empresa", false),
                  materiaisCol("CONTRATO_NUMERO", "C.NUMERO", T::ftString, 20, "Contrato", false),
                  materiaisCol("CONTRATO_PI", "C.PI", T::ftString, 30, "PI", false),
-                 inicio,
-                 fim};
+                 materiaisCol("PROGRAMACAO_DATA_INICIO", "MIN(TP.DATA)", T::ftTimeStamp, 0, "Início da Programação", false),
+                 materiaisCol("PROGRAMACAO_DATA_FIM", "MAX(TP.DATA)", T::ftTimeStamp, 0, "Fim da Programação", false)};
     p.read = anySession;
     return p;
 }

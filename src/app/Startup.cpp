@@ -9,6 +9,8 @@
 #include "admin/PrincAdmin.h"
 #include "comercial/ComercialModulos.h"
 #include "comercial/ConfigComercial.h"
+#include "comercial/ContratosModulo.h"
+#include "comercial/ServicoComercial.h"
 #include "integracao/IntegracaoModulo.h"
 #include "jornalismo/ConfigJornalismo.h"
 #include "musical/ConfigMusical.h"
@@ -36,6 +38,7 @@
 #include "core/Refresher.h"
 #include "core/UpdateDownloader.h"
 #include "data/SQLUtils.h"
+#include "remote/LibROProxies.h"
 #include "ui/MessageBoxes.h"
 #include "ui/main/BaseMain.h"
 #ifdef ORBENTA_WEBENGINE
@@ -114,6 +117,7 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     case 2:
         RegistrarModulosComercial();
         RegistrarCadastrosComercial();
+        RegistrarContratosComercial();
         break;
     case 3: RegistrarModulosOuvintes(); break;
     case 4: RegistrarModulosJornalismo(); break;
@@ -245,6 +249,13 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
             TLog::Instance().LogException(QStringLiteral("ObterSenhaSMTP"), e);
             return QString();
         }
+    });
+
+    // The commercial data modules call the commercial service (contract numbers, PI, copies).
+    DefinirFonteServicoComercial([connection] { return connection->ComercialService(); });
+    DefinirFonteGerador([connection](const QString &nome) { return connection->DataSnapService()->GetGeneratorValue(nome); });
+    DefinirFonteChaveAnexos([connection](const QString &contrato) {
+        return ChamarChaveAnexosContrato(connection->Message(), connection->Channel(), contrato);
     });
 
     // 7. The module right, the start company and the pinger; every company switch from here on

@@ -88,6 +88,8 @@ public:
 
     TServerInstance &Servidor() { return *m_server; }
     TRemoteDataSetProvider &Provider() { return *m_provider; }
+    TRpcLocalChannel &Canal() { return *m_channel; }
+    TRpcMessage &Mensagem() { return m_message; }
     int ChamadasApply() const { return m_contador->chamadas; }
     int ChamadasGetRecords() const { return m_contador->leituras; }
     QString Empresa;

@@ -1,0 +1,130 @@
+#pragma once
+
+// TContratoDM is the data module of an advertising contract ("Contrato de Veiculação"): the
+// contract, its products, attachments, titles (insertion orders) with their materials and
+// programming, its instalments (the receivable entries of an owned finance module in contract
+// mode) and the read-only views the contract, title and schedule screens read. Every rule that
+// must hold before a contract is stored runs in the contract's before-post, in its order: the
+// right, the period and its five-year limit, the commission pairs, the contact pair, the net
+// values of the instalments, products against instalments, the question about programming
+// outside a shorter period, and the instalments' client and issue date.
+//
+//   TContratoDM dm;
+//   dm.cdsContratos->Append();                 // number from the server, today, net billing
+//   ...
+//   dm.Gravar();                               // contract, products, attachments, instalments in one call
+
+#include "VencimentosContrato.h"
+
+#include "core/CustomDM.h"
+
+#include <functional>
+#include <memory>
+
+namespace ContratoDireitos {
+inline constexpr int ConsultarParcelas = 10;         // "Comercial - Consultar Parcelas dos Contratos"
+inline constexpr int AlterarBonificada = 87;         // "Comercial - Alterar Quantidade de Inserções Bonificada"
+inline constexpr int AlterarContratos = 89;          // "Comercial / Financeiro - Alterar Contratos"
+inline constexpr int AlterarCompensada = 92;         // "Comercial - Alterar Quantidade de Inserções Compensada"
+} // namespace ContratoDireitos
+
+class TContratoDM : public TCustomDM
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TContratoDM(QObject *owner = nullptr);
+    ~TContratoDM() override;
+
+    TQueryDataSet *cdsContratos = nullptr;
+    TQueryDataSet *cdsContratosProdutos = nullptr;
+    TQueryDataSet *cdsContratosAnexos = nullptr;
+    TQueryDataSet *cdsTitulos = nullptr;
+    TQueryDataSet *cdsTituloMateriais = nullptr;
+    TQueryDataSet *cdsTituloProgramacao = nullptr;
+    TQueryDataSet *cdsTitulosProgramar = nullptr;
+    TQueryDataSet *cdsTitulosNaoProgramados = nullptr;
+    TQueryDataSet *cdsTitulosLookup = nullptr;
+    TQueryDataSet *cdsContratosPorMes = nullptr;
+    TQueryDataSet *cdsDistribuicaoMes = nullptr;
+    TQueryDataSet *cdsDistribuicaoDia = nullptr;
+    TQueryDataSet *cdsComprovanteDeIrradiacao = nullptr;
+    TQueryDataSet *cdsPrevisaoDeIrradiacao = nullptr;
+    TQueryDataSet *cdsDistribuicoesForaDoPeriodoDoContrato = nullptr;
+    TQueryDataSet *cdsFormatosContrato = nullptr;
+
+    // The owned finance module whose cdsLanc holds the contract's instalments.
+    IFinanceiroContrato &Vencimentos() { return *FVencimentos; }
+    TQueryDataSet &cdsLanc() { return FVencimentos->cdsLanc(); }
+
+    // Asked before the programming outside a shorter period is dropped; false aborts the post
+    // silently. Without one, the programming goes.
+    void SetPerguntaSobreProgramacaoForaDoPeriodo(std::function<bool()> pergunta) { FPerguntaSobreProgramacaoForaDoPeriodo = std::move(pergunta); }
+
+    void AbrirTitulosProgramar(TDateTime Data);
+    // The contract's distribution day by day and month by month (the contract report's).
+    void CarregarDistribuicao();
+    // The days of the current month row's title, every day of its months listed (days without
+    // programming with quantity 0); runs after each scroll of cdsDistribuicaoMes.
+    void CompletarDistribuicao();
+    void CarregarVencimentos();
+    void DuplicarProduto();
+    void ExcluirPreenchimentoRapidoNoFuturo();
+    bool ExecutarRodizioTitulo() const;
+    void LimparExecutarRodizioTitulo() { FExecutarRodizioTitulo = false; }
+    // Links every material of the materials data set (cdsTextos) to the current title, each
+    // once; a material of another format stops the run. The links are applied at once.
+    void AdicionarTodosMateriaisAoTitulo(TQueryDataSet &cdsTextos);
+    void AdicionarUnicoMaterialAoTitulo(TQueryDataSet &cdsTextos, int AQuantidade);
+
+    // VALOR, VALOR_TABELA and PRECO_MEDIO of the contract from its product rows.
+    void AtualizarValorContrato();
+    // The net value rule on the current instalment.
+    void CalcularValorLiquidoDaParcela();
+    void OnCalcularValorLiquidoDaParcela(TDataSet &dataSet);
+
+    // Stores the contract with its products, attachments, instalments and pending titles in
+    // one call; returns the number of refused records.
+    int Gravar();
+    // The attachment store's key of the current contract's files, from the server (which gives
+    // it only to a user entitled to it); never stored or logged here.
+    QString ChaveAnexos();
+
+    // The product's time in frames for the contract's average price; the default reads the
+    // products of the company from the server on first use.
+    std::function<qint64(const QString &produtoId)> TempoDoProduto;
+
+    void OpenLookups() override;
+
+private:
+    void criarContratos();
+    void criarProdutos();
+    void criarAnexos();
+    void criarTitulos();
+    void criarTituloMateriais();
+    void criarProgramacao();
+    void criarConsultas();
+
+    void contratoBeforePost(TDataSet &ds);
+    void contratoNewRecord(TDataSet &ds);
+    void contratoCalcFields(TDataSet &ds);
+    void produtoBeforePost(TDataSet &ds);
+    void produtoCalcFields(TDataSet &ds);
+    void tituloNewRecord(TDataSet &ds);
+    void materialBeforePost(TDataSet &ds);
+
+    void RecalcularValorLiquidoDasParcelasQuandoAlterarComissionamentoDaAgencia();
+    void ValidarValorDosVencimentos();
+    void VerificarProgramacaoForaDoPeriodo();
+    void AtualizarLancamentos();
+    void garantirVencimentos();
+    qint64 tempoDoProdutoNoServidor(const QString &produtoId);
+    void aplicarMateriaisDoTitulo(const QString &posicionarEm);
+    void verificarFormatoDoMaterial(TQueryDataSet &cdsTextos);
+
+    std::unique_ptr<IFinanceiroContrato> FVencimentos;
+    std::unique_ptr<TQueryDataSet> FProdutos;
+    bool FExecutarRodizioTitulo = false;
+    std::function<bool()> FPerguntaSobreProgramacaoForaDoPeriodo;
+    bool m_acoplandoPrecos = false;
+};

@@ -1,0 +1,477 @@
+// The rules of the contract data module: new records, the contract's before-post chain, the
+// product rows and the contract's value, the instalments' net values, the title materials.
+
+#include "ContratoData.h"
+
+#include "ComercialDireitos.h"
+#include "ContratoRegras.h"
+#include "ServicoComercial.h"
+
+#include "remote/NevraLibraryProxies.h"
+
+#include "core/Abort.h"
+#include "core/DataSetHelpers.h"
+#include "core/NevraLib.h"
+#include "core/ParamManager.h"
+#include "core/TimeFormat.h"
+
+#include "base/Exceptions.h"
+#include "base/Guid.h"
+
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcContrato, "orbenta.comercial.contrato")
+
+TField &contratoF(TDataSet &ds, const char *nome)
+{
+    return ds.FieldByName(QString::fromLatin1(nome));
+}
+
+bool contratoVazio(TDataSet &ds, const char *nome)
+{
+    const TVariant v = contratoF(ds, nome).Value();
+    return v.isNullOrUnassigned() || (v.kind() == TVariant::Kind::String && v.toString().trimmed().isEmpty());
+}
+
+void contratoPar(TDataSet &ds, const char *id, const char *comissao, const char *semComissao, const char *semId)
+{
+    if (!contratoVazio(ds, id) && contratoVazio(ds, comissao))
+        throw EValidationError(QString::fromUtf8(semComissao));
+    if (contratoVazio(ds, id) && !contratoVazio(ds, comissao))
+        throw EValidationError(QString::fromUtf8(semId));
+}
+
+bool contratoParametro(const char *nome, bool padrao)
+{
+    const QString n = QString::fromLatin1(nome);
+    return GetParamManager().HasParam(n) ? GetParamManager().GetParamValue(n).toBool() : padrao;
+}
+
+} // namespace
+
+// ---- contract ---------------------------------------------------------------------------------
+
+void TContratoDM::contratoNewRecord(TDataSet &ds)
+{
+    contratoF(ds, "EMPRESA").SetAsString(GetParamManager().CompanyID());
+    contratoF(ds, "DATA").SetAsDateTime(TDateTime::today());
+    contratoF(ds, "CADASTRADO_EM").SetAsDateTime(TDateTime::now());
+    for (const char *f : {"VALOR", "VALOR_TABELA", "PRECO_MEDIO"})
+        contratoF(ds, f).SetAsCurrency(TCurrency());
+    contratoF(ds, "FATURAR_LIQUIDO").SetAsString(QStringLiteral("1"));
+    // The sequence is the server's; without a number the user types one.
+    QString numero;
+    if (ServicoComercial()->ObterProximoNumeroContrato(numero, GetParamManager().CompanyID()))
+        contratoF(ds, "NUMERO").SetAsString(numero);
+}
+
+void TContratoDM::contratoBeforePost(TDataSet &ds)
+{
+    ComercialExigirDireito(ContratoDireitos::AlterarContratos);
+    const TDateTime inicio = contratoF(ds, "DATAI").AsDateTime();
+    const TDateTime fim = contratoF(ds, "DATAF").AsDateTime();
+    if (!contratoF(ds, "DATAI").IsNull() && !contratoF(ds, "DATAF").IsNull()) {
+        if (inicio > fim)
+            throw EValidationError(QStringLiteral("Data fim precisa ser maior ou igual a data início."));
+        if (ContratoRegras::AnosInteiros(inicio, fim) > ContratoRegras::MaximoAnosContrato)
+            throw EValidationError(QStringLiteral("O contrato não pode ser maior do que 5 anos!"));
+    }
+    contratoPar(ds, "AGENCIA", "COMAGPERC", "Você precisa definir a comissão da agência!",
+                "Você definiu a comissão da agência mas não selecionou uma agência!");
+    if (!contratoVazio(ds, "REPRESENTANTE_ID") && contratoVazio(ds, "AGENCIA"))
+        throw EValidationError(QStringLiteral("Ao selecionar um representante, também é necessário selecionar uma agência!"));
+    contratoPar(ds, "REPRESENTANTE_ID", "REPRESENTANTE_COMISSAO", "Você precisa definir a comissão do representante!",
+                "Você definiu a comissão do representante mas não selecionou um representante!");
+    contratoPar(ds, "GERENTE_ID", "GERENTE_COMISSAO", "Você precisa definir a comissão do gerente!",
+                "Você definiu a comissão do gerente mas não selecionou um gerente!");
+    if (!contratoVazio(ds, "CONTATO2_ID")
+        && contratoF(ds, "CONTATO2_ID").AsString().trimmed() == contratoF(ds, "VENDEDOR").AsString().trimmed())
+        throw EValidationError(QStringLiteral("Você não pode usar o mesmo contato!"));
+    contratoPar(ds, "CONTATO2_ID", "CONTATO2_COMISSAO", "Você precisa definir a comissão do contato 2!",
+                "Você definiu a comissão do contato 2 mas não selecionou um contato!");
+    RecalcularValorLiquidoDasParcelasQuandoAlterarComissionamentoDaAgencia();
+    ValidarValorDosVencimentos();
+    VerificarProgramacaoForaDoPeriodo();
+    AtualizarLancamentos();
+}
+
+void TContratoDM::contratoCalcFields(TDataSet &ds)
+{
+    const TCurrency tabela = contratoF(ds, "VALOR_TABELA").AsCurrency();
+    contratoF(ds, "DESCONTO_MEDIO").SetAsFloat(ContratoRegras::DescontoMedio(contratoF(ds, "VALOR").AsCurrency(), tabela).toDouble());
+    TPrecoMedio::Calcular(contratoF(ds, "PRECO_MEDIO"), contratoF(ds, "PRECO_MEDIO_CALCULADO"));
+}
+
+void TContratoDM::garantirVencimentos()
+{
+    if (!cdsLanc().Active())
+        CarregarVencimentos();
+}
+
+void TContratoDM::CarregarVencimentos()
+{
+    TQueryDataSet &l = cdsLanc();
+    l.Close();
+    l.ClearConditions();
+    if (cdsContratos->State() == TDataSetState::dsInsert) {
+        l.OpenEmpty();
+        return;
+    }
+    l.AddCondition(QStringLiteral("CONTRATO"), qcEqual, cdsContratos->FieldByName(QStringLiteral("ID")).Value(), false);
+    l.AddCondition(QStringLiteral("EXCLUIDO"), qcEqual, TVariant(QStringLiteral("0")), false);
+    l.Open();
+}
+
+void TContratoDM::RecalcularValorLiquidoDasParcelasQuandoAlterarComissionamentoDaAgencia()
+{
+    TDataSet &c = *cdsContratos;
+    if (!TFieldHelper::Modificado(contratoF(c, "FATURAR_LIQUIDO")) && !TFieldHelper::Modificado(contratoF(c, "COMAGPERC")))
+        return;
+    qCInfo(lcContrato, "RecalcularValorLiquidoDasParcelasQuandoAlterarComissionamentoDaAgencia");
+    garantirVencimentos();
+    TQueryDataSet &l = cdsLanc();
+    TDataSetHelper::ForEach(l, [&] {
+        qCInfo(lcContrato, "Vencimento: %s; Valor anterior: %s", qPrintable(contratoF(l, "VENCIMENTO").AsDateTime().toIsoString()),
+               qPrintable(contratoF(l, "VALOR").AsCurrency().toString()));
+        l.Edit();
+        CalcularValorLiquidoDaParcela();
+        l.Post();
+        qCInfo(lcContrato, "Valor posterior: %s", qPrintable(contratoF(l, "VALOR").AsCurrency().toString()));
+    });
+}
+
+void TContratoDM::ValidarValorDosVencimentos()
+{
+    if (!contratoParametro("ContratoValidarVrProdVencto", true))
+        return;
+    if (!cdsContratosProdutos->Active())
+        cdsContratos->FetchDetail(*cdsContratosProdutos);
+    garantirVencimentos();
+    TCurrency produtos;
+    TDataSetHelper::ForEach(*cdsContratosProdutos, [&] { produtos += contratoF(*cdsContratosProdutos, "PRECO_TOTAL").AsCurrency(); });
+    TCurrency vencimentos;
+    TDataSetHelper::ForEach(cdsLanc(), [&] {
+        if (contratoF(cdsLanc(), "EXCLUIDO").AsString() != u"1")
+            vencimentos += contratoF(cdsLanc(), "VALORBRUTO").AsCurrency();
+    });
+    if (produtos != vencimentos)
+        throw EValidationError(QStringLiteral("O valor total dos vencimentos precisa ser igual ao valor total dos produtos."));
+}
+
+void TContratoDM::VerificarProgramacaoForaDoPeriodo()
+{
+    TDataSet &c = *cdsContratos;
+    if (c.State() == TDataSetState::dsInsert)
+        return;
+    if (!TFieldHelper::Modificado(contratoF(c, "DATAI")) && !TFieldHelper::Modificado(contratoF(c, "DATAF")))
+        return;
+    TQueryDataSet &fora = *cdsDistribuicoesForaDoPeriodoDoContrato;
+    fora.Close();
+    fora.Params().ParamByName(QStringLiteral("CONTRATO_ID")).SetValue(contratoF(c, "ID").Value());
+    fora.Params().ParamByName(QStringLiteral("PDATAI")).SetValue(TVariant(contratoF(c, "DATAI").AsDateTime().datePart()));
+    fora.Params().ParamByName(QStringLiteral("PDATAF")).SetValue(TVariant(contratoF(c, "DATAF").AsDateTime().datePart()));
+    fora.Open();
+    if (fora.RecordCount() == 0)
+        return;
+    if (FPerguntaSobreProgramacaoForaDoPeriodo && !FPerguntaSobreProgramacaoForaDoPeriodo())
+        Abort();
+    // The server removes the programming (and, through its hooks, the insertions) outside the
+    // new period in the same transaction that stores this contract; a failed save removes
+    // nothing.
+}
+
+void TContratoDM::AtualizarLancamentos()
+{
+    TDataSet &c = *cdsContratos;
+    const bool mudou = TFieldHelper::ValorAnteriorVazio(contratoF(c, "CLIENTE")) || TFieldHelper::Modificado(contratoF(c, "CLIENTE"))
+                       || TFieldHelper::ValorAnteriorVazio(contratoF(c, "DATA")) || TFieldHelper::Modificado(contratoF(c, "DATA"));
+    if (!mudou)
+        return;
+    qCInfo(lcContrato, "AtualizarLancamentos");
+    garantirVencimentos();
+    TQueryDataSet &l = cdsLanc();
+    TDataSetHelper::ForEach(l, [&] {
+        l.Edit();
+        contratoF(l, "CLIENTE").SetValue(contratoF(c, "CLIENTE").Value());
+        contratoF(l, "EMISSAO").SetValue(contratoF(c, "DATA").Value());
+        l.Post();
+    });
+}
+
+int TContratoDM::Gravar()
+{
+    return ApplyUpdates(0);
+}
+
+QString TContratoDM::ChaveAnexos()
+{
+    return ChaveAnexosContrato(cdsContratos->FieldByName(QStringLiteral("ID")).AsString());
+}
+
+// ---- instalments --------------------------------------------------------------------------
+
+void TContratoDM::CalcularValorLiquidoDaParcela()
+{
+    TDataSet &l = cdsLanc();
+    TDataSet &c = *cdsContratos;
+    ContratoRegras::TParcelaValor p;
+    p.liquidada = !contratoF(l, "LIQUIDADO").IsNull();
+    p.faturada = !contratoVazio(l, "NF_ID");
+    p.valor = contratoF(l, "VALOR").AsCurrency();
+    p.valorBruto = contratoF(l, "VALORBRUTO").AsCurrency();
+    p.faturarLiquido = contratoF(c, "FATURAR_LIQUIDO").AsString() == u"1";
+    p.comissionarAgencia = contratoF(l, "COMISSIONAR_AGENCIA").AsString() != u"0";
+    p.comissaoAgencia = contratoF(c, "COMAGPERC").IsNull() ? 0.0 : contratoF(c, "COMAGPERC").AsFloat();
+    if (const std::optional<TCurrency> valor = ContratoRegras::ValorLiquidoDaParcela(p))
+        contratoF(l, "VALOR").SetAsCurrency(*valor);
+}
+
+void TContratoDM::OnCalcularValorLiquidoDaParcela(TDataSet &dataSet)
+{
+    CalcularValorLiquidoDaParcela();
+    FVencimentos->ValidarLancamento(dataSet);
+}
+
+// ---- products -----------------------------------------------------------------------------
+
+void TContratoDM::produtoBeforePost(TDataSet &ds)
+{
+    if (TFieldHelper::Modificado(contratoF(ds, "QUANTIDADE_BONIFICADA")))
+        ComercialExigirDireito(ContratoDireitos::AlterarBonificada);
+    if (TFieldHelper::Modificado(contratoF(ds, "QUANTIDADE_COMPENSADA")))
+        ComercialExigirDireito(ContratoDireitos::AlterarCompensada);
+    if (contratoF(ds, "QUANTIDADE_VENDIDA").AsInteger() == 0 && contratoF(ds, "QUANTIDADE_BONIFICADA").AsInteger() == 0)
+        throw EValidationError(QStringLiteral("Quantidade vendida ou bonificada deve ser maior que zero."));
+}
+
+void TContratoDM::produtoCalcFields(TDataSet &ds)
+{
+    const TCurrency tabela = contratoF(ds, "PRECO_TABELA").AsCurrency();
+    if (const auto d = ContratoRegras::DescontoProduto(contratoF(ds, "PRECO_UNITARIO").AsCurrency(), tabela))
+        contratoF(ds, "DESCONTO").SetAsFloat(d->toDouble());
+    contratoF(ds, "TOTAL_VENDIDO").SetAsCurrency(tabela * contratoF(ds, "QUANTIDADE_VENDIDA").AsInteger());
+    contratoF(ds, "TOTAL_BONIFICADO").SetAsCurrency(tabela * contratoF(ds, "QUANTIDADE_BONIFICADA").AsInteger());
+    const qint64 inicio = contratoF(ds, "SEMANA_INICIO").AsInteger();
+    const qint64 fim = contratoF(ds, "SEMANA_FIM").AsInteger();
+    contratoF(ds, "SEMANA").SetAsString(fim != 0 ? QStringLiteral("%1 - %2").arg(inicio).arg(fim) : QString::number(inicio));
+}
+
+qint64 TContratoDM::tempoDoProdutoNoServidor(const QString &produtoId)
+{
+    if (!FProdutos) {
+        // The products' times, read once for the module's life.
+        FProdutos = std::make_unique<TQueryDataSet>();
+        FProdutos->SetProvider(DefaultProvider());
+        FProdutos->SetProviderName(QStringLiteral("dspContratoProdutosTempo"));
+        FProdutos->Open();
+        FProdutos->SetPKField(QStringLiteral("PRODUTO_ID"));
+    }
+    if (!FProdutos->LocateRecordByPk(produtoId))
+        throw EError(QStringLiteral("Registro não encontrado: %1").arg(produtoId));
+    return FProdutos->FieldByName(QStringLiteral("TEMPO")).AsInteger();
+}
+
+void TContratoDM::AtualizarValorContrato()
+{
+    TQueryDataSet &p = *cdsContratosProdutos;
+    std::vector<TContratoProdutoValor> linhas;
+    TDataSetHelper::ForEach(p, [&] {
+        TContratoProdutoValor v;
+        v.precoTotal = contratoF(p, "PRECO_TOTAL").AsCurrency();
+        v.precoTabela = contratoF(p, "PRECO_TABELA").AsCurrency();
+        v.quantidadeVendida = contratoF(p, "QUANTIDADE_VENDIDA").AsInteger();
+        v.quantidadeBonificada = contratoF(p, "QUANTIDADE_BONIFICADA").AsInteger();
+        v.tempoFrames = TempoDoProduto(contratoF(p, "PRODUTO_ID").AsString());
+        if (v.tempoFrames == 0)
+            qCWarning(lcContrato, "%s", qPrintable(QStringLiteral("Produto \"%1\" sem tempo, será ignorado durante o cálculo do preço médio")
+                                                       .arg(contratoF(p, "PRODUTO_NOME").AsString())));
+        linhas.push_back(v);
+    });
+    const TContratoValores v = ContratoRegras::ValorDoContrato(linhas, int(TTimeFormat::FramesPorSegundo()));
+    TDataSet &c = *cdsContratos;
+    if (c.State() == TDataSetState::dsBrowse)
+        c.Edit();
+    contratoF(c, "VALOR").SetAsCurrency(v.valor);
+    contratoF(c, "VALOR_TABELA").SetAsCurrency(v.valorTabela);
+    contratoF(c, "PRECO_MEDIO").SetAsCurrency(v.precoMedio);
+}
+
+void TContratoDM::DuplicarProduto()
+{
+    TQueryDataSet &p = *cdsContratosProdutos;
+    const qint64 semana = contratoF(p, "SEMANA_INICIO").AsInteger();
+    TDataSetUtils::ClonarRegistroIgnorandoCampos(p, {QStringLiteral("CONTRATOS_PRODUTOS_ID")});
+    contratoF(p, "SEMANA_INICIO").SetAsInteger(semana + 1);
+}
+
+// ---- titles -------------------------------------------------------------------------------
+
+void TContratoDM::tituloNewRecord(TDataSet &ds)
+{
+    for (const char *f : {"NAO_COLAR_VINHETA", "IGNORAR_TEMPO", "IGNORAR_BREAK_OUTROS_PROGRAMAS", "OUTROS_TITULOS",
+                          "OUTRAS_INSERCOES", "REGRA_RAMO", "PROGRAMADO"})
+        contratoF(ds, f).SetAsString(QStringLiteral("0"));
+    for (const char *f : {"CALHAU", "VARIOS_AO_VIVO_MESMO_BREAK", "BREAK_REDE", "BREAK_LOCAL"})
+        contratoF(ds, f).SetAsString(QStringLiteral("1"));
+    contratoF(ds, "POSICIONAMENTO").SetAsString(QStringLiteral("L"));
+    contratoF(ds, "POSICAO").SetAsInteger(0);
+    contratoF(ds, "TIPO_RODIZIO").SetAsString(QStringLiteral("S"));
+    contratoF(ds, "EMPRESA").SetValue(contratoF(*cdsContratos, "EMPRESA").Value());
+    contratoF(ds, "DESCRICAO").SetValue(contratoF(*cdsContratos, "NOMEFANTASIA").Value());
+    TField &cliente = contratoF(ds, "CLIENTE_ID");
+    cliente.SetReadOnly(false);
+    cliente.SetValue(contratoF(*cdsContratos, "CLIENTE").Value());
+    cliente.SetReadOnly(true);
+}
+
+void TContratoDM::materialBeforePost(TDataSet &ds)
+{
+    ComercialExigirDireito(ContratoDireitos::AlterarContratos);
+    if (contratoF(ds, "TODOSINIFIM").AsString() != u"1" && !contratoF(ds, "HORA_INICIO").IsNull()
+        && !contratoF(ds, "HORA_FIM").IsNull()
+        && contratoF(ds, "HORA_INICIO").AsDateTime().timePart() > contratoF(ds, "HORA_FIM").AsDateTime().timePart())
+        throw EValidationError(QStringLiteral("Hora fim precisa ser maior ou igual a hora início."));
+    if (!contratoF(ds, "DATA_FIM").IsNull() && !contratoF(ds, "DATA_INICIO").IsNull()
+        && contratoF(ds, "DATA_INICIO").AsDateTime() > contratoF(ds, "DATA_FIM").AsDateTime())
+        throw EValidationError(QStringLiteral("Data fim precisa ser maior ou igual a data início."));
+    FExecutarRodizioTitulo = true;
+}
+
+bool TContratoDM::ExecutarRodizioTitulo() const
+{
+    return FExecutarRodizioTitulo || TFieldHelper::Modificado(cdsTitulos->FieldByName(QStringLiteral("TIPO_RODIZIO")))
+           || (cdsTituloMateriais->Active() && cdsTituloMateriais->ChangeCount() > 0);
+}
+
+void TContratoDM::verificarFormatoDoMaterial(TQueryDataSet &cdsTextos)
+{
+    if (contratoF(cdsTextos, "FORMATO_ID").AsString().trimmed() != contratoF(*cdsTitulos, "FORMATO_ID").AsString().trimmed())
+        throw EValidationError(QStringLiteral("Não é possível adicionar este material, o formato é diferente do título."));
+}
+
+void TContratoDM::aplicarMateriaisDoTitulo(const QString &posicionarEm)
+{
+    cdsTituloMateriais->ApplyUpdates(0);
+    cdsTitulos->FetchDetail(*cdsTituloMateriais);
+    if (!posicionarEm.isEmpty())
+        cdsTituloMateriais->LocateRecordByPk(posicionarEm);
+    FExecutarRodizioTitulo = true;
+}
+
+void TContratoDM::AdicionarTodosMateriaisAoTitulo(TQueryDataSet &cdsTextos)
+{
+    ORBENTA_ASSERT(cdsTitulos->Active() && cdsTitulos->RecordCount() > 0);
+    if (!cdsTituloMateriais->Active())
+        cdsTitulos->FetchDetail(*cdsTituloMateriais);
+    QString posicao = contratoF(*cdsTituloMateriais, "TITULO_MATERIAl_ID").AsString();
+    QStringList vinculados;
+    TDataSetHelper::ForEach(*cdsTituloMateriais, [&] { vinculados << contratoF(*cdsTituloMateriais, "MATERIAL_ID").AsString().trimmed(); });
+    cdsTextos.First();
+    while (!cdsTextos.Eof()) {
+        const QString material = contratoF(cdsTextos, "CODIGO").AsString().trimmed();
+        if (!vinculados.contains(material)) {
+            verificarFormatoDoMaterial(cdsTextos);
+            cdsTituloMateriais->Append();
+            contratoF(*cdsTituloMateriais, "TITULO_ID").SetValue(contratoF(*cdsTitulos, "CODIGO").Value());
+            contratoF(*cdsTituloMateriais, "MATERIAL_ID").SetAsString(material);
+            cdsTituloMateriais->Post();
+            posicao = contratoF(*cdsTituloMateriais, "TITULO_MATERIAl_ID").AsString();
+            vinculados << material;
+        }
+        cdsTextos.Next();
+    }
+    aplicarMateriaisDoTitulo(posicao);
+}
+
+void TContratoDM::AdicionarUnicoMaterialAoTitulo(TQueryDataSet &cdsTextos, int AQuantidade)
+{
+    ORBENTA_ASSERT(cdsTitulos->Active() && cdsTitulos->RecordCount() > 0);
+    if (!cdsTituloMateriais->Active())
+        cdsTitulos->FetchDetail(*cdsTituloMateriais);
+    verificarFormatoDoMaterial(cdsTextos);
+    QString primeiro;
+    for (int i = 0; i < AQuantidade; ++i) {
+        cdsTituloMateriais->Append();
+        contratoF(*cdsTituloMateriais, "TITULO_ID").SetValue(contratoF(*cdsTitulos, "CODIGO").Value());
+        contratoF(*cdsTituloMateriais, "MATERIAL_ID").SetValue(contratoF(cdsTextos, "CODIGO").Value());
+        cdsTituloMateriais->Post();
+        if (primeiro.isEmpty())
+            primeiro = contratoF(*cdsTituloMateriais, "TITULO_MATERIAl_ID").AsString();
+    }
+    aplicarMateriaisDoTitulo(primeiro);
+}
+
+void TContratoDM::ExcluirPreenchimentoRapidoNoFuturo()
+{
+    TQueryDataSet &p = *cdsTituloProgramacao;
+    qCInfo(lcContrato, "Antes da Exclusão: %d", p.RecordCount());
+    p.SetFilter(p.FieldByName(QStringLiteral("DATA")), fcMajor, TVariant(TDateTime::today()));
+    p.SetFiltered(true);
+    while (!p.IsEmpty()) {
+        p.First();
+        p.Delete();
+    }
+    p.SetFiltered(false);
+    qCInfo(lcContrato, "Depois da Exclusão: %d", p.RecordCount());
+}
+
+void TContratoDM::AbrirTitulosProgramar(TDateTime Data)
+{
+    TQueryDataSet &t = *cdsTitulosProgramar;
+    t.Close();
+    t.Params().ParamByName(QStringLiteral("PDATA")).SetValue(TVariant(Data.datePart()));
+    t.Open();
+}
+
+// ---- distribution -------------------------------------------------------------------------
+
+void TContratoDM::CarregarDistribuicao()
+{
+    const TVariant id = cdsContratos->FieldByName(QStringLiteral("ID")).Value();
+    for (TQueryDataSet *ds : {cdsDistribuicaoDia, cdsDistribuicaoMes}) {
+        ds->Close();
+        ds->ClearConditions();
+        ds->AddCondition(QStringLiteral("CONTRATO"), qcEqual, id, false);
+        ds->Open();
+        // A working copy for the report, which adds the days without programming.
+        for (int i = 0; i < ds->FieldCount(); ++i)
+            ds->Fields(i).SetReadOnly(false);
+    }
+}
+
+void TContratoDM::CompletarDistribuicao()
+{
+    TQueryDataSet &dia = *cdsDistribuicaoDia;
+    TQueryDataSet &mes = *cdsDistribuicaoMes;
+    if (!dia.Active() || !mes.Active() || mes.IsEmpty())
+        return;
+    dia.SetFiltered(false);
+    dia.SetFilter(QString());
+    dia.AddFilter(contratoF(dia, "ANO_MES"), fcEqual, contratoF(mes, "ANO_MES").Value());
+    dia.AddFilter(contratoF(dia, "TITULO_ID"), fcEqual, contratoF(mes, "TITULO_ID").Value());
+    dia.SetFiltered(true);
+    if (dia.IsEmpty())
+        return;
+    dia.First();
+    const QDate primeiro = contratoF(dia, "DATA").AsDateTime().date();
+    dia.Last();
+    const QDate ultimo = contratoF(dia, "DATA").AsDateTime().date();
+    QSet<qint64> comLinha;
+    TDataSetHelper::ForEach(dia, [&] { comLinha.insert(contratoF(dia, "DATA").AsDateTime().date().toJulianDay()); });
+    const QDate fim(ultimo.year(), ultimo.month(), ultimo.daysInMonth());
+    for (QDate d(primeiro.year(), primeiro.month(), 1); d <= fim; d = d.addDays(1)) {
+        if (comLinha.contains(d.toJulianDay()))
+            continue;
+        dia.First();
+        TDataSetUtils::ClonarRegistroIgnorandoCampos(dia, {QStringLiteral("TITULO_PROGRAMACAO_ID")});
+        contratoF(dia, "QUANTIDADE").SetAsInteger(0);
+        contratoF(dia, "DATA").SetAsDateTime(TDateTime::fromDate(d));
+        contratoF(dia, "ANO_MES").SetAsInteger(d.year() * 100 + d.month());
+        contratoF(dia, "TITULO_PROGRAMACAO_ID").SetAsString(Guid::create());
+        dia.Post();
+    }
+    // The days made here are the report's, never the server's.
+    dia.MergeChangeLog();
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+// What the program registers at start for contracts and materials: the settings their data
+// modules read, with default and scope, the billing lookups, and the question asked when a
+// material is withdrawn from a company.
+//
+//   RegistrarContratosComercial();   // once, after RegistrarCadastrosComercial
+
+#include "core/SettingDeclaration.h"
+
+const QList<TSettingDeclaration> &DeclaracoesContratos();
+void RegistrarContratosComercial();

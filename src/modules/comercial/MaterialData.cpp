@@ -1,0 +1,394 @@
+#include "MaterialData.h"
+
+#include "ComercialDireitos.h"
+#include "DmFormato.h"
+#include "MaterialArquivo.h"
+#include "ServicoComercial.h"
+
+#include "core/Abort.h"
+#include "core/DataSetHelpers.h"
+#include "core/DmEmpresa.h"
+#include "core/ModuloAtual.h"
+#include "core/NevraLib.h"
+#include "core/NotificationService.h"
+#include "core/ParamManager.h"
+
+#include "base/Exceptions.h"
+#include "base/Guid.h"
+
+namespace {
+
+using T = TFieldType;
+
+TField &materialF(TDataSet &ds, const char *nome)
+{
+    return ds.FieldByName(QString::fromLatin1(nome));
+}
+
+QVariant materialParametro(const char *nome, const QVariant &padrao)
+{
+    const QString n = QString::fromLatin1(nome);
+    return GetParamManager().HasParam(n) ? GetParamManager().GetParamValue(n) : padrao;
+}
+
+TField &materialCampo(TQueryDataSet &ds, const char *nome, TFieldType tipo, int tamanho, const char *rotulo, bool oculto = false,
+                      bool somenteLeitura = false)
+{
+    TField &f = ds.AddField(QString::fromLatin1(nome), tipo, tamanho).SetDisplayLabel(QString::fromUtf8(rotulo));
+    f.SetVisible(!oculto);
+    f.SetReadOnly(somenteLeitura);
+    return f;
+}
+
+} // namespace
+
+TDmMaterial::TDmMaterial(QObject *owner) : TCustomDM(owner)
+{
+    setObjectName(QStringLiteral("DmMaterial"));
+    cdsTextos = &AddDataSet(QStringLiteral("cdsTextos"), QStringLiteral("dspTextos"));
+    TQueryDataSet &ds = *cdsTextos;
+    materialCampo(ds, "CODIGO", T::ftString, 38, "CODIGO", true).SetRequired(true).SetOrigin(QStringLiteral("T.CODIGO"));
+    materialCampo(ds, "CLIENTE", T::ftString, 50, "Cliente", false, true);
+    materialCampo(ds, "DESCRICAO", T::ftString, 50, "Descrição").SetRequired(true).SetOrigin(QStringLiteral("T.DESCRICAO"));
+    materialCampo(ds, "FORMATO_DESCRICAO", T::ftString, 50, "Formato", false, true);
+    materialCampo(ds, "TEXTO", T::ftMemo, 0, "Texto", true).SetOrigin(QStringLiteral("T.TEXTO"));
+    materialCampo(ds, "GRAVADO", T::ftFixedChar, 1, "Gravado", true).SetTag(10).SetOrigin(QStringLiteral("T.GRAVADO"));
+    materialCampo(ds, "DATAHORA", T::ftTimeStamp, 0, "Gravado em").SetOrigin(QStringLiteral("T.DATAHORA"));
+    materialCampo(ds, "LOCUTOR", T::ftString, 38, "LOCUTOR", true).SetOrigin(QStringLiteral("T.LOCUTOR"));
+    materialCampo(ds, "TEMPO", T::ftInteger, 0, "Tempo").SetOrigin(QStringLiteral("T.TEMPO"));
+    materialCampo(ds, "CADASTRADO_EM", T::ftTimeStamp, 0, "Cadastrado em");
+    materialCampo(ds, "ATUALIZADO_EM", T::ftTimeStamp, 0, "Atualizado em");
+    materialCampo(ds, "REJEITADO", T::ftFixedChar, 1, "Rejeitado").SetRequired(true).SetTag(10).SetOrigin(QStringLiteral("T.REJEITADO"));
+    materialCampo(ds, "MOTIVO", T::ftString, 50, "Motivo Rejeição").SetOrigin(QStringLiteral("T.MOTIVO"));
+    materialCampo(ds, "OPERADOR", T::ftString, 38, "OPERADOR", true).SetOrigin(QStringLiteral("T.OPERADOR"));
+    materialCampo(ds, "OPERADOR_NOME", T::ftString, 20, "Operador", false, true);
+    materialCampo(ds, "LOCUTOR_NOME", T::ftString, 50, "Locutor", false, true);
+    materialCampo(ds, "RESPONSAVEL", T::ftString, 38, "RESPONSAVEL", true).SetOrigin(QStringLiteral("T.RESPONSAVEL"));
+    materialCampo(ds, "RESP_NOME", T::ftString, 20, "Responsável", false, true);
+    materialCampo(ds, "ARQUIVO", T::ftString, 50, "Arquivo").SetOrigin(QStringLiteral("T.ARQUIVO"));
+    materialCampo(ds, "FORMATO_ID", T::ftFixedChar, 38, "Formato", true).SetRequired(true).SetOrigin(QStringLiteral("T.FORMATO_ID"));
+    materialCampo(ds, "AO_VIVO", T::ftFixedChar, 1, "Ao Vivo", false, true).SetTag(10);
+    materialCampo(ds, "UTILIZAR_AUDIO", T::ftFixedChar, 1, "Utilizar Áudio").SetRequired(true).SetTag(10);
+    materialCampo(ds, "FORMATO_TEMPO", T::ftInteger, 0, "Tempo do Formato", true, true);
+    materialCampo(ds, "CLIENTE_ID", T::ftFixedChar, 38, "Cliente", true).SetRequired(true);
+    materialCampo(ds, "DATA_INICIO", T::ftTimeStamp, 0, "Data Início");
+    ds.AddField(QStringLiteral("SELECIONAR"), T::ftString, 1, TFieldKind::fkInternalCalc).SetDisplayLabel(QStringLiteral(" ")).SetVisible(false);
+    ds.SetPKField(QStringLiteral("CODIGO"));
+    ds.LogAtivo = true;
+    ds.DefinirCamposNaoPesquisaveis({&materialF(ds, "DATA_INICIO")});
+    ds.CreateView(QStringLiteral("Padrão"), {&materialF(ds, "CLIENTE"), &materialF(ds, "DESCRICAO"), &materialF(ds, "FORMATO_DESCRICAO"),
+                                              &materialF(ds, "ARQUIVO"), &materialF(ds, "TEMPO")});
+    ds.OnNewRecord = [this](TDataSet &d) { novoMaterial(d); };
+    ds.BeforePost = [this](TDataSet &d) { antesDeGravar(d); };
+    materialF(ds, "FORMATO_ID").OnChange = [this](TField &f) { formatoAlterado(f); };
+
+    cdsIrradiacao = &AddDataSet(QStringLiteral("cdsIrradiacao"), QStringLiteral("dspMaterialIrradiacao"));
+    TQueryDataSet &ir = *cdsIrradiacao;
+    materialCampo(ir, "ID", T::ftFixedChar, 38, "ID", true);
+    materialCampo(ir, "DATAHORA", T::ftTimeStamp, 0, "Horário").SetRequired(true);
+    materialCampo(ir, "TEXTO_ID", T::ftFixedChar, 38, "TEXTO_ID", true);
+    materialCampo(ir, "EMPRESA_ID", T::ftFixedChar, 38, "EMPRESA_ID", true);
+    materialCampo(ir, "USUARIO_ID", T::ftFixedChar, 38, "USUARIO_ID", true);
+    materialCampo(ir, "USUARIO_NOME", T::ftString, 20, "USUARIO_NOME", false, true);
+    ir.SetPKField(QStringLiteral("ID"));
+    ir.AddErrorMessage(QStringLiteral("UNQ_CML_IRRADIADOS_DTHORATXT"), QStringLiteral("Horário de irradiação já cadastrado!"),
+                       &materialF(ir, "DATAHORA"));
+    cdsTextos->AddDetail(ir, &materialF(ir, "TEXTO_ID"));
+    ir.BeforeOpen = [this](TDataSet &) {
+        cdsIrradiacao->AddCondition(QStringLiteral("EMPRESA_ID"), qcEqual, TVariant(GetParamManager().CompanyID()), false);
+        if (OnIrradiacaoBeforeOpen)
+            OnIrradiacaoBeforeOpen();
+    };
+    ir.OnNewRecord = [](TDataSet &d) { materialF(d, "EMPRESA_ID").SetAsString(GetParamManager().CompanyID()); };
+    ir.BeforePost = [](TDataSet &) {
+        if (ModuloAtual() != MaterialDireitos::ModuloLocutor)
+            ComercialExigirDireito(MaterialDireitos::AlterarHorariosIrradiados);
+    };
+    ir.BeforeDelete = [](TDataSet &) { ComercialExigirDireito(MaterialDireitos::AlterarHorariosIrradiados); };
+
+    cdsMaterialEmpresa = &AddDataSet(QStringLiteral("cdsMaterialEmpresa"), QStringLiteral("dspMaterialEmpresa"));
+    TQueryDataSet &me = *cdsMaterialEmpresa;
+    me.Params().CreateParam(T::ftString, QStringLiteral("MATERIAL_ID"));
+    materialCampo(me, "EMPRESA_ID", T::ftFixedChar, 38, "EMPRESA_ID", true).SetInKey(true);
+    materialCampo(me, "DISPONIVEL", T::ftFixedChar, 1, "Disponível").SetTag(10);
+    materialCampo(me, "EMPRESA_NOME", T::ftString, 50, "Empresa", false, true);
+    materialCampo(me, "MATERIAL_ID", T::ftFixedChar, 38, "MATERIAL_ID", true).SetInKey(true);
+
+    cdsMaterialContratos = &AddDataSet(QStringLiteral("cdsMaterialContratos"), QStringLiteral("dspMaterialContratos"));
+    cdsMaterialContratos->Params().CreateParam(T::ftString, QStringLiteral("PMATERIAL_ID"));
+
+    cdsTextosManual = &AddDataSet(QStringLiteral("cdsTextosManual"), QStringLiteral("dspTextosManual"));
+    cdsTextosManual->Params().CreateParam(T::ftTimeStamp, QStringLiteral("PDATA"));
+    SetDataSet(cdsTextos);
+}
+
+TDmMaterial::~TDmMaterial() = default;
+
+TDMFormato &TDmMaterial::formatos()
+{
+    if (!FFormatos) {
+        FFormatos = std::make_unique<TDMFormato>();
+        FFormatos->OpenLookups();
+        FFormatos->cdsFormato->SetPKField(QStringLiteral("ID"));
+    }
+    return *FFormatos;
+}
+
+void TDmMaterial::definirSomenteLeitura(TField &f, const TVariant &valor)
+{
+    const bool ro = f.ReadOnly();
+    f.SetReadOnly(false);
+    f.SetValue(valor);
+    f.SetReadOnly(ro);
+}
+
+void TDmMaterial::formatoAlterado(TField &formato)
+{
+    TDataSet &ds = *formato.DataSet();
+    if (formato.IsNull() || !formatos().cdsFormato->LocateRecordByPk(formato.AsString().trimmed())) {
+        for (const char *f : {"AO_VIVO", "FORMATO_TEMPO", "FORMATO_DESCRICAO"})
+            definirSomenteLeitura(materialF(ds, f), TVariant::null());
+        return;
+    }
+    TQueryDataSet &f = *formatos().cdsFormato;
+    definirSomenteLeitura(materialF(ds, "AO_VIVO"), materialF(f, "AO_VIVO").Value());
+    definirSomenteLeitura(materialF(ds, "FORMATO_TEMPO"), materialF(f, "TEMPO").Value());
+    definirSomenteLeitura(materialF(ds, "FORMATO_DESCRICAO"), materialF(f, "DESCRICAO").Value());
+    // A recorded material keeps the time it was measured with.
+    if (ds.State() == TDataSetState::dsInsert || materialF(ds, "GRAVADO").AsString() == u"0")
+        materialF(ds, "TEMPO").SetValue(materialF(f, "TEMPO").Value());
+}
+
+void TDmMaterial::novoMaterial(TDataSet &ds)
+{
+    materialF(ds, "REJEITADO").SetAsString(QStringLiteral("0"));
+    materialF(ds, "CADASTRADO_EM").SetAsDateTime(TDateTime::now());
+    materialF(ds, "UTILIZAR_AUDIO").SetAsString(QStringLiteral("0"));
+    materialF(ds, "TEMPO").SetAsInteger(0);
+    if (!materialParametro("UtilizarGravacao", true).toBool()) {
+        materialF(ds, "GRAVADO").SetAsString(QStringLiteral("1"));
+        materialF(ds, "ARQUIVO").SetAsString(MaterialArquivo::NomeSeguro(materialParametro("PREFIXO_ARQUIVOS", QString()).toString())
+                                             + NomeSugerido());
+    } else {
+        materialF(ds, "GRAVADO").SetAsString(QStringLiteral("0"));
+    }
+    CarregarEmpresas(materialF(ds, "CODIGO").AsString());
+    CompartilharMaterialNaEmpresa(GetParamManager().CompanyID(), true);
+}
+
+void TDmMaterial::antesDeGravar(TDataSet &ds)
+{
+    const QString gravado = materialF(ds, "GRAVADO").IsNull() ? QStringLiteral("0") : materialF(ds, "GRAVADO").AsString();
+    // A recorded material's file name: what the playout system can name.
+    if (gravado == u"1" && !materialF(ds, "ARQUIVO").IsNull()
+        && MaterialArquivo::NomeSeguro(materialF(ds, "ARQUIVO").AsString()) != materialF(ds, "ARQUIVO").AsString())
+        throw EValidationError(QStringLiteral("%1 inválido: %2")
+                                   .arg(materialF(ds, "ARQUIVO").DisplayLabel(), QStringLiteral("caracteres não permitidos no nome")));
+    TField &tempo = materialF(ds, "TEMPO");
+    if (!tempo.IsNull() && tempo.AsInteger() < 0)
+        throw EValidationError(QStringLiteral("Tempo inválido!"));
+    if (!tempo.IsNull() && tempo.AsInteger() == 0)
+        tempo.Clear();
+    if (materialParametro("BloquearGravacaoTempoMaior", false).toBool() && gravado == u"1" && !tempo.IsNull()
+        && !materialF(ds, "FORMATO_TEMPO").IsNull() && tempo.AsInteger() > materialF(ds, "FORMATO_TEMPO").AsInteger())
+        throw EValidationError(QStringLiteral("Este material está com tempo acima do permitido!"));
+    const QString codigo = materialF(ds, "CODIGO").AsString();
+    if (!cdsMaterialEmpresa->Active()
+        || cdsMaterialEmpresa->Params().ParamByName(QStringLiteral("MATERIAL_ID")).Value().toString() != codigo)
+        CarregarEmpresas(codigo);
+    verificarDisponibilidade();
+    if (ds.State() != TDataSetState::dsInsert && cdsMaterialEmpresa->ChangeCount() > 0) {
+        bool retirada = false;
+        TDataSetHelper::ForEach(*cdsMaterialEmpresa, [&] {
+            TField &d = materialF(*cdsMaterialEmpresa, "DISPONIVEL");
+            retirada = retirada || (TFieldHelper::Modificado(d) && d.AsString() == u"0");
+        });
+        if (retirada)
+            TNotificationService::Instance().SendMessage(this, MsgMaterialRemovidoDaEmpresa);
+    }
+}
+
+void TDmMaterial::verificarDisponibilidade()
+{
+    bool disponivel = false;
+    const QString codigo = materialF(*cdsTextos, "CODIGO").AsString();
+    TDataSetHelper::ForEach(*cdsMaterialEmpresa, [&](bool &parar) {
+        disponivel = materialF(*cdsMaterialEmpresa, "MATERIAL_ID").AsString().trimmed() == codigo.trimmed()
+                     && materialF(*cdsMaterialEmpresa, "DISPONIVEL").AsString() == u"1";
+        parar = disponivel;
+    });
+    if (!disponivel)
+        throw EValidationError(QStringLiteral("Material deve estar disponível em pelo menos uma empresa."));
+}
+
+void TDmMaterial::CarregarEmpresas(const QString &materialId)
+{
+    TQueryDataSet &me = *cdsMaterialEmpresa;
+    me.Close();
+    me.Params().ParamByName(QStringLiteral("MATERIAL_ID")).SetValue(TVariant(materialId));
+    me.Open();
+    if (me.RecordCount() > 0)
+        return;
+    // A material not stored yet: the companies the user works in, none available yet.
+    TDmEmpresa &empresas = GetDmEmpresa();
+    empresas.OpenLookups();
+    TQueryDataSet &e = *empresas.cdsEmpresas;
+    TDataSetHelper::ForEach(e, [&] {
+        me.Append();
+        materialF(me, "EMPRESA_ID").SetValue(materialF(e, "CODIGO").Value());
+        materialF(me, "MATERIAL_ID").SetAsString(materialId);
+        materialF(me, "DISPONIVEL").SetAsString(QStringLiteral("0"));
+        definirSomenteLeitura(materialF(me, "EMPRESA_NOME"), materialF(e, "NOME").Value());
+        me.Post();
+    });
+    me.First();
+}
+
+void TDmMaterial::CompartilharMaterialNaEmpresa(const QString &EmpresaID, bool Disponivel)
+{
+    TQueryDataSet &me = *cdsMaterialEmpresa;
+    if (!me.Locate(QStringLiteral("EMPRESA_ID"), TVariant(EmpresaID), loCaseInsensitive))
+        throw EError(QStringLiteral("Empresa %1 não identificada").arg(EmpresaID));
+    me.Edit();
+    materialF(me, "DISPONIVEL").SetAsString(Disponivel ? QStringLiteral("1") : QStringLiteral("0"));
+    me.Post();
+}
+
+bool TDmMaterial::EmpresaModificada()
+{
+    return cdsTextos->State() != TDataSetState::dsInsert && cdsMaterialEmpresa->Active()
+           && TFieldHelper::Modificado(materialF(*cdsMaterialEmpresa, "DISPONIVEL"));
+}
+
+QString TDmMaterial::NomeSugerido()
+{
+    return QString::number(ProximoValorGerador(QStringLiteral("TEXTOS_GEN")));
+}
+
+QString TDmMaterial::MontarPrefixoArquivo()
+{
+    return MaterialArquivo::MontarPrefixo(materialParametro("PREFIXO_ARQUIVOS", QString()).toString(),
+                                          materialF(*cdsTextos, "CLIENTE").AsString(), materialF(*cdsTextos, "DESCRICAO").AsString());
+}
+
+void TDmMaterial::Duplicar()
+{
+    TDataSetUtils::ClonarRegistroEspecificandoCampos(
+        *cdsTextos, {QStringLiteral("DESCRICAO"), QStringLiteral("FORMATO_ID"), QStringLiteral("AO_VIVO"), QStringLiteral("LOCUTOR"),
+                     QStringLiteral("CLIENTE_ID"), QStringLiteral("TEXTO"), QStringLiteral("UTILIZAR_AUDIO")});
+}
+
+void TDmMaterial::Rejeitar(const QString &Motivo)
+{
+    if (Motivo.trimmed().isEmpty())
+        throw EValidationError(QStringLiteral("Informe um motivo para rejeitar o material"));
+    if (cdsTextos->State() == TDataSetState::dsBrowse)
+        cdsTextos->Edit();
+    materialF(*cdsTextos, "REJEITADO").SetAsString(QStringLiteral("1"));
+    materialF(*cdsTextos, "MOTIVO").SetAsString(Motivo);
+    cdsTextos->Post();
+}
+
+void TDmMaterial::Regravar()
+{
+    materialF(*cdsTextos, "GRAVADO").SetAsString(QStringLiteral("0"));
+    materialF(*cdsTextos, "REJEITADO").SetAsString(QStringLiteral("0"));
+    definirSomenteLeitura(materialF(*cdsTextos, "OPERADOR_NOME"), TVariant::null());
+    materialF(*cdsTextos, "DATAHORA").Clear();
+}
+
+void TDmMaterial::CancelarGravacao()
+{
+    cdsTextos->Edit();
+    materialF(*cdsTextos, "GRAVADO").SetAsString(QStringLiteral("0"));
+    cdsTextos->Post();
+}
+
+void TDmMaterial::Reproduzir()
+{
+    const QString pasta = materialParametro("CAMINHO_COM", QString()).toString();
+    MaterialArquivo::Reproduzir(MaterialArquivo::ArquivoReproduzivel(pasta, materialF(*cdsTextos, "ARQUIVO").AsString()));
+}
+
+void TDmMaterial::RegistrarLeituraMaterialAoVivo()
+{
+    if (!cdsIrradiacao->Active())
+        cdsTextos->FetchDetail(*cdsIrradiacao);
+    cdsIrradiacao->Append();
+    materialF(*cdsIrradiacao, "DATAHORA").SetAsDateTime(TDateTime::now());
+    materialF(*cdsIrradiacao, "USUARIO_ID").SetAsString(GetParamManager().UserID());
+    cdsIrradiacao->Post();
+    cdsIrradiacao->ApplyUpdates(0);
+}
+
+void TDmMaterial::CarregarGravar()
+{
+    cdsTextos->Close();
+    cdsTextos->ClearConditions();
+    cdsTextos->AddCondition(QStringLiteral("GRAVADO"), qcEqual, TVariant(QStringLiteral("0")));
+    cdsTextos->AddCondition(QStringLiteral("REJEITADO"), qcEqual, TVariant(QStringLiteral("0")));
+    cdsTextos->AddCondition(QStringLiteral("AO_VIVO"), qcEqual, TVariant(QStringLiteral("0")));
+    cdsTextos->Open();
+}
+
+void TDmMaterial::CarregarGravados()
+{
+    cdsTextos->Close();
+    cdsTextos->ClearConditions();
+    cdsTextos->AddCondition(QStringLiteral("GRAVADO"), qcEqual, TVariant(QStringLiteral("1")));
+    cdsTextos->AddCondition(QStringLiteral("DATAHORA"), qcMajorOrEqual, TVariant(TDateTime::now().addMs(-168LL * 3600 * 1000)));
+    cdsTextos->Open();
+}
+
+void TDmMaterial::CarregarRejeitados()
+{
+    cdsTextos->Close();
+    cdsTextos->ClearConditions();
+    cdsTextos->AddCondition(QStringLiteral("REJEITADO"), qcEqual, TVariant(QStringLiteral("1")));
+    cdsTextos->Open();
+}
+
+void TDmMaterial::CarregarContratos()
+{
+    cdsMaterialContratos->DisableControls();
+    cdsMaterialContratos->Close();
+    cdsMaterialContratos->Params().ParamByName(QStringLiteral("PMATERIAL_ID")).SetValue(materialF(*cdsTextos, "CODIGO").Value());
+    cdsMaterialContratos->Open();
+    cdsMaterialContratos->EnableControls();
+}
+
+int TDmMaterial::Gravar()
+{
+    if (cdsMaterialEmpresa->Active() && cdsMaterialEmpresa->ChangeCount() > 0)
+        verificarDisponibilidade();
+    // The company rows and broadcasts travel with their material in the same call.
+    return ApplyUpdates(0);
+}
+
+void TDmMaterial::OpenLookups()
+{
+}
+
+void TDmMaterial::CompanyChanged(bool &Destroy)
+{
+    Destroy = true;
+}
+
+TMaterialConfirmacaoRemocaoEmpresa::TMaterialConfirmacaoRemocaoEmpresa(std::function<bool(const QString &)> pergunta,
+                                                                       QObject *parent)
+    : QObject(parent)
+    , m_pergunta(std::move(pergunta))
+{
+    TNotificationService::Instance().Subscribe(MsgMaterialRemovidoDaEmpresa, this, &TMaterialConfirmacaoRemocaoEmpresa::Confirmar);
+}
+
+TMaterialConfirmacaoRemocaoEmpresa::~TMaterialConfirmacaoRemocaoEmpresa()
+{
+    TNotificationService::Instance().UnSubscribeAll(this);
+}
+
+void TMaterialConfirmacaoRemocaoEmpresa::Confirmar(QObject *)
+{
+    if (!m_pergunta || !m_pergunta(Texto))
+        Abort();
+}

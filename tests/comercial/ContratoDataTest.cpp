@@ -1,0 +1,469 @@
+// The contract data module against the in-process server: the new contract's defaults and
+// number, the before-post chain in its order with each message, the save of a contract with
+// its products, instalments and title materials in one call, the net values when the agency
+// commission changes (never on insert), the question about programming outside a shorter
+// period, the price coupling and the discount over the contract.
+
+#include "../ui/ServidorDeTeste.h"
+
+#include "comercial/ComercialArea.h"
+#include "comercial/ContratoData.h"
+#include "comercial/ContratoProdutoDesconto.h"
+#include "comercial/ContratoRegras.h"
+#include "comercial/EmpresaCategoriaData.h"
+#include "comercial/VencimentoContratoRegras.h"
+#include "comercial/ServicoComercial.h"
+
+#include "core/Abort.h"
+#include "core/Autorizacao.h"
+#include "core/DataSetHelpers.h"
+#include "core/DmEmpresa.h"
+#include "core/ParamManager.h"
+#include "core/TimeFormat.h"
+
+#include "remote/NevraLibraryProxies.h"
+
+#include "base/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+namespace {
+
+TCurrency ctrD(const char *t)
+{
+    return TCurrency::parse(QString::fromLatin1(t));
+}
+
+TDateTime ctrDiaD(int y, int m, int d)
+{
+    return TDateTime::fromDate(QDate(y, m, d));
+}
+
+QString ctrMensagem(const std::function<void()> &f)
+{
+    try {
+        f();
+        return QString();
+    } catch (const EError &e) {
+        return e.message();
+    }
+}
+
+} // namespace
+
+class ContratoDataTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        registerComercialArea();
+        // The setting as a station sets it; the test switches it per case.
+        GetParamManager().RegisterParam(QStringLiteral("ContratoValidarVrProdVencto"), true, ssCompany, psSession);
+    }
+    void SetUp() override
+    {
+        servidor = std::make_unique<TServidorDeTeste>();
+        const QVariantList agora = {QDateTime::currentDateTime()};
+        servidor->Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM)"
+                                          " VALUES ('{CLI}', 1, 'Padaria Sol', 'Padaria Sol Ltda', '1', ?)"),
+                           agora);
+        servidor->Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, AGENCIA, CADASTRADO_EM)"
+                                          " VALUES ('{AG}', 2, 'Agência Azul', 'Azul Ltda', '1', ?)"),
+                           agora);
+        servidor->Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CADASTRADO_EM)"
+                                          " VALUES ('{VEND}', 3, 'Rita Vendas', 'Rita', ?)"),
+                           agora);
+        servidor->Executar(QStringLiteral("INSERT INTO CONTATOS (CODIGO, PESSOA_ID, COMISSAO) VALUES ('{CT}', '{VEND}', 5)"));
+        servidor->Executar(QStringLiteral("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES ('{F30}', 'Spot 30', 900)"));
+        servidor->Executar(QStringLiteral("INSERT INTO RAMO (RAMO_ID, DESCRICAO) VALUES ('{R}', 'Alimentos')"));
+        servidor->Executar(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{PG}', 'Manhã', ?)"),
+                           {servidor->Empresa});
+        servidor->Executar(QStringLiteral("INSERT INTO PRODUTO (PRODUTO_ID, NOME, EMPRESA, TEMPO) VALUES ('{PR}', 'Pacote', ?, 900)"),
+                           {servidor->Empresa});
+        servidor->Executar(QStringLiteral("INSERT INTO TABELA_PRECO (TABELA_PRECO_ID, NOME, EMPRESA) VALUES ('{TB}', 'Tabela', ?)"),
+                           {servidor->Empresa});
+        servidor->Executar(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID) VALUES ('{M1}', '{CLI}', 'Pão quente', '{F30}')"));
+        servidor->Entrar();
+        TCustomDM::SetDefaultProvider(&servidor->Provider());
+        GetParamManager().SetCompanyID(servidor->Empresa);
+        GetParamManager().SetParamValue(QStringLiteral("ContratoValidarVrProdVencto"), true);
+        TServidorDeTeste *s = servidor.get();
+        DefinirFonteServicoComercial([s] { return CoComercialService::Create(s->Mensagem(), s->Canal()); });
+        TTimeFormat::DefinirUnidadesPorSegundo(30);
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        GetAutorizacao().SetVerificador({});
+        GetAutorizacao().SetFullAccess({});
+        DefinirFonteServicoComercial({});
+        LiberarDmEmpresa();
+        TCustomDM::SetDefaultProvider(nullptr);
+        GetParamManager().SetCompanyID(QString());
+    }
+
+    static TField &f(TDataSet &ds, const char *nome) { return ds.FieldByName(QString::fromLatin1(nome)); }
+
+    // A new contract that passes every rule: client, contact, a period of two months.
+    void novoContrato(TContratoDM &dm)
+    {
+        dm.cdsContratos->Open();
+        dm.cdsContratos->Append();
+        f(*dm.cdsContratos, "CLIENTE").SetAsString(QStringLiteral("{CLI}"));
+        f(*dm.cdsContratos, "VENDEDOR").SetAsString(QStringLiteral("{CT}"));
+        f(*dm.cdsContratos, "DATA").SetAsDateTime(ctrDiaD(2026, 1, 5));
+        f(*dm.cdsContratos, "DATAI").SetAsDateTime(ctrDiaD(2026, 2, 1));
+        f(*dm.cdsContratos, "DATAF").SetAsDateTime(ctrDiaD(2026, 3, 31));
+        dm.cdsContratos->FetchDetails();
+        dm.CarregarVencimentos();
+    }
+    void produto(TContratoDM &dm, int quantidade, const char *preco)
+    {
+        TQueryDataSet &p = *dm.cdsContratosProdutos;
+        p.Append();
+        f(p, "TABELA_PRECO_ID").SetAsString(QStringLiteral("{TB}"));
+        f(p, "PRODUTO_ID").SetAsString(QStringLiteral("{PR}"));
+        f(p, "PRECO_TABELA").SetAsCurrency(ctrD(preco));
+        f(p, "QUANTIDADE_VENDIDA").SetAsInteger(quantidade);
+        f(p, "PRECO_UNITARIO").SetAsCurrency(ctrD(preco));
+        p.Post();
+    }
+    void parcela(TContratoDM &dm, const char *bruto, TDateTime vencimento = ctrDiaD(2026, 2, 10))
+    {
+        TQueryDataSet &l = dm.cdsLanc();
+        l.Append();
+        f(l, "VENCIMENTO").SetAsDateTime(vencimento);
+        f(l, "VALORBRUTO").SetAsCurrency(ctrD(bruto));
+        l.Post();
+    }
+    static QString mensagemAoGravar(TDataSet &ds)
+    {
+        try {
+            ds.Post();
+            return QString();
+        } catch (const EError &e) {
+            return e.message();
+        }
+    }
+
+    std::unique_ptr<TServidorDeTeste> servidor;
+};
+
+TEST_F(ContratoDataTest, ANewContractTakesTheServersNumberTodayAndNetBilling)
+{
+    TContratoDM dm;
+    dm.cdsContratos->Open();
+    dm.cdsContratos->Append();
+    EXPECT_EQ(f(*dm.cdsContratos, "NUMERO").AsString(), QStringLiteral("1"));
+    EXPECT_EQ(f(*dm.cdsContratos, "EMPRESA").AsString(), servidor->Empresa);
+    EXPECT_EQ(f(*dm.cdsContratos, "DATA").AsDateTime(), TDateTime::today());
+    EXPECT_EQ(f(*dm.cdsContratos, "FATURAR_LIQUIDO").AsString(), QStringLiteral("1"));
+    EXPECT_EQ(f(*dm.cdsContratos, "VALOR").AsCurrency(), TCurrency());
+    dm.cdsContratos->Cancel();
+    dm.cdsContratos->Append();
+    EXPECT_EQ(f(*dm.cdsContratos, "NUMERO").AsString(), QStringLiteral("2")) << "each new contract its own number";
+}
+
+TEST_F(ContratoDataTest, TheBeforePostChainRefusesInItsOrderWithEachMessage)
+{
+    struct Caso
+    {
+        std::vector<std::pair<const char *, TVariant>> valores;
+        const char *mensagem;
+    } casos[] = {
+        // The period first, even with the agency pair also wrong.
+        {{{"DATAI", TVariant(ctrDiaD(2026, 4, 1))}, {"AGENCIA", TVariant("{AG}")}},
+         "Data fim precisa ser maior ou igual a data início."},
+        {{{"DATAI", TVariant(ctrDiaD(2020, 1, 1))}, {"DATAF", TVariant(ctrDiaD(2026, 1, 1))}},
+         "O contrato não pode ser maior do que 5 anos!"},
+        {{{"AGENCIA", TVariant("{AG}")}}, "Você precisa definir a comissão da agência!"},
+        {{{"COMAGPERC", TVariant(0.0)}}, "Você definiu a comissão da agência mas não selecionou uma agência!"},
+        {{{"REPRESENTANTE_ID", TVariant("{AG}")}, {"REPRESENTANTE_COMISSAO", TVariant(3.0)}},
+         "Ao selecionar um representante, também é necessário selecionar uma agência!"},
+        {{{"AGENCIA", TVariant("{AG}")}, {"COMAGPERC", TVariant(20.0)}, {"REPRESENTANTE_ID", TVariant("{AG}")}},
+         "Você precisa definir a comissão do representante!"},
+        {{{"REPRESENTANTE_COMISSAO", TVariant(3.0)}}, "Você definiu a comissão do representante mas não selecionou um representante!"},
+        {{{"GERENTE_ID", TVariant("{VEND}")}}, "Você precisa definir a comissão do gerente!"},
+        {{{"GERENTE_COMISSAO", TVariant(1.0)}}, "Você definiu a comissão do gerente mas não selecionou um gerente!"},
+        {{{"CONTATO2_ID", TVariant("{CT}")}, {"CONTATO2_COMISSAO", TVariant(2.0)}}, "Você não pode usar o mesmo contato!"},
+        {{{"CONTATO2_ID", TVariant("{OUTRO-CONTATO}")}}, "Você precisa definir a comissão do contato 2!"},
+        {{{"CONTATO2_COMISSAO", TVariant(2.0)}}, "Você definiu a comissão do contato 2 mas não selecionou um contato!"},
+    };
+    for (const Caso &c : casos) {
+        TContratoDM dm;
+        novoContrato(dm);
+        for (const auto &[campo, valor] : c.valores)
+            f(*dm.cdsContratos, campo).SetValue(valor);
+        EXPECT_EQ(mensagemAoGravar(*dm.cdsContratos), QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(dm.cdsContratos->State(), TDataSetState::dsInsert) << "the record stays in edit";
+        dm.cdsContratos->Cancel();
+    }
+
+    // Five whole years pass; right 89 comes before everything.
+    TContratoDM dm;
+    novoContrato(dm);
+    f(*dm.cdsContratos, "DATAI").SetAsDateTime(ctrDiaD(2020, 1, 1));
+    f(*dm.cdsContratos, "DATAF").SetAsDateTime(ctrDiaD(2025, 12, 31));
+    GetAutorizacao().SetFullAccess([] { return false; });
+    GetAutorizacao().SetVerificador([](const QString &id, const QString &) { return id != u"89"; });
+    EXPECT_EQ(mensagemAoGravar(*dm.cdsContratos), QStringLiteral("Você não tem permissão para executar esta tarefa."));
+    GetAutorizacao().SetVerificador({});
+    GetAutorizacao().SetFullAccess({});
+    EXPECT_EQ(mensagemAoGravar(*dm.cdsContratos), QString());
+}
+
+TEST_F(ContratoDataTest, ProductsAndInstalmentsMustMatchWhileTheSettingSaysSo)
+{
+    TContratoDM dm;
+    novoContrato(dm);
+    produto(dm, 10, "100.00");
+    EXPECT_EQ(f(*dm.cdsContratos, "VALOR").AsCurrency(), ctrD("1000.00"));
+    parcela(dm, "500.00");
+    parcela(dm, "499.99", ctrDiaD(2026, 3, 10));
+    EXPECT_EQ(mensagemAoGravar(*dm.cdsContratos),
+              QStringLiteral("O valor total dos vencimentos precisa ser igual ao valor total dos produtos."));
+    GetParamManager().SetParamValue(QStringLiteral("ContratoValidarVrProdVencto"), false);
+    EXPECT_EQ(mensagemAoGravar(*dm.cdsContratos), QString());
+}
+
+TEST_F(ContratoDataTest, AContractWithProductsInstalmentsAndTitleMaterialsIsSavedInOneCallAndReadBack)
+{
+    QString id;
+    {
+        TContratoDM dm;
+        novoContrato(dm);
+        f(*dm.cdsContratos, "AGENCIA").SetAsString(QStringLiteral("{AG}"));
+        f(*dm.cdsContratos, "COMAGPERC").SetAsFloat(20);
+        produto(dm, 3, "100.00");
+        parcela(dm, "300.00");
+        EXPECT_EQ(f(dm.cdsLanc(), "VALOR").AsCurrency(), ctrD("240.00")) << "net of the agency's 20 %";
+        ASSERT_EQ(mensagemAoGravar(*dm.cdsContratos), QString());
+        id = f(*dm.cdsContratos, "ID").AsString();
+        TQueryDataSet &t = *dm.cdsTitulos;
+        t.Append();
+        EXPECT_EQ(f(t, "TIPO_RODIZIO").AsString(), QStringLiteral("S"));
+        EXPECT_EQ(f(t, "CALHAU").AsString(), QStringLiteral("1"));
+        EXPECT_EQ(f(t, "POSICIONAMENTO").AsString(), QStringLiteral("L"));
+        f(t, "DESCRICAO").SetAsString(QStringLiteral("Padaria Sol"));
+        f(t, "FORMATO_ID").SetAsString(QStringLiteral("{F30}"));
+        f(t, "RAMO_ID").SetAsString(QStringLiteral("{R}"));
+        t.Post();
+        TQueryDataSet &m = *dm.cdsTituloMateriais;
+        m.Append();
+        EXPECT_EQ(f(m, "HORA_FIM").AsDateTime().time(), QTime(23, 59));
+        f(m, "MATERIAL_ID").SetAsString(QStringLiteral("{M1}"));
+        m.Post();
+        const int antes = servidor->ChamadasApply();
+        ASSERT_EQ(dm.Gravar(), 0);
+        EXPECT_EQ(servidor->ChamadasApply(), antes + 1);
+    }
+    TContratoDM dm;
+    dm.cdsContratos->ClearConditions();
+    dm.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(id));
+    dm.cdsContratos->Open();
+    ASSERT_EQ(dm.cdsContratos->RecordCount(), 1);
+    EXPECT_EQ(f(*dm.cdsContratos, "NOMEFANTASIA").AsString(), QStringLiteral("Padaria Sol"));
+    EXPECT_EQ(f(*dm.cdsContratos, "VALOR").AsCurrency(), ctrD("300.00"));
+    EXPECT_EQ(f(*dm.cdsContratos, "PRECO_MEDIO").AsCurrency(), ctrD("3.3333")) << "300.00 over 90 s";
+    EXPECT_DOUBLE_EQ(f(*dm.cdsContratos, "DESCONTO_MEDIO").AsFloat(), 0.0);
+    dm.cdsContratos->FetchDetails();
+    EXPECT_EQ(dm.cdsContratosProdutos->RecordCount(), 1);
+    EXPECT_EQ(f(*dm.cdsContratosProdutos, "PRODUTO_NOME").AsString(), QStringLiteral("Pacote"));
+    dm.CarregarVencimentos();
+    ASSERT_EQ(dm.cdsLanc().RecordCount(), 1);
+    EXPECT_EQ(f(dm.cdsLanc(), "VALOR").AsCurrency(), ctrD("240.00"));
+    ASSERT_EQ(dm.cdsTitulos->RecordCount(), 1);
+    dm.cdsTitulos->FetchDetails();
+    ASSERT_EQ(dm.cdsTituloMateriais->RecordCount(), 1);
+    EXPECT_EQ(f(*dm.cdsTituloMateriais, "DESCRICAO").AsString(), QStringLiteral("Pão quente"));
+}
+
+TEST_F(ContratoDataTest, NetValuesFollowTheAgencyCommissionAndSettledInstalmentsKeepTheirs)
+{
+    TContratoDM dm;
+    novoContrato(dm);
+    f(*dm.cdsContratos, "AGENCIA").SetAsString(QStringLiteral("{AG}"));
+    f(*dm.cdsContratos, "COMAGPERC").SetAsFloat(10);
+    parcela(dm, "100.00");
+    parcela(dm, "33.33", ctrDiaD(2026, 3, 10));
+    GetParamManager().SetParamValue(QStringLiteral("ContratoValidarVrProdVencto"), false);
+    f(*dm.cdsContratos, "COMAGPERC").SetAsFloat(20);
+    // A new contract skips the recalculation step, but giving its instalments the contract's
+    // client and date posts each one, and their own rule takes the commission as it is now.
+    ASSERT_EQ(mensagemAoGravar(*dm.cdsContratos), QString());
+    const auto valores = [&] {
+        std::map<QString, TCurrency> v;
+        TDataSetHelper::ForEach(dm.cdsLanc(), [&] {
+            v[f(dm.cdsLanc(), "VALORBRUTO").AsCurrency().toString()] = f(dm.cdsLanc(), "VALOR").AsCurrency();
+        });
+        return v;
+    };
+    EXPECT_EQ(valores()[QStringLiteral("100.00")], ctrD("80.00"));
+    EXPECT_EQ(valores()[QStringLiteral("33.33")], ctrD("26.66")) << "6.666 rounds to 6.67";
+    ASSERT_EQ(dm.Gravar(), 0);
+
+    // Settled instalments keep their value; the others follow the stored contract's new rate.
+    ASSERT_TRUE(dm.cdsLanc().Locate(QStringLiteral("VALORBRUTO"), TVariant(ctrD("100.00"))));
+    dm.cdsLanc().Edit();
+    f(dm.cdsLanc(), "LIQUIDADO").SetAsDateTime(ctrDiaD(2026, 2, 10));
+    f(dm.cdsLanc(), "CONTA").SetAsString(QStringLiteral("{CONTA}"));
+    dm.cdsLanc().Post();
+    dm.cdsContratos->Edit();
+    f(*dm.cdsContratos, "COMAGPERC").SetAsFloat(10);
+    ASSERT_EQ(mensagemAoGravar(*dm.cdsContratos), QString());
+    EXPECT_EQ(valores()[QStringLiteral("100.00")], ctrD("80.00")) << "settled";
+    EXPECT_EQ(valores()[QStringLiteral("33.33")], ctrD("30.00"));
+    ASSERT_EQ(dm.Gravar(), 0);
+}
+
+TEST_F(ContratoDataTest, AShorterPeriodAsksAndARefusalKeepsTheContractAndItsProgramming)
+{
+    GetParamManager().SetParamValue(QStringLiteral("ContratoValidarVrProdVencto"), false);
+    TContratoDM dm;
+    novoContrato(dm);
+    ASSERT_EQ(mensagemAoGravar(*dm.cdsContratos), QString());
+    ASSERT_EQ(dm.Gravar(), 0);
+    TQueryDataSet &t = *dm.cdsTitulos;
+    t.Append();
+    f(t, "FORMATO_ID").SetAsString(QStringLiteral("{F30}"));
+    f(t, "RAMO_ID").SetAsString(QStringLiteral("{R}"));
+    f(t, "DESCRICAO").SetAsString(QStringLiteral("Padaria"));
+    t.Post();
+    for (int dia : {2, 30}) {
+        TQueryDataSet &p = *dm.cdsTituloProgramacao;
+        p.Append();
+        f(p, "PROGRAMA_ID").SetAsString(QStringLiteral("{PG}"));
+        f(p, "DATA").SetAsDateTime(ctrDiaD(2026, 3, dia));
+        f(p, "HORA_INICIO").SetAsDateTime(TDateTime::fromTime(QTime(6, 0)));
+        f(p, "HORA_FIM").SetAsDateTime(TDateTime::fromTime(QTime(9, 0)));
+        f(p, "QUANTIDADE").SetAsInteger(1);
+        p.Post();
+    }
+    ASSERT_EQ(dm.Gravar(), 0);
+    // What the generator without breaks programs on a day: the row with its title and client.
+    dm.AbrirTitulosProgramar(ctrDiaD(2026, 3, 2).addMs(9 * 3600 * 1000));
+    ASSERT_EQ(dm.cdsTitulosProgramar->RecordCount(), 1);
+    EXPECT_EQ(f(*dm.cdsTitulosProgramar, "CLIENTE_NOME").AsString(), QStringLiteral("Padaria Sol"));
+    EXPECT_EQ(f(*dm.cdsTitulosProgramar, "QUANTIDADE").AsInteger(), 1);
+
+    // The distribution lists every day of the programmed month.
+    dm.CarregarDistribuicao();
+    ASSERT_EQ(dm.cdsDistribuicaoMes->RecordCount(), 1);
+    EXPECT_EQ(f(*dm.cdsDistribuicaoMes, "ANO_MES").AsInteger(), 202603);
+    EXPECT_EQ(dm.cdsDistribuicaoDia->RecordCount(), 31);
+    int insercoes = 0;
+    TDataSetHelper::ForEach(*dm.cdsDistribuicaoDia, [&] { insercoes += int(f(*dm.cdsDistribuicaoDia, "QUANTIDADE").AsInteger()); });
+    EXPECT_EQ(insercoes, 2);
+    EXPECT_EQ(dm.cdsDistribuicaoDia->ChangeCount(), 0) << "never sent to the server";
+
+    int perguntas = 0;
+    bool resposta = false;
+    dm.SetPerguntaSobreProgramacaoForaDoPeriodo([&] {
+        ++perguntas;
+        return resposta;
+    });
+    dm.cdsContratos->Edit();
+    f(*dm.cdsContratos, "DESCRICAO").SetAsString(QStringLiteral("Só a descrição"));
+    ASSERT_EQ(mensagemAoGravar(*dm.cdsContratos), QString());
+    EXPECT_EQ(perguntas, 0);
+
+    dm.cdsContratos->Edit();
+    f(*dm.cdsContratos, "DATAF").SetAsDateTime(ctrDiaD(2026, 3, 15));
+    EXPECT_THROW(dm.cdsContratos->Post(), EAbort);
+    EXPECT_EQ(perguntas, 1);
+    EXPECT_EQ(dm.cdsContratos->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM TITULO_PROGRAMACAO")).toInt(), 2);
+
+    resposta = true;
+    ASSERT_EQ(mensagemAoGravar(*dm.cdsContratos), QString());
+    ASSERT_EQ(dm.Gravar(), 0);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM TITULO_PROGRAMACAO")).toInt(), 1);
+}
+
+TEST_F(ContratoDataTest, PricesAreCoupledAndTheDiscountIsTakenFromTheListPrice)
+{
+    TContratoDM dm;
+    novoContrato(dm);
+    TQueryDataSet &p = *dm.cdsContratosProdutos;
+    p.Append();
+    f(p, "TABELA_PRECO_ID").SetAsString(QStringLiteral("{TB}"));
+    f(p, "PRODUTO_ID").SetAsString(QStringLiteral("{PR}"));
+    f(p, "PRECO_TABELA").SetAsCurrency(ctrD("100.00"));
+    f(p, "QUANTIDADE_VENDIDA").SetAsInteger(3);
+    f(p, "PRECO_UNITARIO").SetAsCurrency(ctrD("95.00"));
+    EXPECT_EQ(f(p, "PRECO_TOTAL").AsCurrency(), ctrD("285.00"));
+    f(p, "PRECO_TOTAL").SetAsCurrency(ctrD("280.00"));
+    EXPECT_EQ(f(p, "PRECO_UNITARIO").AsCurrency(), ctrD("93.33"));
+    f(p, "PRECO_TABELA").SetAsCurrency(ctrD("110.00"));
+    EXPECT_EQ(f(p, "PRECO_UNITARIO").AsCurrency(), ctrD("93.33")) << "the list price moves neither";
+    f(p, "PRECO_TABELA").SetAsCurrency(ctrD("100.00"));
+    f(p, "PRECO_UNITARIO").SetAsCurrency(ctrD("95.00"));
+    p.Post();
+
+    TContratoProdutoDesconto desconto(dm);
+    desconto.AplicarDesconto(10);
+    desconto.AplicarDesconto(10);
+    EXPECT_EQ(f(p, "PRECO_TOTAL").AsCurrency(), ctrD("270.00"));
+    EXPECT_EQ(f(p, "PRECO_UNITARIO").AsCurrency(), ctrD("90.00"));
+    EXPECT_EQ(f(*dm.cdsContratos, "VALOR").AsCurrency(), ctrD("270.00"));
+    EXPECT_EQ(f(*dm.cdsContratos, "VALOR_TABELA").AsCurrency(), ctrD("300.00"));
+    EXPECT_NEAR(f(*dm.cdsContratos, "DESCONTO_MEDIO").AsFloat(), 10.0, 1e-9);
+
+    // Neither sold nor given: refused.
+    p.Append();
+    f(p, "TABELA_PRECO_ID").SetAsString(QStringLiteral("{TB}"));
+    f(p, "PRODUTO_ID").SetAsString(QStringLiteral("{PR}"));
+    f(p, "PRECO_TABELA").SetAsCurrency(ctrD("100.00"));
+    f(p, "PRECO_UNITARIO").SetAsCurrency(ctrD("100.00"));
+    EXPECT_EQ(mensagemAoGravar(p), QStringLiteral("Quantidade vendida ou bonificada deve ser maior que zero."));
+    p.Cancel();
+}
+
+TEST_F(ContratoDataTest, TheBillingCompanyFillsASingleAccountAndCategoryAndTheCategoryDecidesTheCommission)
+{
+    servidor->Executar(QStringLiteral("INSERT INTO EMPRESA_FATURAMENTO (EMPRESA_ID, EMPRESA_DISPONIVEL_ID, CATEGORIA_ID, COMISSIONAR_AGENCIA)"
+                                      " VALUES (?, ?, '{CAT-SEM}', '0')"),
+                       {servidor->Empresa, servidor->Empresa});
+    TContratoDM dm;
+    novoContrato(dm);
+    f(*dm.cdsContratos, "AGENCIA").SetAsString(QStringLiteral("{AG}"));
+    f(*dm.cdsContratos, "COMAGPERC").SetAsFloat(20);
+    TDmEmpresaCategoria categorias;
+    categorias.OpenLookups();
+    TVencimentoContratoRegras regras(dm, categorias);
+    dm.cdsLanc().Append();
+    regras.InicializarNovo(QStringLiteral("{CONTA-OUTRA}"), QStringLiteral("{BOLETO}"), {QStringLiteral("{CONTA}")});
+    EXPECT_TRUE(f(dm.cdsLanc(), "CONTA").IsNull()) << "the client's account belongs to another company";
+    EXPECT_EQ(f(dm.cdsLanc(), "TIPO").AsString(), QStringLiteral("{BOLETO}"));
+    regras.EscolherFaturamento(servidor->Empresa, {QStringLiteral("{CONTA}")});
+    EXPECT_EQ(f(dm.cdsLanc(), "CONTA").AsString(), QStringLiteral("{CONTA}"));
+    EXPECT_EQ(f(dm.cdsLanc(), "CATEGORIA").AsString(), QStringLiteral("{CAT-SEM}"));
+
+    QStringList perguntas;
+    f(dm.cdsLanc(), "VENCIMENTO").SetAsDateTime(TDateTime::today());
+    f(dm.cdsLanc(), "VALORBRUTO").SetAsCurrency(ctrD("100.00"));
+    regras.Validar([&](const QString &p) {
+        perguntas << p;
+        return false;
+    });
+    EXPECT_TRUE(perguntas.isEmpty()) << "today is not in the past";
+    f(dm.cdsLanc(), "VENCIMENTO").SetAsDateTime(TDateTime::today().addDays(-1));
+    EXPECT_THROW(regras.Validar([&](const QString &p) {
+        perguntas << p;
+        return false;
+    }),
+                 EAbort);
+    EXPECT_EQ(perguntas, QStringList{QStringLiteral("A data de vencimento está no passado. Confirma?")});
+    f(dm.cdsLanc(), "VENCIMENTO").SetAsDateTime(ctrDiaD(2026, 2, 10));
+
+    // A category that does not commission the agency: the instalment is billed gross.
+    regras.AntesDeSalvar();
+    dm.cdsLanc().Post();
+    EXPECT_EQ(f(dm.cdsLanc(), "VALOR").AsCurrency(), ctrD("100.00"));
+    dm.cdsLanc().Edit();
+    f(dm.cdsLanc(), "CATEGORIA").SetAsString(QStringLiteral("{OUTRA}"));
+    EXPECT_EQ(ctrMensagem([&] { regras.AntesDeSalvar(); }), QStringLiteral("Registro não encontrado."));
+    dm.cdsLanc().Cancel();
+}

@@ -1,0 +1,285 @@
+// The materials register: safe file names and the checked player, and the data module against
+// the in-process server: new-material defaults with and without the recording workflow, the
+// format's time while new, availability in at least one company, the withdrawal question and
+// what a confirmed withdrawal takes with it, rejection, the time limit and duplicate broadcasts.
+
+#include "../ui/ServidorDeTeste.h"
+
+#include "comercial/ComercialArea.h"
+#include "comercial/MaterialArquivo.h"
+#include "comercial/MaterialData.h"
+#include "comercial/ServicoComercial.h"
+
+#include "core/Abort.h"
+#include "core/DmEmpresa.h"
+#include "core/ParamManager.h"
+#include "core/TimeFormat.h"
+
+#include "remote/LibROProxies.h"
+
+#include "server/UserStore.h"
+
+#include "base/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QString materialMensagem(const std::function<void()> &f)
+{
+    try {
+        f();
+        return QString();
+    } catch (const EError &e) {
+        return e.message();
+    }
+}
+
+void materialArquivo(const QString &caminho)
+{
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("RIFF");
+}
+
+} // namespace
+
+TEST(MaterialArquivo, NamesFromClientAndDescriptionAreCutToASafeSet)
+{
+    struct Caso
+    {
+        const char *texto, *nome;
+    } casos[] = {
+        {"Padaria/Sol", "Padaria Sol"},
+        {"..\\..\\etc\\passwd", "etc passwd"},
+        {"Pão: quente?", "Pão quente"},
+        {"a\x01" "b\tc", "a b c"},
+        {"x..y", "x y"},
+        {".oculto.", "oculto"},
+        {"", ""},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(MaterialArquivo::NomeSeguro(QString::fromUtf8(c.texto)), QString::fromUtf8(c.nome)) << c.texto;
+    EXPECT_EQ(MaterialArquivo::MontarPrefixo(QStringLiteral("{cliente}_{DESCRICAO}_"), QStringLiteral("Sol/.."),
+                                             QStringLiteral("Spot \"30\"")),
+              QStringLiteral("Sol_Spot 30_"));
+}
+
+TEST(MaterialArquivo, OnlyARegularMediaFileInsideTheFolderIsPlayed)
+{
+    QTemporaryDir dir;
+    const QString pasta = dir.filePath(QStringLiteral("materiais"));
+    ASSERT_TRUE(QDir().mkpath(pasta + QStringLiteral("/pasta.mp3")));
+    materialArquivo(pasta + QStringLiteral("/spot.mp3"));
+    materialArquivo(pasta + QStringLiteral("/texto.txt"));
+    materialArquivo(dir.filePath(QStringLiteral("fora.mp3")));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("fora.mp3")), pasta + QStringLiteral("/atalho.mp3")));
+    struct Caso
+    {
+        const char *arquivo;
+        const char *mensagem; // empty: played
+    } casos[] = {
+        {"spot.mp3", ""},
+        {"", "Arquivo de mídia não encontrado."},
+        {"nenhum.mp3", "Arquivo de mídia não encontrado."},
+        {"../fora.mp3", "O arquivo ../fora.mp3 está fora da pasta dos materiais."},
+        {"atalho.mp3", "O arquivo atalho.mp3 está fora da pasta dos materiais."},
+        {"pasta.mp3", "O arquivo pasta.mp3 não é um arquivo comum."},
+        {"texto.txt", "O arquivo texto.txt não é de áudio ou vídeo."},
+    };
+    QStringList tocados;
+    const MaterialArquivo::TReprodutor anterior = MaterialArquivo::SetReprodutor([&](const QString &a) { tocados << a; });
+    for (const Caso &c : casos)
+        EXPECT_EQ(materialMensagem([&] {
+                      MaterialArquivo::Reproduzir(MaterialArquivo::ArquivoReproduzivel(pasta, QString::fromUtf8(c.arquivo)));
+                  }),
+                  QString::fromUtf8(c.mensagem))
+            << c.arquivo;
+    MaterialArquivo::SetReprodutor(anterior);
+    ASSERT_EQ(tocados.size(), 1);
+    EXPECT_TRUE(tocados.front().endsWith(QStringLiteral("/materiais/spot.mp3")));
+}
+
+class MaterialDataTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        registerComercialArea();
+        TParamManager &m = GetParamManager();
+        m.RegisterParam(QStringLiteral("UtilizarGravacao"), true, ssCompany, psSession);
+        m.RegisterParam(QStringLiteral("PREFIXO_ARQUIVOS"), QString(), ssCompany, psSession);
+        m.RegisterParam(QStringLiteral("BloquearGravacaoTempoMaior"), false, ssCompany, psSession);
+    }
+    void SetUp() override
+    {
+        servidor = std::make_unique<TServidorDeTeste>();
+        servidor->Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM)"
+                                          " VALUES ('{CLI}', 1, 'Padaria Sol', 'Padaria Sol Ltda', '1', ?)"),
+                           {QDateTime::currentDateTime()});
+        servidor->Executar(QStringLiteral("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES ('{F30}', 'Spot 30', 900)"));
+        servidor->Executar(QStringLiteral("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES ('{F15}', 'Spot 15', 450)"));
+        outra = TUserStore(servidor->Servidor().database()).createCompany(QStringLiteral("Rádio Dois"));
+        servidor->Entrar();
+        TCustomDM::SetDefaultProvider(&servidor->Provider());
+        GetParamManager().SetCompanyID(servidor->Empresa);
+        GetParamManager().SetParamValue(QStringLiteral("UtilizarGravacao"), true);
+        GetParamManager().SetParamValue(QStringLiteral("PREFIXO_ARQUIVOS"), QStringLiteral("SPOT_"));
+        GetParamManager().SetParamValue(QStringLiteral("BloquearGravacaoTempoMaior"), false);
+        TServidorDeTeste *s = servidor.get();
+        DefinirFonteGerador([s](const QString &nome) {
+            return CoDataSnapService::Create(s->Mensagem(), s->Canal())->GetGeneratorValue(nome);
+        });
+        TTimeFormat::DefinirUnidadesPorSegundo(30);
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DefinirFonteGerador({});
+        LiberarDmEmpresa();
+        TCustomDM::SetDefaultProvider(nullptr);
+        GetParamManager().SetCompanyID(QString());
+    }
+    static TField &f(TDataSet &ds, const char *nome) { return ds.FieldByName(QString::fromLatin1(nome)); }
+    void novo(TDmMaterial &dm, const char *formato = "{F30}")
+    {
+        dm.cdsTextos->Open();
+        dm.cdsTextos->Append();
+        f(*dm.cdsTextos, "CLIENTE_ID").SetAsString(QStringLiteral("{CLI}"));
+        f(*dm.cdsTextos, "DESCRICAO").SetAsString(QStringLiteral("Pão quente"));
+        f(*dm.cdsTextos, "FORMATO_ID").SetAsString(QString::fromLatin1(formato));
+    }
+
+    std::unique_ptr<TServidorDeTeste> servidor;
+    QString outra;
+};
+
+TEST_F(MaterialDataTest, NewMaterialsWaitForTheStudioOrAreRecordedAtOnceWithTheSuggestedName)
+{
+    {
+        TDmMaterial dm;
+        novo(dm);
+        EXPECT_EQ(f(*dm.cdsTextos, "GRAVADO").AsString(), QStringLiteral("0"));
+        EXPECT_EQ(f(*dm.cdsTextos, "REJEITADO").AsString(), QStringLiteral("0"));
+        EXPECT_EQ(f(*dm.cdsTextos, "UTILIZAR_AUDIO").AsString(), QStringLiteral("0"));
+        EXPECT_EQ(f(*dm.cdsTextos, "TEMPO").AsInteger(), 900) << "a new material takes its format's time";
+        EXPECT_EQ(f(*dm.cdsTextos, "FORMATO_DESCRICAO").AsString(), QStringLiteral("Spot 30"));
+        // Available in the company it is made in, and listed in the others.
+        ASSERT_EQ(dm.cdsMaterialEmpresa->RecordCount(), 2);
+        ASSERT_TRUE(dm.cdsMaterialEmpresa->Locate(QStringLiteral("EMPRESA_ID"), TVariant(servidor->Empresa)));
+        EXPECT_EQ(f(*dm.cdsMaterialEmpresa, "DISPONIVEL").AsString(), QStringLiteral("1"));
+        EXPECT_EQ(materialMensagem([&] { dm.CompartilharMaterialNaEmpresa(QStringLiteral("{NENHUMA}"), true); }),
+                  QStringLiteral("Empresa {NENHUMA} não identificada"));
+        dm.cdsTextos->Post();
+        ASSERT_EQ(dm.Gravar(), 0);
+        EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MATERIAL_EMPRESA WHERE DISPONIVEL = '1'")).toInt(), 1);
+
+        // A recorded material keeps its measured time when its format changes.
+        dm.cdsTextos->Edit();
+        f(*dm.cdsTextos, "GRAVADO").SetAsString(QStringLiteral("1"));
+        f(*dm.cdsTextos, "TEMPO").SetAsInteger(880);
+        f(*dm.cdsTextos, "FORMATO_ID").SetAsString(QStringLiteral("{F15}"));
+        EXPECT_EQ(f(*dm.cdsTextos, "TEMPO").AsInteger(), 880);
+        dm.cdsTextos->Cancel();
+    }
+    GetParamManager().SetParamValue(QStringLiteral("UtilizarGravacao"), false);
+    TDmMaterial dm;
+    novo(dm);
+    EXPECT_EQ(f(*dm.cdsTextos, "GRAVADO").AsString(), QStringLiteral("1"));
+    EXPECT_EQ(f(*dm.cdsTextos, "ARQUIVO").AsString(), QStringLiteral("SPOT_1"));
+    dm.cdsTextos->Cancel();
+    dm.cdsTextos->Append();
+    EXPECT_EQ(f(*dm.cdsTextos, "ARQUIVO").AsString(), QStringLiteral("SPOT_2"));
+    dm.cdsTextos->Cancel();
+}
+
+TEST_F(MaterialDataTest, AMaterialStaysAvailableSomewhereAndWithdrawingItAsksFirst)
+{
+    servidor->Executar(QStringLiteral("INSERT INTO RAMO (RAMO_ID, DESCRICAO) VALUES ('{R}', 'Alimentos')"));
+    TDmMaterial dm;
+    novo(dm);
+    dm.CompartilharMaterialNaEmpresa(servidor->Empresa, false);
+    EXPECT_EQ(materialMensagem([&] { dm.cdsTextos->Post(); }),
+              QStringLiteral("Material deve estar disponível em pelo menos uma empresa."));
+    dm.CompartilharMaterialNaEmpresa(servidor->Empresa, true);
+    dm.CompartilharMaterialNaEmpresa(outra, true);
+    dm.cdsTextos->Post();
+    ASSERT_EQ(dm.Gravar(), 0);
+    const QString material = f(*dm.cdsTextos, "CODIGO").AsString();
+    // The material is in a title of the other company.
+    const QVariant agora = QDateTime::currentDateTime();
+    servidor->Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CADASTRADO_EM)"
+                                      " VALUES ('{VEND}', 2, 'Rita', 'Rita', ?)"),
+                       {agora});
+    servidor->Executar(QStringLiteral("INSERT INTO CONTATOS (CODIGO, PESSOA_ID) VALUES ('{CT}', '{VEND}')"));
+    servidor->Executar(QStringLiteral("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, CADASTRADO_EM)"
+                                      " VALUES ('{C}', '1', '{CLI}', '{CT}', ?, ?, ?, ?, ?)"),
+                       {agora, agora, agora, outra, agora});
+    servidor->Executar(QStringLiteral("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID)"
+                                      " VALUES ('{T}', 'Sol', '{F30}', ?, '{C}', '{R}')"),
+                       {outra});
+    servidor->Executar(QStringLiteral("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID) VALUES ('{TM}', ?, '{T}')"),
+                       {material});
+
+    QStringList perguntas;
+    bool resposta = false;
+    TMaterialConfirmacaoRemocaoEmpresa confirmacao([&](const QString &texto) {
+        perguntas << texto;
+        return resposta;
+    });
+    dm.cdsTextos->Edit();
+    dm.CompartilharMaterialNaEmpresa(outra, false);
+    EXPECT_TRUE(dm.EmpresaModificada());
+    EXPECT_THROW(dm.cdsTextos->Post(), EAbort);
+    ASSERT_EQ(perguntas.size(), 1);
+    EXPECT_TRUE(perguntas.front().startsWith(QStringLiteral("Ao remover o material de uma empresa:\r\n\r\n1 - ")));
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MATERIAL_EMPRESA WHERE DISPONIVEL = '1' AND MATERIAL_ID = ?"),
+                                {material})
+                  .toInt(),
+              2);
+    resposta = true;
+    dm.cdsTextos->Post();
+    ASSERT_EQ(dm.Gravar(), 0);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT DISPONIVEL FROM MATERIAL_EMPRESA WHERE EMPRESA_ID = ? AND MATERIAL_ID = ?"),
+                                {outra, material})
+                  .toString(),
+              QStringLiteral("0"));
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM TITULO_MATERIAL")).toInt(), 0)
+        << "withdrawn from the company's titles in the same save";
+}
+
+TEST_F(MaterialDataTest, RejectionTimeLimitAndDuplicateBroadcasts)
+{
+    TDmMaterial dm;
+    novo(dm);
+    dm.cdsTextos->Post();
+    ASSERT_EQ(dm.Gravar(), 0);
+    EXPECT_EQ(materialMensagem([&] { dm.Rejeitar(QStringLiteral("   ")); }), QStringLiteral("Informe um motivo para rejeitar o material"));
+    dm.Rejeitar(QStringLiteral("Locução fora do tom"));
+    EXPECT_EQ(f(*dm.cdsTextos, "REJEITADO").AsString(), QStringLiteral("1"));
+
+    GetParamManager().SetParamValue(QStringLiteral("BloquearGravacaoTempoMaior"), true);
+    dm.cdsTextos->Edit();
+    f(*dm.cdsTextos, "TEMPO").SetAsInteger(901);
+    EXPECT_EQ(materialMensagem([&] { dm.cdsTextos->Post(); }), QString()) << "a material waiting for the studio is not checked";
+    dm.cdsTextos->Edit();
+    f(*dm.cdsTextos, "GRAVADO").SetAsString(QStringLiteral("1"));
+    EXPECT_EQ(materialMensagem([&] { dm.cdsTextos->Post(); }), QStringLiteral("Este material está com tempo acima do permitido!"));
+    f(*dm.cdsTextos, "TEMPO").SetAsInteger(-1);
+    EXPECT_EQ(materialMensagem([&] { dm.cdsTextos->Post(); }), QStringLiteral("Tempo inválido!"));
+    dm.cdsTextos->Cancel();
+    ASSERT_EQ(dm.Gravar(), 0);
+
+    dm.RegistrarLeituraMaterialAoVivo();
+    const TDateTime quando = f(*dm.cdsIrradiacao, "DATAHORA").AsDateTime();
+    dm.cdsIrradiacao->Append();
+    f(*dm.cdsIrradiacao, "DATAHORA").SetAsDateTime(quando);
+    dm.cdsIrradiacao->Post();
+    const QString recusa = materialMensagem([&] { dm.Gravar(); });
+    EXPECT_TRUE(recusa.startsWith(QStringLiteral("Horário de irradiação já cadastrado!"))) << recusa.toStdString();
+}
