@@ -134,7 +134,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     TTimeFormat::DefinirUnidadesPorSegundo(25);
     double um = 1e9, dois = 1e9, elegibilidade = 1e9;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 1; ++i) {
         um = std::min(um, placingMes(1, true));
         dois = std::min(dois, placingMes(2, true));
         elegibilidade = std::min(elegibilidade, placingMes(1, false));
