@@ -757,6 +757,28 @@ TProviderDef contratosFormatosContratoProvider()
     return p;
 }
 
+// What a contract and its titles copy from the chosen client: names, tax id, seller, branches.
+TProviderDef contratosClienteProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspContratoCliente");
+    p.from = QStringLiteral("FROM CLIENTES CLI");
+    p.fixedWhere = QStringLiteral("CLI.CODIGO = :PCLIENTE");
+    p.params = {{QStringLiteral("PCLIENTE"), T::ftString, TParamSource::psClient}};
+    TProviderColumn codigo = col("CODIGO", "CLI.CODIGO", T::ftFixedChar, 38, false);
+    codigo.key = true;
+    p.columns = {codigo,
+                 col("NOMEFANTASIA", "CLI.NOMEFANTASIA", T::ftString, 50, false),
+                 col("RAZAOSOCIAL", "CLI.RAZAOSOCIAL", T::ftString, 100, false),
+                 col("CGC_CPF", "CLI.CGC_CPF", T::ftString, 18, false),
+                 col("VENDEDOR", "CLI.VENDEDOR", T::ftFixedChar, 38, false),
+                 col("RAMO_ID", "CLI.RAMO_ID", T::ftFixedChar, 38, false),
+                 col("RAMO2_ID", "CLI.RAMO2_ID", T::ftFixedChar, 38, false),
+                 col("RAMO3_ID", "CLI.RAMO3_ID", T::ftFixedChar, 38, false)};
+    p.read = anySession;
+    return p;
+}
+
 } // namespace
 
 void registerMateriaisProviders(TProviderRegistry &registry);
@@ -775,6 +797,7 @@ void registerContratosProviders(TProviderRegistry &registry)
     registry.add(contratosLancamentosProvider());
     registry.add(contratosFaturamentoDisponivelProvider());
     registry.add(contratosProdutosTempoProvider());
+    registry.add(contratosClienteProvider());
     registry.add(contratosDistribuicaoDiaProvider());
     registry.add(contratosDistribuicaoMesProvider());
     registry.add(contratosFormatosContratoProvider());

@@ -84,6 +84,7 @@ protected:
                            {servidor->Empresa});
         servidor->Executar(QStringLiteral("INSERT INTO TABELA_PRECO (TABELA_PRECO_ID, NOME, EMPRESA) VALUES ('{TB}', 'Tabela', ?)"),
                            {servidor->Empresa});
+        servidor->Executar(QStringLiteral("UPDATE CLIENTES SET VENDEDOR = '{CT}', RAMO_ID = '{R}' WHERE CODIGO = '{CLI}'"));
         servidor->Executar(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID) VALUES ('{M1}', '{CLI}', 'Pão quente', '{F30}')"));
         servidor->Entrar();
         TCustomDM::SetDefaultProvider(&servidor->Provider());
@@ -161,6 +162,12 @@ TEST_F(ContratoDataTest, ANewContractTakesTheServersNumberTodayAndNetBilling)
     EXPECT_EQ(f(*dm.cdsContratos, "DATA").AsDateTime(), TDateTime::today());
     EXPECT_EQ(f(*dm.cdsContratos, "FATURAR_LIQUIDO").AsString(), QStringLiteral("1"));
     EXPECT_EQ(f(*dm.cdsContratos, "VALOR").AsCurrency(), TCurrency());
+    // Choosing the client copies its names and its own seller; a client without one clears it.
+    f(*dm.cdsContratos, "CLIENTE").SetAsString(QStringLiteral("{CLI}"));
+    EXPECT_EQ(f(*dm.cdsContratos, "NOMEFANTASIA").AsString(), QStringLiteral("Padaria Sol"));
+    EXPECT_EQ(f(*dm.cdsContratos, "VENDEDOR").AsString().trimmed(), QStringLiteral("{CT}"));
+    f(*dm.cdsContratos, "CLIENTE").SetAsString(QStringLiteral("{AG}"));
+    EXPECT_TRUE(f(*dm.cdsContratos, "VENDEDOR").IsNull());
     dm.cdsContratos->Cancel();
     dm.cdsContratos->Append();
     EXPECT_EQ(f(*dm.cdsContratos, "NUMERO").AsString(), QStringLiteral("2")) << "each new contract its own number";
@@ -246,9 +253,9 @@ TEST_F(ContratoDataTest, AContractWithProductsInstalmentsAndTitleMaterialsIsSave
         EXPECT_EQ(f(t, "TIPO_RODIZIO").AsString(), QStringLiteral("S"));
         EXPECT_EQ(f(t, "CALHAU").AsString(), QStringLiteral("1"));
         EXPECT_EQ(f(t, "POSICIONAMENTO").AsString(), QStringLiteral("L"));
-        f(t, "DESCRICAO").SetAsString(QStringLiteral("Padaria Sol"));
+        EXPECT_EQ(f(t, "DESCRICAO").AsString(), QStringLiteral("Padaria Sol")) << "the client's trade name";
+        EXPECT_EQ(f(t, "RAMO_ID").AsString().trimmed(), QStringLiteral("{R}")) << "the client's branch";
         f(t, "FORMATO_ID").SetAsString(QStringLiteral("{F30}"));
-        f(t, "RAMO_ID").SetAsString(QStringLiteral("{R}"));
         t.Post();
         TQueryDataSet &m = *dm.cdsTituloMateriais;
         m.Append();

@@ -142,6 +142,7 @@ void TContratoDM::criarContratos()
                    &ds.FieldByName(QStringLiteral("DESCONTO_MEDIO"))});
     ds.OnNewRecord = [this](TDataSet &d) { contratoNewRecord(d); };
     ds.BeforePost = [this](TDataSet &d) { contratoBeforePost(d); };
+    ds.FieldByName(QStringLiteral("CLIENTE")).OnChange = [this](TField &f) { clienteAlterado(f); };
     ds.OnCalcFields = [this](TDataSet &d) { contratoCalcFields(d); };
 }
 

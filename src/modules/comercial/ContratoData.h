@@ -97,6 +97,10 @@ public:
     void OpenLookups() override;
 
 private:
+    // Choosing a client copies its names, tax id and seller ("dspContratoCliente"); a new title
+    // takes its branches.
+    void clienteAlterado(TField &cliente);
+    std::unique_ptr<TQueryDataSet> FCliente;
     void criarContratos();
     void criarProdutos();
     void criarAnexos();

@@ -67,6 +67,38 @@ void TContratoDM::contratoNewRecord(TDataSet &ds)
         contratoF(ds, "NUMERO").SetAsString(numero);
 }
 
+void TContratoDM::clienteAlterado(TField &cliente)
+{
+    TDataSet &c = *cdsContratos;
+    const QString id = cliente.AsString().trimmed();
+    TDataSet *fonte = nullptr;
+    if (!id.isEmpty()) {
+        if (!FCliente) {
+            FCliente = std::make_unique<TQueryDataSet>();
+            FCliente->SetProvider(DefaultProvider());
+            FCliente->SetProviderName(QStringLiteral("dspContratoCliente"));
+            FCliente->Params().CreateParam(TFieldType::ftString, QStringLiteral("PCLIENTE"));
+        }
+        FCliente->Close();
+        FCliente->Params().ParamByName(QStringLiteral("PCLIENTE")).SetValue(TVariant(id));
+        FCliente->Open();
+        if (!FCliente->IsEmpty())
+            fonte = FCliente.get();
+    }
+    const auto copiar = [&](const char *campo, const char *origem) {
+        TField &f = contratoF(c, campo);
+        const bool ro = f.ReadOnly();
+        f.SetReadOnly(false);
+        f.SetValue(fonte ? contratoF(*fonte, origem).Value() : TVariant::null());
+        f.SetReadOnly(ro);
+    };
+    copiar("RAZAOSOCIAL", "RAZAOSOCIAL");
+    copiar("NOMEFANTASIA", "NOMEFANTASIA");
+    copiar("CGC_CPF", "CGC_CPF");
+    // The client's own seller, or none.
+    copiar("VENDEDOR", "VENDEDOR");
+}
+
 void TContratoDM::contratoBeforePost(TDataSet &ds)
 {
     ComercialExigirDireito(ContratoDireitos::AlterarContratos);
@@ -324,6 +356,11 @@ void TContratoDM::tituloNewRecord(TDataSet &ds)
     cliente.SetReadOnly(false);
     cliente.SetValue(contratoF(*cdsContratos, "CLIENTE").Value());
     cliente.SetReadOnly(true);
+    // The client's three branches, when the client is found.
+    if (FCliente && FCliente->Active() && !FCliente->IsEmpty()
+        && contratoF(*FCliente, "CODIGO").AsString().trimmed() == contratoF(*cdsContratos, "CLIENTE").AsString().trimmed())
+        for (const char *ramo : {"RAMO_ID", "RAMO2_ID", "RAMO3_ID"})
+            contratoF(ds, ramo).SetValue(contratoF(*FCliente, ramo).Value());
 }
 
 void TContratoDM::materialBeforePost(TDataSet &ds)
