@@ -432,8 +432,9 @@ TEST_F(Clientes, AProductsTimeIsTheSumOfItsItemsAndPriceListsRefuseAProductTwice
         formatos.cdsFormato->FieldByName(QStringLiteral("TEMPO")).SetAsInteger(segundos);
         formatos.cdsFormato->Post();
         ids << formatos.cdsFormato->FieldByName(QStringLiteral("ID")).AsString();
+        // Saved one by one, as the format's form does: a new format reloads the company rows.
+        ASSERT_EQ(clientesGravar(formatos), QString());
     }
-    ASSERT_EQ(clientesGravar(formatos), QString());
     const QString programa = Guid::create();
     servidor->Escalar(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES (?, 'Manhã', ?)"),
                       {programa, servidor->Empresa});
