@@ -6,11 +6,14 @@
 #include "../ui/ServidorDeTeste.h"
 
 #include "comercial/ComercialArea.h"
+#include "comercial/ContratosModulo.h"
 #include "comercial/MaterialArquivo.h"
 #include "comercial/MaterialData.h"
 #include "comercial/ServicoComercial.h"
 
 #include "core/Abort.h"
+#include "core/CoreSettings.h"
+#include "core/DataSetParams.h"
 #include "core/DmEmpresa.h"
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
@@ -111,10 +114,6 @@ protected:
     static void SetUpTestSuite()
     {
         registerComercialArea();
-        TParamManager &m = GetParamManager();
-        m.RegisterParam(QStringLiteral("UtilizarGravacao"), true, ssCompany, psSession);
-        m.RegisterParam(QStringLiteral("PREFIXO_ARQUIVOS"), QString(), ssCompany, psSession);
-        m.RegisterParam(QStringLiteral("BloquearGravacaoTempoMaior"), false, ssCompany, psSession);
     }
     void SetUp() override
     {
@@ -124,10 +123,25 @@ protected:
                            {QDateTime::currentDateTime()});
         servidor->Executar(QStringLiteral("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES ('{F30}', 'Spot 30', 900)"));
         servidor->Executar(QStringLiteral("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES ('{F15}', 'Spot 15', 450)"));
+        servidor->Executar(QStringLiteral("INSERT INTO FORMATO_EMPRESA (FORMATO_ID, EMPRESA_ID, DISPONIVEL) VALUES ('{F30}', ?, '1')"),
+                           {servidor->Empresa});
+        servidor->Executar(QStringLiteral("INSERT INTO FORMATO_EMPRESA (FORMATO_ID, EMPRESA_ID, DISPONIVEL) VALUES ('{F15}', ?, '1')"),
+                           {servidor->Empresa});
         outra = TUserStore(servidor->Servidor().database()).createCompany(QStringLiteral("Rádio Dois"));
         servidor->Entrar();
         TCustomDM::SetDefaultProvider(&servidor->Provider());
-        GetParamManager().SetCompanyID(servidor->Empresa);
+        // The settings as the program keeps them: in the server's table, through the default provider.
+        TParamManager &params = GetParamManager();
+        if (!params.HasParam(QStringLiteral("EmpresaID"))) {
+            RegisterCoreSettings(params);
+            RegisterSessionSettings(params);
+        }
+        // What the commercial module's start registers for its contracts and materials.
+        RegistrarDeclaracoes(params, DeclaracoesContratos());
+        params.CloseRemote();
+        params.SetRemoteBackendFactory([] { return std::make_unique<TDataSetParams>(); });
+        params.SetCompanyID(servidor->Empresa);
+        params.Refresh();
         GetParamManager().SetParamValue(QStringLiteral("UtilizarGravacao"), true);
         GetParamManager().SetParamValue(QStringLiteral("PREFIXO_ARQUIVOS"), QStringLiteral("SPOT_"));
         GetParamManager().SetParamValue(QStringLiteral("BloquearGravacaoTempoMaior"), false);
@@ -141,6 +155,7 @@ protected:
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DefinirFonteGerador({});
+        GetParamManager().CloseRemote();
         LiberarDmEmpresa();
         TCustomDM::SetDefaultProvider(nullptr);
         GetParamManager().SetCompanyID(QString());
