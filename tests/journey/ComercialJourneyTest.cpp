@@ -144,14 +144,11 @@ QString comercialGravacaoRecusada()
 TEST(ComercialJourney, AStationRegistersWhatItSellsThroughTheProgramAndTheServerKeepsTheRights)
 {
     definirPastaTelas(QStringLiteral("comercial"));
-    TServidorJornada servidor;
-    QString saida;
-    ASSERT_TRUE(servidor.iniciar(saida)) << saida.toStdString();
-    QTemporaryDir config;
-    const QString ini = criarIniCliente(config, servidor.porta);
-    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
-    ASSERT_NE(app, nullptr);
-    TOperador operador;
+    TEstacaoJornada estacao;
+    ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
+    const QString &ini = estacao.ini;
+    QApplication *app = estacao.app;
+    TOperador &operador = estacao.operador;
     // A crash report anywhere fails the journey with its text instead of holding it.
     QTimer vigia;
     QObject::connect(&vigia, &QTimer::timeout, [] {

@@ -38,14 +38,12 @@ TFrameIntegracaoConfig *paginaSistema(TFormConfigGeral &dialogo)
 TEST(IntegracaoJourney, AdministratorSetsTheStationFoldersWithoutAPlayoutSystem)
 {
     definirPastaTelas(QStringLiteral("integracao"));
-    TServidorJornada servidor;
-    QString saida;
-    ASSERT_TRUE(servidor.iniciar(saida)) << saida.toStdString();
-    QTemporaryDir config;
-    const QString ini = criarIniCliente(config, servidor.porta);
-    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
-    ASSERT_NE(app, nullptr);
-    TOperador operador;
+    TEstacaoJornada estacao;
+    ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
+    const QString &ini = estacao.ini;
+    QApplication *app = estacao.app;
+    TOperador &operador = estacao.operador;
+    QTemporaryDir &config = estacao.config;
     const QString musicas = config.filePath(QStringLiteral("Musicas"));
 
     {

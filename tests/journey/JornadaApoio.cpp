@@ -93,6 +93,17 @@ void TChaveiroJornada::DeleteSecret(const QString &key)
     segredos.remove(key);
 }
 
+bool TEstacaoJornada::iniciar()
+{
+    if (!servidor.iniciar(saida))
+        return false;
+    ini = criarIniCliente(config, servidor.porta);
+    app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app)
+        saida = QStringLiteral("no QApplication");
+    return app != nullptr;
+}
+
 QString criarIniCliente(const QTemporaryDir &pasta, quint16 porta)
 {
     const QString ini = pasta.filePath(QStringLiteral("ClientConnection.ini"));

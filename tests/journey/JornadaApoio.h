@@ -26,6 +26,7 @@
 
 #include <functional>
 
+class QApplication;
 class QComboBox;
 class QLineEdit;
 class TBaseMainForm;
@@ -94,6 +95,21 @@ struct TOperador
     TOperador();
     void novoInicio(const QString &u, const QString &s, const QString &e = {});
     void agir();
+};
+
+// What every journey starts from: the server up, the client's connection file pointing at it,
+// the program's application object and the person at the keyboard.
+struct TEstacaoJornada
+{
+    TServidorJornada servidor;
+    QTemporaryDir config;
+    QString ini;
+    QApplication *app = nullptr;
+    TOperador operador;
+    QString saida;
+
+    // False when the server did not start (its output in `saida`).
+    bool iniciar();
 };
 
 // Opens a modal window with `abrir` and works it with `agir` once it shows; `agir` must close

@@ -77,14 +77,11 @@ void marcarDireitos(TFormGrupoUsuarioMan &form, const QList<int> &codigos)
 TEST(Journey, AdministratorSetsUpAStationThroughTheProgramAndTheNewUserGetsOnlyHerRights)
 {
     definirPastaTelas(QStringLiteral("journey"));
-    TServidorJornada servidor;
-    QString saida;
-    ASSERT_TRUE(servidor.iniciar(saida)) << saida.toStdString();
-    QTemporaryDir config;
-    const QString ini = criarIniCliente(config, servidor.porta);
-    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
-    ASSERT_NE(app, nullptr);
-    TOperador operador;
+    TEstacaoJornada estacao;
+    ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
+    const QString &ini = estacao.ini;
+    QApplication *app = estacao.app;
+    TOperador &operador = estacao.operador;
 
     // 1. The administrator starts "orbenta -admin" and logs in.
     {

@@ -33,14 +33,11 @@ using namespace jornada;
 TEST(ProgComercialJourney, TheAdministratorKeepsBreakListsAndSavesADayThatReadsBackTheSame)
 {
     definirPastaTelas(QStringLiteral("progcom"));
-    TServidorJornada servidor;
-    QString saida;
-    ASSERT_TRUE(servidor.iniciar(saida)) << saida.toStdString();
-    QTemporaryDir config;
-    const QString ini = criarIniCliente(config, servidor.porta);
-    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
-    ASSERT_NE(app, nullptr);
-    TOperador operador;
+    TEstacaoJornada estacao;
+    ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
+    const QString &ini = estacao.ini;
+    QApplication *app = estacao.app;
+    TOperador &operador = estacao.operador;
     TPrograma programa(*app);
     prepararPrograma(programa, ini);
     operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("admin@radio.com.br"));
