@@ -55,6 +55,18 @@ bool waitWritable(qintptr descriptor, int timeoutMs)
 
 } // namespace
 
+// Drops what went out from the front of the vectors: whole pieces, then the start of a piece
+// written in part.
+static void rpcSocketIoDropSent(std::vector<iovec> &vectors, size_t &first, size_t sent)
+{
+    while (first < vectors.size() && sent >= vectors[first].iov_len)
+        sent -= vectors[first++].iov_len;
+    if (sent > 0) {
+        vectors[first].iov_base = static_cast<char *>(vectors[first].iov_base) + sent;
+        vectors[first].iov_len -= sent;
+    }
+}
+
 bool rpcWriteFrame(qintptr descriptor, const TRpcFrame &frame, int timeoutMs)
 {
     const QList<TRpcFrame::Piece> pieces = frame.pieces();
@@ -73,14 +85,7 @@ bool rpcWriteFrame(qintptr descriptor, const TRpcFrame &frame, int timeoutMs)
         message.msg_iovlen = std::min<size_t>(vectors.size() - first, IOV_MAX);
         const ssize_t n = ::sendmsg(int(descriptor), &message, MSG_NOSIGNAL);
         if (n > 0) {
-            // Drops what went out: whole pieces, then the start of a piece written in part.
-            size_t sent = size_t(n);
-            while (first < vectors.size() && sent >= vectors[first].iov_len)
-                sent -= vectors[first++].iov_len;
-            if (sent > 0) {
-                vectors[first].iov_base = static_cast<char *>(vectors[first].iov_base) + sent;
-                vectors[first].iov_len -= sent;
-            }
+            rpcSocketIoDropSent(vectors, first, size_t(n));
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -112,13 +117,7 @@ qint64 rpcWriteFrameSome(qintptr descriptor, const TRpcFrame &frame, qsizetype o
         const ssize_t n = ::sendmsg(int(descriptor), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             total += n;
-            size_t sent = size_t(n);
-            while (first < vectors.size() && sent >= vectors[first].iov_len)
-                sent -= vectors[first++].iov_len;
-            if (sent > 0) {
-                vectors[first].iov_base = static_cast<char *>(vectors[first].iov_base) + sent;
-                vectors[first].iov_len -= sent;
-            }
+            rpcSocketIoDropSent(vectors, first, size_t(n));
             continue;
         }
         if (n < 0 && errno == EINTR)
