@@ -1056,7 +1056,6 @@ QString TDataSet::RecordError() const
 
 bool TDataSet::Reconcile(const QByteArray &reconcilePacket)
 {
-
     checkActive();
     CheckBrowseMode();
     const TColumnStore &store = m_data->store();

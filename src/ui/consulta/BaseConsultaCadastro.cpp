@@ -11,6 +11,24 @@
 #include <QAction>
 #include <QToolBar>
 
+namespace {
+// Sends the pending changes; a refusal, counted or raised by the reconcile handler, leaves the
+// rows as the server has them. Returns the count of refused rows.
+int aplicarOuDesfazerConsultaCadastro(TQueryDataSet &ds)
+{
+    int errors = 0;
+    try {
+        errors = ds.ApplyUpdates(0);
+    } catch (...) {
+        ds.CancelUpdates();
+        throw;
+    }
+    if (errors > 0)
+        ds.CancelUpdates();
+    return errors;
+}
+} // namespace
+
 int TBaseConsultaCadastroViewModel::MarcarComoExcluidos()
 {
     ORBENTA_ASSERT(DataSet);
@@ -21,17 +39,8 @@ int TBaseConsultaCadastroViewModel::MarcarComoExcluidos()
         else
             ds.MarcarRegistroComoExcluido();
     }
-    // A refusal, counted or raised by the reconcile handler, leaves the rows as the server has them.
-    int errors = 0;
-    try {
-        errors = ds.ApplyUpdates(0);
-    } catch (...) {
-        ds.CancelUpdates();
-        throw;
-    }
-    if (errors > 0)
-        ds.CancelUpdates();
-    else if (ds.CanRefresh())
+    const int errors = aplicarOuDesfazerConsultaCadastro(ds);
+    if (errors == 0 && ds.CanRefresh())
         ds.Refresh();
     return errors;
 }
@@ -225,17 +234,7 @@ void TFormBaseConsultaCadastro::ExcluirRegistros()
             throw;
         }
         ds.EnableControls();
-        // The rows the server refused to delete, whether counted or raised by the reconcile
-        // handler, come back.
-        int errors = 0;
-        try {
-            errors = ds.ApplyUpdates(0);
-        } catch (...) {
-            ds.CancelUpdates();
-            throw;
-        }
-        if (errors > 0)
-            ds.CancelUpdates();
+        aplicarOuDesfazerConsultaCadastro(ds);
     });
 }
 
