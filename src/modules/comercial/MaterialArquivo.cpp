@@ -1,27 +1,19 @@
 #include "MaterialArquivo.h"
 
+#include "audio/ExtensoesMidia.h"
 #include "core/Logging.h"
 
 #include "base/Exceptions.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QUrl>
 
 namespace {
 
-void materialAbrirNoDesktop(const QString &arquivo)
-{
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo)))
-        throw EValidationError(QStringLiteral("Não foi possível reproduzir o arquivo %1.\n%2")
-                                   .arg(arquivo, QStringLiteral("Nenhum programa do sistema abriu o arquivo.")));
-}
-
 MaterialArquivo::TReprodutor &materialReprodutor()
 {
-    static MaterialArquivo::TReprodutor reprodutor = materialAbrirNoDesktop;
+    static MaterialArquivo::TReprodutor reprodutor = &TMidia::AbrirNoPlayerDoSistema;
     return reprodutor;
 }
 
@@ -103,7 +95,7 @@ void Reproduzir(const QString &arquivoVerificado)
 TReprodutor SetReprodutor(TReprodutor reprodutor)
 {
     TReprodutor anterior = std::move(materialReprodutor());
-    materialReprodutor() = reprodutor ? std::move(reprodutor) : TReprodutor(materialAbrirNoDesktop);
+    materialReprodutor() = reprodutor ? std::move(reprodutor) : TReprodutor(&TMidia::AbrirNoPlayerDoSistema);
     return anterior;
 }
 

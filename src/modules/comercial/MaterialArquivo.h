@@ -4,8 +4,8 @@
 // give (cut to a safe set of characters: no folder separators, no "..", no control or
 // reserved characters), and the check before a file is handed to a player: after resolving
 // ".." and links it must be a regular file inside the materials' folder ("CAMINHO_COM"), with
-// an audio or video extension. Playing goes through one function, so the audio layer can take
-// it over; until then the checked file opens with the desktop's handler for that one file.
+// an audio or video extension. Playing goes through one function: by default the audio layer's
+// system player (TMidia::AbrirNoPlayerDoSistema), which hands that one file to the desktop.
 //
 //   const QString nome = MaterialArquivo::NomeSeguro("Padaria/Sol: Pão..quente");   // "Padaria Sol Pão quente"
 //   MaterialArquivo::Reproduzir(MaterialArquivo::ArquivoReproduzivel(pasta, "spot01.mp3"));
