@@ -35,6 +35,12 @@ TProviderColumn contratosFlag(const char *field, const char *sql, const char *la
     return labelled(col(field, sql, T::ftFixedChar, 1), QString::fromUtf8(label));
 }
 
+TProviderColumn contratosObrigatoria(TProviderColumn c)
+{
+    c.required = true;
+    return c;
+}
+
 TProviderColumn contratosLabel(TProviderColumn c, const char *label)
 {
     return labelled(std::move(c), QString::fromUtf8(label));
@@ -231,24 +237,20 @@ TProviderDef contratosProdutosProvider()
     p.fixedWhere = contratosEmEmpresaAcessivel("C.EMPRESA");
     p.params = contratosEscopo;
     p.orderBy = QStringLiteral("PR.NOME");
-    const auto required = [](TProviderColumn c) {
-        c.required = true;
-        return c;
-    };
     p.columns = {
         hidden(keyCol("CONTRATOS_PRODUTOS_ID", "CP.CONTRATOS_PRODUTOS_ID")),
         hidden(contratosLabel(col("CONTRATO_ID", "CP.CONTRATO_ID", T::ftFixedChar, 38), "Contrato")),
-        required(hidden(contratosLabel(col("TABELA_PRECO_ID", "CP.TABELA_PRECO_ID", T::ftFixedChar, 38), "Lista de Preço"))),
-        required(contratosLabel(col("PRECO_UNITARIO", "CP.PRECO_UNITARIO", T::ftCurrency, 0), "Preço Unitário")),
-        required(hidden(contratosLabel(col("PRODUTO_ID", "CP.PRODUTO_ID", T::ftFixedChar, 38), "Produto"))),
+        contratosObrigatoria(hidden(contratosLabel(col("TABELA_PRECO_ID", "CP.TABELA_PRECO_ID", T::ftFixedChar, 38), "Lista de Preço"))),
+        contratosObrigatoria(contratosLabel(col("PRECO_UNITARIO", "CP.PRECO_UNITARIO", T::ftCurrency, 0), "Preço Unitário")),
+        contratosObrigatoria(hidden(contratosLabel(col("PRODUTO_ID", "CP.PRODUTO_ID", T::ftFixedChar, 38), "Produto"))),
         contratosSomenteLeitura("TABELA", "TB.NOME", T::ftString, 50, "Lista de Preço"),
         contratosSomenteLeitura("PRODUTO_NOME", "PR.NOME", T::ftString, 50, "Produto"),
         contratosSomenteLeitura("PRODUTO_DESCRICAO", "PR.DESCRICAO", T::ftMemo, 0, "Produto Descrição"),
-        required(contratosLabel(col("PRECO_TABELA", "CP.PRECO_TABELA", T::ftCurrency, 0), "Preço Lista")),
-        required(contratosLabel(col("PRECO_TOTAL", "CP.PRECO_TOTAL", T::ftCurrency, 0), "Preço Total")),
-        required(contratosLabel(col("QUANTIDADE_VENDIDA", "CP.QUANTIDADE_VENDIDA", T::ftInteger, 0), "Quantidade Vendida")),
-        required(contratosLabel(col("QUANTIDADE_BONIFICADA", "CP.QUANTIDADE_BONIFICADA", T::ftInteger, 0), "Quantidade Bonificada")),
-        required(contratosLabel(col("QUANTIDADE_COMPENSADA", "CP.QUANTIDADE_COMPENSADA", T::ftInteger, 0), "Quantidade Compensada")),
+        contratosObrigatoria(contratosLabel(col("PRECO_TABELA", "CP.PRECO_TABELA", T::ftCurrency, 0), "Preço Lista")),
+        contratosObrigatoria(contratosLabel(col("PRECO_TOTAL", "CP.PRECO_TOTAL", T::ftCurrency, 0), "Preço Total")),
+        contratosObrigatoria(contratosLabel(col("QUANTIDADE_VENDIDA", "CP.QUANTIDADE_VENDIDA", T::ftInteger, 0), "Quantidade Vendida")),
+        contratosObrigatoria(contratosLabel(col("QUANTIDADE_BONIFICADA", "CP.QUANTIDADE_BONIFICADA", T::ftInteger, 0), "Quantidade Bonificada")),
+        contratosObrigatoria(contratosLabel(col("QUANTIDADE_COMPENSADA", "CP.QUANTIDADE_COMPENSADA", T::ftInteger, 0), "Quantidade Compensada")),
         contratosLabel(col("SEMANA_INICIO", "CP.SEMANA_INICIO", T::ftInteger, 0), "Semana Início"),
         contratosLabel(col("SEMANA_FIM", "CP.SEMANA_FIM", T::ftInteger, 0), "Semana Fim"),
         contratosFlag("PREMIERE", "CP.PREMIERE", "Premiere"),
@@ -465,17 +467,13 @@ TProviderDef contratosTituloProgramacaoProvider()
     p.fixedWhere = contratosEmEmpresaAcessivel("T.EMPRESA");
     p.params = contratosEscopo;
     p.orderBy = QStringLiteral("TP.DATA, TP.PROGRAMA_ID, TP.HORA_INICIO, TP.HORA_FIM");
-    const auto required = [](TProviderColumn c) {
-        c.required = true;
-        return c;
-    };
     p.columns = {hidden(keyCol("TITULO_PROGRAMACAO_ID", "TP.TITULO_PROGRAMACAO_ID")),
-                 required(hidden(col("TITULO_ID", "TP.TITULO_ID", T::ftFixedChar, 38))),
-                 required(hidden(col("PROGRAMA_ID", "TP.PROGRAMA_ID", T::ftFixedChar, 38))),
-                 required(col("DATA", "TP.DATA", T::ftTimeStamp, 0)),
-                 required(col("HORA_INICIO", "TP.HORA_INICIO", T::ftTimeStamp, 0)),
-                 required(col("HORA_FIM", "TP.HORA_FIM", T::ftTimeStamp, 0)),
-                 required(col("QUANTIDADE", "TP.QUANTIDADE", T::ftInteger, 0))};
+                 contratosObrigatoria(hidden(col("TITULO_ID", "TP.TITULO_ID", T::ftFixedChar, 38))),
+                 contratosObrigatoria(hidden(col("PROGRAMA_ID", "TP.PROGRAMA_ID", T::ftFixedChar, 38))),
+                 contratosObrigatoria(col("DATA", "TP.DATA", T::ftTimeStamp, 0)),
+                 contratosObrigatoria(col("HORA_INICIO", "TP.HORA_INICIO", T::ftTimeStamp, 0)),
+                 contratosObrigatoria(col("HORA_FIM", "TP.HORA_FIM", T::ftTimeStamp, 0)),
+                 contratosObrigatoria(col("QUANTIDADE", "TP.QUANTIDADE", T::ftInteger, 0))};
     p.table = QStringLiteral("TITULO_PROGRAMACAO");
     p.read = p.insert = p.modify = p.remove = anySession;
     contratosDetalheDoTitulo(p);
@@ -575,35 +573,31 @@ TProviderDef contratosLancamentosProvider()
     p.fixedWhere = contratosEmEmpresaAcessivel("L.EMPRESA");
     p.params = contratosEscopo;
     p.orderBy = QStringLiteral("L.VENCIMENTO");
-    const auto required = [](TProviderColumn c) {
-        c.required = true;
-        return c;
-    };
     p.columns = {
         hidden(keyCol("CODIGO", "L.CODIGO")),
         hidden(col("NUMERO", "L.NUMERO", T::ftInteger, 0, false)),
-        required(contratosLabel(col("EMISSAO", "L.EMISSAO", T::ftTimeStamp, 0), "Emissão")),
-        required(contratosLabel(col("VENCIMENTO", "L.VENCIMENTO", T::ftTimeStamp, 0), "Vencimento")),
+        contratosObrigatoria(contratosLabel(col("EMISSAO", "L.EMISSAO", T::ftTimeStamp, 0), "Emissão")),
+        contratosObrigatoria(contratosLabel(col("VENCIMENTO", "L.VENCIMENTO", T::ftTimeStamp, 0), "Vencimento")),
         contratosLabel(col("LIQUIDADO", "L.LIQUIDADO", T::ftTimeStamp, 0), "Liquidação"),
         contratosSomenteLeitura("NOMEFANTASIA", "CLI.NOMEFANTASIA", T::ftString, 50, "Pessoa Nome Fantasia"),
         contratosSomenteLeitura("RAZAOSOCIAL", "CLI.RAZAOSOCIAL", T::ftString, 50, "Pessoa Razão Social"),
         contratosLabel(col("DESCRICAO", "L.DESCRICAO", T::ftString, 50), "Descrição"),
-        required(contratosLabel(col("VALOR", "L.VALOR", T::ftCurrency, 0), "Valor")),
+        contratosObrigatoria(contratosLabel(col("VALOR", "L.VALOR", T::ftCurrency, 0), "Valor")),
         contratosLabel(col("VALORFINAL", "L.VALORFINAL", T::ftCurrency, 0), "Valor Final"),
         contratosSomenteLeitura("CONTRATO_NUMERO", "C.NUMERO", T::ftString, 20, "Contrato"),
         hidden(col("CLIENTE", "L.CLIENTE", T::ftString, 38)),
         hidden(contratosLabel(col("CATEGORIA", "L.CATEGORIA", T::ftString, 38), "Categoria")),
-        required(contratosLabel(col("VALORBRUTO", "L.VALORBRUTO", T::ftCurrency, 0), "Valor Bruto")),
+        contratosObrigatoria(contratosLabel(col("VALORBRUTO", "L.VALORBRUTO", T::ftCurrency, 0), "Valor Bruto")),
         contratosLabel(col("OBSERVACOES", "L.OBSERVACOES", T::ftMemo, 0), "Observações"),
         hidden(contratosLabel(col("TIPO", "L.TIPO", T::ftString, 38), "Forma de Pagamento")),
-        required(hidden(contratosLabel(col("MOVIMENTO", "L.MOVIMENTO", T::ftFixedChar, 1), "Movimento"))),
+        contratosObrigatoria(hidden(contratosLabel(col("MOVIMENTO", "L.MOVIMENTO", T::ftFixedChar, 1), "Movimento"))),
         hidden(contratosLabel(col("CONTA", "L.CONTA", T::ftString, 38), "Conta")),
         hidden(col("NF_ID", "L.NF_ID", T::ftFixedChar, 38)),
         hidden(col("RECIBO", "L.RECIBO", T::ftString, 38)),
-        required(contratosLabel(col("EMPRESA", "L.EMPRESA", T::ftString, 38), "Faturar em")),
+        contratosObrigatoria(contratosLabel(col("EMPRESA", "L.EMPRESA", T::ftString, 38), "Faturar em")),
         hidden(col("CONTRATO", "L.CONTRATO", T::ftFixedChar, 38)),
-        required(contratosLabel(col("DESCONTO", "L.DESCONTO", T::ftCurrency, 0), "Desconto")),
-        required(contratosLabel(col("ACRESCIMO", "L.ACRESCIMO", T::ftCurrency, 0), "Acréscimo")),
+        contratosObrigatoria(contratosLabel(col("DESCONTO", "L.DESCONTO", T::ftCurrency, 0), "Desconto")),
+        contratosObrigatoria(contratosLabel(col("ACRESCIMO", "L.ACRESCIMO", T::ftCurrency, 0), "Acréscimo")),
         hidden(col("FATURAR", "L.FATURAR", T::ftFixedChar, 1)),
         contratosLabel(col("PI", "L.PI", T::ftString, 30), "PI"),
         contratosSomenteLeitura("EMPRESA_FATURAMENTO", "E.NOME", T::ftString, 50, "Empresa"),
