@@ -7,6 +7,7 @@
 //   fetch_vs_sqlite_ratio <x>   apply_vs_sqlite_ratio <x>
 
 #include "common/BestOf.h"
+#include "common/LoopbackClient.h"
 #include "common/SqliteRows.h"
 
 #include "core/RemoteDataSetProvider.h"
@@ -219,25 +220,9 @@ private:
 };
 
 // A client of the server over loopback TCP, logged in as the administrator.
-struct TClient
+struct TClient : TLoopbackClient
 {
-    TRpcMessage message;
-    std::unique_ptr<TRpcTcpChannel> channel;
-    std::unique_ptr<TRemoteDataSetProvider> provider;
-
-    TClient(TServerInstance &server)
-    {
-        TRpcTcpSettings s;
-        s.host = QStringLiteral("127.0.0.1");
-        s.port = server.serverPort();
-        channel = std::make_unique<TRpcTcpChannel>(s);
-        // Over the channel: the session is bound to the connection it logged in on.
-        TUsuario user;
-        bool newer = false;
-        CoNevraLoginService::Create(message, *channel)
-            ->Login2(QStringLiteral("admin"), AdminPassword, 8, QStringLiteral("BENCH"), QStringLiteral("0.1.0"), user, newer);
-        provider = std::make_unique<TRemoteDataSetProvider>(message, *channel);
-    }
+    explicit TClient(TServerInstance &server) : TLoopbackClient(server, AdminPassword, 8) {}
 
     void bind(TQueryDataSet &ds)
     {

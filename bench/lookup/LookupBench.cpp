@@ -8,6 +8,7 @@
 //   lookup_filter_ms_ratio <x>       (goal: at most 3)
 
 #include "common/BestOf.h"
+#include "common/LoopbackClient.h"
 
 #include "comercial/ClienteModulos.h"
 #include "comercial/ComercialArea.h"
@@ -77,26 +78,6 @@ void lookupSeed(TDatabase &db)
     c.commit();
 }
 
-struct TLookupClient
-{
-    TRpcMessage message;
-    std::unique_ptr<TRpcTcpChannel> channel;
-    std::unique_ptr<TRemoteDataSetProvider> provider;
-
-    explicit TLookupClient(TServerInstance &server)
-    {
-        TRpcTcpSettings s;
-        s.host = QStringLiteral("127.0.0.1");
-        s.port = server.serverPort();
-        channel = std::make_unique<TRpcTcpChannel>(s);
-        TUsuario user;
-        bool newer = false;
-        CoNevraLoginService::Create(message, *channel)
-            ->Login2(QStringLiteral("admin"), AdminPassword, 2, QStringLiteral("BENCH"), QStringLiteral("0.1.0"), user, newer);
-        provider = std::make_unique<TRemoteDataSetProvider>(message, *channel);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -109,7 +90,7 @@ int main(int argc, char **argv)
     auto server = TServerInstance::inProcess(dir.filePath(QStringLiteral("lookup.db")), AdminPassword);
     lookupSeed(server->database());
     server->listen(QHostAddress::LocalHost, 0);
-    TLookupClient client(*server);
+    TLoopbackClient client(*server, AdminPassword, 2);
     TCustomDM::SetDefaultProvider(client.provider.get());
     RegistrarLookupsClientes();
 

@@ -5,6 +5,7 @@
 
 #include "../mail/FakeHttpServer.h"
 #include "../ui/ServidorDeTeste.h"
+#include "../ui/GravarDeTeste.h"
 
 #include "comercial/ClienteModulos.h"
 #include "comercial/ClienteRegras.h"
@@ -38,26 +39,6 @@ inline void PrintTo(const QString &text, std::ostream *os)
 QT_END_NAMESPACE
 
 namespace {
-
-QString clientesGravar(TCustomDM &dm)
-{
-    try {
-        const int erros = dm.ApplyUpdates(0);
-        return erros == 0 ? QString() : QStringLiteral("%1 recusado(s)").arg(erros);
-    } catch (const EError &e) {
-        return e.message();
-    }
-}
-
-QString clientesPostar(TDataSet &ds)
-{
-    try {
-        ds.Post();
-        return QString();
-    } catch (const EError &e) {
-        return e.message();
-    }
-}
 
 void clientesSet(TDataSet &ds, const char *campo, const QString &valor)
 {
@@ -281,26 +262,26 @@ TEST_F(Clientes, APersonIsCheckedBeforePostAndNumberedByTheServer)
     dm.cdsClientes->FieldByName(QStringLiteral("EMAIL")).SetAsString(QStringLiteral("a@x.com;b@y.com\nc@z.com"));
     EXPECT_EQ(dm.cdsClientes->FieldByName(QStringLiteral("EMAIL")).AsString(), QStringLiteral("a@x.com, b@y.com, c@z.com"));
     clientesSet(*dm.cdsClientes, "EMAIL", QStringLiteral("a@x.com, nao-e-email"));
-    EXPECT_EQ(clientesPostar(*dm.cdsClientes), QStringLiteral("Endereço de e-mail inválido."));
+    EXPECT_EQ(MensagemDePost(*dm.cdsClientes), QStringLiteral("Endereço de e-mail inválido."));
     clientesSet(*dm.cdsClientes, "EMAIL", QStringLiteral("a@x.com"));
     dm.cdsClientes->FieldByName(QStringLiteral("CGC_CPF")).SetText(QStringLiteral("11.222.333/0001-80"));
-    EXPECT_EQ(clientesPostar(*dm.cdsClientes), QStringLiteral("CNPJ ou CPF inválido."));
+    EXPECT_EQ(MensagemDePost(*dm.cdsClientes), QStringLiteral("CNPJ ou CPF inválido."));
     dm.cdsClientes->FieldByName(QStringLiteral("CGC_CPF")).SetText(QStringLiteral("111.444.777-35"));
     EXPECT_EQ(dm.cdsClientes->FieldByName(QStringLiteral("CGC_CPF")).AsString(), QStringLiteral("11144477735"));
     // The full address is calculated.
     clientesSet(*dm.cdsClientes, "ENDERECO", QStringLiteral(" Rua A "));
     clientesSet(*dm.cdsClientes, "ENDERECO_NUMERO", QStringLiteral("10"));
-    ASSERT_EQ(clientesPostar(*dm.cdsClientes), QString());
+    ASSERT_EQ(MensagemDePost(*dm.cdsClientes), QString());
     EXPECT_EQ(dm.cdsClientes->FieldByName(QStringLiteral("ENDERECO_COMPLETO")).AsString(), QStringLiteral("Rua A 10"));
-    ASSERT_EQ(clientesGravar(dm), QString());
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
     // The server's number and user come back into the record.
     EXPECT_EQ(dm.cdsClientes->FieldByName(QStringLiteral("CODIGO2")).AsInteger(), 1);
 
     // A code already used, typed by hand.
     novaPessoa(dm, QStringLiteral("Outra"));
     dm.cdsClientes->FieldByName(QStringLiteral("CODIGO2")).SetAsInteger(1);
-    ASSERT_EQ(clientesPostar(*dm.cdsClientes), QString());
-    EXPECT_EQ(clientesGravar(dm), QStringLiteral("Já existe um cadastro com esse código!"));
+    ASSERT_EQ(MensagemDePost(*dm.cdsClientes), QString());
+    EXPECT_EQ(MensagemDeGravar(dm), QStringLiteral("Já existe um cadastro com esse código!"));
 }
 
 TEST_F(Clientes, WithoutTheRightThePersonIsRefusedOnTheClientAndOnTheServer)
@@ -310,7 +291,7 @@ TEST_F(Clientes, WithoutTheRightThePersonIsRefusedOnTheClientAndOnTheServer)
     TClienteDM dm;
     dm.OpenLookups();
     novaPessoa(dm, QStringLiteral("Padaria"));
-    EXPECT_EQ(clientesPostar(*dm.cdsClientes), QStringLiteral("Você não tem permissão para executar esta tarefa."));
+    EXPECT_EQ(MensagemDePost(*dm.cdsClientes), QStringLiteral("Você não tem permissão para executar esta tarefa."));
     dm.cdsClientes->Cancel();
 
     // A user without the right, whose client does not check it, is refused by the server.
@@ -320,8 +301,8 @@ TEST_F(Clientes, WithoutTheRightThePersonIsRefusedOnTheClientAndOnTheServer)
     TClienteDM semDireito;
     semDireito.OpenLookups();
     novaPessoa(semDireito, QStringLiteral("Padaria"));
-    ASSERT_EQ(clientesPostar(*semDireito.cdsClientes), QString());
-    EXPECT_TRUE(clientesGravar(semDireito).contains(QStringLiteral("Sem permissão"))) << clientesGravar(semDireito).toStdString();
+    ASSERT_EQ(MensagemDePost(*semDireito.cdsClientes), QString());
+    EXPECT_TRUE(MensagemDeGravar(semDireito).contains(QStringLiteral("Sem permissão"))) << MensagemDeGravar(semDireito).toStdString();
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM CLIENTES")).toInt(), 0);
 }
 
@@ -331,7 +312,7 @@ TEST_F(Clientes, TheTypedSearchFiltersTheLoadedPersons)
     dm.OpenLookups();
     for (const char *nome : {"Jose da Silva", "Maria Souza", "José Silva"})
         novaPessoa(dm, QString::fromUtf8(nome)), dm.cdsClientes->Post();
-    ASSERT_EQ(clientesGravar(dm), QString());
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
     dm.Filtrar(QStringLiteral("jose silva"));
     ASSERT_EQ(dm.cdsClientes->RecordCount(), 1);
     EXPECT_EQ(dm.cdsClientes->FieldByName(QStringLiteral("NOMEFANTASIA")).AsString(), QStringLiteral("Jose da Silva"));
@@ -369,9 +350,9 @@ TEST_F(Clientes, TheAddressOfThePostalCodeFillsTheRecordAndACopyGoesToBilling)
     EXPECT_THROW(dm.ValidarEnderecoCobranca(), EValidationError);
     dm.CopiarEnderecoCobranca();
     EXPECT_EQ(dm.cdsClientes->FieldByName(QStringLiteral("CIDADE_COBRANCA_UF")).AsString(), QStringLiteral("SP"));
-    ASSERT_EQ(clientesPostar(*dm.cdsClientes), QString());
+    ASSERT_EQ(MensagemDePost(*dm.cdsClientes), QString());
     EXPECT_NO_THROW(dm.ValidarEnderecoCobranca());
-    ASSERT_EQ(clientesGravar(dm), QString());
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
 
     // A failed look-up leaves the typed address alone.
     TEnderecoOnline::SetFonteURL([] { return QStringLiteral("http://127.0.0.1:1"); });
@@ -387,7 +368,7 @@ TEST_F(Clientes, ContactsAndTargetsShowTheirMessages)
     pessoas.OpenLookups();
     novaPessoa(pessoas, QStringLiteral("Vendedora"));
     pessoas.cdsClientes->Post();
-    ASSERT_EQ(clientesGravar(pessoas), QString());
+    ASSERT_EQ(MensagemDeGravar(pessoas), QString());
     const QString pessoa = pessoas.cdsClientes->FieldByName(QStringLiteral("CODIGO")).AsString();
 
     TContatoDM dm;
@@ -397,28 +378,28 @@ TEST_F(Clientes, ContactsAndTargetsShowTheirMessages)
     clientesSet(*dm.cdsContatos, "PESSOA_ID", pessoa);
     EXPECT_EQ(dm.cdsContatos->FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("Vendedora"));
     dm.cdsContatos->FieldByName(QStringLiteral("COMISSAO")).SetAsFloat(100.01);
-    EXPECT_EQ(clientesPostar(*dm.cdsContatos), QStringLiteral("Comissão permitida: 0 - 100%"));
+    EXPECT_EQ(MensagemDePost(*dm.cdsContatos), QStringLiteral("Comissão permitida: 0 - 100%"));
     dm.cdsContatos->FieldByName(QStringLiteral("COMISSAO")).SetAsFloat(100);
-    ASSERT_EQ(clientesPostar(*dm.cdsContatos), QString());
+    ASSERT_EQ(MensagemDePost(*dm.cdsContatos), QString());
     for (int vez = 0; vez < 2; ++vez) {
         dm.cdsMetas->Append();
         EXPECT_EQ(dm.cdsMetas->FieldByName(QStringLiteral("EMPRESA")).AsString(), servidor->Empresa);
         dm.cdsMetas->FieldByName(QStringLiteral("MES")).SetAsInteger(3);
         dm.cdsMetas->FieldByName(QStringLiteral("ANO")).SetAsInteger(2025);
-        EXPECT_EQ(clientesPostar(*dm.cdsMetas), QStringLiteral("Valor deve ser maior que zero!"));
+        EXPECT_EQ(MensagemDePost(*dm.cdsMetas), QStringLiteral("Valor deve ser maior que zero!"));
         dm.cdsMetas->FieldByName(QStringLiteral("VALOR")).SetAsCurrency(TCurrency::fromDouble(5000));
-        ASSERT_EQ(clientesPostar(*dm.cdsMetas), QString());
+        ASSERT_EQ(MensagemDePost(*dm.cdsMetas), QString());
     }
-    EXPECT_EQ(clientesGravar(dm), QStringLiteral("Meta já foi cadastrada para este mês/ano"));
+    EXPECT_EQ(MensagemDeGravar(dm), QStringLiteral("Meta já foi cadastrada para este mês/ano"));
     dm.cdsMetas->Last();
     dm.cdsMetas->Delete();
-    ASSERT_EQ(clientesGravar(dm), QString());
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
 
     // One contact per person.
     dm.cdsContatos->Append();
     clientesSet(*dm.cdsContatos, "PESSOA_ID", pessoa);
-    ASSERT_EQ(clientesPostar(*dm.cdsContatos), QString());
-    EXPECT_EQ(clientesGravar(dm), QStringLiteral("Contato já foi cadastrado"));
+    ASSERT_EQ(MensagemDePost(*dm.cdsContatos), QString());
+    EXPECT_EQ(MensagemDeGravar(dm), QStringLiteral("Contato já foi cadastrado"));
 }
 
 TEST_F(Clientes, AProductsTimeIsTheSumOfItsItemsAndPriceListsRefuseAProductTwice)
@@ -433,7 +414,7 @@ TEST_F(Clientes, AProductsTimeIsTheSumOfItsItemsAndPriceListsRefuseAProductTwice
         formatos.cdsFormato->Post();
         ids << formatos.cdsFormato->FieldByName(QStringLiteral("ID")).AsString();
         // Saved one by one, as the format's form does: a new format reloads the company rows.
-        ASSERT_EQ(clientesGravar(formatos), QString());
+        ASSERT_EQ(MensagemDeGravar(formatos), QString());
     }
     const QString programa = Guid::create();
     servidor->Escalar(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES (?, 'Manhã', ?)"),
@@ -449,22 +430,22 @@ TEST_F(Clientes, AProductsTimeIsTheSumOfItsItemsAndPriceListsRefuseAProductTwice
         dm.cdsProdutosItem->FieldByName(QStringLiteral("QUANTIDADE")).SetAsInteger(quantidade);
         clientesSet(*dm.cdsProdutosItem, "FORMATO_ID", formato);
         clientesSet(*dm.cdsProdutosItem, "PROGRAMA_ID", programa);
-        return clientesPostar(*dm.cdsProdutosItem);
+        return MensagemDePost(*dm.cdsProdutosItem);
     };
     ASSERT_EQ(item(2, ids[0]), QString());
     ASSERT_EQ(item(3, ids[1]), QString());
     EXPECT_EQ(dm.cdsProdutos->FieldByName(QStringLiteral("TEMPO")).AsInteger(), 105);
     EXPECT_EQ(dm.cdsProdutos->FieldByName(QStringLiteral("TEMPO")).DisplayText(), QStringLiteral("105"));
     dm.cdsProdutos->Post();
-    ASSERT_EQ(clientesGravar(dm), QString());
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
     ASSERT_EQ(item(1, ids[0]), QString());
-    EXPECT_EQ(clientesGravar(dm), QStringLiteral("Formato e Programa já utilizados neste produto"));
+    EXPECT_EQ(MensagemDeGravar(dm), QStringLiteral("Formato e Programa já utilizados neste produto"));
     dm.cdsProdutosItem->Delete();
     for (dm.cdsProdutosItem->First(); !dm.cdsProdutosItem->IsEmpty();)
         dm.cdsProdutosItem->Delete();
     EXPECT_EQ(dm.cdsProdutos->FieldByName(QStringLiteral("TEMPO")).AsInteger(), 0);
     dm.cdsProdutos->Post();
-    ASSERT_EQ(clientesGravar(dm), QString());
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
     const QString produto = dm.cdsProdutos->FieldByName(QStringLiteral("PRODUTO_ID")).AsString();
 
     TTabelaPrecoDM precos;
@@ -478,7 +459,7 @@ TEST_F(Clientes, AProductsTimeIsTheSumOfItsItemsAndPriceListsRefuseAProductTwice
         precos.Itens()->cds->FieldByName(QStringLiteral("PRECO")).SetAsCurrency(TCurrency::fromDouble(99.9));
         precos.Itens()->cds->Post();
     }
-    EXPECT_EQ(clientesGravar(precos), QStringLiteral("Produto já cadastrado nesta tabela"));
+    EXPECT_EQ(MensagemDeGravar(precos), QStringLiteral("Produto já cadastrado nesta tabela"));
 }
 
 // ---- the screens, as their user sees them ----
@@ -544,7 +525,7 @@ protected:
                 dm.cdsClientes->FieldByName(QStringLiteral("DATA_NASCIMENTO")).SetAsDateTime(TDateTime::fromDate(nascimento));
             dm.cdsClientes->Post();
         }
-        ASSERT_EQ(clientesGravar(dm), QString());
+        ASSERT_EQ(MensagemDeGravar(dm), QString());
     }
 };
 
@@ -683,7 +664,7 @@ TEST_F(ClientesTelas, TheProductFormShowsTheTotalSecondsOfItsItems)
     clientesSet(*formatos.cdsFormato, "DESCRICAO", QStringLiteral("Spot 30"));
     formatos.cdsFormato->FieldByName(QStringLiteral("TEMPO")).SetAsInteger(30);
     formatos.cdsFormato->Post();
-    ASSERT_EQ(clientesGravar(formatos), QString());
+    ASSERT_EQ(MensagemDeGravar(formatos), QString());
     const QString programa = Guid::create();
     servidor->Escalar(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES (?, 'Manhã', ?)"),
                       {programa, servidor->Empresa});
@@ -708,7 +689,7 @@ TEST_F(ClientesTelas, TheProductFormShowsTheTotalSecondsOfItsItems)
     clientesScreenshot(*form, "TFormProdutoMan");
     delete form;
     dm.cdsProdutos->Post();
-    EXPECT_EQ(clientesGravar(dm), QString());
+    EXPECT_EQ(MensagemDeGravar(dm), QString());
 }
 
 TEST(PessoaLookupModel, FiltersTheSameRowsAsTheTypedSearchRule)

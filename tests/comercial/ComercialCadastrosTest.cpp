@@ -5,6 +5,7 @@
 
 #include "../ui/ModalDriver.h"
 #include "../ui/ServidorDeTeste.h"
+#include "../ui/GravarDeTeste.h"
 
 #include "comercial/ComercialForms.h"
 #include "comercial/DmCadastrosCliente.h"
@@ -47,17 +48,6 @@ TServerInstance &comercialPrepararServidor(TServerInstance &s)
 void comercialModulo(const char *palavra)
 {
     DefinirModuloAtual(*EscolherModulo({QStringLiteral("orbenta"), QString::fromLatin1(palavra)}));
-}
-
-// The text a failed save shows: the refusal of the reconcile, or the count of refused rows.
-QString comercialGravar(TCustomDM &dm)
-{
-    try {
-        const int erros = dm.ApplyUpdates(0);
-        return erros == 0 ? QString() : QStringLiteral("%1 recusado(s)").arg(erros);
-    } catch (const EError &e) {
-        return e.message();
-    }
 }
 
 void comercialScreenshot(QWidget &w, const char *nome)
@@ -148,7 +138,7 @@ TEST_F(ComercialCadastros, CommercialProgramsNeedHoursAndAWeekdayMusicProgramsDo
     musical.cdsProgramas->Open();
     novoPrograma(musical, QStringLiteral("Sem dias"), QStringLiteral("0000000"));
     musical.cdsProgramas->Post();
-    EXPECT_EQ(comercialGravar(musical), QString());
+    EXPECT_EQ(MensagemDeGravar(musical), QString());
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT MODULO FROM PROGRAMAS")).toString(), QStringLiteral("M"));
     comercialModulo("-comercial");
     // ... which the commercial side does not list.
@@ -172,7 +162,7 @@ TEST_F(ComercialCadastros, ProgramLookupReadsTheStoredProgramsAndASecondRotating
     dm.cdsProgramas->FieldByName(QStringLiteral("HORA_FIM")).SetAsDateTime(TDateTime::fromTime(QTime(9, 0)));
     dm.cdsProgramas->Post();
     const QString segunda = dm.cdsProgramas->FieldByName(QStringLiteral("PROGRAMA_ID")).AsString();
-    ASSERT_EQ(comercialGravar(dm), QString());
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
 
     TDmPrograma lido;
     lido.cdsProgramas->Open();
@@ -188,7 +178,7 @@ TEST_F(ComercialCadastros, ProgramLookupReadsTheStoredProgramsAndASecondRotating
     lido.cdsProgramas->Edit();
     lido.cdsProgramas->FieldByName(QStringLiteral("ROTATIVO")).SetAsString(QStringLiteral("1"));
     lido.cdsProgramas->Post();
-    EXPECT_EQ(comercialGravar(lido), QStringLiteral("Já existe outro programa marcado como rotativo!"));
+    EXPECT_EQ(MensagemDeGravar(lido), QStringLiteral("Já existe outro programa marcado como rotativo!"));
 }
 
 TEST_F(ComercialCadastros, AFormatIsAvailableInTheCurrentCompanyAndItsTimeIsKeptInFrames)
@@ -219,7 +209,7 @@ TEST_F(ComercialCadastros, AFormatIsAvailableInTheCurrentCompanyAndItsTimeIsKept
     dm.cdsFormatoEmpresa->FieldByName(QStringLiteral("DISPONIVEL")).SetAsString(QStringLiteral("1"));
     dm.cdsFormatoEmpresa->Post();
     dm.cdsFormato->Post();
-    ASSERT_EQ(comercialGravar(dm), QString());
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT TEMPO FROM FORMATOS")).toInt(), 900);
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM FORMATO_EMPRESA WHERE DISPONIVEL = '1'")).toInt(), 1);
 }
@@ -232,7 +222,7 @@ TEST_F(ComercialCadastros, AUserWithoutTheRightsCannotStoreFormatsOrAnnouncersAn
         locutores.cdsLocutores->Append();
         locutores.cdsLocutores->FieldByName(QStringLiteral("LOCUTOR")).SetAsString(QStringLiteral("Ana"));
         locutores.cdsLocutores->Post();
-        EXPECT_EQ(comercialGravar(locutores), i == 0 ? QString() : QStringLiteral("Locutor já cadastrado!"));
+        EXPECT_EQ(MensagemDeGravar(locutores), i == 0 ? QString() : QStringLiteral("Locutor já cadastrado!"));
     }
     locutores.cdsLocutores->CancelUpdates();
 
@@ -243,13 +233,13 @@ TEST_F(ComercialCadastros, AUserWithoutTheRightsCannotStoreFormatsOrAnnouncersAn
     semDireito.cdsLocutores->Append();
     semDireito.cdsLocutores->FieldByName(QStringLiteral("LOCUTOR")).SetAsString(QStringLiteral("Rui"));
     semDireito.cdsLocutores->Post();
-    EXPECT_FALSE(comercialGravar(semDireito).isEmpty());
+    EXPECT_FALSE(MensagemDeGravar(semDireito).isEmpty());
     TDMFormato formatos;
     formatos.cdsFormato->Open();
     formatos.cdsFormato->Append();
     formatos.cdsFormato->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Spot 15\""));
     formatos.cdsFormato->Post();
-    EXPECT_FALSE(comercialGravar(formatos).isEmpty());
+    EXPECT_FALSE(MensagemDeGravar(formatos).isEmpty());
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM LOCUTORES")).toInt(), 1);
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM FORMATOS")).toInt(), 0);
 
@@ -324,7 +314,7 @@ TEST_F(ComercialCadastros, CitiesAreFoundByNameAndStateAndTheNewCityKeepsTheLast
     cidades.cdsCidade->FieldByName(QStringLiteral("UF")).SetAsString(QStringLiteral("PR"));
     cidades.cdsCidade->FieldByName(QStringLiteral("PAIS")).SetAsString(QStringLiteral("Brasil"));
     cidades.cdsCidade->Post();
-    EXPECT_EQ(comercialGravar(cidades), QStringLiteral("Cidade já cadastrada!"));
+    EXPECT_EQ(MensagemDeGravar(cidades), QStringLiteral("Cidade já cadastrada!"));
     cidades.cdsCidade->CancelUpdates();
     cidades.cdsCidade->Append();
     EXPECT_EQ(cidades.cdsCidade->FieldByName(QStringLiteral("PAIS")).AsString(), QStringLiteral("Brasil"));
@@ -340,14 +330,14 @@ TEST_F(ComercialCadastros, BranchesAreUniqueSituationsAreFreeAndClientKindsAreRe
         ramos.cdsRamos->Append();
         ramos.cdsRamos->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Varejo"));
         ramos.cdsRamos->Post();
-        EXPECT_EQ(comercialGravar(ramos), i == 0 ? QString() : QStringLiteral("Ramo de Atividade já cadastrado!"));
+        EXPECT_EQ(MensagemDeGravar(ramos), i == 0 ? QString() : QStringLiteral("Ramo de Atividade já cadastrado!"));
     }
     TDmSituacaoCliente situacoes;
     situacoes.OpenLookups();
     situacoes.cdsSituacao->Append();
     situacoes.cdsSituacao->FieldByName(QStringLiteral("SITUACAO_DESCRICAO")).SetAsString(QStringLiteral("Inadimplente"));
     situacoes.cdsSituacao->Post();
-    EXPECT_EQ(comercialGravar(situacoes), QString());
+    EXPECT_EQ(MensagemDeGravar(situacoes), QString());
 
     TDmTipoCliente tipos;
     tipos.OpenLookups();
@@ -428,7 +418,7 @@ TEST_F(ComercialCadastros, AFormatListsEveryCompanyOfTheUserAndIsListedWhereItIs
     EXPECT_EQ(disponivel[QStringLiteral("Zeta FM")], QStringLiteral("0"));
     dm.cdsFormato->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Spot 30\""));
     dm.cdsFormato->Post();
-    ASSERT_EQ(comercialGravar(dm), QString());
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
     const QString id = dm.cdsFormato->FieldByName(QStringLiteral("ID")).AsString();
 
     // A third company comes later: its row is listed too, and making it available stores it.
@@ -441,7 +431,7 @@ TEST_F(ComercialCadastros, AFormatListsEveryCompanyOfTheUserAndIsListedWhereItIs
     dm.cdsFormatoEmpresa->Edit();
     dm.cdsFormatoEmpresa->FieldByName(QStringLiteral("DISPONIVEL")).SetAsString(QStringLiteral("1"));
     dm.cdsFormatoEmpresa->Post();
-    ASSERT_EQ(comercialGravar(dm), QString());
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT DISPONIVEL FROM FORMATO_EMPRESA WHERE FORMATO_ID = ? AND EMPRESA_ID = ?"),
                                 {id, terceira})
                   .toString(),

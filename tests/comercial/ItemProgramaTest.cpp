@@ -5,6 +5,7 @@
 
 #include "../ui/ModalDriver.h"
 #include "../ui/ServidorDeTeste.h"
+#include "../ui/GravarDeTeste.h"
 
 #include "comercial/ComercialArea.h"
 #include "comercial/ComercialModulos.h"
@@ -40,16 +41,6 @@
 #include <QToolButton>
 
 namespace {
-
-QString itemTesteGravar(TCustomDM &dm)
-{
-    try {
-        const int erros = dm.ApplyUpdates(0);
-        return erros == 0 ? QString() : QStringLiteral("%1 recusado(s)").arg(erros);
-    } catch (const EError &e) {
-        return e.message();
-    }
-}
 
 void itemTesteArquivo(const QString &caminho)
 {
@@ -127,7 +118,7 @@ protected:
         dm.cdsProgramas->FieldByName(QStringLiteral("DIAS_SEMANA")).SetAsString(QStringLiteral("1111111"));
         dm.cdsProgramas->Post();
         const QString id = dm.cdsProgramas->FieldByName(QStringLiteral("PROGRAMA_ID")).AsString();
-        EXPECT_EQ(itemTesteGravar(dm), QString());
+        EXPECT_EQ(MensagemDeGravar(dm), QString());
         return id;
     }
     QString novoItem(const QString &descricao)
@@ -139,7 +130,7 @@ protected:
         dm.cdsItem->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(descricao);
         dm.cdsItem->Post();
         const QString id = dm.cdsItem->FieldByName(QStringLiteral("ITENS_ID")).AsString();
-        EXPECT_EQ(itemTesteGravar(dm), QString());
+        EXPECT_EQ(MensagemDeGravar(dm), QString());
         return id;
     }
     // A company of this server the session is not in, with a program, an item and a file.
@@ -178,7 +169,7 @@ TEST_F(ItemPrograma, ANewItemShowsItsProgramAndTheServerKeepsItemsInTheSessionsC
     EXPECT_EQ(dm.cdsItem->FieldByName(QStringLiteral("PROGRAMA_ITEM")).AsString(), QStringLiteral("Manhã - Abertura"));
     EXPECT_TRUE(Guid::isValid(dm.cdsItem->FieldByName(QStringLiteral("ITENS_ID")).AsString()));
     dm.cdsItem->Post();
-    ASSERT_EQ(itemTesteGravar(dm), QString());
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
 
     // Another company's items are neither listed nor written, whatever the client sends.
     itemDeOutraEmpresa();
@@ -234,7 +225,7 @@ TEST_F(ItemPrograma, AFilesPathIsSplitTheCompanysFilesLoadAndPlayingTakesTheItem
     EXPECT_EQ(dm.cdsArquivo->FieldByName(QStringLiteral("TEMPO")).DisplayText(), QStringLiteral("00:00:05.00"));
     dm.cdsArquivo->Post();
     const QString arquivoId = dm.cdsArquivo->FieldByName(QStringLiteral("ARQUIVOS_ID")).AsString();
-    ASSERT_EQ(itemTesteGravar(dm), QString());
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT EMPRESA_ID FROM ITENS_PROGRAMA_ARQUIVO WHERE ARQUIVOS_ID = ?"), {arquivoId})
                   .toString()
                   .trimmed(),

@@ -6,6 +6,7 @@
 
 #include "../ui/ModalDriver.h"
 #include "../ui/ServidorDeTeste.h"
+#include "../ui/GravarDeTeste.h"
 
 #include "musical/BuscaMusica.h"
 #include "musical/DmCadastrosMusica.h"
@@ -54,26 +55,6 @@ public:
     };
     std::vector<TLeitura> leituras;
 };
-
-inline QString catalogoGravar(TCustomDM &dm)
-{
-    try {
-        const int erros = dm.ApplyUpdates(0);
-        return erros == 0 ? QString() : QStringLiteral("%1 recusado(s)").arg(erros);
-    } catch (const EError &e) {
-        return e.message();
-    }
-}
-
-inline QString catalogoMensagemDoPost(TDataSet &ds)
-{
-    try {
-        ds.Post();
-        return QString();
-    } catch (const EError &e) {
-        return e.message();
-    }
-}
 
 
 class CatalogoMusical : public ::testing::Test

@@ -10,9 +10,9 @@ TEST_F(CatalogoMusical, RegistriesKeepTheirMessagesAndANewCdTakesTheServersNextN
 {
     TDmEstilo estilos;
     novoRegistro(*estilos.cdsEstilo, "DESCRICAO", QStringLiteral("Samba"));
-    EXPECT_EQ(catalogoGravar(estilos), QString());
+    EXPECT_EQ(MensagemDeGravar(estilos), QString());
     novoRegistro(*estilos.cdsEstilo, "DESCRICAO", QStringLiteral("Samba"));
-    EXPECT_EQ(catalogoGravar(estilos), QStringLiteral("Estilo já cadastrado!"));
+    EXPECT_EQ(MensagemDeGravar(estilos), QStringLiteral("Estilo já cadastrado!"));
     estilos.cdsEstilo->CancelUpdates();
 
     servidor->Executar(QStringLiteral("INSERT INTO CDS (ID, EMPRESA_ID, CODIGO, INTERPRETE, TITULO) VALUES ('{C41}', ?, '00041', 'Ana', 'Um')"),
@@ -27,7 +27,7 @@ TEST_F(CatalogoMusical, RegistriesKeepTheirMessagesAndANewCdTakesTheServersNextN
     cds.cdsCD->FieldByName(QStringLiteral("INTERPRETE")).SetAsString(QStringLiteral("Bia"));
     cds.cdsCD->FieldByName(QStringLiteral("TITULO")).SetAsString(QStringLiteral("Dois"));
     cds.cdsCD->Post();
-    EXPECT_EQ(catalogoGravar(cds), QStringLiteral("CD já cadastrado!"));
+    EXPECT_EQ(MensagemDeGravar(cds), QStringLiteral("CD já cadastrado!"));
     cds.cdsCD->CancelUpdates();
 
     // Deleting a CD asks first; "No" leaves it.
@@ -58,7 +58,7 @@ TEST_F(CatalogoMusical, ExecutionHoursAllowTheHoursMarkedOnTheDaysWeekday)
     horas.cdsHorasExec->FieldByName(QStringLiteral("HORASDOM")).SetAsString(QString(24, u' '));
     horas.cdsHorasExec->Post();
     const QString codigo = horas.cdsHorasExec->FieldByName(QStringLiteral("CODIGO")).AsString();
-    ASSERT_EQ(catalogoGravar(horas), QString());
+    ASSERT_EQ(MensagemDeGravar(horas), QString());
 
     THorasExecDM lido;
     lido.OpenLookups();
@@ -97,22 +97,22 @@ TEST_F(CatalogoMusical, ANewSongsDefaultsItsChecksBeforePostingAndItsCdTrack)
     EXPECT_EQ(m.FieldByName(QStringLiteral("TEMPO")).AsInteger(), 210 * 30);
     EXPECT_EQ(m.FieldByName(QStringLiteral("TEMPO")).DisplayText(), QStringLiteral("00:03:30.00"));
     m.FieldByName(QStringLiteral("TEMPO")).SetAsInteger(-1);
-    EXPECT_EQ(catalogoMensagemDoPost(m), QStringLiteral("Tempo inválido!"));
+    EXPECT_EQ(MensagemDePost(m), QStringLiteral("Tempo inválido!"));
     // A track without a CD is dropped.
     m.FieldByName(QStringLiteral("TEMPO")).SetAsInteger(6300);
     m.FieldByName(QStringLiteral("FAIXACD")).SetAsString(QStringLiteral("01-02"));
     m.Post();
     EXPECT_TRUE(m.FieldByName(QStringLiteral("FAIXACD")).IsNull());
-    ASSERT_EQ(catalogoGravar(dm), QString());
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT TEMPO FROM MUSICAS")).toInt(), 6300);
 
     // The generator, the import and the multiple edit post without those checks.
     dm.FAtualizarAutomacao = false;
     m.Edit();
     m.FieldByName(QStringLiteral("TEMPO")).SetAsInteger(-1);
-    EXPECT_EQ(catalogoMensagemDoPost(m), QString());
+    EXPECT_EQ(MensagemDePost(m), QString());
     // ... and the server refuses what no client should store.
-    EXPECT_EQ(catalogoGravar(dm), QStringLiteral("Tempo inválido!"));
+    EXPECT_EQ(MensagemDeGravar(dm), QStringLiteral("Tempo inválido!"));
     m.CancelUpdates();
 }
 
@@ -121,11 +121,11 @@ TEST_F(CatalogoMusical, GroupsOfASongMoveBetweenTheListsAndAreStoredWithIt)
     TDMGrupoMusical grupos;
     const QString rock = novoRegistro(*grupos.cdsGrupoMusical, "DESCRICAO", QStringLiteral("Rock"));
     const QString mpb = novoRegistro(*grupos.cdsGrupoMusical, "DESCRICAO", QStringLiteral("MPB"));
-    ASSERT_EQ(catalogoGravar(grupos), QString());
+    ASSERT_EQ(MensagemDeGravar(grupos), QString());
 
     TMusicaDM dm;
     novaMusica(dm, QStringLiteral("Ana"), QStringLiteral("Um"));
-    ASSERT_EQ(catalogoGravar(dm), QString());
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
     dm.AbrirGrupos();
     ASSERT_TRUE(dm.GruposAbertos());
     EXPECT_EQ(dm.cdsGruposDisponiveis->RecordCount(), 2);
@@ -144,7 +144,7 @@ TEST_F(CatalogoMusical, GroupsOfASongMoveBetweenTheListsAndAreStoredWithIt)
         EXPECT_EQ(e.message(), QStringLiteral("Este grupo já foi adicionando"));
     }
     dm.cdsGruposDisponiveis->Delete();
-    ASSERT_EQ(catalogoGravar(dm), QString());
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT GRUPO FROM MUSICASGRUPO")).toString().trimmed(), rock);
 
     // Removing puts it back among the available ones.
@@ -153,7 +153,7 @@ TEST_F(CatalogoMusical, GroupsOfASongMoveBetweenTheListsAndAreStoredWithIt)
     // An existing song skips a linked group; both are linked once.
     dm.AdicionarGruposMusicas(rock + u',' + mpb + u',' + mpb);
     EXPECT_EQ(dm.cdsGruposMusica->RecordCount(), 2);
-    ASSERT_EQ(catalogoGravar(dm), QString());
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MUSICASGRUPO")).toInt(), 2);
 }
 
@@ -161,7 +161,7 @@ TEST_F(CatalogoMusical, TheListenerDeskRegistersASongOnceAndTheFileNameComesFrom
 {
     TDMGrupoMusical grupos;
     const QString pedidos = novoRegistro(*grupos.cdsGrupoMusical, "DESCRICAO", QStringLiteral("Pedidos"));
-    ASSERT_EQ(catalogoGravar(grupos), QString());
+    ASSERT_EQ(MensagemDeGravar(grupos), QString());
     GetParamManager().SetParamValue(QStringLiteral("GRUPO_MUSICAS_OUVINTES"), pedidos);
     // A listener-desk user without the catalogue right.
     servidor->Entrar(QStringLiteral("lia"), QStringLiteral("l1a"));
@@ -219,7 +219,7 @@ TEST_F(CatalogoMusical, AProfilesCandidatesAreTypedConditionsAndNamedFilters)
     // Against the server: a group profile finds the group's schedulable songs.
     TDMGrupoMusical grupos;
     const QString rock = novoRegistro(*grupos.cdsGrupoMusical, "DESCRICAO", QStringLiteral("Rock"));
-    ASSERT_EQ(catalogoGravar(grupos), QString());
+    ASSERT_EQ(MensagemDeGravar(grupos), QString());
     TMusicaDM dm;
     novaMusica(dm, QStringLiteral("Ana"), QStringLiteral("No grupo"));
     const QString noGrupo = dm.cdsMusica->FieldByName(QStringLiteral("CODIGO")).AsString();
@@ -229,7 +229,7 @@ TEST_F(CatalogoMusical, AProfilesCandidatesAreTypedConditionsAndNamedFilters)
     dm.cdsMusica->FieldByName(QStringLiteral("DISPONIVEL")).SetAsString(QStringLiteral("0"));
     dm.cdsMusica->Post();
     const QString naoProgramavel = dm.cdsMusica->FieldByName(QStringLiteral("CODIGO")).AsString();
-    ASSERT_EQ(catalogoGravar(dm), QString());
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
     for (const QString &musica : {noGrupo, naoProgramavel})
         servidor->Executar(QStringLiteral("INSERT INTO MUSICASGRUPO (GRUPO, MUSICA, EMPRESA_ID) VALUES (?, ?, ?)"), {rock, musica, servidor->Empresa});
     p.Cancel();
@@ -248,16 +248,16 @@ TEST_F(CatalogoMusical, TheNineConsultFiltersAgainstTheServer)
 {
     TDmGravadora gravadoras;
     const QString sony = novoRegistro(*gravadoras.cdsGravadora, "NOME", QStringLiteral("Sony"));
-    ASSERT_EQ(catalogoGravar(gravadoras), QString());
+    ASSERT_EQ(MensagemDeGravar(gravadoras), QString());
     TDmEstilo estilos;
     const QString samba = novoRegistro(*estilos.cdsEstilo, "DESCRICAO", QStringLiteral("Samba"));
-    ASSERT_EQ(catalogoGravar(estilos), QString());
+    ASSERT_EQ(MensagemDeGravar(estilos), QString());
     TDmOrigem origens;
     const QString nacional = novoRegistro(*origens.cdsOrigem, "DESCRICAO", QStringLiteral("Nacional"));
-    ASSERT_EQ(catalogoGravar(origens), QString());
+    ASSERT_EQ(MensagemDeGravar(origens), QString());
     TDMGrupoMusical grupos;
     const QString rock = novoRegistro(*grupos.cdsGrupoMusical, "DESCRICAO", QStringLiteral("Rock"));
-    ASSERT_EQ(catalogoGravar(grupos), QString());
+    ASSERT_EQ(MensagemDeGravar(grupos), QString());
 
     TMusicaDM dm;
     const auto musica = [&](const char *nome, std::initializer_list<std::pair<const char *, TVariant>> valores) {
@@ -274,7 +274,7 @@ TEST_F(CatalogoMusical, TheNineConsultFiltersAgainstTheServer)
     musica("C", {{"ANO", TVariant("2005")}, {"RITMO", TVariant(8)}, {"ORIGEM", TVariant(nacional)}, {"DISPONIVEL", TVariant("0")},
                  {"CADASTRO_OUVINTES", TVariant("1")}});
     musica("D", {{"EXCLUIDA", TVariant("1")}});
-    ASSERT_EQ(catalogoGravar(dm), QString());
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
     servidor->Executar(QStringLiteral("INSERT INTO MUSICASGRUPO (GRUPO, MUSICA, EMPRESA_ID) VALUES (?, ?, ?)"), {rock, b, servidor->Empresa});
 
     using F = TFiltrosMusica;
@@ -312,12 +312,12 @@ TEST_F(CatalogoMusical, TheMultipleEditWritesEverySongAndGivesTheValidationBack)
 {
     TDMGrupoMusical grupos;
     const QString rock = novoRegistro(*grupos.cdsGrupoMusical, "DESCRICAO", QStringLiteral("Rock"));
-    ASSERT_EQ(catalogoGravar(grupos), QString());
+    ASSERT_EQ(MensagemDeGravar(grupos), QString());
     TMusicaDM dm;
     const QString a = novaMusica(dm, QStringLiteral("Ana"), QStringLiteral("A"));
     const QString b = novaMusica(dm, QStringLiteral("Bia"), QStringLiteral("B"));
     novaMusica(dm, QStringLiteral("Caio"), QStringLiteral("C"));
-    ASSERT_EQ(catalogoGravar(dm), QString());
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
     servidor->Executar(QStringLiteral("INSERT INTO MUSICASGRUPO (GRUPO, MUSICA, EMPRESA_ID) VALUES (?, ?, ?)"), {rock, a, servidor->Empresa});
 
     TMusicaParam param;
@@ -337,7 +337,7 @@ TEST_F(CatalogoMusical, TheSongSearchSendsTypedValuesAndAnUnknownFieldIsRefused)
     TMusicaDM musicas;
     novaMusica(musicas, QStringLiteral("Caio d'Ávila"), QStringLiteral("100% Amor"));
     novaMusica(musicas, QStringLiteral("Bia"), QStringLiteral("1000 Amores"));
-    ASSERT_EQ(catalogoGravar(musicas), QString());
+    ASSERT_EQ(MensagemDeGravar(musicas), QString());
 
     TDmBuscaMusicaMusicalDataClient busca;
     busca.FConteudoDigitado = QStringLiteral(" 0% ");

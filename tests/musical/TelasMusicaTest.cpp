@@ -103,7 +103,7 @@ TEST_F(TelasMusica, TheSongFormKeepsTheCdTrackAndTheIntervalAndHidesTheCdOfASong
     dm.cdsMusica->Post();
     const QString comCd = dm.cdsMusica->FieldByName(QStringLiteral("CODIGO")).AsString();
     novaMusica(dm, QStringLiteral("Bia"), QStringLiteral("Sem CD"));
-    ASSERT_EQ(catalogoGravar(dm), QString());
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
     dm.cdsMusica->Close();
     dm.cdsMusica->Open();
 
@@ -160,7 +160,7 @@ TEST_F(TelasMusica, TheSongsConsultNeedsTheCatalogueRightAndListsTheSongs)
     dm.cdsMusica->Edit();
     dm.cdsMusica->FieldByName(QStringLiteral("ARQUIVO")).SetAsString(QStringLiteral("dois.mp3"));
     dm.cdsMusica->Post();
-    ASSERT_EQ(catalogoGravar(dm), QString());
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
 
     auto *consulta = new TFormMusicaCon(nullptr);
     consulta->show();
@@ -230,7 +230,7 @@ TEST_F(TelasMusica, TheSongSearchFindsTheTypedTextAndShowsTheGridOfTheFocusedSon
     TMusicaDM dm;
     const QString um = novaMusica(dm, QStringLiteral("Ana"), QStringLiteral("Um"));
     novaMusica(dm, QStringLiteral("Bia"), QStringLiteral("Dois"));
-    ASSERT_EQ(catalogoGravar(dm), QString());
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
     servidor->Executar(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, MUSICA_ID) VALUES ('{P}', ?, ?, 8, 1, 'M', ?)"),
                        {servidor->Empresa, QDateTime(QDate::currentDate(), QTime()), um});
     auto *busca = TFormBuscMusicaMusical::Instancia();
@@ -323,7 +323,7 @@ TEST_F(TelasMusica, TheSongPickerWithoutCdNeverListsASongOfACd)
     dm.cdsMusica->Edit();
     dm.cdsMusica->FieldByName(QStringLiteral("DISPONIVEL_PEDIDO_MUSICAL")).SetAsString(QStringLiteral("0"));
     dm.cdsMusica->Post();
-    ASSERT_EQ(catalogoGravar(dm), QString());
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
 
     auto *picker = new TFormPesquisaMusica(nullptr);
     struct Caso
@@ -349,7 +349,7 @@ TEST_F(TelasMusica, TheGroupsPageSavesTheNewSongFirstAndStoresItsLinksWithIt)
 {
     TDMGrupoMusical grupos;
     novoRegistro(*grupos.cdsGrupoMusical, "DESCRICAO", QStringLiteral("Rock"));
-    ASSERT_EQ(catalogoGravar(grupos), QString());
+    ASSERT_EQ(MensagemDeGravar(grupos), QString());
     TMusicaDM dm;
     dm.cdsMusica->OpenEmpty();
     auto *form = new TFormMusicaMan(nullptr, false);
