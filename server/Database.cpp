@@ -248,6 +248,19 @@ QSqlDatabase TDatabase::open(const QString &name) const
 
 Q_LOGGING_CATEGORY(lcDatabaseStatements, "orbenta.server.database")
 
+void throwStatementError(const QString &engineText, const QString &sql)
+{
+    const QString reason = engineText.section(u'\n', 0, 0).trimmed();
+    // The statement goes to the log only: the reason may reach a client as a fault.
+    qCWarning(lcDatabaseStatements).noquote() << "statement failed:" << reason << "[" << sql << "]";
+    throw EDatabaseError(reason.isEmpty() ? QStringLiteral("the database refused a statement") : reason);
+}
+
+void throwStatementError(const QSqlError &error, const QString &sql)
+{
+    throwStatementError(error.databaseText().isEmpty() ? error.driverText() : error.databaseText(), sql);
+}
+
 TSqlQuery::TSqlQuery(TDatabase &db, const QString &sql, const QVariantList &values)
     : m_query(db.connection())
 {
@@ -264,14 +277,8 @@ TSqlQuery::TSqlQuery(TDatabase &db, const QString &sql, const QVariantList &valu
             ok = m_query.exec();
         }
     }
-    if (!ok) {
-        // The statement goes to the log only: the message may reach a client as a fault.
-        const QSqlError error = m_query.lastError();
-        qCWarning(lcDatabaseStatements).noquote() << "statement failed:" << error.text() << "[" << sql << "]";
-        // The engine's first line only: PostgreSQL follows it with the statement's text.
-        const QString text = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
-        throw EDatabaseError(text.section(u'\n', 0, 0).trimmed());
-    }
+    if (!ok)
+        throwStatementError(m_query.lastError(), sql);
 }
 
 void TSqlQuery::exec(TDatabase &db, const QString &sql, const QVariantList &values)
