@@ -3,6 +3,7 @@
 
 #include "ServerTestSupport.h"
 
+#include "server/ConditionParser.h"
 #include "server/Database.h"
 #include "server/Migrations.h"
 #include "server/ServerStores.h"
@@ -164,4 +165,48 @@ TEST_F(DatabaseTest, ConcurrentGeneratorValuesAreNeverHandedOutTwice)
     EXPECT_EQ(seen.size(), kThreads * kPerThread);
     EXPECT_EQ(*TGeneratorStore(db).next(QStringLiteral("TEXTOS_GEN")), kThreads * kPerThread + 1);
     EXPECT_FALSE(TGeneratorStore(db).next(QStringLiteral("NAO_EXISTE")).has_value());
+}
+
+// The database's ORB_FOLD and the condition parser's fold agree on every code point the
+// database's function folds itself: on SQLite every one of one or two UTF-8 bytes (its fast
+// path), alone, after a letter and before a combining accent, and a text past the fast path's
+// size; on PostgreSQL (its migration's translate and lower) ASCII and the Latin-1 letters that
+// fold to ASCII.
+TEST_F(DatabaseTest, TheDatabasesFoldAgreesWithTheConditionParsers)
+{
+    TMigrations::migrate(db);
+    const bool sqlite = db.dialect().isSqlite();
+    QStringList texts;
+    for (char16_t c = 1; c < 0x800; ++c) {
+        const QString one(QChar{c});
+        if (!sqlite) {
+            const QString f = TConditionParser::fold(one);
+            if (c >= 0x80 && !(c < 0x100 && f.size() == 1 && f[0].unicode() < 0x80))
+                continue;
+        }
+        texts << one;
+        if (sqlite)
+            texts << QStringLiteral("A") + one << one + QStringLiteral("e\u0301");
+    }
+    if (sqlite)
+        texts << QString(300, QChar(0xC7)) << QStringLiteral("Canção \u4E2D") << QStringLiteral("e\u0301\u0301");
+    // In batches of one statement each, so a few thousand texts cost a few round trips.
+    constexpr int Batch = 200;
+    for (qsizetype from = 0; from < texts.size(); from += Batch) {
+        const QStringList part = texts.mid(from, Batch);
+        QStringList selects;
+        QVariantList values;
+        for (const QString &t : part) {
+            selects << QStringLiteral("SELECT ? AS K, ORB_FOLD(?) AS F");
+            values << t << t;
+        }
+        TSqlQuery q(db, selects.join(QStringLiteral(" UNION ALL ")), values);
+        int rows = 0;
+        while (q.next()) {
+            ++rows;
+            const QString t = q.value(0).toString();
+            EXPECT_EQ(q.value(1).toString(), TConditionParser::fold(t)) << "U+" << QString::number(t[0].unicode(), 16).toStdString();
+        }
+        EXPECT_EQ(rows, part.size());
+    }
 }
