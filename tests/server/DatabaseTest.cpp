@@ -167,29 +167,21 @@ TEST_F(DatabaseTest, ConcurrentGeneratorValuesAreNeverHandedOutTwice)
     EXPECT_FALSE(TGeneratorStore(db).next(QStringLiteral("NAO_EXISTE")).has_value());
 }
 
-// The database's ORB_FOLD and the condition parser's fold agree on every code point the
-// database's function folds itself: on SQLite every one of one or two UTF-8 bytes (its fast
-// path), alone, after a letter and before a combining accent, and a text past the fast path's
-// size; on PostgreSQL (its migration's translate and lower) ASCII and the Latin-1 letters that
-// fold to ASCII.
+// The database's ORB_FOLD and the condition parser's fold agree, alone, after a letter and
+// before a combining accent: on SQLite over every code point of one or two UTF-8 bytes (its fast
+// path and beyond), on PostgreSQL over the Latin letters, the spacing modifiers and the
+// combining accents (its lower() of other scripts follows the cluster's locale); and on a text
+// past SQLite's fast path.
 TEST_F(DatabaseTest, TheDatabasesFoldAgreesWithTheConditionParsers)
 {
     TMigrations::migrate(db);
-    const bool sqlite = db.dialect().isSqlite();
+    const char16_t last = db.dialect().isSqlite() ? 0x7FF : 0x36F;
     QStringList texts;
-    for (char16_t c = 1; c < 0x800; ++c) {
+    for (char16_t c = 1; c <= last; ++c) {
         const QString one(QChar{c});
-        if (!sqlite) {
-            const QString f = TConditionParser::fold(one);
-            if (c >= 0x80 && !(c < 0x100 && f.size() == 1 && f[0].unicode() < 0x80))
-                continue;
-        }
-        texts << one;
-        if (sqlite)
-            texts << QStringLiteral("A") + one << one + QStringLiteral("e\u0301");
+        texts << one << QStringLiteral("A") + one << one + QStringLiteral("e\u0301");
     }
-    if (sqlite)
-        texts << QString(300, QChar(0xC7)) << QStringLiteral("Canção \u4E2D") << QStringLiteral("e\u0301\u0301");
+    texts << QString(300, QChar(0xC7)) << QStringLiteral("Canc\u0327a\u0303o \u00C1GUA") << QStringLiteral("e\u0301\u0301");
     // In batches of one statement each, so a few thousand texts cost a few round trips.
     constexpr int Batch = 200;
     for (qsizetype from = 0; from < texts.size(); from += Batch) {
