@@ -10,6 +10,7 @@
 #include "comercial/ContratosModulo.h"
 #include "comercial/MaterialArquivo.h"
 #include "comercial/MaterialData.h"
+#include "comercial/MidiaComercial.h"
 #include "comercial/ServicoComercial.h"
 
 #include "core/Abort.h"
@@ -159,14 +160,14 @@ TEST(MaterialArquivo, OnlyARegularMediaFileInsideTheFolderIsPlayed)
         {"texto.txt", "O arquivo texto.txt não é de áudio ou vídeo."},
     };
     QStringList tocados;
-    const MaterialArquivo::TReprodutor anterior = MaterialArquivo::SetReprodutor([&](const QString &a) { tocados << a; });
+    const MidiaComercial::TReprodutor anterior = MidiaComercial::SetReprodutor([&](const QString &a) { tocados << a; });
     for (const Caso &c : casos)
         EXPECT_EQ(materialMensagem([&] {
-                      MaterialArquivo::Reproduzir(MaterialArquivo::ArquivoReproduzivel(pasta, QString::fromUtf8(c.arquivo)));
+                      MidiaComercial::Reproduzir(MaterialArquivo::ArquivoReproduzivel(pasta, QString::fromUtf8(c.arquivo)));
                   }),
                   QString::fromUtf8(c.mensagem))
             << c.arquivo;
-    MaterialArquivo::SetReprodutor(anterior);
+    MidiaComercial::SetReprodutor(anterior);
     ASSERT_EQ(tocados.size(), 1);
     EXPECT_TRUE(tocados.front().endsWith(QStringLiteral("/materiais/spot.mp3")));
 }
@@ -382,7 +383,7 @@ TEST_F(MaterialDataTest, ThePlayoutSystemValidatesMeasuresTagsAndRemovesARecorde
     GetParamManager().SetParamValue(QStringLiteral("UtilizarGravacao"), false);
     materialWav(dir.filePath(QStringLiteral("SPOT_1.wav")));
     QStringList tocados;
-    const MaterialArquivo::TReprodutor anterior = MaterialArquivo::SetReprodutor([&](const QString &a) { tocados << a; });
+    const MidiaComercial::TReprodutor anterior = MidiaComercial::SetReprodutor([&](const QString &a) { tocados << a; });
 
     TDmMaterial dm;
     EXPECT_EQ(f(*dm.cdsTextos, "ARQUIVO").DisplayLabel(), QStringLiteral("Código"));
@@ -398,7 +399,7 @@ TEST_F(MaterialDataTest, ThePlayoutSystemValidatesMeasuresTagsAndRemovesARecorde
     dm.Reproduzir();
     ASSERT_EQ(tocados.size(), 1);
     EXPECT_EQ(tocados.front(), QFileInfo(dir.filePath(QStringLiteral("SPOT_1.wav"))).canonicalFilePath());
-    MaterialArquivo::SetReprodutor(anterior);
+    MidiaComercial::SetReprodutor(anterior);
 
     // The playout system's name rules, with its label.
     dm.cdsTextos->Edit();

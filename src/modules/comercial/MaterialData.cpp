@@ -4,6 +4,7 @@
 #include "DmClientes.h"
 #include "DmFormato.h"
 #include "MaterialArquivo.h"
+#include "MidiaComercial.h"
 #include "ServicoComercial.h"
 
 #include "core/Abort.h"
@@ -449,7 +450,7 @@ void TDmMaterial::Reproduzir()
     if (arquivo.isEmpty())
         throw EValidationError(QStringLiteral("Arquivo de mídia não encontrado."));
     const QString pasta = TMapeamentoCaminhos::CaminhoLocal(materialParametro("CAMINHO_COM", QString()).toString());
-    MaterialArquivo::Reproduzir(MaterialArquivo::ArquivoReproduzivel(pasta, arquivo));
+    MidiaComercial::Reproduzir(MaterialArquivo::ArquivoReproduzivel(pasta, arquivo));
 }
 
 void TDmMaterial::RegistrarLeituraMaterialAoVivo()
