@@ -417,3 +417,50 @@ TEST_F(MaterialDataTest, ThePlayoutSystemValidatesMeasuresTagsAndRemovesARecorde
     dm.cdsTextos->Delete();
     EXPECT_EQ(log, QStringList{QStringLiteral("excluir SPOT_123456")});
 }
+
+TEST_F(MaterialDataTest, TheManualInsertionListsTheDaysMaterialsWithTheirSituation)
+{
+    const QDate hoje = QDate::currentDate();
+    const QDateTime inicio(hoje.addDays(-10), QTime(0, 0));
+    const QDateTime fim(hoje.addDays(20), QTime(0, 0));
+    servidor->Executar(QStringLiteral("INSERT INTO RAMO (RAMO_ID, DESCRICAO) VALUES ('{R}', 'Alimentos')"));
+    servidor->Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CADASTRADO_EM)"
+                                      " VALUES ('{VEND}', 2, 'Rita', 'Rita', ?)"),
+                       {inicio});
+    servidor->Executar(QStringLiteral("INSERT INTO CONTATOS (CODIGO, PESSOA_ID) VALUES ('{CT}', '{VEND}')"));
+    servidor->Executar(QStringLiteral("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, CADASTRADO_EM)"
+                                      " VALUES ('{C}', '7', '{CLI}', '{CT}', ?, ?, ?, ?, ?)"),
+                       {inicio, inicio, fim, servidor->Empresa, inicio});
+    servidor->Executar(QStringLiteral("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID)"
+                                      " VALUES ('{T}', 'Sol', '{F30}', ?, '{C}', '{R}')"),
+                       {servidor->Empresa});
+    struct Caso
+    {
+        const char *descricao, *gravado, *ativo, *situacao;
+    } casos[] = {
+        {"Gravado", "1", "1", "No Ar"},
+        {"No estúdio", "0", "1", "Gravar"},
+        {"Parado", "1", "0", "Inativo"},
+    };
+    int n = 0;
+    for (const Caso &c : casos) {
+        const QString material = QStringLiteral("{M%1}").arg(++n);
+        servidor->Executar(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID, GRAVADO, TEMPO)"
+                                          " VALUES (?, '{CLI}', ?, '{F30}', ?, 900)"),
+                           {material, QString::fromUtf8(c.descricao), QString::fromLatin1(c.gravado)});
+        servidor->Executar(QStringLiteral("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID, DATA_INICIO, ATIVO,"
+                                          " HORA_INICIO, HORA_FIM) VALUES (?, ?, '{T}', ?, ?, ?, ?)"),
+                           {QStringLiteral("{L%1}").arg(n), material, QVariant(), QString::fromLatin1(c.ativo), inicio, fim});
+    }
+    TDmMaterial dm;
+    dm.CarregarTextosManual(TDateTime::now());
+    TQueryDataSet &tm = *dm.cdsTextosManual;
+    ASSERT_EQ(tm.RecordCount(), 3);
+    for (const Caso &c : casos) {
+        ASSERT_TRUE(tm.Locate(QStringLiteral("DESCRICAO"), TVariant(QString::fromUtf8(c.descricao)))) << c.descricao;
+        EXPECT_EQ(f(tm, "SITUACAO").AsString(), QString::fromUtf8(c.situacao)) << c.descricao;
+        EXPECT_EQ(f(tm, "TITULO").AsString(), QStringLiteral("Sol"));
+        EXPECT_EQ(f(tm, "CLIENTE").AsString(), QStringLiteral("Padaria Sol"));
+    }
+    EXPECT_EQ(f(tm, "TEMPO").DisplayText(), TTimeFormat::FramesToTimeCode(900));
+}
