@@ -194,8 +194,9 @@ TEST_F(ProgTituloConfigTest, TheBalanceIsCheckedBeforeAnythingIsDeletedAndCounts
             EXPECT_EQ(exclusoes[0].inicio, c.periodo ? PtcHoje.addDays(1) : QDate());
             EXPECT_EQ(exclusoes[0].fim, c.periodo ? PtcHoje.addDays(10) : QDate());
         }
-        if (c.diaDoSlot > 10)
+        if (c.diaDoSlot > 10) {
             EXPECT_EQ(prog.TitulosCount(), 0);
+        }
     }
 }
 

@@ -6,8 +6,13 @@
 #include "DmCadastrosCliente.h"
 #include "DmFormato.h"
 #include "DmPrograma.h"
+#include "BreakCom.h"
+#include "ProgCom.h"
+#include "ProgComData.h"
+#include "ProgManualTitulo.h"
 #include "ProgTitulo.h"
 #include "ProgTituloConfig.h"
+#include "SaldoInsercoes.h"
 #include "TituloGrade.h"
 #include "TituloGradeDados.h"
 
@@ -28,6 +33,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -372,6 +378,8 @@ TFormTituloMan::TFormTituloMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     PageControl->insertTab(m_semBreaks ? 1 : 2, TabDistribuicao, QStringLiteral("Distribuição"));
     connect(TabsMeses, &QTabWidget::currentChanged, this, [this](int i) { ExecutarNaTela([this, i] { MostrarMes(i); }); });
     connect(ButtonProgramar, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { ActionProgramarInsercoesExecute(); }); });
+    if (!m_semBreaks)
+        montarPaginaManual();
     connect(novaLinha, &QPushButton::clicked, this, [this] {
         const int i = TabsMeses->currentIndex();
         if (m_grade && i >= 0) {
@@ -560,6 +568,7 @@ void TFormTituloMan::GravarGrades()
 
 void TFormTituloMan::SalvarAlteracoes()
 {
+    SalvarDiaManual();
     TQueryDataSet &t = *FContratoDM->cdsTitulos;
     if (t.State() == TDataSetState::dsEdit || t.State() == TDataSetState::dsInsert)
         t.Post();
@@ -625,6 +634,209 @@ void TFormTituloMan::ProgramarInsercoes(bool apenasPeriodo, QDate inicio, QDate 
     }
     fimDaExecucao();
     m_ultimaProgramacao = std::move(janela);
+}
+
+// ---- manual page --------------------------------------------------------------------------
+
+void TFormTituloMan::montarPaginaManual()
+{
+    TabManual = new QWidget(PageControl);
+    TabManual->setObjectName(QStringLiteral("TabManual"));
+    auto *l = new QVBoxLayout(TabManual);
+    auto *topo = new QHBoxLayout;
+    EditDataManual = new QDateEdit(QDate::currentDate(), TabManual);
+    EditDataManual->setObjectName(QStringLiteral("EditDataManual"));
+    EditDataManual->setCalendarPopup(true);
+    LabelDiaSemana = new QLabel(TabManual);
+    CheckIgnorarTempo = new QCheckBox(QStringLiteral("Ignorar te&mpo"), TabManual);
+    CheckIgnorarRamo = new QCheckBox(QStringLiteral("Ignorar &ramo"), TabManual);
+    topo->addWidget(new QLabel(QStringLiteral("Data:"), TabManual));
+    topo->addWidget(EditDataManual);
+    topo->addWidget(LabelDiaSemana);
+    topo->addStretch();
+    topo->addWidget(CheckIgnorarTempo);
+    topo->addWidget(CheckIgnorarRamo);
+    ListDisponiveis = new QListWidget(TabManual);
+    ListDisponiveis->setObjectName(QStringLiteral("ListDisponiveis"));
+    ListSelecionados = new QListWidget(TabManual);
+    ListSelecionados->setObjectName(QStringLiteral("ListSelecionados"));
+    const auto botao = [this](const char *texto, const char *nome) {
+        auto *b = new QPushButton(QString::fromUtf8(texto), TabManual);
+        b->setObjectName(QString::fromLatin1(nome));
+        return b;
+    };
+    ButtonIncluir = botao("Incluir", "ButtonIncluir");
+    ButtonIncluirTodos = botao("Incluir Todos", "ButtonIncluirTodos");
+    ButtonExcluir = botao("Excluir", "ButtonExcluir");
+    ButtonExcluirTodos = botao("Excluir Todos", "ButtonExcluirTodos");
+    auto *meio = new QVBoxLayout;
+    meio->addStretch();
+    for (QPushButton *b : {ButtonIncluir, ButtonIncluirTodos, ButtonExcluir, ButtonExcluirTodos})
+        meio->addWidget(b);
+    meio->addStretch();
+    auto *listas = new QHBoxLayout;
+    auto *esq = new QVBoxLayout;
+    esq->addWidget(new QLabel(QStringLiteral("Disponíveis"), TabManual));
+    esq->addWidget(ListDisponiveis);
+    auto *dir = new QVBoxLayout;
+    dir->addWidget(new QLabel(QStringLiteral("Selecionados"), TabManual));
+    dir->addWidget(ListSelecionados);
+    listas->addLayout(esq);
+    listas->addLayout(meio);
+    listas->addLayout(dir);
+    l->addLayout(topo);
+    l->addLayout(listas);
+    PageControl->insertTab(PageControl->indexOf(TabDistribuicao) + 1, TabManual, QStringLiteral("Manual"));
+    const auto naTela = [this](auto f) { return [this, f] { ExecutarNaTela([this, f] { (this->*f)(); }); }; };
+    connect(EditDataManual, &QDateEdit::dateChanged, this, naTela(&TFormTituloMan::CarregarDiaManual));
+    connect(CheckIgnorarTempo, &QCheckBox::toggled, this, [this] { listarManual(); });
+    connect(CheckIgnorarRamo, &QCheckBox::toggled, this, [this] { listarManual(); });
+    connect(ButtonIncluir, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { IncluirManual(false); }); });
+    connect(ButtonIncluirTodos, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { IncluirManual(true); }); });
+    connect(ButtonExcluir, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { ExcluirManual(false); }); });
+    connect(ButtonExcluirTodos, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { ExcluirManual(true); }); });
+    connect(ListDisponiveis, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *item) { ExecutarNaTela([this, item] { IncluirNoBreak(ListDisponiveis->row(item)); }); });
+    connect(ListSelecionados, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
+        ExecutarNaTela([this, item] {
+            const int i = ListSelecionados->row(item);
+            if (i >= 0 && std::size_t(i) < m_selecionados.size()) {
+                m_manual->Excluir({m_selecionados[std::size_t(i)]});
+                listarManual();
+            }
+        });
+    });
+    connect(PageControl, &QTabWidget::currentChanged, this, [this](int i) {
+        if (PageControl->widget(i) == TabManual)
+            ExecutarNaTela([this] { CarregarDiaManual(); });
+    });
+}
+
+void TFormTituloMan::CarregarDiaManual()
+{
+    SalvarDiaManual();
+    TQueryDataSet &t = *FContratoDM->cdsTitulos;
+    TQueryDataSet &c = *FContratoDM->cdsContratos;
+    const QDate dia = EditDataManual->date().isValid() ? EditDataManual->date() : QDate::currentDate();
+    ListDisponiveis->clear();
+    ListSelecionados->clear();
+    m_disponiveis.clear();
+    m_selecionados.clear();
+    if (dia < c.FieldByName(QStringLiteral("DATAI")).AsDateTime().date() || dia > c.FieldByName(QStringLiteral("DATAF")).AsDateTime().date())
+        throw EValidationError(QStringLiteral("Data fora do período do contrato!"), EditDataManual);
+    // A new title is stored first, so its insertions have its id.
+    if (t.State() == TDataSetState::dsInsert)
+        SalvarAlteracoes();
+    TTituloManual titulo;
+    const auto s = [&t](const char *campo) { return t.FieldByName(QString::fromLatin1(campo)).AsString(); };
+    titulo.TituloID = s("CODIGO");
+    titulo.ContratoID = s("CONTRATO");
+    titulo.FormatoID = s("FORMATO_ID");
+    titulo.RamoID = s("RAMO_ID");
+    titulo.Ramo2ID = s("RAMO2_ID");
+    titulo.Ramo3ID = s("RAMO3_ID");
+    titulo.ProgramacaoRetroativa = progTitFormParametro("ProgramarComDataRetroativa");
+    if (FormatoDM->cdsFormato->Locate(QStringLiteral("ID"), TVariant(titulo.FormatoID)))
+        titulo.Tempo = FormatoDM->cdsFormato->FieldByName(QStringLiteral("TEMPO")).AsInteger();
+    TProgManualAmbiente ambiente;
+    auto programas = std::make_shared<TDmPrograma>();
+    programas->OpenLookups();
+    ambiente.ObterPrograma = [programas](const QDate &d, std::int64_t horario) {
+        return programas->ObterPrograma(TTimeFormat::FramesToDateTime(horario), TDateTime::fromDate(d));
+    };
+    const QString contrato = titulo.ContratoID;
+    ambiente.VerificarSaldo = [contrato](const TProgTitulo &prog) {
+        TDmSaldoInsercoes saldo;
+        const bool ativo = progTitFormParametro("ProgramarQuandoTiverSaldo");
+        if (ativo)
+            saldo.Abrir(contrato);
+        TSaldoInsercoesValidador(saldo, ativo).Validar(prog);
+    };
+    ambiente.ExigirDireito = [] { ComercialExigirDireito(TituloDireitos::ProgramarContratos); };
+    m_manual = std::make_unique<TProgManualTitulo>(titulo, ambiente);
+    if (!FProgComData)
+        FProgComData = std::make_unique<TProgComData>();
+    FProgManual = std::make_unique<TProgCom>(dia, TProgComAmbiente::DoPrograma());
+    FProgComData->Carregar(*FProgManual);
+    m_manual->Carregar(*FProgManual);
+    LabelDiaSemana->setText(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(dia, QStringLiteral("dddd")));
+    listarManual();
+}
+
+void TFormTituloMan::listarManual()
+{
+    ListDisponiveis->clear();
+    ListSelecionados->clear();
+    if (!m_manual)
+        return;
+    m_disponiveis = m_manual->Disponiveis(CheckIgnorarTempo->isChecked(), CheckIgnorarRamo->isChecked());
+    m_selecionados = m_manual->Selecionados();
+    for (auto [lista, breaks] : {std::pair{ListDisponiveis, &m_disponiveis}, std::pair{ListSelecionados, &m_selecionados}})
+        for (TBreakCom *bk : *breaks) {
+            auto *item = new QListWidgetItem(TProgManualTitulo::TextoBreak(*bk), lista);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+}
+
+std::vector<TBreakCom *> TFormTituloMan::breaksDaLista(QListWidget *lista, bool todos) const
+{
+    const std::vector<TBreakCom *> &breaks = lista == ListDisponiveis ? m_disponiveis : m_selecionados;
+    std::vector<TBreakCom *> r;
+    for (int i = 0; i < lista->count() && std::size_t(i) < breaks.size(); ++i) {
+        const QListWidgetItem *item = lista->item(i);
+        if (todos || item->checkState() == Qt::Checked)
+            r.push_back(breaks[std::size_t(i)]);
+    }
+    return r;
+}
+
+void TFormTituloMan::IncluirManual(bool todos)
+{
+    if (!m_manual)
+        return;
+    // "Incluir" ticks the focused row as well.
+    if (!todos && ListDisponiveis->currentItem())
+        ListDisponiveis->currentItem()->setCheckState(Qt::Checked);
+    m_manual->Incluir(breaksDaLista(ListDisponiveis, todos));
+    listarManual();
+    SalvarDiaManual();
+}
+
+void TFormTituloMan::IncluirNoBreak(int linha)
+{
+    if (!m_manual || linha < 0 || std::size_t(linha) >= m_disponiveis.size())
+        return;
+    // The same balance check as "Incluir"; saved with the day later.
+    m_manual->Incluir({m_disponiveis[std::size_t(linha)]});
+    listarManual();
+}
+
+void TFormTituloMan::ExcluirManual(bool todos)
+{
+    if (!m_manual)
+        return;
+    std::vector<TBreakCom *> breaks = breaksDaLista(ListSelecionados, todos);
+    if (todos)
+        std::erase_if(breaks, [](TBreakCom *bk) { return bk->SomenteLeitura(); });
+    try {
+        m_manual->Excluir(breaks);
+    } catch (...) {
+        listarManual();
+        SalvarDiaManual();
+        throw;
+    }
+    listarManual();
+    SalvarDiaManual();
+}
+
+void TFormTituloMan::SalvarDiaManual()
+{
+    if (!m_manual || !m_manual->Alterado() || !FProgManual)
+        return;
+    ExecutarComCursorEspera([this] { FProgComData->Salvar(*FProgManual); });
+    m_manual->MarcarSalvo();
+    FContratoDM->MarcarRodizioTitulo();
 }
 
 bool AbrirFormTitulo(QWidget *owner, TContratoDM &contrato, const QString &tituloID)

@@ -18,6 +18,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -25,9 +26,13 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
+class TBreakCom;
 class TContratoDM;
 class TDMFormato;
 class TPeriodoFrame;
+class TProgCom;
+class TProgComData;
+class TProgManualTitulo;
 class TProgTitulo;
 class TRamoDM;
 class TTituloGrade;
@@ -136,6 +141,25 @@ public:
     QTabWidget *TabsMeses = nullptr;
     QLabel *LabelTotal = nullptr;
     QPushButton *ButtonProgramar = nullptr;
+    // Manual page (stations with breaks): one day's breaks, offered and holding the title.
+    QWidget *TabManual = nullptr;
+    QDateEdit *EditDataManual = nullptr;
+    QLabel *LabelDiaSemana = nullptr;
+    QListWidget *ListDisponiveis = nullptr;
+    QListWidget *ListSelecionados = nullptr;
+    QCheckBox *CheckIgnorarTempo = nullptr;
+    QCheckBox *CheckIgnorarRamo = nullptr;
+    QPushButton *ButtonIncluir = nullptr;
+    QPushButton *ButtonIncluirTodos = nullptr;
+    QPushButton *ButtonExcluir = nullptr;
+    QPushButton *ButtonExcluirTodos = nullptr;
+    void CarregarDiaManual();
+    void SalvarDiaManual();
+    // Ticked (or all) rows of a manual list, as their breaks.
+    void IncluirManual(bool todos);
+    void ExcluirManual(bool todos);
+    void IncluirNoBreak(int linhaDisponivel); // the double click
+
     // The last programming run's window (kept until the next run, for its report).
     TFormProgramarInsercoes *UltimaProgramacao() const { return m_ultimaProgramacao.get(); }
 
@@ -148,6 +172,9 @@ private:
     void atualizarTotal();
     void atualizarCaption();
     void gravarRestritos();
+    void montarPaginaManual();
+    void listarManual();
+    std::vector<TBreakCom *> breaksDaLista(QListWidget *lista, bool todos) const;
 
     TContratoDM *FContratoDM = nullptr;
     TDMFormato *FormatoDM = nullptr;
@@ -157,4 +184,8 @@ private:
     std::unique_ptr<TTituloGrade> m_grade;
     QString m_tituloDaGrade;
     std::unique_ptr<TFormProgramarInsercoes> m_ultimaProgramacao;
+    std::unique_ptr<TProgComData> FProgComData;
+    std::unique_ptr<TProgCom> FProgManual;
+    std::unique_ptr<TProgManualTitulo> m_manual;
+    std::vector<TBreakCom *> m_disponiveis, m_selecionados;
 };
