@@ -274,6 +274,7 @@ TFormTituloMan::TFormTituloMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     QWidget *p = cxTabSheetDetalhes;
     EditDescricao = new QLineEdit(p);
     EditDescricao->setObjectName(QStringLiteral("EditDescricao"));
+    EditDescricao->setMinimumWidth(360);
     const auto combo = [p](const char *nome) {
         auto *c = new QComboBox(p);
         c->setObjectName(QString::fromLatin1(nome));
