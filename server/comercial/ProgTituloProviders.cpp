@@ -84,8 +84,8 @@ TProviderDef progTitNaoProgramadosProvider()
     titulo.key = true;
     TProviderColumn programa = progTitLido("PROGRAMA_ID", "U.PROGRAMA_ID", T::ftString, 38);
     programa.key = true;
-    p.columns = {progTitLido("CLIENTE", "CL.NOMEFANTASIA", T::ftString, 50, "Cliente"),
-                 progTitLido("TITULO", "T.DESCRICAO", T::ftString, 50, "Titulo"),
+    p.columns = {textCol("CLIENTE", "CL.NOMEFANTASIA", 50, "Cliente", false),
+                 textCol("TITULO", "T.DESCRICAO", 50, "Titulo", false),
                  hidden(progTitLido("CONTRATO_ID", "T.CONTRATO", T::ftString, 38)),
                  hidden(titulo),
                  progTitLido("CONTRATADAS", "SUM(U.CONTRATADAS)", T::ftInteger, 0, "Contratadas"),
@@ -98,8 +98,8 @@ TProviderDef progTitNaoProgramadosProvider()
                  hidden(programa),
                  hidden(progTitLido("TITULO_ASSOCIADO", "T.TITULO_ASSOCIADO", T::ftString, 38)),
                  hidden(progTitLido("POSICAO", "T.POSICAO", T::ftInteger, 0)),
-                 progTitLido("PROGRAMA", "P.DESCRICAO", T::ftString, 30, "Programa"),
-                 progTitLido("RAMO_DESCRICAO", "R.DESCRICAO", T::ftString, 50, "Ramo"),
+                 textCol("PROGRAMA", "P.DESCRICAO", 30, "Programa", false),
+                 textCol("RAMO_DESCRICAO", "R.DESCRICAO", 50, "Ramo", false),
                  progTitLido("DIFERENCA", "SUM(U.CONTRATADAS) - SUM(U.PROGRAMADAS)", T::ftInteger, 0, "Diferença"),
                  hidden(progTitLido("POSICIONAMENTO", "T.POSICIONAMENTO", T::ftString, 1))};
     p.read = anySession;

@@ -712,8 +712,9 @@ TEST_F(ProgTituloServidorTest, TheRotationHonoursQuantitiesRandomDrawsAndItsCanc
     int passos = 0;
     const QString cliente = message.clientId();
     ProgComercialRegras::DefinirLimiteRodizio(ProgComercialRegras::LimiteRodizioPadrao, [&] {
-        if (++passos == 5)
+        if (++passos == 5) {
             EXPECT_TRUE(ProgComercialRegras::CancelarRodizios(cliente));
+        }
     });
     try {
         comercial->ExecutarRodizioTitulo(titulo);
