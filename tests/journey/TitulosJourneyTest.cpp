@@ -301,5 +301,24 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
     }
     EXPECT_EQ(titInsercoesDoTitulo(amanha, titulo), 2);
     EXPECT_EQ(titInsercoesDoTitulo(amanha.addDays(1), titulo), 1);
+
+    // "Horários": every insertion of the title deleted (the question answered yes).
+    operador.mensagens.clear();
+    comModal([&] { AbrirFormTitulo(janela, contrato, titulo); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormTituloMan *>(w);
+                 ASSERT_NE(form, nullptr);
+                 form->PageControl->setCurrentWidget(form->TabHorarios);
+                 EXPECT_FALSE(form->ButtonExcluirInsercoes->isEnabled());
+                 form->rbExcluirTodas->click();
+                 EXPECT_TRUE(form->ButtonExcluirInsercoes->isEnabled());
+                 salvarTela(*form, QStringLiteral("horarios"));
+                 form->ExcluirInsercoes();
+                 form->ButtonOk->click();
+             });
+    EXPECT_TRUE(processarAte([&] { return operador.mensagens.contains(QStringLiteral("Inserções excluídas com sucesso!")); }))
+        << operador.mensagens.join(u'|').toStdString();
+    EXPECT_EQ(titInsercoesDoTitulo(amanha, titulo), 0);
+    EXPECT_EQ(titInsercoesDoTitulo(amanha.addDays(1), titulo), 0);
     janela->close();
 }

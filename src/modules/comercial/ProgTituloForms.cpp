@@ -12,7 +12,11 @@
 #include "ProgManualTitulo.h"
 #include "ProgTitulo.h"
 #include "ProgTituloConfig.h"
+#include "RodizioMateriais.h"
 #include "SaldoInsercoes.h"
+#include "ServicoComercial.h"
+
+#include "remote/NevraLibraryProxies.h"
 #include "TituloGrade.h"
 #include "TituloGradeDados.h"
 
@@ -24,6 +28,7 @@
 #include "ui/forms/TratamentoExcecao.h"
 
 #include "core/Logging.h"
+#include "core/NotificationService.h"
 #include "core/ParamManager.h"
 
 #include "base/Exceptions.h"
@@ -381,6 +386,7 @@ TFormTituloMan::TFormTituloMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     connect(ButtonProgramar, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { ActionProgramarInsercoesExecute(); }); });
     if (!m_semBreaks)
         montarPaginaManual();
+    montarPaginaHorarios();
     connect(novaLinha, &QPushButton::clicked, this, [this] {
         const int i = TabsMeses->currentIndex();
         if (m_grade && i >= 0) {
@@ -838,6 +844,70 @@ void TFormTituloMan::SalvarDiaManual()
     ExecutarComCursorEspera([this] { FProgComData->Salvar(*FProgManual); });
     m_manual->MarcarSalvo();
     FContratoDM->MarcarRodizioTitulo();
+}
+
+// ---- deleting insertions ------------------------------------------------------------------
+
+void TFormTituloMan::montarPaginaHorarios()
+{
+    TabHorarios = new QWidget(PageControl);
+    TabHorarios->setObjectName(QStringLiteral("TabHorarios"));
+    auto *l = new QVBoxLayout(TabHorarios);
+    rbExcluirTodas = new QRadioButton(QStringLiteral("Excluir &TODAS as inserções"), TabHorarios);
+    rbExcluirTodas->setObjectName(QStringLiteral("rbExcluirTodas"));
+    rbExcluirPeriodo = new QRadioButton(QStringLiteral("Excluir no &período de:"), TabHorarios);
+    rbExcluirPeriodo->setObjectName(QStringLiteral("rbExcluirPeriodo"));
+    PeriodoExclusao = new TPeriodoFrame(TabHorarios);
+    PeriodoExclusao->setObjectName(QStringLiteral("PeriodoExclusao"));
+    PeriodoExclusao->setEnabled(false);
+    ButtonExcluirInsercoes = new QPushButton(QStringLiteral("E&xcluir Inserções"), TabHorarios);
+    ButtonExcluirInsercoes->setObjectName(QStringLiteral("ButtonExcluirInsercoes"));
+    ButtonExcluirInsercoes->setEnabled(false);
+    auto *linha = new QHBoxLayout;
+    linha->addWidget(rbExcluirPeriodo);
+    linha->addWidget(PeriodoExclusao);
+    linha->addStretch();
+    linha->addWidget(ButtonExcluirInsercoes);
+    l->addWidget(rbExcluirTodas);
+    l->addLayout(linha);
+    l->addStretch();
+    PageControl->insertTab(PageControl->indexOf(TabDistribuicao) + 1, TabHorarios, QStringLiteral("Horários"));
+    const auto escolha = [this] {
+        ButtonExcluirInsercoes->setEnabled(rbExcluirTodas->isChecked() || rbExcluirPeriodo->isChecked());
+        PeriodoExclusao->setEnabled(rbExcluirPeriodo->isChecked());
+    };
+    connect(rbExcluirTodas, &QRadioButton::toggled, this, escolha);
+    connect(rbExcluirPeriodo, &QRadioButton::toggled, this, escolha);
+    connect(ButtonExcluirInsercoes, &QPushButton::clicked, this, [this] {
+        ExecutarNaTela([this] {
+            ComercialExigirDireito(TituloDireitos::ProgramarContratos);
+            if (Confirmar(QStringLiteral("Confirma exclusão das inserções?")))
+                ExcluirInsercoes();
+        });
+    });
+}
+
+void TFormTituloMan::ExcluirInsercoes()
+{
+    ComercialExigirDireito(TituloDireitos::ProgramarContratos);
+    const QString titulo = FContratoDM->cdsTitulos->FieldByName(QStringLiteral("CODIGO")).AsString();
+    if (rbExcluirTodas->isChecked()) {
+        ExecutarComCursorEspera([&] { ServicoComercial()->ExcluirInsercoes(titulo); });
+        TNotificationService::Instance().SendMessage(MsgProgramacaoTitulosAlterada);
+    } else {
+        const QDate hoje = QDate::currentDate();
+        const QDate inicio = PeriodoExclusao->DataInicio(), fim = PeriodoExclusao->DataFim();
+        PeriodoExclusao->Validar(false);
+        if (inicio < hoje || fim < hoje) {
+            MostrarInformacao(QStringLiteral("Você não pode excluir inserções no passado!"));
+            return;
+        }
+        ExecutarComCursorEspera([&] {
+            ServicoComercial()->ExcluirInsercoesPorPeriodo(titulo, TDateTime::fromDate(inicio), TDateTime::fromDate(fim));
+            AguardarRodizio(RodizioTitulosDoPrograma(), titulo);
+        });
+    }
+    MostrarInformacao(QStringLiteral("Inserções excluídas com sucesso!"));
 }
 
 bool AbrirFormTitulo(QWidget *owner, TContratoDM &contrato, const QString &tituloID)

@@ -160,6 +160,15 @@ public:
     void ExcluirManual(bool todos);
     void IncluirNoBreak(int linhaDisponivel); // the double click
 
+    // "Horários": deleting the title's insertions, all or those of a period.
+    QWidget *TabHorarios = nullptr;
+    QRadioButton *rbExcluirTodas = nullptr;
+    QRadioButton *rbExcluirPeriodo = nullptr;
+    TPeriodoFrame *PeriodoExclusao = nullptr;
+    QPushButton *ButtonExcluirInsercoes = nullptr;
+    // After the confirmation: the server deletes; the period may not reach into the past.
+    void ExcluirInsercoes();
+
     // The last programming run's window (kept until the next run, for its report).
     TFormProgramarInsercoes *UltimaProgramacao() const { return m_ultimaProgramacao.get(); }
 
@@ -173,6 +182,7 @@ private:
     void atualizarCaption();
     void gravarRestritos();
     void montarPaginaManual();
+    void montarPaginaHorarios();
     void listarManual();
     std::vector<TBreakCom *> breaksDaLista(QListWidget *lista, bool todos) const;
 
