@@ -35,6 +35,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -308,6 +309,12 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
              [&](QWidget *w) {
                  auto *form = qobject_cast<TFormTituloMan *>(w);
                  ASSERT_NE(form, nullptr);
+                 // The manual page shows tomorrow's breaks holding the title.
+                 form->PageControl->setCurrentWidget(form->TabManual);
+                 form->EditDataManual->setDate(amanha);
+                 EXPECT_EQ(form->ListSelecionados->count(), 2);
+                 EXPECT_EQ(form->ListDisponiveis->count(), 1);
+                 salvarTela(*form, QStringLiteral("manual"));
                  form->PageControl->setCurrentWidget(form->TabHorarios);
                  EXPECT_FALSE(form->ButtonExcluirInsercoes->isEnabled());
                  form->rbExcluirTodas->click();
