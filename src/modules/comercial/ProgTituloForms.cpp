@@ -654,6 +654,8 @@ void TFormTituloMan::montarPaginaManual()
     EditDataManual = new QDateEdit(QDate::currentDate(), TabManual);
     EditDataManual->setObjectName(QStringLiteral("EditDataManual"));
     EditDataManual->setCalendarPopup(true);
+    EditDataManual->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    EditDataManual->setMinimumWidth(130);
     LabelDiaSemana = new QLabel(TabManual);
     CheckIgnorarTempo = new QCheckBox(QStringLiteral("Ignorar te&mpo"), TabManual);
     CheckIgnorarRamo = new QCheckBox(QStringLiteral("Ignorar &ramo"), TabManual);
