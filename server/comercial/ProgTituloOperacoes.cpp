@@ -7,6 +7,7 @@
 // limit after every insertion and, when either fires, rolls everything back and answers a
 // fault, so a cancelled rotation changes nothing.
 
+#include "ContratosServidor.h"
 #include "ProgComercialArea.h"
 
 #include "server/Database.h"
@@ -28,6 +29,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -385,6 +387,22 @@ void ProgComercialRegras::DefinirSementeRodizio(std::optional<quint32> semente)
 
 std::vector<TAreaOperation> progTituloOperacoes()
 {
+    // A contract whose period shrinks loses its titles' insertions of the days it gave up, in
+    // the same transaction as its own row; only writable breaks, as every deletion here.
+    static std::once_flag registrado;
+    std::call_once(registrado, [] {
+        ContratosServidor::AdicionarExclusaoForaDoPeriodo([](TDatabase &db, const QString &tituloId, TDateTime inicio, TDateTime fim) {
+            const QString empresa =
+                TSqlQuery::scalar(db, QStringLiteral("SELECT EMPRESA FROM TITULO WHERE CODIGO = ?"), {tituloId}).toString().trimmed();
+            if (empresa.isEmpty())
+                return;
+            TSqlQuery::exec(db,
+                            QStringLiteral("DELETE FROM PROG_COMERCIAL WHERE EMPRESA = ? AND TITULO_ID = ? AND DATA >= ? AND DATA < ?"
+                                           " AND HORARIO >= ?"),
+                            {empresa, tituloId, QDateTime(inicio.date(), QTime(0, 0)), QDateTime(fim.date(), QTime(0, 0)),
+                             ProgComercialRegras::InicioGravavel(db, empresa)});
+        });
+    });
     return {{progTitServico, QStringLiteral("ExcluirInsercoes"),
              [](TServerContext &c, TRpcCall &call) { progTitExcluirInsercoes(c, call, false); }},
             {progTitServico, QStringLiteral("ExcluirInsercoesPorPeriodo"),

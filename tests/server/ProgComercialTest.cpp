@@ -14,6 +14,7 @@
 #include "comercial/ProgComData.h"
 #include "comercial/SaldoInsercoes.h"
 #include "comercial/ComercialArea.h"
+#include "comercial/ContratosServidor.h"
 #include "comercial/ProgComercialArea.h"
 
 #include "core/ParamManager.h"
@@ -26,6 +27,7 @@
 #include "server/Database.h"
 #include "server/ScheduleEvents.h"
 #include "server/ChangeRelay.h"
+#include "server/Transaction.h"
 
 #include "base/Exceptions.h"
 #include "base/Guid.h"
@@ -658,6 +660,32 @@ TEST_F(ProgTituloServidorTest, DeletingATitlesInsertionsNeedsRight20AndNeverTouc
     EXPECT_EQ(restantes(), 0);
     // Another company's title, or none, is refused.
     EXPECT_THROW(programador->ExcluirInsercoes(QStringLiteral("{00000000-0000-0000-0000-00000000dead}")), EError);
+}
+
+TEST_F(ProgTituloServidorTest, AShorterContractPeriodTakesTheTitlesWritableInsertionsOfTheDaysItGaveUp)
+{
+    const QString titulo = QString::fromLatin1(TituloPoupanca);
+    for (int d : {0, 1, 2, 5}) {
+        sql(QStringLiteral("INSERT INTO TITULO_PROGRAMACAO (TITULO_PROGRAMACAO_ID, TITULO_ID, PROGRAMA_ID, DATA, HORA_INICIO, HORA_FIM, QUANTIDADE)"
+                           " VALUES (?, ?, '{00000000-0000-0000-0000-000000000010}', ?, ?, ?, 1)"),
+            {QStringLiteral("{TP%1}").arg(d), titulo, QDateTime(Hoje.addDays(d), QTime(0, 0)), QDateTime(QDate(1899, 12, 30), QTime(8, 0)),
+             QDateTime(QDate(1899, 12, 30), QTime(12, 0))});
+    }
+    linha(QStringLiteral("{H0}"), Hoje, QTime(9, 0));   // aired this morning: stays
+    linha(QStringLiteral("{H1}"), Hoje, QTime(11, 0));  // today, still ahead: goes
+    linha(QStringLiteral("{H2}"), Hoje.addDays(2), QTime(9, 0));
+    linha(QStringLiteral("{H5}"), Hoje.addDays(5), QTime(9, 0)); // after the new end: goes
+    {
+        TScopedTransaction tx(server->database());
+        ContratosServidor::ExcluirProgramacaoForaDoPeriodo(server->database(), QStringLiteral("{00000000-0000-0000-0000-000000000006}"),
+                                                           TDateTime::fromDate(Hoje.addDays(1)), TDateTime::fromDate(Hoje.addDays(3)));
+        tx.commit();
+    }
+    QStringList ficaram;
+    TSqlQuery q(server->database(), QStringLiteral("SELECT ID FROM PROG_COMERCIAL ORDER BY ID"));
+    while (q.next())
+        ficaram << q.value(0).toString().trimmed();
+    EXPECT_EQ(ficaram, (QStringList{QStringLiteral("{H0}"), QStringLiteral("{H2}")}));
 }
 
 TEST_F(ProgTituloServidorTest, TheRotationHonoursQuantitiesRandomDrawsAndItsCancelAndTimeLimitUndoEverything)
