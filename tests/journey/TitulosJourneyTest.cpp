@@ -22,6 +22,7 @@
 #include "comercial/ProgTituloConfig.h"
 #include "comercial/ProgTituloForms.h"
 #include "comercial/TituloGrade.h"
+#include "comercial/TituloPreencherGrades.h"
 
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
@@ -41,6 +42,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -309,6 +311,21 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
              [&](QWidget *w) {
                  auto *form = qobject_cast<TFormTituloMan *>(w);
                  ASSERT_NE(form, nullptr);
+                 // A quick fill of one a day over the contract replaces the grid's cells.
+                 form->PageControl->setCurrentWidget(form->TabDistribuicao);
+                 comModal([&] { form->ButtonPreenchimentoRapido->click(); },
+                          [&](QWidget *d) {
+                              auto *p = qobject_cast<TFormTituloPreencherGrades *>(d);
+                              ASSERT_NE(p, nullptr) << d->metaObject()->className();
+                              EXPECT_EQ(p->DataInicio(), amanha);
+                              EXPECT_EQ(p->DataFim(), amanha.addDays(1));
+                              titEscolher(p->ComboPrograma, QStringLiteral("Manhã"));
+                              EXPECT_EQ(p->HoraInicioIndet(), 6 * 60);
+                              p->SpinQuantidade->setValue(1);
+                              salvarTela(*p, QStringLiteral("preenchimento"));
+                              p->ButtonOK->click();
+                          });
+                 EXPECT_EQ(form->LabelTotal->text(), QStringLiteral("Total Inserções: 2"));
                  // The manual page shows tomorrow's breaks holding the title.
                  form->PageControl->setCurrentWidget(form->TabManual);
                  form->EditDataManual->setDate(amanha);

@@ -19,6 +19,7 @@
 #include "remote/NevraLibraryProxies.h"
 #include "TituloGrade.h"
 #include "TituloGradeDados.h"
+#include "TituloPreencherGrades.h"
 
 #include "ui/CursorEspera.h"
 #include "ui/MessageBoxes.h"
@@ -374,15 +375,20 @@ TFormTituloMan::TFormTituloMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     ButtonProgramar->setVisible(!m_semBreaks);
     auto *novaLinha = new QPushButton(QStringLiteral("Adicionar Horário"), TabDistribuicao);
     novaLinha->setObjectName(QStringLiteral("ButtonAdicionarLinha"));
+    ButtonPreenchimentoRapido = new QPushButton(QStringLiteral("Preenchimento Rápido"), TabDistribuicao);
+    ButtonPreenchimentoRapido->setObjectName(QStringLiteral("ButtonPreenchimentoRapido"));
     auto *rodape = new QHBoxLayout;
     rodape->addWidget(LabelTotal);
     rodape->addStretch();
+    rodape->addWidget(ButtonPreenchimentoRapido);
     rodape->addWidget(novaLinha);
     rodape->addWidget(ButtonProgramar);
     ld->addWidget(TabsMeses);
     ld->addLayout(rodape);
     PageControl->insertTab(m_semBreaks ? 1 : 2, TabDistribuicao, QStringLiteral("Distribuição"));
     connect(TabsMeses, &QTabWidget::currentChanged, this, [this](int i) { ExecutarNaTela([this, i] { MostrarMes(i); }); });
+    connect(ButtonPreenchimentoRapido, &QPushButton::clicked, this,
+            [this] { ExecutarNaTela([this] { ActionPreenchimentoRapidoExecute(); }); });
     connect(ButtonProgramar, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { ActionProgramarInsercoesExecute(); }); });
     if (!m_semBreaks)
         montarPaginaManual();
@@ -539,6 +545,50 @@ void TFormTituloMan::MostrarMes(int indice)
 void TFormTituloMan::atualizarTotal()
 {
     LabelTotal->setText(QStringLiteral("Total Inserções: %1").arg(m_grade ? m_grade->TotalInsercoes() : 0));
+}
+
+TFormTituloPreencherGrades &TFormTituloMan::PreenchimentoRapido()
+{
+    if (!FPreenchimentoRapido) {
+        TQueryDataSet &c = *FContratoDM->cdsContratos;
+        const QDate inicio = c.FieldByName(QStringLiteral("DATAI")).AsDateTime().date();
+        FPreenchimentoRapido = std::make_unique<TFormTituloPreencherGrades>(this);
+        FPreenchimentoRapido->SetDataInicio(QDate::currentDate() > inicio ? QDate::currentDate() : inicio);
+        FPreenchimentoRapido->SetDataFim(c.FieldByName(QStringLiteral("DATAF")).AsDateTime().date());
+    }
+    return *FPreenchimentoRapido;
+}
+
+void TFormTituloMan::ActionPreenchimentoRapidoExecute()
+{
+    if (PreenchimentoRapido().exec() != mrOk)
+        return;
+    ExecutarComCursorEspera([this] { AplicarPreenchimentoRapido(); });
+}
+
+void TFormTituloMan::AplicarPreenchimentoRapido()
+{
+    TFormTituloPreencherGrades &d = PreenchimentoRapido();
+    TQueryDataSet &c = *FContratoDM->cdsContratos;
+    const QDate ini = c.FieldByName(QStringLiteral("DATAI")).AsDateTime().date();
+    const QDate fimContrato = c.FieldByName(QStringLiteral("DATAF")).AsDateTime().date();
+    if (!d.DataInicio().isValid() || d.DataInicio() < ini)
+        d.SetDataInicio(ini);
+    if (d.DataFim().isValid() && d.DataFim() > fimContrato)
+        d.SetDataFim(fimContrato);
+    const QDate de = d.DataInicio(), ate = d.DataFim();
+    if (!m_grade || !ate.isValid())
+        return;
+    // Only the months the range touches are built and filled.
+    for (int i = 0; i < m_grade->MesesCount(); ++i) {
+        const QDate primeiro = m_grade->PrimeiroDia(i);
+        if (primeiro.addMonths(1) <= de || primeiro > ate)
+            continue;
+        MostrarMes(i);
+        m_grade->Mes(i).Preencher(de, ate, d.ProgramaID(), d.HoraInicioIndet(), d.HoraFimIndet(), d.DiasSemana(), d.QuantidadeIndet(),
+                                  d.HorariosDeterminados());
+    }
+    atualizarTotal();
 }
 
 void TFormTituloMan::AdicionarRestrito(const QString &horario)

@@ -35,6 +35,7 @@ class TProgComData;
 class TProgManualTitulo;
 class TProgTitulo;
 class TRamoDM;
+class TFormTituloPreencherGrades;
 class TTituloGrade;
 struct TSlotTitulo;
 
@@ -121,6 +122,12 @@ public:
     // Writes the grids into the title's programming rows (done before every save).
     void GravarGrades();
     void AdicionarRestrito(const QString &horario);
+    // "Preenchimento Rápido": the dialog (made once, its choices kept), then the fill.
+    void ActionPreenchimentoRapidoExecute();
+    TFormTituloPreencherGrades &PreenchimentoRapido();
+    // Fills the months of the dialog's range with its pattern (the dates cut to the contract).
+    void AplicarPreenchimentoRapido();
+    QPushButton *ButtonPreenchimentoRapido = nullptr;
 
     QLineEdit *EditDescricao = nullptr;
     QComboBox *ComboFormato = nullptr;
@@ -194,6 +201,7 @@ private:
     std::unique_ptr<TTituloGrade> m_grade;
     QString m_tituloDaGrade;
     std::unique_ptr<TFormProgramarInsercoes> m_ultimaProgramacao;
+    std::unique_ptr<TFormTituloPreencherGrades> FPreenchimentoRapido;
     std::unique_ptr<TProgComData> FProgComData;
     std::unique_ptr<TProgCom> FProgManual;
     std::unique_ptr<TProgManualTitulo> m_manual;
