@@ -1,0 +1,42 @@
+// The tables of the playout side: the export log, the schedule days' state, the aired records.
+
+#include "IntegracaoArea.h"
+
+#include "server/Migrations.h"
+
+std::vector<TMigration> integracaoMigrations()
+{
+    TMigration log{68, QStringLiteral("playout: the export log of each schedule day"),
+        {
+            QStringLiteral("CREATE TABLE LOG_EXPORTACAO ("
+                           " ID CHAR(38) NOT NULL PRIMARY KEY,"
+                           " EMPRESA_ID CHAR(38) NOT NULL REFERENCES EMPRESAS (CODIGO),"
+                           " USUARIO_ID CHAR(38) REFERENCES USUARIOS (CODIGO) ON DELETE SET NULL,"
+                           " DATA_HORA TIMESTAMP NOT NULL,"
+                           " DATA_PROGRAMACAO TIMESTAMP NOT NULL,"
+                           " LOG {TEXT})"),
+            QStringLiteral("CREATE INDEX IDX_LOG_EXPORTACAO_DIA ON LOG_EXPORTACAO (EMPRESA_ID, DATA_PROGRAMACAO, DATA_HORA)"),
+        }};
+    // One row per company and schedule day: its last change and its last export.
+    TMigration situacao{69, QStringLiteral("playout: last change and last export of each schedule day"),
+        {
+            QStringLiteral("CREATE TABLE PROGRAMACAO_SITUACAO ("
+                           " EMPRESA_ID CHAR(38) NOT NULL REFERENCES EMPRESAS (CODIGO),"
+                           " DATA TIMESTAMP NOT NULL,"
+                           " ALTERADA_EM TIMESTAMP,"
+                           " LOG_ID CHAR(38),"
+                           " PRIMARY KEY (EMPRESA_ID, DATA))"),
+        }};
+    // What the playout system aired: a record is stored once per company, file and moment.
+    TMigration irradiacao{70, QStringLiteral("playout: aired records of the broadcast logs"),
+        {
+            QStringLiteral("CREATE TABLE IRRADIACAO ("
+                           " EMPRESA_ID CHAR(38) NOT NULL REFERENCES EMPRESAS (CODIGO),"
+                           " ARQUIVO VARCHAR(260) NOT NULL,"
+                           " DATAHORA TIMESTAMP NOT NULL,"
+                           " RECEBIDO_EM TIMESTAMP NOT NULL,"
+                           " CONSTRAINT UNQ_IRRADIACAO PRIMARY KEY (EMPRESA_ID, ARQUIVO, DATAHORA))"),
+            QStringLiteral("CREATE INDEX IDX_IRRADIACAO_DATA ON IRRADIACAO (EMPRESA_ID, DATAHORA)"),
+        }};
+    return {log, situacao, irradiacao};
+}
