@@ -19,12 +19,6 @@ using namespace ProviderDecl;
 
 const TProviderParam vinhetasEmpresa{QStringLiteral("PEMPRESA"), T::ftFixedChar, TParamSource::psSessionCompany};
 
-TProviderColumn vinhetasObrigatoria(TProviderColumn c)
-{
-    c.required = true;
-    return c;
-}
-
 TProviderDef vinhetasProvider()
 {
     TProviderDef p;
@@ -34,25 +28,25 @@ TProviderDef vinhetasProvider()
     p.orderBy = QStringLiteral("V.DESCRICAO");
     p.params = {vinhetasEmpresa};
     p.columns = {keyCol("CODIGO", "V.CODIGO"),
-                 vinhetasObrigatoria(col("DESCRICAO", "V.DESCRICAO", T::ftString, 50)),
-                 vinhetasObrigatoria(col("ARQUIVO", "V.ARQUIVO", T::ftString, 50)),
-                 vinhetasObrigatoria(col("TEMPO", "V.TEMPO", T::ftInteger, 0)),
+                 requiredCol(col("DESCRICAO", "V.DESCRICAO", T::ftString, 50)),
+                 requiredCol(col("ARQUIVO", "V.ARQUIVO", T::ftString, 50)),
+                 requiredCol(col("TEMPO", "V.TEMPO", T::ftInteger, 0)),
                  col("INTRODUCAO", "V.INTRODUCAO", T::ftInteger, 0),
                  col("EOM", "V.EOM", T::ftInteger, 0),
-                 vinhetasObrigatoria(col("ABRE", "V.ABRE", T::ftFixedChar, 1)),
-                 vinhetasObrigatoria(col("INTRA", "V.INTRA", T::ftFixedChar, 1)),
-                 vinhetasObrigatoria(col("FECHA", "V.FECHA", T::ftFixedChar, 1)),
+                 requiredCol(col("ABRE", "V.ABRE", T::ftFixedChar, 1)),
+                 requiredCol(col("INTRA", "V.INTRA", T::ftFixedChar, 1)),
+                 requiredCol(col("FECHA", "V.FECHA", T::ftFixedChar, 1)),
                  col("DATAINICIO", "V.DATAINICIO", T::ftTimeStamp, 0),
                  col("DATAFIM", "V.DATAFIM", T::ftTimeStamp, 0),
                  col("HORAINICIO", "V.HORAINICIO", T::ftFixedChar, 4),
                  col("HORAFIM", "V.HORAFIM", T::ftFixedChar, 4),
-                 vinhetasObrigatoria(col("DOM", "V.DOM", T::ftFixedChar, 1)),
-                 vinhetasObrigatoria(col("SEG", "V.SEG", T::ftFixedChar, 1)),
-                 vinhetasObrigatoria(col("TER", "V.TER", T::ftFixedChar, 1)),
-                 vinhetasObrigatoria(col("QUA", "V.QUA", T::ftFixedChar, 1)),
-                 vinhetasObrigatoria(col("QUI", "V.QUI", T::ftFixedChar, 1)),
-                 vinhetasObrigatoria(col("SEX", "V.SEX", T::ftFixedChar, 1)),
-                 vinhetasObrigatoria(col("SAB", "V.SAB", T::ftFixedChar, 1)),
+                 requiredCol(col("DOM", "V.DOM", T::ftFixedChar, 1)),
+                 requiredCol(col("SEG", "V.SEG", T::ftFixedChar, 1)),
+                 requiredCol(col("TER", "V.TER", T::ftFixedChar, 1)),
+                 requiredCol(col("QUA", "V.QUA", T::ftFixedChar, 1)),
+                 requiredCol(col("QUI", "V.QUI", T::ftFixedChar, 1)),
+                 requiredCol(col("SEX", "V.SEX", T::ftFixedChar, 1)),
+                 requiredCol(col("SAB", "V.SAB", T::ftFixedChar, 1)),
                  hidden(col("EMPRESA_ID", "V.EMPRESA_ID", T::ftFixedChar, 38)),
                  col("CADASTRADO_EM", "V.CADASTRADO_EM", T::ftTimeStamp, 0),
                  col("ATUALIZADO_EM", "V.ATUALIZADO_EM", T::ftTimeStamp, 0)};
@@ -98,7 +92,7 @@ TProviderDef calhauProvider()
     p.orderBy = QStringLiteral("X.DESCRICAO");
     p.params = {vinhetasEmpresa};
     p.columns = {keyCol("CALHAU_ID", "C.CALHAU_ID"),
-                 vinhetasObrigatoria(col("MATERIAL_ID", "C.MATERIAL_ID", T::ftFixedChar, 38)),
+                 requiredCol(col("MATERIAL_ID", "C.MATERIAL_ID", T::ftFixedChar, 38)),
                  hidden(col("EMPRESA_ID", "C.EMPRESA_ID", T::ftFixedChar, 38)),
                  calhauLido("CLIENTE_ID", "X.CLIENTE_ID", T::ftFixedChar, 38),
                  calhauLido("CLIENTE_NOMEFANTASIA", "CL.NOMEFANTASIA", T::ftString, 50),
@@ -118,9 +112,7 @@ TProviderDef calhauProvider()
     p.read = p.insert = p.modify = p.remove = anySession;
     const int material = p.columnIndex(QStringLiteral("MATERIAL_ID"));
     p.beforeWrite = [material](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
-        const TVariant &novo = row[std::size_t(material)].isUnassigned() && !old.empty() ? old[std::size_t(material)]
-                                                                                          : row[std::size_t(material)];
-        if (!calhauMaterialDaEmpresa(ctx, novo))
+        if (!calhauMaterialDaEmpresa(ctx, finalValue(row, old, material)))
             ServerFaults::refuse(QStringLiteral("Material não disponível nesta empresa."));
     };
     return p;

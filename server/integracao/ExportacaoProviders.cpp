@@ -49,8 +49,7 @@ TProviderDef logExportacaoProvider()
     p.fixedWhere = QStringLiteral("L.EMPRESA_ID = :PEMPRESA");
     p.orderBy = QStringLiteral("L.DATA_HORA");
     p.params = {exportacaoEmpresa};
-    TProviderColumn dataProgramacao = col("DATA_PROGRAMACAO", "L.DATA_PROGRAMACAO", T::ftTimeStamp, 0);
-    dataProgramacao.required = true;
+    const TProviderColumn dataProgramacao = requiredCol(col("DATA_PROGRAMACAO", "L.DATA_PROGRAMACAO", T::ftTimeStamp, 0));
     p.columns = {keyCol("ID", "L.ID"),
                  hidden(col("EMPRESA_ID", "L.EMPRESA_ID", T::ftFixedChar, 38)),
                  labelled(col("USUARIO_ID", "L.USUARIO_ID", T::ftFixedChar, 38), QStringLiteral("Usuário")),
