@@ -1,0 +1,119 @@
+// The export dialog and the M3U adapter without a server: the dialog shows the run log as it
+// grows, an update line replacing the last one and lines holding "Erro" in red, and the log it
+// stores is what the user saw; the M3U playlist's lines; the adapter's registration.
+
+#include "../common/TelaTeste.h"
+
+#include "comercial/ProgramacaoBO.h"
+#include "integracao/FormExportacao.h"
+#include "integracao/IntegracaoModulo.h"
+#include "integracao/RadioExp.h"
+#include "integracao/m3u/M3UExportacao.h"
+#include "ui/controles/EditData.h"
+#include "ui/main/IntegracaoFactory.h"
+
+#include "core/TimeFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace {
+
+class TExportadorFalso : public TRadioExp
+{
+public:
+    QStringList gravado;
+    TExportadorFalso()
+    {
+        GravarLog = [this](const QDate &, const QString &texto) { gravado = texto.split(QStringLiteral("\r\n")); };
+    }
+
+protected:
+    void DoExecutar() override
+    {
+        EscreverLog(QStringLiteral("Carregando programação..."));
+        EscreverLog(QStringLiteral("Gravando 10%"));
+        EscreverLog(QStringLiteral("Gravando 100%"), true);
+        EscreverLog(QStringLiteral("Erro ao salvar /x/a.m3u:sem acesso"));
+        EscreverLog(QStringLiteral("Salvo: /y/a.m3u"));
+    }
+};
+
+} // namespace
+
+TEST(ExportacaoTela, TheLogGrowsUpdatesItsLastLineAndShowsErrorsInRed)
+{
+    TFormExportacaoDialog dialog;
+    auto *exp = new TExportadorFalso;
+    dialog.SetRadioExp(exp);
+    dialog.EditData->SetData(QDate(2026, 12, 18));
+    dialog.show();
+    dialog.BotaoExportar->click();
+    const QStringList esperado{QStringLiteral("Carregando programação..."), QStringLiteral("Gravando 100%"),
+                               QStringLiteral("Erro ao salvar /x/a.m3u:sem acesso"), QStringLiteral("Salvo: /y/a.m3u")};
+    EXPECT_EQ(dialog.Linhas(), esperado);
+    EXPECT_EQ(exp->gravado.mid(0, 4), esperado);
+    EXPECT_TRUE(dialog.BotaoExportar->isEnabled());
+    const QString html = dialog.Memo->toHtml();
+    EXPECT_TRUE(html.contains(QStringLiteral("#ff0000"))) << html.toStdString();
+    EXPECT_EQ(html.count(QStringLiteral("#ff0000")), 1);
+    EXPECT_FALSE(TFormExportacaoDialog::LinhaDeErro(QStringLiteral("erro minúsculo")));
+    telaTeste::salvarTela(dialog, QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormExportacao.png"));
+}
+
+TEST(ExportacaoTela, NoDateIsRefusedAndNothingRuns)
+{
+    TFormExportacaoDialog dialog;
+    auto *exp = new TExportadorFalso;
+    dialog.SetRadioExp(exp);
+    dialog.EditData->Limpar();
+    EXPECT_THROW(dialog.Exportar(), EValidationError);
+    EXPECT_TRUE(dialog.Linhas().isEmpty());
+}
+
+TEST(M3U, PlaylistLinesByKindAndExportOptions)
+{
+    TTimeFormat::DefinirUnidadesPorSegundo(1);
+    TProgComAmbiente a;
+    a.Agora = [] { return QDateTime(QDate(2026, 12, 1), QTime(0, 0)); };
+    TProgramacao prog(a);
+    prog.SetData(QDate(2026, 12, 18));
+    auto bk = std::make_unique<TBreakCom>(prog.Data(), TTimeFormat::DateTimeToFrames(QTime(10, 0)), a);
+    bk->SetTempoMax(120);
+    for (const auto &[cliente, titulo, arquivo] : {std::tuple{"Padaria", "Pão", "pao.mp3"}, std::tuple{"Loja", "Ao vivo", ""}}) {
+        auto *i = new TInsercao;
+        i->ClienteNome = QString::fromUtf8(cliente);
+        i->Titulo = QString::fromUtf8(titulo);
+        i->Arquivo = QString::fromUtf8(arquivo);
+        bk->AdicionarInsercao(i, -1);
+    }
+    prog.Comercial().AdicionarBreak(std::move(bk));
+    auto *m = new TMusica;
+    m->FInterprete = QStringLiteral("Elis");
+    m->FNome = QStringLiteral("Canção");
+    prog.Musical().Items.push_back(std::make_unique<TItemMus>(9, 1, m));
+    auto *c = new TComentario;
+    prog.Musical().Items.push_back(std::make_unique<TItemMus>(9, 2, c));
+    prog.Musical().Items.push_back(std::make_unique<TItemMus>(10, 1, new TBreakMus(TTimeFormat::DateTimeToFrames(QTime(10, 0)))));
+    prog.Mesclar();
+    EXPECT_EQ(TM3UExportacao::Playlist(prog, true, true, QStringLiteral("/m"), QStringLiteral("/i"), QStringLiteral("D:\\com")),
+              (QStringList{QStringLiteral("#EXTM3U"), QStringLiteral("#EXTINF:0,Elis - Canção"), QStringLiteral("/m/"),
+                           QStringLiteral("#EXTINF:0,Padaria - Pão"), QStringLiteral("D:\\com\\pao.mp3")}));
+    EXPECT_EQ(TM3UExportacao::Playlist(prog, true, false, QStringLiteral("/m/"), {}, {}),
+              (QStringList{QStringLiteral("#EXTM3U"), QStringLiteral("#EXTINF:0,Elis - Canção"), QStringLiteral("/m/")}));
+    EXPECT_EQ(TM3UExportacao::NomeArquivo(QDate(2026, 12, 18)), QStringLiteral("20261218.m3u"));
+}
+
+TEST(M3U, RegisteredAtStartAndOpensTheExportDialog)
+{
+    RegistrarIntegracao();
+    TIntegracaoFactory *m3u = GetIntegracaoManager().Localizar(QStringLiteral("{74589111-58a7-410d-b9a1-a262f6ac802e}"));
+    ASSERT_NE(m3u, nullptr);
+    EXPECT_EQ(m3u->NomeSistema(), QStringLiteral("M3U"));
+    EXPECT_EQ(m3u->FormClassExportacao(), &TFormExportacaoDialog::staticMetaObject);
+    std::unique_ptr<TRadioExp> exp(m3u->CriarExportacao(nullptr));
+    EXPECT_NE(dynamic_cast<TM3UExportacao *>(exp.get()), nullptr);
+    EXPECT_FALSE(m3u->CriarImportaIrradiacao());
+}
