@@ -1,8 +1,7 @@
 // The providers of the playout side: "dspLogExportacao" (the export log rows of the session's
 // company; new rows only, stamped by the server), "dspLogExportacaoPendente" (each day from
 // today to today + 6 with its last export, that export's log and the last change of its
-// schedule) and "dspProgMusExportacao" (one day's music schedule rows with the song, program
-// item and file each row names, in hour and position order, as the exporters read it).
+// schedule).
 
 #include "IntegracaoArea.h"
 
@@ -118,60 +117,10 @@ TProviderDef logExportacaoPendenteProvider()
     return p;
 }
 
-TProviderDef progMusExportacaoProvider()
-{
-    TProviderDef p;
-    p.name = QStringLiteral("dspProgMusExportacao");
-    p.from = QStringLiteral("FROM PROGRAMACAO_MUSICAL P"
-                            " LEFT JOIN MUSICAS M ON M.CODIGO = P.MUSICA_ID"
-                            " LEFT JOIN ESTILOS E ON E.CODIGO = M.ESTILO"
-                            " LEFT JOIN ITENS_PROGRAMA I ON I.ITENS_ID = P.ITEM_ID"
-                            " LEFT JOIN PROGRAMAS G ON G.PROGRAMA_ID = I.CODIGOPROGRAMA"
-                            " LEFT JOIN ITENS_PROGRAMA_ARQUIVO A ON A.ARQUIVOS_ID = P.ARQUIVO_ID");
-    p.fixedWhere = QStringLiteral("P.EMPRESA = :PEMPRESA AND P.DATA >= :PDATA AND P.DATA < :PDATA_FIM");
-    p.orderBy = QStringLiteral("P.HORA, P.POSICAO");
-    p.params = {exportacaoEmpresa,
-                {QStringLiteral("PDATA"), T::ftTimeStamp, TParamSource::psClient},
-                {QStringLiteral("PDATA_FIM"), T::ftTimeStamp, TParamSource::psClient}};
-    p.columns = {
-        exportacaoLido("ID", "P.ID", T::ftFixedChar, 38),
-        exportacaoLido("HORA", "P.HORA", T::ftSmallint, 0),
-        exportacaoLido("POSICAO", "P.POSICAO", T::ftSmallint, 0),
-        exportacaoLido("CODIGO", "P.CODIGO", T::ftFixedChar, 1),
-        exportacaoLido("DESCRICAO", "P.DESCRICAO", T::ftString, 50),
-        exportacaoLido("LOCUTOR", "P.LOCUTOR", T::ftFixedChar, 1),
-        exportacaoLido("HORARIO", "P.HORARIO", T::ftTimeStamp, 0),
-        exportacaoLido("MUSICA_ID", "P.MUSICA_ID", T::ftFixedChar, 38),
-        exportacaoLido("ITEM_ID", "P.ITEM_ID", T::ftFixedChar, 38),
-        exportacaoLido("ARQUIVO_ID", "P.ARQUIVO_ID", T::ftFixedChar, 38),
-        exportacaoLido("MUSICA_INTERPRETE_PROGRAMA_NOME", "CASE WHEN P.CODIGO = 'I' THEN G.DESCRICAO ELSE M.INTERPRETE END",
-                       T::ftString, 250),
-        exportacaoLido("MUSICA_NOME_ITEM_DESCRICAO", "CASE WHEN P.CODIGO = 'I' THEN I.DESCRICAO ELSE M.NOME END", T::ftString, 100),
-        exportacaoLido("MUSICA_AUTOR", "M.AUTOR", T::ftString, 250),
-        exportacaoLido("MUSICA_ESTILO", "E.DESCRICAO", T::ftString, 30),
-        exportacaoLido("INTRODUCAO", "M.INTRODUCAO", T::ftInteger, 0),
-        exportacaoLido("ARQUIVO_TEMPO", "CASE WHEN P.CODIGO = 'I' THEN A.TEMPO ELSE M.TEMPO END", T::ftInteger, 0),
-        exportacaoLido("ARQUIVO_NOME", "CASE WHEN P.CODIGO = 'I' THEN A.ARQUIVO ELSE M.ARQUIVO END", T::ftString, 100),
-        exportacaoLido("ARQUIVO_CAMINHO", "CASE WHEN P.CODIGO = 'I' THEN A.CAMINHO ELSE M.CAMINHO END", T::ftString, 100),
-    };
-    p.read = anySession;
-    // One whole day: from the given day's midnight to the next.
-    p.beforeRead = [](const TRowContext &, TParams &params) {
-        TParam *dia = params.FindParam(QStringLiteral("PDATA"));
-        if (!dia || dia->Value().isNullOrUnassigned())
-            ServerFaults::refuse(QStringLiteral("Programação sem data!"));
-        const QDate d = dia->Value().toDateTime().date();
-        exportacaoDefinir(params, "PDATA", TVariant(TDateTime::fromDate(d)));
-        exportacaoDefinir(params, "PDATA_FIM", TVariant(TDateTime::fromDate(d.addDays(1))));
-    };
-    return p;
-}
-
 } // namespace
 
 void registerIntegracaoProviders(TProviderRegistry &registry)
 {
     registry.add(logExportacaoProvider());
     registry.add(logExportacaoPendenteProvider());
-    registry.add(progMusExportacaoProvider());
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 // The playout side of the server: the export log of each schedule day and the export state of
-// the coming days, the music schedule as the exporters read it, the last change of each day's
-// schedule, and the broadcast logs the playout systems send back (ComercialService's
+// the coming days, the last change of each day's schedule, and the broadcast logs the playout systems send back (ComercialService's
 // ImportarIrradicao: stored once per company, file and aired moment, so a log sent twice is
 // stored once).
 //

@@ -65,7 +65,7 @@ TDateTime progMusHorario(const TDataSet &ds)
 class TProgMusExportacaoDM : public TCustomDM
 {
 public:
-    TProgMusExportacaoDM() { cdsMusical = &AddDataSet(QStringLiteral("cdsMusical"), QStringLiteral("dspProgMusExportacao")); }
+    TProgMusExportacaoDM() { cdsMusical = &AddDataSet(QStringLiteral("cdsMusical"), QStringLiteral("dspMusical")); }
     TQueryDataSet *cdsMusical = nullptr;
 };
 

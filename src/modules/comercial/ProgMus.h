@@ -4,7 +4,7 @@
 // sets. TProgMus holds the day's entries (TItemMus) in hour and position order; each entry holds
 // one object of the exported kinds: a song, a music break, a program item, a comment, a clock
 // synchronisation, an announcement or a specific command. TProgMusDAO fills a TProgMus from the
-// day's schedule rows on the server ("dspProgMusExportacao").
+// day's schedule rows on the server (the music schedule's provider "dspMusical").
 //
 //   TProgMus musical(QDate(2026, 12, 17));
 //   TProgMusDAO().Carregar(musical);
@@ -130,8 +130,8 @@ class TProgMusDAO
 public:
     // Raises "Programação sem data!" for an undated day; fills the day of the session's company.
     void Carregar(TProgMus &prog);
-    // Builds the entries from rows in hour and position order (the columns of
-    // "dspProgMusExportacao"); the announcement prefix names the announcement files.
+    // Builds the entries from rows in hour and position order (the columns of "dspMusical");
+    // the announcement prefix names the announcement files.
     void Montar(TProgMus &prog, TDataSet &linhas, const QString &prefixoLocucao);
 
 private:
