@@ -1,7 +1,7 @@
 // The providers of the playout side: "dspLogExportacao" (the export log rows of the session's
 // company; new rows only, stamped by the server), "dspLogExportacaoPendente" (each day from
 // today to today + 6 with its last export, that export's log and the last change of its
-// schedule).
+// schedule) and "dspIrradiacao" (the aired records of one day).
 
 #include "IntegracaoArea.h"
 
@@ -117,10 +117,39 @@ TProviderDef logExportacaoPendenteProvider()
     return p;
 }
 
+// The aired records of one day of the session's company: the proof of broadcast the playout
+// system sent back.
+TProviderDef irradiacaoProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspIrradiacao");
+    p.from = QStringLiteral("FROM IRRADIACAO R");
+    p.fixedWhere = QStringLiteral("R.EMPRESA_ID = :PEMPRESA AND R.DATAHORA >= :PDATA_INICIO AND R.DATAHORA < :PDATA_FIM");
+    p.orderBy = QStringLiteral("R.DATAHORA, R.ARQUIVO");
+    p.params = {exportacaoEmpresa,
+                {QStringLiteral("PDATA"), T::ftTimeStamp, TParamSource::psClient},
+                {QStringLiteral("PDATA_INICIO"), T::ftTimeStamp, TParamSource::psClient},
+                {QStringLiteral("PDATA_FIM"), T::ftTimeStamp, TParamSource::psClient}};
+    p.columns = {labelled(exportacaoLido("DATAHORA", "R.DATAHORA", T::ftTimeStamp, 0), QStringLiteral("Irradiado em")),
+                 labelled(exportacaoLido("ARQUIVO", "R.ARQUIVO", T::ftString, 260), QStringLiteral("Arquivo")),
+                 labelled(exportacaoLido("RECEBIDO_EM", "R.RECEBIDO_EM", T::ftTimeStamp, 0), QStringLiteral("Recebido em"))};
+    p.read = anySession;
+    p.beforeRead = [](const TRowContext &, TParams &params) {
+        const TParam *dia = params.FindParam(QStringLiteral("PDATA"));
+        if (!dia || dia->Value().isNullOrUnassigned())
+            ServerFaults::refuse(QStringLiteral("Data não informada."));
+        const QDate d = dia->Value().toDateTime().date();
+        exportacaoDefinir(params, "PDATA_INICIO", TVariant(TDateTime::fromDate(d)));
+        exportacaoDefinir(params, "PDATA_FIM", TVariant(TDateTime::fromDate(d.addDays(1))));
+    };
+    return p;
+}
+
 } // namespace
 
 void registerIntegracaoProviders(TProviderRegistry &registry)
 {
     registry.add(logExportacaoProvider());
     registry.add(logExportacaoPendenteProvider());
+    registry.add(irradiacaoProvider());
 }

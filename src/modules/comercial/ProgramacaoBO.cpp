@@ -116,8 +116,18 @@ void TProgramacaoDAO::Carregar(TProgramacao &prog)
     if (!vinhetas.empty()) {
         TDmVinheta dm;
         dm.OpenLookups();
-        for (TInsercao *ins : vinhetas)
+        for (TInsercao *ins : vinhetas) {
+            // Taken out and put back at its place, so the break counts the vignette's time. This
+            // completes the load, it edits nothing: a past break allows it too.
+            TBreakCom *bk = prog.Comercial().BreakDaInsercao(ins);
+            const bool retroativa = bk->ProgramarDataRetroativa();
+            bk->SetProgramarDataRetroativa(true);
+            const int posicao = bk->Insercoes().IndexOf(ins);
+            bk->RemoverInsercao(ins);
             dm.Preencher(*ins);
+            bk->AdicionarInsercao(ins, posicao);
+            bk->SetProgramarDataRetroativa(retroativa);
+        }
     }
     TProgMusDAO().Carregar(prog.Musical());
     prog.Mesclar();

@@ -29,6 +29,7 @@ TFormLogExportacao::TFormLogExportacao(QWidget *owner) : TFormBase(owner)
     filtro->addWidget(new QLabel(QStringLiteral("Data da Programação:"), this));
     EditData = new TEditData(this);
     EditData->SetData(QDate::currentDate());
+    EditData->setMinimumWidth(120);
     filtro->addWidget(EditData);
     BotaoPesquisar = new QPushButton(QStringLiteral("Pesquisar"), this);
     filtro->addWidget(BotaoPesquisar);
