@@ -35,8 +35,9 @@ std::vector<TMigration> integracaoMigrations()
                            " ARQUIVO VARCHAR(260) NOT NULL,"
                            " DATAHORA TIMESTAMP NOT NULL,"
                            " RECEBIDO_EM TIMESTAMP NOT NULL,"
-                           " CONSTRAINT UNQ_IRRADIACAO PRIMARY KEY (EMPRESA_ID, ARQUIVO, DATAHORA))"),
-            QStringLiteral("CREATE INDEX IDX_IRRADIACAO_DATA ON IRRADIACAO (EMPRESA_ID, DATAHORA)"),
+                           // In time order first: a log's records are appended, not scattered,
+                           // and the key serves the reads of a day.
+                           " CONSTRAINT UNQ_IRRADIACAO PRIMARY KEY (EMPRESA_ID, DATAHORA, ARQUIVO))"),
         }};
     return {log, situacao, irradiacao};
 }

@@ -39,9 +39,19 @@ void TImportaIrradiacao::AdicionarRegistro(const QString &arquivo, const QDateTi
 {
     if (arquivo.isEmpty())
         return;
-    TRegistroIrradiacao *r = m_registros.Add();
+    if (m_lotes.empty() || m_lotes.back().Count() >= qMax(1, TamanhoLote))
+        m_lotes.emplace_back();
+    TRegistroIrradiacao *r = m_lotes.back().Add();
     r->Arquivo = arquivo;
     r->DataHora = TDateTime::fromDateTime(dataHora);
+}
+
+qsizetype TImportaIrradiacao::RegistroCount() const
+{
+    qsizetype n = 0;
+    for (const TRegistroIrradicaoArray &lote : m_lotes)
+        n += lote.Count();
+    return n;
 }
 
 void TImportaIrradiacao::Executar()
@@ -55,16 +65,13 @@ void TImportaIrradiacao::Executar()
 
 void TImportaIrradiacao::EnviarRegistros()
 {
-    if (m_registros.Count() == 0) {
+    if (RegistroCount() == 0) {
         Rastrear(QStringLiteral("Nada para enviar"));
         return;
     }
     auto servico = CoComercialService_Async::Create(*ROMessage, *ROChannel);
-    Rastrear(QStringLiteral("Enviando %1 registros para servidor").arg(m_registros.Count()));
-    for (qsizetype inicio = 0; inicio < m_registros.Count(); inicio += TamanhoLote) {
-        TRegistroIrradicaoArray lote;
-        for (qsizetype i = inicio; i < qMin(m_registros.Count(), inicio + qsizetype(TamanhoLote)); ++i)
-            lote.Add()->Assign(*m_registros[i]);
+    Rastrear(QStringLiteral("Enviando %1 registros para servidor").arg(RegistroCount()));
+    for (const TRegistroIrradicaoArray &lote : m_lotes) {
         servico->Invoke_ImportarIrradicao(lote);
         QElapsedTimer relogio;
         relogio.start();
@@ -134,6 +141,32 @@ void TImportaIrradiacaoPasta::MoverArquivosProcessados()
         mover(caminho, QStringLiteral("processados"));
 }
 
+namespace {
+
+// "dd/mm/yyyy hh:nn:ss" digit by digit (the format parser of QDateTime costs more than the rest
+// of a line); anything else is invalid.
+QDateTime irradiacaoDataHora(QStringView t)
+{
+    if (t.size() != 19 || t[2] != u'/' || t[5] != u'/' || t[10] != u' ' || t[13] != u':' || t[16] != u':')
+        return {};
+    const auto numero = [t](int inicio, int digitos) {
+        int v = 0;
+        for (int i = inicio; i < inicio + digitos; ++i) {
+            if (!t[i].isDigit())
+                return -1;
+            v = v * 10 + t[i].digitValue();
+        }
+        return v;
+    };
+    const QDate data(numero(6, 4), numero(3, 2), numero(0, 2));
+    const QTime hora(numero(11, 2), numero(14, 2), numero(17, 2));
+    if (!data.isValid() || !hora.isValid())
+        return {};
+    return QDateTime(data, hora);
+}
+
+} // namespace
+
 std::vector<std::pair<QString, QDateTime>> TImportaIrradiacaoTexto::Ler(const QByteArray &bytes, const QString &nome)
 {
     std::vector<std::pair<QString, QDateTime>> registros;
@@ -143,7 +176,7 @@ std::vector<std::pair<QString, QDateTime>> TImportaIrradiacaoTexto::Ler(const QB
         if (linha.isEmpty())
             continue;
         const qsizetype separador = linha.indexOf(u';');
-        const QDateTime quando = QDateTime::fromString(linha.left(separador).trimmed(), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        const QDateTime quando = irradiacaoDataHora(QStringView(linha).left(separador).trimmed());
         const QString arquivo = separador < 0 ? QString() : linha.mid(separador + 1).trimmed();
         if (!quando.isValid() || arquivo.isEmpty())
             throw EValidationError(QStringLiteral("%1, linha %2: esperado \"dd/mm/aaaa hh:nn:ss;arquivo\".").arg(nome).arg(i + 1));

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TRpcChannel;
 class TRpcMessage;
@@ -43,7 +44,7 @@ public:
     // The trace lines of the run (also written to the program's log).
     QStringList Rastro;
 
-    const TRegistroIrradicaoArray &Registros() const { return m_registros; }
+    qsizetype RegistroCount() const;
     // An empty file name is ignored.
     void AdicionarRegistro(const QString &arquivo, const QDateTime &dataHora);
     void Executar();
@@ -56,7 +57,8 @@ protected:
     void Rastrear(const QString &texto);
 
 private:
-    TRegistroIrradicaoArray m_registros;
+    // The records in the batches they are sent in.
+    std::vector<TRegistroIrradicaoArray> m_lotes;
 };
 
 // An importer of log files in one folder: each file matching the mask is read whole; a file
