@@ -14,6 +14,7 @@
 #include "comercial/ProgComData.h"
 #include "comercial/ProgramacaoBO.h"
 #include "comercial/VinhetaData.h"
+#include "ui/main/LogExportacaoPendenteData.h"
 #include "integracao/ImportaIrradiacao.h"
 #include "integracao/m3u/M3UExportacao.h"
 #include "integracao/IntegracaoArea.h"
@@ -28,6 +29,7 @@
 #include "remote/NevraLibraryProxies.h"
 #include "rpc/RpcLocalChannel.h"
 #include "rpc/RpcMessage.h"
+#include "rpc/RpcServer.h"
 #include "server/Database.h"
 
 #include "base/DateTime.h"
@@ -36,6 +38,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <memory>
 
@@ -269,6 +272,31 @@ TEST_F(ExportacaoTest, TheDayIsWrittenToEveryFolderWithHistoryAndItsLogStored)
     const TColumnStore pendente = TDataPacket::decode(
         server->providers().getRecords(message.clientId(), QStringLiteral("dspLogExportacaoPendente"), params, QString()).packet);
     ASSERT_EQ(pendente.rowCount(), 1);
+    TDmLogExportacaoPendente estado;
+    estado.Abrir();
+    EXPECT_EQ(estado.SituacaoDoDia(Dia), SituacaoExportacaoComErro);
+}
+
+TEST_F(ExportacaoTest, ThePendingStateFollowsChangesAndExports)
+{
+    const auto situacao = [] {
+        TDmLogExportacaoPendente estado;
+        estado.Abrir();
+        return estado.cds->RecordCount() == 0 ? QStringLiteral("<sem linha>") : estado.SituacaoDoDia(Dia);
+    };
+    EXPECT_EQ(situacao(), QStringLiteral("<sem linha>"));
+    programarDia();
+    EXPECT_EQ(situacao(), SituacaoNenhumaExportacao);
+    QThread::msleep(20);
+    TDmLogExportacao().Adicionar(Dia, QStringLiteral("Exportação concluída."));
+    EXPECT_EQ(situacao(), QString());
+    QThread::msleep(20);
+    TProgCom dia(Dia, ambiente);
+    TProgComData store(ambiente, nullptr);
+    store.Carregar(dia);
+    dia.ExcluirInsercao(dia.Break(0).Insercoes()[0]);
+    store.Salvar(dia);
+    EXPECT_EQ(situacao(), SituacaoExportacaoDesatualizada);
 }
 
 TEST_F(ExportacaoTest, TheRunsRefusalsEndTheLogAndAreStored)
@@ -356,6 +384,43 @@ TEST_F(ExportacaoTest, AiredRecordsAreStoredOnceAndFilesMovedOnlyAfterTheServerS
     TImportadorDeTeste vazio(dir.filePath(QStringLiteral("de novo")), message, *channel);
     vazio.Executar();
     EXPECT_TRUE(vazio.Rastro.contains(QStringLiteral("Nada para enviar")));
+}
+
+namespace {
+
+// The commercial service with a slow ImportarIrradicao.
+class TServicoLento : public IRpcService
+{
+public:
+    explicit TServicoLento(std::shared_ptr<IRpcService> inner) : m_inner(std::move(inner)) {}
+    void invoke(TRpcCall &call) override
+    {
+        if (call.operation() == u"ImportarIrradicao")
+            QThread::msleep(600);
+        m_inner->invoke(call);
+    }
+
+private:
+    std::shared_ptr<IRpcService> m_inner;
+};
+
+} // namespace
+
+TEST_F(ExportacaoTest, AServerThatDoesNotAnswerInTimeLeavesTheLogsWhereTheyWere)
+{
+    server->rpc().registerService(kNevra, QStringLiteral("ComercialService"),
+                                  std::make_shared<TServicoLento>(server->rpc().service(kNevra, QStringLiteral("ComercialService"))));
+    QTemporaryDir dir;
+    exportacaoEscrever(dir.filePath(QStringLiteral("a.log")), "17/12/2026 10:00:05;m1.mp3\r\n");
+    TImportadorDeTeste imp(dir.path(), message, *channel);
+    imp.LimiteEsperaMs = 100;
+    imp.IntervaloEsperaMs = 20;
+    imp.Esperar = [](int ms) { QThread::msleep(ulong(ms)); };
+    EXPECT_THROW(imp.Executar(), EExpectedError);
+    EXPECT_TRUE(imp.Rastro.contains(QStringLiteral("Aguardando processamento pelo servidor")));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("a.log"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("processados/a.log"))));
+    server->rpc().waitForDone();
 }
 
 TEST_F(ExportacaoTest, ABatchOverTheLimitIsRefusedWhole)
