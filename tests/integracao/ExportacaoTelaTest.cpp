@@ -6,6 +6,7 @@
 
 #include "comercial/ProgramacaoBO.h"
 #include "integracao/FormExportacao.h"
+#include "integracao/ImportaIrradiacao.h"
 #include "integracao/IntegracaoModulo.h"
 #include "integracao/RadioExp.h"
 #include "integracao/m3u/M3UExportacao.h"
@@ -116,4 +117,36 @@ TEST(M3U, RegisteredAtStartAndOpensTheExportDialog)
     std::unique_ptr<TRadioExp> exp(m3u->CriarExportacao(nullptr));
     EXPECT_NE(dynamic_cast<TM3UExportacao *>(exp.get()), nullptr);
     EXPECT_FALSE(m3u->CriarImportaIrradiacao());
+}
+
+TEST(IrradiacaoTexto, ReadsItsLinesAndNamesTheBadOne)
+{
+    const auto registros = TImportaIrradiacaoTexto::Ler(QByteArray("17/12/2026 10:00:05;Canção.mp3\r\n\r\n  31/12/2026 23:59:59 ; x.mp3 \n")
+                                                             .replace("\xC3\xA7\xC3\xA3", "\xE7\xE3"),
+                                                         QStringLiteral("a.log"));
+    ASSERT_EQ(registros.size(), 2u);
+    EXPECT_EQ(registros[0].first, QStringLiteral("Canção.mp3"));
+    EXPECT_EQ(registros[0].second, QDateTime(QDate(2026, 12, 17), QTime(10, 0, 5)));
+    EXPECT_EQ(registros[1].first, QStringLiteral("x.mp3"));
+    struct Caso
+    {
+        const char *bytes;
+        int linha;
+    } casos[] = {
+        {"17/12/2026 10:00:05\r\n", 1},
+        {"17/12/2026 10:00:05;\r\n", 1},
+        {"17/12/2026 10:00:05;a\r\n31/02/2026 10:00:00;b\r\n", 2},
+        {"17/12/2026 24:00:00;a\r\n", 1},
+        {"1/12/2026 10:00:00;a\r\n", 1},
+        {"17-12-2026 10:00:00;a\r\n", 1},
+        {"\r\n\r\nxx/12/2026 10:00:00;a", 3},
+    };
+    for (const Caso &c : casos) {
+        try {
+            TImportaIrradiacaoTexto::Ler(QByteArray(c.bytes), QStringLiteral("b.log"));
+            ADD_FAILURE() << "accepted " << c.bytes;
+        } catch (const EValidationError &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("b.log, linha %1:").arg(c.linha))) << e.message().toStdString();
+        }
+    }
 }
