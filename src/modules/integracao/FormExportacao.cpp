@@ -90,8 +90,6 @@ QDate TFormExportacaoDialog::Data() const
 void TFormExportacaoDialog::SetData(const QDate &dia)
 {
     EditData->SetData(dia);
-    m_linhas.clear();
-    Memo->clear();
     if (!m_exp)
         return;
     m_exp->SetData(dia);
@@ -107,6 +105,9 @@ void TFormExportacaoDialog::SetData(const QDate &dia)
     const TParamManager &params = GetParamManager();
     const QString nome = QStringLiteral("ProgramarCalhauAutomaticamente");
     CheckCalhaus->setChecked(params.HasParam(nome) && params.GetParamValue(nome).toBool());
+    // The look at the day for its network breaks logged its load: the dialog starts empty.
+    m_linhas.clear();
+    Memo->clear();
 }
 
 void TFormExportacaoDialog::log(const QString &texto, bool atualiza)
