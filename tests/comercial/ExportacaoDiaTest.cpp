@@ -453,3 +453,50 @@ TEST(LogExportacao, KeepsNinetyDaysBack)
         EXPECT_EQ(e.message(), QStringLiteral("O sistema só armazena os registros dos últimos 90 dias."));
     }
 }
+
+TEST(ItensDeProgramas, RotationNeverRepeatsAFileAndKeepsHandChoices)
+{
+    const TProgMusItensDeProgramas::TArquivos f123{{QStringLiteral("F1"), QStringLiteral("f1.mp3"), {}, 10, 0},
+                                                  {QStringLiteral("F3"), QStringLiteral("f3.mp3"), {}, 30, 0},
+                                                  {QStringLiteral("F2"), QStringLiteral("f2.mp3"), {}, 20, 0}};
+    const TProgMusItensDeProgramas::TArquivos unico{{QStringLiteral("U"), QStringLiteral("u.mp3"), {}, 5, 0}};
+    std::vector<TLinhaItemPrograma> linhas(7);
+    for (int i = 0; i < 4; ++i)
+        linhas[std::size_t(i)].ItemID = QStringLiteral("ITEM");
+    linhas[4].ItemID = QStringLiteral("ITEM");
+    linhas[4].ArquivoID = QStringLiteral("F2"); // chosen by hand
+    linhas[5].ItemID = QStringLiteral("UNICO");
+    linhas[6].ItemID = QStringLiteral("UNICO");
+    std::vector<TLinhaItemPrograma *> ponteiros;
+    for (TLinhaItemPrograma &l : linhas)
+        ponteiros.push_back(&l);
+    TProgMusItensDeProgramas escolha;
+    escolha.Sorteio = [](int n) { return n - 1; }; // no exchange: the sorted deck
+    escolha.Preencher(ponteiros, {{QStringLiteral("ITEM"), f123}, {QStringLiteral("UNICO"), unico}});
+    QStringList primeiros;
+    for (int i = 0; i < 3; ++i)
+        primeiros << linhas[std::size_t(i)].ArquivoID;
+    primeiros.sort();
+    EXPECT_EQ(primeiros, (QStringList{QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("F3")}));
+    EXPECT_NE(linhas[3].ArquivoID, linhas[2].ArquivoID);
+    EXPECT_EQ(linhas[3].Automatico, QStringLiteral("1"));
+    EXPECT_EQ(linhas[4].ArquivoID, QStringLiteral("F2"));
+    EXPECT_EQ(linhas[4].Escolhido, nullptr);
+    EXPECT_EQ(linhas[5].ArquivoID, QStringLiteral("U"));
+    EXPECT_EQ(linhas[6].ArquivoID, QStringLiteral("U"));
+    ASSERT_NE(linhas[5].Escolhido, nullptr);
+    EXPECT_EQ(linhas[5].Escolhido->Arquivo, QStringLiteral("u.mp3"));
+
+    // By hand from a row holding F1: F3, F1, F2, then F1 from a new deck.
+    TProgMusItensDeProgramas editor;
+    TLinhaItemPrograma linha;
+    linha.ItemID = QStringLiteral("ITEM");
+    linha.ArquivoID = QStringLiteral("F1");
+    QStringList trocas;
+    for (int i = 0; i < 4; ++i) {
+        editor.Trocar(linha, f123);
+        trocas << linha.ArquivoID;
+    }
+    EXPECT_EQ(trocas, (QStringList{QStringLiteral("F3"), QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("F1")}));
+    EXPECT_EQ(linha.Automatico, QStringLiteral("0"));
+}

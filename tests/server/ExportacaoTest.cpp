@@ -75,7 +75,7 @@ protected:
             TSQLUtils::Install(std::make_unique<TSQLUtilsMSSQL>());
         }
         TTimeFormat::DefinirUnidadesPorSegundo(1);
-        makeUser(QStringLiteral("lia"), QStringLiteral("l1a"), companyId, {2, 19});
+        makeUser(QStringLiteral("lia"), QStringLiteral("l1a"), companyId, {1, 2, 19});
         channel = std::make_unique<TRpcLocalChannel>(server->rpc());
         provider = std::make_unique<TRemoteDataSetProvider>(message, *channel);
         testLogin(*channel, message, QStringLiteral("lia"), QStringLiteral("l1a"), 2, clientVersion);
@@ -275,6 +275,20 @@ TEST_F(ExportacaoTest, TheDayIsWrittenToEveryFolderWithHistoryAndItsLogStored)
     TDmLogExportacaoPendente estado;
     estado.Abrir();
     EXPECT_EQ(estado.SituacaoDoDia(Dia), SituacaoExportacaoComErro);
+}
+
+TEST_F(ExportacaoTest, AProgramItemWithoutAFileGetsOneChosenAndStoredWithTheDay)
+{
+    musica(8, 1, "I", {QVariant(), QStringLiteral("{I}"), QVariant(), QVariant()});
+    TProgMus mus(Dia);
+    TProgMusDAO().Carregar(mus);
+    ASSERT_EQ(mus.Items.size(), 1u);
+    const auto *item = dynamic_cast<const TItemPrograma *>(mus.Items[0]->Item);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Arquivo, QStringLiteral("abertura.mp3"));
+    EXPECT_EQ(item->Programa, QStringLiteral("Manhã"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ARQUIVO_ID FROM PROGRAMACAO_MUSICAL WHERE HORA = 8")).toString().trimmed(), QStringLiteral("{IA}"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT AUTOMATICO FROM PROGRAMACAO_MUSICAL WHERE HORA = 8")).toString(), QStringLiteral("1"));
 }
 
 TEST_F(ExportacaoTest, ThePendingStateFollowsChangesAndExports)

@@ -1,6 +1,7 @@
 #include "ProgMus.h"
 
 #include "core/CustomDM.h"
+#include "core/Logging.h"
 #include "core/NevraLib.h"
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
@@ -8,6 +9,8 @@
 #include "data/QueryDataSet.h"
 
 #include "base/Exceptions.h"
+
+#include <QRandomGenerator>
 
 TItemMus::TItemMus(int hora, int posicao, TObservavel *item, bool ownItem)
     : FOwnItem(ownItem), Hora(hora), Posicao(posicao), Item(item)
@@ -65,9 +68,73 @@ TDateTime progMusHorario(const TDataSet &ds)
 class TProgMusExportacaoDM : public TCustomDM
 {
 public:
-    TProgMusExportacaoDM() { cdsMusical = &AddDataSet(QStringLiteral("cdsMusical"), QStringLiteral("dspMusical")); }
+    TProgMusExportacaoDM()
+    {
+        cdsMusical = &AddDataSet(QStringLiteral("cdsMusical"), QStringLiteral("dspMusical"));
+        cdsArquivo = &AddDataSet(QStringLiteral("cdsArquivo"), QStringLiteral("dspItemProgramaArquivo"));
+    }
     TQueryDataSet *cdsMusical = nullptr;
+    TQueryDataSet *cdsArquivo = nullptr;
 };
+
+struct TItemDoDia
+{
+    int Hora = 0, Posicao = 0;
+    TBookmark Marca;
+    TLinhaItemPrograma Linha;
+};
+
+// The program items' files chosen before the export are stored with the day; a refusal of the
+// server (a past day, no right) is logged and the export goes on with the choice.
+void progMusEscolherArquivos(TProgMusExportacaoDM &dm, std::vector<TItemDoDia> &itens,
+                             std::map<QString, TProgMusItensDeProgramas::TArquivos> &arquivos)
+{
+    TQueryDataSet &ds = *dm.cdsMusical;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        if (progMusTexto(ds, "CODIGO").trimmed() == u"I" && !progMusTexto(ds, "ITEM_ID").trimmed().isEmpty()) {
+            TItemDoDia i;
+            i.Hora = int(progMusInteiro(ds, "HORA"));
+            i.Posicao = int(progMusInteiro(ds, "POSICAO"));
+            i.Marca = ds.GetBookmark();
+            i.Linha.ItemID = progMusTexto(ds, "ITEM_ID").trimmed();
+            i.Linha.ArquivoID = progMusTexto(ds, "ARQUIVO_ID").trimmed();
+            itens.push_back(std::move(i));
+        }
+    if (itens.empty())
+        return;
+    dm.cdsArquivo->Open();
+    for (TQueryDataSet &a = *dm.cdsArquivo; !a.Eof(); a.Next()) {
+        TArquivoItemPrograma f;
+        f.Id = progMusTexto(a, "ARQUIVOS_ID").trimmed();
+        f.Arquivo = progMusTexto(a, "ARQUIVO").trimmed();
+        f.Caminho = progMusTexto(a, "CAMINHO").trimmed();
+        f.Tempo = progMusInteiro(a, "TEMPO");
+        f.Ritmo = int(progMusInteiro(a, "RITMO"));
+        arquivos[progMusTexto(a, "CODIGOITEM").trimmed()].push_back(std::move(f));
+    }
+    std::vector<TLinhaItemPrograma *> linhas;
+    for (TItemDoDia &i : itens)
+        linhas.push_back(&i.Linha);
+    TProgMusItensDeProgramas().Preencher(linhas, arquivos);
+    bool alterou = false;
+    for (TItemDoDia &i : itens)
+        if (i.Linha.Escolhido) {
+            ds.GotoBookmark(i.Marca);
+            ds.Edit();
+            ds.FieldByName(QStringLiteral("ARQUIVO_ID")).SetAsString(i.Linha.ArquivoID);
+            ds.FieldByName(QStringLiteral("AUTOMATICO")).SetAsString(i.Linha.Automatico);
+            ds.Post();
+            alterou = true;
+        }
+    if (!alterou)
+        return;
+    try {
+        ds.ApplyUpdates(0);
+    } catch (const EError &e) {
+        ds.CancelUpdates();
+        TLog::Instance().LogException(QStringLiteral("Arquivos dos itens de programa da exportação"), e);
+    }
+}
 
 } // namespace
 
@@ -146,5 +213,74 @@ void TProgMusDAO::Carregar(TProgMus &prog)
     const QString prefixo = params.HasParam(QStringLiteral("PrefixoArquivoLocucao"))
                                 ? params.GetParamValue(QStringLiteral("PrefixoArquivoLocucao")).toString()
                                 : QString();
+    std::vector<TItemDoDia> itens;
+    std::map<QString, TProgMusItensDeProgramas::TArquivos> arquivos;
+    progMusEscolherArquivos(dm, itens, arquivos);
     Montar(prog, ds, prefixo);
+    // The joined file columns of a changed row are the server's: the chosen file fills the item.
+    for (const TItemDoDia &i : itens) {
+        if (!i.Linha.Escolhido)
+            continue;
+        for (const auto &entrada : prog.Items)
+            if (auto *p = dynamic_cast<TItemPrograma *>(entrada->Item); p && entrada->Hora == i.Hora && entrada->Posicao == i.Posicao) {
+                p->Arquivo = i.Linha.Escolhido->Arquivo;
+                p->Caminho = i.Linha.Escolhido->Caminho;
+                p->Tempo = i.Linha.Escolhido->Tempo;
+            }
+    }
+}
+
+void TProgMusItensDeProgramas::escolher(TLinhaItemPrograma &linha, const TArquivos &arquivos, bool forcado)
+{
+    if ((!forcado && !linha.ArquivoID.isEmpty()) || arquivos.empty())
+        return;
+    if (arquivos.size() == 1)
+        m_ultimoArquivo = arquivos.front().Id;
+    if (m_sorteados.isEmpty()) {
+        for (const TArquivoItemPrograma &a : arquivos)
+            if (!m_sorteados.contains(a.Id))
+                m_sorteados << a.Id;
+        m_sorteados.sort();
+        if (!forcado) {
+            const auto sorteio = Sorteio ? Sorteio : [](int n) { return int(QRandomGenerator::global()->bounded(n)); };
+            for (int n = int(m_sorteados.size()) - 1; n >= 1; --n)
+                m_sorteados.swapItemsAt(n, sorteio(n + 1));
+        }
+    }
+    const QString id = m_sorteados.first() == m_ultimoArquivo ? m_sorteados.takeLast() : m_sorteados.takeFirst();
+    m_ultimoArquivo = id;
+    for (const TArquivoItemPrograma &a : arquivos)
+        if (a.Id == id) {
+            linha.ArquivoID = id;
+            linha.Automatico = forcado ? QStringLiteral("0") : QStringLiteral("1");
+            linha.Escolhido = &a;
+            return;
+        }
+}
+
+void TProgMusItensDeProgramas::Preencher(const std::vector<TLinhaItemPrograma *> &linhas, const std::map<QString, TArquivos> &arquivos)
+{
+    QStringList itens;
+    for (const TLinhaItemPrograma *l : linhas)
+        if (!l->ItemID.isEmpty() && !itens.contains(l->ItemID))
+            itens << l->ItemID;
+    itens.sort();
+    static const TArquivos nenhum;
+    for (const QString &item : std::as_const(itens)) {
+        m_ultimoArquivo.clear();
+        m_sorteados.clear();
+        const auto it = arquivos.find(item);
+        for (TLinhaItemPrograma *l : linhas)
+            if (l->ItemID == item)
+                escolher(*l, it == arquivos.end() ? nenhum : it->second, false);
+    }
+}
+
+void TProgMusItensDeProgramas::Trocar(TLinhaItemPrograma &linha, const TArquivos &arquivos)
+{
+    m_ultimoArquivo = linha.ArquivoID;
+    if (linha.ItemID != m_ultimoItem)
+        m_sorteados.clear();
+    escolher(linha, arquivos, true);
+    m_ultimoItem = linha.ItemID;
 }

@@ -19,6 +19,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -137,4 +139,46 @@ public:
 private:
     int m_horaLocucao = 0;
     int m_locucoesHora = 0;
+};
+
+// One audio file of a program item, as the item-files register holds it.
+struct TArquivoItemPrograma
+{
+    QString Id;
+    QString Arquivo;
+    QString Caminho;
+    std::int64_t Tempo = 0;
+    int Ritmo = 0;
+};
+
+// A program-item row of the day as the file choice sees and changes it.
+struct TLinhaItemPrograma
+{
+    QString ItemID;
+    QString ArquivoID;
+    QString Automatico;
+    const TArquivoItemPrograma *Escolhido = nullptr; // set when the choice changed the row
+};
+
+// Chooses the audio file of every program item of the day by rotation: for each item, its
+// files in a shuffled deck, never the same file twice in a row unless it is the only one; a
+// file chosen by hand or earlier stays. Trocar changes one row's file by hand, walking the
+// item's files in order. The editor keeps one object for its life, so the deck carries over.
+class TProgMusItensDeProgramas
+{
+public:
+    using TArquivos = std::vector<TArquivoItemPrograma>;
+    // An index below n; empty: the system's random source.
+    std::function<int(int n)> Sorteio;
+
+    // `linhas` in the day's order; `arquivos` by item id.
+    void Preencher(const std::vector<TLinhaItemPrograma *> &linhas, const std::map<QString, TArquivos> &arquivos);
+    void Trocar(TLinhaItemPrograma &linha, const TArquivos &arquivos);
+
+private:
+    void escolher(TLinhaItemPrograma &linha, const TArquivos &arquivos, bool forcado);
+
+    QStringList m_sorteados;
+    QString m_ultimoArquivo;
+    QString m_ultimoItem;
 };
