@@ -6,10 +6,14 @@
 #include "FormLogExportacao.h"
 #include "m3u/M3UExportacao.h"
 
+#include "comercial/CalhauData.h"
+#include "comercial/VinhetaData.h"
+
 #include "audio/BassHelper.h"
 #include "playout/MapeamentoCaminhos.h"
 #include "ui/main/IntegracaoFactory.h"
 
+#include "core/LookupData.h"
 #include "core/ParamManager.h"
 
 namespace {
@@ -33,6 +37,9 @@ void RegistrarIntegracao()
     if (!manager.Localizar(TM3UFactory::IdM3U))
         manager.RegisterFactory(std::make_unique<TM3UFactory>());
     RegistrarTelaLogExportacao();
+    // The vignettes and fillers the schedules and their screens look up, in every module.
+    GetLookup().Registrar(TDmVinheta::staticMetaObject);
+    GetLookup().Registrar(TDmCalhau::staticMetaObject);
     TParamManager &m = GetParamManager();
     integracaoRegistrar(m, QStringLiteral("MusicaGravadaPedidoMusical"), false, ssCompany, psRemote);
     integracaoRegistrar(m, QStringLiteral("MusicasSeparadasOuvintes"), false, ssCompany, psRemote);
