@@ -25,24 +25,24 @@ namespace exportacaodia {
 
 const QDate Segunda(2026, 12, 14);
 
-TProgComAmbiente ambiente(const QDate &hoje = Segunda, const QTime &hora = QTime(0, 0))
+TProgComAmbiente expAmbiente(const QDate &hoje = Segunda, const QTime &hora = QTime(0, 0))
 {
     TProgComAmbiente a;
     a.Agora = [hoje, hora] { return QDateTime(hoje, hora); };
     return a;
 }
 
-std::int64_t seg(int s)
+std::int64_t expSeg(int s)
 {
     return s * TTimeFormat::FramesPorSegundo();
 }
 
-std::int64_t hh(int h, int m = 0)
+std::int64_t expHh(int h, int m = 0)
 {
     return TTimeFormat::DateTimeToFrames(QTime(h, m));
 }
 
-TBreakCom &novoBreak(TProgCom &prog, std::int64_t horario, std::int64_t maximo, bool rede = true)
+TBreakCom &expNovoBreak(TProgCom &prog, std::int64_t horario, std::int64_t maximo, bool rede = true)
 {
     auto bk = std::make_unique<TBreakCom>(prog.Data(), horario, prog.Ambiente());
     bk->SetTempoMax(maximo);
@@ -52,7 +52,7 @@ TBreakCom &novoBreak(TProgCom &prog, std::int64_t horario, std::int64_t maximo, 
     return ref;
 }
 
-TInsercao *insercao(TBreakCom &bk, const QString &nome, TOrdemNoBreak ordem = onbLivre, std::int64_t tempo = 0)
+TInsercao *expInsercao(TBreakCom &bk, const QString &nome, TOrdemNoBreak ordem = onbLivre, std::int64_t tempo = 0)
 {
     auto *i = new TInsercao;
     i->TituloID = nome;
@@ -64,7 +64,7 @@ TInsercao *insercao(TBreakCom &bk, const QString &nome, TOrdemNoBreak ordem = on
     return i;
 }
 
-QString nomes(const TBreakCom &bk)
+QString expNomes(const TBreakCom &bk)
 {
     QStringList l;
     for (const TInsercao *i : bk.Insercoes())
@@ -77,7 +77,7 @@ QString nomes(const TBreakCom &bk)
 using namespace exportacaodia;
 
 // The vignette every request gets (or none), with a fixed time.
-class TFonteFixa : public IFonteVinhetas
+class TExpFonteFixa : public IFonteVinhetas
 {
 public:
     QString codigo = QStringLiteral("V1");
@@ -173,8 +173,8 @@ TEST(Vinhetas, InnerVignettesEveryThreeInsertions)
         {8, true, "V I0 I1 I2 V I3 I4 I5 I6 I7"},
     };
     for (const Caso &c : casos) {
-        TProgCom dia(Segunda, ambiente());
-        TBreakCom &bk = novoBreak(dia, hh(10), seg(600));
+        TProgCom dia(Segunda, expAmbiente());
+        TBreakCom &bk = expNovoBreak(dia, expHh(10), expSeg(600));
         if (c.abertura) {
             auto *a = new TInsercao;
             a->SetTipo(tiVinhetaAbre);
@@ -183,9 +183,9 @@ TEST(Vinhetas, InnerVignettesEveryThreeInsertions)
             bk.AdicionarInsercao(a, -1);
         }
         for (int i = 0; i < c.insercoes; ++i)
-            insercao(bk, QStringLiteral("I%1").arg(i));
+            expInsercao(bk, QStringLiteral("I%1").arg(i));
         // The rebuild takes the opening out first; put it back through the rebuild itself.
-        TFonteFixa fonte;
+        TExpFonteFixa fonte;
         TProgComVinhetas v;
         v.Prog = &dia;
         v.Vinhetas = &fonte;
@@ -193,37 +193,37 @@ TEST(Vinhetas, InnerVignettesEveryThreeInsertions)
         v.InserirVinhetaIntra = true;
         v.IntervaloVinhetas = 3;
         v.Executar();
-        EXPECT_EQ(nomes(bk), QString::fromLatin1(c.esperado)) << c.insercoes << " " << c.abertura;
+        EXPECT_EQ(expNomes(bk), QString::fromLatin1(c.esperado)) << c.insercoes << " " << c.abertura;
     }
 }
 
 TEST(Vinhetas, OpeningAndClosingRespectNaoColarPastBreaksAndPlaceholder)
 {
-    TProgCom dia(Segunda, ambiente(Segunda, QTime(11, 0)));
-    TBreakCom &passado = novoBreak(dia, hh(10), seg(600));
-    TBreakCom &normal = novoBreak(dia, hh(12), seg(600));
-    TBreakCom &semColar = novoBreak(dia, hh(13), seg(600));
-    TBreakCom &vazio = novoBreak(dia, hh(14), seg(600));
+    TProgCom dia(Segunda, expAmbiente(Segunda, QTime(11, 0)));
+    TBreakCom &passado = expNovoBreak(dia, expHh(10), expSeg(600));
+    TBreakCom &normal = expNovoBreak(dia, expHh(12), expSeg(600));
+    TBreakCom &semColar = expNovoBreak(dia, expHh(13), expSeg(600));
+    TBreakCom &vazio = expNovoBreak(dia, expHh(14), expSeg(600));
     auto *antiga = new TInsercao;
     antiga->SetTipo(tiVinhetaAbre);
     antiga->CodigoVinheta = QStringLiteral("ANTIGA");
     passado.AdicionarInsercao(antiga, -1);
-    insercao(passado, QStringLiteral("P"));
-    insercao(normal, QStringLiteral("N"));
-    insercao(semColar, QStringLiteral("S1"))->NaoColarVinheta = true;
-    insercao(semColar, QStringLiteral("S2"));
-    TFonteFixa fonte;
+    expInsercao(passado, QStringLiteral("P"));
+    expInsercao(normal, QStringLiteral("N"));
+    expInsercao(semColar, QStringLiteral("S1"))->NaoColarVinheta = true;
+    expInsercao(semColar, QStringLiteral("S2"));
+    TExpFonteFixa fonte;
     TProgComVinhetas v;
     v.Prog = &dia;
     v.Vinhetas = &fonte;
     v.InserirVinhetaAbre = v.InserirVinhetaFecha = true;
     v.Executar();
     v.Executar(); // the second run removes the first run's vignettes
-    EXPECT_EQ(nomes(passado), QStringLiteral("V P"));
+    EXPECT_EQ(expNomes(passado), QStringLiteral("V P"));
     EXPECT_EQ(passado.Insercoes()[0]->CodigoVinheta, QStringLiteral("ANTIGA"));
-    EXPECT_EQ(nomes(normal), QStringLiteral("V N V"));
-    EXPECT_EQ(nomes(semColar), QStringLiteral("S1 S2 V"));
-    EXPECT_EQ(nomes(vazio), QString());
+    EXPECT_EQ(expNomes(normal), QStringLiteral("V N V"));
+    EXPECT_EQ(expNomes(semColar), QStringLiteral("S1 S2 V"));
+    EXPECT_EQ(expNomes(vazio), QString());
 
     // No vignette valid: the break still gets a placeholder of time 0, which the exporter
     // reports and does not export.
@@ -234,10 +234,10 @@ TEST(Vinhetas, OpeningAndClosingRespectNaoColarPastBreaksAndPlaceholder)
     ASSERT_EQ(vazio.Insercoes().Count(), 1);
     EXPECT_EQ(vazio.Insercoes()[0]->Titulo, TituloNenhumaVinhetaValida);
     EXPECT_EQ(vazio.Insercoes()[0]->Tempo, 0);
-    TProgramacao prog(ambiente(Segunda, QTime(11, 0)));
+    TProgramacao prog(expAmbiente(Segunda, QTime(11, 0)));
     QStringList log;
     prog.SetData(Segunda);
-    TBreakCom &bk = novoBreak(prog.Comercial(), hh(14), seg(600));
+    TBreakCom &bk = expNovoBreak(prog.Comercial(), expHh(14), expSeg(600));
     auto *placeholder = new TInsercao;
     placeholder->SetTipo(tiVinhetaAbre);
     placeholder->Titulo = TituloNenhumaVinhetaValida;
@@ -248,18 +248,18 @@ TEST(Vinhetas, OpeningAndClosingRespectNaoColarPastBreaksAndPlaceholder)
 
 namespace {
 
-TCalhau calhau(const char *id, int segundos, const char *tema = "")
+TCalhau expCalhau(const char *id, int segundos, const char *tema = "")
 {
     TCalhau c;
     c.MaterialID = QString::fromLatin1(id);
     c.Descricao = c.MaterialID;
-    c.Tempo = seg(segundos);
+    c.Tempo = expSeg(segundos);
     c.Tema = QString::fromLatin1(tema);
     c.Arquivo = c.MaterialID + QStringLiteral(".mp3");
     return c;
 }
 
-QString fillers(const TBreakCom &bk)
+QString expFillers(const TBreakCom &bk)
 {
     QStringList l;
     for (const TInsercao *i : bk.Insercoes())
@@ -269,7 +269,7 @@ QString fillers(const TBreakCom &bk)
 }
 
 // Always the first available material.
-int primeiro(int)
+int expPrimeiro(int)
 {
     return 0;
 }
@@ -278,66 +278,66 @@ int primeiro(int)
 
 TEST(Calhaus, LongestFirstThenTheNextThatFits)
 {
-    TProgCom dia(Segunda, ambiente());
-    TBreakCom &bk = novoBreak(dia, hh(10), seg(40));
-    TBreakCom &local = novoBreak(dia, hh(11), seg(40), false);
-    TProgComCalhau::ProgramarCalhaus(dia, {calhau("C10", 10), calhau("C30", 30), calhau("C15", 15), calhau("C0", 0)}, primeiro);
-    EXPECT_EQ(fillers(bk), QStringLiteral("C30 C10"));
+    TProgCom dia(Segunda, expAmbiente());
+    TBreakCom &bk = expNovoBreak(dia, expHh(10), expSeg(40));
+    TBreakCom &local = expNovoBreak(dia, expHh(11), expSeg(40), false);
+    TProgComCalhau::ProgramarCalhaus(dia, {expCalhau("C10", 10), expCalhau("C30", 30), expCalhau("C15", 15), expCalhau("C0", 0)}, expPrimeiro);
+    EXPECT_EQ(expFillers(bk), QStringLiteral("C30 C10"));
     EXPECT_EQ(bk.TempoDisponivel(), 0);
-    EXPECT_EQ(fillers(local), QString());
+    EXPECT_EQ(expFillers(local), QString());
     EXPECT_EQ(bk.Insercoes()[0]->Arquivo, QStringLiteral("C30.mp3"));
 }
 
 TEST(Calhaus, NoneValidOrOnlyZeroDurationsIsRefusedAndPastBreaksStay)
 {
-    TProgCom dia(Segunda, ambiente(Segunda, QTime(12, 0)));
-    TBreakCom &passado = novoBreak(dia, hh(10), seg(60));
-    TCalhau vencido = calhau("V", 30);
+    TProgCom dia(Segunda, expAmbiente(Segunda, QTime(12, 0)));
+    TBreakCom &passado = expNovoBreak(dia, expHh(10), expSeg(60));
+    TCalhau vencido = expCalhau("V", 30);
     vencido.DataFim = Segunda.addDays(-1);
-    for (const std::vector<TCalhau> &lista : {std::vector<TCalhau>{}, {calhau("Z", 0)}, {vencido}}) {
+    for (const std::vector<TCalhau> &lista : {std::vector<TCalhau>{}, {expCalhau("Z", 0)}, {vencido}}) {
         try {
-            TProgComCalhau::ProgramarCalhaus(dia, lista, primeiro);
+            TProgComCalhau::ProgramarCalhaus(dia, lista, expPrimeiro);
             ADD_FAILURE() << "no refusal";
         } catch (const EValidationError &e) {
             EXPECT_EQ(e.message(), QStringLiteral("Nenhum material calhau disponível para essa data!"));
         }
     }
-    TProgComCalhau::ProgramarCalhaus(dia, {calhau("A", 30)}, primeiro);
-    EXPECT_EQ(fillers(passado), QString());
+    TProgComCalhau::ProgramarCalhaus(dia, {expCalhau("A", 30)}, expPrimeiro);
+    EXPECT_EQ(expFillers(passado), QString());
 }
 
 TEST(Calhaus, ThemesNeverRepeatInABreakAndEachBreakDrawsAfresh)
 {
-    TProgCom dia(Segunda, ambiente());
-    TBreakCom &b1 = novoBreak(dia, hh(10), seg(90));
-    TBreakCom &b2 = novoBreak(dia, hh(11), seg(30));
-    TProgComCalhau::ProgramarCalhaus(dia, {calhau("A", 30, "Pão"), calhau("B", 30, "Pão"), calhau("C", 30)}, primeiro);
-    EXPECT_EQ(fillers(b1), QStringLiteral("A C"));
+    TProgCom dia(Segunda, expAmbiente());
+    TBreakCom &b1 = expNovoBreak(dia, expHh(10), expSeg(90));
+    TBreakCom &b2 = expNovoBreak(dia, expHh(11), expSeg(30));
+    TProgComCalhau::ProgramarCalhaus(dia, {expCalhau("A", 30, "Pão"), expCalhau("B", 30, "Pão"), expCalhau("C", 30)}, expPrimeiro);
+    EXPECT_EQ(expFillers(b1), QStringLiteral("A C"));
     // The draws of the first break do not count against the second one.
-    EXPECT_EQ(fillers(b2).size(), 1);
+    EXPECT_EQ(expFillers(b2).size(), 1);
     EXPECT_EQ(b2.TempoDisponivel(), 0);
 }
 
 TEST(Calhaus, PlacesBetweenFreeInsertionsNeverAfterTheClosing)
 {
-    TProgCom dia(Segunda, ambiente());
-    TBreakCom &bk = novoBreak(dia, hh(10), seg(300));
-    insercao(bk, QStringLiteral("A1"), onbAbre);
-    insercao(bk, QStringLiteral("L1"));
-    insercao(bk, QStringLiteral("L2"));
-    insercao(bk, QStringLiteral("L3"));
-    insercao(bk, QStringLiteral("F1"), onbFecha);
-    TProgComCalhau::ProgramarCalhaus(dia, {calhau("C1", 60), calhau("C2", 60), calhau("C3", 60), calhau("C4", 60)}, primeiro);
-    EXPECT_EQ(nomes(bk), QStringLiteral("A1 L1 C1 L2 C2 L3 C3 C4 F1"));
+    TProgCom dia(Segunda, expAmbiente());
+    TBreakCom &bk = expNovoBreak(dia, expHh(10), expSeg(300));
+    expInsercao(bk, QStringLiteral("A1"), onbAbre);
+    expInsercao(bk, QStringLiteral("L1"));
+    expInsercao(bk, QStringLiteral("L2"));
+    expInsercao(bk, QStringLiteral("L3"));
+    expInsercao(bk, QStringLiteral("F1"), onbFecha);
+    TProgComCalhau::ProgramarCalhaus(dia, {expCalhau("C1", 60), expCalhau("C2", 60), expCalhau("C3", 60), expCalhau("C4", 60)}, expPrimeiro);
+    EXPECT_EQ(expNomes(bk), QStringLiteral("A1 L1 C1 L2 C2 L3 C3 C4 F1"));
     TProgComCalhau::RemoverCalhaus(dia);
-    EXPECT_EQ(nomes(bk), QStringLiteral("A1 L1 L2 L3 F1"));
+    EXPECT_EQ(expNomes(bk), QStringLiteral("A1 L1 L2 L3 F1"));
 }
 
 TEST(Calhaus, TheDrawGivesEachMaterialOncePerCycle)
 {
     std::vector<int> indices{1, 0, 0, 0};
     std::size_t n = 0;
-    TSorteadorCalhau s(seg(30), [&](int) { return indices[n++]; });
+    TSorteadorCalhau s(expSeg(30), [&](int) { return indices[n++]; });
     s.Adicionar(QStringLiteral("A"));
     s.Adicionar(QStringLiteral("B"));
     EXPECT_EQ(s.Sortear(), QStringLiteral("B"));
@@ -349,13 +349,13 @@ TEST(Calhaus, TheDrawGivesEachMaterialOncePerCycle)
 
 namespace {
 
-TItemMus *item(TProgMus &mus, int hora, TObservavel *o)
+TItemMus *expItem(TProgMus &mus, int hora, TObservavel *o)
 {
     mus.Items.push_back(std::make_unique<TItemMus>(hora, int(mus.Items.size()) + 1, o));
     return mus.Items.back().get();
 }
 
-TBreakMus *breakMus(std::int64_t horario)
+TBreakMus *expBreakMus(std::int64_t horario)
 {
     return new TBreakMus(horario);
 }
@@ -364,10 +364,10 @@ TBreakMus *breakMus(std::int64_t horario)
 
 TEST(Programacao, WithoutMusicEachCommercialBreakIsAnItemOfItsHour)
 {
-    TProgramacao prog(ambiente());
+    TProgramacao prog(expAmbiente());
     prog.SetData(Segunda);
-    novoBreak(prog.Comercial(), hh(9, 30), seg(60));
-    novoBreak(prog.Comercial(), hh(10), seg(60));
+    expNovoBreak(prog.Comercial(), expHh(9, 30), expSeg(60));
+    expNovoBreak(prog.Comercial(), expHh(10), expSeg(60));
     prog.Mesclar();
     ASSERT_EQ(prog.Items().size(), 2u);
     EXPECT_EQ(prog.Items()[0]->Hora, 9);
@@ -381,15 +381,15 @@ TEST(Programacao, WithoutMusicEachCommercialBreakIsAnItemOfItsHour)
 
 TEST(Programacao, UnmatchedBreaksOfEitherSideAreReported)
 {
-    TProgramacao prog(ambiente());
+    TProgramacao prog(expAmbiente());
     prog.SetData(Segunda);
-    TBreakCom &b930 = novoBreak(prog.Comercial(), hh(9, 30), seg(60));
-    novoBreak(prog.Comercial(), hh(10, 30), seg(60));
+    TBreakCom &b930 = expNovoBreak(prog.Comercial(), expHh(9, 30), expSeg(60));
+    expNovoBreak(prog.Comercial(), expHh(10, 30), expSeg(60));
     auto *m = new TMusica;
     m->FNome = QStringLiteral("Canção");
-    item(prog.Musical(), 9, m);
-    TItemMus *i930 = item(prog.Musical(), 9, breakMus(hh(9, 30)));
-    item(prog.Musical(), 10, breakMus(hh(10)));
+    expItem(prog.Musical(), 9, m);
+    TItemMus *i930 = expItem(prog.Musical(), 9, expBreakMus(expHh(9, 30)));
+    expItem(prog.Musical(), 10, expBreakMus(expHh(10)));
     prog.Mesclar();
     ASSERT_EQ(prog.Items().size(), 3u);
     EXPECT_EQ(i930->Item, &b930);
@@ -408,7 +408,7 @@ TEST(Programacao, UnmatchedBreaksOfEitherSideAreReported)
 
 TEST(Programacao, MissingMusicScheduleIsRefusedOnlyWhenConfigured)
 {
-    TProgramacao prog(ambiente());
+    TProgramacao prog(expAmbiente());
     prog.SetData(Segunda);
     EXPECT_NO_THROW(prog.VerificarExistenciaProgramacaoMusical(false));
     try {
