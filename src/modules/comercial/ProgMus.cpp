@@ -77,7 +77,7 @@ public:
     TQueryDataSet *cdsArquivo = nullptr;
 };
 
-struct TItemDoDia
+struct TProgMusItemDoDia
 {
     int Hora = 0, Posicao = 0;
     TBookmark Marca;
@@ -86,13 +86,13 @@ struct TItemDoDia
 
 // The program items' files chosen before the export are stored with the day; a refusal of the
 // server (a past day, no right) is logged and the export goes on with the choice.
-void progMusEscolherArquivos(TProgMusExportacaoDM &dm, std::vector<TItemDoDia> &itens,
+void progMusEscolherArquivos(TProgMusExportacaoDM &dm, std::vector<TProgMusItemDoDia> &itens,
                              std::map<QString, TProgMusItensDeProgramas::TArquivos> &arquivos)
 {
     TQueryDataSet &ds = *dm.cdsMusical;
     for (ds.First(); !ds.Eof(); ds.Next())
         if (progMusTexto(ds, "CODIGO").trimmed() == u"I" && !progMusTexto(ds, "ITEM_ID").trimmed().isEmpty()) {
-            TItemDoDia i;
+            TProgMusItemDoDia i;
             i.Hora = int(progMusInteiro(ds, "HORA"));
             i.Posicao = int(progMusInteiro(ds, "POSICAO"));
             i.Marca = ds.GetBookmark();
@@ -113,11 +113,11 @@ void progMusEscolherArquivos(TProgMusExportacaoDM &dm, std::vector<TItemDoDia> &
         arquivos[progMusTexto(a, "CODIGOITEM").trimmed()].push_back(std::move(f));
     }
     std::vector<TLinhaItemPrograma *> linhas;
-    for (TItemDoDia &i : itens)
+    for (TProgMusItemDoDia &i : itens)
         linhas.push_back(&i.Linha);
     TProgMusItensDeProgramas().Preencher(linhas, arquivos);
     bool alterou = false;
-    for (TItemDoDia &i : itens)
+    for (TProgMusItemDoDia &i : itens)
         if (i.Linha.Escolhido) {
             ds.GotoBookmark(i.Marca);
             ds.Edit();
@@ -213,12 +213,12 @@ void TProgMusDAO::Carregar(TProgMus &prog)
     const QString prefixo = params.HasParam(QStringLiteral("PrefixoArquivoLocucao"))
                                 ? params.GetParamValue(QStringLiteral("PrefixoArquivoLocucao")).toString()
                                 : QString();
-    std::vector<TItemDoDia> itens;
+    std::vector<TProgMusItemDoDia> itens;
     std::map<QString, TProgMusItensDeProgramas::TArquivos> arquivos;
     progMusEscolherArquivos(dm, itens, arquivos);
     Montar(prog, ds, prefixo);
     // The joined file columns of a changed row are the server's: the chosen file fills the item.
-    for (const TItemDoDia &i : itens) {
+    for (const TProgMusItemDoDia &i : itens) {
         if (!i.Linha.Escolhido)
             continue;
         for (const auto &entrada : prog.Items)

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int moduloComercial = 2;
+constexpr int exportacaoModuloComercial = 2;
 
 } // namespace
 
@@ -94,7 +94,7 @@ void TFormExportacaoDialog::SetData(const QDate &dia)
         return;
     m_exp->SetData(dia);
     bool rede = false;
-    if (ModuloAtual() == moduloComercial) {
+    if (ModuloAtual() == exportacaoModuloComercial) {
         try {
             rede = m_exp->ProgramacaoPossuiBreakDeRede();
         } catch (const EError &e) {
@@ -154,7 +154,7 @@ void TFormExportacaoDialog::Exportar()
     Memo->clear();
     TParamManager &params = GetParamManager();
     const QString nome = QStringLiteral("ProgramarCalhauAutomaticamente");
-    if (ModuloAtual() == moduloComercial && CheckCalhaus->isVisible() && params.HasParam(nome))
+    if (ModuloAtual() == exportacaoModuloComercial && CheckCalhaus->isVisible() && params.HasParam(nome))
         params.SetParamValue(nome, CheckCalhaus->isChecked());
     m_exp->LerParametros();
     QApplication::setOverrideCursor(Qt::WaitCursor);
