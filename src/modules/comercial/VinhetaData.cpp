@@ -4,6 +4,9 @@
 
 #include "ui/main/IntegracaoFactory.h"
 
+#include "audio/ArquivoPlayer.h"
+#include "core/ParamManager.h"
+
 #include "base/DateTime.h"
 #include "base/Exceptions.h"
 #include "base/Guid.h"
@@ -81,9 +84,37 @@ QString VinhetaRegras::MotivoRecusa(const TVinhetaValidade &v, std::int64_t temp
     return {};
 }
 
+namespace {
+
+QString vinhetaParametro(const char *nome)
+{
+    const TParamManager &params = GetParamManager();
+    const QString chave = QString::fromLatin1(nome);
+    return params.HasParam(chave) ? params.GetParamValue(chave).toString() : QString();
+}
+
+} // namespace
+
+TDmVinheta::~TDmVinheta() = default;
+
+TArquivoPlayer &TDmVinheta::arquivoAtual()
+{
+    FArquivoAutomacao->SetID(cdsVinhetas->FieldByName(QStringLiteral("ARQUIVO")).AsString());
+    FArquivoAutomacao->SetPath(vinhetaParametro("CAMINHO_COM"));
+    return *FArquivoAutomacao;
+}
+
+void TDmVinheta::Reproduzir()
+{
+    arquivoAtual().Play(true);
+}
+
 TDmVinheta::TDmVinheta(QObject *owner) : TCustomDM(owner)
 {
     setObjectName(QStringLiteral("DmVinheta"));
+    FArquivoAutomacao = GetIntegracaoFactory().CriarArquivoPlayer();
+    const QString remoto = vinhetaParametro("PlayerRemoto");
+    FArquivoAutomacao->SetPlayerRemoto(remoto.compare(u"true", Qt::CaseInsensitive) == 0 || remoto == u"1");
     Sortear = [](int n) { return int(QRandomGenerator::global()->bounded(n)); };
     cdsVinhetas = &AddDataSet(QStringLiteral("cdsVinhetas"), QStringLiteral("DSPVinhetas"));
     TQueryDataSet &ds = *cdsVinhetas;
@@ -118,10 +149,20 @@ TDmVinheta::TDmVinheta(QObject *owner) : TCustomDM(owner)
         d.FieldByName(QStringLiteral("CADASTRADO_EM")).SetAsDateTime(TDateTime::now());
     };
     ds.BeforePost = [this](TDataSet &d) {
+        // The file's own duration when it can be read.
+        arquivoAtual().ConfigurarTempoAudio(d.FieldByName(QStringLiteral("TEMPO")));
         GetIntegracaoFactory().ValidarItensDeProgramas(d.FieldByName(QStringLiteral("ARQUIVO")).AsString());
         const QString motivo = VinhetaRegras::MotivoRecusa(ValidadeAtual(), d.FieldByName(QStringLiteral("TEMPO")).AsInteger());
         if (!motivo.isEmpty())
             throw EValidationError(motivo);
+    };
+    ds.AfterPost = [this](TDataSet &d) {
+        TArquivoPlayer &arquivo = arquivoAtual();
+        arquivo.SetArtistaCliente(QStringLiteral("Vinheta"));
+        arquivo.SetNomeDescricao(d.FieldByName(QStringLiteral("DESCRICAO")).AsString());
+        arquivo.SetEOM(d.FieldByName(QStringLiteral("EOM")).AsInteger());
+        arquivo.SetIntroducao(d.FieldByName(QStringLiteral("INTRODUCAO")).AsInteger());
+        arquivo.AtualizarMetadataAutomacao();
     };
     SetDataSet(cdsVinhetas);
 }

@@ -15,8 +15,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class TArquivoPlayer;
 class TInsercao;
 
 inline const QString TituloNenhumaVinhetaValida = QStringLiteral("** Nenhuma Vinheta Válida **");
@@ -57,6 +59,7 @@ class TDmVinheta : public TCustomDM, public IFonteVinhetas
 
 public:
     Q_INVOKABLE explicit TDmVinheta(QObject *owner = nullptr);
+    ~TDmVinheta() override;
 
     TQueryDataSet *cdsVinhetas = nullptr;
 
@@ -70,4 +73,12 @@ public:
     std::function<int(int n)> Sortear;
 
     TVinhetaValidade ValidadeAtual() const;
+    // Plays the current vignette through the station's audio file object.
+    void Reproduzir();
+
+private:
+    // The current row's file in the folder "CAMINHO_COM".
+    TArquivoPlayer &arquivoAtual();
+
+    std::unique_ptr<TArquivoPlayer> FArquivoAutomacao;
 };
