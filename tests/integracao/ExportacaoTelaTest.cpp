@@ -150,3 +150,24 @@ TEST(IrradiacaoTexto, ReadsItsLinesAndNamesTheBadOne)
         }
     }
 }
+
+TEST(ExportacaoGerador, LinesReachTheExporterAndAGeneratorWithoutOnLogIsRefused)
+{
+    TExportadorFalso exp;
+    QStringList recebidas;
+    TExportacaoGeradorBase gerador;
+    gerador.EscreverLog(QString()); // ignored even without OnLog
+    try {
+        gerador.EscreverLog(QStringLiteral("linha"));
+        ADD_FAILURE() << "no assertion";
+    } catch (const EError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Evento OnLog não configurado na classe de exportação."))) << e.message().toStdString();
+    }
+    gerador.Exportador = &exp;
+    gerador.OnLog = [&](TLoggedComponent &quem, const QString &texto, bool) {
+        EXPECT_EQ(&quem, &exp);
+        recebidas << texto;
+    };
+    gerador.EscreverLog(QStringLiteral("Bloco 1"));
+    EXPECT_EQ(recebidas, QStringList{QStringLiteral("Bloco 1")});
+}

@@ -42,6 +42,15 @@ void radioExpGravarBytes(const QString &caminho, const QByteArray &bytes)
 
 } // namespace
 
+void TExportacaoGeradorBase::EscreverLog(const QString &texto)
+{
+    if (texto.isEmpty())
+        return;
+    ORBENTA_ASSERT_MSG(OnLog && Exportador, QStringLiteral("Evento OnLog não configurado na classe de exportação."));
+    TLog::Instance().LogMessage(QStringLiteral("Exportação da Programação - ") + texto);
+    OnLog(*Exportador, texto, false);
+}
+
 TRadioExp::TRadioExp(QObject *owner) : TLoggedComponent(owner)
 {
     setObjectName(QStringLiteral("RadioExp"));

@@ -35,6 +35,19 @@ struct TArquivoExportacao
     QByteArray XML;
 };
 
+// The base of the line generators several exporters share: their log lines go to the exporter
+// through OnLog (traced under "Exportação da Programação"); an empty line is ignored, and a
+// generator without OnLog is a programming error.
+class TExportacaoGeradorBase
+{
+public:
+    virtual ~TExportacaoGeradorBase() = default;
+    TLoggedComponent::TLogEvent OnLog;
+    // The exporter that receives the lines (OnLog's sender).
+    TLoggedComponent *Exportador = nullptr;
+    virtual void EscreverLog(const QString &texto);
+};
+
 class TRadioExp : public TLoggedComponent
 {
     Q_OBJECT
