@@ -26,6 +26,12 @@ std::vector<TMigration> integracaoMigrations()
                            " ALTERADA_EM TIMESTAMP,"
                            " LOG_ID CHAR(38),"
                            " PRIMARY KEY (EMPRESA_ID, DATA))"),
+            // The days scheduled before this table existed: no known change, not exported.
+            QStringLiteral("INSERT INTO PROGRAMACAO_SITUACAO (EMPRESA_ID, DATA)"
+                           " SELECT DISTINCT C.EMPRESA, C.DATA FROM PROG_COMERCIAL C"),
+            QStringLiteral("INSERT INTO PROGRAMACAO_SITUACAO (EMPRESA_ID, DATA)"
+                           " SELECT DISTINCT M.EMPRESA, M.DATA FROM PROGRAMACAO_MUSICAL M WHERE NOT EXISTS"
+                           " (SELECT 1 FROM PROGRAMACAO_SITUACAO S WHERE S.EMPRESA_ID = M.EMPRESA AND S.DATA = M.DATA)"),
         }};
     // What the playout system aired: a record is stored once per company, file and moment.
     TMigration irradiacao{70, QStringLiteral("playout: aired records of the broadcast logs"),
