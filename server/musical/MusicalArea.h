@@ -22,6 +22,9 @@ std::vector<TMigration> musicalMigrations();
 void registerMusicalProviders(TProviderRegistry &registry);
 void registerMusicalSearchProviders(TProviderRegistry &registry);
 std::vector<TAreaOperation> musicalOperations();
+// The ECAD report's songs (aired and scheduled) and the broadcast log's table.
+std::vector<TMigration> musicalEcadMigrations();
+void registerMusicalEcadProviders(TProviderRegistry &registry);
 
 namespace MusicalDireitos {
 // "Musical - Cadastro de Músicas": writing the catalogue in the session's company.
