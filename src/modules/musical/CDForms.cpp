@@ -374,7 +374,6 @@ TFormCDCon::TFormCDCon(QWidget *parent) : TFormBaseConsultaCadastro(parent)
     ComboEstilo = filtro(QStringLiteral("&Estilo:"), "ComboEstilo", *l.Obter<TDmEstilo>()->cdsEstilo);
     ComboOrigem = filtro(QStringLiteral("&Origem:"), "ComboOrigem", *l.Obter<TDmOrigem>()->cdsOrigem);
     ComboCategoria = filtro(QStringLiteral("&Categoria:"), "ComboCategoria", *l.Obter<TDMCategCD>()->cdsCateg);
-    la->addStretch(1);
     LayoutFiltros->insertWidget(0, area);
     ManFormClass = &TFormCDEdit::staticMetaObject;
     Editor = this;
