@@ -1,4 +1,5 @@
 #include "MusicalArea.h"
+#include "ProgMusicalArea.h"
 
 #include "server/Migrations.h"
 #include "server/ServerAreas.h"
@@ -8,11 +9,17 @@ void registerMusicalArea()
     std::vector<TMigration> migrations = musicalMigrations();
     for (TMigration &m : musicalEcadMigrations())
         migrations.push_back(std::move(m));
+    for (TMigration &m : progMusicalMigrations())
+        migrations.push_back(std::move(m));
+    std::vector<TAreaOperation> operations = musicalOperations();
+    for (TAreaOperation &o : progMusicalOperations())
+        operations.push_back(std::move(o));
     TServerAreas::add({QStringLiteral("musical"), std::move(migrations),
                        [](TProviderRegistry &registry) {
                            registerMusicalProviders(registry);
                            registerMusicalSearchProviders(registry);
                            registerMusicalEcadProviders(registry);
+                           registerProgMusicalProviders(registry);
                        },
-                       musicalOperations()});
+                       std::move(operations)});
 }
