@@ -9,6 +9,8 @@ void registerMusicalArea()
     std::vector<TMigration> migrations = musicalMigrations();
     for (TMigration &m : musicalEcadMigrations())
         migrations.push_back(std::move(m));
+    for (TMigration &m : musicalPedidosMigrations())
+        migrations.push_back(std::move(m));
     for (TMigration &m : progMusicalMigrations())
         migrations.push_back(std::move(m));
     std::vector<TAreaOperation> operations = musicalOperations();
@@ -19,6 +21,7 @@ void registerMusicalArea()
                            registerMusicalProviders(registry);
                            registerMusicalSearchProviders(registry);
                            registerMusicalEcadProviders(registry);
+                           registerMusicalPedidosProviders(registry);
                            registerProgMusicalProviders(registry);
                        },
                        std::move(operations)});

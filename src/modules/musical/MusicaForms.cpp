@@ -2,6 +2,7 @@
 
 #include "DmCadastrosMusica.h"
 #include "MusicaDM.h"
+#include "PedidosMusicaFrame.h"
 #include "MusicaFiltros.h"
 #include "MusicaRegras.h"
 #include "MusicalModulos.h"
@@ -22,6 +23,7 @@
 #include "ui/forms/ParametrosDialogo.h"
 #include "ui/forms/TratamentoExcecao.h"
 #include "ui/grid/GridView.h"
+#include "ui/grid/PrintControl.h"
 #include "ui/main/IntegracaoFactory.h"
 
 #include "base/Exceptions.h"
@@ -331,10 +333,19 @@ TFormMusicaMan::TFormMusicaMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     TabHistoricoMusica = new QWidget(PageControl);
     TabHistoricoMusica->setObjectName(QStringLiteral("TabHistoricoMusica"));
     auto *lh = new QVBoxLayout(TabHistoricoMusica);
+    auto *barraHistorico = new QToolBar(TabHistoricoMusica);
+    barraHistorico->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ActionImprimirHistorico = barraHistorico->addAction(QStringLiteral("Imprimir"));
+    ActionImprimirHistorico->setObjectName(QStringLiteral("ActionImprimirHistorico"));
+    connect(ActionImprimirHistorico, &QAction::triggered, this, [this] { ExecutarNaTela([this] { ImprimirHistorico(); }); });
+    lh->addWidget(barraHistorico);
     auto *gridHistorico = new TGridView(TabHistoricoMusica);
     gridHistorico->setObjectName(QStringLiteral("GridHistorico"));
     lh->addWidget(gridHistorico);
     PageControl->insertTab(PageControl->count() - (TabHistorico ? 1 : 0), TabHistoricoMusica, QStringLiteral("Histórico"));
+    // The listener requests, before the history.
+    TabPedidos = new TFramePedidosMusica(PageControl);
+    PageControl->insertTab(PageControl->indexOf(TabHistoricoMusica), TabPedidos, QStringLiteral("Pedidos"));
     connect(PageControl, &QTabWidget::currentChanged, this, &TFormMusicaMan::paginaMudou);
     resize(640, 640);
 }
@@ -387,6 +398,23 @@ void TFormMusicaMan::SetDataModule(TCustomDM *value)
         historico->SetDataSet(dm->cdsHistoricoMusica);
         historico->Controller().CriarColunasDosCampos(historico->objectName());
     }
+    TabPedidos->SetDataSource(DataSource);
+}
+
+QString TFormMusicaMan::TituloHistorico() const
+{
+    const TQueryDataSet &m = *Musica()->cdsMusica;
+    return QStringLiteral("Histórico de Programação: %1 - %2")
+        .arg(m.FieldByName(QStringLiteral("INTERPRETE")).AsString(), m.FieldByName(QStringLiteral("NOME")).AsString());
+}
+
+void TFormMusicaMan::ImprimirHistorico()
+{
+    auto *historico = TabHistoricoMusica->findChild<TGridView *>();
+    IPrintControl *impressao = historico ? PrintControl::CriarParaGrid(this, *historico, false) : nullptr;
+    if (!impressao)
+        throw EValidationError(QStringLiteral("A impressão não está disponível."));
+    impressao->PrintPreview(TituloHistorico());
 }
 
 void TFormMusicaMan::FormShow()

@@ -27,6 +27,7 @@ class QPushButton;
 class QSpinBox;
 class QTableView;
 class TFrameLookupV2;
+class TFramePedidosMusica;
 class TLookupComboBox;
 class TMusicaDM;
 class TMusicaParam;
@@ -102,13 +103,18 @@ public:
     QLabel *LabelConsultaEcad = nullptr;
 
     QWidget *TabAudio = nullptr;
+    TFramePedidosMusica *TabPedidos = nullptr;
     QWidget *TabHistoricoMusica = nullptr;
+    QAction *ActionImprimirHistorico = nullptr;
 
     void SetDataModule(TCustomDM *value) override;
     TMusicaDM *Musica() const;
     void AdicionarGrupo();
     void RemoverGrupo();
     void ConsultarEcad();
+    // "Histórico de Programação: <performer> - <title>": the history grid's print preview.
+    QString TituloHistorico() const;
+    void ImprimirHistorico();
     void Validar() override;
 
 protected:
