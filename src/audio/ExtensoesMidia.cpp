@@ -66,3 +66,20 @@ void TMidia::DefinirAbridor(std::function<bool(const QString &)> abridor)
 {
     midiaAbridor() = std::move(abridor);
 }
+
+QUrl TMidia::ValidarURLStream(const QString &url)
+{
+    const QUrl u(url.trimmed(), QUrl::StrictMode);
+    const QString esquema = u.scheme().toLower();
+    if (!u.isValid() || (esquema != QLatin1String("http") && esquema != QLatin1String("https")) || u.host().isEmpty())
+        throw EValidationError(QStringLiteral("Endereço de stream inválido (use http ou https): %1").arg(TextoSemCredenciais(url)));
+    return u;
+}
+
+QString TMidia::TextoSemCredenciais(const QString &url)
+{
+    const QUrl u(url.trimmed());
+    if (!u.isValid() || u.userInfo().isEmpty())
+        return url.trimmed();
+    return u.toString(QUrl::RemoveUserInfo);
+}

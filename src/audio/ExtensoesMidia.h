@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 
@@ -25,5 +26,11 @@ void AbrirNoPlayerDoSistema(const QString &caminho);
 // Replaces the desktop hand-over (tests: a machine without a desktop); empty restores it.
 // Returns whether the file was taken.
 void DefinirAbridor(std::function<bool(const QString &caminho)> abridor);
+
+// A web stream's address: http or https with a host, anything else (file:, ftp:, rtsp:, a bare
+// path) raises EValidationError "Endereço de stream inválido (use http ou https): %1".
+QUrl ValidarURLStream(const QString &url);
+// The address without its user and password, for logs and messages.
+QString TextoSemCredenciais(const QString &url);
 
 } // namespace TMidia
