@@ -16,26 +16,17 @@ std::function<bool(const QString &)> &midiaAbridor()
 
 } // namespace
 
-const QStringList &TMidia::ExtensoesAudioVideo()
+const QStringList &TMidia::ExtensoesAudio()
 {
-    static const QStringList lista{
-        // audio
-        QStringLiteral(".mp3"), QStringLiteral(".wav"), QStringLiteral(".wma"), QStringLiteral(".m4a"),
-        QStringLiteral(".mp2"), QStringLiteral(".aac"), QStringLiteral(".flac"), QStringLiteral(".ogg"),
-        QStringLiteral(".oga"), QStringLiteral(".opus"), QStringLiteral(".aif"), QStringLiteral(".aiff"),
-        QStringLiteral(".ac3"), QStringLiteral(".mpc"),
-        // video
-        QStringLiteral(".mpg"), QStringLiteral(".mpeg"), QStringLiteral(".mp4"), QStringLiteral(".m4v"),
-        QStringLiteral(".avi"), QStringLiteral(".mov"), QStringLiteral(".wmv"), QStringLiteral(".mkv"),
-        QStringLiteral(".webm"), QStringLiteral(".ts"), QStringLiteral(".mxf"), QStringLiteral(".vob"),
-        QStringLiteral(".flv"), QStringLiteral(".3gp")};
+    static const QStringList lista{QStringLiteral(".mp3"), QStringLiteral(".wav"), QStringLiteral(".wma"),
+                                   QStringLiteral(".m4a"), QStringLiteral(".mp2"), QStringLiteral(".mpg")};
     return lista;
 }
 
 bool TMidia::ExtensaoMidia(const QString &caminho)
 {
     const QString sufixo = QFileInfo(caminho).suffix().toLower();
-    return !sufixo.isEmpty() && ExtensoesAudioVideo().contains(QLatin1Char('.') + sufixo);
+    return !sufixo.isEmpty() && ExtensoesAudio().contains(QLatin1Char('.') + sufixo);
 }
 
 void TMidia::ValidarArquivoMidia(const QString &caminho)

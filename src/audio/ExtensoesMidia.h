@@ -15,8 +15,12 @@
 
 namespace TMidia {
 
-// Lower case, with the dot: ".mp3", ".wav", ".mp4" ...
-const QStringList &ExtensoesAudioVideo();
+// The media files of the program, lower case with the dot, in the order the playout systems'
+// files are looked for: ".mp3", ".wav", ".wma", ".m4a", ".mp2", ".mpg". The one list every
+// part uses: the audio file player's search, the song form's file filter, the folder import
+// and the check before opening or playing a file.
+const QStringList &ExtensoesAudio();
+// Whether the file's extension (letter case aside) is one of ExtensoesAudio.
 bool ExtensaoMidia(const QString &caminho);
 // Raises EValidationError "Arquivo não encontrado: %1", "Não é um arquivo comum: %1" or
 // "Não é um arquivo de áudio ou vídeo: %1".

@@ -145,9 +145,10 @@ TEST_F(Audio, YearAndArtistTagRules)
         EXPECT_EQ(tags.Artista, c.artista) << c.comentarios.join(QLatin1Char(',')).toStdString();
         EXPECT_EQ(tags.Titulo, QStringLiteral("Faixa"));
         EXPECT_EQ(tags.Genero, QStringLiteral("Samba"));
-        EXPECT_EQ(TBassHelper::CriarStream(caminho)->Tags().Ano, c.ano);
     }
     EXPECT_TRUE(TBassHelper::LerTags(arquivo(QStringLiteral("falta.flac"))).Titulo.isEmpty());
+    // Tags are read from any file TagLib knows; playback takes the program's media extensions only.
+    EXPECT_THROW(TBassHelper::CriarStream(arquivo(QStringLiteral("tag0.flac"))), EError);
 }
 
 TEST_F(Audio, SilentStreamReportsEomOnceThenStopsAndRewindsAtTheEnd)
@@ -324,6 +325,22 @@ TEST_F(Audio, RecordingDevicesAreInitialisedOnUseAndSwitchedOnAndOff)
     TBassHelper::Finalizar();
     EXPECT_TRUE(TBassHelper::DispositivosEntradaInicializados().isEmpty());
     TBassHelper::DefinirFonteDispositivos({});
+}
+
+TEST(MidiaExtensoes, OneListServesThePlayerTheImportAndThePlayCheck)
+{
+    EXPECT_EQ(TMidia::ExtensoesAudio(), (QStringList{QStringLiteral(".mp3"), QStringLiteral(".wav"), QStringLiteral(".wma"),
+                                                     QStringLiteral(".m4a"), QStringLiteral(".mp2"), QStringLiteral(".mpg")}));
+    EXPECT_EQ(&TArquivoPlayer::ExtensoesAudio(), &TMidia::ExtensoesAudio());
+    const struct
+    {
+        const char *nome;
+        bool midia;
+    } casos[] = {{"a.MP3", true}, {"a.wav", true}, {"a.Wma", true}, {"a.m4a", true}, {"a.mp2", true}, {"a.mpg", true},
+                 {"a.flac", false}, {"a.ogg", false}, {"a.aac", false}, {"a.mp4", false}, {"a.mxf", false},
+                 {"a.mpeg", false}, {"mp3", false}, {"a.mp3.sh", false}};
+    for (const auto &c : casos)
+        EXPECT_EQ(TMidia::ExtensaoMidia(QString::fromLatin1(c.nome)), c.midia) << c.nome;
 }
 
 TEST_F(Audio, OnlyExistingRegularMediaFilesOpen)
