@@ -62,7 +62,6 @@ protected:
         RegistrarCadastrosMusical();
         drive = std::make_shared<TDriveDeTeste>();
         TFormCDEdit::FabricaDrive() = [this] { return drive; };
-        TFormEtiquetaCD::ArquivoConfiguracao() = dir.filePath(QStringLiteral("EtiquetaCD.ini"));
     }
     void TearDown() override
     {
@@ -161,7 +160,10 @@ TEST_F(TelasCD, NumberLabelsFollowTheFormatAndTheFormKeepsItsTexts)
 {
     {
         TFormEtiquetaCD form;
-        EXPECT_EQ(form.EditFormato->text(), QStringLiteral("%n%"));
+        // A first start: the settings' defaults (no format, no padding).
+        EXPECT_EQ(form.EditFormato->text(), QString());
+        EXPECT_EQ(form.SpinEditTamanho->text(), QStringLiteral("0"));
+        EXPECT_EQ(form.Etiquetas().first(), QStringLiteral("1"));
         form.SpinEditInicial->setValue(12);
         form.SpinEditFinal->setValue(13);
         form.SpinEditTamanho->setText(QStringLiteral("3"));

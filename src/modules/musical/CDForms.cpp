@@ -28,6 +28,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -35,7 +36,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -453,12 +453,6 @@ private:
 
 } // namespace
 
-QString &TFormEtiquetaCD::ArquivoConfiguracao()
-{
-    static QString arquivo = QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(QStringLiteral("EtiquetaCD.ini"));
-    return arquivo;
-}
-
 TFormEtiquetaCD::TFormEtiquetaCD(QWidget *owner) : TFormBase(owner)
 {
     setObjectName(QStringLiteral("TFormEtiquetaCD"));
@@ -511,8 +505,7 @@ TFormEtiquetaCD::TFormEtiquetaCD(QWidget *owner) : TFormBase(owner)
     connect(fechar, &QPushButton::clicked, this, &QWidget::close);
 
     // The last texts; a fresh settings file gives the defaults.
-    TIniFile ini(ArquivoConfiguracao());
-    ini.load();
+    TIniFile &ini = GetIni();
     QString texto = ini.readString(etiquetaSecao, QStringLiteral("EditTexto"));
     if (!ini.valueExists(etiquetaSecao, QStringLiteral("EditTexto"))) {
         try {
@@ -522,10 +515,10 @@ TFormEtiquetaCD::TFormEtiquetaCD(QWidget *owner) : TFormBase(owner)
         }
     }
     EditTexto->setText(texto);
-    EditFormato->setText(ini.valueExists(etiquetaSecao, QStringLiteral("EditFormato"))
-                             ? ini.readString(etiquetaSecao, QStringLiteral("EditFormato"))
-                             : QStringLiteral("%n%"));
-    SpinEditTamanho->setText(QString::number(ini.readInteger(etiquetaSecao, QStringLiteral("SpinEditTamanho"), 4)));
+    // The settings file's values win over the screen's own ("%n%", 4), also on a first start
+    // (empty format: the number alone; size 0: no padding).
+    EditFormato->setText(ini.readString(etiquetaSecao, QStringLiteral("EditFormato")));
+    SpinEditTamanho->setText(QString::number(ini.readInteger(etiquetaSecao, QStringLiteral("SpinEditTamanho"), 0)));
     for (QLineEdit *e : {EditFormato, EditTexto, SpinEditTamanho})
         connect(e, &QLineEdit::textChanged, this, &TFormEtiquetaCD::atualizarExemplo);
     connect(SpinEditInicial, &QSpinBox::valueChanged, this, &TFormEtiquetaCD::atualizarExemplo);
@@ -566,12 +559,11 @@ void TFormEtiquetaCD::salvarConfiguracao()
 {
     // The settings are a convenience: a file that cannot be written is ignored.
     try {
-        TIniFile ini(ArquivoConfiguracao());
-        ini.load();
+        TIniFile &ini = GetIni();
         ini.writeString(etiquetaSecao, QStringLiteral("EditTexto"), EditTexto->text());
         ini.writeString(etiquetaSecao, QStringLiteral("EditFormato"), EditFormato->text());
         ini.writeInteger(etiquetaSecao, QStringLiteral("SpinEditTamanho"), Tamanho());
-        QDir().mkpath(QFileInfo(ArquivoConfiguracao()).absolutePath());
+        QDir().mkpath(QFileInfo(ini.path()).absolutePath());
         ini.save();
     } catch (const std::exception &) {
     }

@@ -116,7 +116,8 @@ private:
 };
 
 // "Impressão de numeração para CDs": one label per number of a range, with the formatted number
-// and an internal text; the last text, format and minimum size are kept in the form's settings.
+// and an internal text; the last text, format and minimum size are kept in the form's own
+// settings file (section "EtiquetaCD").
 class TFormEtiquetaCD : public TFormBase
 {
     Q_OBJECT
@@ -138,9 +139,6 @@ public:
     QStringList Etiquetas() const;
     int Tamanho() const;
     void Imprimir();
-
-    // Where the form keeps its texts ("EtiquetaCD"); tests point it at a temporary file.
-    static QString &ArquivoConfiguracao();
 
 protected:
     void FormClose(bool &liberar) override;

@@ -12,6 +12,7 @@
 #include "core/TimeFormat.h"
 #include "ui/CursorEspera.h"
 #include "ui/MessageBoxes.h"
+#include "ui/controles/EditData.h"
 #include "ui/controles/PeriodoFrame.h"
 #include "ui/main/IntegracaoFactory.h"
 
@@ -98,6 +99,9 @@ TFormECADCon::TFormECADCon(QWidget *parent) : TFormBaseConsultaGrid(parent)
     lf->addWidget(new QLabel(QStringLiteral("Período:"), filtros));
     FramePeriodo = new TPeriodoFrame(filtros);
     FramePeriodo->setObjectName(QStringLiteral("FramePeriodo"));
+    // Room for "dd/mm/yyyy" in both dates.
+    for (QWidget *edit : {static_cast<QWidget *>(FramePeriodo->EditInicio), static_cast<QWidget *>(FramePeriodo->EditFim)})
+        edit->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 70);
     lf->addWidget(FramePeriodo);
     lf->addSpacing(12);
     lf->addWidget(new QLabel(QStringLiteral("Faixa Horária:"), filtros));
