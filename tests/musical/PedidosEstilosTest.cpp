@@ -139,6 +139,7 @@ TEST_F(PedidosEstilos, TheGridStylesTakeTheirColoursFromTheSettingsOfTheirCode)
     // The shared styles keep what they read until freed.
     params.SetParamValue(QStringLiteral("COR_H_BG"), 0);
     EXPECT_EQ(GetDmProgMusStyles().Estilo(u'H').fundo, QColor(0, 128, 128));
-    LiberarDmProgMusStyles();
+    // A company switch reads them again.
+    TNotificationService::Instance().SendMessage(MsgEmpresaAlterada);
     EXPECT_EQ(GetDmProgMusStyles().Estilo(u'H').fundo, QColor(0, 0, 0));
 }

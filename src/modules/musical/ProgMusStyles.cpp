@@ -1,5 +1,6 @@
 #include "ProgMusStyles.h"
 
+#include "core/NotificationService.h"
 #include "core/ParamManager.h"
 #include "ui/forms/ParametrosDialogo.h"
 
@@ -23,6 +24,23 @@ std::unique_ptr<TDmProgMusStyles> &progMusInstancia()
 {
     static std::unique_ptr<TDmProgMusStyles> instancia;
     return instancia;
+}
+
+// Another company has other colours: the shared styles are read again after a switch.
+class TProgMusStylesVigia
+{
+public:
+    void EmpresaAlterada(QObject *) { LiberarDmProgMusStyles(); }
+};
+
+void progMusVigiar()
+{
+    static TProgMusStylesVigia vigia;
+    static const bool inscrito = [] {
+        TNotificationService::Instance().Subscribe(MsgEmpresaAlterada, &vigia, &TProgMusStylesVigia::EmpresaAlterada);
+        return true;
+    }();
+    Q_UNUSED(inscrito);
 }
 
 } // namespace
@@ -52,8 +70,10 @@ const TEstiloGradeMusical &TDmProgMusStyles::Estilo(QChar codigo) const
 TDmProgMusStyles &GetDmProgMusStyles()
 {
     auto &i = progMusInstancia();
-    if (!i)
+    if (!i) {
+        progMusVigiar();
         i = std::make_unique<TDmProgMusStyles>();
+    }
     return *i;
 }
 

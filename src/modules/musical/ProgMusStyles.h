@@ -4,8 +4,8 @@
 // "H" hour header, "O", "C", "B" break, "U", "L", "I", "E", "A"), each with the background of the
 // setting "COR_" + code + "_BG" and the text of "COR_" + code + "_FG", and the two song styles
 // (recorded: "COR_MUSICA_GRAVADA", schedulable: "COR_MUSICA_PROGRAMAVEL", text colour only).
-// One shared instance reads the settings when it is made; the schedule editors, the model
-// editor and the schedule report paint with it.
+// One shared instance reads the settings when it is made (again after a company switch); the
+// schedule editors, the model editor and the schedule report paint with it.
 //
 //   const TEstiloGradeMusical &e = GetDmProgMusStyles().Estilo(u'H');
 //   option->palette.setColor(QPalette::Base, e.fundo);
