@@ -17,17 +17,40 @@
 
 namespace {
 
-// A text field of the report: controls and line breaks become blanks, a character the code
-// page cannot hold becomes "?" (one byte, so the widths stay), then cut or padded.
+// Appends a text field of the report: controls and line breaks become blanks, a character the
+// code page cannot hold becomes "?" (one byte, so the widths stay), then cut or padded. Plain
+// ASCII, nearly every catalogue text, goes straight through.
+void ecadTexto(QString &linha, const QString &texto, int largura)
+{
+    const qsizetype inicio = linha.size();
+    bool simples = true;
+    const qsizetype n = std::min<qsizetype>(texto.size(), largura);
+    for (qsizetype i = 0; i < n && simples; ++i) {
+        const char16_t c = texto[i].unicode();
+        simples = c >= 0x20 && c < 0x7F;
+    }
+    if (simples) {
+        linha.append(QStringView(texto).left(n));
+    } else {
+        // A character outside the BMP is two code units that become one "?": 2 × largura code
+        // units always give the field's characters.
+        const QString limpo = TCamposFixos::LimparTexto(texto.left(2 * qsizetype(largura)));
+        for (const char32_t c : limpo.toUcs4()) {
+            if (linha.size() - inicio >= largura)
+                break;
+            const QString ch = QString::fromUcs4(&c, 1);
+            linha += TWin1252Codec::canEncode(ch) ? ch : QStringLiteral("?");
+        }
+    }
+    linha.append(QString(largura - (linha.size() - inicio), u' '));
+}
+
 QString ecadTexto(const QString &texto, int largura)
 {
-    QString limpo;
-    limpo.reserve(texto.size());
-    for (const char32_t c : TCamposFixos::LimparTexto(texto).toUcs4()) {
-        const QString ch = QString::fromUcs4(&c, 1);
-        limpo += TWin1252Codec::canEncode(ch) ? ch : QStringLiteral("?");
-    }
-    return TCamposFixos::Campo(limpo, largura);
+    QString out;
+    out.reserve(largura);
+    ecadTexto(out, texto, largura);
+    return out;
 }
 
 // A number right-aligned with zeros; one that does not fit the width (or is negative) is
@@ -39,7 +62,7 @@ QString ecadNumero(qint64 valor, int largura)
         limite *= 10;
     if (valor < 0 || valor >= limite)
         valor = 0;
-    return QStringLiteral("%1").arg(valor, largura, 10, QLatin1Char('0'));
+    return QString::number(valor).rightJustified(largura, u'0');
 }
 
 QString ecadDia(const QDate &d)
@@ -69,24 +92,54 @@ void ecadVerificarMusica(const TECADMusica &m)
 
 QString ecadLinhaMusica(const TECADMusica &m)
 {
-        const int ano = m.AnoGravacao >= 0 && m.AnoGravacao <= 9999 ? m.AnoGravacao : 0;
-    return QStringLiteral("PMD1") + ecadTexto(m.CodigoMusicaNaRadio, 50) + ecadNumero(m.CodigoECADDaObraMusical, 13)
-           + ecadNumero(m.CodigoECADDoFonograma, 13) + ecadTexto(m.Nome, 95) + ecadTexto(m.ReferenciaAutoral(), 250)
-           + ecadTexto(m.ReferenciaInterprete(), 250) + ecadTexto(m.Gravadora, 45) + ecadTexto(m.CodigoISWCDaObraMusical, 11)
-           + ecadTexto(m.CodigoISRCDoFonograma, 12) + ecadTexto(m.TipoExecucao, 1)
-           + m.MomentoDaExecucao.time().toString(QStringLiteral("HHmmss")) + ecadNumero(ano, 4);
+    const int ano = m.AnoGravacao >= 0 && m.AnoGravacao <= 9999 ? m.AnoGravacao : 0;
+    QString l;
+    l.reserve(754);
+    l += QLatin1String("PMD1");
+    ecadTexto(l, m.CodigoMusicaNaRadio, 50);
+    l += ecadNumero(m.CodigoECADDaObraMusical, 13);
+    l += ecadNumero(m.CodigoECADDoFonograma, 13);
+    ecadTexto(l, m.Nome, 95);
+    ecadTexto(l, m.ReferenciaAutoral(), 250);
+    ecadTexto(l, m.ReferenciaInterprete(), 250);
+    ecadTexto(l, m.Gravadora, 45);
+    ecadTexto(l, m.CodigoISWCDaObraMusical, 11);
+    ecadTexto(l, m.CodigoISRCDoFonograma, 12);
+    ecadTexto(l, m.TipoExecucao, 1);
+    const QTime t = m.MomentoDaExecucao.time();
+    l += ecadNumero(t.hour(), 2) + ecadNumero(t.minute(), 2) + ecadNumero(t.second(), 2);
+    l += ecadNumero(ano, 4);
+    return l;
 }
 
 } // namespace
 
 QString TECADMusica::NormalizarReferencia(const QString &texto)
 {
-    QString r = TStringUtils::RemoverQuebrasLinha(texto.trimmed());
-    for (const QChar c : {u':', u';', u','})
-        r.replace(c, u'/');
-    r.replace(QStringLiteral(" /"), QStringLiteral("/"));
-    r.replace(QStringLiteral("/ "), QStringLiteral("/"));
-    return r;
+    const QString r = TStringUtils::RemoverQuebrasLinha(texto.trimmed());
+    // One pass doing what the replacements do in turn: ":" ";" "," become "/", then one blank
+    // right before a "/" goes, then one blank right after a "/".
+    QString out;
+    out.reserve(r.size());
+    bool aposBarra = false;
+    for (QChar c : r) {
+        if (c == u':' || c == u';' || c == u',')
+            c = u'/';
+        if (c == u'/') {
+            if (!out.isEmpty() && out.back() == u' ' && !aposBarra)
+                out.chop(1);
+            out += c;
+            aposBarra = true;
+            continue;
+        }
+        if (c == u' ' && aposBarra) {
+            aposBarra = false;
+            continue;
+        }
+        aposBarra = false;
+        out += c;
+    }
+    return out;
 }
 
 void TECADExportacao::SetCNPJ(const QString &cnpj)
@@ -109,28 +162,30 @@ void TECADExportacao::validarEmissora() const
 std::vector<TECADMusica> TECADExportacao::MusicasDoDataSet(TDataSet &ds)
 {
     std::vector<TECADMusica> out;
-    const auto texto = [&ds](const char *campo) { return ds.FieldByName(QString::fromLatin1(campo)).AsString(); };
-    ds.First();
-    while (!ds.Eof()) {
+    out.reserve(std::size_t(std::max(ds.RecordCount(), 0)));
+    const auto campo = [&ds](const char *nome) -> const TField & { return ds.FieldByName(QString::fromLatin1(nome)); };
+    const TField &musica = campo("MUSICA_ID"), &obra = campo("CODIGO_ECAD_OBRA_MUSICAL"), &fonograma = campo("CODIGO_ECAD_FONOGRAMA"),
+                 &nome = campo("NOME"), &autor = campo("AUTOR"), &interprete = campo("INTERPRETE"), &gravadora = campo("GRAVADORA"),
+                 &iswc = campo("CODIGO_ISWC_OBRA_MUSICAL"), &isrc = campo("CODIGO_ISRC_FONOGRAMA"), &tipo = campo("TIPO_EXECUCAO"),
+                 &data = campo("DATA"), &horario = campo("HORARIO"), &anoCampo = campo("ANO");
+    for (int i = 0; i < ds.RecordCount(); ++i) {
+        const auto texto = [&ds, i](const TField &f) { return ds.ValueAt(i, f).toString(); };
         TECADMusica m;
-        m.CodigoMusicaNaRadio = texto("MUSICA_ID");
-        m.CodigoECADDaObraMusical = ds.FieldByName(QStringLiteral("CODIGO_ECAD_OBRA_MUSICAL")).AsInteger();
-        m.CodigoECADDoFonograma = ds.FieldByName(QStringLiteral("CODIGO_ECAD_FONOGRAMA")).AsInteger();
-        m.Nome = texto("NOME");
-        m.SetReferenciaAutoral(texto("AUTOR"));
-        m.SetReferenciaInterprete(texto("INTERPRETE"));
-        m.Gravadora = texto("GRAVADORA");
-        m.CodigoISWCDaObraMusical = texto("CODIGO_ISWC_OBRA_MUSICAL");
-        m.CodigoISRCDoFonograma = texto("CODIGO_ISRC_FONOGRAMA");
-        m.TipoExecucao = texto("TIPO_EXECUCAO");
-        const TDateTime dia = ds.FieldByName(QStringLiteral("DATA")).AsDateTime();
-        const TDateTime horario = ds.FieldByName(QStringLiteral("HORARIO")).AsDateTime();
-        m.MomentoDaExecucao = TDateTime::compose(dia.date(), horario.time());
+        m.CodigoMusicaNaRadio = texto(musica);
+        m.CodigoECADDaObraMusical = ds.ValueAt(i, obra).toInt();
+        m.CodigoECADDoFonograma = ds.ValueAt(i, fonograma).toInt();
+        m.Nome = texto(nome);
+        m.SetReferenciaAutoral(texto(autor));
+        m.SetReferenciaInterprete(texto(interprete));
+        m.Gravadora = texto(gravadora);
+        m.CodigoISWCDaObraMusical = texto(iswc);
+        m.CodigoISRCDoFonograma = texto(isrc);
+        m.TipoExecucao = texto(tipo);
+        m.MomentoDaExecucao = TDateTime::compose(ds.ValueAt(i, data).toDateTime().date(), ds.ValueAt(i, horario).toDateTime().time());
         bool ok = false;
-        const int ano = texto("ANO").trimmed().toInt(&ok);
+        const int ano = texto(anoCampo).trimmed().toInt(&ok);
         m.AnoGravacao = ok ? ano : 0;
         out.push_back(std::move(m));
-        ds.Next();
     }
     return out;
 }
@@ -178,7 +233,18 @@ QString TECADExportacao::ObterNomeArquivo() const
 QString TECADExportacao::Salvar(const QString &pasta, const QStringList &linhas) const
 {
     const QString exp = QDir(pasta).filePath(ObterNomeArquivo());
-    TArquivoTextoPlayout::Salvar(exp, linhas);
+    // The ".exp" only lives until it is zipped: a plain write (the archive is what stays), and
+    // nothing is left behind when writing or zipping fails.
+    {
+        const QByteArray bytes = TArquivoTextoPlayout::Codificar(linhas);
+        QFile f(exp);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush()) {
+            const QString erro = f.errorString();
+            f.close();
+            QFile::remove(exp);
+            throw EExpectedError(QStringLiteral("Não foi possível salvar o arquivo %1: %2").arg(exp, erro));
+        }
+    }
     QString zip = exp;
     zip.chop(4);
     zip += QStringLiteral(".zip");
