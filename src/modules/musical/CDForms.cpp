@@ -21,6 +21,7 @@
 #include "ui/forms/DataBinding.h"
 #include "ui/forms/DataSource.h"
 #include "ui/forms/TratamentoExcecao.h"
+#include "ui/grid/GridLayout.h"
 #include "ui/grid/GridView.h"
 
 #include "base/Exceptions.h"
@@ -119,7 +120,6 @@ TFormCDEdit::TFormCDEdit(QWidget *owner, bool destruirAoFechar) : TFormBaseEditD
     lm->addWidget(BarraMusicas);
     GridMusicas = new TGridView(TabMusicas);
     GridMusicas->setObjectName(QStringLiteral("GridMusicas"));
-    GridMusicas->SetStoreLayoutFile(QStringLiteral("CDMusicas"));
     lm->addWidget(GridMusicas, 1);
     PageControl->insertTab(1, TabMusicas, QStringLiteral("Músicas"));
 
@@ -154,7 +154,11 @@ TFormCDEdit::TFormCDEdit(QWidget *owner, bool destruirAoFechar) : TFormBaseEditD
     GridMusicas->SetDataSet(&ms);
     GridMusicas->Controller().CriarColunasDosCampos(GridMusicas->objectName());
     GridMusicas->Controller().AplicarVisualizacao();
+    // The user's own layout of the songs grid, kept in the settings folder.
+    const QString layout = GridLayout::NomeArquivoIniGrid(GridMusicas, GridMusicas->Controller());
+    GridLayout::RestoreFromIniFile(GridMusicas->Controller(), layout);
     GridMusicas->AplicarColunas();
+    GridMusicas->SetStoreLayoutFile(layout);
     connect(&ms, &TDataSet::dataSetChanged, this, &TFormCDEdit::AtualizarAcoes);
 
     m_monitor = new TCDMonitor(FabricaDrive()(), this);
