@@ -306,6 +306,21 @@ TEST_F(ECADRelatorio, DaysWithoutSongsAndSongsWithoutDurationAreWarnedOnTheScree
     form.show();
     QDir().mkpath(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots"));
     form.grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/ecad-consulta.png"));
+
+    // "Abrir Programação Musical" opens the row's day at its hour, where the music window offers it.
+    EXPECT_FALSE(form.ActionAbrirProgramacao->isVisible());
+    QString aberta;
+    TFormECADCon::SetAbrirProgramacao([&aberta](const QDate &d, int h) { aberta = d.toString(Qt::ISODate) + QStringLiteral(" %1").arg(h); });
+    {
+        TFormECADCon comJanela;
+        comJanela.FramePeriodo->SetDataInicio(QDate(2026, 6, 1));
+        comJanela.FramePeriodo->SetDataFim(QDate(2026, 6, 30));
+        comJanela.Pesquisar();
+        EXPECT_TRUE(comJanela.ActionAbrirProgramacao->isVisible());
+        comJanela.ActionAbrirProgramacao->trigger();
+    }
+    TFormECADCon::SetAbrirProgramacao({});
+    EXPECT_EQ(aberta, QStringLiteral("2026-06-01 8"));
 }
 
 TEST_F(ECADRelatorio, AiredSongsComeFromTheBroadcastLogOfTheMainChannel)

@@ -78,6 +78,17 @@ protected:
 
 } // namespace
 
+static TFormECADCon::TAbrirProgramacao &ecadAbrirProgramacao()
+{
+    static TFormECADCon::TAbrirProgramacao abrir;
+    return abrir;
+}
+
+void TFormECADCon::SetAbrirProgramacao(TAbrirProgramacao abrir)
+{
+    ecadAbrirProgramacao() = std::move(abrir);
+}
+
 std::function<QString(QWidget *, const QString &)> &TFormECADCon::PerguntaPasta()
 {
     static std::function<QString(QWidget *, const QString &)> pergunta = [](QWidget *parent, const QString &titulo) {
@@ -128,12 +139,22 @@ TFormECADCon::TFormECADCon(QWidget *parent) : TFormBaseConsultaGrid(parent)
         return a;
     };
     ActionAbrirMusica = acao(QStringLiteral("Abrir Cadastro da Música"), "ActionAbrirMusica");
+    ActionAbrirProgramacao = acao(QStringLiteral("Abrir Programação Musical"), "ActionAbrirProgramacao");
+    ActionAbrirProgramacao->setVisible(bool(ecadAbrirProgramacao()));
     ActionMecanica = acao(QStringLiteral("Mecânica"), "ActionMecanica");
     ActionMecanica->setToolTip(QStringLiteral("Tipo de Execução das músicas selecionadas: Mecânica"));
     ActionAoVivo = acao(QStringLiteral("Ao Vivo"), "ActionAoVivo");
     ActionAoVivo->setToolTip(QStringLiteral("Tipo de Execução das músicas selecionadas: Ao Vivo"));
     ActionExportar = acao(QStringLiteral("ECAD - EXP Compactado"), "ActionExportar");
     connect(ActionAbrirMusica, &QAction::triggered, this, [this] { executar([this] { AbrirRegistro(); }); });
+    connect(ActionAbrirProgramacao, &QAction::triggered, this, [this] {
+        executar([this] {
+            TQueryDataSet &ds = *m_dm->cdsECAD;
+            if (ecadAbrirProgramacao() && ds.Active() && !ds.IsEmpty())
+                ecadAbrirProgramacao()(ds.FieldByName(QStringLiteral("DATA")).AsDateTime().date(),
+                                       int(ds.FieldByName(QStringLiteral("HORA")).AsInteger()));
+        });
+    });
     connect(ActionMecanica, &QAction::triggered, this, [this] { executar([this] { DefinirTipoExecucao(QStringLiteral("M")); }); });
     connect(ActionAoVivo, &QAction::triggered, this, [this] { executar([this] { DefinirTipoExecucao(QStringLiteral("V")); }); });
     connect(ActionExportar, &QAction::triggered, this, [this] {
@@ -161,6 +182,7 @@ void TFormECADCon::atualizarAcoesECAD()
     TQueryDataSet &ds = *m_dm->cdsECAD;
     const bool linhas = ds.Active() && !ds.IsEmpty();
     ActionAbrirMusica->setEnabled(linhas && !ds.FieldByName(QStringLiteral("MUSICA_ID")).AsString().isEmpty());
+    ActionAbrirProgramacao->setEnabled(linhas);
     ActionMecanica->setEnabled(linhas);
     ActionAoVivo->setEnabled(linhas);
     ActionExportar->setEnabled(linhas);

@@ -30,11 +30,17 @@ public:
     QComboBox *ComboHoraFim = nullptr;
     QLabel *LabelAviso = nullptr;
     QAction *ActionAbrirMusica = nullptr;
+    QAction *ActionAbrirProgramacao = nullptr;
     QAction *ActionMecanica = nullptr;
     QAction *ActionAoVivo = nullptr;
     QAction *ActionExportar = nullptr;
 
     TECADDataDM *DmECAD() const { return m_dm; }
+
+    // The music window's opening of a day's schedule at an hour ("Abrir Programação Musical");
+    // the action shows only when the window sets it.
+    using TAbrirProgramacao = std::function<void(const QDate &dia, int hora)>;
+    static void SetAbrirProgramacao(TAbrirProgramacao abrir);
 
     // The folder the export asks for; replaced by tests. Empty: cancelled.
     static std::function<QString(QWidget *parent, const QString &titulo)> &PerguntaPasta();
