@@ -9,6 +9,7 @@
 #include "musical/ECADExportacao.h"
 #include "musical/ECADForm.h"
 #include "musical/ConfigMusical.h"
+#include "musical/MusicaForms.h"
 #include "musical/MusicalModulos.h"
 
 #include "comercial/ComercialArea.h"
@@ -22,6 +23,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -306,6 +309,17 @@ TEST_F(ECADRelatorio, DaysWithoutSongsAndSongsWithoutDurationAreWarnedOnTheScree
     form.show();
     QDir().mkpath(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots"));
     form.grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/ecad-consulta.png"));
+
+    // "Abrir Cadastro da Música" opens the row's song in its form.
+    QString nomeNoForm;
+    ComModal([&] { form.ActionAbrirMusica->trigger(); },
+             [&](QWidget *w) {
+                 auto *man = qobject_cast<TFormMusicaMan *>(w);
+                 ASSERT_NE(man, nullptr) << w->metaObject()->className();
+                 nomeNoForm = man->EditNome->text();
+                 man->ButtonCancelar->click();
+             });
+    EXPECT_EQ(nomeNoForm, QStringLiteral("A"));
 
     // "Abrir Programação Musical" opens the row's day at its hour, where the music window offers it.
     EXPECT_FALSE(form.ActionAbrirProgramacao->isVisible());
