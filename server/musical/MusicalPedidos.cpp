@@ -1,5 +1,5 @@
 // The listener requests as the music side reads them: the requests of one song per day since a
-// date ("dspPedidosMusica"). The listener desk writes the requests; the table is here so that
+// date ("dspPedidosMusica") and the company's most requested songs ("dspMusicasMaisPedidas"). The listener desk writes the requests; the table is here so that
 // the song form's "Pedidos" page has its data wherever that desk stands.
 
 #include "MusicalArea.h"
@@ -30,6 +30,25 @@ TProviderDef pedidosMusicaProvider()
     return p;
 }
 
+// The company's most requested songs, most requests first (deleted songs left out).
+TProviderDef maisPedidasProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspMusicasMaisPedidas");
+    p.from = QStringLiteral("FROM PEDIDOS_MUSICAIS P JOIN MUSICAS M ON M.CODIGO = P.MUSICA_ID");
+    p.params = {{QStringLiteral("PEMPRESA"), T::ftFixedChar, TParamSource::psSessionCompany}};
+    p.fixedWhere = QStringLiteral("P.EMPRESA_ID = :PEMPRESA AND M.EXCLUIDA = '0'");
+    p.groupBy = QStringLiteral("M.CODIGO, M.INTERPRETE, M.NOME");
+    p.orderBy = QStringLiteral("COUNT(*) DESC, M.NOME");
+    TProviderColumn codigo = hidden(col("CODIGO", "M.CODIGO", T::ftFixedChar, 38, false));
+    codigo.key = true;
+    p.columns = {codigo, labelled(col("INTERPRETE", "M.INTERPRETE", T::ftString, 250, false), QStringLiteral("Intérprete")),
+                 labelled(col("NOME", "M.NOME", T::ftString, 100, false), QStringLiteral("Nome")),
+                 labelled(col("PEDIDOS", "COUNT(*)", T::ftInteger, 0, false), QStringLiteral("Pedidos"))};
+    p.read = anySession;
+    return p;
+}
+
 } // namespace
 
 std::vector<TMigration> musicalPedidosMigrations()
@@ -49,4 +68,5 @@ std::vector<TMigration> musicalPedidosMigrations()
 void registerMusicalPedidosProviders(TProviderRegistry &registry)
 {
     registry.add(pedidosMusicaProvider());
+    registry.add(maisPedidasProvider());
 }

@@ -6,6 +6,7 @@
 
 #include "musical/MusicaForms.h"
 #include "musical/MusicalModulos.h"
+#include "musical/PedidoMusicalMaisPedidas.h"
 #include "musical/PedidosMusicaFrame.h"
 #include "musical/ProgMusStyles.h"
 
@@ -142,4 +143,51 @@ TEST_F(PedidosEstilos, TheGridStylesTakeTheirColoursFromTheSettingsOfTheirCode)
     // A company switch reads them again.
     TNotificationService::Instance().SendMessage(MsgEmpresaAlterada);
     EXPECT_EQ(GetDmProgMusStyles().Estilo(u'H').fundo, QColor(0, 0, 0));
+}
+
+TEST_F(PedidosEstilos, ForAListenerThePickerShowsTheMostRequestedSongsFirst)
+{
+    TMusicaDM dm;
+    const QString um = novaMusica(dm, QStringLiteral("Ana"), QStringLiteral("Um"));
+    const QString dois = novaMusica(dm, QStringLiteral("Bia"), QStringLiteral("Dois"));
+    const QString tres = novaMusica(dm, QStringLiteral("Caio"), QStringLiteral("Três"));
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
+    servidor->Executar(QStringLiteral("INSERT INTO EMPRESAS (CODIGO, NOME) VALUES ('{OUTRA}', 'Outra')"));
+    for (int i = 0; i < 3; ++i)
+        pedido(dois, i);
+    pedido(um, 1);
+    for (int i = 0; i < 5; ++i)
+        pedido(tres, 1, QStringLiteral("{OUTRA}"));
+
+    TDmPedidoMusicalMaisPedidas mais;
+    mais.Abrir(500);
+    EXPECT_EQ(nomes(*mais.cdsMaisPedidas), (QStringList{QStringLiteral("Dois"), QStringLiteral("Um")}));
+    EXPECT_EQ(mais.cdsMaisPedidas->FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("Dois"));
+    mais.Abrir(1);
+    EXPECT_EQ(mais.cdsMaisPedidas->RecordCount(), 1);
+
+    // Chosen from the list before any search; a search shows the results instead.
+    auto *picker = new TFormPesquisaMusica(nullptr);
+    bool mostrouLista = false;
+    ComModal([&] { picker->Selecionar(tpPedidoMusical); },
+             [&](QWidget *) {
+                 mostrouLista = picker->Grid->DataSet() == picker->MaisPedidas()->cdsMaisPedidas && picker->Grid->RowCount() == 2;
+                 picker->resize(640, 300);
+                 picker->grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormPesquisaMusica-MaisPedidas.png"));
+                 picker->ActionSelecionarExecute();
+             });
+    EXPECT_TRUE(mostrouLista);
+    EXPECT_EQ(picker->Codigo, dois);
+    EXPECT_EQ(picker->Nome, QStringLiteral("Dois"));
+    bool mostrouResultados = false;
+    ComModal([&] { picker->Selecionar(tpPedidoMusical); },
+             [&](QWidget *) {
+                 picker->Pesquisar();
+                 mostrouResultados = picker->Grid->DataSet() == picker->MusicaDM()->cdsPesquisaMusica;
+                 ASSERT_TRUE(picker->MusicaDM()->cdsPesquisaMusica->Locate(QStringLiteral("CODIGO"), TVariant(tres)));
+                 picker->ActionSelecionarExecute();
+             });
+    EXPECT_TRUE(mostrouResultados);
+    EXPECT_EQ(picker->Codigo, tres);
+    delete picker;
 }

@@ -1,7 +1,7 @@
 // The music area's report providers on the server, on both databases: the ECAD report's
 // scheduled songs with their breaks and its aired songs from the broadcast log, for the
 // session's company, the days and the hours asked; the header's station data; a song's listener
-// requests per day.
+// requests per day and the most requested songs.
 
 #include "ServerTestSupport.h"
 
@@ -132,4 +132,7 @@ TEST_F(MusicalRelatoriosProvidersTest, StationDataAndTheRequestsOfASongPerDay)
     const TColumnStore s = read(QStringLiteral("dspPedidosMusica"), p);
     ASSERT_EQ(s.rowCount(), 1u);
     EXPECT_EQ(s.value(s.indexOf(QStringLiteral("PEDIDOS")), 0).toInt(), 2);
+    // The most requested songs of the company, most requests first.
+    EXPECT_EQ(linhas(read(QStringLiteral("dspMusicasMaisPedidas"), TParams()), {QStringLiteral("NOME"), QStringLiteral("PEDIDOS")}),
+              (QStringList{QStringLiteral("A|3"), QStringLiteral("B|1")}));
 }

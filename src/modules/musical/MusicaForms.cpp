@@ -2,6 +2,7 @@
 
 #include "DmCadastrosMusica.h"
 #include "MusicaDM.h"
+#include "PedidoMusicalMaisPedidas.h"
 #include "PedidosMusicaFrame.h"
 #include "MusicaFiltros.h"
 #include "MusicaRegras.h"
@@ -827,6 +828,7 @@ TFormPesquisaMusica::TFormPesquisaMusica(QWidget *parent) : TFormBaseConsultaCad
     setObjectName(QStringLiteral("TFormPesquisaMusica"));
     setWindowTitle(QStringLiteral("Pesquisa de Música"));
     m_dm = new TMusicaDM(this);
+    m_maisPedidas = new TDmPedidoMusicalMaisPedidas(this);
     SetDataSet(m_dm->cdsPesquisaMusica);
     // A picker: only the search and the choice.
     for (QAction *a : {ActionNovo, ActionEditar, ActionExcluir})
@@ -858,13 +860,41 @@ bool TFormPesquisaMusica::Selecionar(TTipoPesquisa TipoPesquisa)
     Codigo.clear();
     Interprete.clear();
     Nome.clear();
+    if (m_tipo == tpPedidoMusical) {
+        m_maisPedidas->Abrir(500);
+        mostrarNaGrade(m_maisPedidas->cdsMaisPedidas);
+    }
+    const auto voltar = qScopeGuard([this] { AntesDePesquisar(); });
     if (!TFormBaseConsultaCadastro::Selecionar())
         return false;
-    TQueryDataSet &ds = *m_dm->cdsPesquisaMusica;
+    // The chosen row: of the most requested songs while they are shown, else of the results.
+    TQueryDataSet &lista = *m_maisPedidas->cdsMaisPedidas;
+    TQueryDataSet &ds = lista.Active() && !lista.IsEmpty() ? lista : *m_dm->cdsPesquisaMusica;
     Codigo = ds.FieldByName(QStringLiteral("CODIGO")).AsString();
     Interprete = ds.FieldByName(QStringLiteral("INTERPRETE")).AsString();
     Nome = ds.FieldByName(QStringLiteral("NOME")).AsString();
     return !Codigo.isEmpty();
+}
+
+void TFormPesquisaMusica::mostrarNaGrade(TQueryDataSet *ds)
+{
+    if (Grid->DataSet() == ds)
+        return;
+    Grid->SetDataSet(ds);
+    Grid->Controller().CriarColunasDosCampos(Grid->objectName());
+    Grid->AplicarColunas();
+    Grid->SetHeaderVisible(true);
+    Grid->FocarPrimeiraLinha();
+}
+
+void TFormPesquisaMusica::AntesDePesquisar()
+{
+    TFormBaseConsultaCadastro::AntesDePesquisar();
+    // A search shows its own results again.
+    if (m_maisPedidas->cdsMaisPedidas->Active()) {
+        mostrarNaGrade(m_dm->cdsPesquisaMusica);
+        m_maisPedidas->cdsMaisPedidas->Close();
+    }
 }
 
 void TFormPesquisaMusica::AplicarFiltros()

@@ -28,6 +28,7 @@ class QSpinBox;
 class QTableView;
 class TFrameLookupV2;
 class TFramePedidosMusica;
+class TDmPedidoMusicalMaisPedidas;
 class TLookupComboBox;
 class TMusicaDM;
 class TMusicaParam;
@@ -178,9 +179,14 @@ public:
     QString Interprete;
     QString Nome;
     TMusicaDM *MusicaDM() const { return m_dm; }
+    // For a listener the grid first shows the most requested songs; a search shows its results.
+    TDmPedidoMusicalMaisPedidas *MaisPedidas() const { return m_maisPedidas; }
+    void AntesDePesquisar() override;
 
 private:
+    void mostrarNaGrade(TQueryDataSet *ds);
     TMusicaDM *m_dm = nullptr;
+    TDmPedidoMusicalMaisPedidas *m_maisPedidas = nullptr;
     TTipoPesquisa m_tipo = tpGeral;
 };
 
