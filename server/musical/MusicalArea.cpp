@@ -1,11 +1,16 @@
 #include "MusicalArea.h"
 #include "ProgMusicalArea.h"
 
+#include "server/Migrations.h"
 #include "server/ServerAreas.h"
 
 void registerMusicalArea()
 {
     std::vector<TMigration> migrations = musicalMigrations();
+    for (TMigration &m : musicalEcadMigrations())
+        migrations.push_back(std::move(m));
+    for (TMigration &m : musicalPedidosMigrations())
+        migrations.push_back(std::move(m));
     for (TMigration &m : progMusicalMigrations())
         migrations.push_back(std::move(m));
     std::vector<TAreaOperation> operations = musicalOperations();
@@ -16,6 +21,8 @@ void registerMusicalArea()
                            registerMusicalProviders(registry);
                            registerMusicalSearchProviders(registry);
                            registerMusicalInfoProviders(registry);
+                           registerMusicalEcadProviders(registry);
+                           registerMusicalPedidosProviders(registry);
                            registerProgMusicalProviders(registry);
                        },
                        std::move(operations)});

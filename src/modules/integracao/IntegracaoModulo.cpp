@@ -16,6 +16,8 @@
 #include "core/LookupData.h"
 #include "core/ParamManager.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 void integracaoRegistrar(TParamManager &m, const QString &nome, const QVariant &padrao, TParamSystemScope escopo,
@@ -49,4 +51,10 @@ void RegistrarIntegracao()
     bool ok = false;
     const int dispositivo = m.GetParamValue(QStringLiteral("DispositivoAudio")).toInt(&ok);
     TBassHelper::UsarDispositivo(ok ? dispositivo : -1);
+    // At the end of the program the recording devices are freed (once, however often this runs).
+    static const bool finalizacao = [] {
+        qAddPostRoutine(&TBassHelper::Finalizar);
+        return true;
+    }();
+    Q_UNUSED(finalizacao);
 }
