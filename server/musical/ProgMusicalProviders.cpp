@@ -335,7 +335,8 @@ TProviderDef progMusPedidoProvider(const char *name, const char *tipo)
     p.companyScope = TScope::scSession;
     p.userColumn = QStringLiteral("USUARIO");
     p.userScope = TScope::scSession;
-    p.read = TAccess{TAccess::akNobody};
+    // A user reads back only his own requests.
+    p.read = anySession;
     p.insert = progMusDireito();
     p.insertDefaults = {{QStringLiteral("TIPO"), QString::fromLatin1(tipo)}};
     return p;
@@ -363,9 +364,13 @@ TProviderDef progMusCriarProvider()
 TProviderDef progMusExcluirProvider()
 {
     TProviderDef p = progMusPedidoProvider("dspExcluirProgramacao", "E");
-    p.columns.append(col("AUTOMATICA", "R.AUTOMATICA", T::ftFixedChar, 1));
+    // The client sends a Boolean; the table keeps the schedule's one-character flag.
+    p.columns.append(progMusLido("AUTOMATICA", "CASE WHEN R.AUTOMATICA = '1' THEN 1 ELSE 0 END", T::ftBoolean, 0));
     p.columns.append(col("HORA_INICIO", "R.HORA_INICIO", T::ftInteger, 0));
     p.columns.append(col("HORA_FIM", "R.HORA_FIM", T::ftInteger, 0));
+    TProviderColumn flag = hidden(col("AUTOMATICA_FLAG", "R.AUTOMATICA", T::ftFixedChar, 1));
+    flag.tableColumn = QStringLiteral("AUTOMATICA");
+    p.columns.append(flag);
     p.beforeWrite = [](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &) {
         if (ctx.session.companyId.isEmpty())
             ServerFaults::refuse(QStringLiteral("Nenhuma empresa selecionada."));
@@ -375,14 +380,14 @@ TProviderDef progMusExcluirProvider()
         if (!dia.isValid())
             ServerFaults::refuse(QStringLiteral("Data da programação não informada."));
         progMusExigirGravavel(ctx, dia);
-        const QString flag = row[4].isNullOrUnassigned() ? QString() : row[4].toString().trimmed();
-        const bool automatica = flag == u"1" || flag.compare(u"true", Qt::CaseInsensitive) == 0;
+        const QString marca = row[4].isNullOrUnassigned() ? QString() : row[4].toString().trimmed();
+        const bool automatica = marca == u"1" || marca.compare(u"true", Qt::CaseInsensitive) == 0;
         const int inicio = row[5].isNullOrUnassigned() ? 0 : row[5].toInt();
         const int fim = row[6].isNullOrUnassigned() ? 23 : row[6].toInt();
         if (inicio < 0 || fim > 23 || inicio > fim)
             ServerFaults::refuse(QStringLiteral("Faixa horária inválida!"));
         // Stored as the one-character flag the other flags of the schedule use.
-        row[4] = TVariant(automatica ? "1" : "0");
+        row[7] = TVariant(automatica ? "1" : "0");
         ProgMusicalServidor::Excluir(ctx.db, ctx.session.companyId, dia, automatica, inicio, fim);
         progMusAnunciar(ctx, dia);
     };
