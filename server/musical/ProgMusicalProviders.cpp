@@ -33,22 +33,6 @@ TProviderColumn progMusLido(const char *field, const char *sql, T type, int size
     return col(field, sql, type, size, false);
 }
 
-TProviderColumn progMusObrigatorio(TProviderColumn c)
-{
-    c.required = true;
-    return c;
-}
-
-// The value a write leaves in the row: the new one where the delta writes, else the old one.
-TVariant progMusFinal(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index)
-{
-    if (index < 0)
-        return TVariant();
-    if (!row[std::size_t(index)].isUnassigned() || old.empty())
-        return row[std::size_t(index)];
-    return old[std::size_t(index)];
-}
-
 QDate progMusDia(const TVariant &v)
 {
     return v.isNullOrUnassigned() ? QDate() : v.toDateTime().date();
@@ -133,10 +117,10 @@ TProviderDef progMusDiaProvider()
     p.columns = {
         keyCol("ID", "P.ID"),
         col("EMPRESA", "P.EMPRESA", T::ftString, 38),
-        progMusObrigatorio(col("DATA", "P.DATA", T::ftTimeStamp, 0)),
-        progMusObrigatorio(col("HORA", "P.HORA", T::ftSmallint, 0)),
-        progMusObrigatorio(col("POSICAO", "P.POSICAO", T::ftSmallint, 0)),
-        progMusObrigatorio(col("CODIGO", "P.CODIGO", T::ftFixedChar, 1)),
+        requiredCol(col("DATA", "P.DATA", T::ftTimeStamp, 0)),
+        requiredCol(col("HORA", "P.HORA", T::ftSmallint, 0)),
+        requiredCol(col("POSICAO", "P.POSICAO", T::ftSmallint, 0)),
+        requiredCol(col("CODIGO", "P.CODIGO", T::ftFixedChar, 1)),
         col("DESCRICAO", "P.DESCRICAO", T::ftString, 50),
         progMusLido("MUSICA_INTERPRETE_PROGRAMA_NOME", "COALESCE(M.INTERPRETE, PR.DESCRICAO)", T::ftString, 250),
         progMusLido("MUSICA_NOME_ITEM_DESCRICAO", "COALESCE(M.NOME, I.DESCRICAO)", T::ftString, 100),
@@ -145,8 +129,8 @@ TProviderDef progMusDiaProvider()
         progMusLido("ARQUIVO_RITMO", "COALESCE(M.RITMO, A.RITMO)", T::ftSmallint, 0),
         progMusLido("ARQUIVO_TEMPO", "COALESCE(M.TEMPO, A.TEMPO)", T::ftInteger, 0),
         col("ARQUIVO_ID", "P.ARQUIVO_ID", T::ftFixedChar, 38),
-        progMusObrigatorio(col("AUTOMATICO", "P.AUTOMATICO", T::ftFixedChar, 1)),
-        progMusObrigatorio(col("LOCUTOR", "P.LOCUTOR", T::ftFixedChar, 1)),
+        requiredCol(col("AUTOMATICO", "P.AUTOMATICO", T::ftFixedChar, 1)),
+        requiredCol(col("LOCUTOR", "P.LOCUTOR", T::ftFixedChar, 1)),
         col("PERFIL", "P.PERFIL", T::ftString, 38),
         col("MUSICA_ID", "P.MUSICA_ID", T::ftString, 38),
         col("ITEM_ID", "P.ITEM_ID", T::ftString, 38),
@@ -176,9 +160,9 @@ TProviderDef progMusDiaProvider()
             progMusExigirGravavel(ctx, antes);
             progMusAnunciar(ctx, antes);
         }
-        const QDate dia = progMusDia(progMusFinal(row, old, dataCol));
+        const QDate dia = progMusDia(finalValue(row, old, dataCol));
         progMusExigirGravavel(ctx, dia);
-        const TVariant hora = progMusFinal(row, old, horaCol);
+        const TVariant hora = finalValue(row, old, horaCol);
         if (!hora.isNullOrUnassigned() && (hora.toInt() < 0 || hora.toInt() > 23))
             ServerFaults::refuse(QStringLiteral("Hora inválida na programação musical: %1.").arg(hora.toInt()));
         progMusAnunciar(ctx, dia);
@@ -215,10 +199,10 @@ TProviderDef progMusItensModeloProvider()
     p.params = {progMusEmpresa, {QStringLiteral("CODMODELO"), T::ftString, TParamSource::psClient}};
     p.columns = {
         keyCol("ID", "IM.ID"),
-        progMusObrigatorio(col("CODIGOMODELO", "IM.CODIGOMODELO", T::ftString, 38)),
-        progMusObrigatorio(col("HORA", "IM.HORA", T::ftInteger, 0)),
-        progMusObrigatorio(col("POSICAO", "IM.POSICAO", T::ftInteger, 0)),
-        progMusObrigatorio(col("CODIGO", "IM.CODIGO", T::ftString, 1)),
+        requiredCol(col("CODIGOMODELO", "IM.CODIGOMODELO", T::ftString, 38)),
+        requiredCol(col("HORA", "IM.HORA", T::ftInteger, 0)),
+        requiredCol(col("POSICAO", "IM.POSICAO", T::ftInteger, 0)),
+        requiredCol(col("CODIGO", "IM.CODIGO", T::ftString, 1)),
         col("DESCRICAO", "IM.DESCRICAO", T::ftString, 50),
         col("MUSICA_ID", "IM.MUSICA_ID", T::ftString, 38),
         col("ITEM_ID", "IM.ITEM_ID", T::ftString, 38),
@@ -238,7 +222,7 @@ TProviderDef progMusItensModeloProvider()
     p.beforeWrite = [modeloCol](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
         if (!old.empty())
             progMusExigirModeloDaEmpresa(ctx.db, ctx.session.companyId, old[std::size_t(modeloCol)].toString());
-        progMusExigirModeloDaEmpresa(ctx.db, ctx.session.companyId, progMusFinal(row, old, modeloCol).toString());
+        progMusExigirModeloDaEmpresa(ctx.db, ctx.session.companyId, finalValue(row, old, modeloCol).toString());
     };
     p.beforeDelete = [modeloCol](const TRowContext &ctx, const std::vector<TVariant> &old) {
         progMusExigirModeloDaEmpresa(ctx.db, ctx.session.companyId, old[std::size_t(modeloCol)].toString());
@@ -255,7 +239,7 @@ TProviderDef progMusListasProvider()
     p.orderBy = QStringLiteral("L.DESCRICAO");
     p.params = {progMusEmpresa};
     p.columns = {hidden(keyCol("CODIGO", "L.CODIGO")),
-                 progMusObrigatorio(labelled(col("DESCRICAO", "L.DESCRICAO", T::ftString, 30), QStringLiteral("Descrição"))),
+                 requiredCol(labelled(col("DESCRICAO", "L.DESCRICAO", T::ftString, 30), QStringLiteral("Descrição"))),
                  hidden(col("EMPRESA_ID", "L.EMPRESA_ID", T::ftString, 38))};
     p.table = QStringLiteral("LISTAS_TRABALHO");
     p.companyColumn = QStringLiteral("EMPRESA_ID");
@@ -308,8 +292,8 @@ TProviderDef progMusMusicasListaProvider()
     const int listaCol = p.columnIndex(QStringLiteral("LISTA"));
     const int execCol = p.columnIndex(QStringLiteral("EXECUCOES"));
     p.beforeWrite = [listaCol, execCol](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
-        progMusExigirListaDaEmpresa(ctx.db, ctx.session.companyId, progMusFinal(row, old, listaCol).toString());
-        const TVariant execucoes = progMusFinal(row, old, execCol);
+        progMusExigirListaDaEmpresa(ctx.db, ctx.session.companyId, finalValue(row, old, listaCol).toString());
+        const TVariant execucoes = finalValue(row, old, execCol);
         if (!execucoes.isNullOrUnassigned() && execucoes.toInt() < 1)
             ServerFaults::refuse(QStringLiteral("Quantidade de execuções precisa ser maior que zero."));
     };
