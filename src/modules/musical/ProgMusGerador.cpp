@@ -10,7 +10,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcProgMusGerador, "orbenta.musical.geracao")
+Q_LOGGING_CATEGORY(lcProgMusGerador, "orbenta.musical.geracao", QtWarningMsg)
 
 QString progMusGerDataTexto(const QDate &d)
 {
