@@ -427,10 +427,25 @@ TProviderDef progMusIntervaloProvider()
     return p;
 }
 
+// The company's song-group links, all at once, for the profile fit of a generation run.
+TProviderDef progMusMusicasGrupoProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspMusicasGrupo");
+    p.from = QStringLiteral("FROM MUSICASGRUPO MG");
+    p.fixedWhere = QStringLiteral("MG.EMPRESA_ID = :PEMPRESA");
+    p.orderBy = QStringLiteral("MG.GRUPO, MG.MUSICA");
+    p.params = {progMusEmpresa};
+    p.columns = {progMusLido("GRUPO", "MG.GRUPO", T::ftString, 38), progMusLido("MUSICA", "MG.MUSICA", T::ftString, 38)};
+    p.read = anySession;
+    return p;
+}
+
 } // namespace
 
 void registerProgMusicalProviders(TProviderRegistry &registry)
 {
+    registry.add(progMusMusicasGrupoProvider());
     registry.add(progMusDiaProvider());
     registry.add(progMusItensModeloProvider());
     registry.add(progMusListasProvider());

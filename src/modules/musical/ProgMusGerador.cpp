@@ -45,8 +45,10 @@ TProgMusGerador::TProgMusGerador(IProgMusFonte &fonte, std::vector<TProgMusMusic
                 }()),
       m_relogio(std::move(relogio))
 {
-    for (int i = 0; i < int(m_catalogo.size()); ++i)
+    for (int i = 0; i < int(m_catalogo.size()); ++i) {
         m_porCodigo.insert(m_catalogo[std::size_t(i)].codigo, i);
+        m_ultimasCarregadas.push_back(m_catalogo[std::size_t(i)].ultimaExecucao);
+    }
 }
 
 QString TProgMusGerador::Validar(const TProgMusGeracaoParametros &p, bool retroativa, const QDate &hoje)
@@ -163,6 +165,10 @@ void TProgMusGerador::programarData(const QDate &dia)
     }
     m_hoje = m_fonte.Abrir(dia);
     TProgMusPosicoes::Ordenar(m_hoje);
+    // The candidates' order of a day is that of the catalogue as read, as when each day loads
+    // its candidates afresh; the songs placed on earlier days weigh through the conflict rules.
+    for (std::size_t i = 0; i < m_catalogo.size(); ++i)
+        m_catalogo[i].ultimaExecucao = m_ultimasCarregadas[i];
     // The day's own sequence: the same seed gives the same day whatever the period.
     m_aleatorio.seed(m_p.semente ^ quint32(TDateTime::fromDate(dia).days()));
     linha(QStringLiteral("Programando..."));

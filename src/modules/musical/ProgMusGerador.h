@@ -130,6 +130,7 @@ private:
 
     IProgMusFonte &m_fonte;
     std::vector<TProgMusMusica> m_catalogo;
+    std::vector<std::optional<TDateTime>> m_ultimasCarregadas; // as read: each day starts from them
     QHash<QString, int> m_porCodigo;
     QHash<QString, TProgMusPerfil> m_perfis;
     std::vector<TProgMusItemLista> m_listaTodas, m_lista;

@@ -1,0 +1,150 @@
+// The generation of real days through the program's data road: days created from the
+// weekday's model, filled and stored on the in-process server, a seeded regeneration of a day
+// after deleting its generated songs that gives the same day again, and the refusal of a day in
+// the past; the model item texts.
+
+#include "CatalogoMusicalFixture.h"
+
+#include "musical/ConfigMusical.h"
+#include "comercial/ComercialArea.h"
+#include "musical/ModeloData.h"
+#include "musical/ProgMusData.h"
+#include "musical/ProgMusFonte.h"
+
+#include "base/Guid.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+const QString progMusSrvModelo = QStringLiteral("{00000000-0000-0000-0000-0000000B0001}");
+const QString progMusSrvPerfil = QStringLiteral("{00000000-0000-0000-0000-0000000B0002}");
+
+} // namespace
+
+class ProgMusServidor : public CatalogoMusical
+{
+protected:
+    // The day reads the program items and breaks of the commercial area, as the server has them.
+    static void SetUpTestSuite()
+    {
+        registerMusicalArea();
+        registerComercialArea();
+    }
+    void SetUp() override
+    {
+        CatalogoMusical::SetUp();
+        RegistrarDeclaracoes(GetParamManager(), DeclaracoesConfigMusical());
+        const QString empresa = servidor->Empresa;
+        servidor->Executar(QStringLiteral("INSERT INTO MODELOS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Semana')"), {progMusSrvModelo, empresa});
+        servidor->Executar(QStringLiteral("INSERT INTO PERFIS_MUSICAIS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Pop')"),
+                           {progMusSrvPerfil, empresa});
+        for (int h = 0; h < 24; ++h)
+            for (int p = 1; p <= 3; ++p)
+                servidor->Executar(QStringLiteral("INSERT INTO ITENS_MODELO (ID, CODIGOMODELO, HORA, POSICAO, CODIGO, PERFIL_ID) VALUES (?, ?, ?, ?, 'U', ?)"),
+                                   {Guid::create(), progMusSrvModelo, h, p, progMusSrvPerfil});
+        for (int i = 0; i < 120; ++i)
+            servidor->Executar(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM, TEMPO)"
+                                              " VALUES (?, ?, ?, ?, ?, 5400)"),
+                               {Guid::create(), empresa, QStringLiteral("Intérprete %1").arg(i % 40), QStringLiteral("Música %1").arg(i),
+                                QDateTime(QDate(2026, 1, 1), QTime(0, 0))});
+        for (const char *dia : {"Domingo", "Segunda", "Terca", "Quarta", "Quinta", "Sexta", "Sabado"})
+            GetParamManager().SetParamValue(QStringLiteral("ModeloMusical") + QLatin1String(dia), progMusSrvModelo);
+    }
+
+    TProgMusResultadoGeracao gerar(const QDate &de, const QDate &ate, quint32 semente)
+    {
+        TProgMusEntradaGeracao e = CarregarEntradaGeracao(QString());
+        TProgMusFonteServidor fonte;
+        TProgMusGerador job(fonte, e.catalogo, e.perfis, e.lista, e.config, e.grupos, [] { return QDateTime::currentDateTime(); });
+        TProgMusGeracaoParametros p;
+        p.inicio = de;
+        p.fim = ate;
+        p.semente = semente;
+        return job.Executar(p);
+    }
+    QStringList musicasDoDia(const QDate &d)
+    {
+        QStringList out;
+        TProgMusData dm;
+        dm.Abrir(d);
+        for (const TProgMusLinha &l : dm.Linhas())
+            out << QStringLiteral("%1:%2:%3:%4").arg(l.hora).arg(l.posicao).arg(QLatin1Char(l.codigo)).arg(l.musicaId);
+        return out;
+    }
+};
+
+TEST_F(ProgMusServidor, DaysAreCreatedFromTheirModelGeneratedAndASeededRunRegeneratesADay)
+{
+    const QDate inicio = QDate::currentDate().addDays(1);
+    const TProgMusResultadoGeracao r = gerar(inicio, inicio.addDays(2), 7);
+    ASSERT_TRUE(r.erro.isEmpty()) << r.erro.toStdString();
+    EXPECT_EQ(r.dias, 3);
+    EXPECT_EQ(r.programadas, 3 * 72);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE CODIGO = 'M' AND AUTOMATICO = '1'")).toInt(), 3 * 72);
+    const QDate ultimo = inicio.addDays(2);
+    const QStringList antes = musicasDoDia(ultimo);
+    ASSERT_EQ(antes.size(), 24 + 72);
+    EXPECT_EQ(antes.filter(QStringLiteral(":U:")).size(), 0);
+
+    // The generated songs go back to slots and the same seed fills them again the same way.
+    TProgMusData dm;
+    dm.ExcluirProgramacao(ultimo, true, 0, 23);
+    EXPECT_EQ(musicasDoDia(ultimo).filter(QStringLiteral(":U:")).size(), 72);
+    ASSERT_TRUE(gerar(ultimo, ultimo, 7).erro.isEmpty());
+    EXPECT_EQ(musicasDoDia(ultimo), antes);
+    // Another seed gives another day.
+    dm.ExcluirProgramacao(ultimo, true, 0, 23);
+    ASSERT_TRUE(gerar(ultimo, ultimo, 8).erro.isEmpty());
+    EXPECT_NE(musicasDoDia(ultimo), antes);
+}
+
+TEST_F(ProgMusServidor, APastDayIsRefusedByTheServerAndTheRunSaysSo)
+{
+    const QDate ontem = QDate::currentDate().addDays(-1);
+    const TProgMusResultadoGeracao r = gerar(ontem, ontem, 1);
+    EXPECT_THAT(r.erro.toStdString(), ::testing::HasSubstr("programação no passado"));
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL")).toInt(), 0);
+}
+
+TEST(ModeloDataTest, TheItemTextOfEveryCode)
+{
+    const std::optional<TDateTime> h = TDateTime::compose(QDate(2026, 12, 21), QTime(10, 15));
+    const auto item = [&](char codigo, const std::function<void(TItemModeloTexto &)> &ajuste = {}) {
+        TItemModeloTexto i;
+        i.codigo = codigo;
+        i.hora = 7;
+        i.horario = h;
+        if (ajuste)
+            ajuste(i);
+        return i;
+    };
+    struct Caso
+    {
+        TItemModeloTexto item;
+        const char *texto;
+    } casos[] = {
+        {item('='), "Sincronismo Exato 10:15:00"},
+        {item('A'), "Sincronismo Aproximado 10:15:00"},
+        {item('B'), "Break 10:15:00"},
+        {item('C', [](auto &i) { i.descricao = QStringLiteral("Abertura"); }), "Abertura"},
+        {item('H'), "Hora 7"},
+        {item('I'), "<< Item Excluído >>"},
+        {item('I', [](auto &i) { i.itemId = QStringLiteral("i"); i.itemPrograma = QStringLiteral("Manhã"); i.itemDescricao = QStringLiteral("Vinheta"); }),
+         "Manhã - Vinheta"},
+        {item('K', [](auto &i) { i.descricao = QStringLiteral("PLAY"); }), "PLAY - 10:15:00"},
+        {item('L', [](auto &i) { i.descricao = QStringLiteral("Bom dia"); }), "Locução: Bom dia"},
+        {item('M'), "<< Música Excluída >>"},
+        {item('M', [](auto &i) { i.musicaId = QStringLiteral("m"); i.musicaInterprete = QStringLiteral("Ana"); i.musicaNome = QStringLiteral("Sol"); }),
+         "Ana - Sol"},
+        {item('M', [](auto &i) { i.musicaId = QStringLiteral("m"); i.dado = QStringLiteral("Dado"); }), "Dado"},
+        {item('O'), "Música - Pedido do Ouvinte"},
+        {item('U', [](auto &i) { i.perfilDescricao = QStringLiteral("Pop"); }), "Música - Pop"},
+        {item('U', [](auto &i) { i.perfilDescricao = QStringLiteral("Pop"); i.dado = QStringLiteral("Rock"); }), "Música - Rock"},
+        {item('E', [](auto &i) { i.descricao = QStringLiteral("x"); }), ""},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(ModeloDescItem(c.item), QString::fromUtf8(c.texto)) << c.item.codigo;
+    EXPECT_EQ(ModeloParametroDoDia(QDate(2026, 12, 20)), QStringLiteral("ModeloMusicalDomingo"));
+    EXPECT_EQ(ModeloParametroDoDia(QDate(2026, 12, 26)), QStringLiteral("ModeloMusicalSabado"));
+}
