@@ -227,6 +227,14 @@ TEST(ProgMusChoquesTest, AllowedHoursOwnIntervalAndStoppingAtTheFirst)
     EXPECT_TRUE(so.Chocando({&comEla, progMusChoqueDia}, progMusSlot(comEla, 10), o, a, m, false));
     m.intervalo = 2;
     EXPECT_FALSE(so.Chocando({&comEla, progMusChoqueDia}, progMusSlot(comEla, 10), o, a, m, false));
+    // A play today far away does not hide one late yesterday: 23:00 is an hour from 00:00.
+    TProgMusDia cedo = progMusChoqueDiaDe({{0, "U"}, {22, "M", "SONG", "Ana", "Sol"}});
+    so.CarregarIntervaloParaTodasMusicas({{QStringLiteral("SONG"), {TDateTime::compose(progMusChoqueDia.addDays(-1), QTime(23, 0)), {}}}});
+    m.intervalo = 10;
+    EXPECT_TRUE(so.Chocando({&cedo, progMusChoqueDia}, progMusSlot(cedo, 0), o, a, m, false));
+    ASSERT_EQ(so.Choques().size(), 1u);
+    EXPECT_EQ(so.Choques()[0].Data.date(), progMusChoqueDia.addDays(-1));
+    EXPECT_EQ(so.Choques()[0].Hora, 23);
 }
 
 TEST(ProgMusChoquesTest, ConflictsAsTextFollowEachOtherWithoutSeparator)

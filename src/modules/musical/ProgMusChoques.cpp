@@ -286,36 +286,36 @@ void TDmProgMusChoques::regraHorasExec(TContexto &c)
         adicionar(tcHorasExec, c.hoje.data, c.h, QString(), QString());
 }
 
+// The song's nearest execution, today's and those outside the day alike: a play late
+// yesterday is as near to an early slot as one today.
 void TDmProgMusChoques::regraIntervalo(TContexto &c)
 {
     const int intervalo = c.musica->intervalo;
     if (intervalo <= 0)
         return;
-    int distancia = -1, horaPerto = 0;
-    for (const TProgMusLinha &l : *c.hoje.linhas)
-        if (l.codigo == ProgMusCodigo::Musica && l.musicaId == c.musica->codigo) {
-            const int d = std::abs(l.hora - c.h);
-            if (distancia < 0 || d < distancia) {
-                distancia = d;
-                horaPerto = l.hora;
-            }
+    std::int64_t distancia = -1;
+    QDate dataPerto;
+    int horaPerto = 0;
+    const auto considerar = [&](std::int64_t d, const QDate &data, int hora) {
+        if (distancia < 0 || d < distancia) {
+            distancia = d;
+            dataPerto = data;
+            horaPerto = hora;
         }
-    if (distancia >= 0) {
-        if (intervalo >= distancia)
-            adicionar(tcIntervalo, c.hoje.data, horaPerto, QString(), QString());
-        return;
+    };
+    for (const TProgMusLinha &l : *c.hoje.linhas)
+        if (l.codigo == ProgMusCodigo::Musica && l.musicaId == c.musica->codigo)
+            considerar(std::abs(l.hora - c.h), c.hoje.data, l.hora);
+    if (const auto it = m_execucoes.constFind(c.musica->codigo); it != m_execucoes.constEnd()) {
+        const std::int64_t t = progMusChoquesMs(TDateTime::compose(c.hoje.data, QTime(c.h, 0)));
+        const std::int64_t hora = 3'600'000;
+        if (it->anterior)
+            considerar((t - progMusChoquesMs(*it->anterior)) / hora, it->anterior->date(), it->anterior->time().hour());
+        if (it->posterior)
+            considerar((progMusChoquesMs(*it->posterior) - t) / hora, it->posterior->date(), it->posterior->time().hour());
     }
-    const auto it = m_execucoes.constFind(c.musica->codigo);
-    if (it == m_execucoes.constEnd())
-        return;
-    const std::int64_t t = progMusChoquesMs(TDateTime::compose(c.hoje.data, QTime(c.h, 0)));
-    const std::int64_t hora = 3'600'000;
-    if (it->anterior && intervalo >= (t - progMusChoquesMs(*it->anterior)) / hora) {
-        adicionar(tcIntervalo, it->anterior->date(), it->anterior->time().hour(), QString(), QString());
-        return;
-    }
-    if (it->posterior && intervalo >= (progMusChoquesMs(*it->posterior) - t) / hora)
-        adicionar(tcIntervalo, it->posterior->date(), it->posterior->time().hour(), QString(), QString());
+    if (distancia >= 0 && intervalo >= distancia)
+        adicionar(tcIntervalo, dataPerto, horaPerto, QString(), QString());
 }
 
 bool TDmProgMusChoques::Chocando(const TProgMusDiaRef &hoje, int indice, const TProgMusDiaRef &ontem, const TProgMusDiaRef &amanha,

@@ -173,6 +173,7 @@ void TProgMusGerador::programarData(const QDate &dia)
     m_aleatorio.seed(m_p.semente ^ quint32(TDateTime::fromDate(dia).days()));
     linha(QStringLiteral("Programando..."));
     m_lista = ProgMusListaFiltrar(m_listaTodas, dia);
+    m_tentadas.clear();
     if (m_programarLista)
         programarListaTrabalho();
     if (!m_apenasLista)
@@ -347,6 +348,7 @@ bool TProgMusGerador::tentarLista(int indice, int musica, int &placed)
     const TProgMusLinha &l = m_hoje[std::size_t(indice)];
     const TProgMusMusica &m = m_catalogo[std::size_t(musica)];
     TProgMusResultadoLista r{m_dia, m.codigo, m.interprete + QStringLiteral(" - ") + m.nome, l.hora, l.posicao, QString()};
+    m_tentadas.insert(QStringLiteral("%1|%2|%3").arg(m.codigo).arg(l.hora).arg(l.posicao));
     const auto perfil = m_perfis.constFind(l.perfil);
     QString motivo = perfil == m_perfis.constEnd()
                          ? QStringLiteral("ERRO: Perfil não encontrado para item na hora %1 posição %2").arg(l.hora).arg(l.posicao)
@@ -433,9 +435,7 @@ void TProgMusGerador::programarListaTrabalho()
                 const TProgMusLinha &l = m_hoje[std::size_t(i)];
                 if (l.codigo != ProgMusCodigo::EspacoMusica)
                     continue;
-                const bool tentada = std::any_of(m_resultado.lista.begin(), m_resultado.lista.end(), [&](const TProgMusResultadoLista &r) {
-                    return r.data == m_dia && r.musicaId == m.codigo && r.hora == l.hora && r.posicao == l.posicao;
-                });
+                const bool tentada = m_tentadas.contains(QStringLiteral("%1|%2|%3").arg(m.codigo).arg(l.hora).arg(l.posicao));
                 if (!tentada && tentarLista(i, musica, placed))
                     --n;
             }

@@ -144,6 +144,7 @@ private:
     QDateTime m_inicioRun;
     TProgMusDia m_hoje, m_ontem, m_amanha;
     TProgMusResultadoGeracao m_resultado;
+    QSet<QString> m_tentadas; // the day's work-list attempts: song|hour|position
     int m_programadasDia = 0, m_anterioresDia = 0, m_naoProgramadasDia = 0;
 };
 
