@@ -10,10 +10,17 @@
 #include "musical/ModeloData.h"
 #include "musical/ProgMusData.h"
 #include "musical/ProgMusFonte.h"
+#include "musical/ProgMusGerarForm.h"
 
 #include "base/Guid.h"
 
 #include <gmock/gmock.h>
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
 
 namespace {
 
@@ -147,4 +154,45 @@ TEST(ModeloDataTest, TheItemTextOfEveryCode)
         EXPECT_EQ(ModeloDescItem(c.item), QString::fromUtf8(c.texto)) << c.item.codigo;
     EXPECT_EQ(ModeloParametroDoDia(QDate(2026, 12, 20)), QStringLiteral("ModeloMusicalDomingo"));
     EXPECT_EQ(ModeloParametroDoDia(QDate(2026, 12, 26)), QStringLiteral("ModeloMusicalSabado"));
+}
+
+TEST_F(ProgMusServidor, TheGenerationWindowRunsTheJobAndGivesItsStateBack)
+{
+    const QDate inicio = QDate::currentDate().addDays(1);
+    TFormProgMusGerar form;
+    form.DefinirSemente(3);
+    form.EditDataInicio->setDate(inicio);
+    form.EditDataFim->setDate(inicio.addDays(1));
+    form.show();
+    form.ButtonGerar->click();
+    EXPECT_TRUE(form.Programando());
+    EXPECT_EQ(form.ButtonGerar->text(), QStringLiteral("Cancelar"));
+    form.close(); // closing is refused while it runs
+    EXPECT_TRUE(form.isVisible());
+    for (int i = 0; i < 2000 && form.Programando(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(form.Programando());
+    EXPECT_EQ(form.ButtonGerar->text(), QStringLiteral("&Gerar"));
+    EXPECT_TRUE(form.Resultado().erro.isEmpty()) << form.Resultado().erro.toStdString();
+    EXPECT_EQ(form.Resultado().dias, 2);
+    QStringList linhas;
+    for (int i = 0; i < form.ListaProgresso->count(); ++i)
+        linhas << form.ListaProgresso->item(i)->text();
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Programação prévia não encontrada, criada a partir do modelo do dia!")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Músicas programadas agora: 72")));
+    EXPECT_EQ(form.ListaProgresso->currentRow(), form.ListaProgresso->count() - 1);
+    const QString png = QDir(QStringLiteral(ORBENTA_BUILD_DIR)).filePath(QStringLiteral("tests/musical/gerar-programacao.png"));
+    form.grab().save(png);
+
+    // A period that starts in the past is refused before anything runs.
+    form.EditDataInicio->setDate(QDate::currentDate().addDays(-1));
+    QString aviso;
+    ComModal([&] { form.ButtonGerar->click(); }, [&](QWidget *w) {
+        if (auto *m = qobject_cast<QMessageBox *>(w))
+            aviso = m->text();
+        qobject_cast<QDialog *>(w)->accept();
+    });
+    EXPECT_EQ(aviso, QStringLiteral("Você não pode gerar programação para data passada!"));
+    EXPECT_FALSE(form.Programando());
+    form.close();
 }

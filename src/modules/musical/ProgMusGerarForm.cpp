@@ -112,6 +112,8 @@ TFormProgMusGerar::TFormProgMusGerar(QWidget *owner) : TFormBase(owner)
     GradeResultado = new QTreeWidget(this);
     GradeResultado->setObjectName(QStringLiteral("GradeResultado"));
     GradeResultado->setHeaderLabels({QStringLiteral("Música"), QStringLiteral("Hora"), QStringLiteral("Posição"), QStringLiteral("Motivo")});
+    // Its tab shows after a run that used a work list.
+    GradeResultado->hide();
     raiz->addWidget(PageControl, 1);
 
     auto *botoes = new QHBoxLayout;
