@@ -2,6 +2,8 @@
 
 #include "core/ParamManager.h"
 
+#include "base/Guid.h"
+
 #include <array>
 
 namespace {
@@ -24,6 +26,11 @@ TDmModelo::TDmModelo(QObject *owner) : TCustomDM(owner)
     cdsModelo = &AddDataSet(QStringLiteral("cdsModelo"), QStringLiteral("dspModelo"));
     cdsItenModelo = &AddDataSet(QStringLiteral("cdsItenModelo"), QStringLiteral("dspItenModelo"));
     cdsItenModelo->Params().CreateParam(TFieldType::ftString, QStringLiteral("CODMODELO"));
+    cdsModelo->OnNewRecord = [](TDataSet &d) { d.FieldByName(QStringLiteral("CODIGO")).SetAsString(Guid::create()); };
+    cdsItenModelo->OnNewRecord = [this](TDataSet &d) {
+        d.FieldByName(QStringLiteral("ID")).SetAsString(Guid::create());
+        d.FieldByName(QStringLiteral("CODIGOMODELO")).SetAsString(cdsItenModelo->Params().ParamByName(QStringLiteral("CODMODELO")).Value().toString());
+    };
     SetDataSet(cdsModelo);
 }
 
