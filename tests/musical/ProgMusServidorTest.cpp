@@ -196,3 +196,37 @@ TEST_F(ProgMusServidor, TheGenerationWindowRunsTheJobAndGivesItsStateBack)
     EXPECT_FALSE(form.Programando());
     form.close();
 }
+
+TEST_F(ProgMusServidor, ARefusedSaveKeepsItsChangesAndTellsWhy)
+{
+    // A day of the past, written before the rule: the server refuses any change to it.
+    const QDate ontem = QDate::currentDate().addDays(-1);
+    for (int h = 0; h < 24; ++h)
+        servidor->Executar(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO) VALUES (?, ?, ?, ?, 0, 'H')"),
+                           {Guid::create(), servidor->Empresa, QDateTime(ontem, QTime(0, 0)), h});
+    servidor->Executar(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, DESCRICAO) VALUES ('{C1}', ?, ?, 5, 1, 'C', 'Antes')"),
+                       {servidor->Empresa, QDateTime(ontem, QTime(0, 0))});
+    TProgMusData dm;
+    dm.Abrir(ontem);
+    TProgMusDia linhas = dm.Linhas();
+    ASSERT_EQ(linhas.size(), 25u);
+    TProgMusLinha &c = linhas[std::size_t(TProgMusPosicoes::Localizar(linhas, 5, 1))];
+    c.descricao = QStringLiteral("Depois");
+    c.alterada = true;
+    EXPECT_GT(dm.Gravar(linhas), 0);
+    ASSERT_FALSE(dm.Erros().isEmpty());
+    EXPECT_THAT(dm.Erros().join(u' ').toStdString(), ::testing::HasSubstr("programação no passado"));
+    EXPECT_GT(dm.cdsMusical->ChangeCount(), 0);
+    ASSERT_TRUE(dm.cdsMusical->Locate(QStringLiteral("ID"), TVariant("{C1}")));
+    EXPECT_EQ(dm.cdsMusical->FieldByName(QStringLiteral("DESCRICAO")).AsString(), QStringLiteral("Depois"));
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT DESCRICAO FROM PROGRAMACAO_MUSICAL WHERE ID = '{C1}'")).toString(), QStringLiteral("Antes"));
+
+    // Nothing to refresh without another user's change; a refused save does not reload.
+    EXPECT_FALSE(dm.Refresh(taAtualizacaoProgramada));
+    dm.RefreshDataTable(QStringLiteral("Empresa=%1,Provider=ProgMusical,Data=%2,Usuario={OUTRO}")
+                            .arg(servidor->Empresa)
+                            .arg(TDateTime::fromDate(ontem).days()));
+    EXPECT_TRUE(dm.PrecisaAtualizar());
+    EXPECT_FALSE(dm.Refresh(taAtualizacaoProgramada));
+    EXPECT_GT(dm.cdsMusical->ChangeCount(), 0);
+}
