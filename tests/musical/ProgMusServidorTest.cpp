@@ -230,3 +230,30 @@ TEST_F(ProgMusServidor, ARefusedSaveKeepsItsChangesAndTellsWhy)
     EXPECT_FALSE(dm.Refresh(taAtualizacaoProgramada));
     EXPECT_GT(dm.cdsMusical->ChangeCount(), 0);
 }
+
+TEST_F(ProgMusServidor, EditsOfTheDayFollowTheRowRules)
+{
+    const QDate amanha = QDate::currentDate().addDays(1);
+    TProgMusData dm;
+    dm.CriarProgramacao(amanha, progMusSrvModelo);
+    dm.Abrir(amanha);
+    TQueryDataSet &ds = *dm.cdsMusical;
+    ds.Append();
+    ds.FieldByName(QStringLiteral("HORA")).SetAsInteger(9);
+    ds.FieldByName(QStringLiteral("POSICAO")).SetAsInteger(4);
+    ds.FieldByName(QStringLiteral("CODIGO")).SetAsString(QStringLiteral("B"));
+    ds.FieldByName(QStringLiteral("HORARIO")).SetAsDateTime(TDateTime::compose(amanha, QTime(10, 15)));
+    EXPECT_EQ(MensagemDePost(ds), QStringLiteral("Você não pode inserir um item com horário 10:15:00 na hora 9!"));
+    ds.FieldByName(QStringLiteral("HORARIO")).SetAsDateTime(TDateTime::compose(amanha, QTime(9, 15)));
+    EXPECT_EQ(MensagemDePost(ds), QString());
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("AUTOMATICO")).AsString(), QStringLiteral("0"));
+    ASSERT_TRUE(ds.Locate(QStringLiteral("CODIGO"), TVariant("H")));
+    try {
+        ds.Delete();
+        ADD_FAILURE() << "an hour header was deleted";
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Você não pode excluir este item!"));
+    }
+    EXPECT_EQ(MensagemDeGravar(dm), QString());
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE CODIGO = 'B'")).toInt(), 1);
+}

@@ -78,6 +78,29 @@ TProgMusData::TProgMusData(QObject *owner) : TCustomDM(owner)
     cdsMusical->Params().CreateParam(TFieldType::ftFixedChar, QStringLiteral("PEMPRESA"));
     SetDataSet(cdsMusical);
     carregarParametros();
+    cdsMusical->OnNewRecord = [this](TDataSet &d) {
+        d.FieldByName(QStringLiteral("ID")).SetAsString(Guid::create());
+        d.FieldByName(QStringLiteral("EMPRESA")).SetAsString(m_empresaId);
+        d.FieldByName(QStringLiteral("DATA")).SetAsDateTime(TDateTime::fromDate(m_data));
+        d.FieldByName(QStringLiteral("AUTOMATICO")).SetAsString(QStringLiteral("0"));
+        d.FieldByName(QStringLiteral("LOCUTOR")).SetAsString(QStringLiteral("0"));
+    };
+    // The rows' rules for edits made on the data set itself; the module's own writes carry
+    // rows the rules already passed.
+    cdsMusical->BeforePost = [this](TDataSet &d) {
+        if (m_calculosDesativados || m_escrevendo)
+            return;
+        TProgMusDia dia;
+        TQueryDataSet clone;
+        clone.CloneCursor(*cdsMusical, true);
+        for (clone.First(); !clone.Eof(); clone.Next())
+            dia.push_back(ProgMusLinhaDoRegistro(clone));
+        TProgMusValidacao::AntesGravar(ProgMusLinhaDoRegistro(d), d.State() == TDataSetState::dsInsert, dia, m_data, Regras());
+    };
+    cdsMusical->BeforeDelete = [this](TDataSet &d) {
+        if (!m_calculosDesativados && !m_escrevendo)
+            TProgMusValidacao::AntesExcluir(ProgMusLinhaDoRegistro(d), m_data, Regras());
+    };
 }
 
 void TProgMusData::carregarParametros()
@@ -102,6 +125,7 @@ void TProgMusData::Abrir(const QDate &data, const QString &empresaId)
     m_precisaAtualizar = false;
     if (m_calculosDesativados || cdsMusical->RecordCount() == 0 || data < QDate::currentDate())
         return;
+    const TEscrevendo escrevendo(m_escrevendo);
     TProgMusDia linhas = Linhas();
     TProgMusPosicoes::VerificarHorasPosicoes(linhas, data);
     std::set<QString> ficam;
@@ -163,6 +187,7 @@ void TProgMusData::escrever(const TProgMusLinha &l)
 int TProgMusData::Gravar(const TProgMusDia &linhas)
 {
     m_erros.clear();
+    const TEscrevendo escrevendo(m_escrevendo);
     std::set<QString> ficam;
     for (const TProgMusLinha &l : linhas)
         ficam.insert(l.id);

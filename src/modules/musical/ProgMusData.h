@@ -56,6 +56,12 @@ public:
     TProgMusRegras Regras() const;
 
 private:
+    struct TEscrevendo
+    {
+        explicit TEscrevendo(bool &f) : flag(f) { flag = true; }
+        ~TEscrevendo() { flag = false; }
+        bool &flag;
+    };
     void carregarParametros();
     void escrever(const TProgMusLinha &l);
 
@@ -63,6 +69,7 @@ private:
     QString m_empresaId;
     bool m_precisaAtualizar = false;
     bool m_calculosDesativados = false;
+    bool m_escrevendo = false;
     TProgMusOpcoesPrevisao m_opcoes;
     QStringList m_erros;
 };
