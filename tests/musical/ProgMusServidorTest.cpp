@@ -7,6 +7,7 @@
 
 #include "musical/ConfigMusical.h"
 #include "comercial/ComercialArea.h"
+#include "musical/ListaTrabalhoDM.h"
 #include "musical/ModeloData.h"
 #include "musical/ProgMusData.h"
 #include "musical/ProgMusFonte.h"
@@ -256,4 +257,48 @@ TEST_F(ProgMusServidor, EditsOfTheDayFollowTheRowRules)
     }
     EXPECT_EQ(MensagemDeGravar(dm), QString());
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE CODIGO = 'B'")).toInt(), 1);
+}
+
+TEST_F(ProgMusServidor, WorkListSongsAreCheckedAndFilteredByDay)
+{
+    TListaTrabalhoDM listas;
+    listas.OpenLookups();
+    listas.cdsListas->Append();
+    listas.cdsListas->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Promoção"));
+    listas.cdsListas->Post();
+    ASSERT_EQ(MensagemDeGravar(listas), QString());
+    const QString lista = listas.cdsListas->FieldByName(QStringLiteral("CODIGO")).AsString();
+    listas.CarregarMusicas(lista);
+    const QStringList musicas{servidor->Escalar(QStringLiteral("SELECT MIN(CODIGO) FROM MUSICAS")).toString(),
+                              servidor->Escalar(QStringLiteral("SELECT MAX(CODIGO) FROM MUSICAS")).toString()};
+    const QDate fim(2027, 1, 31);
+    for (const QString &m : musicas) {
+        listas.cdsMusicasLista->Append();
+        listas.cdsMusicasLista->FieldByName(QStringLiteral("MUSICA")).SetAsString(m);
+        if (m == musicas[0])
+            listas.cdsMusicasLista->FieldByName(QStringLiteral("DATA_FIM")).SetAsDateTime(TDateTime::fromDate(fim));
+        listas.cdsMusicasLista->Post();
+    }
+    listas.cdsMusicasLista->Append();
+    listas.cdsMusicasLista->FieldByName(QStringLiteral("MUSICA")).SetAsString(musicas[0]);
+    listas.cdsMusicasLista->FieldByName(QStringLiteral("EXECUCOES")).SetAsInteger(0);
+    EXPECT_EQ(MensagemDePost(*listas.cdsMusicasLista), QStringLiteral("Quantidade de execuções precisa ser maior que zero."));
+    listas.cdsMusicasLista->Cancel();
+    ASSERT_EQ(MensagemDeGravar(listas), QString());
+    listas.CarregarMusicas(lista);
+    EXPECT_EQ(listas.cdsMusicasLista->RecordCount(), 2);
+    try {
+        listas.VerificarMusicaDuplicada(musicas[1]);
+        ADD_FAILURE() << "a song twice in the list";
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Esta música já foi inserida na lista!"));
+    }
+    listas.Filtrar(fim);
+    EXPECT_EQ(listas.cdsMusicasLista->RecordCount(), 2);
+    listas.Filtrar(fim.addDays(1));
+    EXPECT_EQ(listas.cdsMusicasLista->RecordCount(), 1);
+    ASSERT_EQ(listas.Itens().size(), 1u);
+    EXPECT_EQ(listas.Itens()[0].musicaId, musicas[1]);
+    // The generator's input reads the same list.
+    EXPECT_EQ(CarregarEntradaGeracao(lista).lista.size(), 2u);
 }
