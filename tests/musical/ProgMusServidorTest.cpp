@@ -7,6 +7,7 @@
 
 #include "musical/ConfigMusical.h"
 #include "comercial/ComercialArea.h"
+#include "musical/ConfirmaChoqueForm.h"
 #include "musical/ListaTrabalhoDM.h"
 #include "musical/ModeloData.h"
 #include "musical/ProgMusData.h"
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -301,4 +303,24 @@ TEST_F(ProgMusServidor, WorkListSongsAreCheckedAndFilteredByDay)
     EXPECT_EQ(listas.Itens()[0].musicaId, musicas[1]);
     // The generator's input reads the same list.
     EXPECT_EQ(CarregarEntradaGeracao(lista).lista.size(), 2u);
+}
+
+TEST(ConfirmaChoqueTest, TheKeysAnswerAndTheConflictsAreListed)
+{
+    const std::vector<TChoque> choques{{TDateTime::fromDate(QDate(2026, 12, 21)), 9, tcMusica, QStringLiteral("Ana"), QStringLiteral("Sol")},
+                                       {TDateTime::fromDate(QDate(2026, 12, 21)), 10, tcHorasExec, {}, {}}};
+    for (const auto &[tecla, esperado] : {std::pair{Qt::Key_N, false}, std::pair{Qt::Key_S, true}}) {
+        bool resposta = !esperado;
+        ComModal([&] { resposta = TFormConfirmaChoque::Confirmar(QStringLiteral("Ana"), QStringLiteral("Lua"), choques); },
+                 [&, t = tecla](QWidget *w) {
+                     auto *f = qobject_cast<TFormConfirmaChoque *>(w);
+                     ASSERT_NE(f, nullptr);
+                     EXPECT_EQ(f->windowTitle(), QStringLiteral("Choques"));
+                     ASSERT_EQ(f->ListaChoques->count(), 2);
+                     EXPECT_EQ(f->ListaChoques->item(0)->text(), QStringLiteral("mesma música 21/12/2026 9h Ana Sol"));
+                     QKeyEvent press(QEvent::KeyPress, t, Qt::NoModifier, t == Qt::Key_N ? QStringLiteral("n") : QStringLiteral("S"));
+                     QCoreApplication::sendEvent(f, &press);
+                 });
+        EXPECT_EQ(resposta, esperado);
+    }
 }
