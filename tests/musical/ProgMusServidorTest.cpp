@@ -24,6 +24,9 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QComboBox>
+#include <QTabWidget>
+#include <QTreeWidget>
 
 namespace {
 
@@ -323,4 +326,41 @@ TEST(ConfirmaChoqueTest, TheKeysAnswerAndTheConflictsAreListed)
                  });
         EXPECT_EQ(resposta, esperado);
     }
+}
+
+TEST_F(ProgMusServidor, AWorkListRunShowsItsAttemptsInTheResultTab)
+{
+    TListaTrabalhoDM listas;
+    listas.OpenLookups();
+    listas.cdsListas->Append();
+    listas.cdsListas->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Promoção"));
+    listas.cdsListas->Post();
+    ASSERT_EQ(MensagemDeGravar(listas), QString());
+    listas.CarregarMusicas(listas.cdsListas->FieldByName(QStringLiteral("CODIGO")).AsString());
+    listas.cdsMusicasLista->Append();
+    listas.cdsMusicasLista->FieldByName(QStringLiteral("MUSICA")).SetAsString(servidor->Escalar(QStringLiteral("SELECT MIN(CODIGO) FROM MUSICAS")).toString());
+    listas.cdsMusicasLista->FieldByName(QStringLiteral("EXECUCOES")).SetAsInteger(3);
+    listas.cdsMusicasLista->Post();
+    ASSERT_EQ(MensagemDeGravar(listas), QString());
+
+    TFormProgMusGerar form;
+    form.DefinirSemente(5);
+    ASSERT_EQ(form.ComboLista->count(), 2);
+    form.ComboLista->setCurrentIndex(1);
+    EXPECT_TRUE(form.CheckApenasLista->isEnabled());
+    form.EditDataInicio->setDate(QDate::currentDate().addDays(1));
+    form.EditDataFim->setDate(QDate::currentDate().addDays(1));
+    form.show();
+    form.ButtonGerar->click();
+    for (int i = 0; i < 2000 && form.Programando(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(form.Resultado().erro.isEmpty()) << form.Resultado().erro.toStdString();
+    EXPECT_TRUE(form.Resultado().listaUsada);
+    EXPECT_EQ(form.PageControl->currentWidget(), form.GradeResultado);
+    EXPECT_EQ(form.PageControl->tabText(1), QStringLiteral("Resultado Lista"));
+    ASSERT_EQ(form.GradeResultado->topLevelItemCount(), 1);
+    EXPECT_GE(form.GradeResultado->topLevelItem(0)->childCount(), 3);
+    form.GradeResultado->expandAll();
+    form.grab().save(QDir(QStringLiteral(ORBENTA_BUILD_DIR)).filePath(QStringLiteral("tests/musical/gerar-resultado-lista.png")));
+    form.close();
 }

@@ -25,7 +25,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -250,7 +252,12 @@ void TFormProgMusGerar::mostrarResultado()
 {
     GradeResultado->clear();
     std::map<std::pair<QDate, QString>, QTreeWidgetItem *> grupos;
-    for (const TProgMusResultadoLista &l : m_resultado.lista) {
+    // Grouped by day and song, by hour and position inside a group.
+    std::vector<TProgMusResultadoLista> linhas = m_resultado.lista;
+    std::stable_sort(linhas.begin(), linhas.end(), [](const auto &a, const auto &b) {
+        return std::tie(a.hora, a.posicao) < std::tie(b.hora, b.posicao);
+    });
+    for (const TProgMusResultadoLista &l : linhas) {
         QTreeWidgetItem *&g = grupos[{l.data, l.musicaId}];
         if (!g) {
             g = new QTreeWidgetItem(GradeResultado, {l.data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") + l.musica});
