@@ -4,6 +4,7 @@
 
 #include "musical/ProgMusDia.h"
 #include "musical/ProgMusSorteio.h"
+#include "musical/ModeloItens.h"
 
 #include "core/TimeFormat.h"
 
@@ -351,4 +352,63 @@ TEST(ProgMusListaTest, SongsInForceOnADay)
     };
     EXPECT_THAT(codigos(ProgMusListaFiltrar(lista, fim)), ::testing::ElementsAre("a", "b"));
     EXPECT_THAT(codigos(ProgMusListaFiltrar(lista, fim.addDays(1))), ::testing::ElementsAre("b", "d"));
+}
+
+namespace {
+ModeloItens::TNovoItem modeloNovo(char codigo, const QString &valor, const QString &dado = {})
+{
+    ModeloItens::TNovoItem n;
+    n.codigo = codigo;
+    n.valor = valor;
+    n.dado = dado;
+    return n;
+}
+} // namespace
+
+TEST(ModeloItensTest, NewItemsGoAboveTheSelectionOrAtTheEndOfTheHourBefore)
+{
+    // Hours 0..10, hour 9 with two comments.
+    TProgMusDia m = progMusDiaDe({"", "", "", "", "", "", "", "", "", "CC", ""});
+    int atual = TProgMusPosicoes::Localizar(m, 10, 0);
+    ModeloItens::Inserir(m, atual, modeloNovo('U', QStringLiteral("P"), QStringLiteral("Pop")), 3);
+    QStringList hora9;
+    for (const TProgMusLinha &l : m)
+        if (l.hora == 9)
+            hora9 << QStringLiteral("%1%2").arg(QLatin1Char(l.codigo)).arg(l.posicao);
+    EXPECT_THAT(hora9, ::testing::ElementsAre("H0", "C1", "C2", "U3", "U4", "U5"));
+    EXPECT_EQ(m[std::size_t(atual)].posicao, 5);
+
+    atual = 0;
+    ModeloItens::Inserir(m, atual, modeloNovo('C', QStringLiteral("Abertura")));
+    EXPECT_EQ(m[std::size_t(atual)].hora, 0);
+    EXPECT_EQ(m[std::size_t(atual)].posicao, 1);
+
+    // Above a selected item: it moves one place down.
+    atual = TProgMusPosicoes::Localizar(m, 9, 2);
+    ModeloItens::Inserir(m, atual, modeloNovo('L', QStringLiteral("Bom dia")));
+    EXPECT_EQ(m[std::size_t(atual)].posicao, 2);
+    EXPECT_EQ(m[std::size_t(TProgMusPosicoes::Localizar(m, 9, 3))].id, QStringLiteral("9:2"));
+
+    // A break at 10:15 into hour 9 is refused and leaves the model as it was.
+    const TProgMusDia antes = m;
+    atual = TProgMusPosicoes::Localizar(m, 10, 0);
+    EXPECT_THROW(ModeloItens::Inserir(m, atual, modeloNovo('B', QStringLiteral("10:15:00"))), EValidationError);
+    EXPECT_EQ(progMusLayout(m), progMusLayout(antes));
+}
+
+TEST(ModeloItensTest, PastedItemsKeepTheirCopiedOrderAndOnlySongsSlotsAndProgramItemsAreCopied)
+{
+    TProgMusDia m = progMusDiaDe({"MUICB", "C"});
+    m[1].musicaId = QStringLiteral("m1");
+    m[2].perfil = QStringLiteral("p1");
+    m[3].itemId = QStringLiteral("i1");
+    const auto copiados = ModeloItens::Copiar(m, {1, 2, 3, 4, 5});
+    ASSERT_EQ(copiados.size(), 3u);
+    int atual = TProgMusPosicoes::Localizar(m, 1, 1);
+    ModeloItens::Colar(m, atual, copiados);
+    QStringList hora1;
+    for (const TProgMusLinha &l : m)
+        if (l.hora == 1)
+            hora1 << QStringLiteral("%1%2").arg(QLatin1Char(l.codigo)).arg(l.posicao);
+    EXPECT_THAT(hora1, ::testing::ElementsAre("H0", "M1", "U2", "I3", "C4"));
 }
