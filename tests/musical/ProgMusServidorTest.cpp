@@ -364,3 +364,15 @@ TEST_F(ProgMusServidor, AWorkListRunShowsItsAttemptsInTheResultTab)
     form.grab().save(QDir(QStringLiteral(ORBENTA_BUILD_DIR)).filePath(QStringLiteral("tests/musical/gerar-resultado-lista.png")));
     form.close();
 }
+
+TEST_F(ProgMusServidor, AWeekdayNamingADeletedModelHasNone)
+{
+    TDmModelo modelos;
+    modelos.OpenLookups();
+    const QDate quarta(2026, 12, 23);
+    EXPECT_EQ(modelos.DiaSemanaModelo(quarta), progMusSrvModelo);
+    GetParamManager().SetParamValue(QStringLiteral("ModeloMusicalQuarta"), Guid::create());
+    EXPECT_EQ(modelos.DiaSemanaModelo(quarta), QString());
+    GetParamManager().SetParamValue(QStringLiteral("ModeloMusicalQuarta"), QString());
+    EXPECT_EQ(modelos.DiaSemanaModelo(quarta), QString());
+}

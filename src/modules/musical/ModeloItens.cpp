@@ -1,6 +1,7 @@
 #include "ModeloItens.h"
 
 #include "base/Exceptions.h"
+#include "base/Guid.h"
 
 #include <QTime>
 
@@ -16,8 +17,7 @@ int modeloItensIndice(const TProgMusDia &itens, const QString &id)
 
 QString modeloItensNovoId()
 {
-    static int n = 0;
-    return QStringLiteral("novo-%1").arg(++n);
+    return Guid::create();
 }
 
 } // namespace
