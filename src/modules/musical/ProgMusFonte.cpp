@@ -5,6 +5,7 @@
 #include "MusicalServidor.h"
 #include "ProgMusData.h"
 
+#include "core/Analytics.h"
 #include "core/ParamManager.h"
 #include "remote/NevraLibraryProxies.h"
 
@@ -220,4 +221,5 @@ void TProgMusFonteServidor::Gravar(const QDate &d, const TProgMusDia &linhas)
     TProgMusData &dm = dia(d);
     if (dm.Gravar(linhas) > 0)
         throw EValidationError(dm.Erros().join(u'\n'));
+    GetAnalytics().TrackEvent(QStringLiteral("Musical"), QStringLiteral("Programação Gerada"));
 }
