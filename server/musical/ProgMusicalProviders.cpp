@@ -33,22 +33,6 @@ TProviderColumn progMusLido(const char *field, const char *sql, T type, int size
     return col(field, sql, type, size, false);
 }
 
-TProviderColumn progMusObrigatorio(TProviderColumn c)
-{
-    c.required = true;
-    return c;
-}
-
-// The value a write leaves in the row: the new one where the delta writes, else the old one.
-TVariant progMusFinal(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index)
-{
-    if (index < 0)
-        return TVariant();
-    if (!row[std::size_t(index)].isUnassigned() || old.empty())
-        return row[std::size_t(index)];
-    return old[std::size_t(index)];
-}
-
 QDate progMusDia(const TVariant &v)
 {
     return v.isNullOrUnassigned() ? QDate() : v.toDateTime().date();
@@ -133,10 +117,10 @@ TProviderDef progMusDiaProvider()
     p.columns = {
         keyCol("ID", "P.ID"),
         col("EMPRESA", "P.EMPRESA", T::ftString, 38),
-        progMusObrigatorio(col("DATA", "P.DATA", T::ftTimeStamp, 0)),
-        progMusObrigatorio(col("HORA", "P.HORA", T::ftSmallint, 0)),
-        progMusObrigatorio(col("POSICAO", "P.POSICAO", T::ftSmallint, 0)),
-        progMusObrigatorio(col("CODIGO", "P.CODIGO", T::ftFixedChar, 1)),
+        requiredCol(col("DATA", "P.DATA", T::ftTimeStamp, 0)),
+        requiredCol(col("HORA", "P.HORA", T::ftSmallint, 0)),
+        requiredCol(col("POSICAO", "P.POSICAO", T::ftSmallint, 0)),
+        requiredCol(col("CODIGO", "P.CODIGO", T::ftFixedChar, 1)),
         col("DESCRICAO", "P.DESCRICAO", T::ftString, 50),
         progMusLido("MUSICA_INTERPRETE_PROGRAMA_NOME", "COALESCE(M.INTERPRETE, PR.DESCRICAO)", T::ftString, 250),
         progMusLido("MUSICA_NOME_ITEM_DESCRICAO", "COALESCE(M.NOME, I.DESCRICAO)", T::ftString, 100),
@@ -145,8 +129,8 @@ TProviderDef progMusDiaProvider()
         progMusLido("ARQUIVO_RITMO", "COALESCE(M.RITMO, A.RITMO)", T::ftSmallint, 0),
         progMusLido("ARQUIVO_TEMPO", "COALESCE(M.TEMPO, A.TEMPO)", T::ftInteger, 0),
         col("ARQUIVO_ID", "P.ARQUIVO_ID", T::ftFixedChar, 38),
-        progMusObrigatorio(col("AUTOMATICO", "P.AUTOMATICO", T::ftFixedChar, 1)),
-        progMusObrigatorio(col("LOCUTOR", "P.LOCUTOR", T::ftFixedChar, 1)),
+        requiredCol(col("AUTOMATICO", "P.AUTOMATICO", T::ftFixedChar, 1)),
+        requiredCol(col("LOCUTOR", "P.LOCUTOR", T::ftFixedChar, 1)),
         col("PERFIL", "P.PERFIL", T::ftString, 38),
         col("MUSICA_ID", "P.MUSICA_ID", T::ftString, 38),
         col("ITEM_ID", "P.ITEM_ID", T::ftString, 38),
@@ -176,9 +160,9 @@ TProviderDef progMusDiaProvider()
             progMusExigirGravavel(ctx, antes);
             progMusAnunciar(ctx, antes);
         }
-        const QDate dia = progMusDia(progMusFinal(row, old, dataCol));
+        const QDate dia = progMusDia(finalValue(row, old, dataCol));
         progMusExigirGravavel(ctx, dia);
-        const TVariant hora = progMusFinal(row, old, horaCol);
+        const TVariant hora = finalValue(row, old, horaCol);
         if (!hora.isNullOrUnassigned() && (hora.toInt() < 0 || hora.toInt() > 23))
             ServerFaults::refuse(QStringLiteral("Hora inválida na programação musical: %1.").arg(hora.toInt()));
         progMusAnunciar(ctx, dia);
@@ -215,10 +199,10 @@ TProviderDef progMusItensModeloProvider()
     p.params = {progMusEmpresa, {QStringLiteral("CODMODELO"), T::ftString, TParamSource::psClient}};
     p.columns = {
         keyCol("ID", "IM.ID"),
-        progMusObrigatorio(col("CODIGOMODELO", "IM.CODIGOMODELO", T::ftString, 38)),
-        progMusObrigatorio(col("HORA", "IM.HORA", T::ftInteger, 0)),
-        progMusObrigatorio(col("POSICAO", "IM.POSICAO", T::ftInteger, 0)),
-        progMusObrigatorio(col("CODIGO", "IM.CODIGO", T::ftString, 1)),
+        requiredCol(col("CODIGOMODELO", "IM.CODIGOMODELO", T::ftString, 38)),
+        requiredCol(col("HORA", "IM.HORA", T::ftInteger, 0)),
+        requiredCol(col("POSICAO", "IM.POSICAO", T::ftInteger, 0)),
+        requiredCol(col("CODIGO", "IM.CODIGO", T::ftString, 1)),
         col("DESCRICAO", "IM.DESCRICAO", T::ftString, 50),
         col("MUSICA_ID", "IM.MUSICA_ID", T::ftString, 38),
         col("ITEM_ID", "IM.ITEM_ID", T::ftString, 38),
@@ -238,7 +222,7 @@ TProviderDef progMusItensModeloProvider()
     p.beforeWrite = [modeloCol](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
         if (!old.empty())
             progMusExigirModeloDaEmpresa(ctx.db, ctx.session.companyId, old[std::size_t(modeloCol)].toString());
-        progMusExigirModeloDaEmpresa(ctx.db, ctx.session.companyId, progMusFinal(row, old, modeloCol).toString());
+        progMusExigirModeloDaEmpresa(ctx.db, ctx.session.companyId, finalValue(row, old, modeloCol).toString());
     };
     p.beforeDelete = [modeloCol](const TRowContext &ctx, const std::vector<TVariant> &old) {
         progMusExigirModeloDaEmpresa(ctx.db, ctx.session.companyId, old[std::size_t(modeloCol)].toString());
@@ -255,7 +239,7 @@ TProviderDef progMusListasProvider()
     p.orderBy = QStringLiteral("L.DESCRICAO");
     p.params = {progMusEmpresa};
     p.columns = {hidden(keyCol("CODIGO", "L.CODIGO")),
-                 progMusObrigatorio(labelled(col("DESCRICAO", "L.DESCRICAO", T::ftString, 30), QStringLiteral("Descrição"))),
+                 requiredCol(labelled(col("DESCRICAO", "L.DESCRICAO", T::ftString, 30), QStringLiteral("Descrição"))),
                  hidden(col("EMPRESA_ID", "L.EMPRESA_ID", T::ftString, 38))};
     p.table = QStringLiteral("LISTAS_TRABALHO");
     p.companyColumn = QStringLiteral("EMPRESA_ID");
@@ -308,8 +292,8 @@ TProviderDef progMusMusicasListaProvider()
     const int listaCol = p.columnIndex(QStringLiteral("LISTA"));
     const int execCol = p.columnIndex(QStringLiteral("EXECUCOES"));
     p.beforeWrite = [listaCol, execCol](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
-        progMusExigirListaDaEmpresa(ctx.db, ctx.session.companyId, progMusFinal(row, old, listaCol).toString());
-        const TVariant execucoes = progMusFinal(row, old, execCol);
+        progMusExigirListaDaEmpresa(ctx.db, ctx.session.companyId, finalValue(row, old, listaCol).toString());
+        const TVariant execucoes = finalValue(row, old, execCol);
         if (!execucoes.isNullOrUnassigned() && execucoes.toInt() < 1)
             ServerFaults::refuse(QStringLiteral("Quantidade de execuções precisa ser maior que zero."));
     };
@@ -335,7 +319,8 @@ TProviderDef progMusPedidoProvider(const char *name, const char *tipo)
     p.companyScope = TScope::scSession;
     p.userColumn = QStringLiteral("USUARIO");
     p.userScope = TScope::scSession;
-    p.read = TAccess{TAccess::akNobody};
+    // A user reads back only his own requests.
+    p.read = anySession;
     p.insert = progMusDireito();
     p.insertDefaults = {{QStringLiteral("TIPO"), QString::fromLatin1(tipo)}};
     return p;
@@ -363,9 +348,13 @@ TProviderDef progMusCriarProvider()
 TProviderDef progMusExcluirProvider()
 {
     TProviderDef p = progMusPedidoProvider("dspExcluirProgramacao", "E");
-    p.columns.append(col("AUTOMATICA", "R.AUTOMATICA", T::ftFixedChar, 1));
+    // The client sends a Boolean; the table keeps the schedule's one-character flag.
+    p.columns.append(progMusLido("AUTOMATICA", "CASE WHEN R.AUTOMATICA = '1' THEN 1 ELSE 0 END", T::ftBoolean, 0));
     p.columns.append(col("HORA_INICIO", "R.HORA_INICIO", T::ftInteger, 0));
     p.columns.append(col("HORA_FIM", "R.HORA_FIM", T::ftInteger, 0));
+    TProviderColumn flag = hidden(col("AUTOMATICA_FLAG", "R.AUTOMATICA", T::ftFixedChar, 1));
+    flag.tableColumn = QStringLiteral("AUTOMATICA");
+    p.columns.append(flag);
     p.beforeWrite = [](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &) {
         if (ctx.session.companyId.isEmpty())
             ServerFaults::refuse(QStringLiteral("Nenhuma empresa selecionada."));
@@ -375,14 +364,14 @@ TProviderDef progMusExcluirProvider()
         if (!dia.isValid())
             ServerFaults::refuse(QStringLiteral("Data da programação não informada."));
         progMusExigirGravavel(ctx, dia);
-        const QString flag = row[4].isNullOrUnassigned() ? QString() : row[4].toString().trimmed();
-        const bool automatica = flag == u"1" || flag.compare(u"true", Qt::CaseInsensitive) == 0;
+        const QString marca = row[4].isNullOrUnassigned() ? QString() : row[4].toString().trimmed();
+        const bool automatica = marca == u"1" || marca.compare(u"true", Qt::CaseInsensitive) == 0;
         const int inicio = row[5].isNullOrUnassigned() ? 0 : row[5].toInt();
         const int fim = row[6].isNullOrUnassigned() ? 23 : row[6].toInt();
         if (inicio < 0 || fim > 23 || inicio > fim)
             ServerFaults::refuse(QStringLiteral("Faixa horária inválida!"));
         // Stored as the one-character flag the other flags of the schedule use.
-        row[4] = TVariant(automatica ? "1" : "0");
+        row[7] = TVariant(automatica ? "1" : "0");
         ProgMusicalServidor::Excluir(ctx.db, ctx.session.companyId, dia, automatica, inicio, fim);
         progMusAnunciar(ctx, dia);
     };
@@ -438,10 +427,25 @@ TProviderDef progMusIntervaloProvider()
     return p;
 }
 
+// The company's song-group links, all at once, for the profile fit of a generation run.
+TProviderDef progMusMusicasGrupoProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspMusicasGrupo");
+    p.from = QStringLiteral("FROM MUSICASGRUPO MG");
+    p.fixedWhere = QStringLiteral("MG.EMPRESA_ID = :PEMPRESA");
+    p.orderBy = QStringLiteral("MG.GRUPO, MG.MUSICA");
+    p.params = {progMusEmpresa};
+    p.columns = {progMusLido("GRUPO", "MG.GRUPO", T::ftString, 38), progMusLido("MUSICA", "MG.MUSICA", T::ftString, 38)};
+    p.read = anySession;
+    return p;
+}
+
 } // namespace
 
 void registerProgMusicalProviders(TProviderRegistry &registry)
 {
+    registry.add(progMusMusicasGrupoProvider());
     registry.add(progMusDiaProvider());
     registry.add(progMusItensModeloProvider());
     registry.add(progMusListasProvider());

@@ -11,7 +11,8 @@ std::vector<TMigration> progMusicalMigrations()
     TMigration modelos{62, QStringLiteral("music: model items, work lists, schedule creation and deletion requests"),
         {
             // The items of a model (MODELOS holds the models themselves): the same item codes
-            // and positions as the day's rows, header "H" at position 0 of each hour.
+            // and positions as the day's rows, header "H" at position 0 of each hour. ITEM_ID
+            // names a program item of the commercial area, whose tables this area does not own.
             QStringLiteral("CREATE TABLE ITENS_MODELO ("
                            " ID CHAR(38) NOT NULL PRIMARY KEY,"
                            " CODIGOMODELO CHAR(38) NOT NULL REFERENCES MODELOS (CODIGO) ON DELETE CASCADE,"
@@ -20,7 +21,7 @@ std::vector<TMigration> progMusicalMigrations()
                            " CODIGO CHAR(1) NOT NULL,"
                            " DESCRICAO VARCHAR(50),"
                            " MUSICA_ID CHAR(38) REFERENCES MUSICAS (CODIGO) ON DELETE SET NULL,"
-                           " ITEM_ID CHAR(38) REFERENCES ITENS_PROGRAMA (ITENS_ID) ON DELETE SET NULL,"
+                           " ITEM_ID CHAR(38),"
                            " PERFIL_ID CHAR(38) REFERENCES PERFIS_MUSICAIS (CODIGO) ON DELETE SET NULL,"
                            " HORARIO TIMESTAMP,"
                            " TEMPO INTEGER)"),

@@ -14,6 +14,12 @@
 #include "musical/MusicalModulos.h"
 #include "musical/MusicalTelasModulos.h"
 #include "ui/controles/PeriodoFrame.h"
+#include "musical/DmCadastrosMusica.h"
+#include "musical/ModeloData.h"
+#include "musical/MusicaDM.h"
+#include "musical/ProgMusData.h"
+#include "musical/ProgMusGerarForm.h"
+#include "core/ParamManager.h"
 #include "ui/consulta/BaseConsultaCadastro.h"
 #include "ui/controles/LookupComboBox.h"
 #include "ui/controles/LookupFrameV2.h"
@@ -26,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QLabel>
@@ -201,6 +208,109 @@ TEST(MusicaJourney, TheMusicDepartmentRegistersAStyleAPerformerAndASongAndFindsI
                  salvarTela(*form, QStringLiteral("etiqueta-cd"));
                  form->close();
              });
+    EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    janela->close();
+}
+
+// The music schedule's month: the station has a model of 24 hours of song slots of one profile
+// (written through the program's data road, as the model editor will) for every weekday and a
+// catalogue of songs; the administrator opens "Musical" > "Gerar Programação", generates the
+// next 30 days, and later regenerates the last one, after deleting its generated songs, with
+// the same seed: the day comes out the same.
+TEST(MusicaJourney, AMonthIsCreatedFromTheModelAndGeneratedAndASeededDayRepeats)
+{
+    definirPastaTelas(QStringLiteral("journey-musica-programacao"));
+    TEstacaoJornada estacao;
+    ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
+    TOperador &operador = estacao.operador;
+    TPrograma programa(*estacao.app);
+    prepararPrograma(programa, estacao.ini);
+    operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("musical@radionova.com.br"));
+    ASSERT_TRUE(programa.Iniciar(modulo("-musical"))) << operador.mensagens.join(u'|').toStdString();
+    auto *janela = qobject_cast<TBaseMainForm *>(programa.Startup().MainWindow());
+    ASSERT_NE(janela, nullptr);
+    ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
+
+    // The station's catalogue, profile and model.
+    TDMPerfilMusical perfis;
+    perfis.cdsPerfilMusica->Open();
+    perfis.cdsPerfilMusica->Append();
+    perfis.cdsPerfilMusica->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Pop"));
+    perfis.cdsPerfilMusica->Post();
+    ASSERT_EQ(perfis.ApplyUpdates(0), 0);
+    const QString perfil = perfis.cdsPerfilMusica->FieldByName(QStringLiteral("CODIGO")).AsString();
+    TMusicaDM catalogo;
+    catalogo.cdsMusica->OpenEmpty();
+    for (int i = 0; i < 150; ++i) {
+        catalogo.cdsMusica->Append();
+        catalogo.cdsMusica->FieldByName(QStringLiteral("INTERPRETE")).SetAsString(QStringLiteral("Intérprete %1").arg(i % 50));
+        catalogo.cdsMusica->FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Música %1").arg(i));
+        catalogo.cdsMusica->Post();
+    }
+    ASSERT_EQ(catalogo.ApplyUpdates(0), 0) << operador.mensagens.join(u'|').toStdString();
+    TDmModelo modelos;
+    modelos.OpenLookups();
+    modelos.cdsModelo->Append();
+    modelos.cdsModelo->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Dia útil"));
+    modelos.cdsModelo->Post();
+    ASSERT_EQ(modelos.ApplyUpdates(0), 0);
+    const QString modelo = modelos.cdsModelo->FieldByName(QStringLiteral("CODIGO")).AsString();
+    modelos.CarregarItensModelo(modelo);
+    for (int h = 0; h < 24; ++h)
+        for (int p = 1; p <= 4; ++p) {
+            modelos.cdsItenModelo->Append();
+            modelos.cdsItenModelo->FieldByName(QStringLiteral("HORA")).SetAsInteger(h);
+            modelos.cdsItenModelo->FieldByName(QStringLiteral("POSICAO")).SetAsInteger(p);
+            modelos.cdsItenModelo->FieldByName(QStringLiteral("CODIGO")).SetAsString(QStringLiteral("U"));
+            modelos.cdsItenModelo->FieldByName(QStringLiteral("PERFIL_ID")).SetAsString(perfil);
+            modelos.cdsItenModelo->Post();
+        }
+    ASSERT_EQ(modelos.ApplyUpdates(0), 0);
+    for (const char *dia : {"Domingo", "Segunda", "Terca", "Quarta", "Quinta", "Sexta", "Sabado"})
+        GetParamManager().SetParamValue(QStringLiteral("ModeloMusical") + QLatin1String(dia), modelo);
+
+    const QDate inicio = QDate::currentDate().addDays(1), fim = inicio.addDays(29);
+    QAction *gerar = musicaAcao(*janela, IdGerarProgMusical);
+    ASSERT_NE(gerar, nullptr);
+    const auto rodar = [&](const QDate &de, const QDate &ate) {
+        TProgMusResultadoGeracao resultado;
+        comModal([&] { gerar->trigger(); },
+                 [&](QWidget *w) {
+                     auto *form = qobject_cast<TFormProgMusGerar *>(w);
+                     ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                     form->DefinirSemente(11);
+                     form->EditDataInicio->setDate(de);
+                     form->EditDataFim->setDate(ate);
+                     form->ButtonGerar->click();
+                     ASSERT_TRUE(processarAte([&] { return !form->Programando(); }));
+                     resultado = form->Resultado();
+                     salvarTela(*form, QStringLiteral("gerar-%1").arg(de.daysTo(ate) + 1));
+                     form->close();
+                 });
+        return resultado;
+    };
+    const auto diaDe = [](const QDate &d) {
+        TProgMusData dm;
+        dm.Abrir(d);
+        QStringList out;
+        for (const TProgMusLinha &l : dm.Linhas())
+            out << QStringLiteral("%1:%2:%3:%4").arg(l.hora).arg(l.posicao).arg(QLatin1Char(l.codigo)).arg(l.musicaId);
+        return out;
+    };
+
+    const TProgMusResultadoGeracao mes = rodar(inicio, fim);
+    ASSERT_TRUE(mes.erro.isEmpty()) << mes.erro.toStdString();
+    EXPECT_EQ(mes.dias, 30);
+    EXPECT_EQ(mes.programadas + mes.naoProgramadas, 30 * 96);
+    const QStringList ultimo = diaDe(fim);
+    ASSERT_EQ(ultimo.size(), 24 + 96);
+    EXPECT_EQ(ultimo.filter(QStringLiteral(":U:")).size(), 0);
+
+    TProgMusData dm;
+    dm.ExcluirProgramacao(fim, true, 0, 23);
+    EXPECT_EQ(diaDe(fim).filter(QStringLiteral(":U:")).size(), 96);
+    ASSERT_TRUE(rodar(fim, fim).erro.isEmpty());
+    EXPECT_EQ(diaDe(fim), ultimo);
     EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
     janela->close();
 }

@@ -7,6 +7,7 @@
 #include "ImportacaoPastaForm.h"
 #include "MusicaForms.h"
 #include "MusicalTelasModulos.h"
+#include "ProgMusGerarForm.h"
 
 #include "core/CoreSettings.h"
 #include "core/ModuleManager.h"
@@ -94,6 +95,7 @@ void RegistrarCadastrosMusical()
     GetIntegracaoManager().DefinirFormImportacaoMusicaPadrao(&TFormImportacaoMusicasPasta::staticMetaObject);
     RegistrarLookupsMusical();
     RegistrarTelasMusical();
+    RegistrarGeracaoMusical();
     TModuleManager &m = GetModuleManager();
     if (m.FindModule(MusicalModuloIDs::Musicas))
         return;

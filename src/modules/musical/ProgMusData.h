@@ -1,0 +1,78 @@
+#pragma once
+
+// One day's music schedule of one company on the client: the rows of "dspMusical" in hour and
+// position order, the day created from a model or deleted on the server, and the refresh on
+// other users' changes. The rules (positions, forecast, before-post checks) are those of
+// ProgMusDia.h; this module moves rows between them and its data set.
+//
+//   TProgMusData dm;
+//   dm.Abrir(QDate(2026, 12, 21));
+//   TProgMusDia linhas = dm.Linhas();
+//   ... change rows ...
+//   if (dm.Gravar(linhas) > 0) show(dm.Erros());
+
+#include "ProgMusDia.h"
+
+#include "core/CustomDM.h"
+
+#include <QDate>
+
+enum TTipoAtualizacao { taAtualizacaoImediata, taAtualizacaoProgramada };
+
+class TProgMusData : public TCustomDM
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TProgMusData(QObject *owner = nullptr);
+
+    TQueryDataSet *cdsMusical = nullptr;
+
+    // Opens the day of the company (the current one when empty). A day from today on is
+    // repaired (headers, gap-free positions); the repairs go with the next save.
+    void Abrir(const QDate &data, const QString &empresaId = QString());
+    void CriarProgramacao(const QDate &data, const QString &modelo);
+    void ExcluirProgramacao(const QDate &data, bool automatica, int horaInicio, int horaFim);
+    // For modules that only read or copy a day: no repair, no computed values.
+    void DesativarCalculos() { m_calculosDesativados = true; }
+
+    // The open day's rows, computed values filled in.
+    TProgMusDia Linhas() const;
+    // Writes the changed and new rows of `linhas` into the data set, drops the rows it no longer
+    // holds, and saves. Returns the refused count; the refused changes stay pending and their
+    // messages are in Erros() (nothing is cancelled behind the user's back).
+    int Gravar(const TProgMusDia &linhas);
+    QStringList Erros() const { return m_erros; }
+
+    // A schedule change event: sets PrecisaAtualizar for another user's change of the open day.
+    void RefreshDataTable(const QString &texto);
+    bool PrecisaAtualizar() const { return m_precisaAtualizar; }
+    // Saves and reloads: with taAtualizacaoProgramada only after another user's change. False
+    // when nothing was done or the save was refused (the changes then stay, see Erros()).
+    bool Refresh(TTipoAtualizacao tipo);
+
+    QDate Data() const { return m_data; }
+    QString EmpresaID() const { return m_empresaId; }
+    TProgMusOpcoesPrevisao &Opcoes() { return m_opcoes; }
+    TProgMusRegras Regras() const;
+
+private:
+    struct TEscrevendo
+    {
+        explicit TEscrevendo(bool &f) : flag(f) { flag = true; }
+        ~TEscrevendo() { flag = false; }
+        bool &flag;
+    };
+    void carregarParametros();
+    void escrever(const TProgMusLinha &l);
+
+    QDate m_data;
+    QString m_empresaId;
+    bool m_precisaAtualizar = false;
+    bool m_calculosDesativados = false;
+    bool m_escrevendo = false;
+    TProgMusOpcoesPrevisao m_opcoes;
+    QStringList m_erros;
+};
+
+// The row of the data set's current record.
+TProgMusLinha ProgMusLinhaDoRegistro(const TDataSet &ds);

@@ -1,0 +1,225 @@
+#include "ProgMusFonte.h"
+
+#include "ModeloData.h"
+#include "MusicaRegras.h"
+#include "MusicalServidor.h"
+#include "ProgMusData.h"
+
+#include "core/Analytics.h"
+#include "core/ParamManager.h"
+#include "remote/NevraLibraryProxies.h"
+
+#include "base/Exceptions.h"
+
+namespace {
+
+std::unique_ptr<TQueryDataSet> progMusFonteLer(const char *provider, const std::function<void(TQueryDataSet &)> &preparar = {})
+{
+    auto ds = std::make_unique<TQueryDataSet>();
+    ds->SetProvider(TCustomDM::DefaultProvider());
+    ds->SetProviderName(QString::fromLatin1(provider));
+    if (preparar)
+        preparar(*ds);
+    ds->Open();
+    return ds;
+}
+
+QString progMusFonteTexto(const TDataSet &ds, const char *campo)
+{
+    const TField *f = ds.FindField(QString::fromLatin1(campo));
+    return f && !f->IsNull() ? f->AsString().trimmed() : QString();
+}
+
+int progMusFonteInteiro(const TDataSet &ds, const char *campo)
+{
+    const TField *f = ds.FindField(QString::fromLatin1(campo));
+    return f && !f->IsNull() ? int(f->AsInteger()) : 0;
+}
+
+int progMusFonteParametro(const char *nome, int padrao)
+{
+    const QString n = QString::fromLatin1(nome);
+    return GetParamManager().HasParam(n) ? GetParamManager().GetParamValue(n).toInt() : padrao;
+}
+
+} // namespace
+
+TProgMusConfigChoques ConfigChoquesDosParametros()
+{
+    TProgMusConfigChoques c;
+    c.inicioLista = progMusFonteParametro("InicioLista", 7);
+    c.fimLista = progMusFonteParametro("FimLista", 18);
+    c.intervaloInterpreteLista = progMusFonteParametro("MUSICAL_INT_INTERP_LISTA", 2);
+    c.intervaloMusicaLista = progMusFonteParametro("MUSICAL_INT_MUSICA_LISTA", 4);
+    c.intervaloInterprete = progMusFonteParametro("MUSICAL_INT_INTERPRETE", 2);
+    c.intervaloMusica = progMusFonteParametro("MUSICAL_INT_MUSICA", 4);
+    c.mesmaHoraDiaAnterior = progMusFonteParametro("CHOQUEHORADIAANT", 1);
+    c.choqueVocalFeminino = GetParamManager().HasParam(QStringLiteral("EVITAR_CHOQUE_FEMININO"))
+                            && GetParamManager().GetParamValue(QStringLiteral("EVITAR_CHOQUE_FEMININO")).toBool();
+    c.tipoIntervalo = progMusFonteParametro("TIPO_CHOQUE_MUSICAL", 0) == 1 ? tcmMusicas : tcmHoras;
+    return c;
+}
+
+TProgMusEntradaGeracao CarregarEntradaGeracao(const QString &listaId)
+{
+    TProgMusEntradaGeracao e;
+    e.config = ConfigChoquesDosParametros();
+    QHash<QString, QStringList> horas;
+    {
+        auto ds = progMusFonteLer("dspHorasExec");
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            QStringList dias;
+            for (const char *campo : MusicaRegras::CamposHoras)
+                dias << progMusFonteTexto(*ds, campo);
+            horas.insert(progMusFonteTexto(*ds, "CODIGO"), dias);
+        }
+    }
+    QHash<QString, QSet<QString>> gruposDaMusica;
+    {
+        auto ds = progMusFonteLer("dspMusicasGrupo");
+        for (ds->First(); !ds->Eof(); ds->Next())
+            gruposDaMusica[progMusFonteTexto(*ds, "MUSICA")].insert(progMusFonteTexto(*ds, "GRUPO"));
+    }
+    {
+        auto ds = progMusFonteLer("dspMusica");
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            if (progMusFonteTexto(*ds, "EXCLUIDA") == u"1" || progMusFonteTexto(*ds, "DISPONIVEL") == u"0")
+                continue;
+            TProgMusMusica m;
+            m.codigo = progMusFonteTexto(*ds, "CODIGO");
+            m.interprete = progMusFonteTexto(*ds, "INTERPRETE");
+            m.nome = progMusFonteTexto(*ds, "NOME");
+            m.sexo = progMusFonteTexto(*ds, "SEXO");
+            m.intervalo = progMusFonteInteiro(*ds, "INTERVALO");
+            m.horasExec = horas.value(progMusFonteTexto(*ds, "HORASEXEC"));
+            m.ano = progMusFonteTexto(*ds, "ANO");
+            m.estilo = progMusFonteTexto(*ds, "ESTILO");
+            m.origem = progMusFonteTexto(*ds, "ORIGEM");
+            m.arquivo = progMusFonteTexto(*ds, "ARQUIVO");
+            m.ritmo = progMusFonteInteiro(*ds, "RITMO");
+            m.tempo = progMusFonteInteiro(*ds, "TEMPO");
+            m.grupos = gruposDaMusica.value(m.codigo);
+            if (const TField *u = ds->FindField(QStringLiteral("ULTIMA_EXECUCAO")); u && !u->IsNull())
+                m.ultimaExecucao = u->AsDateTime();
+            e.catalogo.push_back(std::move(m));
+        }
+    }
+    {
+        auto ds = progMusFonteLer("dspPerfilMusica");
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            TProgMusPerfil p;
+            p.codigo = progMusFonteTexto(*ds, "CODIGO");
+            p.descricao = progMusFonteTexto(*ds, "DESCRICAO");
+            p.grupo = progMusFonteTexto(*ds, "GRUPO");
+            p.estilo = progMusFonteTexto(*ds, "ESTILO");
+            p.origem = progMusFonteTexto(*ds, "ORIGEM");
+            p.anoIni = progMusFonteTexto(*ds, "ANOINI");
+            p.anoFim = progMusFonteTexto(*ds, "ANOFIM");
+            p.ritmoIni = progMusFonteInteiro(*ds, "RITMOINI");
+            p.ritmoFim = progMusFonteInteiro(*ds, "RITMOFIM");
+            p.gravadas = progMusFonteTexto(*ds, "GRAVADAS") == u"1";
+            p.listaTrabalho = progMusFonteTexto(*ds, "LISTA_TRABALHO") == u"1";
+            p.ignorarChoque = progMusFonteTexto(*ds, "IGNORARCHOQUE") == u"1";
+            e.perfis.insert(p.codigo, p);
+        }
+    }
+    {
+        QHash<QString, QStringList> grupos;
+        auto ds = progMusFonteLer("dspGrupoInterprete");
+        for (ds->First(); !ds->Eof(); ds->Next())
+            grupos[progMusFonteTexto(*ds, "GRUPOINTERPRETE_CODIGO")] << progMusFonteTexto(*ds, "INTERPRETE");
+        for (const QStringList &g : std::as_const(grupos))
+            e.grupos.push_back(g);
+    }
+    if (!listaId.isEmpty()) {
+        auto ds = progMusFonteLer("dspMusicasLista", [&](TQueryDataSet &d) {
+            d.AddCondition(QStringLiteral("LM.LISTA = '%1'").arg(QString(listaId).replace(u'\'', QStringLiteral("''"))));
+        });
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            TProgMusItemLista i;
+            i.musicaId = progMusFonteTexto(*ds, "MUSICA");
+            i.interprete = progMusFonteTexto(*ds, "INTERPRETE");
+            i.nome = progMusFonteTexto(*ds, "NOME");
+            i.execucoes = std::max(1, progMusFonteInteiro(*ds, "EXECUCOES"));
+            if (const TField *f = ds->FindField(QStringLiteral("DATA_INICIO")); f && !f->IsNull())
+                i.dataInicio = f->AsDateTime().date();
+            if (const TField *f = ds->FindField(QStringLiteral("DATA_FIM")); f && !f->IsNull())
+                i.dataFim = f->AsDateTime().date();
+            i.excluida = progMusFonteTexto(*ds, "EXCLUIDA") == u"1";
+            e.lista.push_back(i);
+        }
+    }
+    return e;
+}
+
+TProgMusFonteServidor::TProgMusFonteServidor() : m_modelos(std::make_unique<TDmModelo>())
+{
+    m_modelos->OpenLookups();
+}
+
+TProgMusFonteServidor::~TProgMusFonteServidor() = default;
+
+TProgMusData &TProgMusFonteServidor::dia(const QDate &d)
+{
+    // Only the days around the one being generated stay open.
+    for (auto it = m_dias.begin(); it != m_dias.end();)
+        it = std::abs(it->first.daysTo(d)) > 2 ? m_dias.erase(it) : std::next(it);
+    auto &dm = m_dias[d];
+    if (!dm)
+        dm = std::make_unique<TProgMusData>();
+    return *dm;
+}
+
+bool TProgMusFonteServidor::Existe(const QDate &d)
+{
+    const TMusicalServidor::TCanal canal = TMusicalServidor::Canal();
+    return CoMusicalService::Create(*canal.message, *canal.channel)->ExisteProgMusical(TDateTime::fromDate(d), GetParamManager().CompanyID());
+}
+
+QString TProgMusFonteServidor::ModeloDoDia(const QDate &d)
+{
+    return m_modelos->DiaSemanaModelo(d);
+}
+
+void TProgMusFonteServidor::Criar(const QDate &d, const QString &modelo)
+{
+    dia(d).CriarProgramacao(d, modelo);
+}
+
+TProgMusDia TProgMusFonteServidor::Abrir(const QDate &d)
+{
+    TProgMusData &dm = dia(d);
+    dm.Abrir(d);
+    return dm.Linhas();
+}
+
+QHash<QString, TProgMusExecucoes> TProgMusFonteServidor::Execucoes(const QDate &d)
+{
+    QHash<QString, TProgMusExecucoes> out;
+    auto ds = progMusFonteLer("dspIntervaloMusica", [&](TQueryDataSet &q) {
+        q.Params().CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATA")).SetValue(TVariant(TDateTime::fromDate(d)));
+    });
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        const QString musica = progMusFonteTexto(*ds, "MUSICA_ID");
+        const QDate linhaDia = ds->FieldByName(QStringLiteral("DIA")).AsDateTime().date();
+        TProgMusExecucoes &e = out[musica];
+        if (linhaDia < d) {
+            const TDateTime a = ds->FieldByName(QStringLiteral("ANTERIOR")).AsDateTime();
+            if (!e.anterior || *e.anterior < a)
+                e.anterior = a;
+        } else if (linhaDia > d) {
+            const TDateTime p = ds->FieldByName(QStringLiteral("POSTERIOR")).AsDateTime();
+            if (!e.posterior || p < *e.posterior)
+                e.posterior = p;
+        }
+    }
+    return out;
+}
+
+void TProgMusFonteServidor::Gravar(const QDate &d, const TProgMusDia &linhas)
+{
+    TProgMusData &dm = dia(d);
+    if (dm.Gravar(linhas) > 0)
+        throw EValidationError(dm.Erros().join(u'\n'));
+    GetAnalytics().TrackEvent(QStringLiteral("Musical"), QStringLiteral("Programação Gerada"));
+}

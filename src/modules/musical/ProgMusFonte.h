@@ -1,0 +1,54 @@
+#pragma once
+
+// The generator's way to the server: the days through TProgMusData (the day, the day before
+// and the day after of the day being generated), creation from the weekday's model, the songs'
+// nearest executions ("dspIntervaloMusica") and what a run reads once: the catalogue with its
+// groups and execution hours, the profiles, the performer groups, the work list's songs and
+// the conflict settings.
+//
+//   TProgMusEntradaGeracao entrada = CarregarEntradaGeracao(listaId);
+//   TProgMusFonteServidor fonte;
+//   TProgMusGerador job(fonte, entrada.catalogo, entrada.perfis, entrada.lista, entrada.config, entrada.grupos, relogio);
+
+#include "ProgMusGerador.h"
+
+#include <QMap>
+
+#include <memory>
+
+class TDmModelo;
+class TProgMusData;
+
+struct TProgMusEntradaGeracao
+{
+    std::vector<TProgMusMusica> catalogo;
+    QHash<QString, TProgMusPerfil> perfis;
+    std::vector<TProgMusItemLista> lista;
+    std::vector<QStringList> grupos;
+    TProgMusConfigChoques config;
+};
+
+// Reads a run's input in the session's company; `listaId` empty: no work list.
+TProgMusEntradaGeracao CarregarEntradaGeracao(const QString &listaId);
+// The conflict settings of the company.
+TProgMusConfigChoques ConfigChoquesDosParametros();
+
+class TProgMusFonteServidor : public IProgMusFonte
+{
+public:
+    TProgMusFonteServidor();
+    ~TProgMusFonteServidor() override;
+
+    bool Existe(const QDate &dia) override;
+    QString ModeloDoDia(const QDate &dia) override;
+    void Criar(const QDate &dia, const QString &modelo) override;
+    TProgMusDia Abrir(const QDate &dia) override;
+    QHash<QString, TProgMusExecucoes> Execucoes(const QDate &dia) override;
+    void Gravar(const QDate &dia, const TProgMusDia &linhas) override;
+
+private:
+    TProgMusData &dia(const QDate &d);
+
+    std::unique_ptr<TDmModelo> m_modelos;
+    std::map<QDate, std::unique_ptr<TProgMusData>> m_dias;
+};

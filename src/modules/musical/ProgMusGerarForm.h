@@ -1,0 +1,84 @@
+#pragma once
+
+// "Gerar Programação": the music schedule generator's window, a thin one over TProgMusGerador.
+// It takes the period, the generation hours, the work list and its hours, starts the job,
+// lists its progress lines, turns "Gerar" into "Cancelar" while it runs (closing refused; the
+// window is modal, so the company cannot change meanwhile) and shows the work list's attempts
+// in "Resultado Lista". Registered as the music module's feature "Gerar Programação".
+
+#include "ProgMusGerador.h"
+
+#include "core/ModuleManager.h"
+#include "ui/forms/BaseForm.h"
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+class TProgMusFonteServidor;
+class TQueryDataSet;
+
+class TFormProgMusGerar : public TFormBase
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TFormProgMusGerar(QWidget *owner = nullptr);
+    ~TFormProgMusGerar() override;
+
+    QDateEdit *EditDataInicio = nullptr;
+    QDateEdit *EditDataFim = nullptr;
+    QComboBox *ComboHoraInicio = nullptr;
+    QComboBox *ComboHoraFim = nullptr;
+    QComboBox *ComboLista = nullptr;
+    QComboBox *ComboInicioLista = nullptr;
+    QComboBox *ComboFimLista = nullptr;
+    QCheckBox *CheckApenasLista = nullptr;
+    QCheckBox *CheckAbrirConcluir = nullptr;
+    QPushButton *ButtonGerar = nullptr;
+    QPushButton *ButtonAbrir = nullptr;
+    QTabWidget *PageControl = nullptr;
+    QListWidget *ListaProgresso = nullptr;
+    QTreeWidget *GradeResultado = nullptr;
+
+    bool Programando() const { return m_job && m_job->Executando(); }
+    // The seed of the next run; none: from the clock.
+    void DefinirSemente(std::optional<quint32> semente) { m_semente = semente; }
+    // Opens a day's schedule in the music main window; none: the button stays off.
+    static void DefinirAbrirProgramacao(std::function<void(const QDate &)> abrir);
+    // The last run's result.
+    const TProgMusResultadoGeracao &Resultado() const { return m_resultado; }
+
+    void ButtonGerarClick();
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void concluido(const TProgMusResultadoGeracao &r);
+    void mostrarResultado();
+    void carregarListas();
+
+    std::unique_ptr<TProgMusFonteServidor> m_fonte;
+    std::unique_ptr<TProgMusGerador> m_job;
+    std::optional<quint32> m_semente;
+    QStringList m_listas; // ids by combo index
+    TProgMusResultadoGeracao m_resultado;
+    QDate m_dataInicio;
+};
+
+class TGerarProgMusicalModule : public TVisualModule
+{
+    Q_OBJECT
+public:
+    TGerarProgMusicalModule();
+};
+
+inline const QString IdGerarProgMusical = QStringLiteral("{F6AD97DA-F800-4ACF-8ED5-DAC334938BF8}");
+void RegistrarGeracaoMusical();

@@ -1,0 +1,378 @@
+// The generation of real days through the program's data road: days created from the
+// weekday's model, filled and stored on the in-process server, a seeded regeneration of a day
+// after deleting its generated songs that gives the same day again, and the refusal of a day in
+// the past; the model item texts.
+
+#include "CatalogoMusicalFixture.h"
+
+#include "musical/ConfigMusical.h"
+#include "comercial/ComercialArea.h"
+#include "musical/ConfirmaChoqueForm.h"
+#include "musical/ListaTrabalhoDM.h"
+#include "musical/ModeloData.h"
+#include "musical/ProgMusData.h"
+#include "musical/ProgMusFonte.h"
+#include "musical/ProgMusGerarForm.h"
+
+#include "base/Guid.h"
+
+#include <gmock/gmock.h>
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QComboBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace {
+
+const QString progMusSrvModelo = QStringLiteral("{00000000-0000-0000-0000-0000000B0001}");
+const QString progMusSrvPerfil = QStringLiteral("{00000000-0000-0000-0000-0000000B0002}");
+
+} // namespace
+
+class ProgMusServidor : public CatalogoMusical
+{
+protected:
+    // The day reads the program items and breaks of the commercial area, as the server has them.
+    static void SetUpTestSuite()
+    {
+        registerMusicalArea();
+        registerComercialArea();
+    }
+    void SetUp() override
+    {
+        CatalogoMusical::SetUp();
+        RegistrarDeclaracoes(GetParamManager(), DeclaracoesConfigMusical());
+        const QString empresa = servidor->Empresa;
+        servidor->Executar(QStringLiteral("INSERT INTO MODELOS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Semana')"), {progMusSrvModelo, empresa});
+        servidor->Executar(QStringLiteral("INSERT INTO PERFIS_MUSICAIS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Pop')"),
+                           {progMusSrvPerfil, empresa});
+        for (int h = 0; h < 24; ++h)
+            for (int p = 1; p <= 3; ++p)
+                servidor->Executar(QStringLiteral("INSERT INTO ITENS_MODELO (ID, CODIGOMODELO, HORA, POSICAO, CODIGO, PERFIL_ID) VALUES (?, ?, ?, ?, 'U', ?)"),
+                                   {Guid::create(), progMusSrvModelo, h, p, progMusSrvPerfil});
+        for (int i = 0; i < 120; ++i)
+            servidor->Executar(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM, TEMPO)"
+                                              " VALUES (?, ?, ?, ?, ?, 5400)"),
+                               {Guid::create(), empresa, QStringLiteral("Intérprete %1").arg(i % 40), QStringLiteral("Música %1").arg(i),
+                                QDateTime(QDate(2026, 1, 1), QTime(0, 0))});
+        for (const char *dia : {"Domingo", "Segunda", "Terca", "Quarta", "Quinta", "Sexta", "Sabado"})
+            GetParamManager().SetParamValue(QStringLiteral("ModeloMusical") + QLatin1String(dia), progMusSrvModelo);
+    }
+
+    TProgMusResultadoGeracao gerar(const QDate &de, const QDate &ate, quint32 semente)
+    {
+        TProgMusEntradaGeracao e = CarregarEntradaGeracao(QString());
+        TProgMusFonteServidor fonte;
+        TProgMusGerador job(fonte, e.catalogo, e.perfis, e.lista, e.config, e.grupos, [] { return QDateTime::currentDateTime(); });
+        TProgMusGeracaoParametros p;
+        p.inicio = de;
+        p.fim = ate;
+        p.semente = semente;
+        return job.Executar(p);
+    }
+    QStringList musicasDoDia(const QDate &d)
+    {
+        QStringList out;
+        TProgMusData dm;
+        dm.Abrir(d);
+        for (const TProgMusLinha &l : dm.Linhas())
+            out << QStringLiteral("%1:%2:%3:%4").arg(l.hora).arg(l.posicao).arg(QLatin1Char(l.codigo)).arg(l.musicaId);
+        return out;
+    }
+};
+
+TEST_F(ProgMusServidor, DaysAreCreatedFromTheirModelGeneratedAndASeededRunRegeneratesADay)
+{
+    const QDate inicio = QDate::currentDate().addDays(1);
+    const TProgMusResultadoGeracao r = gerar(inicio, inicio.addDays(2), 7);
+    ASSERT_TRUE(r.erro.isEmpty()) << r.erro.toStdString();
+    EXPECT_EQ(r.dias, 3);
+    EXPECT_EQ(r.programadas, 3 * 72);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE CODIGO = 'M' AND AUTOMATICO = '1'")).toInt(), 3 * 72);
+    const QDate ultimo = inicio.addDays(2);
+    const QStringList antes = musicasDoDia(ultimo);
+    ASSERT_EQ(antes.size(), 24 + 72);
+    EXPECT_EQ(antes.filter(QStringLiteral(":U:")).size(), 0);
+
+    // The generated songs go back to slots and the same seed fills them again the same way.
+    TProgMusData dm;
+    dm.ExcluirProgramacao(ultimo, true, 0, 23);
+    EXPECT_EQ(musicasDoDia(ultimo).filter(QStringLiteral(":U:")).size(), 72);
+    ASSERT_TRUE(gerar(ultimo, ultimo, 7).erro.isEmpty());
+    EXPECT_EQ(musicasDoDia(ultimo), antes);
+    // Another seed gives another day.
+    dm.ExcluirProgramacao(ultimo, true, 0, 23);
+    ASSERT_TRUE(gerar(ultimo, ultimo, 8).erro.isEmpty());
+    EXPECT_NE(musicasDoDia(ultimo), antes);
+}
+
+TEST_F(ProgMusServidor, APastDayIsRefusedByTheServerAndTheRunSaysSo)
+{
+    const QDate ontem = QDate::currentDate().addDays(-1);
+    const TProgMusResultadoGeracao r = gerar(ontem, ontem, 1);
+    EXPECT_THAT(r.erro.toStdString(), ::testing::HasSubstr("programação no passado"));
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL")).toInt(), 0);
+}
+
+TEST(ModeloDataTest, TheItemTextOfEveryCode)
+{
+    const std::optional<TDateTime> h = TDateTime::compose(QDate(2026, 12, 21), QTime(10, 15));
+    const auto item = [&](char codigo, const std::function<void(TItemModeloTexto &)> &ajuste = {}) {
+        TItemModeloTexto i;
+        i.codigo = codigo;
+        i.hora = 7;
+        i.horario = h;
+        if (ajuste)
+            ajuste(i);
+        return i;
+    };
+    struct Caso
+    {
+        TItemModeloTexto item;
+        const char *texto;
+    } casos[] = {
+        {item('='), "Sincronismo Exato 10:15:00"},
+        {item('A'), "Sincronismo Aproximado 10:15:00"},
+        {item('B'), "Break 10:15:00"},
+        {item('C', [](auto &i) { i.descricao = QStringLiteral("Abertura"); }), "Abertura"},
+        {item('H'), "Hora 7"},
+        {item('I'), "<< Item Excluído >>"},
+        {item('I', [](auto &i) { i.itemId = QStringLiteral("i"); i.itemPrograma = QStringLiteral("Manhã"); i.itemDescricao = QStringLiteral("Vinheta"); }),
+         "Manhã - Vinheta"},
+        {item('K', [](auto &i) { i.descricao = QStringLiteral("PLAY"); }), "PLAY - 10:15:00"},
+        {item('L', [](auto &i) { i.descricao = QStringLiteral("Bom dia"); }), "Locução: Bom dia"},
+        {item('M'), "<< Música Excluída >>"},
+        {item('M', [](auto &i) { i.musicaId = QStringLiteral("m"); i.musicaInterprete = QStringLiteral("Ana"); i.musicaNome = QStringLiteral("Sol"); }),
+         "Ana - Sol"},
+        {item('M', [](auto &i) { i.musicaId = QStringLiteral("m"); i.dado = QStringLiteral("Dado"); }), "Dado"},
+        {item('O'), "Música - Pedido do Ouvinte"},
+        {item('U', [](auto &i) { i.perfilDescricao = QStringLiteral("Pop"); }), "Música - Pop"},
+        {item('U', [](auto &i) { i.perfilDescricao = QStringLiteral("Pop"); i.dado = QStringLiteral("Rock"); }), "Música - Rock"},
+        {item('E', [](auto &i) { i.descricao = QStringLiteral("x"); }), ""},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(ModeloDescItem(c.item), QString::fromUtf8(c.texto)) << c.item.codigo;
+    EXPECT_EQ(ModeloParametroDoDia(QDate(2026, 12, 20)), QStringLiteral("ModeloMusicalDomingo"));
+    EXPECT_EQ(ModeloParametroDoDia(QDate(2026, 12, 26)), QStringLiteral("ModeloMusicalSabado"));
+}
+
+TEST_F(ProgMusServidor, TheGenerationWindowRunsTheJobAndGivesItsStateBack)
+{
+    const QDate inicio = QDate::currentDate().addDays(1);
+    TFormProgMusGerar form;
+    form.DefinirSemente(3);
+    form.EditDataInicio->setDate(inicio);
+    form.EditDataFim->setDate(inicio.addDays(1));
+    form.show();
+    form.ButtonGerar->click();
+    EXPECT_TRUE(form.Programando());
+    EXPECT_EQ(form.ButtonGerar->text(), QStringLiteral("Cancelar"));
+    form.close(); // closing is refused while it runs
+    EXPECT_TRUE(form.isVisible());
+    for (int i = 0; i < 2000 && form.Programando(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(form.Programando());
+    EXPECT_EQ(form.ButtonGerar->text(), QStringLiteral("&Gerar"));
+    EXPECT_TRUE(form.Resultado().erro.isEmpty()) << form.Resultado().erro.toStdString();
+    EXPECT_EQ(form.Resultado().dias, 2);
+    QStringList linhas;
+    for (int i = 0; i < form.ListaProgresso->count(); ++i)
+        linhas << form.ListaProgresso->item(i)->text();
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Programação prévia não encontrada, criada a partir do modelo do dia!")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Músicas programadas agora: 72")));
+    EXPECT_EQ(form.ListaProgresso->currentRow(), form.ListaProgresso->count() - 1);
+    const QString png = QDir(QStringLiteral(ORBENTA_BUILD_DIR)).filePath(QStringLiteral("tests/musical/gerar-programacao.png"));
+    form.grab().save(png);
+
+    // A period that starts in the past is refused before anything runs.
+    form.EditDataInicio->setDate(QDate::currentDate().addDays(-1));
+    QString aviso;
+    ComModal([&] { form.ButtonGerar->click(); }, [&](QWidget *w) {
+        if (auto *m = qobject_cast<QMessageBox *>(w))
+            aviso = m->text();
+        qobject_cast<QDialog *>(w)->accept();
+    });
+    EXPECT_EQ(aviso, QStringLiteral("Você não pode gerar programação para data passada!"));
+    EXPECT_FALSE(form.Programando());
+    form.close();
+}
+
+TEST_F(ProgMusServidor, ARefusedSaveKeepsItsChangesAndTellsWhy)
+{
+    // A day of the past, written before the rule: the server refuses any change to it.
+    const QDate ontem = QDate::currentDate().addDays(-1);
+    for (int h = 0; h < 24; ++h)
+        servidor->Executar(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO) VALUES (?, ?, ?, ?, 0, 'H')"),
+                           {Guid::create(), servidor->Empresa, QDateTime(ontem, QTime(0, 0)), h});
+    servidor->Executar(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, DESCRICAO) VALUES ('{C1}', ?, ?, 5, 1, 'C', 'Antes')"),
+                       {servidor->Empresa, QDateTime(ontem, QTime(0, 0))});
+    TProgMusData dm;
+    dm.Abrir(ontem);
+    TProgMusDia linhas = dm.Linhas();
+    ASSERT_EQ(linhas.size(), 25u);
+    TProgMusLinha &c = linhas[std::size_t(TProgMusPosicoes::Localizar(linhas, 5, 1))];
+    c.descricao = QStringLiteral("Depois");
+    c.alterada = true;
+    EXPECT_GT(dm.Gravar(linhas), 0);
+    ASSERT_FALSE(dm.Erros().isEmpty());
+    EXPECT_THAT(dm.Erros().join(u' ').toStdString(), ::testing::HasSubstr("programação no passado"));
+    EXPECT_GT(dm.cdsMusical->ChangeCount(), 0);
+    ASSERT_TRUE(dm.cdsMusical->Locate(QStringLiteral("ID"), TVariant("{C1}")));
+    EXPECT_EQ(dm.cdsMusical->FieldByName(QStringLiteral("DESCRICAO")).AsString(), QStringLiteral("Depois"));
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT DESCRICAO FROM PROGRAMACAO_MUSICAL WHERE ID = '{C1}'")).toString(), QStringLiteral("Antes"));
+
+    // Nothing to refresh without another user's change; a refused save does not reload.
+    EXPECT_FALSE(dm.Refresh(taAtualizacaoProgramada));
+    dm.RefreshDataTable(QStringLiteral("Empresa=%1,Provider=ProgMusical,Data=%2,Usuario={OUTRO}")
+                            .arg(servidor->Empresa)
+                            .arg(TDateTime::fromDate(ontem).days()));
+    EXPECT_TRUE(dm.PrecisaAtualizar());
+    EXPECT_FALSE(dm.Refresh(taAtualizacaoProgramada));
+    EXPECT_GT(dm.cdsMusical->ChangeCount(), 0);
+}
+
+TEST_F(ProgMusServidor, EditsOfTheDayFollowTheRowRules)
+{
+    const QDate amanha = QDate::currentDate().addDays(1);
+    TProgMusData dm;
+    dm.CriarProgramacao(amanha, progMusSrvModelo);
+    dm.Abrir(amanha);
+    TQueryDataSet &ds = *dm.cdsMusical;
+    ds.Append();
+    ds.FieldByName(QStringLiteral("HORA")).SetAsInteger(9);
+    ds.FieldByName(QStringLiteral("POSICAO")).SetAsInteger(4);
+    ds.FieldByName(QStringLiteral("CODIGO")).SetAsString(QStringLiteral("B"));
+    ds.FieldByName(QStringLiteral("HORARIO")).SetAsDateTime(TDateTime::compose(amanha, QTime(10, 15)));
+    EXPECT_EQ(MensagemDePost(ds), QStringLiteral("Você não pode inserir um item com horário 10:15:00 na hora 9!"));
+    ds.FieldByName(QStringLiteral("HORARIO")).SetAsDateTime(TDateTime::compose(amanha, QTime(9, 15)));
+    EXPECT_EQ(MensagemDePost(ds), QString());
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("AUTOMATICO")).AsString(), QStringLiteral("0"));
+    ASSERT_TRUE(ds.Locate(QStringLiteral("CODIGO"), TVariant("H")));
+    try {
+        ds.Delete();
+        ADD_FAILURE() << "an hour header was deleted";
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Você não pode excluir este item!"));
+    }
+    EXPECT_EQ(MensagemDeGravar(dm), QString());
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE CODIGO = 'B'")).toInt(), 1);
+}
+
+TEST_F(ProgMusServidor, WorkListSongsAreCheckedAndFilteredByDay)
+{
+    TListaTrabalhoDM listas;
+    listas.OpenLookups();
+    listas.cdsListas->Append();
+    listas.cdsListas->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Promoção"));
+    listas.cdsListas->Post();
+    ASSERT_EQ(MensagemDeGravar(listas), QString());
+    const QString lista = listas.cdsListas->FieldByName(QStringLiteral("CODIGO")).AsString();
+    listas.CarregarMusicas(lista);
+    const QStringList musicas{servidor->Escalar(QStringLiteral("SELECT MIN(CODIGO) FROM MUSICAS")).toString(),
+                              servidor->Escalar(QStringLiteral("SELECT MAX(CODIGO) FROM MUSICAS")).toString()};
+    const QDate fim(2027, 1, 31);
+    for (const QString &m : musicas) {
+        listas.cdsMusicasLista->Append();
+        listas.cdsMusicasLista->FieldByName(QStringLiteral("MUSICA")).SetAsString(m);
+        if (m == musicas[0])
+            listas.cdsMusicasLista->FieldByName(QStringLiteral("DATA_FIM")).SetAsDateTime(TDateTime::fromDate(fim));
+        listas.cdsMusicasLista->Post();
+    }
+    listas.cdsMusicasLista->Append();
+    listas.cdsMusicasLista->FieldByName(QStringLiteral("MUSICA")).SetAsString(musicas[0]);
+    listas.cdsMusicasLista->FieldByName(QStringLiteral("EXECUCOES")).SetAsInteger(0);
+    EXPECT_EQ(MensagemDePost(*listas.cdsMusicasLista), QStringLiteral("Quantidade de execuções precisa ser maior que zero."));
+    listas.cdsMusicasLista->Cancel();
+    ASSERT_EQ(MensagemDeGravar(listas), QString());
+    listas.CarregarMusicas(lista);
+    EXPECT_EQ(listas.cdsMusicasLista->RecordCount(), 2);
+    try {
+        listas.VerificarMusicaDuplicada(musicas[1]);
+        ADD_FAILURE() << "a song twice in the list";
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Esta música já foi inserida na lista!"));
+    }
+    listas.Filtrar(fim);
+    EXPECT_EQ(listas.cdsMusicasLista->RecordCount(), 2);
+    listas.Filtrar(fim.addDays(1));
+    EXPECT_EQ(listas.cdsMusicasLista->RecordCount(), 1);
+    ASSERT_EQ(listas.Itens().size(), 1u);
+    EXPECT_EQ(listas.Itens()[0].musicaId, musicas[1]);
+    // The generator's input reads the same list.
+    EXPECT_EQ(CarregarEntradaGeracao(lista).lista.size(), 2u);
+}
+
+TEST(ConfirmaChoqueTest, TheKeysAnswerAndTheConflictsAreListed)
+{
+    const std::vector<TChoque> choques{{TDateTime::fromDate(QDate(2026, 12, 21)), 9, tcMusica, QStringLiteral("Ana"), QStringLiteral("Sol")},
+                                       {TDateTime::fromDate(QDate(2026, 12, 21)), 10, tcHorasExec, {}, {}}};
+    for (const auto &[tecla, esperado] : {std::pair{Qt::Key_N, false}, std::pair{Qt::Key_S, true}}) {
+        bool resposta = !esperado;
+        ComModal([&] { resposta = TFormConfirmaChoque::Confirmar(QStringLiteral("Ana"), QStringLiteral("Lua"), choques); },
+                 [&, t = tecla](QWidget *w) {
+                     auto *f = qobject_cast<TFormConfirmaChoque *>(w);
+                     ASSERT_NE(f, nullptr);
+                     EXPECT_EQ(f->windowTitle(), QStringLiteral("Choques"));
+                     ASSERT_EQ(f->ListaChoques->count(), 2);
+                     EXPECT_EQ(f->ListaChoques->item(0)->text(), QStringLiteral("mesma música 21/12/2026 9h Ana Sol"));
+                     QKeyEvent press(QEvent::KeyPress, t, Qt::NoModifier, t == Qt::Key_N ? QStringLiteral("n") : QStringLiteral("S"));
+                     QCoreApplication::sendEvent(f, &press);
+                 });
+        EXPECT_EQ(resposta, esperado);
+    }
+}
+
+TEST_F(ProgMusServidor, AWorkListRunShowsItsAttemptsInTheResultTab)
+{
+    TListaTrabalhoDM listas;
+    listas.OpenLookups();
+    listas.cdsListas->Append();
+    listas.cdsListas->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Promoção"));
+    listas.cdsListas->Post();
+    ASSERT_EQ(MensagemDeGravar(listas), QString());
+    listas.CarregarMusicas(listas.cdsListas->FieldByName(QStringLiteral("CODIGO")).AsString());
+    listas.cdsMusicasLista->Append();
+    listas.cdsMusicasLista->FieldByName(QStringLiteral("MUSICA")).SetAsString(servidor->Escalar(QStringLiteral("SELECT MIN(CODIGO) FROM MUSICAS")).toString());
+    listas.cdsMusicasLista->FieldByName(QStringLiteral("EXECUCOES")).SetAsInteger(3);
+    listas.cdsMusicasLista->Post();
+    ASSERT_EQ(MensagemDeGravar(listas), QString());
+
+    TFormProgMusGerar form;
+    form.DefinirSemente(5);
+    ASSERT_EQ(form.ComboLista->count(), 2);
+    form.ComboLista->setCurrentIndex(1);
+    EXPECT_TRUE(form.CheckApenasLista->isEnabled());
+    form.EditDataInicio->setDate(QDate::currentDate().addDays(1));
+    form.EditDataFim->setDate(QDate::currentDate().addDays(1));
+    form.show();
+    form.ButtonGerar->click();
+    for (int i = 0; i < 2000 && form.Programando(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(form.Resultado().erro.isEmpty()) << form.Resultado().erro.toStdString();
+    EXPECT_TRUE(form.Resultado().listaUsada);
+    EXPECT_EQ(form.PageControl->currentWidget(), form.GradeResultado);
+    EXPECT_EQ(form.PageControl->tabText(1), QStringLiteral("Resultado Lista"));
+    ASSERT_EQ(form.GradeResultado->topLevelItemCount(), 1);
+    EXPECT_GE(form.GradeResultado->topLevelItem(0)->childCount(), 3);
+    form.GradeResultado->expandAll();
+    form.grab().save(QDir(QStringLiteral(ORBENTA_BUILD_DIR)).filePath(QStringLiteral("tests/musical/gerar-resultado-lista.png")));
+    form.close();
+}
+
+TEST_F(ProgMusServidor, AWeekdayNamingADeletedModelHasNone)
+{
+    TDmModelo modelos;
+    modelos.OpenLookups();
+    const QDate quarta(2026, 12, 23);
+    EXPECT_EQ(modelos.DiaSemanaModelo(quarta), progMusSrvModelo);
+    GetParamManager().SetParamValue(QStringLiteral("ModeloMusicalQuarta"), Guid::create());
+    EXPECT_EQ(modelos.DiaSemanaModelo(quarta), QString());
+    GetParamManager().SetParamValue(QStringLiteral("ModeloMusicalQuarta"), QString());
+    EXPECT_EQ(modelos.DiaSemanaModelo(quarta), QString());
+}
