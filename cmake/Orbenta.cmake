@@ -137,40 +137,105 @@ endfunction()
 # Every target's AUTOMOC runs moc through cmake/moc.sh.in, which passes moc the project's own
 # include folders only (see there why).
 #
-# AUTOMOC adds to every target a unit of the moc output no .cpp includes (mocs_compilation.cpp).
-# The project's libraries include each header's moc output at the end of its .cpp
-# (#include "moc_X.cpp"), where it compiles inside the .cpp's unity batch over headers already
-# parsed; their mocs_compilation.cpp is then empty, and an empty unit compiles without the
-# precompiled header, whose mapping alone cost it 2-3 s. Whether it is empty is read here from
-# the sources (orbenta_moc_unit_empty); a wrong guess costs time, never correctness.
-function(orbenta_moc_unit_empty target result)
+# AUTOMOC compiles the moc output that no .cpp includes in one more unit per target
+# (mocs_compilation.cpp), which maps the precompiled header (2-3 s) and parses the target's
+# headers once more. Instead, each .cpp whose header declares a Q_OBJECT (Q_GADGET,
+# Q_NAMESPACE) class compiles with that header's moc output right after it, inside its unity
+# batch, over headers the batch has already parsed: orbenta_moc_join puts in the .cpp's place a
+# small file of the build folder, <target>_moc/<path of the .cpp>, that includes the .cpp and
+# then "<folder>/moc_<Name>.cpp", so that AUTOMOC writes that output beside the others instead
+# of into mocs_compilation.cpp. New files need no line of their own; a .cpp that includes its
+# moc output itself (#include "moc_X.cpp", as in src/base .. src/pivot) is left as it is.
+# A header that loses its macro re-runs the configure step (CMAKE_CONFIGURE_DEPENDS), since
+# AUTOMOC refuses a moc include whose header has nothing for moc; a header that gains one
+# compiles in mocs_compilation.cpp until the next configure. A target whose mocs_compilation.cpp
+# is then empty compiles it without the precompiled header (0.1 s instead of 2-3 s); a wrong
+# guess there costs time, never correctness.
+function(orbenta_moc_join target result)
   get_target_property(sources ${target} SOURCES)
   get_target_property(srcdir ${target} SOURCE_DIR)
-  set(empty ON)
+  get_target_property(bindir ${target} BINARY_DIR)
+  get_target_property(unity ${target} UNITY_BUILD)
+  get_target_property(includes ${target} INCLUDE_DIRECTORIES)
+  if(NOT includes)
+    set(includes "")
+  endif()
+  # The target's .cpp files by full path, to tell a header whose .cpp is a source of the target.
+  set(cpps "")
   foreach(src IN LISTS sources)
+    if(src MATCHES "\\.cpp$" AND NOT src MATCHES "^\\$<")
+      cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${srcdir} NORMALIZE OUTPUT_VARIABLE path)
+      list(APPEND cpps ${path})
+    endif()
+  endforeach()
+  set(empty ON)
+  set(joined "")
+  set(watched "")
+  foreach(src IN LISTS sources)
+    list(APPEND joined ${src})
     if(src MATCHES "^\\$<" OR NOT src MATCHES "\\.(h|cpp)$")
       continue()
     endif()
-    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${srcdir} OUTPUT_VARIABLE path)
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${srcdir} NORMALIZE OUTPUT_VARIABLE path)
     cmake_path(REPLACE_EXTENSION path LAST_ONLY .h OUTPUT_VARIABLE header)
-    if(NOT EXISTS ${header})
+    cmake_path(REPLACE_EXTENSION path LAST_ONLY .cpp OUTPUT_VARIABLE cpp)
+    if(NOT EXISTS ${header} OR (src MATCHES "\\.h$" AND cpp IN_LIST cpps))
       continue()
     endif()
     file(STRINGS ${header} moc REGEX "^[ \t]*Q_(OBJECT|GADGET|NAMESPACE)" LIMIT_COUNT 1)
     if(NOT moc)
       continue()
     endif()
-    cmake_path(REPLACE_EXTENSION path LAST_ONLY .cpp OUTPUT_VARIABLE cpp)
-    cmake_path(GET header STEM stem)
-    set(included "")
-    if(EXISTS ${cpp})
-      file(STRINGS ${cpp} included REGEX "#include \"moc_${stem}\\.cpp\"" LIMIT_COUNT 1)
-    endif()
-    if(NOT included)
+    if(NOT cpp IN_LIST cpps)
+      # A header alone: its moc output goes to mocs_compilation.cpp.
       set(empty OFF)
-      break()
+      continue()
     endif()
+    cmake_path(GET header STEM stem)
+    file(STRINGS ${cpp} included REGEX "#include \"moc_${stem}\\.cpp\"" LIMIT_COUNT 1)
+    if(included)
+      continue()
+    endif()
+    get_source_file_property(alone ${cpp} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+    # The moc output is included by its path from one of the target's include folders: that is
+    # where AUTOMOC looks for the header of an included moc file.
+    cmake_path(GET header PARENT_PATH hdir)
+    set(prefix "")
+    set(found "")
+    foreach(inc IN LISTS includes)
+      if(NOT inc MATCHES "^\\$<")
+        cmake_path(ABSOLUTE_PATH inc BASE_DIRECTORY ${srcdir} NORMALIZE OUTPUT_VARIABLE inc)
+        cmake_path(IS_PREFIX inc ${hdir} NORMALIZE under)
+        if(under)
+          cmake_path(RELATIVE_PATH hdir BASE_DIRECTORY ${inc} OUTPUT_VARIABLE prefix)
+          string(APPEND prefix "/")
+          set(found ON)
+          break()
+        endif()
+      endif()
+    endforeach()
+    if(NOT unity OR alone OR NOT found)
+      set(empty OFF)
+      continue()
+    endif()
+    string(REGEX REPLACE "^(\\./)+" "" prefix "${prefix}")
+    cmake_path(IS_PREFIX srcdir ${cpp} NORMALIZE local)
+    if(local)
+      cmake_path(RELATIVE_PATH cpp BASE_DIRECTORY ${srcdir} OUTPUT_VARIABLE relcpp)
+    else()
+      cmake_path(RELATIVE_PATH cpp BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE relcpp)
+    endif()
+    set(wrapper ${bindir}/${target}_moc/${relcpp})
+    file(CONFIGURE OUTPUT ${wrapper} CONTENT
+      "// ${cpp} and its header's moc output in one unit (orbenta_moc_join, cmake/Orbenta.cmake).\n#include \"${cpp}\"\n#include \"${prefix}moc_${stem}.cpp\"\n")
+    set_source_files_properties(${cpp} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+    list(APPEND joined ${wrapper})
+    list(APPEND watched ${header})
   endforeach()
+  if(watched)
+    set_property(TARGET ${target} PROPERTY SOURCES ${joined})
+    set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${watched})
+  endif()
   set(${result} ${empty} PARENT_SCOPE)
 endfunction()
 
@@ -189,7 +254,7 @@ function(orbenta_finish)
       get_target_property(automoc ${target} AUTOMOC)
       if(automoc)
         set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper})
-        orbenta_moc_unit_empty(${target} empty)
+        orbenta_moc_join(${target} empty)
         if(empty)
           get_target_property(bin ${target} BINARY_DIR)
           set_source_files_properties(${bin}/${target}_autogen/mocs_compilation.cpp
