@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <array>
 #include <optional>
 
 namespace {
@@ -603,6 +604,19 @@ TSqlFragment TConditionParser::parse(const QString &where) const
     if (where.size() > 4 * 1024 * 1024)
         throw EConditionRefused(QStringLiteral("texto de condição longo demais"));
     return TParser(m_columns, m_dialect, tokenize(where), m_named, m_companyId).run();
+}
+
+const char16_t *TConditionParser::latin1Folds()
+{
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int c = 0; c < 256; ++c) {
+            const QString f = fold(QString(QChar(char16_t(c))));
+            t[std::size_t(c)] = f.size() == 1 ? f[0].unicode() : NotOneUnit;
+        }
+        return t;
+    }();
+    return table.data();
 }
 
 QString TConditionParser::fold(const QString &text)

@@ -68,6 +68,11 @@ public:
 
     // Lower case without accents: what LIKE compares on both engines (ORB_FOLD in SQL).
     static QString fold(const QString &text);
+    // fold() of each code point below U+0100 taken alone, for a fast path over the texts most
+    // titles and names are made of; NotOneUnit where that fold is not one UTF-16 unit. Made
+    // from fold() itself on first use, so the two never disagree.
+    static constexpr char16_t NotOneUnit = 0xFFFF;
+    static const char16_t *latin1Folds();
 
 private:
     QList<TConditionColumn> m_columns;

@@ -77,17 +77,6 @@ QAtomicInt g_databaseSerial;
 
 // ORB_FOLD(text): lower case without accents, what condition LIKEs compare on. PostgreSQL gets
 // the same function from a migration.
-// The fold of U+00C0 to U+00FF, as TConditionParser::fold gives it (0: not one character).
-char16_t latinFold(char16_t c)
-{
-    static const char16_t table[64] = {
-        u'a', u'a', u'a', u'a', u'a', u'a', 0xE6, u'c', u'e', u'e', u'e', u'e', u'i', u'i', u'i', u'i',
-        0xF0, u'n', u'o', u'o', u'o', u'o', u'o', 0xD7, 0xF8, u'u', u'u', u'u', u'u', u'y', 0xFE, 0xDF,
-        u'a', u'a', u'a', u'a', u'a', u'a', 0xE6, u'c', u'e', u'e', u'e', u'e', u'i', u'i', u'i', u'i',
-        0xF0, u'n', u'o', u'o', u'o', u'o', u'o', 0xF7, 0xF8, u'u', u'u', u'u', u'u', u'y', 0xFE, u'y'};
-    return table[c - 0xC0];
-}
-
 void sqliteFold(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -96,16 +85,22 @@ void sqliteFold(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     const auto *text = reinterpret_cast<const unsigned char *>(sqlite3_value_text(argv[0]));
     const int bytes = sqlite3_value_bytes(argv[0]);
-    // ASCII and Latin-1 letters (most titles and names) fold by table, without normalising:
-    // the same result as TConditionParser::fold, which every other text goes through.
+    // ASCII and Latin-1 (most titles and names) fold by TConditionParser's own table, without
+    // normalising, and combining marks (a decomposed text's accents) are dropped as fold drops
+    // them; any other text goes through TConditionParser::fold.
+    const char16_t *table = TConditionParser::latin1Folds();
     char buffer[512];
     int out = 0;
     bool rapido = bytes <= int(sizeof buffer);
     for (int i = 0; i < bytes && rapido; ++i) {
         const unsigned char c = text[i];
-        if (c < 0x80) {
-            buffer[out++] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        if (c < 0x80 && table[c] < 0x80) {
+            buffer[out++] = char(table[c]);
             continue;
+        }
+        if (c < 0x80) {
+            rapido = false;
+            break;
         }
         if (i + 1 >= bytes || (text[i + 1] & 0xC0) != 0x80 || (c & 0xE0) != 0xC0) {
             rapido = false;
@@ -115,11 +110,11 @@ void sqliteFold(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         ++i;
         if (code >= 0x300 && code <= 0x36F)
             continue; // a combining accent of a decomposed text
-        if (code < 0xC0 || code > 0xFF) {
+        const char16_t f = code < 0x100 ? table[code] : TConditionParser::NotOneUnit;
+        if (f == TConditionParser::NotOneUnit || f >= 0x800) {
             rapido = false;
             break;
         }
-        const char16_t f = latinFold(code);
         if (f < 0x80) {
             buffer[out++] = char(f);
         } else {
@@ -248,6 +243,19 @@ QSqlDatabase TDatabase::open(const QString &name) const
 
 Q_LOGGING_CATEGORY(lcDatabaseStatements, "orbenta.server.database")
 
+void throwStatementError(const QString &engineText, const QString &sql)
+{
+    const QString reason = engineText.section(u'\n', 0, 0).trimmed();
+    // The statement goes to the log only: the reason may reach a client as a fault.
+    qCWarning(lcDatabaseStatements).noquote() << "statement failed:" << reason << "[" << sql << "]";
+    throw EDatabaseError(reason.isEmpty() ? QStringLiteral("the database refused a statement") : reason);
+}
+
+void throwStatementError(const QSqlError &error, const QString &sql)
+{
+    throwStatementError(error.databaseText().isEmpty() ? error.driverText() : error.databaseText(), sql);
+}
+
 TSqlQuery::TSqlQuery(TDatabase &db, const QString &sql, const QVariantList &values)
     : m_query(db.connection())
 {
@@ -264,14 +272,8 @@ TSqlQuery::TSqlQuery(TDatabase &db, const QString &sql, const QVariantList &valu
             ok = m_query.exec();
         }
     }
-    if (!ok) {
-        // The statement goes to the log only: the message may reach a client as a fault.
-        const QSqlError error = m_query.lastError();
-        qCWarning(lcDatabaseStatements).noquote() << "statement failed:" << error.text() << "[" << sql << "]";
-        // The engine's first line only: PostgreSQL follows it with the statement's text.
-        const QString text = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
-        throw EDatabaseError(text.section(u'\n', 0, 0).trimmed());
-    }
+    if (!ok)
+        throwStatementError(m_query.lastError(), sql);
 }
 
 void TSqlQuery::exec(TDatabase &db, const QString &sql, const QVariantList &values)

@@ -22,7 +22,15 @@
 
 ORBENTA_EXCEPTION(EDatabaseError, EError)
 
+class QSqlError;
 class TConnectionRegistry;
+
+// A failed statement: throws EDatabaseError with the first line of the engine's reason, which
+// may reach a client as a fault, and logs that reason with the statement (category
+// "orbenta.server.database"). Neither ever holds a bound value: PostgreSQL's further lines
+// (DETAIL) may quote the row, so they are left out of both.
+[[noreturn]] void throwStatementError(const QString &engineText, const QString &sql);
+[[noreturn]] void throwStatementError(const QSqlError &error, const QString &sql);
 
 class TDatabase
 {
@@ -53,7 +61,7 @@ private:
 };
 
 // A prepared statement with its values bound in order; execution failures throw EDatabaseError
-// with the statement and the driver's text.
+// (throwStatementError).
 class TSqlQuery
 {
 public:

@@ -104,7 +104,9 @@ QString normalise(TDatabase &db, const QString &table, const QString &verb, cons
         return checkText(verb, quoted(text, "check constraint"), upperTable);
     if (code == u"23502")
         return requiredText(quoted(text, "null value in column"));
-    return text;
+    // Any other reason, its first line only: PostgreSQL's further lines quote the statement
+    // ("LINE 1: ...") and the row's values (DETAIL).
+    return text.section(u'\n', 0, 0).trimmed();
 }
 
 } // namespace TDatabaseErrors

@@ -123,14 +123,20 @@ TLoginResult TLoginService::login(const TLoginRequest &request)
     session.module = request.module;
     session.computer = request.computer;
     session.clientVersion = request.clientVersion;
-    const std::optional<QString> secret = m_context.openSession(session, request.peerId);
+    std::optional<TSession> ended;
+    const std::optional<QString> secret = m_context.openSession(session, request.peerId, &ended);
     if (!secret) {
-        // Someone else's client id (learnt somehow) or a session whose connection still
-        // stands: the live session stays whole, and this login is told so.
+        // A session whose connection still stands, named from another one (its client id
+        // learnt somehow, or a second program under the same id): it stays whole, and this
+        // login is told so.
         qCWarning(lcLogin).noquote() << "login of" << logSafe(user->nome) << "from" << logSafe(request.computer)
                                      << "refused: its client id names a live session of another connection";
         throw ServerFaults::ELoginError(kSessionInUse);
     }
+    if (ended)
+        qCInfo(lcLogin).noquote() << "login of" << logSafe(user->nome) << "from" << logSafe(request.computer)
+                                  << "ended the session of" << logSafe(ended->userName) << "from"
+                                  << logSafe(ended->computer) << "under the same client id";
     if (m_context.hasher().needsRehash(user->senhaHash))
         users.setPasswordHash(user->codigo, m_context.hasher().hash(request.password), false);
     users.setLastLogin(user->codigo, QDateTime::currentDateTime());

@@ -271,7 +271,7 @@ public:
 private:
     [[noreturn]] void fail()
     {
-        throw EDatabaseError(QStringLiteral("%1 [%2]").arg(QString::fromUtf8(sqlite3_errmsg(m_db)), m_sql));
+        throwStatementError(QString::fromUtf8(sqlite3_errmsg(m_db)), m_sql);
     }
 
     void readCell(int c, TFieldType type, TColumnStore &store, std::uint32_t slot)
@@ -578,7 +578,7 @@ private:
         if (it == m_statements.end()) {
             auto q = std::make_unique<QSqlQuery>(m_db.connection());
             if (!q->prepare(sql))
-                throw EDatabaseError(QStringLiteral("%1 [%2]").arg(q->lastError().text(), sql));
+                throwStatementError(q->lastError(), sql);
             it = m_statements.emplace(sql, std::move(q)).first;
         }
         return *it->second;
@@ -709,7 +709,7 @@ private:
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i, values[i]);
         if (!q.exec())
-            throw EDatabaseError(QStringLiteral("%1 [%2]").arg(q.lastError().text(), m_storedSql));
+            throwStatementError(q.lastError(), m_storedSql);
         std::vector<TVariant> stored(m_p.columns.size());
         const bool one = q.next();
         if (one)

@@ -128,6 +128,7 @@ TMigration migration2()
 } // namespace
 
 TMigration adminMigration3();
+TMigration foldMigration76();
 
 namespace TMigrations {
 
@@ -138,7 +139,7 @@ const std::vector<TMigration> &all()
     static std::vector<TMigration> list;
     static std::size_t areasSeen = std::size_t(-1);
     if (areasSeen != TServerAreas::all().size()) {
-        list = {migration1(), migration2(), adminMigration3()};
+        list = {migration1(), migration2(), adminMigration3(), foldMigration76()};
         for (const TServerArea &area : TServerAreas::all())
             list.insert(list.end(), area.migrations.begin(), area.migrations.end());
         std::stable_sort(list.begin(), list.end(),

@@ -44,11 +44,16 @@ TSession TServerContext::requireSession(const QString &clientId)
     return session;
 }
 
-std::optional<QString> TServerContext::openSession(const TSession &session, quint64 peerId)
+std::optional<QString> TServerContext::openSession(const TSession &session, quint64 peerId, std::optional<TSession> *ended)
 {
-    const std::optional<QString> secret = m_sessions.open(session, peerId);
+    std::optional<TSession> previous;
+    const std::optional<QString> secret = m_sessions.open(session, peerId, &previous);
     if (!secret)
         return std::nullopt;
+    if (previous)
+        releaseSession(session.clientId);
+    if (ended)
+        *ended = previous;
     try {
         TSessionStore(m_db).insert(session);
     } catch (...) {
@@ -63,6 +68,11 @@ std::optional<QString> TServerContext::openSession(const TSession &session, quin
 void TServerContext::closeSession(const QString &clientId)
 {
     m_sessions.close(clientId);
+    releaseSession(clientId);
+}
+
+void TServerContext::releaseSession(const QString &clientId)
+{
     dropSessionFile(clientId);
     {
         QMutexLocker lock(&m_mutex);

@@ -68,8 +68,9 @@ public:
     TSession requireSession(const QString &clientId);
     // Opens the session bound to the connection peerId (0: none); returns its reconnection secret,
     // or std::nullopt when the client id names a live session this login may not replace
-    // (TSessionManager::open).
-    std::optional<QString> openSession(const TSession &session, quint64 peerId = 0);
+    // (TSessionManager::open). A session the login ends instead is released as at its logout,
+    // and `ended` gets it.
+    std::optional<QString> openSession(const TSession &session, quint64 peerId = 0, std::optional<TSession> *ended = nullptr);
     void closeSession(const QString &clientId);
     void setSessionCompany(const QString &clientId, const QString &companyId);
     // Drops idle sessions and their rows; called by a timer of the server.
@@ -90,6 +91,9 @@ public:
     void dropSessionFile(const QString &clientId);
 
 private:
+    // What a session holds beside its entry: its temporary file and its row in SESSOES.
+    void releaseSession(const QString &clientId);
+
     TDatabase &m_db;
     TServerOptions m_options;
     TSessionManager m_sessions;

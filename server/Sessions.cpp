@@ -49,14 +49,20 @@ bool TSessionManager::expired(const TEntry &entry, std::chrono::steady_clock::ti
     return now - entry.lastSeen > m_idleTimeout;
 }
 
-std::optional<QString> TSessionManager::open(const TSession &session, quint64 peerId)
+std::optional<QString> TSessionManager::open(const TSession &session, quint64 peerId, std::optional<TSession> *ended)
 {
     const QString secret = newSessionSecret();
     QMutexLocker lock(&m_mutex);
-    if (const TEntry *live = liveEntry(session.clientId); live && peerId != 0 && !live->peers.contains(peerId)) {
-        const bool abandoned = live->peers.isEmpty() && live->session.userId == session.userId;
-        if (!abandoned)
+    if (ended)
+        ended->reset();
+    if (const TEntry *live = liveEntry(session.clientId)) {
+        const bool ownConnection = peerId == 0 || live->peers.contains(peerId);
+        // Another connection may not take over a session whose own connection still stands.
+        if (!ownConnection && !live->peers.isEmpty())
             return std::nullopt;
+        // The client's re-login on its own connection goes on with what the session holds.
+        if (ended && (!ownConnection || live->session.userId != session.userId))
+            *ended = live->session;
     }
     TEntry entry;
     entry.session = session;

@@ -10,8 +10,9 @@
 // connections it logged in on, and only those may act for it. Login hands the client a
 // reconnection secret that only it holds; a new connection (after a drop, or a worker's own
 // in-process channel) joins the session by presenting it (resume()). When the last connection
-// of a session ends, the session waits for a resume until it expires. A login that names the id
-// of a live session from elsewhere does not take it over (open()).
+// of a session ends, the session waits for a resume until it expires, or until a login under its
+// id ends it. A login that names the id of a live session from elsewhere while that session's
+// connection stands does not take it over (open()).
 //
 // The manager also holds each session's notification switch: while a session has its table
 // change events held back, the changes announced meanwhile are kept (each provider and sender
@@ -67,10 +68,12 @@ public:
     // Opens the session of session.clientId, bound to the connection peerId (0: none, a session
     // used only in-process); returns its new reconnection secret. A live session under that id is
     // replaced only by a login on one of its own connections (the client's re-login), or, when no
-    // connection is bound to it any longer, by a login of its own user (a client whose connection
-    // dropped before it learnt the secret). Any other login leaves it as it is (connections,
-    // events, user) and gets std::nullopt.
-    std::optional<QString> open(const TSession &session, quint64 peerId = 0);
+    // connection is bound to it any longer (its client dropped, or its logout was lost), by any
+    // login. A login from another connection while one of the session's own stands leaves it as
+    // it is (connections, events, user) and gets std::nullopt. When the replaced session was
+    // another user's or had no connection left, it has ended: `ended` gets it, so that what it
+    // held is released as at its logout.
+    std::optional<QString> open(const TSession &session, quint64 peerId = 0, std::optional<TSession> *ended = nullptr);
     // The live session, refreshed; std::nullopt when unknown or expired.
     std::optional<TSession> touch(const QString &clientId);
     // touch(), throwing the session-unknown fault.

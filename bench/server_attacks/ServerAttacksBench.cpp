@@ -155,6 +155,14 @@ QString loginOn(TAttackSocket &socket)
     return clientId;
 }
 
+// The server under attack: this build's, or the one ORBENTA_BENCH_SERVER names (another
+// build's, to compare both on the same machine at the same time).
+QString serverProgram()
+{
+    const QString other = qEnvironmentVariable("ORBENTA_BENCH_SERVER");
+    return other.isEmpty() ? QStringLiteral(ORBENTA_SERVER_EXE) : other;
+}
+
 class TServerChild
 {
 public:
@@ -168,8 +176,8 @@ public:
         passwordFile.close();
         QProcess init;
         init.setProcessChannelMode(QProcess::MergedChannels);
-        init.start(QStringLiteral(ORBENTA_SERVER_EXE), {QStringLiteral("init"), QStringLiteral("--database"), database,
-                                                         QStringLiteral("--admin-password-file"), passwordFile.fileName()});
+        init.start(serverProgram(), {QStringLiteral("init"), QStringLiteral("--database"), database,
+                                     QStringLiteral("--admin-password-file"), passwordFile.fileName()});
         if (!init.waitForFinished(120'000) || init.exitCode() != 0) {
             std::fprintf(stderr, "init failed: %s\n", init.readAll().constData());
             return false;
@@ -178,8 +186,8 @@ public:
         const QString log = dir + QStringLiteral("/server.log");
         m_serve.setProcessChannelMode(QProcess::MergedChannels);
         m_serve.setStandardOutputFile(log);
-        m_serve.start(QStringLiteral(ORBENTA_SERVER_EXE), {QStringLiteral("serve"), QStringLiteral("--database"), database,
-                                                            QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+        m_serve.start(serverProgram(), {QStringLiteral("serve"), QStringLiteral("--database"), database,
+                                        QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
         if (!m_serve.waitForStarted())
             return false;
         static const QRegularExpression portLine(QStringLiteral("on 127\\.0\\.0\\.1:(\\d+)"));
@@ -480,6 +488,8 @@ int main(int argc, char **argv)
         const double rss = server.peakRssMb();
         std::printf("attack_%s_latency_ratio %.2f\n", attack.name, ratio);
         std::printf("attack_%s_max_ms %.1f\n", attack.name, percentile(latencies, 1.0));
+        std::printf("attack_%s_p99_ms %.1f\n", attack.name, percentile(latencies, 0.99));
+        std::printf("attack_%s_calls %zu\n", attack.name, latencies.size());
         std::printf("attack_%s_rss_mb %.0f\n", attack.name, rss);
         std::fflush(stdout);
         worstRatio = std::max(worstRatio, ratio);

@@ -3,6 +3,7 @@
 #include "ProgComercialArea.h"
 #include "ContratosArea.h"
 #include "ItensPrograma.h"
+#include "ComercialConsultas.h"
 
 #include "server/ServerAreas.h"
 
@@ -15,4 +16,5 @@ void registerComercialArea()
     TServerAreas::add({QStringLiteral("comercial.contratos"), contratosMigrations(), registerContratosProviders,
                        contratosOperacoes()});
     TServerAreas::add({QStringLiteral("comercial.itens"), itensProgramaMigrations(), registerItensProgramaProviders});
+    TServerAreas::add({QStringLiteral("comercial.consultas"), comercialConsultasMigrations(), registerComercialConsultasProviders});
 }

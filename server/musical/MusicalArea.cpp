@@ -8,6 +8,7 @@ void registerMusicalArea()
                        [](TProviderRegistry &registry) {
                            registerMusicalProviders(registry);
                            registerMusicalSearchProviders(registry);
+                           registerMusicalInfoProviders(registry);
                        },
                        musicalOperations()});
 }

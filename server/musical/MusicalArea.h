@@ -21,6 +21,8 @@ void registerMusicalArea();
 std::vector<TMigration> musicalMigrations();
 void registerMusicalProviders(TProviderRegistry &registry);
 void registerMusicalSearchProviders(TProviderRegistry &registry);
+// "dspInfoAdicionais" of the small song dialog.
+void registerMusicalInfoProviders(TProviderRegistry &registry);
 std::vector<TAreaOperation> musicalOperations();
 
 namespace MusicalDireitos {

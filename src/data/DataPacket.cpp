@@ -1,5 +1,7 @@
 #include "DataPacket.h"
 
+#include "PacketRapido.h"
+
 #include <QCborArray>
 #include <QCborMap>
 #include <QStringDecoder>
@@ -453,6 +455,11 @@ QByteArray encode(const TColumnStore &store, const std::vector<std::uint32_t> *o
 
 TColumnStore decode(const QByteArray &bytes)
 {
+    {
+        TColumnStore rapido;
+        if (TPacketRapido::Ler(bytes, rapido))
+            return rapido;
+    }
     QCborStreamReader r(bytes);
     if (!r.isMap())
         fail(QStringLiteral("o conteúdo não é um mapa CBOR"));

@@ -93,11 +93,16 @@ public:
         for (TField *f : fields)
             m_summaries[f] = kind;
     }
+    // The footer text of a field's summary with "%1" for the value ("%1 registro(s)"); the
+    // grid's own wording when none is set.
+    void SetSummaryFormat(TField *field, const QString &format) { m_summaryFormats[field] = format; }
+    const std::map<TField *, QString> &SummaryFormats() const { return m_summaryFormats; }
 
 private:
     QString m_name;
     std::vector<TField *> m_fields;
     std::map<TField *, TSummaryKind> m_summaries;
+    std::map<TField *, QString> m_summaryFormats;
 };
 
 class TQueryDataSet : public TClientDataSet

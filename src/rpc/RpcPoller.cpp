@@ -11,6 +11,8 @@
 namespace {
 // Marks the events of a writing duplicate; ids count up from 1 and never reach it.
 constexpr quint64 WritableBit = quint64(1) << 63;
+// The event of m_turnFd.
+constexpr quint64 TurnEvent = WritableBit - 1;
 } // namespace
 
 TRpcPoller::TRpcPoller()
@@ -18,22 +20,26 @@ TRpcPoller::TRpcPoller()
     m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
     // Each interrupt() lets one waiter go.
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE);
-    if (m_epoll < 0 || m_wakeFd < 0) {
+    // Each write lets one waiter take a bulk read that waits.
+    m_turnFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE);
+    if (m_epoll < 0 || m_wakeFd < 0 || m_turnFd < 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        if (m_epoll >= 0)
-            ::close(m_epoll);
-        if (m_wakeFd >= 0)
-            ::close(m_wakeFd);
+        for (int fd : {m_epoll, m_wakeFd, m_turnFd})
+            if (fd >= 0)
+                ::close(fd);
         throw ERpcError(QStringLiteral("Cannot watch connections: %1").arg(reason));
     }
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.u64 = 0;
     ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wakeFd, &ev);
+    ev.data.u64 = TurnEvent;
+    ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_turnFd, &ev);
 }
 
 TRpcPoller::~TRpcPoller()
 {
+    ::close(m_turnFd);
     ::close(m_wakeFd);
     ::close(m_epoll);
 }
@@ -101,6 +107,19 @@ std::function<void()> TRpcPoller::waitForCall()
                 continue; // another waiter took that one
             return {};
         }
+        if (ev.data.u64 == TurnEvent) {
+            quint64 count = 0;
+            if (::read(m_turnFd, &count, sizeof count) != sizeof count)
+                continue;
+            QMutexLocker lock(&m_mutex);
+            if (m_bulkWaiting.empty() || m_bulkReaders >= MaxBulkReaders)
+                continue;
+            std::shared_ptr<IRpcReadTarget> next = std::move(m_bulkWaiting.front());
+            m_bulkWaiting.pop_front();
+            ++m_bulkReaders;
+            lock.unlock();
+            return readJob(std::move(next), true);
+        }
         const bool writable = (ev.data.u64 & WritableBit) != 0;
         std::shared_ptr<IRpcReadTarget> target;
         {
@@ -113,13 +132,53 @@ std::function<void()> TRpcPoller::waitForCall()
             target->writeReady();
             continue;
         }
-        // The reading itself runs as the pool's job: the waiter leaves the poller first, so
-        // another one stands here meanwhile (a large request may take its reader a while).
-        return [target = std::move(target)] {
-            if (std::function<void()> call = target->readReady())
-                call();
-        };
+        const bool bulk = target->readsInBulk();
+        if (bulk) {
+            QMutexLocker lock(&m_mutex);
+            if (m_bulkReaders >= MaxBulkReaders) {
+                m_bulkWaiting.push_back(std::move(target)); // not rearmed: it waits here only
+                continue;
+            }
+            ++m_bulkReaders;
+        }
+        return readJob(std::move(target), bulk);
     }
+}
+
+std::function<void()> TRpcPoller::readJob(std::shared_ptr<IRpcReadTarget> target, bool bulk)
+{
+    // The reading itself runs as the pool's job: the waiter leaves the poller first, so another
+    // one stands here meanwhile (a large request may take its reader a while). A bulk read
+    // hands its turn on before the call it completed runs, which may take long.
+    return [this, target = std::move(target), bulk] {
+        std::function<void()> call;
+        {
+            struct TTurn
+            {
+                TRpcPoller *poller;
+                bool bulk;
+                ~TTurn()
+                {
+                    if (bulk)
+                        poller->bulkReadEnded();
+                }
+            } turn{this, bulk};
+            call = target->readReady();
+        }
+        if (call)
+            call();
+    };
+}
+
+void TRpcPoller::bulkReadEnded()
+{
+    QMutexLocker lock(&m_mutex);
+    --m_bulkReaders;
+    if (m_bulkWaiting.empty())
+        return;
+    lock.unlock();
+    const quint64 one = 1;
+    [[maybe_unused]] const ssize_t r = ::write(m_turnFd, &one, sizeof one);
 }
 
 void TRpcPoller::interrupt()

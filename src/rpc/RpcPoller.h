@@ -7,11 +7,19 @@
 // descriptor is reported to one waiter only and then not again until its target rearms it, so
 // a target is never read by two threads at once; a target that keeps a lock while it reads may
 // be closed from any other thread meanwhile.
+//
+// Reading the rest of a large request (readsInBulk) is bounded: at most MaxBulkReaders workers
+// do it at once; the other such targets wait in arrival order without a thread, and the worker
+// that ends a bulk read hands the turn on. Small requests never wait behind them: on a machine
+// whose cores are busy, a few dozen clients streaming large frames had every worker of the pool
+// copying bytes, and a trivial call of another client waited for the scheduler among them.
 
 #include "RpcWorkerPool.h"
 
 #include <QHash>
 #include <QMutex>
+
+#include <deque>
 
 #include <memory>
 
@@ -26,6 +34,9 @@ public:
     // The descriptor given to TRpcPoller::watchWritable takes bytes again (or the peer is gone):
     // writes what waits, without blocking, and asks again while something is left.
     virtual void writeReady() {}
+    // A large request is streaming in: its next read may wait its turn behind the other such
+    // reads (TRpcPoller::MaxBulkReaders), so that they never take every core from small calls.
+    virtual bool readsInBulk() const { return false; }
 };
 
 class TRpcPoller : public IRpcCallSource
@@ -51,9 +62,18 @@ public:
     std::function<void()> waitForCall() override;
     void interrupt() override;
 
+    static constexpr int MaxBulkReaders = 2;
+
 private:
+    // The job that reads the target (a bulk read holds one of the turns until its read ends).
+    std::function<void()> readJob(std::shared_ptr<IRpcReadTarget> target, bool bulk);
+    void bulkReadEnded();
+
     int m_epoll = -1;
     int m_wakeFd = -1;
+    int m_turnFd = -1; // a bulk read's turn is free and a target waits for it
+    int m_bulkReaders = 0;                                  // under m_mutex
+    std::deque<std::shared_ptr<IRpcReadTarget>> m_bulkWaiting; // under m_mutex
     QMutex m_mutex;
     QHash<quint64, std::shared_ptr<IRpcReadTarget>> m_targets;
     QHash<quint64, qintptr> m_writeDescriptors; // watched for writing at least once

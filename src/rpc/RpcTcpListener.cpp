@@ -170,6 +170,7 @@ public:
                 logged = false;
             }
             settleLocked();
+            noteBulkLocked();
             if (!trouble) {
                 QMutexLocker write(&m_writeMutex);
                 if (m_shutReason) {
@@ -186,6 +187,8 @@ public:
             close(*trouble, logged);
         return first;
     }
+
+    bool readsInBulk() const override { return m_bulk.load(std::memory_order_relaxed); }
 
     void writeReady() override
     {
@@ -269,6 +272,9 @@ private:
     // Gives back to the shared bound what the reader no longer holds.
     void settleLocked() { m_room.settle(m_reader, *m_registry); }
 
+    // Whether the next read goes on with a large request (see TRpcPoller::MaxBulkReaders).
+    void noteBulkLocked() { m_bulk.store(m_reader.missingOfFirstFrame() >= TRpcFrameReader::LowWaterFrom, std::memory_order_relaxed); }
+
     // Turns the complete frames read into calls while fewer than MaxCallsInFlight run: the
     // first into *first when asked, the others onto workers of their own. A reason to close
     // when a frame is refused.
@@ -340,6 +346,7 @@ private:
                 }
             }
             settleLocked();
+            noteBulkLocked();
             if (!trouble && !m_paused)
                 m_server.rearmDescriptor(m_watchId, m_fd);
         }
@@ -408,6 +415,7 @@ private:
     std::optional<QString> m_shutReason; // under the write lock
     bool m_shutLogged = false;
     std::atomic<qint64> m_lastReceived{0};
+    std::atomic<bool> m_bulk{false}; // noteBulkLocked()
 };
 
 class TRpcTcpServerSocket : public QTcpServer

@@ -3,6 +3,7 @@
 #include "MessageBoxes.h"
 
 #include "core/Abort.h"
+#include "core/CustomDM.h"
 #include "data/DataSet.h"
 
 #include <QDateEdit>
@@ -131,6 +132,32 @@ void TFormInfoAdicionais::Executar(int codMusica, const std::function<TDataSet *
     TFormInfoAdicionais dialogo;
     if (TDataSet *info = abrir(codMusica))
         dialogo.Carregar(*info);
+    executar ? executar(dialogo) : dialogo.exec();
+}
+
+namespace {
+
+// The one read of the dialog, through the session's data road.
+class TPequenosDialogosInfoMusica : public TCustomDM
+{
+public:
+    TPequenosDialogosInfoMusica()
+    {
+        cdsInfoAdicionais = &AddDataSet(QStringLiteral("cdsInfoAdicionais"), QStringLiteral("dspInfoAdicionais"));
+        cdsInfoAdicionais->Params().CreateParam(TFieldType::ftString, QStringLiteral("PCODMUSICA"));
+    }
+    TQueryDataSet *cdsInfoAdicionais = nullptr;
+};
+
+} // namespace
+
+void TFormInfoAdicionais::Executar(const QString &musicaId, const std::function<int(TFormInfoAdicionais &)> &executar)
+{
+    TPequenosDialogosInfoMusica info;
+    info.cdsInfoAdicionais->Params().ParamByName(QStringLiteral("PCODMUSICA")).SetValue(TVariant(musicaId));
+    info.cdsInfoAdicionais->Open();
+    TFormInfoAdicionais dialogo;
+    dialogo.Carregar(*info.cdsInfoAdicionais);
     executar ? executar(dialogo) : dialogo.exec();
 }
 

@@ -58,6 +58,8 @@ public:
     // `abrir` opens "dspInfoAdicionais" with PCODMUSICA = the song and returns its data set.
     static void Executar(int codMusica, const std::function<TDataSet *(int codMusica)> &abrir,
                          const std::function<int(TFormInfoAdicionais &)> &executar = {});
+    // The song of that key (a braced GUID), read from "dspInfoAdicionais" on the session's server.
+    static void Executar(const QString &musicaId, const std::function<int(TFormInfoAdicionais &)> &executar = {});
 
 private:
     QList<QLineEdit *> m_campos;

@@ -21,6 +21,8 @@
 #include "core/ModuloAtual.h"
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
+#include "ui/grid/GridDataController.h"
+#include "ui/grid/GridView.h"
 
 #include "base/Exceptions.h"
 #include "base/Guid.h"
@@ -616,7 +618,22 @@ TEST_F(ClientesTelas, TheConsultFiltersByKindCityAndBirthday)
     consulta.FrameAniversario->SetDataInicio(QDate(2025, 3, 1));
     consulta.FrameAniversario->SetDataFim(QDate(2025, 3, 31));
     EXPECT_EQ(pesquisar(), (QStringList{"Agência Um", "Cliente Três"}));
+    TGridDataController &grade = consulta.Grid->Controller();
+    const int nome = grade.IndexOfField(QStringLiteral("NOMEFANTASIA"));
+    EXPECT_EQ(grade.TextoSumario(nome), QStringLiteral("2 registro(s)")) << "the footer counts the rows under the trade name";
     clientesScreenshot(consulta, "TFormClienteCon");
+
+    // "Etiquetas" prints the rows the grid shows, its own filter applied, and leaves the
+    // result as it was.
+    QStringList etiquetas;
+    consulta.ImprimirEtiquetas = [&](TDataSet &clientes, QWidget *) { etiquetas = clientesNomes(clientes); };
+    grade.AdicionarFiltro(nome, {TVariant(QStringLiteral("Cliente Três"))});
+    EXPECT_EQ(grade.TextoSumario(nome), QStringLiteral("1 registro(s)"));
+    ASSERT_TRUE(consulta.ActionEtiquetas->isEnabled());
+    consulta.ActionEtiquetas->trigger();
+    EXPECT_EQ(etiquetas, QStringList{QStringLiteral("Cliente Três")});
+    EXPECT_EQ(ds.RecordCount(), 2);
+    grade.LimparFiltro();
     consulta.FrameAniversario->SetDataFim(QDate(2026, 1, 10));
     try {
         ds.ClearConditions();

@@ -214,6 +214,49 @@ TEST_F(ComercialCadastros, AFormatIsAvailableInTheCurrentCompanyAndItsTimeIsKept
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM FORMATO_EMPRESA WHERE DISPONIVEL = '1'")).toInt(), 1);
 }
 
+// New formats left unsaved in one module keep each its company rows: a second new format, and
+// showing the rows of another format meanwhile, lose none; a cancelled one leaves none behind.
+TEST_F(ComercialCadastros, NewFormatsKeepTheirCompanyRowsUntilTheyAreSaved)
+{
+    TDMFormato dm;
+    dm.cdsFormato->Open();
+    const auto novo = [&](const QString &descricao) {
+        dm.cdsFormato->Append();
+        dm.cdsFormato->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(descricao);
+        dm.cdsFormato->FieldByName(QStringLiteral("TEMPO")).SetAsInteger(450);
+        dm.cdsFormato->Post();
+        return dm.cdsFormato->FieldByName(QStringLiteral("ID")).AsString();
+    };
+    const auto linhasMostradas = [&] {
+        QStringList formatos;
+        TDataSetHelper::ForEach(*dm.cdsFormatoEmpresa, [&] {
+            formatos << dm.cdsFormatoEmpresa->FieldByName(QStringLiteral("FORMATO_ID")).AsString().trimmed();
+        });
+        return formatos.join(u',').toStdString();
+    };
+    const QString a = novo(QStringLiteral("Spot 15\""));
+    const QString b = novo(QStringLiteral("Spot 30\""));
+    EXPECT_EQ(linhasMostradas(), b.toStdString());
+    dm.CarregarEmpresas(a);
+    EXPECT_EQ(linhasMostradas(), a.toStdString());
+    dm.cdsFormato->Append();
+    dm.cdsFormato->Cancel();
+    ASSERT_EQ(MensagemDeGravar(dm).toStdString(), "");
+
+    const auto disponivel = [&](const QString &formato) {
+        return servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM FORMATO_EMPRESA WHERE FORMATO_ID = '%1' AND DISPONIVEL = '1'").arg(formato)).toInt();
+    };
+    EXPECT_EQ(disponivel(a), 1);
+    EXPECT_EQ(disponivel(b), 1);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM FORMATO_EMPRESA")).toInt(), 2);
+    TDMFormato lido;
+    lido.cdsFormato->Open();
+    EXPECT_EQ(lido.cdsFormato->RecordCount(), 2);
+    lido.CarregarEmpresas(a);
+    EXPECT_EQ(lido.cdsFormatoEmpresa->RecordCount(), 1);
+    EXPECT_TRUE(lido.DisponivelEmAlgumaEmpresa());
+}
+
 TEST_F(ComercialCadastros, AUserWithoutTheRightsCannotStoreFormatsOrAnnouncersAndNamesAreUnique)
 {
     TDmLocutor locutores;

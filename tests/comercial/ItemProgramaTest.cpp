@@ -11,7 +11,7 @@
 #include "comercial/ComercialModulos.h"
 #include "comercial/DmItemPrograma.h"
 #include "comercial/DmPrograma.h"
-#include "comercial/ItemProgramaAudio.h"
+#include "comercial/MidiaComercial.h"
 #include "comercial/ItemProgramaForms.h"
 
 #include "core/CoreSettings.h"
@@ -95,12 +95,12 @@ protected:
         GetModuleManager().Clear();
         GetLookup().Clear();
         RegistrarCadastrosComercial();
-        reprodutorAnterior = ItemProgramaAudio::SetReprodutor([this](const QString &f) { tocados << f; });
+        reprodutorAnterior = MidiaComercial::SetReprodutor([this](const QString &f) { tocados << f; });
         programa = novoPrograma(QStringLiteral("Manhã"));
     }
     void TearDown() override
     {
-        ItemProgramaAudio::SetReprodutor(reprodutorAnterior);
+        MidiaComercial::SetReprodutor(reprodutorAnterior);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         GetLookup().Clear();
         GetModuleManager().Clear();
@@ -152,7 +152,7 @@ protected:
     }
 
     std::unique_ptr<TServidorDeTeste> servidor;
-    ItemProgramaAudio::TReprodutor reprodutorAnterior;
+    MidiaComercial::TReprodutor reprodutorAnterior;
     QStringList tocados;
     QString programa;
     QString programaAlheio;

@@ -5,20 +5,26 @@
 
 #include "../ui/ServidorDeTeste.h"
 
+#include "comercial/ClienteModulos.h"
 #include "comercial/ComercialArea.h"
 #include "comercial/ContratosModulo.h"
 #include "comercial/MaterialArquivo.h"
 #include "comercial/MaterialData.h"
+#include "comercial/MidiaComercial.h"
 #include "comercial/ServicoComercial.h"
 
 #include "core/Abort.h"
 #include "core/CoreSettings.h"
 #include "core/DataSetParams.h"
 #include "core/DmEmpresa.h"
+#include "core/LookupData.h"
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
 
+#include "audio/ArquivoPlayer.h"
+#include "playout/ValidadorArquivo.h"
 #include "remote/LibROProxies.h"
+#include "ui/main/IntegracaoFactory.h"
 
 #include "server/UserStore.h"
 
@@ -27,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -49,6 +56,63 @@ void materialArquivo(const QString &caminho)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("RIFF");
 }
+
+// Two seconds of 8 kHz 8-bit mono silence as a PCM WAV file.
+void materialWav(const QString &caminho)
+{
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QDataStream out(&f);
+    out.setByteOrder(QDataStream::LittleEndian);
+    const quint32 dados = 16000;
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + dados);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(8000) << quint16(1) << quint16(8);
+    out.writeRawData("data", 4);
+    out << dados;
+    f.write(QByteArray(int(dados), char(0x80)));
+}
+
+// A playout system that names its files "Código", takes at most eight characters, records what
+// it is told to write into its library and what it is asked to remove.
+class TMaterialAudioTeste : public TArquivoPlayer
+{
+public:
+    explicit TMaterialAudioTeste(QStringList &log) : m_log(log) {}
+    void GravarMetadataAutomacao() override
+    {
+        m_log << QStringLiteral("metadata %1 | %2 | %3").arg(ID(), ArtistaCliente(), NomeDescricao());
+        SetPrecisaAtualizarAutomacao(false);
+    }
+
+private:
+    QStringList &m_log;
+};
+
+class TAdaptadorMaterialTeste : public TIntegracaoFactory
+{
+public:
+    static inline const QString Id = QStringLiteral("{C0FFEE00-0000-4000-8000-000000000140}");
+    explicit TAdaptadorMaterialTeste(QStringList &log) : m_log(log) {}
+    QString ID() const override { return Id; }
+    QString NomeSistema() const override { return QStringLiteral("Sistema de Teste"); }
+    QString DisplayLabelCampoArquivo() const override { return QStringLiteral("Código"); }
+    std::unique_ptr<TArquivoPlayer> CriarArquivoPlayer() const override { return std::make_unique<TMaterialAudioTeste>(m_log); }
+    std::unique_ptr<TValidadorArquivo> CriarValidadorArquivo() const override
+    {
+        auto v = std::make_unique<TValidadorArquivo>();
+        v->TamanhoMaximoNome = 8;
+        return v;
+    }
+    void BeforeDeleteMaterial(TCustomDM &dm) const override
+    {
+        m_log << QStringLiteral("excluir %1").arg(dm.DataSet()->FieldByName(QStringLiteral("ARQUIVO")).AsString());
+    }
+
+private:
+    QStringList &m_log;
+};
 
 } // namespace
 
@@ -96,14 +160,14 @@ TEST(MaterialArquivo, OnlyARegularMediaFileInsideTheFolderIsPlayed)
         {"texto.txt", "O arquivo texto.txt não é de áudio ou vídeo."},
     };
     QStringList tocados;
-    const MaterialArquivo::TReprodutor anterior = MaterialArquivo::SetReprodutor([&](const QString &a) { tocados << a; });
+    const MidiaComercial::TReprodutor anterior = MidiaComercial::SetReprodutor([&](const QString &a) { tocados << a; });
     for (const Caso &c : casos)
         EXPECT_EQ(materialMensagem([&] {
-                      MaterialArquivo::Reproduzir(MaterialArquivo::ArquivoReproduzivel(pasta, QString::fromUtf8(c.arquivo)));
+                      MidiaComercial::Reproduzir(MaterialArquivo::ArquivoReproduzivel(pasta, QString::fromUtf8(c.arquivo)));
                   }),
                   QString::fromUtf8(c.mensagem))
             << c.arquivo;
-    MaterialArquivo::SetReprodutor(anterior);
+    MidiaComercial::SetReprodutor(anterior);
     ASSERT_EQ(tocados.size(), 1);
     EXPECT_TRUE(tocados.front().endsWith(QStringLiteral("/materiais/spot.mp3")));
 }
@@ -138,6 +202,7 @@ protected:
         }
         // What the commercial module's start registers for its contracts and materials.
         RegistrarDeclaracoes(params, DeclaracoesContratos());
+        RegistrarLookupsClientes();
         params.CloseRemote();
         params.SetRemoteBackendFactory([] { return std::make_unique<TDataSetParams>(); });
         params.SetCompanyID(servidor->Empresa);
@@ -155,6 +220,7 @@ protected:
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DefinirFonteGerador({});
+        GetLookup().LiberarInstancias();
         GetParamManager().CloseRemote();
         LiberarDmEmpresa();
         TCustomDM::SetDefaultProvider(nullptr);
@@ -297,4 +363,104 @@ TEST_F(MaterialDataTest, RejectionTimeLimitAndDuplicateBroadcasts)
     dm.cdsIrradiacao->Post();
     const QString recusa = materialMensagem([&] { dm.Gravar(); });
     EXPECT_TRUE(recusa.startsWith(QStringLiteral("Horário de irradiação já cadastrado!"))) << recusa.toStdString();
+}
+
+TEST_F(MaterialDataTest, ThePlayoutSystemValidatesMeasuresTagsAndRemovesARecordedMaterialsFile)
+{
+    QStringList log;
+    GetIntegracaoManager().RegisterFactory(std::make_unique<TAdaptadorMaterialTeste>(log));
+    GetParamManager().SetParamValue(QStringLiteral("PlayerID"), TAdaptadorMaterialTeste::Id);
+    struct Restaurar
+    {
+        ~Restaurar()
+        {
+            GetParamManager().SetParamValue(QStringLiteral("PlayerID"), QString());
+            GetIntegracaoManager().Limpar();
+        }
+    } restaurar;
+    QTemporaryDir dir;
+    GetParamManager().SetParamValue(QStringLiteral("CAMINHO_COM"), dir.path());
+    GetParamManager().SetParamValue(QStringLiteral("UtilizarGravacao"), false);
+    materialWav(dir.filePath(QStringLiteral("SPOT_1.wav")));
+    QStringList tocados;
+    const MidiaComercial::TReprodutor anterior = MidiaComercial::SetReprodutor([&](const QString &a) { tocados << a; });
+
+    TDmMaterial dm;
+    EXPECT_EQ(f(*dm.cdsTextos, "ARQUIVO").DisplayLabel(), QStringLiteral("Código"));
+    novo(dm);
+    ASSERT_EQ(f(*dm.cdsTextos, "ARQUIVO").AsString(), QStringLiteral("SPOT_1"));
+    EXPECT_EQ(f(*dm.cdsTextos, "TEMPO").AsInteger(), 900) << "the format's time until the file is measured";
+    dm.cdsTextos->Post();
+    EXPECT_EQ(f(*dm.cdsTextos, "TEMPO").AsInteger(), 60) << "the recorded file's two seconds at 30 frames a second";
+    EXPECT_EQ(log, QStringList{QStringLiteral("metadata SPOT_1 | Padaria Sol | Pão quente")});
+    ASSERT_EQ(dm.Gravar(), 0);
+
+    // The audio object finds the file with its extension; only that checked file is played.
+    dm.Reproduzir();
+    ASSERT_EQ(tocados.size(), 1);
+    EXPECT_EQ(tocados.front(), QFileInfo(dir.filePath(QStringLiteral("SPOT_1.wav"))).canonicalFilePath());
+    MidiaComercial::SetReprodutor(anterior);
+
+    // The playout system's name rules, with its label.
+    dm.cdsTextos->Edit();
+    f(*dm.cdsTextos, "ARQUIVO").SetAsString(QStringLiteral("SPOT_123456"));
+    const QString recusa = materialMensagem([&] { dm.cdsTextos->Post(); });
+    EXPECT_TRUE(recusa.startsWith(QStringLiteral("Código inválido: \r\n\r\n"))) << recusa.toStdString();
+    // A material waiting for the studio is neither checked, measured nor written to the library.
+    f(*dm.cdsTextos, "GRAVADO").SetAsString(QStringLiteral("0"));
+    f(*dm.cdsTextos, "TEMPO").SetAsInteger(450);
+    log.clear();
+    dm.cdsTextos->Post();
+    EXPECT_EQ(f(*dm.cdsTextos, "TEMPO").AsInteger(), 450);
+    EXPECT_TRUE(log.isEmpty());
+
+    dm.cdsTextos->Delete();
+    EXPECT_EQ(log, QStringList{QStringLiteral("excluir SPOT_123456")});
+}
+
+TEST_F(MaterialDataTest, TheManualInsertionListsTheDaysMaterialsWithTheirSituation)
+{
+    const QDate hoje = QDate::currentDate();
+    const QDateTime inicio(hoje.addDays(-10), QTime(0, 0));
+    const QDateTime fim(hoje.addDays(20), QTime(0, 0));
+    servidor->Executar(QStringLiteral("INSERT INTO RAMO (RAMO_ID, DESCRICAO) VALUES ('{R}', 'Alimentos')"));
+    servidor->Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CADASTRADO_EM)"
+                                      " VALUES ('{VEND}', 2, 'Rita', 'Rita', ?)"),
+                       {inicio});
+    servidor->Executar(QStringLiteral("INSERT INTO CONTATOS (CODIGO, PESSOA_ID) VALUES ('{CT}', '{VEND}')"));
+    servidor->Executar(QStringLiteral("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, CADASTRADO_EM)"
+                                      " VALUES ('{C}', '7', '{CLI}', '{CT}', ?, ?, ?, ?, ?)"),
+                       {inicio, inicio, fim, servidor->Empresa, inicio});
+    servidor->Executar(QStringLiteral("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID)"
+                                      " VALUES ('{T}', 'Sol', '{F30}', ?, '{C}', '{R}')"),
+                       {servidor->Empresa});
+    struct Caso
+    {
+        const char *descricao, *gravado, *ativo, *situacao;
+    } casos[] = {
+        {"Gravado", "1", "1", "No Ar"},
+        {"No estúdio", "0", "1", "Gravar"},
+        {"Parado", "1", "0", "Inativo"},
+    };
+    int n = 0;
+    for (const Caso &c : casos) {
+        const QString material = QStringLiteral("{M%1}").arg(++n);
+        servidor->Executar(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID, GRAVADO, TEMPO)"
+                                          " VALUES (?, '{CLI}', ?, '{F30}', ?, 900)"),
+                           {material, QString::fromUtf8(c.descricao), QString::fromLatin1(c.gravado)});
+        servidor->Executar(QStringLiteral("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID, DATA_INICIO, ATIVO,"
+                                          " HORA_INICIO, HORA_FIM) VALUES (?, ?, '{T}', ?, ?, ?, ?)"),
+                           {QStringLiteral("{L%1}").arg(n), material, QVariant(), QString::fromLatin1(c.ativo), inicio, fim});
+    }
+    TDmMaterial dm;
+    dm.CarregarTextosManual(TDateTime::now());
+    TQueryDataSet &tm = *dm.cdsTextosManual;
+    ASSERT_EQ(tm.RecordCount(), 3);
+    for (const Caso &c : casos) {
+        ASSERT_TRUE(tm.Locate(QStringLiteral("DESCRICAO"), TVariant(QString::fromUtf8(c.descricao)))) << c.descricao;
+        EXPECT_EQ(f(tm, "SITUACAO").AsString(), QString::fromUtf8(c.situacao)) << c.descricao;
+        EXPECT_EQ(f(tm, "TITULO").AsString(), QStringLiteral("Sol"));
+        EXPECT_EQ(f(tm, "CLIENTE").AsString(), QStringLiteral("Padaria Sol"));
+    }
+    EXPECT_EQ(f(tm, "TEMPO").DisplayText(), TTimeFormat::FramesToTimeCode(900));
 }

@@ -7,6 +7,7 @@
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QCborStreamWriter>
 #include <QCborValue>
 
 #include <gtest/gtest.h>
@@ -71,6 +72,41 @@ TEST(DataPacket, EveryTypeRoundTripsWithNullDistinctFromEmpty)
     EXPECT_FALSE(back.isNull(0, 2));
     EXPECT_EQ(back.value(0, 2).toString(), QString());
     EXPECT_EQ(back.value(5, 0).toCurrency().raw(), INT64_MAX);
+}
+
+TEST(DataPacket, AnotherWritersFormsOfTheSamePacketReadTheSame)
+{
+    // The same packet with maps and arrays of indefinite length and the keys in another order,
+    // as any CBOR writer may put it (the fields still before the rows).
+    const TColumnStore store = everyType();
+    const QCborMap map = QCborValue::fromCbor(TDataPacket::encode(store)).toMap();
+    QByteArray bytes;
+    QCborStreamWriter w(&bytes);
+    w.startMap();
+    for (const char *key : {"fields", "rows", "rowCount", "version", "format"}) {
+        w.append(QLatin1StringView(key));
+        const QCborValue value = map.value(QLatin1StringView(key));
+        if (qstrcmp(key, "rows") != 0) {
+            value.toCbor(w);
+            continue;
+        }
+        w.startArray();
+        for (const QCborValue &row : value.toArray()) {
+            w.startArray();
+            for (const QCborValue &cell : row.toArray())
+                cell.toCbor(w);
+            w.endArray();
+        }
+        w.endArray();
+    }
+    w.endMap();
+    const TColumnStore back = TDataPacket::decode(bytes);
+    ASSERT_EQ(back.rowCount(), store.rowCount());
+    for (std::uint32_t r = 0; r < store.rowCount(); ++r)
+        for (int c = 0; c < store.columnCount(); ++c)
+            EXPECT_EQ(back.value(c, r), store.value(c, r)) << "row " << r << " col " << c;
+    EXPECT_TRUE(back.isNull(0, 1));
+    EXPECT_FALSE(back.isNull(0, 2));
 }
 
 TEST(DataPacket, EncodesOnlyTheGivenRowsInTheirOrder)

@@ -18,6 +18,8 @@
 #include "ui/consulta/BaseConsultaCadastro.h"
 #include "ui/controles/LookupComboBox.h"
 #include "ui/controles/LookupFrameV2.h"
+#include "ui/grid/GridDataController.h"
+#include "ui/grid/GridView.h"
 #include "ui/main/BaseMain.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +36,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -109,6 +113,15 @@ TEST(ClientesJourney, ASalespersonsRegistersAreMadeThroughTheMenus)
     ASSERT_TRUE(processarAte([&] { return cdsPessoas.Active() && cdsPessoas.RecordCount() == 1; }));
     EXPECT_EQ(cdsPessoas.FieldByName(QStringLiteral("CODIGO2")).AsInteger(), 1);
     EXPECT_EQ(cdsPessoas.FieldByName(QStringLiteral("CGC_CPF")).AsString(), QStringLiteral("11222333000181"));
+    // The footer counts the rows, and the labels are on the print button's menu.
+    auto *consultaPessoas = qobject_cast<TFormClienteCon *>(pessoas);
+    ASSERT_NE(consultaPessoas, nullptr);
+    TGridDataController &gradePessoas = consultaPessoas->Grid->Controller();
+    EXPECT_EQ(gradePessoas.TextoSumario(gradePessoas.IndexOfField(QStringLiteral("NOMEFANTASIA"))), QStringLiteral("1 registro(s)"));
+    EXPECT_TRUE(consultaPessoas->ActionEtiquetas->isEnabled());
+    auto *botaoImprimir = qobject_cast<QToolButton *>(consultaPessoas->BarraFerramentas->widgetForAction(consultaPessoas->ActionImprimir));
+    ASSERT_NE(botaoImprimir, nullptr);
+    EXPECT_EQ(botaoImprimir->menu(), consultaPessoas->MenuImprimir);
     salvarTela(*janela, QStringLiteral("pessoas"));
 
     // 2. The client as a sales contact: the person picked by typing, a commission, a target.

@@ -14,6 +14,7 @@
 #include "core/Autorizacao.h"
 #include "core/ModuleManager.h"
 #include "core/NotificationService.h"
+#include "ui/PequenosDialogos.h"
 #include "ui/grid/GridView.h"
 
 #include <QCheckBox>
@@ -380,4 +381,30 @@ TEST_F(TelasMusica, TheGroupsPageSavesTheNewSongFirstAndStoresItsLinksWithIt)
     EXPECT_EQ(semSelecao, QStringLiteral("Você precisa selecionar um grupo!"));
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MUSICASGRUPO")).toInt(), 1);
     delete form;
+}
+
+TEST_F(TelasMusica, TheAdditionalInformationDialogShowsTheSongsCdAndNothingOfAnotherCompany)
+{
+    servidor->Executar(QStringLiteral("INSERT INTO CDS (ID, EMPRESA_ID, CODIGO, INTERPRETE, TITULO) VALUES ('{CD9}', ?, '00009', 'Vários', 'Verão')"),
+                       {servidor->Empresa});
+    servidor->Executar(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM, AUTOR, INFORMACOES, CDS_ID)"
+                                      " VALUES ('{S9}', ?, 'Ana Lua', 'Mar Aberto', ?, 'J. Dias', 'Faixa bônus', '{CD9}')"),
+                       {servidor->Empresa, QDateTime::currentDateTime()});
+    QStringList vistos;
+    TFormInfoAdicionais::Executar(QStringLiteral("{S9}"), [&](TFormInfoAdicionais &d) {
+        d.show();
+        QDir().mkpath(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots"));
+        d.grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormInfoAdicionais.png"));
+        vistos << d.windowTitle();
+        for (const char *campo : {"CODIGO", "INTERPRETE", "TITULO", "AUTOR", "INFORMACOES"})
+            vistos << d.Campo(QString::fromLatin1(campo));
+        return 1;
+    });
+    EXPECT_EQ(vistos, (QStringList{"Mar Aberto - Ana Lua", "00009", "Vários", "Verão", "J. Dias", "Faixa bônus"}));
+    vistos.clear();
+    TFormInfoAdicionais::Executar(QStringLiteral("{NENHUMA}"), [&](TFormInfoAdicionais &d) {
+        vistos << d.Campo(QStringLiteral("CODIGO"));
+        return 1;
+    });
+    EXPECT_EQ(vistos, QStringList{QString()});
 }

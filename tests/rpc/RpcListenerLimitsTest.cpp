@@ -351,6 +351,43 @@ TEST_P(RpcListenerLimits, LargeRequestsBeyondTheSharedBoundAreRefusedAndTheBound
     EXPECT_EQ(out.asBinary(QStringLiteral("Data")).size(), 6 * 1024 * 1024);
 }
 
+// Large requests streaming in on more connections at once than the server reads in bulk side by
+// side: each waits its turn and all are answered whole, and a small call goes through meanwhile.
+TEST_P(RpcListenerLimits, LargeRequestsStreamingAtOnceAreAllAnsweredBesideASmallCall)
+{
+    TLimitedServer server(smallLimits(), GetParam());
+    auto good = server.goodClient();
+    TRpcMessage message;
+    good->call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {});
+    constexpr int Clients = 5;
+    constexpr int Size = 1024 * 1024;
+    std::vector<std::unique_ptr<TRawClient>> senders;
+    std::vector<QByteArray> frames;
+    for (int i = 0; i < Clients; ++i) {
+        senders.push_back(std::make_unique<TRawClient>(server.port(), 0, GetParam()));
+        ASSERT_TRUE(senders.back()->connected());
+        TRpcParams params;
+        params.addBinary(QStringLiteral("Data"), QByteArray(Size, char('a' + i)));
+        frames.push_back(TRpcCodec::encodeFrame(TRpcPacket::request(quint64(i + 1), TestLibrary, TestInterface,
+                                                                    QStringLiteral("Echo"), QStringLiteral("raw"), params)));
+    }
+    // In turns of 64 KiB, so that every request is half in at once.
+    constexpr qsizetype Piece = 64 * 1024;
+    for (qsizetype at = 0; at < frames[0].size(); at += Piece) {
+        for (int i = 0; i < Clients; ++i)
+            ASSERT_TRUE(senders[std::size_t(i)]->write(frames[std::size_t(i)].mid(at, Piece)));
+        if (at == 8 * Piece) {
+            EXPECT_NO_THROW(good->call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {}));
+        }
+    }
+    for (int i = 0; i < Clients; ++i) {
+        const QList<TRpcPacket> packets = senders[std::size_t(i)]->readPackets(1, 20'000);
+        ASSERT_EQ(packets.size(), 1) << "client " << i;
+        EXPECT_EQ(packets[0].requestId, quint64(i + 1));
+        EXPECT_EQ(packets[0].params.asBinary(QStringLiteral("Data")), QByteArray(Size, char('a' + i)));
+    }
+}
+
 TEST_P(RpcListenerLimits, PipelinedRequestsRunAFewAtATimeAndAllAreAnswered)
 {
     TLimitedServer server(smallLimits(), GetParam());

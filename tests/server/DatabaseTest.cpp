@@ -3,6 +3,7 @@
 
 #include "ServerTestSupport.h"
 
+#include "server/ConditionParser.h"
 #include "server/Database.h"
 #include "server/Migrations.h"
 #include "server/ServerStores.h"
@@ -164,4 +165,40 @@ TEST_F(DatabaseTest, ConcurrentGeneratorValuesAreNeverHandedOutTwice)
     EXPECT_EQ(seen.size(), kThreads * kPerThread);
     EXPECT_EQ(*TGeneratorStore(db).next(QStringLiteral("TEXTOS_GEN")), kThreads * kPerThread + 1);
     EXPECT_FALSE(TGeneratorStore(db).next(QStringLiteral("NAO_EXISTE")).has_value());
+}
+
+// The database's ORB_FOLD and the condition parser's fold agree, alone, after a letter and
+// before a combining accent: on SQLite over every code point of one or two UTF-8 bytes (its fast
+// path and beyond), on PostgreSQL over the Latin letters, the spacing modifiers and the
+// combining accents (its lower() of other scripts follows the cluster's locale); and on a text
+// past SQLite's fast path.
+TEST_F(DatabaseTest, TheDatabasesFoldAgreesWithTheConditionParsers)
+{
+    TMigrations::migrate(db);
+    const char16_t last = db.dialect().isSqlite() ? 0x7FF : 0x36F;
+    QStringList texts;
+    for (char16_t c = 1; c <= last; ++c) {
+        const QString one(QChar{c});
+        texts << one << QStringLiteral("A") + one << one + QStringLiteral("e\u0301");
+    }
+    texts << QString(300, QChar(0xC7)) << QStringLiteral("Canc\u0327a\u0303o \u00C1GUA") << QStringLiteral("e\u0301\u0301");
+    // In batches of one statement each, so a few thousand texts cost a few round trips.
+    constexpr int Batch = 200;
+    for (qsizetype from = 0; from < texts.size(); from += Batch) {
+        const QStringList part = texts.mid(from, Batch);
+        QStringList selects;
+        QVariantList values;
+        for (const QString &t : part) {
+            selects << QStringLiteral("SELECT ? AS K, ORB_FOLD(?) AS F");
+            values << t << t;
+        }
+        TSqlQuery q(db, selects.join(QStringLiteral(" UNION ALL ")), values);
+        int rows = 0;
+        while (q.next()) {
+            ++rows;
+            const QString t = q.value(0).toString();
+            EXPECT_EQ(q.value(1).toString(), TConditionParser::fold(t)) << "U+" << QString::number(t[0].unicode(), 16).toStdString();
+        }
+        EXPECT_EQ(rows, part.size());
+    }
 }

@@ -154,32 +154,6 @@ TEST(VersionCompare, NumbersCompareByValue)
     EXPECT_LT(TLoginService::compareVersions(QStringLiteral("Não disponível!"), QStringLiteral("0.0.1")), 0);
 }
 
-namespace {
-
-// The server's log lines written while it lives.
-struct TLogCapture
-{
-    TLogCapture()
-    {
-        QLoggingCategory::setFilterRules(QStringLiteral("orbenta.server.*.info=true"));
-        previous = qInstallMessageHandler(&TLogCapture::handler);
-    }
-    ~TLogCapture()
-    {
-        qInstallMessageHandler(previous);
-        QLoggingCategory::setFilterRules(QStringLiteral("orbenta.server.*.info=false"));
-    }
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &text) { lines() << text; }
-    static QStringList &lines()
-    {
-        static QStringList l;
-        return l;
-    }
-    QtMessageHandler previous = nullptr;
-};
-
-} // namespace
-
 // A name typed or stored with a line break cannot forge a log line, and a password typed into
 // the user field does not reach the log.
 TEST_F(LoginTest, LogLinesCarryNamesEscapedAndNoUnknownUsersName)
@@ -187,7 +161,7 @@ TEST_F(LoginTest, LogLinesCarryNamesEscapedAndNoUnknownUsersName)
     const QString forjado = QStringLiteral("ana\norbenta.server.login: login of admin");
     makeUser(forjado, QStringLiteral("s3nha"), companyId, {2});
     TLogCapture capture;
-    TLogCapture::lines().clear();
+    TLogCapture::clear();
     TLoginRequest r = request(forjado, QStringLiteral("s3nha"), 2);
     r.computer = QStringLiteral("PC\r\nFALSO");
     server->login().login(r);

@@ -5,6 +5,7 @@
 #include "ServerTestSupport.h"
 
 #include "server/Database.h"
+#include "server/ProviderDecl.h"
 #include "server/ServerFaults.h"
 
 #include "base/Guid.h"
@@ -743,4 +744,88 @@ TEST_F(ProvidersTest, BillingLinksStayWithinTheUsersCompanies)
     ASSERT_EQ(rows.rowCount(), 1u);
     EXPECT_EQ(rows.value(rows.indexOf(QStringLiteral("EMPRESA_ID")), 0).toString().trimmed(), companyId);
     EXPECT_EQ(read(adminClient, QStringLiteral("dspEmpresaFaturamento")).rowCount(), 2u);
+}
+
+// The value a row hook sees as written: a delete passes no row, an update leaves unwritten
+// columns unassigned, an insert has no old row.
+TEST(ProviderDeclTest, FinalValueTakesTheWrittenValueElseTheStoredOne)
+{
+    using ProviderDecl::finalText;
+    using ProviderDecl::finalValue;
+    const TVariant unassigned;
+    const std::vector<TVariant> stored{TVariant(QStringLiteral(" antes ")), TVariant(QStringLiteral("x"))};
+    const std::vector<TVariant> update{unassigned, TVariant(QStringLiteral(" novo "))};
+    const std::vector<TVariant> insert{TVariant(QStringLiteral("a")), unassigned};
+    const std::vector<TVariant> none;
+    struct Case
+    {
+        const char *name;
+        const std::vector<TVariant> &row;
+        const std::vector<TVariant> &old;
+        int index;
+        QString text;
+        bool isUnassigned;
+    };
+    const Case cases[] = {
+        {"unwritten column keeps the stored value", update, stored, 0, QStringLiteral("antes"), false},
+        {"written column takes the new value", update, stored, 1, QStringLiteral("novo"), false},
+        {"insert takes the row as sent", insert, none, 1, QString(), true},
+        {"delete reads the stored row", none, stored, 0, QStringLiteral("antes"), false},
+        {"missing column", update, stored, -1, QString(), true},
+        {"neither row", none, none, 0, QString(), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(finalValue(c.row, c.old, c.index).isUnassigned(), c.isUnassigned);
+        EXPECT_EQ(finalText(c.row, c.old, c.index), c.text);
+    }
+}
+
+// A statement the database refuses reaches the client with the engine's reason only: reading,
+// writing and reading back a written row, each over a column the database no longer has. The
+// statement itself stays in the server's log.
+TEST_F(ProvidersTest, DatabaseFaultsReachTheClientWithoutTheStatement)
+{
+    const TFieldDefs modelos = fields(QStringLiteral("dspModelo"));
+    const TFieldDefs log = fields(QStringLiteral("dspLog"));
+    TSqlQuery::exec(server->database(), QStringLiteral("ALTER TABLE MODELOS RENAME COLUMN DESCRICAO TO DESCRICAO_ANTIGA"));
+    // The log's rows are written to LOG; only their read-back joins the user's full name.
+    TSqlQuery::exec(server->database(), QStringLiteral("ALTER TABLE USUARIOS RENAME COLUMN NOMECOMPLETO TO NOME_ANTIGO"));
+    // The field lists are read above: a read now fails as well.
+    const auto entryOf = [](const QString &provider, const TFieldDefs &defs, const TDeltaChange &change) {
+        TDelta d;
+        d.fields = defs;
+        d.changes = {change};
+        return TApplyEntry{provider, d.encode(), QCborValue()};
+    };
+    TLogCapture capture;
+    TLogCapture::clear();
+    QString lido;
+    try {
+        read(ana, QStringLiteral("dspModelo"));
+    } catch (const EError &e) {
+        lido = e.message();
+    }
+    const QString gravado = errorOf(apply(ana, {entryOf(QStringLiteral("dspModelo"), modelos, insert(modelos, model(QStringLiteral("M"))))})[0], modelos);
+    const TValues linha{{QStringLiteral("LOG_ID"), TVariant(Guid::create())},
+                        {QStringLiteral("PESSOA_ID"), TVariant(anaId)},
+                        {QStringLiteral("DATA_HORA"), TVariant(TDateTime::now())},
+                        {QStringLiteral("LOG_ACAO"), TVariant(QStringLiteral("Teste"))},
+                        {QStringLiteral("DESCRICAO"), TVariant(QStringLiteral("Uma linha"))}};
+    const QString relido = errorOf(apply(ana, {entryOf(QStringLiteral("dspLog"), log, insert(log, linha))})[0], log);
+    const struct
+    {
+        const char *name;
+        QString fault;
+    } cases[] = {{"read", lido}, {"write", gravado}, {"read back", relido}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.fault.isEmpty());
+        for (const char *word : {"SELECT", "INSERT", "FROM", "WHERE", "["})
+            EXPECT_FALSE(c.fault.contains(QLatin1String(word), Qt::CaseInsensitive)) << c.fault.toStdString();
+    }
+    const QStringList logged = TLogCapture::lines();
+    EXPECT_FALSE(logged.filter(QStringLiteral("SELECT")).filter(QStringLiteral("MODELOS")).isEmpty()) << logged.join(u'\n').toStdString();
+    EXPECT_FALSE(logged.filter(QStringLiteral("INSERT")).filter(QStringLiteral("MODELOS")).isEmpty()) << logged.join(u'\n').toStdString();
+    EXPECT_FALSE(logged.filter(QStringLiteral("NOMECOMPLETO")).filter(QStringLiteral("SELECT")).isEmpty()) << logged.join(u'\n').toStdString();
 }

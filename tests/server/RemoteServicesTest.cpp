@@ -213,8 +213,8 @@ TEST_F(RemoteServicesTest, AStolenClientIdIsRefusedFromAnotherConnection)
 
 // A login under the client id of a live session from another connection, by another user or by
 // its own from a second computer, is refused and leaves the session whole. The client's own
-// re-login on its connection, its resume after a drop, and a new login of the same user once no
-// connection of the session is left (its answer lost with the connection) go on working.
+// re-login on its connection, its resume after a drop, and a new login once no connection of
+// the session is left (its answer or its logout lost with the connection) go on working.
 TEST_F(RemoteServicesTest, ALoginUnderALiveSessionsIdFromElsewhereLeavesTheSessionWhole)
 {
     makeUser(QStringLiteral("rui"), QStringLiteral("ru1!"), companyId, {2});
@@ -275,13 +275,41 @@ TEST_F(RemoteServicesTest, ALoginUnderALiveSessionsIdFromElsewhereLeavesTheSessi
                     .asBoolean(QStringLiteral("Result")));
     EXPECT_EQ(ping(adminChannel, adminMessage), QStringLiteral("(no fault)"));
 
-    // A drop with no connection of the session left: its user logs in anew, another does not.
+    // A drop with no connection of the session left: its user logs in anew.
     adminChannel.deactivate();
     adminChannel.activate();
-    EXPECT_TRUE(refusal(adminChannel, adminMessage, QStringLiteral("rui"), QStringLiteral("ru1!"), 2).startsWith(QLatin1String("ELoginError")));
-    EXPECT_EQ(server->context().sessions().touch(adminMessage.clientId())->userName, QStringLiteral("admin"));
-    EXPECT_NE(login(adminChannel, adminMessage, QStringLiteral("admin"), AdminPassword, 8), second);
+    const QString third = login(adminChannel, adminMessage, QStringLiteral("admin"), AdminPassword, 8);
+    EXPECT_NE(third, second);
     EXPECT_EQ(ping(adminChannel, adminMessage), QStringLiteral("(no fault)"));
+
+    // A drop that lost the logout too: another user's full login under that id ends the old
+    // session as its logout would (its backup copy removed, its secret joining nothing, a log
+    // line) and opens his own.
+    QString copia;
+    if (!backend->isPostgres()) {
+        TRpcParams backup;
+        backup.add(QStringLiteral("Sequence"), RpcValue::fromInt64(1));
+        call(adminChannel, adminMessage, kLibRO, QStringLiteral("DownloadService"), QStringLiteral("Backup"), backup);
+        copia = server->context().sessionFile(adminMessage.clientId());
+        ASSERT_TRUE(QFile::exists(copia));
+    }
+    adminChannel.deactivate();
+    adminChannel.activate();
+    TLogCapture capture;
+    TLogCapture::clear();
+    EXPECT_EQ(login(adminChannel, adminMessage, QStringLiteral("rui"), QStringLiteral("ru1!"), 2).size(), 64);
+    EXPECT_EQ(server->context().sessions().touch(adminMessage.clientId())->userName, QStringLiteral("rui"));
+    EXPECT_EQ(ping(adminChannel, adminMessage), QStringLiteral("(no fault)"));
+    EXPECT_TRUE(server->context().sessionFile(adminMessage.clientId()).isEmpty());
+    if (!copia.isEmpty()) {
+        EXPECT_FALSE(QFile::exists(copia));
+    }
+    TRpcParams stale;
+    stale.add(QStringLiteral("SessionID"), RpcValue::fromString(third));
+    EXPECT_FALSE(call(elsewhere, sameId, kLibRO, QStringLiteral("LoginService"), QStringLiteral("Reconectar"), stale)
+                     .asBoolean(QStringLiteral("Result")));
+    EXPECT_EQ(TLogCapture::lines().filter(QStringLiteral("ended the session of \"admin\"")).size(), 1)
+        << TLogCapture::lines().join(u'\n').toStdString();
 }
 
 class RemoteDownloadTest : public RemoteServicesTest

@@ -12,7 +12,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QMutex>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -36,6 +38,51 @@ struct TRecordingPusher : IEventPusher
     }
     QMutex mutex;
     QList<QStringList> events;
+};
+
+// The server's log lines (its info lines included) written while it lives, from any thread.
+struct TLogCapture
+{
+    TLogCapture()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("orbenta.server.*.info=true"));
+        previous = qInstallMessageHandler(&TLogCapture::handler);
+    }
+    ~TLogCapture()
+    {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QStringLiteral("orbenta.server.*.info=false"));
+    }
+    TLogCapture(const TLogCapture &) = delete;
+    TLogCapture &operator=(const TLogCapture &) = delete;
+    static void handler(QtMsgType, const QMessageLogContext &, const QString &text)
+    {
+        QMutexLocker lock(&mutex());
+        store() << text;
+    }
+    static QStringList lines()
+    {
+        QMutexLocker lock(&mutex());
+        return store();
+    }
+    static void clear()
+    {
+        QMutexLocker lock(&mutex());
+        store().clear();
+    }
+    QtMessageHandler previous = nullptr;
+
+private:
+    static QStringList &store()
+    {
+        static QStringList l;
+        return l;
+    }
+    static QMutex &mutex()
+    {
+        static QMutex m;
+        return m;
+    }
 };
 
 class TTestBackend

@@ -59,8 +59,10 @@ TEST(SessionManager, ASessionIsBoundToItsConnectionsAndItsSecret)
     EXPECT_TRUE(sessions.closeBound(QStringLiteral("{A}"), 8));
 }
 
-// Who may open a session under the id of a live one: a login on one of its connections, or of
-// its own user once none is bound to it. Anyone else leaves it as it was.
+// Who may open a session under the id of a live one: a login on one of its connections, or any
+// login once none is bound to it (its client dropped, or its logout was lost). Anyone else
+// leaves it as it was. A replaced session of another user, or one without a connection, has
+// ended: what it held is to be released.
 TEST(SessionManager, ALoginUnderTheIdOfALiveSessionReplacesItOnlyFromItsOwnSide)
 {
     struct TCase
@@ -70,23 +72,30 @@ TEST(SessionManager, ALoginUnderTheIdOfALiveSessionReplacesItOnlyFromItsOwnSide)
         quint64 peer;    // where the second login comes from
         const char *user;
         bool replaces;
+        bool ends;
     };
     const TCase cases[] = {
-        {"its own connection, another user", false, 7, "v", true},
-        {"another connection, its user", false, 9, "u", false},
-        {"another connection, another user", false, 9, "v", false},
-        {"no connection bound, its user", true, 9, "u", true},
-        {"no connection bound, another user", true, 9, "v", false},
-        {"in-process", false, 0, "v", true},
+        {"its own connection, its user", false, 7, "u", true, false},
+        {"its own connection, another user", false, 7, "v", true, true},
+        {"another connection, its user", false, 9, "u", false, false},
+        {"another connection, another user", false, 9, "v", false, false},
+        {"no connection bound, its user", true, 9, "u", true, true},
+        {"no connection bound, another user", true, 9, "v", true, true},
+        {"in-process", false, 0, "v", true, true},
     };
     for (const TCase &c : cases) {
         TSessionManager sessions;
         const QString secret = sessions.open({QStringLiteral("{A}"), QStringLiteral("u"), QStringLiteral("ana"), QStringLiteral("E1"), 8, {}, {}}, 7).value();
         if (c.unbound)
             sessions.unbindPeer(7);
+        std::optional<TSession> ended;
         const std::optional<QString> second =
-            sessions.open({QStringLiteral("{A}"), QString::fromLatin1(c.user), QStringLiteral("x"), {}, 2, {}, {}}, c.peer);
+            sessions.open({QStringLiteral("{A}"), QString::fromLatin1(c.user), QStringLiteral("x"), {}, 2, {}, {}}, c.peer, &ended);
         EXPECT_EQ(second.has_value(), c.replaces) << c.name;
+        EXPECT_EQ(ended.has_value(), c.ends) << c.name;
+        if (ended) {
+            EXPECT_EQ(ended->userName, QStringLiteral("ana")) << c.name;
+        }
         const TSession now = sessions.require(QStringLiteral("{A}"));
         if (c.replaces) {
             EXPECT_EQ(now.userId, QString::fromLatin1(c.user)) << c.name;

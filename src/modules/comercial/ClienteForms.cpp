@@ -6,6 +6,7 @@
 #include "DmClientes.h"
 #include "DmFormato.h"
 #include "DmPrograma.h"
+#include "EtiquetaReport.h"
 #include "PessoaFrame.h"
 
 #include "core/DmEmpresa.h"
@@ -21,6 +22,9 @@
 #include "ui/forms/DataSource.h"
 #include "ui/forms/Pergunta.h"
 #include "ui/forms/TratamentoExcecao.h"
+#include "ui/grid/GridDataController.h"
+#include "ui/grid/GridUtils.h"
+#include "ui/grid/GridView.h"
 
 #include "base/Exceptions.h"
 
@@ -35,12 +39,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -629,8 +635,69 @@ TFormClienteCon::TFormClienteCon(QWidget *parent) : TFormBaseConsultaCadastro(pa
     adicionar(QString(), CheckContratosAtivos);
     LayoutFiltros->addWidget(filtros);
     Editor = this;
+    prepararRodape();
     SetDataSet(m_dm->cdsClientes);
+    garantirRodape();
     LimparFiltros();
+
+    ImprimirEtiquetas = [](TDataSet &clientes, QWidget *pai) { TClienteEtiqueta::ImprimirClientes(clientes, pai); };
+    ActionEtiquetas = new QAction(QStringLiteral("Etiquetas"), this);
+    ActionEtiquetas->setObjectName(QStringLiteral("ActionEtiquetas"));
+    MenuImprimir = new QMenu(QStringLiteral("Imprimir"), this);
+    MenuImprimir->addAction(ActionEtiquetas);
+    // "Imprimir" still prints the grid; its arrow holds the persons' own prints.
+    if (auto *botao = qobject_cast<QToolButton *>(BarraFerramentas->widgetForAction(ActionImprimir))) {
+        botao->setMenu(MenuImprimir);
+        botao->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    connect(ActionEtiquetas, &QAction::triggered, this, [this] { executar([this] { Etiquetas(); }); });
+    atualizarImpressao();
+}
+
+void TFormClienteCon::prepararRodape()
+{
+    // The grid's footer counts the rows under the trade name.
+    TQueryDataSet &ds = *m_dm->cdsClientes;
+    TField &nome = ds.FieldByName(QStringLiteral("NOMEFANTASIA"));
+    TQueryDataSetView &padrao = ds.GetViewByName(QStringLiteral("Padrão"));
+    padrao.AddSummaries({&nome}, TSummaryKind::skCount);
+    padrao.SetSummaryFormat(&nome, QStringLiteral("%1 registro(s)"));
+}
+
+void TFormClienteCon::garantirRodape()
+{
+    // A grid layout stored before the count existed names no summary for the column; the
+    // count is part of this consult, so it comes back.
+    TGridDataController &c = Grid->Controller();
+    const int coluna = c.IndexOfField(QStringLiteral("NOMEFANTASIA"));
+    if (coluna < 0)
+        return;
+    if (!c.Column(coluna).summary)
+        c.Column(coluna).summary = TSummaryKind::skCount;
+    if (*c.Column(coluna).summary == TSummaryKind::skCount)
+        c.Column(coluna).summaryFormat = QStringLiteral("%1 registro(s)");
+    Grid->AplicarColunas();
+}
+
+void TFormClienteCon::atualizarImpressao()
+{
+    if (!ActionEtiquetas)
+        return;
+    const TQueryDataSet *ds = m_dm ? m_dm->cdsClientes : nullptr;
+    ActionEtiquetas->setEnabled(ds && ds->Active() && !ds->IsEmpty());
+}
+
+void TFormClienteCon::AposAbrir()
+{
+    TFormBaseConsultaCadastro::AposAbrir();
+    atualizarImpressao();
+}
+
+void TFormClienteCon::Etiquetas()
+{
+    if (!m_dm->cdsClientes->Active() || m_dm->cdsClientes->IsEmpty())
+        return;
+    GridUtils::ExecutarNasLinhasSelecionadas(*Grid, false, [this] { ImprimirEtiquetas(*m_dm->cdsClientes, this); });
 }
 
 void TFormClienteCon::LimparFiltros()
@@ -675,7 +742,10 @@ void TFormClienteCon::SetDataModule(TCustomDM *value)
 {
     if (auto *dm = qobject_cast<TClienteDM *>(value))
         m_dm = dm;
+    prepararRodape();
     TFormBaseConsultaCadastro::SetDataModule(m_dm);
+    garantirRodape();
+    atualizarImpressao();
 }
 
 bool TFormClienteCon::Novo(TQueryDataSet &dataSet)

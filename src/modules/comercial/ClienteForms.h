@@ -12,12 +12,15 @@
 #include "ui/consulta/BaseConsultaCadastro.h"
 #include "ui/forms/BaseEditDx.h"
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
@@ -159,13 +162,25 @@ public:
     TLookupComboBox *ComboRamo = nullptr;
     QCheckBox *CheckContratosAtivos = nullptr;
     TPeriodoFrame *FrameAniversario = nullptr;
+    // The print menu (on "Imprimir"'s arrow): the persons' mailing labels.
+    QMenu *MenuImprimir = nullptr;
+    QAction *ActionEtiquetas = nullptr;
+    // Prints the labels of the rows it is given (the grid's rows); the labels' sheet chooser
+    // and preview by default, replaced by tests.
+    std::function<void(TDataSet &clientes, QWidget *parent)> ImprimirEtiquetas;
 
     void AplicarFiltros() override;
     void LimparFiltros() override;
+    // "Etiquetas": the labels of every row the grid shows, its own filter applied.
+    void Etiquetas();
+    void AposAbrir() override;
 
 private:
     bool Novo(TQueryDataSet &dataSet) override;
     bool Editar(TQueryDataSet &dataSet) override;
+    void prepararRodape();
+    void garantirRodape();
+    void atualizarImpressao();
     TClienteDM *m_dm = nullptr;
     TContatoDM *m_contatos = nullptr;
 };

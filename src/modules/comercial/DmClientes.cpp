@@ -507,6 +507,25 @@ TProdutoDM::TProdutoDM(QObject *owner) : TCustomDM(owner)
     i.AfterPost = [this](TDataSet &) { AtualizarTempo(); };
     i.AfterDelete = [this](TDataSet &) { AtualizarTempo(); };
     ds.AddDetail(i, &i.FieldByName(QStringLiteral("PRODUTO_ID")));
+
+    cdsVendasPorProduto = &AddDataSet(QStringLiteral("cdsVendasPorProduto"), QStringLiteral("dspVendasPorProduto"));
+    TQueryDataSet &v = *cdsVendasPorProduto;
+    clientesCampo(v, "PRODUTO_ID", TFieldType::ftFixedChar, 38).SetVisible(false).SetInKey(true);
+    clientesCampo(v, "NOME", TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Produto"));
+    clientesCampo(v, "VALOR_TOTAL", TFieldType::ftCurrency).SetDisplayLabel(QStringLiteral("Valor Total"));
+    clientesCampo(v, "PRECO_MEDIO", TFieldType::ftCurrency).SetDisplayLabel(QStringLiteral("Preço Médio Unitário"));
+    v.AddField(QStringLiteral("PRECO_MEDIO_POR_SEGUNDO"), TFieldType::ftCurrency, 0, TFieldKind::fkInternalCalc)
+        .SetDisplayLabel(QStringLiteral("Preço Médio (1s)"));
+    clientesCampo(v, "TEMPO", TFieldType::ftInteger).SetVisible(false);
+    clientesCampo(v, "QUANTIDADE_VENDIDA", TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Quantidade Vendida"));
+    clientesCampo(v, "QUANTIDADE_BONIFICADA", TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Quantidade Bonificada"));
+    v.SetPKField(QStringLiteral("PRODUTO_ID"));
+    v.OnCalcFields = [](TDataSet &d) {
+        TField &tempo = d.FieldByName(QStringLiteral("TEMPO"));
+        d.FieldByName(QStringLiteral("PRECO_MEDIO_POR_SEGUNDO"))
+            .SetAsCurrency(PrecoMedioPorSegundo(d.FieldByName(QStringLiteral("PRECO_MEDIO")).AsCurrency(),
+                                                tempo.IsNull() ? 0 : tempo.AsInteger()));
+    };
     SetDataSet(cdsProdutos);
 }
 
@@ -517,6 +536,28 @@ TDMFormato *TProdutoDM::Formatos()
     if (!m_formatos->cdsFormato->Active())
         m_formatos->cdsFormato->Open();
     return m_formatos;
+}
+
+TCurrency TProdutoDM::PrecoMedioPorSegundo(TCurrency precoMedio, std::int64_t tempoFrames)
+{
+    // Frames, not seconds, are stored: price x frames per second / frames.
+    return tempoFrames == 0 ? TCurrency() : (precoMedio * TTimeFormat::FramesPorSegundo()) / tempoFrames;
+}
+
+void TProdutoDM::AbrirVendasPorProduto(const QStringList &empresas, const QDate &dataInicio, const QDate &dataFim)
+{
+    Q_ASSERT(!empresas.isEmpty());
+    QStringList faturadoPor;
+    for (const QString &e : empresas)
+        faturadoPor << QStringLiteral("FATURADO_POR(%1)").arg(clientesAspas(e.trimmed()));
+    TQueryDataSet &v = *cdsVendasPorProduto;
+    v.Close();
+    v.ClearConditions();
+    // The server holds the SQL of both conditions; the client names them with typed values.
+    v.AddCondition(u'(' + faturadoPor.join(QStringLiteral(" OR ")) + u')');
+    v.AddCondition(QStringLiteral("PERIODO('%1', '%2')")
+                       .arg(dataInicio.toString(QStringLiteral("yyyyMMdd")), dataFim.toString(QStringLiteral("yyyyMMdd"))));
+    v.Open();
 }
 
 void TProdutoDM::AtualizarTempo()

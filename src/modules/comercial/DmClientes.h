@@ -15,6 +15,8 @@
 
 #include "core/CustomDM.h"
 
+#include "base/Currency.h"
+
 #include <QDate>
 
 class TCidadeComercialDM;
@@ -102,6 +104,15 @@ public:
 
     TQueryDataSet *cdsProdutos = nullptr;
     TQueryDataSet *cdsProdutosItem = nullptr;
+    // Sales per product of a period (the finance dashboard's): NOME, VALOR_TOTAL, PRECO_MEDIO,
+    // PRECO_MEDIO_POR_SEGUNDO (calculated), TEMPO, QUANTIDADE_VENDIDA, QUANTIDADE_BONIFICADA.
+    TQueryDataSet *cdsVendasPorProduto = nullptr;
+
+    // The products billed by those companies (at least one) sold in contracts dated in the
+    // period, both days included.
+    void AbrirVendasPorProduto(const QStringList &empresas, const QDate &dataInicio, const QDate &dataFim);
+    // The unit price over the product's time in seconds (exact in frames); 0 without a time.
+    static TCurrency PrecoMedioPorSegundo(TCurrency precoMedio, std::int64_t tempoFrames);
 
     // The product's TEMPO from its items and the formats' times ("Registro não encontrado: x"
     // for an item whose format is missing).

@@ -8,6 +8,9 @@
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
 
+#include "data/Delta.h"
+#include "data/SQLUtils.h"
+
 #include "base/Exceptions.h"
 #include "base/Guid.h"
 
@@ -55,6 +58,16 @@ TDMFormato::TDMFormato(QObject *owner) : TCustomDM(owner)
         if (!DisponivelEmAlgumaEmpresa())
             throw EValidationError(QStringLiteral("Formato deve estar disponível em pelo menos uma empresa."));
     };
+    // A new record empties its details: the company rows of the new formats not saved yet are
+    // taken first, and CarregarEmpresas puts them back.
+    ds.BeforeInsert = [this](TDataSet &) {
+        if (cdsFormatoEmpresa->Active()) {
+            cdsFormatoEmpresa->CheckBrowseMode();
+            m_guardadas = empresasNovas();
+        }
+    };
+    ds.AfterCancel = [this](TDataSet &) { descartarEmpresasSemFormato(); };
+    ds.AfterDelete = [this](TDataSet &) { descartarEmpresasSemFormato(); };
     ds.OnNewRecord = [this](TDataSet &d) {
         const QString id = Guid::create();
         d.FieldByName(QStringLiteral("ID")).SetAsString(id);
@@ -95,11 +108,93 @@ void TDMFormato::adicionarEmpresa(const QString &formatoId, const QString &empre
     cdsFormatoEmpresa->Post();
 }
 
+std::vector<TDMFormato::TEmpresaNova> TDMFormato::empresasNovas() const
+{
+    std::vector<TEmpresaNova> novas;
+    if (!cdsFormatoEmpresa->Active())
+        return novas;
+    // The change log holds every row whatever the filter shows.
+    const TDelta delta = cdsFormatoEmpresa->Delta();
+    const auto coluna = [&](const char *nome) {
+        for (int i = 0; i < int(delta.fields.size()); ++i)
+            if (delta.fields[i].name == QLatin1String(nome))
+                return i;
+        return -1;
+    };
+    const int formato = coluna("FORMATO_ID");
+    const int empresa = coluna("EMPRESA_ID");
+    const int nome = coluna("EMPRESA_NOME");
+    const int disponivel = coluna("DISPONIVEL");
+    const auto texto = [](const TDeltaChange &c, int i) {
+        return i < 0 || c.newValues[std::size_t(i)].isNullOrUnassigned() ? QString() : c.newValues[std::size_t(i)].toString();
+    };
+    for (const TDeltaChange &c : delta.changes) {
+        if (c.kind != TUpdateKind::ukInsert)
+            continue;
+        TEmpresaNova n{texto(c, formato).trimmed(), texto(c, empresa).trimmed(), texto(c, nome), texto(c, disponivel) == u"1"};
+        if (n.nome.isEmpty())
+            n.nome = GetDmEmpresa().EmpresaNomePorID(n.empresa);
+        novas.push_back(std::move(n));
+    }
+    return novas;
+}
+
+bool TDMFormato::formatoNaLista(const QString &formatoId, const QString &novo) const
+{
+    if (formatoId == novo)
+        return true;
+    if (!cdsFormato->Active())
+        return false;
+    const TField &id = cdsFormato->FieldByName(QStringLiteral("ID"));
+    for (int row = 0; row < cdsFormato->RecordCount(); ++row)
+        if (cdsFormato->ValueAt(row, id).toString().trimmed() == formatoId)
+            return true;
+    return false;
+}
+
 void TDMFormato::CarregarEmpresas(const QString &formatoId)
 {
-    cdsFormatoEmpresa->Close();
-    cdsFormatoEmpresa->Params().ParamByName(QStringLiteral("FORMATO_ID")).SetValue(TVariant(formatoId));
-    cdsFormatoEmpresa->Open();
+    TQueryDataSet &e = *cdsFormatoEmpresa;
+    std::vector<TEmpresaNova> novas = std::move(m_guardadas);
+    m_guardadas.clear();
+    if (e.Active()) {
+        e.CheckBrowseMode();
+        std::vector<TEmpresaNova> agora = empresasNovas();
+        novas.insert(novas.end(), std::make_move_iterator(agora.begin()), std::make_move_iterator(agora.end()));
+    }
+    e.SetFiltered(false);
+    e.Close();
+    e.Params().ParamByName(QStringLiteral("FORMATO_ID")).SetValue(TVariant(formatoId));
+    e.Open();
+    // A format the server holds comes with its rows; the new ones keep theirs, once each.
+    const bool guardado = e.RecordCount() > 0;
+    std::vector<std::pair<QString, QString>> postas;
+    for (const TEmpresaNova &n : novas) {
+        if ((n.formato == formatoId && guardado) || !formatoNaLista(n.formato, formatoId))
+            continue;
+        const std::pair<QString, QString> chave{n.formato, n.empresa};
+        if (std::find(postas.begin(), postas.end(), chave) != postas.end())
+            continue;
+        postas.push_back(chave);
+        adicionarEmpresa(n.formato, n.empresa, n.nome, n.disponivel);
+    }
+    e.SetFilter(QStringLiteral("FORMATO_ID=") + QuotedStr(formatoId));
+    e.SetFiltered(true);
+    e.First();
+}
+
+void TDMFormato::descartarEmpresasSemFormato()
+{
+    if (!cdsFormatoEmpresa->Active())
+        return;
+    const std::vector<TEmpresaNova> novas = empresasNovas();
+    const bool orfas = std::any_of(novas.begin(), novas.end(), [&](const TEmpresaNova &n) { return !formatoNaLista(n.formato, QString()); });
+    if (!orfas)
+        return;
+    const QString atual = cdsFormato->Active() && cdsFormato->RecordCount() > 0
+                              ? cdsFormato->FieldByName(QStringLiteral("ID")).AsString()
+                              : QString();
+    CarregarEmpresas(atual);
 }
 
 bool TDMFormato::DisponivelEmAlgumaEmpresa()

@@ -2,7 +2,7 @@
 
 #include "DmPrograma.h"
 #include "ItemProgramaArquivoRegras.h"
-#include "ItemProgramaAudio.h"
+#include "MidiaComercial.h"
 
 #include "core/Logging.h"
 #include "core/ParamManager.h"
@@ -235,7 +235,7 @@ void TDmItemDeProgramaArquivo::Reproduzir(const QString &arquivoId)
     const QString arquivo = PrepararAudio().FileName();
     if (arquivo.isEmpty())
         throw EValidationError(QStringLiteral("Arquivo de mídia não encontrado."));
-    ItemProgramaAudio::Reproduzir(TItemProgramaArquivoRegras::ArquivoReproduzivel(
+    MidiaComercial::Reproduzir(TItemProgramaArquivoRegras::ArquivoReproduzivel(
         TMapeamentoCaminhos::CaminhoLocal(itemProgramaCaminhoItens()), arquivo));
 }
 

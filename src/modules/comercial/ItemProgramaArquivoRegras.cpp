@@ -1,21 +1,19 @@
 #include "ItemProgramaArquivoRegras.h"
 
+#include "MidiaComercial.h"
+
 #include "data/Field.h"
 
 #include "base/Exceptions.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
-#include <filesystem>
-#include <system_error>
-
 namespace {
 
-[[noreturn]] void itemArquivoRecusar(const QString &arquivo, const QString &motivo)
+QString itemArquivoRecusa(const QString &arquivo, const QString &motivo)
 {
-    throw EValidationError(QStringLiteral("Não foi possível reproduzir o arquivo %1.\n%2").arg(arquivo, motivo));
+    return QStringLiteral("Não foi possível reproduzir o arquivo %1.\n%2").arg(arquivo, motivo);
 }
 
 } // namespace
@@ -74,24 +72,17 @@ bool ExtensaoDeAudio(const QString &nome)
 
 QString ArquivoReproduzivel(const QString &pastaPermitida, const QString &arquivo)
 {
-    if (arquivo.trimmed().isEmpty())
-        throw EValidationError(QStringLiteral("Arquivo de mídia não encontrado."));
-    const QString pasta = pastaPermitida.trimmed().isEmpty() ? QString() : QFileInfo(pastaPermitida).canonicalFilePath();
-    if (pasta.isEmpty() || !QFileInfo(pasta).isDir())
-        itemArquivoRecusar(arquivo, QStringLiteral("A pasta dos itens de programa (\"CAMINHO_ITENS\") não está configurada ou não existe."));
-    // Links and ".." resolved: what would really be opened.
-    const QString real = QFileInfo(arquivo).canonicalFilePath();
-    if (real.isEmpty())
-        throw EValidationError(QStringLiteral("Arquivo de mídia não encontrado."));
-    const QString prefixo = pasta.endsWith(u'/') ? pasta : pasta + u'/';
-    if (!real.startsWith(prefixo))
-        itemArquivoRecusar(arquivo, QStringLiteral("O arquivo não está na pasta dos itens de programa."));
-    std::error_code erro;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(QFile::encodeName(real).toStdString()), erro))
-        itemArquivoRecusar(arquivo, QStringLiteral("Não é um arquivo comum."));
-    if (!ExtensaoDeAudio(real))
-        itemArquivoRecusar(arquivo, QStringLiteral("Não é um arquivo de áudio."));
-    return real;
+    const auto recusa = [](const char *motivo) {
+        return [motivo](const QString &a) { return itemArquivoRecusa(a, QString::fromUtf8(motivo)); };
+    };
+    static const MidiaComercial::TRegraReproducao regra{
+        &ExtensaoDeAudio,
+        [](const QString &, const QString &a) {
+            return itemArquivoRecusa(a, QStringLiteral("A pasta dos itens de programa (\"CAMINHO_ITENS\") não está configurada ou não existe."));
+        },
+        recusa("O arquivo não está na pasta dos itens de programa."), recusa("Não é um arquivo comum."),
+        recusa("Não é um arquivo de áudio.")};
+    return MidiaComercial::ArquivoReproduzivel(regra, pastaPermitida, arquivo);
 }
 
 } // namespace TItemProgramaArquivoRegras

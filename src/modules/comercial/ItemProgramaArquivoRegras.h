@@ -3,8 +3,8 @@
 // The file rules of a program item's audio file: what the file editor's text becomes (folder
 // in CAMINHO, name in ARQUIVO, without its extension where the playout system stores names so),
 // where the file is looked for (its stored folder, else the items' folder "CAMINHO_ITENS"),
-// and the check before a file is handed to a player: after resolving ".." and links it must be
-// a regular file inside the configured folder, with an audio extension.
+// and the items' rule of the commercial files' check before a file is played (MidiaComercial):
+// inside the configured folder, with an audio extension.
 //
 //   const TCaminhoArquivo c = TItemProgramaArquivoRegras::DividirCaminho("/audio/abertura.mp3", false);
 //   // c.pasta "/audio/", c.nome "abertura.mp3"

@@ -1,21 +1,11 @@
 #include "MaterialArquivo.h"
 
-#include "audio/ExtensoesMidia.h"
-#include "core/Logging.h"
+#include "MidiaComercial.h"
 
-#include "base/Exceptions.h"
-
-#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
-
-MaterialArquivo::TReprodutor &materialReprodutor()
-{
-    static MaterialArquivo::TReprodutor reprodutor = &TMidia::AbrirNoPlayerDoSistema;
-    return reprodutor;
-}
 
 bool materialCaractereProibido(QChar c)
 {
@@ -67,36 +57,13 @@ bool ExtensaoDeMidia(const QString &nome)
 
 QString ArquivoReproduzivel(const QString &pastaPermitida, const QString &arquivo)
 {
-    if (arquivo.trimmed().isEmpty())
-        throw EValidationError(QStringLiteral("Arquivo de mídia não encontrado."));
-    const QString pasta = QFileInfo(pastaPermitida).canonicalFilePath();
-    if (pasta.isEmpty() || !QFileInfo(pasta).isDir())
-        throw EValidationError(QStringLiteral("Pasta dos materiais não encontrada: %1").arg(pastaPermitida));
-    const QString caminho = QDir::isAbsolutePath(arquivo) ? arquivo : QDir(pasta).filePath(arquivo);
-    const QFileInfo info(caminho);
-    const QString real = info.canonicalFilePath();
-    if (real.isEmpty())
-        throw EValidationError(QStringLiteral("Arquivo de mídia não encontrado."));
-    if (!real.startsWith(pasta + u'/'))
-        throw EValidationError(QStringLiteral("O arquivo %1 está fora da pasta dos materiais.").arg(arquivo));
-    if (!QFileInfo(real).isFile())
-        throw EValidationError(QStringLiteral("O arquivo %1 não é um arquivo comum.").arg(arquivo));
-    if (!ExtensaoDeMidia(real))
-        throw EValidationError(QStringLiteral("O arquivo %1 não é de áudio ou vídeo.").arg(arquivo));
-    return real;
-}
-
-void Reproduzir(const QString &arquivoVerificado)
-{
-    TLog::Instance().LogMessage(QStringLiteral("Reproduzindo arquivo %1").arg(arquivoVerificado));
-    materialReprodutor()(arquivoVerificado);
-}
-
-TReprodutor SetReprodutor(TReprodutor reprodutor)
-{
-    TReprodutor anterior = std::move(materialReprodutor());
-    materialReprodutor() = reprodutor ? std::move(reprodutor) : TReprodutor(&TMidia::AbrirNoPlayerDoSistema);
-    return anterior;
+    static const MidiaComercial::TRegraReproducao regra{
+        &ExtensaoDeMidia,
+        [](const QString &pasta, const QString &) { return QStringLiteral("Pasta dos materiais não encontrada: %1").arg(pasta); },
+        [](const QString &a) { return QStringLiteral("O arquivo %1 está fora da pasta dos materiais.").arg(a); },
+        [](const QString &a) { return QStringLiteral("O arquivo %1 não é um arquivo comum.").arg(a); },
+        [](const QString &a) { return QStringLiteral("O arquivo %1 não é de áudio ou vídeo.").arg(a); }};
+    return MidiaComercial::ArquivoReproduzivel(regra, pastaPermitida, arquivo);
 }
 
 } // namespace MaterialArquivo

@@ -2,17 +2,14 @@
 
 // The file rules of a commercial material: the file name a material's client and description
 // give (cut to a safe set of characters: no folder separators, no "..", no control or
-// reserved characters), and the check before a file is handed to a player: after resolving
-// ".." and links it must be a regular file inside the materials' folder ("CAMINHO_COM"), with
-// an audio or video extension. Playing goes through one function: by default the audio layer's
-// system player (TMidia::AbrirNoPlayerDoSistema), which hands that one file to the desktop.
+// reserved characters), and the materials' rule of the commercial files' check before a file
+// is played (MidiaComercial): inside the materials' folder ("CAMINHO_COM"), with an audio or
+// video extension.
 //
 //   const QString nome = MaterialArquivo::NomeSeguro("Padaria/Sol: Pão..quente");   // "Padaria Sol Pão quente"
-//   MaterialArquivo::Reproduzir(MaterialArquivo::ArquivoReproduzivel(pasta, "spot01.mp3"));
+//   MidiaComercial::Reproduzir(MaterialArquivo::ArquivoReproduzivel(pasta, "spot01.mp3"));
 
 #include <QString>
-
-#include <functional>
 
 namespace MaterialArquivo {
 
@@ -26,11 +23,5 @@ bool ExtensaoDeMidia(const QString &nome);
 // The resolved path of a file that may be played; raises EValidationError saying why not
 // ("Arquivo de mídia não encontrado." when there is no such file).
 QString ArquivoReproduzivel(const QString &pastaPermitida, const QString &arquivo);
-
-// Plays a checked file; raises EValidationError when it cannot.
-void Reproduzir(const QString &arquivoVerificado);
-using TReprodutor = std::function<void(const QString &arquivoVerificado)>;
-// Replaces the player (tests, the audio layer); returns the previous one.
-TReprodutor SetReprodutor(TReprodutor reprodutor);
 
 } // namespace MaterialArquivo

@@ -1,20 +1,31 @@
 #include "MaterialData.h"
 
 #include "ComercialDireitos.h"
+#include "DmClientes.h"
 #include "DmFormato.h"
 #include "MaterialArquivo.h"
+#include "MidiaComercial.h"
 #include "ServicoComercial.h"
 
 #include "core/Abort.h"
 #include "core/DataSetHelpers.h"
 #include "core/DmEmpresa.h"
+#include "core/LookupData.h"
 #include "core/ModuloAtual.h"
 #include "core/NevraLib.h"
 #include "core/NotificationService.h"
 #include "core/ParamManager.h"
+#include "core/TimeFormat.h"
+#include "audio/ArquivoPlayer.h"
+#include "playout/MapeamentoCaminhos.h"
+#include "ui/main/IntegracaoFactory.h"
 
 #include "base/Exceptions.h"
 #include "base/Guid.h"
+
+#include <QLocale>
+
+#include <algorithm>
 
 namespace {
 
@@ -65,7 +76,9 @@ TDmMaterial::TDmMaterial(QObject *owner) : TCustomDM(owner)
     materialCampo(ds, "LOCUTOR_NOME", T::ftString, 50, "Locutor", false, true);
     materialCampo(ds, "RESPONSAVEL", T::ftString, 38, "RESPONSAVEL", true).SetOrigin(QStringLiteral("T.RESPONSAVEL"));
     materialCampo(ds, "RESP_NOME", T::ftString, 20, "Responsável", false, true);
-    materialCampo(ds, "ARQUIVO", T::ftString, 50, "Arquivo").SetOrigin(QStringLiteral("T.ARQUIVO"));
+    // The file field is captioned as the installation's playout system names its files.
+    materialCampo(ds, "ARQUIVO", T::ftString, 50, "Arquivo").SetOrigin(QStringLiteral("T.ARQUIVO")).SetDisplayLabel(
+        GetIntegracaoFactory().DisplayLabelCampoArquivo());
     materialCampo(ds, "FORMATO_ID", T::ftFixedChar, 38, "Formato", true).SetRequired(true).SetOrigin(QStringLiteral("T.FORMATO_ID"));
     materialCampo(ds, "AO_VIVO", T::ftFixedChar, 1, "Ao Vivo", false, true).SetTag(10);
     materialCampo(ds, "UTILIZAR_AUDIO", T::ftFixedChar, 1, "Utilizar Áudio").SetRequired(true).SetTag(10);
@@ -80,7 +93,11 @@ TDmMaterial::TDmMaterial(QObject *owner) : TCustomDM(owner)
                                               &materialF(ds, "ARQUIVO"), &materialF(ds, "TEMPO")});
     ds.OnNewRecord = [this](TDataSet &d) { novoMaterial(d); };
     ds.BeforePost = [this](TDataSet &d) { antesDeGravar(d); };
+    ds.AfterPost = [this](TDataSet &d) { depoisDeGravar(d); };
+    // The playout system may take the material's item out of its own library first.
+    ds.BeforeDelete = [this](TDataSet &) { GetIntegracaoFactory().BeforeDeleteMaterial(*this); };
     materialF(ds, "FORMATO_ID").OnChange = [this](TField &f) { formatoAlterado(f); };
+    materialF(ds, "CLIENTE_ID").OnChange = [this](TField &f) { clienteAlterado(f); };
 
     cdsIrradiacao = &AddDataSet(QStringLiteral("cdsIrradiacao"), QStringLiteral("dspMaterialIrradiacao"));
     TQueryDataSet &ir = *cdsIrradiacao;
@@ -117,12 +134,95 @@ TDmMaterial::TDmMaterial(QObject *owner) : TCustomDM(owner)
     cdsMaterialContratos = &AddDataSet(QStringLiteral("cdsMaterialContratos"), QStringLiteral("dspMaterialContratos"));
     cdsMaterialContratos->Params().CreateParam(T::ftString, QStringLiteral("PMATERIAL_ID"));
 
-    cdsTextosManual = &AddDataSet(QStringLiteral("cdsTextosManual"), QStringLiteral("dspTextosManual"));
-    cdsTextosManual->Params().CreateParam(T::ftTimeStamp, QStringLiteral("PDATA"));
+    criarTextosManual();
     SetDataSet(cdsTextos);
+    FAudio = GetIntegracaoFactory().CriarArquivoPlayer();
+    FAudio->SetPlayerRemoto(materialParametro("PlayerRemoto", false).toBool());
 }
 
 TDmMaterial::~TDmMaterial() = default;
+
+void TDmMaterial::criarTextosManual()
+{
+    cdsTextosManual = &AddDataSet(QStringLiteral("cdsTextosManual"), QStringLiteral("dspTextosManual"));
+    TQueryDataSet &tm = *cdsTextosManual;
+    tm.Params().CreateParam(T::ftString, QStringLiteral("PEMPRESA"));
+    tm.Params().CreateParam(T::ftTimeStamp, QStringLiteral("PDATA"));
+    const auto dia = [](TField &f) {
+        f.OnGetText = [](const TField &c) {
+            return c.IsNull() ? QString() : QLocale(QLocale::Portuguese, QLocale::Brazil).toString(c.AsDateTime().toDateTime(), QStringLiteral("dd/MM/yyyy ddd"));
+        };
+    };
+    const auto hora = [](TField &f) {
+        f.SetRequired(true);
+        f.OnGetText = [](const TField &c) { return c.IsNull() ? QString() : c.AsDateTime().toDateTime().toString(QStringLiteral("hh:mm")); };
+    };
+    materialCampo(tm, "TITULO_MATERIAL_ID", T::ftFixedChar, 38, "TITULO_MATERIAL_ID", true);
+    materialCampo(tm, "CODIGO", T::ftFixedChar, 38, "CODIGO", true);
+    tm.AddField(QStringLiteral("SITUACAO"), T::ftString, 12, TFieldKind::fkInternalCalc).SetDisplayLabel(QStringLiteral("Situação"));
+    materialCampo(tm, "TITULO", T::ftString, 50, "Título");
+    materialCampo(tm, "CLIENTE", T::ftString, 50, "Cliente");
+    materialCampo(tm, "DESCRICAO", T::ftString, 50, "Descrição");
+    materialCampo(tm, "TEXTO", T::ftMemo, 0, "Texto", true);
+    dia(materialCampo(tm, "DATAINICIO", T::ftTimeStamp, 0, "Data Início"));
+    dia(materialCampo(tm, "DATAFIM", T::ftTimeStamp, 0, "Data Fim"));
+    hora(materialCampo(tm, "HORA_INICIO", T::ftTimeStamp, 0, "Hora Início"));
+    hora(materialCampo(tm, "HORA_FIM", T::ftTimeStamp, 0, "Hora Fim"));
+    materialCampo(tm, "GRAVADO", T::ftFixedChar, 1, "Gravado", true);
+    materialCampo(tm, "DATAHORA", T::ftTimeStamp, 0, "Gravado em");
+    materialCampo(tm, "LOCUTOR", T::ftFixedChar, 38, "LOCUTOR", true);
+    TField &tempo = materialCampo(tm, "TEMPO", T::ftInteger, 0, "Tempo");
+    tempo.OnGetText = [](const TField &c) { return c.IsNull() ? QString() : TTimeFormat::FramesToTimeCode(c.AsInteger()); };
+    materialCampo(tm, "CADASTRADO_EM", T::ftTimeStamp, 0, "Cadastrado em");
+    materialCampo(tm, "REJEITADO", T::ftFixedChar, 1, "Rejeitado", true);
+    materialCampo(tm, "MOTIVO", T::ftString, 50, "Motivo Rejeição");
+    materialCampo(tm, "OPERADOR", T::ftFixedChar, 38, "OPERADOR", true);
+    materialCampo(tm, "CONTRATO", T::ftString, 20, "Contrato");
+    materialCampo(tm, "RESPONSAVEL", T::ftFixedChar, 38, "RESPONSAVEL", true);
+    materialCampo(tm, "ARQUIVO", T::ftString, 50, "Material").SetDisplayLabel(GetIntegracaoFactory().DisplayLabelCampoArquivo());
+    materialCampo(tm, "ATIVO", T::ftFixedChar, 1, "Ativo", true).SetRequired(true);
+    materialCampo(tm, "FORMATO_ID", T::ftFixedChar, 38, "FORMATO_ID", true).SetRequired(true);
+    materialCampo(tm, "CONTRATO_ID", T::ftFixedChar, 38, "CONTRATO_ID", true);
+    materialCampo(tm, "QUANTIDADE", T::ftInteger, 0, "Quantidade", true).SetRequired(true);
+    materialCampo(tm, "ORDEM", T::ftSmallint, 0, "Ordem", true);
+    materialCampo(tm, "AO_VIVO", T::ftFixedChar, 1, "Ao Vivo", true);
+    materialCampo(tm, "UTILIZAR_AUDIO", T::ftFixedChar, 1, "Utilizar Áudio", true);
+    materialCampo(tm, "FORMATO_TEMPO", T::ftInteger, 0, "Tempo do Formato", true);
+    materialCampo(tm, "TITULO_ID", T::ftFixedChar, 38, "TITULO_ID", true);
+    materialCampo(tm, "TITULO_EMPRESA_ID", T::ftFixedChar, 38, "TITULO_EMPRESA_ID", true);
+    materialCampo(tm, "RAMO_ID", T::ftFixedChar, 38, "RAMO_ID", true);
+    materialCampo(tm, "RAMO_DESCRICAO", T::ftString, 50, "Ramo");
+    materialCampo(tm, "LOCUTOR_NOME", T::ftString, 50, "Locutor");
+    tm.SetPKField(QStringLiteral("TITULO_MATERIAL_ID"));
+    tm.CreateView(QStringLiteral("Padrão"), {&materialF(tm, "SITUACAO"), &materialF(tm, "CLIENTE"), &materialF(tm, "TITULO"),
+                                              &materialF(tm, "DESCRICAO"), &materialF(tm, "ARQUIVO"), &materialF(tm, "TEMPO")});
+    tm.OnCalcFields = [](TDataSet &d) {
+        const auto data = [&d](const char *nome) {
+            TField &f = materialF(d, nome);
+            return f.IsNull() ? TDateTime(0.0) : f.AsDateTime();
+        };
+        materialF(d, "SITUACAO").SetAsString(StatusMaterialTexto(materialF(d, "ATIVO").AsString(), materialF(d, "REJEITADO").AsString(),
+                                                                 materialF(d, "GRAVADO").AsString(), data("DATAFIM"), data("DATAINICIO"),
+                                                                 false, materialF(d, "AO_VIVO").AsString()));
+    };
+}
+
+void TDmMaterial::CarregarTextosManual(TDateTime data)
+{
+    TQueryDataSet &tm = *cdsTextosManual;
+    tm.Close();
+    // The server answers for the session's company whatever is sent; it is sent as asked.
+    tm.Params().ParamByName(QStringLiteral("PEMPRESA")).SetValue(TVariant(GetParamManager().CompanyID()));
+    tm.Params().ParamByName(QStringLiteral("PDATA")).SetValue(TVariant(data));
+    tm.Open();
+}
+
+TArquivoPlayer &TDmMaterial::PrepararAudio()
+{
+    FAudio->SetPath(materialParametro("CAMINHO_COM", QString()).toString());
+    FAudio->SetID(materialF(*cdsTextos, "ARQUIVO").AsString());
+    return *FAudio;
+}
 
 TDMFormato &TDmMaterial::formatos()
 {
@@ -159,6 +259,27 @@ void TDmMaterial::formatoAlterado(TField &formato)
         materialF(ds, "TEMPO").SetValue(materialF(f, "TEMPO").Value());
 }
 
+void TDmMaterial::clienteAlterado(TField &cliente)
+{
+    // The trade name from the shared persons' register (the server joins it on reads); the
+    // playout system's metadata is written with it.
+    TLookup &lookup = GetLookup();
+    const auto &classes = lookup.ClassesRegistradas();
+    if (std::find(classes.begin(), classes.end(), &TClienteDM::staticMetaObject) == classes.end())
+        return;
+    TQueryDataSet &clientes = *lookup.Obter<TClienteDM>()->cdsClientes;
+    TVariant nome = TVariant::null();
+    if (!cliente.IsNull()) {
+        const TField &codigo = clientes.FieldByName(QStringLiteral("CODIGO"));
+        for (int row = 0; row < clientes.RecordCount(); ++row)
+            if (clientes.ValueAt(row, codigo).toString().trimmed() == cliente.AsString().trimmed()) {
+                nome = clientes.ValueAt(row, clientes.FieldByName(QStringLiteral("NOMEFANTASIA")));
+                break;
+            }
+    }
+    definirSomenteLeitura(materialF(*cliente.DataSet(), "CLIENTE"), nome);
+}
+
 void TDmMaterial::novoMaterial(TDataSet &ds)
 {
     materialF(ds, "REJEITADO").SetAsString(QStringLiteral("0"));
@@ -179,12 +300,19 @@ void TDmMaterial::novoMaterial(TDataSet &ds)
 void TDmMaterial::antesDeGravar(TDataSet &ds)
 {
     const QString gravado = materialF(ds, "GRAVADO").IsNull() ? QStringLiteral("0") : materialF(ds, "GRAVADO").AsString();
-    // A recorded material's file name: what the playout system can name.
-    if (gravado == u"1" && !materialF(ds, "ARQUIVO").IsNull()
-        && MaterialArquivo::NomeSeguro(materialF(ds, "ARQUIVO").AsString()) != materialF(ds, "ARQUIVO").AsString())
-        throw EValidationError(QStringLiteral("%1 inválido: %2")
-                                   .arg(materialF(ds, "ARQUIVO").DisplayLabel(), QStringLiteral("caracteres não permitidos no nome")));
+    TArquivoPlayer &audio = PrepararAudio();
     TField &tempo = materialF(ds, "TEMPO");
+    if (gravado == u"1") {
+        // A recorded material's file name: what the playout system accepts, and never a path.
+        const QString arquivo = materialF(ds, "ARQUIVO").AsString();
+        GetIntegracaoFactory().ValidarComercial(arquivo);
+        if (!arquivo.isEmpty() && MaterialArquivo::NomeSeguro(arquivo) != arquivo)
+            throw EValidationError(QStringLiteral("%1 inválido: %2")
+                                       .arg(materialF(ds, "ARQUIVO").DisplayLabel(), QStringLiteral("caracteres não permitidos no nome")));
+        // A read live material has no audio of its own to measure.
+        if (materialF(ds, "AO_VIVO").AsString() != u"1")
+            audio.ConfigurarTempoAudio(tempo);
+    }
     if (!tempo.IsNull() && tempo.AsInteger() < 0)
         throw EValidationError(QStringLiteral("Tempo inválido!"));
     if (!tempo.IsNull() && tempo.AsInteger() == 0)
@@ -206,6 +334,16 @@ void TDmMaterial::antesDeGravar(TDataSet &ds)
         if (retirada)
             TNotificationService::Instance().SendMessage(this, MsgMaterialRemovidoDaEmpresa);
     }
+}
+
+void TDmMaterial::depoisDeGravar(TDataSet &ds)
+{
+    if (materialF(ds, "GRAVADO").AsString() != u"1" && materialF(ds, "UTILIZAR_AUDIO").AsString() != u"1")
+        return;
+    TArquivoPlayer &audio = PrepararAudio();
+    audio.SetArtistaCliente(materialF(ds, "CLIENTE").AsString());
+    audio.SetNomeDescricao(materialF(ds, "DESCRICAO").AsString());
+    audio.AtualizarMetadataAutomacao();
 }
 
 void TDmMaterial::verificarDisponibilidade()
@@ -306,8 +444,13 @@ void TDmMaterial::CancelarGravacao()
 
 void TDmMaterial::Reproduzir()
 {
-    const QString pasta = materialParametro("CAMINHO_COM", QString()).toString();
-    MaterialArquivo::Reproduzir(MaterialArquivo::ArquivoReproduzivel(pasta, materialF(*cdsTextos, "ARQUIVO").AsString()));
+    // The file the playout system's audio object finds (mapped folders, the usual extensions),
+    // played only once it passes the check against the materials' folder as this station sees it.
+    const QString arquivo = PrepararAudio().FileName();
+    if (arquivo.isEmpty())
+        throw EValidationError(QStringLiteral("Arquivo de mídia não encontrado."));
+    const QString pasta = TMapeamentoCaminhos::CaminhoLocal(materialParametro("CAMINHO_COM", QString()).toString());
+    MidiaComercial::Reproduzir(MaterialArquivo::ArquivoReproduzivel(pasta, arquivo));
 }
 
 void TDmMaterial::RegistrarLeituraMaterialAoVivo()

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+class TArquivoPlayer;
 class TDMFormato;
 
 namespace MaterialDireitos {
@@ -45,6 +46,9 @@ public:
     void CarregarGravados();
     void CarregarRejeitados();
     void CarregarContratos();
+    // The materials of the company's titles on that day (the manual insertion's choice), each
+    // with its situation ("Inativo", "Rejeitado", "Vencido", "Gravar", "Antecipado", "No Ar").
+    void CarregarTextosManual(TDateTime data);
     // The company rows of the material; for a material not stored yet, one row per company
     // the user may work in, none available.
     void CarregarEmpresas(const QString &materialId);
@@ -58,6 +62,9 @@ public:
     void CancelarGravacao();
     // Plays the material's file from the materials' folder ("CAMINHO_COM"), checked first.
     void Reproduzir();
+    // The playout system's audio object of the current material: folder "CAMINHO_COM", name
+    // ARQUIVO. Made by the installation's adapter with the module, "PlayerRemoto" read then.
+    TArquivoPlayer &PrepararAudio();
     void RegistrarLeituraMaterialAoVivo();
     // Stores the material with its company rows and broadcasts in one call.
     int Gravar();
@@ -68,12 +75,16 @@ public:
 private:
     void novoMaterial(TDataSet &ds);
     void antesDeGravar(TDataSet &ds);
+    void depoisDeGravar(TDataSet &ds);
     void formatoAlterado(TField &formato);
+    void clienteAlterado(TField &cliente);
     void verificarDisponibilidade();
     TDMFormato &formatos();
     void definirSomenteLeitura(TField &f, const TVariant &valor);
+    void criarTextosManual();
 
     std::unique_ptr<TDMFormato> FFormatos;
+    std::unique_ptr<TArquivoPlayer> FAudio;
 };
 
 // The question asked when a material is withdrawn from a company; subscribed once at start to

@@ -32,6 +32,26 @@
 
 TPessoaLookupModel::TPessoaLookupModel(QObject *parent) : QAbstractTableModel(parent) {}
 
+void TPessoaLookupModel::TColunaTexto::limpar(std::size_t linhas, std::size_t caracteres)
+{
+    texto.clear();
+    texto.reserve(caracteres);
+    inicio.clear();
+    inicio.reserve(linhas + 1);
+    inicio.push_back(0);
+}
+
+void TPessoaLookupModel::TColunaTexto::adicionar(QStringView valor)
+{
+    texto.append(reinterpret_cast<const char16_t *>(valor.utf16()), std::size_t(valor.size()));
+    inicio.push_back(std::uint32_t(texto.size()));
+}
+
+QStringView TPessoaLookupModel::TColunaTexto::em(std::size_t linha) const
+{
+    return QStringView(texto.data() + inicio[linha], qsizetype(inicio[linha + 1] - inicio[linha]));
+}
+
 void TPessoaLookupModel::Carregar(TDataSet &clientes)
 {
     beginResetModel();
@@ -43,48 +63,65 @@ void TPessoaLookupModel::Carregar(TDataSet &clientes)
     const bool filtrado = clientes.Filtered();
     if (filtrado)
         clientes.SetFiltered(false);
-    const int n = clientes.Active() ? clientes.RecordCount() : 0;
-    for (auto *v : {&m_codigo, &m_razao, &m_fantasia, &m_cgc}) {
-        v->clear();
-        v->reserve(std::size_t(n));
-    }
-    m_codigo2.assign(std::size_t(n), 0);
+    const std::size_t n = clientes.Active() ? std::size_t(clientes.RecordCount()) : 0;
+    m_codigo.limpar(n, n * 38);
+    m_razao.limpar(n, n * 32);
+    m_fantasia.limpar(n, n * 24);
+    m_cgc.limpar(n, n * 14);
+    m_codigo2.assign(n, 0);
     m_texto.clear();
     m_inicio.clear();
-    m_inicio.reserve(std::size_t(n) + 1);
-    m_texto.reserve(std::size_t(n) * 64);
-    // A name in lower case straight into the searched text.
+    m_inicio.reserve(n + 1);
+    m_texto.reserve(n * 60);
+    // A name in lower case straight into the searched text; plain ASCII without the Unicode
+    // tables, which the names are mostly made of.
     const auto minusculo = [this](QStringView nome) {
-        for (const QChar c : nome)
-            m_texto.push_back(char16_t(c.toLower().unicode()));
+        for (const QChar c : nome) {
+            const char16_t u = c.unicode();
+            if (u < 0x80)
+                m_texto.push_back(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
+            else
+                m_texto.push_back(char16_t(c.toLower().unicode()));
+        }
     };
-    for (int row = 0; row < n; ++row) {
+    QString valor; // a cell the store does not hold (a calculated field), read through the field
+    for (std::size_t row = 0; row < n; ++row) {
         // The cells as the data set holds them; through the field where the store has none.
-        const auto texto = [&clientes, row](const TField &f) -> QString {
+        const auto texto = [&](const TField &f) -> QStringView {
             std::uint32_t slot = 0;
             int coluna = -1;
-            if (const TColumnStore *store = clientes.CellAt(row, f, slot, coluna))
-                return store->isNull(coluna, slot) ? QString() : store->text(coluna, slot).toString();
-            return clientes.ValueAt(row, f).toString();
+            if (const TColumnStore *store = clientes.CellAt(int(row), f, slot, coluna))
+                return store->isNull(coluna, slot) ? QStringView() : store->text(coluna, slot);
+            valor = clientes.ValueAt(int(row), f).toString();
+            return valor;
         };
-        m_codigo.push_back(texto(codigo));
-        m_razao.push_back(texto(razao));
-        m_fantasia.push_back(texto(fantasia));
-        m_codigo2[std::size_t(row)] = clientes.ValueAt(row, codigo2).toInt();
-        m_cgc.push_back(texto(cgc));
+        m_codigo.adicionar(texto(codigo));
+        m_razao.adicionar(texto(razao));
+        m_fantasia.adicionar(texto(fantasia));
+        m_cgc.adicionar(texto(cgc));
+        m_codigo2[row] = clientes.ValueAt(int(row), codigo2).toInt();
         m_inicio.push_back(m_texto.size());
-        minusculo(m_fantasia.back());
+        minusculo(m_fantasia.em(row));
         m_texto.push_back(u'\x1f');
-        minusculo(m_razao.back());
+        minusculo(m_razao.em(row));
         m_texto.push_back(u'\x1e');
     }
     m_inicio.push_back(m_texto.size());
     if (filtrado)
         clientes.SetFiltered(true);
-    m_linhas.resize(std::size_t(n));
-    for (int i = 0; i < n; ++i)
-        m_linhas[std::size_t(i)] = i;
+    m_linhas.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        m_linhas[i] = int(i);
     endResetModel();
+}
+
+std::size_t TPessoaLookupModel::linhaDoCodigo(const QString &codigo) const
+{
+    const std::size_t n = m_codigo2.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (m_codigo.em(i) == codigo)
+            return i;
+    return n;
 }
 
 namespace {
@@ -109,7 +146,7 @@ void TPessoaLookupModel::Filtrar(const QString &texto)
 {
     beginResetModel();
     const TFiltroPessoa filtro(texto.toLower());
-    const std::size_t n = m_codigo.size();
+    const std::size_t n = m_codigo2.size();
     m_linhas.clear();
     if (filtro.Vazio()) {
         m_linhas.resize(n);
@@ -152,7 +189,7 @@ void TPessoaLookupModel::Filtrar(const QString &texto)
     } else {
         std::vector<int> porDocumento;
         for (std::size_t i = 0; i < n; ++i)
-            if (m_cgc[i].contains(filtro.Digitos()))
+            if (m_cgc.em(i).contains(filtro.Digitos()))
                 porDocumento.push_back(int(i));
         std::set_union(porNome.begin(), porNome.end(), porDocumento.begin(), porDocumento.end(), std::back_inserter(m_linhas));
     }
@@ -162,25 +199,25 @@ void TPessoaLookupModel::Filtrar(const QString &texto)
 int TPessoaLookupModel::LinhaDe(const QString &codigo) const
 {
     for (std::size_t r = 0; r < m_linhas.size(); ++r)
-        if (m_codigo[std::size_t(m_linhas[r])] == codigo)
+        if (m_codigo.em(std::size_t(m_linhas[r])) == codigo)
             return int(r);
     return -1;
 }
 
 QString TPessoaLookupModel::CodigoDaLinha(int linha) const
 {
-    return linha >= 0 && linha < int(m_linhas.size()) ? m_codigo[std::size_t(m_linhas[std::size_t(linha)])] : QString();
+    return linha >= 0 && linha < int(m_linhas.size()) ? m_codigo.em(std::size_t(m_linhas[std::size_t(linha)])).toString() : QString();
 }
 
 bool TPessoaLookupModel::Contem(const QString &codigo) const
 {
-    return std::find(m_codigo.begin(), m_codigo.end(), codigo) != m_codigo.end();
+    return linhaDoCodigo(codigo) < m_codigo2.size();
 }
 
 QString TPessoaLookupModel::TextoDe(const QString &codigo) const
 {
-    const auto it = std::find(m_codigo.begin(), m_codigo.end(), codigo);
-    return it == m_codigo.end() ? QString() : m_razao[std::size_t(it - m_codigo.begin())];
+    const std::size_t i = linhaDoCodigo(codigo);
+    return i < m_codigo2.size() ? m_razao.em(i).toString() : QString();
 }
 
 int TPessoaLookupModel::rowCount(const QModelIndex &parent) const
@@ -199,10 +236,10 @@ QVariant TPessoaLookupModel::data(const QModelIndex &index, int role) const
         return {};
     const std::size_t i = std::size_t(m_linhas[std::size_t(index.row())]);
     switch (index.column()) {
-    case 0: return m_razao[i];
-    case 1: return m_fantasia[i];
+    case 0: return m_razao.em(i).toString();
+    case 1: return m_fantasia.em(i).toString();
     case 2: return m_codigo2[i] ? QVariant(qlonglong(m_codigo2[i])) : QVariant();
-    default: return m_cgc[i];
+    default: return m_cgc.em(i).toString();
     }
 }
 

@@ -45,7 +45,7 @@ public:
     void Carregar(TDataSet &clientes);
     // Keeps the rows the typed text accepts (see TFiltroPessoa); empty: every row.
     void Filtrar(const QString &texto);
-    int Total() const { return int(m_codigo.size()); }
+    int Total() const { return int(m_codigo2.size()); }
 
     // The row of a key among the shown rows, -1 when not shown.
     int LinhaDe(const QString &codigo) const;
@@ -60,15 +60,28 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    std::vector<QString> m_codigo;
-    std::vector<QString> m_razao;
-    std::vector<QString> m_fantasia;
+    // One text column: every row's text one after the other, and where each starts (one more
+    // entry than rows), so reading 50 000 persons makes no string per cell.
+    struct TColunaTexto
+    {
+        std::u16string texto;
+        std::vector<std::uint32_t> inicio;
+        void limpar(std::size_t linhas, std::size_t caracteres);
+        void adicionar(QStringView valor);
+        QStringView em(std::size_t linha) const;
+    };
+
+    std::size_t linhaDoCodigo(const QString &codigo) const;
+
+    TColunaTexto m_codigo;
+    TColunaTexto m_razao;
+    TColunaTexto m_fantasia;
+    TColunaTexto m_cgc;
     // Every row's two names in lower case, one after the other in one text ("fantasia" U+001F
     // "razão" U+001E), and where each row starts: a search runs over the whole text at once.
     std::u16string m_texto;
     std::vector<std::size_t> m_inicio;
     std::vector<std::int64_t> m_codigo2;
-    std::vector<QString> m_cgc;
     std::vector<int> m_linhas; // shown rows
 };
 

@@ -229,6 +229,7 @@ void TGridDataController::AplicarVisualizacao(int digitWidth)
         if (c.field) {
             c.visible = false;
             c.summary.reset();
+            c.summaryFormat.clear();
             c.position = 1000000 + c.field->Index();
         }
     for (TField *f : view.Fields()) {
@@ -247,6 +248,11 @@ void TGridDataController::AplicarVisualizacao(int digitWidth)
         const int col = IndexOfField(field->FieldName());
         if (col >= 0)
             m_columns[col].summary = kind;
+    }
+    for (const auto &[field, format] : view.SummaryFormats()) {
+        const int col = IndexOfField(field->FieldName());
+        if (col >= 0)
+            m_columns[col].summaryFormat = format;
     }
     emit columnsChanged();
 }
@@ -781,6 +787,8 @@ QString TGridDataController::TextoSumario(int column) const
         return {};
     const TVariant v = Sumario(column);
     const QLocale locale;
+    if (!c.summaryFormat.isEmpty() && *c.summary == TSummaryKind::skCount)
+        return c.summaryFormat.arg(locale.toString(qlonglong(v.toInt())));
     switch (*c.summary) {
     case TSummaryKind::skCount:
         return QStringLiteral("Qtd: %1").arg(locale.toString(qlonglong(v.toInt())));

@@ -40,6 +40,7 @@ struct TGridColumn
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
     int groupIndex = -1;      // place among the grouping columns, -1 when not grouped
     std::optional<TSummaryKind> summary;
+    QString summaryFormat;    // "%1 registro(s)": the footer's text around the value; empty: the grid's
 
     bool isRowNumber() const { return field == nullptr; }
 };
