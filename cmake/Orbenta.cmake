@@ -177,11 +177,10 @@ endfunction()
 # then "<folder>/moc_<Name>.cpp", so that AUTOMOC writes that output beside the others instead
 # of into mocs_compilation.cpp. New files need no line of their own; a .cpp that includes its
 # moc output itself (#include "moc_X.cpp", as in src/base .. src/pivot) is left as it is.
-# A header that loses its macro re-runs the configure step (CMAKE_CONFIGURE_DEPENDS), since
-# AUTOMOC refuses a moc include whose header has nothing for moc; a header that gains one
-# compiles in mocs_compilation.cpp until the next configure. A target whose mocs_compilation.cpp
-# is then empty compiles it without the precompiled header (0.1 s instead of 2-3 s); a wrong
-# guess there costs time, never correctness.
+# A header that loses its macro still builds (AUTOMOC writes an empty output and a note); one
+# that gains it compiles in mocs_compilation.cpp until the next configure. A target whose
+# mocs_compilation.cpp is then empty compiles it without the precompiled header (0.1 s instead
+# of 2-3 s); a wrong guess there costs time, never correctness.
 function(orbenta_moc_join target result)
   get_target_property(sources ${target} SOURCES)
   get_target_property(srcdir ${target} SOURCE_DIR)
@@ -201,7 +200,7 @@ function(orbenta_moc_join target result)
   endforeach()
   set(empty ON)
   set(joined "")
-  set(watched "")
+  set(wrapped "")
   foreach(src IN LISTS sources)
     list(APPEND joined ${src})
     if(src MATCHES "^\\$<" OR NOT src MATCHES "\\.(h|cpp)$")
@@ -261,11 +260,10 @@ function(orbenta_moc_join target result)
       "// ${cpp} and its header's moc output in one unit (orbenta_moc_join, cmake/Orbenta.cmake).\n#include \"${cpp}\"\n#include \"${prefix}moc_${stem}.cpp\"\n")
     set_source_files_properties(${cpp} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
     list(APPEND joined ${wrapper})
-    list(APPEND watched ${header})
+    set(wrapped ON)
   endforeach()
-  if(watched)
+  if(wrapped)
     set_property(TARGET ${target} PROPERTY SOURCES ${joined})
-    set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${watched})
   endif()
   set(${result} ${empty} PARENT_SCOPE)
 endfunction()
