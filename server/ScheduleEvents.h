@@ -11,6 +11,9 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
+class TDatabase;
 class TServerContext;
 
 inline const QString ProgMusical = QStringLiteral("ProgMusical");
@@ -23,3 +26,12 @@ QString TextoAlteracaoProgramacao(const QString &empresaId, const QString &provi
 bool EhAlteracaoProgramacao(const QString &texto);
 void PublicarAlteracaoProgramacao(TServerContext &context, const QString &empresaId, const QString &provider,
                                   const QDate &dia, const QString &senderId);
+
+// Where the last change of each day's schedule is kept: the area that keeps it installs the
+// writer once at start, and every schedule event this server publishes (a change, not an
+// export) reaches it after its commit.
+using TGravadorAlteracaoProgramacao =
+    std::function<void(TDatabase &db, const QString &empresaId, const QString &provider, const QDate &dia)>;
+void DefinirGravadorAlteracaoProgramacao(TGravadorAlteracaoProgramacao gravador);
+// Called by TServerContext::publishChange; anything but a schedule event is ignored.
+void GravarAlteracaoProgramacao(TDatabase &db, const QString &texto);

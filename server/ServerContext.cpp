@@ -1,5 +1,7 @@
 #include "ServerContext.h"
 
+#include "ScheduleEvents.h"
+
 #include "Database.h"
 #include "ServerStores.h"
 
@@ -107,6 +109,7 @@ void TServerContext::announceChange(const QString &providerName, const QString &
 
 void TServerContext::publishChange(const QString &providerName, const QString &senderId)
 {
+    GravarAlteracaoProgramacao(m_db, providerName);
     announceChange(providerName, senderId);
     std::function<void(const QString &, const QString &)> relay;
     {

@@ -5,6 +5,7 @@
 
 #include "comercial/ComercialArea.h"
 #include "musical/MusicalArea.h"
+#include "integracao/IntegracaoArea.h"
 #include "server/ClientPackage.h"
 #include "server/CommandLine.h"
 #include "server/Migrations.h"
@@ -97,6 +98,7 @@ int main(int argc, char **argv)
     // The feature areas, before any database is migrated or served.
     registerComercialArea();
     registerMusicalArea();
+    registerIntegracaoArea();
     QTextStream out(stdout);
     QTextStream err(stderr);
     try {

@@ -59,7 +59,7 @@ void placingTransferir(TProgCom &de, TProgCom &para)
 double placingMes(int meses, bool todasRegras)
 {
     TPlacingLoja loja;
-    loja.Ambiente.Agora = [] { return QDateTime(QDate(2026, 1, 1), QTime(0, 0)); };
+    loja.Ambiente.Agora = [agora = QDateTime(QDate(2026, 1, 1), QTime(0, 0))] { return agora; };
     TProgTituloAmbiente a;
     a.ProgCom = loja.Ambiente;
     a.CarregarDia = [&loja](TProgCom &d) {

@@ -4,6 +4,7 @@
 #include "ContratosArea.h"
 #include "ItensPrograma.h"
 #include "ComercialConsultas.h"
+#include "VinhetasCalhau.h"
 
 #include "server/ServerAreas.h"
 
@@ -17,4 +18,5 @@ void registerComercialArea()
                        contratosOperacoes()});
     TServerAreas::add({QStringLiteral("comercial.itens"), itensProgramaMigrations(), registerItensProgramaProviders});
     TServerAreas::add({QStringLiteral("comercial.consultas"), comercialConsultasMigrations(), registerComercialConsultasProviders});
+    TServerAreas::add({QStringLiteral("comercial.vinhetas"), vinhetasCalhauMigrations(), registerVinhetasCalhauProviders});
 }

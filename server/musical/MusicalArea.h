@@ -24,6 +24,12 @@ void registerMusicalSearchProviders(TProviderRegistry &registry);
 // "dspInfoAdicionais" of the small song dialog.
 void registerMusicalInfoProviders(TProviderRegistry &registry);
 std::vector<TAreaOperation> musicalOperations();
+// The ECAD report's songs (aired and scheduled) and the broadcast log's table.
+std::vector<TMigration> musicalEcadMigrations();
+void registerMusicalEcadProviders(TProviderRegistry &registry);
+// The listener requests of a song per day.
+std::vector<TMigration> musicalPedidosMigrations();
+void registerMusicalPedidosProviders(TProviderRegistry &registry);
 
 namespace MusicalDireitos {
 // "Musical - Cadastro de Músicas": writing the catalogue in the session's company.

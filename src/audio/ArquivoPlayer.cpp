@@ -41,9 +41,7 @@ TArquivoPlayer::~TArquivoPlayer() = default;
 
 const QStringList &TArquivoPlayer::ExtensoesAudio()
 {
-    static const QStringList lista{QStringLiteral(".mp3"), QStringLiteral(".wav"), QStringLiteral(".wma"),
-                                   QStringLiteral(".m4a"), QStringLiteral(".mp2"), QStringLiteral(".mpg")};
-    return lista;
+    return TMidia::ExtensoesAudio();
 }
 
 void TArquivoPlayer::SetNomeDescricao(const QString &valor)

@@ -28,7 +28,7 @@ public:
     TArquivoPlayer(const TArquivoPlayer &) = delete;
     TArquivoPlayer &operator=(const TArquivoPlayer &) = delete;
 
-    // The extensions tried after the stored name, in this order.
+    // The extensions tried after the stored name, in this order: TMidia::ExtensoesAudio.
     static const QStringList &ExtensoesAudio();
 
     const QString &ID() const { return m_id; }

@@ -52,6 +52,10 @@ public:
     void SetEOM(std::int64_t ms);
     bool Loop() const { return m_loop; }
     void SetLoop(bool loop);
+    // The playback volume, 0 (silent) to 1 (full); a value outside (or not a number) is
+    // refused with false and a log line, and nothing changes. A fade ends at the volume set.
+    double Volume() const { return m_volume; }
+    bool SetVolume(double volume);
 
     std::function<void(TAudioStream &)> OnEOM;
 
@@ -75,6 +79,7 @@ protected:
     // The EOM point or the loop flag changed (the EOM notification is set up again).
     virtual void EOMAlterado() {}
     virtual void LoopAlterado() {}
+    virtual void VolumeAlterado() {}
     // The tags read from the file (TBassHelper::LerTags).
     virtual TTags GetTags() const;
 
@@ -89,6 +94,7 @@ private:
     std::int64_t m_eom = 0;
     std::int64_t m_fadeDuracao = 0;
     bool m_loop = false;
+    double m_volume = 1.0;
     bool m_eomDefinido = false;
     bool m_eomPendente = false;
 };

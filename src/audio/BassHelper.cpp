@@ -12,7 +12,9 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QMediaDevices>
+#include <QMap>
 #include <QMutex>
+#include <QUrl>
 
 #include <fileref.h>
 #include <tag.h>
@@ -63,9 +65,43 @@ bool bassSemSom()
     return nulo == 1;
 }
 
-QString bassIdentificador(const QAudioDevice &d)
+TBassHelper::TFonteDispositivos &bassFonte()
 {
-    return QString::fromUtf8(d.id());
+    static TBassHelper::TFonteDispositivos fonte;
+    return fonte;
+}
+
+QList<TBassHelper::TDispositivoAudio> bassDispositivos(bool entrada)
+{
+    if (bassFonte())
+        return bassFonte()(entrada);
+    QList<TBassHelper::TDispositivoAudio> out;
+    for (const QAudioDevice &d : entrada ? QMediaDevices::audioInputs() : QMediaDevices::audioOutputs())
+        out.append({QString::fromUtf8(d.id()), d.description()});
+    return out;
+}
+
+// The input devices initialised, and whether each one's input is switched on.
+QMutex bassEntradasMutex;
+QMap<int, bool> bassEntradas;
+
+bool bassEntradaExiste(int dispositivo, const char *operacao)
+{
+    const int total = int(bassDispositivos(true).size());
+    if (dispositivo >= 0 && dispositivo < total)
+        return true;
+    TLog::Instance().LogError(QStringLiteral("Erro no %1: dispositivo de entrada %2 não existe").arg(QLatin1String(operacao)).arg(dispositivo));
+    return false;
+}
+
+bool bassConfigurarEntrada(int dispositivo, bool ativa)
+{
+    TLog::Instance().LogDebug(QStringLiteral("Configurar dispositivo entrada"));
+    if (!TBassHelper::InicializarDispositivoEntrada(dispositivo))
+        return false;
+    QMutexLocker trava(&bassEntradasMutex);
+    bassEntradas[dispositivo] = ativa;
+    return true;
 }
 
 } // namespace
@@ -132,6 +168,26 @@ std::unique_ptr<TAudioStream> TBassHelper::CriarStream(const QString &arquivo)
     return std::make_unique<TQtAudioStream>(arquivo, duracao);
 }
 
+std::unique_ptr<TAudioStream> TBassHelper::CriarStreamURL(const QString &url)
+{
+    QUrl endereco;
+    try {
+        endereco = TMidia::ValidarURLStream(url);
+    } catch (const EValidationError &e) {
+        throw EError(QStringLiteral("Erro carregando URL: %1 - %2").arg(TMidia::TextoSemCredenciais(url), e.message()));
+    }
+    const QString texto = endereco.toString(QUrl::FullyEncoded);
+    TLog::Instance().LogDebug(QStringLiteral("TAudioStream.Create - (URL) %1").arg(TMidia::TextoSemCredenciais(texto)));
+    if (bassSemSom())
+        return std::make_unique<TNullAudioStream>(TMidia::TextoSemCredenciais(texto), 0, nullptr, true);
+    return std::make_unique<TQtAudioStream>(texto, 0, nullptr, true);
+}
+
+bool TBassHelper::AjustarVolumeCanal(TAudioStream &stream, double volume)
+{
+    return stream.SetVolume(volume);
+}
+
 bool TBassHelper::BackendComSom()
 {
     return !bassSemSom();
@@ -150,7 +206,7 @@ bool TBassHelper::UsarDispositivo(int dispositivo)
         bassDispositivo.store(-1);
         return true;
     }
-    const int total = int(QMediaDevices::audioOutputs().size());
+    const int total = int(bassDispositivos(false).size());
     if (dispositivo < 1 || dispositivo > total) {
         TLog::Instance().LogError(QStringLiteral("Erro no UsarDispositivo: dispositivo %1 não existe").arg(dispositivo));
         return false;
@@ -168,8 +224,8 @@ QStringList TBassHelper::ObterListaDispositivosSaida()
 {
     QStringList lista;
     int n = 1;
-    for (const QAudioDevice &d : QMediaDevices::audioOutputs())
-        lista.append(QStringLiteral("%1 - %2").arg(n++).arg(d.description()));
+    for (const TDispositivoAudio &d : bassDispositivos(false))
+        lista.append(QStringLiteral("%1 - %2").arg(n++).arg(d.descricao));
     return lista;
 }
 
@@ -177,16 +233,16 @@ QStringList TBassHelper::ObterListaDispositivosEntrada()
 {
     QStringList lista;
     int n = 0;
-    for (const QAudioDevice &d : QMediaDevices::audioInputs())
-        lista.append(QStringLiteral("%1 - %2").arg(n++).arg(d.description()));
+    for (const TDispositivoAudio &d : bassDispositivos(true))
+        lista.append(QStringLiteral("%1 - %2").arg(n++).arg(d.descricao));
     return lista;
 }
 
 QString TBassHelper::ObterDeviceName(int indice)
 {
-    const QList<QAudioDevice> saidas = QMediaDevices::audioOutputs();
+    const QList<TDispositivoAudio> saidas = bassDispositivos(false);
     if (indice >= 1 && indice <= saidas.size())
-        return saidas.at(indice - 1).description();
+        return saidas.at(indice - 1).descricao;
     TLog::Instance().LogWarning(
         QStringLiteral("Não foi possível obter a identificação do dispositivo de saída através do índice %1").arg(indice));
     return {};
@@ -200,27 +256,27 @@ QString TBassHelper::HashDispositivo(const QString &identificador)
 
 QString TBassHelper::ObterHashDispositivoSaida(int indice)
 {
-    const QList<QAudioDevice> saidas = QMediaDevices::audioOutputs();
+    const QList<TDispositivoAudio> saidas = bassDispositivos(false);
     if (indice >= 1 && indice <= saidas.size())
-        return HashDispositivo(bassIdentificador(saidas.at(indice - 1)));
+        return HashDispositivo(saidas.at(indice - 1).identificador);
     TLog::Instance().LogWarning(QStringLiteral("Não foi possível obter o Hash do dispositivo de saída com o índice %1").arg(indice));
     return {};
 }
 
 QString TBassHelper::ObterHashDispositivoEntrada(int indice)
 {
-    const QList<QAudioDevice> entradas = QMediaDevices::audioInputs();
+    const QList<TDispositivoAudio> entradas = bassDispositivos(true);
     if (indice >= 0 && indice < entradas.size())
-        return HashDispositivo(bassIdentificador(entradas.at(indice)));
+        return HashDispositivo(entradas.at(indice).identificador);
     TLog::Instance().LogWarning(QStringLiteral("Não foi possível obter o Hash do dispositivo de entrada com o índice %1").arg(indice));
     return {};
 }
 
 int TBassHelper::ObterIndiceDispositivoSaida(const QString &hash)
 {
-    const QList<QAudioDevice> saidas = QMediaDevices::audioOutputs();
+    const QList<TDispositivoAudio> saidas = bassDispositivos(false);
     for (int i = 0; i < saidas.size(); ++i)
-        if (HashDispositivo(bassIdentificador(saidas.at(i))) == hash)
+        if (HashDispositivo(saidas.at(i).identificador) == hash)
             return i + 1;
     TLog::Instance().LogWarning(QStringLiteral("Não foi possível obter o Índice do dispositivo de saída com o Hash %1, "
                                                "será usado device padrão").arg(hash));
@@ -229,11 +285,71 @@ int TBassHelper::ObterIndiceDispositivoSaida(const QString &hash)
 
 int TBassHelper::ObterIndiceDispositivoEntrada(const QString &hash)
 {
-    const QList<QAudioDevice> entradas = QMediaDevices::audioInputs();
+    const QList<TDispositivoAudio> entradas = bassDispositivos(true);
     for (int i = 0; i < entradas.size(); ++i)
-        if (HashDispositivo(bassIdentificador(entradas.at(i))) == hash)
+        if (HashDispositivo(entradas.at(i).identificador) == hash)
             return i;
     TLog::Instance().LogWarning(QStringLiteral("Não foi possível obter o Índice do dispositivo de entrada com o Hash %1, "
                                                "será usado device padrão").arg(hash));
     return 0;
+}
+
+void TBassHelper::FinalizarDispositivo(int dispositivo)
+{
+    TLog::Instance().LogDebug(QStringLiteral("Finalizar Dispositivo %1").arg(dispositivo));
+    int atual = dispositivo;
+    bassDispositivo.compare_exchange_strong(atual, -1);
+}
+
+bool TBassHelper::InicializarDispositivoEntrada(int dispositivo)
+{
+    if (!bassEntradaExiste(dispositivo, "BASS_RecordInit"))
+        return false;
+    QMutexLocker trava(&bassEntradasMutex);
+    if (!bassEntradas.contains(dispositivo))
+        bassEntradas.insert(dispositivo, false);
+    return true;
+}
+
+void TBassHelper::FinalizarDispositivoEntrada(int dispositivo)
+{
+    QMutexLocker trava(&bassEntradasMutex);
+    bassEntradas.remove(dispositivo);
+}
+
+bool TBassHelper::AtivarDispositivoEntrada(int dispositivo)
+{
+    return bassConfigurarEntrada(dispositivo, true);
+}
+
+bool TBassHelper::DesativarDispositivoEntrada(int dispositivo)
+{
+    return bassConfigurarEntrada(dispositivo, false);
+}
+
+bool TBassHelper::DispositivoEntradaAtivo(int dispositivo)
+{
+    QMutexLocker trava(&bassEntradasMutex);
+    return bassEntradas.value(dispositivo, false);
+}
+
+QList<int> TBassHelper::DispositivosEntradaInicializados()
+{
+    QMutexLocker trava(&bassEntradasMutex);
+    return bassEntradas.keys();
+}
+
+void TBassHelper::Finalizar()
+{
+    TLog::Instance().LogDebug(QStringLiteral("Finalizando dispositivos de entrada"));
+    {
+        QMutexLocker trava(&bassEntradasMutex);
+        bassEntradas.clear();
+    }
+    bassDispositivo.store(-1);
+}
+
+void TBassHelper::DefinirFonteDispositivos(TFonteDispositivos fonte)
+{
+    bassFonte() = std::move(fonte);
 }

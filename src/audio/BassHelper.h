@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace TBassHelper {
@@ -34,6 +35,14 @@ QString AnoDaTag(const QString &texto);
 // EError "Erro carregando arquivo: <name> - <reason>" when it does not open.
 std::unique_ptr<TAudioStream> CriarStream(const QString &arquivo);
 
+// A stream over a web address (a station's live stream): only http and https with a host;
+// anything else raises EError "Erro carregando URL: <address> - <reason>" before anything is
+// fetched. Its duration is 0 and it has no natural end; the address goes to logs without its
+// user and password.
+std::unique_ptr<TAudioStream> CriarStreamURL(const QString &url);
+// The stream's volume, 0 to 1; false (and a log line) for a value outside.
+bool AjustarVolumeCanal(TAudioStream &stream, double volume);
+
 // The backend in force: false while the null backend serves (no output device).
 bool BackendComSom();
 // Forces the null backend (tests; machines whose device misbehaves); false lets the devices
@@ -48,6 +57,30 @@ int DispositivoAtual();
 QStringList ObterListaDispositivosSaida();
 QStringList ObterListaDispositivosEntrada();
 QString ObterDeviceName(int indice);
+// Forgets an output device chosen before: the default device serves again.
+void FinalizarDispositivo(int dispositivo);
+
+// Recording (input) devices, numbered from 0. A device is initialised on first use; the input
+// switch of the station's recorder is its active flag. Each gives false, and logs, for a device
+// that is not there.
+bool InicializarDispositivoEntrada(int dispositivo);
+void FinalizarDispositivoEntrada(int dispositivo);
+bool AtivarDispositivoEntrada(int dispositivo);
+bool DesativarDispositivoEntrada(int dispositivo);
+bool DispositivoEntradaAtivo(int dispositivo);
+QList<int> DispositivosEntradaInicializados();
+// The end of the program: every input device freed, the default output device again.
+void Finalizar();
+
+// The devices as the system lists them (identifier and description), in its order.
+struct TDispositivoAudio
+{
+    QString identificador;
+    QString descricao;
+};
+using TFonteDispositivos = std::function<QList<TDispositivoAudio>(bool entrada)>;
+// Replaces the system's lists (tests: a machine without devices); empty restores them.
+void DefinirFonteDispositivos(TFonteDispositivos fonte);
 // A text naming a device whatever its index: the MD5 (hexadecimal) of its identifier followed
 // by the identifier's length and "1". Empty (and a warning) for an index with no device.
 QString ObterHashDispositivoSaida(int indice);

@@ -16,26 +16,17 @@ std::function<bool(const QString &)> &midiaAbridor()
 
 } // namespace
 
-const QStringList &TMidia::ExtensoesAudioVideo()
+const QStringList &TMidia::ExtensoesAudio()
 {
-    static const QStringList lista{
-        // audio
-        QStringLiteral(".mp3"), QStringLiteral(".wav"), QStringLiteral(".wma"), QStringLiteral(".m4a"),
-        QStringLiteral(".mp2"), QStringLiteral(".aac"), QStringLiteral(".flac"), QStringLiteral(".ogg"),
-        QStringLiteral(".oga"), QStringLiteral(".opus"), QStringLiteral(".aif"), QStringLiteral(".aiff"),
-        QStringLiteral(".ac3"), QStringLiteral(".mpc"),
-        // video
-        QStringLiteral(".mpg"), QStringLiteral(".mpeg"), QStringLiteral(".mp4"), QStringLiteral(".m4v"),
-        QStringLiteral(".avi"), QStringLiteral(".mov"), QStringLiteral(".wmv"), QStringLiteral(".mkv"),
-        QStringLiteral(".webm"), QStringLiteral(".ts"), QStringLiteral(".mxf"), QStringLiteral(".vob"),
-        QStringLiteral(".flv"), QStringLiteral(".3gp")};
+    static const QStringList lista{QStringLiteral(".mp3"), QStringLiteral(".wav"), QStringLiteral(".wma"),
+                                   QStringLiteral(".m4a"), QStringLiteral(".mp2"), QStringLiteral(".mpg")};
     return lista;
 }
 
 bool TMidia::ExtensaoMidia(const QString &caminho)
 {
     const QString sufixo = QFileInfo(caminho).suffix().toLower();
-    return !sufixo.isEmpty() && ExtensoesAudioVideo().contains(QLatin1Char('.') + sufixo);
+    return !sufixo.isEmpty() && ExtensoesAudio().contains(QLatin1Char('.') + sufixo);
 }
 
 void TMidia::ValidarArquivoMidia(const QString &caminho)
@@ -65,4 +56,21 @@ void TMidia::AbrirNoPlayerDoSistema(const QString &caminho)
 void TMidia::DefinirAbridor(std::function<bool(const QString &)> abridor)
 {
     midiaAbridor() = std::move(abridor);
+}
+
+QUrl TMidia::ValidarURLStream(const QString &url)
+{
+    const QUrl u(url.trimmed(), QUrl::StrictMode);
+    const QString esquema = u.scheme().toLower();
+    if (!u.isValid() || (esquema != QLatin1String("http") && esquema != QLatin1String("https")) || u.host().isEmpty())
+        throw EValidationError(QStringLiteral("Endereço de stream inválido (use http ou https): %1").arg(TextoSemCredenciais(url)));
+    return u;
+}
+
+QString TMidia::TextoSemCredenciais(const QString &url)
+{
+    const QUrl u(url.trimmed());
+    if (!u.isValid() || u.userInfo().isEmpty())
+        return url.trimmed();
+    return u.toString(QUrl::RemoveUserInfo);
 }

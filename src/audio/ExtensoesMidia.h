@@ -9,13 +9,18 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 
 namespace TMidia {
 
-// Lower case, with the dot: ".mp3", ".wav", ".mp4" ...
-const QStringList &ExtensoesAudioVideo();
+// The media files of the program, lower case with the dot, in the order the playout systems'
+// files are looked for: ".mp3", ".wav", ".wma", ".m4a", ".mp2", ".mpg". The one list every
+// part uses: the audio file player's search, the song form's file filter, the folder import
+// and the check before opening or playing a file.
+const QStringList &ExtensoesAudio();
+// Whether the file's extension (letter case aside) is one of ExtensoesAudio.
 bool ExtensaoMidia(const QString &caminho);
 // Raises EValidationError "Arquivo não encontrado: %1", "Não é um arquivo comum: %1" or
 // "Não é um arquivo de áudio ou vídeo: %1".
@@ -25,5 +30,11 @@ void AbrirNoPlayerDoSistema(const QString &caminho);
 // Replaces the desktop hand-over (tests: a machine without a desktop); empty restores it.
 // Returns whether the file was taken.
 void DefinirAbridor(std::function<bool(const QString &caminho)> abridor);
+
+// A web stream's address: http or https with a host, anything else (file:, ftp:, rtsp:, a bare
+// path) raises EValidationError "Endereço de stream inválido (use http ou https): %1".
+QUrl ValidarURLStream(const QString &url);
+// The address without its user and password, for logs and messages.
+QString TextoSemCredenciais(const QString &url);
 
 } // namespace TMidia

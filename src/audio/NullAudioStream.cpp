@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-TNullAudioStream::TNullAudioStream(const QString &nomeArquivo, std::int64_t duracaoMs, QObject *parent)
-    : TAudioStream(nomeArquivo, parent), m_duracao(duracaoMs), m_timer(new QTimer(this)), m_fade(new QTimer(this))
+TNullAudioStream::TNullAudioStream(const QString &nomeArquivo, std::int64_t duracaoMs, QObject *parent, bool semFim)
+    : TAudioStream(nomeArquivo, parent), m_duracao(duracaoMs), m_semFim(semFim), m_timer(new QTimer(this)), m_fade(new QTimer(this))
 {
     m_timer->setSingleShot(true);
     m_fade->setSingleShot(true);
@@ -20,6 +20,8 @@ std::int64_t TNullAudioStream::GetPosicao() const
     if (m_estado != esTocando)
         return m_base;
     std::int64_t p = m_base + m_relogio.elapsed();
+    if (m_semFim)
+        return p;
     if (Loop() && m_duracao > 0)
         p %= m_duracao;
     return std::min(p, m_duracao);
@@ -27,7 +29,7 @@ std::int64_t TNullAudioStream::GetPosicao() const
 
 void TNullAudioStream::DefinirPosicao(std::int64_t ms)
 {
-    m_base = std::clamp<std::int64_t>(ms, 0, m_duracao);
+    m_base = m_semFim ? std::max<std::int64_t>(ms, 0) : std::clamp<std::int64_t>(ms, 0, m_duracao);
     if (m_estado == esTocando)
         m_relogio.restart();
     agendar();
@@ -72,6 +74,11 @@ void TNullAudioStream::agendar()
     if (m_estado != esTocando || Loop())
         return;
     const std::int64_t agora = GetPosicao();
+    if (m_semFim) {
+        if (EOMPendente() && EOM() >= agora)
+            m_timer->start(int(EOM() - agora));
+        return;
+    }
     std::int64_t alvo = m_duracao;
     if (EOMPendente() && EOM() >= agora && EOM() < m_duracao)
         alvo = EOM();
@@ -81,6 +88,13 @@ void TNullAudioStream::agendar()
 void TNullAudioStream::chegouAoPonto()
 {
     const std::int64_t agora = GetPosicao();
+    if (m_semFim) {
+        if (EOMPendente() && agora >= EOM())
+            NotificarEOM();
+        else
+            agendar(); // the timer may fire a little early
+        return;
+    }
     if (EOMPendente() && agora >= std::min(EOM(), m_duracao))
         NotificarEOM();
     if (agora >= m_duracao) {

@@ -14,7 +14,9 @@ class TNullAudioStream : public TAudioStream
     Q_OBJECT
 
 public:
-    TNullAudioStream(const QString &nomeArquivo, std::int64_t duracaoMs, QObject *parent = nullptr);
+    // `semFim`: a live stream (an address): its position grows until it is stopped, it has no
+    // natural end, and only an EOM point set on it is reported.
+    TNullAudioStream(const QString &nomeArquivo, std::int64_t duracaoMs, QObject *parent = nullptr, bool semFim = false);
     ~TNullAudioStream() override;
 
     void Fade(std::int64_t duracaoMs) override;
@@ -35,6 +37,7 @@ private:
     void chegouAoPonto();
 
     std::int64_t m_duracao;
+    bool m_semFim;
     std::int64_t m_base = 0;
     TEstadoStream m_estado = esParado;
     QElapsedTimer m_relogio;

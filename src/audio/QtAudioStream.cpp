@@ -1,6 +1,7 @@
 #include "QtAudioStream.h"
 
 #include "BassHelper.h"
+#include "ExtensoesMidia.h"
 
 #include "core/Logging.h"
 
@@ -13,8 +14,8 @@
 #include <QUrl>
 #include <QVariantAnimation>
 
-TQtAudioStream::TQtAudioStream(const QString &nomeArquivo, std::int64_t duracaoMs, QObject *parent)
-    : TAudioStream(nomeArquivo, parent), m_duracao(duracaoMs), m_player(new QMediaPlayer(this)),
+TQtAudioStream::TQtAudioStream(const QString &nomeArquivo, std::int64_t duracaoMs, QObject *parent, bool endereco)
+    : TAudioStream(endereco ? TMidia::TextoSemCredenciais(nomeArquivo) : nomeArquivo, parent), m_duracao(duracaoMs), m_player(new QMediaPlayer(this)),
       m_saida(new QAudioOutput(this))
 {
     const int dispositivo = TBassHelper::DispositivoAtual();
@@ -32,7 +33,7 @@ TQtAudioStream::TQtAudioStream(const QString &nomeArquivo, std::int64_t duracaoM
     connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString &texto) {
         TLog::Instance().LogError(QStringLiteral("Erro no stream %1: %2").arg(NomeArquivo(), texto));
     });
-    m_player->setSource(QUrl::fromLocalFile(nomeArquivo));
+    m_player->setSource(endereco ? QUrl(nomeArquivo, QUrl::StrictMode) : QUrl::fromLocalFile(nomeArquivo));
 }
 
 TQtAudioStream::~TQtAudioStream()
@@ -75,7 +76,7 @@ void TQtAudioStream::Play()
         throw EError(QStringLiteral("Erro ao tentar tocar stream. - ") + m_player->errorString());
     if (m_fade) {
         m_fade->stop();
-        m_saida->setVolume(1.0);
+        m_saida->setVolume(float(Volume()));
     }
     m_player->play();
 }
@@ -92,7 +93,13 @@ void TQtAudioStream::Stop()
     if (m_fade)
         m_fade->stop();
     m_player->stop();
-    m_saida->setVolume(1.0);
+    m_saida->setVolume(float(Volume()));
+}
+
+void TQtAudioStream::VolumeAlterado()
+{
+    if (!m_fade || m_fade->state() != QAbstractAnimation::Running)
+        m_saida->setVolume(float(Volume()));
 }
 
 void TQtAudioStream::Fade(std::int64_t duracaoMs)

@@ -14,7 +14,9 @@ class TQtAudioStream : public TAudioStream
     Q_OBJECT
 
 public:
-    TQtAudioStream(const QString &nomeArquivo, std::int64_t duracaoMs, QObject *parent = nullptr);
+    // `endereco`: nomeArquivo is an http or https address (checked by the caller), played as a
+    // live stream; otherwise a local file.
+    TQtAudioStream(const QString &nomeArquivo, std::int64_t duracaoMs, QObject *parent = nullptr, bool endereco = false);
     ~TQtAudioStream() override;
 
     void Fade(std::int64_t duracaoMs) override;
@@ -28,6 +30,7 @@ protected:
     std::int64_t GetPosicao() const override;
     void DefinirPosicao(std::int64_t ms) override;
     void LoopAlterado() override;
+    void VolumeAlterado() override;
 
 private:
     void posicaoMudou(qint64 ms);

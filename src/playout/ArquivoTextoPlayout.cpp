@@ -6,11 +6,22 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+
 QByteArray TArquivoTextoPlayout::Codificar(const QStringList &linhas)
 {
+    qsizetype total = 0;
+    for (const QString &linha : linhas)
+        total += linha.size() + 2;
     QByteArray bytes;
+    bytes.reserve(total);
     for (const QString &linha : linhas) {
-        bytes += TWin1252Codec::encode(linha);
+        // ASCII and U+00A0..U+00FF are the same bytes in Windows-1252 as in Latin-1.
+        const bool latin1 = std::all_of(linha.begin(), linha.end(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return u < 0x80 || (u >= 0xA0 && u <= 0xFF);
+        });
+        bytes += latin1 ? linha.toLatin1() : TWin1252Codec::encode(linha);
         bytes += "\r\n";
     }
     return bytes;

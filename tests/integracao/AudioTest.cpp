@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -143,9 +145,10 @@ TEST_F(Audio, YearAndArtistTagRules)
         EXPECT_EQ(tags.Artista, c.artista) << c.comentarios.join(QLatin1Char(',')).toStdString();
         EXPECT_EQ(tags.Titulo, QStringLiteral("Faixa"));
         EXPECT_EQ(tags.Genero, QStringLiteral("Samba"));
-        EXPECT_EQ(TBassHelper::CriarStream(caminho)->Tags().Ano, c.ano);
     }
     EXPECT_TRUE(TBassHelper::LerTags(arquivo(QStringLiteral("falta.flac"))).Titulo.isEmpty());
+    // Tags are read from any file TagLib knows; playback takes the program's media extensions only.
+    EXPECT_THROW(TBassHelper::CriarStream(arquivo(QStringLiteral("tag0.flac"))), EError);
 }
 
 TEST_F(Audio, SilentStreamReportsEomOnceThenStopsAndRewindsAtTheEnd)
@@ -231,6 +234,113 @@ TEST_F(Audio, DeviceHashAndTheFallbacksForAnUnknownDevice)
     EXPECT_TRUE(texto.contains(QStringLiteral("Não foi possível obter o Índice do dispositivo de saída com o Hash 0123, será usado device padrão")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Não foi possível obter o Índice do dispositivo de entrada com o Hash 0123, será usado device padrão")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Não foi possível obter o Hash do dispositivo de saída com o índice 999")));
+}
+
+TEST_F(Audio, UrlStreamsTakeOnlyHttpAndHttpsAndKeepCredentialsOutOfTheLog)
+{
+    const struct
+    {
+        const char *url;
+        bool aceita;
+    } casos[] = {
+        {"http://radio.example/ao-vivo.mp3", true},
+        {"HTTPS://radio.example:8443/stream", true},
+        {"file:///etc/passwd", false},
+        {"ftp://radio.example/a.mp3", false},
+        {"rtsp://radio.example/live", false},
+        {"http:///sem-host", false},
+        {"/srv/musicas/a.mp3", false},
+        {"", false},
+    };
+    for (const auto &c : casos) {
+        const QString url = QString::fromLatin1(c.url);
+        try {
+            std::unique_ptr<TAudioStream> s = TBassHelper::CriarStreamURL(url);
+            EXPECT_TRUE(c.aceita) << c.url;
+        } catch (const EError &e) {
+            EXPECT_FALSE(c.aceita) << c.url;
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erro carregando URL: "))) << e.message().toStdString();
+        }
+    }
+
+    TLogCapturado log;
+    std::unique_ptr<TAudioStream> s = TBassHelper::CriarStreamURL(QStringLiteral("https://ouvinte:s3gr3d0@radio.example/live"));
+    EXPECT_EQ(s->NomeArquivo(), QStringLiteral("https://radio.example/live"));
+    // A live stream keeps playing: no natural end, only an EOM set on it.
+    int eoms = 0;
+    int fins = 0;
+    s->OnEOM = [&](TAudioStream &) { ++eoms; };
+    QObject::connect(s.get(), &TAudioStream::terminou, [&] { ++fins; });
+    s->SetEOM(100);
+    s->Play();
+    ASSERT_TRUE(processarAte([&] { return eoms == 1; }, 5000));
+    processarAte([] { return false; }, 200);
+    EXPECT_EQ(fins, 0);
+    EXPECT_TRUE(s->Tocando());
+    EXPECT_GE(s->Posicao(), 100);
+    s->Stop();
+    s.reset();
+    EXPECT_FALSE(log.Texto().contains(QStringLiteral("s3gr3d0")));
+}
+
+TEST_F(Audio, VolumeStaysWithinSilentAndFull)
+{
+    ASSERT_TRUE(gerarAudio(arquivo(QStringLiteral("vol.wav")), 0.2));
+    std::unique_ptr<TAudioStream> s = TBassHelper::CriarStream(arquivo(QStringLiteral("vol.wav")));
+    EXPECT_EQ(s->Volume(), 1.0);
+    for (const double v : {0.0, 0.35, 1.0})
+        EXPECT_TRUE(TBassHelper::AjustarVolumeCanal(*s, v)) << v;
+    EXPECT_EQ(s->Volume(), 1.0);
+    EXPECT_TRUE(TBassHelper::AjustarVolumeCanal(*s, 0.5));
+    for (const double v : {-0.1, 1.5, std::nan("")})
+        EXPECT_FALSE(TBassHelper::AjustarVolumeCanal(*s, v)) << v;
+    EXPECT_EQ(s->Volume(), 0.5);
+}
+
+TEST_F(Audio, RecordingDevicesAreInitialisedOnUseAndSwitchedOnAndOff)
+{
+    TBassHelper::DefinirFonteDispositivos([](bool entrada) {
+        return entrada ? QList<TBassHelper::TDispositivoAudio>{{QStringLiteral("mic"), QStringLiteral("Microfone")},
+                                                               {QStringLiteral("linha"), QStringLiteral("Linha")}}
+                       : QList<TBassHelper::TDispositivoAudio>{{QStringLiteral("fone"), QStringLiteral("Fones")}};
+    });
+    TBassHelper::Finalizar();
+    EXPECT_EQ(TBassHelper::ObterListaDispositivosEntrada(), (QStringList{QStringLiteral("0 - Microfone"), QStringLiteral("1 - Linha")}));
+    EXPECT_EQ(TBassHelper::ObterIndiceDispositivoEntrada(TBassHelper::ObterHashDispositivoEntrada(1)), 1);
+    EXPECT_TRUE(TBassHelper::AtivarDispositivoEntrada(1));
+    EXPECT_TRUE(TBassHelper::DispositivoEntradaAtivo(1));
+    EXPECT_EQ(TBassHelper::DispositivosEntradaInicializados(), QList<int>{1});
+    EXPECT_TRUE(TBassHelper::DesativarDispositivoEntrada(1));
+    EXPECT_FALSE(TBassHelper::DispositivoEntradaAtivo(1));
+    EXPECT_FALSE(TBassHelper::AtivarDispositivoEntrada(2));
+    EXPECT_FALSE(TBassHelper::InicializarDispositivoEntrada(-1));
+    EXPECT_TRUE(TBassHelper::InicializarDispositivoEntrada(0));
+    EXPECT_EQ(TBassHelper::DispositivosEntradaInicializados(), (QList<int>{0, 1}));
+    TBassHelper::FinalizarDispositivoEntrada(1);
+    EXPECT_EQ(TBassHelper::DispositivosEntradaInicializados(), QList<int>{0});
+    // An output device chosen and then freed leaves the default one.
+    EXPECT_TRUE(TBassHelper::UsarDispositivo(1));
+    TBassHelper::FinalizarDispositivo(1);
+    EXPECT_EQ(TBassHelper::DispositivoAtual(), -1);
+    TBassHelper::Finalizar();
+    EXPECT_TRUE(TBassHelper::DispositivosEntradaInicializados().isEmpty());
+    TBassHelper::DefinirFonteDispositivos({});
+}
+
+TEST(MidiaExtensoes, OneListServesThePlayerTheImportAndThePlayCheck)
+{
+    EXPECT_EQ(TMidia::ExtensoesAudio(), (QStringList{QStringLiteral(".mp3"), QStringLiteral(".wav"), QStringLiteral(".wma"),
+                                                     QStringLiteral(".m4a"), QStringLiteral(".mp2"), QStringLiteral(".mpg")}));
+    EXPECT_EQ(&TArquivoPlayer::ExtensoesAudio(), &TMidia::ExtensoesAudio());
+    const struct
+    {
+        const char *nome;
+        bool midia;
+    } casos[] = {{"a.MP3", true}, {"a.wav", true}, {"a.Wma", true}, {"a.m4a", true}, {"a.mp2", true}, {"a.mpg", true},
+                 {"a.flac", false}, {"a.ogg", false}, {"a.aac", false}, {"a.mp4", false}, {"a.mxf", false},
+                 {"a.mpeg", false}, {"mp3", false}, {"a.mp3.sh", false}};
+    for (const auto &c : casos)
+        EXPECT_EQ(TMidia::ExtensaoMidia(QString::fromLatin1(c.nome)), c.midia) << c.nome;
 }
 
 TEST_F(Audio, OnlyExistingRegularMediaFilesOpen)

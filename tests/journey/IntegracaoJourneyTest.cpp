@@ -59,8 +59,12 @@ TEST(IntegracaoJourney, AdministratorSetsTheStationFoldersWithoutAPlayoutSystem)
                  [&](QWidget *w) {
                      auto *dialogo = qobject_cast<TFormConfigGeral *>(w);
                      ASSERT_NE(dialogo, nullptr);
-                     // No playout system in this build: the default one's page is shown.
-                     EXPECT_EQ(dialogo->ComboSistema->count(), 1);
+                     // The one playout system of this build, M3U, keeps the default page.
+                     EXPECT_EQ(dialogo->ComboSistema->count(), 2);
+                     const int m3u = indiceDe(dialogo->ComboSistema, QStringLiteral("M3U"));
+                     ASSERT_GE(m3u, 0);
+                     dialogo->ComboSistema->setCurrentIndex(m3u);
+                     QCoreApplication::processEvents();
                      TFrameIntegracaoConfig *pagina = paginaSistema(*dialogo);
                      ASSERT_NE(pagina, nullptr);
                      EXPECT_TRUE(pagina->isVisible());

@@ -151,6 +151,8 @@ TEST(Journey, AdministratorSetsUpAStationThroughTheProgramAndTheNewUserGetsOnlyH
                      digitar(smtp->EditUsuario, QStringLiteral("comercial@radionova.com.br"));
                      digitar(smtp->EditSenha, QStringLiteral("segredo-smtp"));
                      digitar(dialogo->EditEmailRelatorioErro, QStringLiteral("suporte@radionova.com.br"));
+                     // A playout system is chosen once the build has one.
+                     dialogo->ComboSistema->setCurrentIndex(indiceDe(dialogo->ComboSistema, QStringLiteral("M3U")));
                      salvarTela(*dialogo, QStringLiteral("configuracao-email"));
                      dialogo->ButtonOK->click();
                  });

@@ -1,14 +1,19 @@
 // The music department's first morning: the administrator starts "orbenta -musical" against
 // orbenta-server run as its own process, registers a style through the generic registry, a
 // performer in a performer group, and a song with that style and performer, and finds the song
-// again in the songs consult by its performer. Every step only types and clicks.
+// again in the songs consult by its performer; then a CD, the empty ECAD report of last month
+// and the CD number labels. Every step only types and clicks.
 
 #include "JornadaApoio.h"
 
 #include "app/Programa.h"
+#include "musical/CDForms.h"
 #include "musical/CadastrosMusicaForms.h"
+#include "musical/ECADForm.h"
 #include "musical/MusicaForms.h"
 #include "musical/MusicalModulos.h"
+#include "musical/MusicalTelasModulos.h"
+#include "ui/controles/PeriodoFrame.h"
 #include "ui/consulta/BaseConsultaCadastro.h"
 #include "ui/controles/LookupComboBox.h"
 #include "ui/controles/LookupFrameV2.h"
@@ -144,6 +149,58 @@ TEST(MusicaJourney, TheMusicDepartmentRegistersAStyleAPerformerAndASongAndFindsI
     EXPECT_EQ(ds->FieldByName(QStringLiteral("ESTILO_DESCRICAO")).AsString(), QStringLiteral("Samba"));
     EXPECT_GT(ds->FieldByName(QStringLiteral("TEMPO")).AsInteger(), 0);
     salvarTela(*musicas, QStringLiteral("musicas"));
+    EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+
+    // 5. A CD ("Cadastros" > "CDs" > "Novo"): numbered by the server; no disc in the drive, so
+    // the CD database is not offered.
+    ASSERT_NE(musicaAcao(*janela, MusicalModuloIDs::CDs), nullptr);
+    musicaAcao(*janela, MusicalModuloIDs::CDs)->trigger();
+    auto *cds = telaAtual<TFormCDCon>(*janela);
+    ASSERT_NE(cds, nullptr);
+    ASSERT_TRUE(processarAte([&] { return cds->DataSet() && cds->DataSet()->Active(); }));
+    comModal([&] { cds->ActionNovo->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormCDEdit *>(w);
+                 ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                 EXPECT_EQ(form->EditCodigo->text(), QStringLiteral("00001"));
+                 EXPECT_FALSE(form->ButtonFreeDB->isEnabled());
+                 digitar(form->EditInterprete, QStringLiteral("Beth Carvalho"));
+                 digitar(form->EditTitulo, QStringLiteral("De Pé no Chão"));
+                 salvarTela(*form, QStringLiteral("cd"));
+                 form->ButtonOk->click();
+             });
+    ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    ASSERT_TRUE(processarAte([&] { return cds->Grid->RowCount() == 1; }));
+    salvarTela(*cds, QStringLiteral("cds"));
+
+    // 6. The ECAD report of last month ("Programação" > "ECAD"): nothing scheduled yet, nothing
+    // to export.
+    ASSERT_NE(musicaAcao(*janela, MusicalModuloIDs::ECAD), nullptr);
+    musicaAcao(*janela, MusicalModuloIDs::ECAD)->trigger();
+    auto *ecad = telaAtual<TFormECADCon>(*janela);
+    ASSERT_NE(ecad, nullptr);
+    const QDate inicioMes = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    // The screen puts last month in the period once it is up.
+    ASSERT_TRUE(processarAte([&] { return ecad->FramePeriodo->DataInicio().isValid(); }));
+    EXPECT_EQ(ecad->FramePeriodo->DataInicio(), inicioMes.addMonths(-1));
+    EXPECT_EQ(ecad->FramePeriodo->DataFim(), inicioMes.addDays(-1));
+    ecad->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return ecad->DataSet()->Active(); }));
+    EXPECT_FALSE(ecad->ActionExportar->isEnabled());
+    salvarTela(*ecad, QStringLiteral("ecad"));
+
+    // 7. The CD number labels ("Ferramentas" > "Numeração de CDs").
+    ASSERT_NE(musicaAcao(*janela, MusicalModuloIDs::EtiquetaCD), nullptr);
+    comModal([&] { musicaAcao(*janela, MusicalModuloIDs::EtiquetaCD)->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormEtiquetaCD *>(w);
+                 ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                 digitar(form->EditFormato, QStringLiteral("CD %n%"));
+                 digitar(form->SpinEditTamanho, QStringLiteral("3"));
+                 EXPECT_EQ(form->LabelExemploNumero->text(), QStringLiteral("CD 0 0 1"));
+                 salvarTela(*form, QStringLiteral("etiqueta-cd"));
+                 form->close();
+             });
     EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
     janela->close();
 }

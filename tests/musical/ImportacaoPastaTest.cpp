@@ -168,6 +168,9 @@ TEST_F(ImportacaoPastaCatalogo, AFolderIsLoadedWithDurationsTagsAndNamesAndOnlyN
     ASSERT_TRUE(importacaoGerarWav(em(QStringLiteral("Banda - Fita.mp2")), 1));
     importacaoCriar(em(QStringLiteral("Banda - Video.mpg")));
     importacaoCriar(em(QStringLiteral("Banda - Quebrada.mp3")));   // not audio at all
+    // Outside the program's media extensions: never listed.
+    ASSERT_TRUE(importacaoGerarWav(em(QStringLiteral("Banda - Livre.flac")), 1));
+    importacaoCriar(em(QStringLiteral("Banda - Clipe.mp4")));
     // A deleted song refers to "EXISTENTE.WAV": the file is not new, whatever the letter case.
     servidor->Executar(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, ARQUIVO, EXCLUIDA, CADASTRADO_EM) "
                                       "VALUES ('{M1}', ?, 'X', 'Y', 'EXISTENTE.WAV', '1', CURRENT_TIMESTAMP)"),
@@ -181,10 +184,12 @@ TEST_F(ImportacaoPastaCatalogo, AFolderIsLoadedWithDurationsTagsAndNamesAndOnlyN
     QStringList arquivos;
     for (const TLinhaImportacao &l : dm.Linhas())
         arquivos << QFileInfo(l.Arquivo).fileName();
+    // In the order of the extensions (mp3, wav, wma, m4a, mp2, mpg), each by name.
     EXPECT_EQ(arquivos, (QStringList{QStringLiteral("Banda - Quebrada.mp3"), QStringLiteral("Artista - Cancao.wav"),
-                                     QStringLiteral("faixa01.wav"), QStringLiteral("Solo.WAV")}));
-    EXPECT_EQ(mensagens.last(), QStringLiteral("4 músicas disponíveis para importação."));
-    EXPECT_TRUE(mensagens.contains(QStringLiteral("5 / 5 carregando informações das músicas.")));
+                                     QStringLiteral("faixa01.wav"), QStringLiteral("Solo.WAV"), QStringLiteral("Banda - Fita.mp2"),
+                                     QStringLiteral("Banda - Video.mpg")}));
+    EXPECT_EQ(mensagens.last(), QStringLiteral("6 músicas disponíveis para importação."));
+    EXPECT_TRUE(mensagens.contains(QStringLiteral("7 / 7 carregando informações das músicas.")));
 
     const TLinhaImportacao *semTags = linha(dm, QStringLiteral("Artista - Cancao.wav"));
     ASSERT_TRUE(semTags);

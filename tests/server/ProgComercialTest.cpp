@@ -8,11 +8,13 @@
 
 #include "../common/TestLogin.h"
 
+#include "comercial/ContratoData.h"
 #include "comercial/ListaBreakData.h"
 #include "comercial/ProgCom.h"
 #include "comercial/ProgComData.h"
 #include "comercial/SaldoInsercoes.h"
 #include "comercial/ComercialArea.h"
+#include "comercial/ContratosServidor.h"
 #include "comercial/ProgComercialArea.h"
 
 #include "core/ParamManager.h"
@@ -25,6 +27,7 @@
 #include "server/Database.h"
 #include "server/ScheduleEvents.h"
 #include "server/ChangeRelay.h"
+#include "server/Transaction.h"
 
 #include "base/Exceptions.h"
 #include "base/Guid.h"
@@ -579,4 +582,220 @@ TEST_F(ProgComercialTest, ADayWithoutBreaksKeepsItsOrderAndStoresLateInsertionsA
     for (const TInsercao *i : todo.Insercoes())
         esperados << i->ID;
     EXPECT_EQ(ids, esperados);
+}
+
+namespace progcomteste {
+
+const char *const TituloPoupanca = "{00000000-0000-0000-0000-000000000007}";
+
+} // namespace progcomteste
+
+// A second client of the fixture's company, holding the given rights.
+class ProgTituloServidorTest : public ProgComercialTest
+{
+protected:
+    std::unique_ptr<IComercialService> comercialCom(std::initializer_list<int> direitos, const char *nome)
+    {
+        makeUser(QString::fromLatin1(nome), QStringLiteral("s3nha-boa"), companyId, direitos);
+        outras.push_back(std::make_unique<TRpcMessage>());
+        testLogin(*channel, *outras.back(), QString::fromLatin1(nome), QStringLiteral("s3nha-boa"), 2, clientVersion);
+        server->admin().trocarEmpresa(outras.back()->clientId(), companyId);
+        return CoComercialService::Create(*outras.back(), *channel);
+    }
+    void linha(const QString &id, const QDate &d, const QTime &t, const char *calhau = "0")
+    {
+        sql(QStringLiteral("INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, TITULO_ID, PROGRAMA_ID, CALHAU)"
+                           " VALUES (?, ?, ?, ?, 0, ?, '{00000000-0000-0000-0000-000000000010}', ?)"),
+            {id, companyId, QDateTime(d, QTime(0, 0)), QDateTime(d, t), QString::fromLatin1(TituloPoupanca), QString::fromLatin1(calhau)});
+    }
+    int restantes() { return scalar(QStringLiteral("SELECT COUNT(*) FROM PROG_COMERCIAL")).toInt(); }
+
+    std::vector<std::unique_ptr<TRpcMessage>> outras;
+};
+
+// Today 10:00 (started 09:00 aired, 10:30 and 11:00 still ahead), tomorrow and the day after.
+TEST_F(ProgTituloServidorTest, DeletingATitlesInsertionsNeedsRight20AndNeverTouchesStartedBreaks)
+{
+    const QString titulo = QString::fromLatin1(TituloPoupanca);
+    linha(QStringLiteral("{A1}"), Hoje, QTime(9, 0));
+    linha(QStringLiteral("{A2}"), Hoje, QTime(10, 30));
+    linha(QStringLiteral("{A3}"), Hoje.addDays(1), QTime(10, 0));
+    linha(QStringLiteral("{A4}"), Hoje.addDays(1), QTime(11, 0), "1");
+    linha(QStringLiteral("{A5}"), Hoje.addDays(2), QTime(10, 0));
+    // Rita (19) may change the schedule, not program titles.
+    auto daRita = CoComercialService::Create(message, *channel);
+    EXPECT_THROW(daRita->ExcluirInsercoes(titulo), EError);
+    EXPECT_EQ(restantes(), 5);
+
+    auto programador = comercialCom({2, ProgComercialDireitos::ProgramarContratos}, "paulo");
+    // What a reprogramming of tomorrow would delete, counted as the balance counts (no fillers).
+    TDmSaldoInsercoes saldo;
+    saldo.AbrirReprogramaveis(titulo, Hoje, Hoje.addDays(1));
+    EXPECT_EQ(saldo.cdsReprogramaveis->RecordCount(), 1);
+    EXPECT_EQ(saldo.Reprogramaveis(QStringLiteral("{00000000-0000-0000-0000-000000000010}"),
+                                   QStringLiteral("{00000000-0000-0000-0000-000000000002}")),
+              2); // A2, A3
+    saldo.AbrirReprogramaveis(titulo, QDate(), QDate());
+    EXPECT_EQ(saldo.Reprogramaveis(QStringLiteral("{00000000-0000-0000-0000-000000000010}"),
+                                   QStringLiteral("{00000000-0000-0000-0000-000000000002}")),
+              3); // A2, A3, A5
+
+    programador->ExcluirInsercoesPorPeriodo(titulo, TDateTime::fromDate(Hoje), TDateTime::fromDate(Hoje.addDays(1)));
+    const auto existe = [&](const char *id) {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM PROG_COMERCIAL WHERE ID = ?"), {QString::fromLatin1(id)}).toInt() == 1;
+    };
+    EXPECT_TRUE(existe("{A1}"));
+    EXPECT_FALSE(existe("{A2}"));
+    EXPECT_FALSE(existe("{A3}"));
+    EXPECT_FALSE(existe("{A4}"));
+    EXPECT_TRUE(existe("{A5}"));
+    EXPECT_THROW(programador->ExcluirInsercoesPorPeriodo(titulo, TDateTime::fromDate(Hoje.addDays(2)), TDateTime::fromDate(Hoje)),
+                 EError);
+    programador->ExcluirInsercoes(titulo);
+    EXPECT_EQ(restantes(), 1); // the aired 09:00 stays
+    // Past days programmable: the aired one goes too.
+    sql(QStringLiteral("INSERT INTO PARAMETROS (NOME, EMPRESA_ID, USUARIO_ID, VALOR) VALUES ('ProgramarComDataRetroativa', ?, '', 'True')"),
+        {companyId});
+    programador->ExcluirInsercoes(titulo);
+    EXPECT_EQ(restantes(), 0);
+    // Another company's title, or none, is refused.
+    EXPECT_THROW(programador->ExcluirInsercoes(QStringLiteral("{00000000-0000-0000-0000-00000000dead}")), EError);
+}
+
+TEST_F(ProgTituloServidorTest, AShorterContractPeriodTakesTheTitlesWritableInsertionsOfTheDaysItGaveUp)
+{
+    const QString titulo = QString::fromLatin1(TituloPoupanca);
+    for (int d : {0, 1, 2, 5}) {
+        sql(QStringLiteral("INSERT INTO TITULO_PROGRAMACAO (TITULO_PROGRAMACAO_ID, TITULO_ID, PROGRAMA_ID, DATA, HORA_INICIO, HORA_FIM, QUANTIDADE)"
+                           " VALUES (?, ?, '{00000000-0000-0000-0000-000000000010}', ?, ?, ?, 1)"),
+            {QStringLiteral("{TP%1}").arg(d), titulo, QDateTime(Hoje.addDays(d), QTime(0, 0)), QDateTime(QDate(1899, 12, 30), QTime(8, 0)),
+             QDateTime(QDate(1899, 12, 30), QTime(12, 0))});
+    }
+    linha(QStringLiteral("{H0}"), Hoje, QTime(9, 0));   // aired this morning: stays
+    linha(QStringLiteral("{H1}"), Hoje, QTime(11, 0));  // today, still ahead: goes
+    linha(QStringLiteral("{H2}"), Hoje.addDays(2), QTime(9, 0));
+    linha(QStringLiteral("{H5}"), Hoje.addDays(5), QTime(9, 0)); // after the new end: goes
+    {
+        TScopedTransaction tx(server->database());
+        ContratosServidor::ExcluirProgramacaoForaDoPeriodo(server->database(), QStringLiteral("{00000000-0000-0000-0000-000000000006}"),
+                                                           TDateTime::fromDate(Hoje.addDays(1)), TDateTime::fromDate(Hoje.addDays(3)));
+        tx.commit();
+    }
+    QStringList ficaram;
+    TSqlQuery q(server->database(), QStringLiteral("SELECT ID FROM PROG_COMERCIAL ORDER BY ID"));
+    while (q.next())
+        ficaram << q.value(0).toString().trimmed();
+    EXPECT_EQ(ficaram, (QStringList{QStringLiteral("{H0}"), QStringLiteral("{H2}")}));
+}
+
+TEST_F(ProgTituloServidorTest, TheRotationHonoursQuantitiesRandomDrawsAndItsCancelAndTimeLimitUndoEverything)
+{
+    const QString titulo = QString::fromLatin1(TituloPoupanca);
+    const QString a = QStringLiteral("{00000000-0000-0000-0000-000000000009}");
+    const QString b = QStringLiteral("{00000000-0000-0000-0000-000000000077}");
+    const QString c = QStringLiteral("{00000000-0000-0000-0000-000000000078}");
+    for (const QString &m : {b, c})
+        sql(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID) VALUES (?, '{00000000-0000-0000-0000-000000000003}',"
+                           " 'Outro', '{00000000-0000-0000-0000-000000000002}')"),
+            {m});
+    // a: exactly two insertions; b and c share the rest; an inactive link to a counts for nothing.
+    sql(QStringLiteral("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID, ORDEM, QUANTIDADE) VALUES ('{TMA}', ?, ?, 3, 2)"),
+        {a, titulo});
+    sql(QStringLiteral("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID, ORDEM) VALUES ('{TMB}', ?, ?, 1)"), {b, titulo});
+    sql(QStringLiteral("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID, ORDEM) VALUES ('{TMC}', ?, ?, 2)"), {c, titulo});
+    sql(QStringLiteral("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID, ORDEM, QUANTIDADE, ATIVO)"
+                       " VALUES ('{TMX}', ?, ?, 0, 5, '0')"),
+        {a, titulo});
+    QStringList ids;
+    for (int k = 0; k < 12; ++k) {
+        ids << QStringLiteral("{R%1}").arg(k, 2, 10, QLatin1Char('0'));
+        linha(ids.back(), Hoje.addDays(1 + k / 4), QTime(8 + k % 4, 0));
+    }
+    const auto materiais = [&] {
+        QStringList m;
+        for (const QString &id : ids)
+            m << scalar(QStringLiteral("SELECT TEXTO_ID FROM PROG_COMERCIAL WHERE ID = ?"), {id}).toString().trimmed();
+        return m;
+    };
+    auto comercial = CoComercialService::Create(message, *channel);
+    EXPECT_TRUE(comercial->ExecutarRodizioTitulo(titulo));
+    EXPECT_EQ(materiais(), (QStringList{a, a, b, c, b, c, b, c, b, c, b, c}));
+
+    // Random: every insertion still gets an eligible material, a fixed seed the same draw twice.
+    sql(QStringLiteral("UPDATE TITULO SET TIPO_RODIZIO = 'A' WHERE CODIGO = ?"), {titulo});
+    ProgComercialRegras::DefinirSementeRodizio(7);
+    EXPECT_TRUE(comercial->ExecutarRodizioMaterial(b));
+    const QStringList sorteados = materiais();
+    EXPECT_EQ(sorteados.mid(0, 2), (QStringList{a, a}));
+    EXPECT_EQ(sorteados.count(b) + sorteados.count(c), 10);
+    EXPECT_GT(sorteados.count(b), 0);
+    EXPECT_GT(sorteados.count(c), 0);
+    sql(QStringLiteral("UPDATE PROG_COMERCIAL SET TEXTO_ID = NULL"));
+    EXPECT_TRUE(comercial->ExecutarRodizioTitulo(titulo));
+    EXPECT_EQ(materiais(), sorteados);
+    ProgComercialRegras::DefinirSementeRodizio(std::nullopt);
+
+    // A cancel in the middle, and the time limit, undo the whole run.
+    sql(QStringLiteral("UPDATE PROG_COMERCIAL SET TEXTO_ID = NULL"));
+    int passos = 0;
+    const QString cliente = message.clientId();
+    ProgComercialRegras::DefinirLimiteRodizio(ProgComercialRegras::LimiteRodizioPadrao, [&] {
+        if (++passos == 5) {
+            EXPECT_TRUE(ProgComercialRegras::CancelarRodizios(cliente));
+        }
+    });
+    try {
+        comercial->ExecutarRodizioTitulo(titulo);
+        ADD_FAILURE();
+    } catch (const EError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Rodízio de materiais cancelado."))) << e.message().toStdString();
+    }
+    EXPECT_EQ(materiais(), QStringList(12, QString()));
+    ProgComercialRegras::DefinirLimiteRodizio(std::chrono::milliseconds(-1));
+    EXPECT_THROW(comercial->ExecutarRodizioTitulo(titulo), EError);
+    EXPECT_EQ(materiais(), QStringList(12, QString()));
+    ProgComercialRegras::DefinirLimiteRodizio(ProgComercialRegras::LimiteRodizioPadrao);
+    EXPECT_FALSE(ProgComercialRegras::CancelarRodizios(cliente)); // nothing runs now
+    // Without 19 or 20 no rotation.
+    auto semDireito = comercialCom({2}, "zeca");
+    EXPECT_THROW(semDireito->ExecutarRodizioTitulo(titulo), EError);
+}
+
+TEST_F(ProgTituloServidorTest, TheTitlesADayStillLacksPerProgram)
+{
+    const QString titulo = QString::fromLatin1(TituloPoupanca);
+    const auto slot = [&](const char *id, const QDate &d, int quantidade) {
+        sql(QStringLiteral("INSERT INTO TITULO_PROGRAMACAO (TITULO_PROGRAMACAO_ID, TITULO_ID, PROGRAMA_ID, DATA, HORA_INICIO, HORA_FIM, QUANTIDADE)"
+                           " VALUES (?, ?, '{00000000-0000-0000-0000-000000000010}', ?, ?, ?, ?)"),
+            {QString::fromLatin1(id), titulo, QDateTime(d, QTime(0, 0)), QDateTime(QDate(1899, 12, 30), QTime(8, 0)),
+             QDateTime(QDate(1899, 12, 30), QTime(12, 0)), quantidade});
+    };
+    const QDate amanha = Hoje.addDays(1);
+    slot("{S1}", amanha, 3);
+    slot("{S2}", amanha, 2);
+    slot("{S3}", amanha.addDays(1), 1);
+    linha(QStringLiteral("{P1}"), amanha, QTime(9, 0));
+    linha(QStringLiteral("{P2}"), amanha, QTime(10, 0), "1");
+    linha(QStringLiteral("{P3}"), amanha.addDays(1), QTime(9, 0));
+    TContratoDM contratos;
+    TQueryDataSet &ds = *contratos.cdsTitulosNaoProgramados;
+    ds.Params().ParamByName(QStringLiteral("PDATA")).SetValue(TVariant(TDateTime::compose(amanha, QTime(15, 0))));
+    ds.Open();
+    ASSERT_EQ(ds.RecordCount(), 1);
+    const auto v = [&](const char *f) { return ds.FieldByName(QString::fromLatin1(f)).AsInteger(); };
+    EXPECT_EQ(v("CONTRATADAS"), 5);
+    EXPECT_EQ(v("PROGRAMADAS"), 1);
+    EXPECT_EQ(v("CALHAUS"), 1);
+    EXPECT_EQ(v("TOTAL"), 2);
+    EXPECT_EQ(v("SEM_MATERIAL"), 2);
+    EXPECT_EQ(v("DIFERENCA"), 4);
+    EXPECT_EQ(v("TEMPO"), 30);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("CLIENTE")).AsString(), QStringLiteral("Banco Sul"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("PROGRAMA")).AsString(), QStringLiteral("Manhã"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("RAMO_DESCRICAO")).AsString(), QStringLiteral("Bancos"));
+    // The day after has all it asks for.
+    ds.Close();
+    ds.Params().ParamByName(QStringLiteral("PDATA")).SetValue(TVariant(TDateTime::fromDate(amanha.addDays(1))));
+    ds.Open();
+    EXPECT_EQ(ds.RecordCount(), 0);
 }

@@ -2,6 +2,7 @@
 
 #include "comercial/ComercialArea.h"
 #include "musical/MusicalArea.h"
+#include "integracao/IntegracaoArea.h"
 
 #include "../common/TestLogin.h"
 
@@ -75,6 +76,7 @@ void ServerTest::SetUp()
     // As the server program does at start.
     registerComercialArea();
     registerMusicalArea();
+    registerIntegracaoArea();
     backend = std::make_unique<TTestBackend>();
     server = TServerInstance::initialised(backend->url(), AdminPassword, options());
     const auto companies = users().availableCompanies(users().findByName(QStringLiteral("admin"))->codigo, 8);

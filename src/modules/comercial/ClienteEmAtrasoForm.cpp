@@ -3,6 +3,7 @@
 #include "data/DataSet.h"
 #include "data/DataSetModel.h"
 
+#include <QFormLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>

@@ -72,6 +72,8 @@ public:
     void ExcluirPreenchimentoRapidoNoFuturo();
     bool ExecutarRodizioTitulo() const;
     void LimparExecutarRodizioTitulo() { FExecutarRodizioTitulo = false; }
+    // A day of the title was changed by hand: the rotation runs at the next chance.
+    void MarcarRodizioTitulo() { FExecutarRodizioTitulo = true; }
     // Links every material of the materials data set (cdsTextos) to the current title, each
     // once; a material of another format stops the run. The links are applied at once.
     void AdicionarTodosMateriaisAoTitulo(TQueryDataSet &cdsTextos);

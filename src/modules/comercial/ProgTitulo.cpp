@@ -1,4 +1,5 @@
 #include "ProgTitulo.h"
+#include "RodizioMateriais.h"
 
 #include "DmPrograma.h"
 #include "ProgCom.h"
@@ -88,7 +89,7 @@ TProgTituloAmbiente TProgTituloAmbiente::DoPrograma()
         abrir();
         return programas->ObterPrograma(TTimeFormat::FramesToDateTime(horario), TDateTime::fromDate(data));
     };
-    a.RodizioTitulo = [](const QString &tituloID) { ServicoComercial()->ExecutarRodizioTitulo(tituloID); };
+    a.RodizioTitulo = [](const QString &tituloID) { AguardarRodizio(RodizioTitulosDoPrograma(), tituloID); };
     return a;
 }
 
@@ -152,6 +153,10 @@ void TProgTitulo::DoExecutar()
     ORBENTA_ASSERT(!m_titulos.empty());
     m_totalProgramadas = 0;
     m_qtdAnteriores = 0;
+    // One instant for the whole run: the read-only rule asks the clock for every break tried,
+    // and a local time made each time cost most of a run. The server keeps the rule anyway.
+    m_ambienteDia = m_ambiente.ProgCom;
+    m_ambienteDia.Agora = [agora = m_ambiente.ProgCom.AgoraOuRelogio()] { return agora; };
     // Date, then start minute; equal starts keep the order they were added in.
     std::stable_sort(m_titulos.begin(), m_titulos.end(), [](const auto &a, const auto &b) {
         return a->Data != b->Data ? a->Data < b->Data : a->HoraInicio < b->HoraInicio;
@@ -184,7 +189,7 @@ void TProgTitulo::DoExecutar()
 
 void TProgTitulo::carregarDia(const QDate &data)
 {
-    m_dia = std::make_unique<TProgCom>(data, m_ambiente.ProgCom);
+    m_dia = std::make_unique<TProgCom>(data, m_ambienteDia);
     if (m_ambiente.CarregarDia)
         m_ambiente.CarregarDia(*m_dia);
     casarInsercoesExistentes();
@@ -272,7 +277,7 @@ std::vector<TBreakCom *> TProgTitulo::candidatos(const TTitulo &t)
             continue;
         if (t.IgnorarBreaksOutrosProgramas && m_ambiente.ObterPrograma && m_ambiente.ObterPrograma(t.Data, bk.Horario()) != t.ProgramaID)
             continue;
-        if (t.HorariosNaoPermitidos.contains(textoHoraFrames(bk.Horario())) || bk.Excluido())
+        if (bk.Excluido() || (!t.HorariosNaoPermitidos.isEmpty() && t.HorariosNaoPermitidos.contains(textoHoraFrames(bk.Horario()))))
             continue;
         if (bk.Rede() ? !t.BreakRede : !t.BreakLocal)
             continue;

@@ -125,6 +125,7 @@ private:
     void logUsuario(const TTitulo &t, const QString &linha);
 
     TProgTituloAmbiente m_ambiente;
+    TProgComAmbiente m_ambienteDia; // the days' ambient of a run: its clock fixed at the start
     std::vector<std::unique_ptr<TTitulo>> m_titulos;
     std::unique_ptr<TProgCom> m_dia;
     std::unique_ptr<TProgComChoques> m_choques;

@@ -132,6 +132,8 @@ TDMCD::TDMCD(QObject *owner) : TCustomDM(owner)
     for (const char *campo : {"ESTILO", "ORIGEM", "GRAVADORA"})
         ds.AddField(QString::fromLatin1(campo), TFieldType::ftString, 38).SetVisible(false);
     ds.AddField(QStringLiteral("DATACADASTRO"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Data Cadastro"));
+    // The server checks the company of every written CD: without it an edit was refused.
+    ds.AddField(QStringLiteral("EMPRESA_ID"), TFieldType::ftString, 38).SetVisible(false);
     ds.AddErrorMessage(QStringLiteral("UNQ_CDS"), QStringLiteral("CD já cadastrado!"));
     ds.OnNewRecord = [](TDataSet &d) {
         qint32 numero = 0;
@@ -139,6 +141,7 @@ TDMCD::TDMCD(QObject *owner) : TCustomDM(owner)
             d.FieldByName(QStringLiteral("CODIGO")).SetAsString(MusicaRegras::CodigoCD(numero));
         d.FieldByName(QStringLiteral("ID")).SetAsString(Guid::create());
         d.FieldByName(QStringLiteral("DATACADASTRO")).SetAsDateTime(TDateTime::today());
+        d.FieldByName(QStringLiteral("EMPRESA_ID")).SetAsString(GetParamManager().CompanyID());
     };
     ds.BeforeDelete = [](TDataSet &) {
         if (!Confirmar(MensagemExclusao()))

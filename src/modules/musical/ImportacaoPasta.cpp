@@ -4,6 +4,7 @@
 #include "MusicaDM.h"
 
 #include "audio/BassHelper.h"
+#include "audio/ExtensoesMidia.h"
 #include "base/Exceptions.h"
 #include "base/Guid.h"
 #include "base/Win1252Codec.h"
@@ -58,9 +59,10 @@ QStringList ListarArquivos(const QString &pasta)
     const QDir dir(pasta);
     const QFileInfoList entradas = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     QStringList out;
-    for (const char *extensao : {"mp3", "m4a", "wav", "wma"}) {
+    // The program's media extensions, in their order; each group by name.
+    for (const QString &extensao : TMidia::ExtensoesAudio()) {
         for (const QFileInfo &e : entradas) {
-            if (e.suffix().compare(QLatin1String(extensao), Qt::CaseInsensitive) == 0)
+            if (e.suffix().compare(extensao.mid(1), Qt::CaseInsensitive) == 0)
                 out << e.absoluteFilePath();
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
 
 // Registering the audio files of one folder as new songs. CarregarMusicas lists the folder's
-// mp3, m4a, wav and wma files (letter case of the extension ignored, subfolders not searched)
+// media files (the program's one list, TMidia::ExtensoesAudio; letter case of the extension
+// ignored, subfolders not searched)
 // that no song refers to yet (ARQUIVO compared without letter case, deleted songs included),
 // reads durations and tags through the audio layer, fills performer and title from the file
 // name where tags are missing and validates every row. ImportarMusicas stores the ticked valid
@@ -49,7 +50,7 @@ std::pair<QString, QString> DividirNome(const QString &nomeSemExtensao);
 // becomes empty. A row being inserted is ticked exactly when it is valid; an edited row keeps
 // the user's choice.
 void Validar(TLinhaImportacao &linha, bool inserindo);
-// The folder's audio files in the order mp3, m4a, wav, wma (each group by name), full paths.
+// The folder's media files (TMidia::ExtensoesAudio, in its order; each group by name), full paths.
 QStringList ListarArquivos(const QString &pasta);
 } // namespace ImportacaoPasta
 

@@ -2,6 +2,8 @@
 
 #include "DmCadastrosMusica.h"
 #include "MusicaDM.h"
+#include "PedidoMusicalMaisPedidas.h"
+#include "PedidosMusicaFrame.h"
 #include "MusicaFiltros.h"
 #include "MusicaRegras.h"
 #include "MusicalModulos.h"
@@ -22,6 +24,7 @@
 #include "ui/forms/ParametrosDialogo.h"
 #include "ui/forms/TratamentoExcecao.h"
 #include "ui/grid/GridView.h"
+#include "ui/grid/PrintControl.h"
 #include "ui/main/IntegracaoFactory.h"
 
 #include "base/Exceptions.h"
@@ -331,10 +334,19 @@ TFormMusicaMan::TFormMusicaMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     TabHistoricoMusica = new QWidget(PageControl);
     TabHistoricoMusica->setObjectName(QStringLiteral("TabHistoricoMusica"));
     auto *lh = new QVBoxLayout(TabHistoricoMusica);
+    auto *barraHistorico = new QToolBar(TabHistoricoMusica);
+    barraHistorico->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ActionImprimirHistorico = barraHistorico->addAction(QStringLiteral("Imprimir"));
+    ActionImprimirHistorico->setObjectName(QStringLiteral("ActionImprimirHistorico"));
+    connect(ActionImprimirHistorico, &QAction::triggered, this, [this] { ExecutarNaTela([this] { ImprimirHistorico(); }); });
+    lh->addWidget(barraHistorico);
     auto *gridHistorico = new TGridView(TabHistoricoMusica);
     gridHistorico->setObjectName(QStringLiteral("GridHistorico"));
     lh->addWidget(gridHistorico);
     PageControl->insertTab(PageControl->count() - (TabHistorico ? 1 : 0), TabHistoricoMusica, QStringLiteral("Histórico"));
+    // The listener requests, before the history.
+    TabPedidos = new TFramePedidosMusica(PageControl);
+    PageControl->insertTab(PageControl->indexOf(TabHistoricoMusica), TabPedidos, QStringLiteral("Pedidos"));
     connect(PageControl, &QTabWidget::currentChanged, this, &TFormMusicaMan::paginaMudou);
     resize(640, 640);
 }
@@ -387,6 +399,23 @@ void TFormMusicaMan::SetDataModule(TCustomDM *value)
         historico->SetDataSet(dm->cdsHistoricoMusica);
         historico->Controller().CriarColunasDosCampos(historico->objectName());
     }
+    TabPedidos->SetDataSource(DataSource);
+}
+
+QString TFormMusicaMan::TituloHistorico() const
+{
+    const TQueryDataSet &m = *Musica()->cdsMusica;
+    return QStringLiteral("Histórico de Programação: %1 - %2")
+        .arg(m.FieldByName(QStringLiteral("INTERPRETE")).AsString(), m.FieldByName(QStringLiteral("NOME")).AsString());
+}
+
+void TFormMusicaMan::ImprimirHistorico()
+{
+    auto *historico = TabHistoricoMusica->findChild<TGridView *>();
+    IPrintControl *impressao = historico ? PrintControl::CriarParaGrid(this, *historico, false) : nullptr;
+    if (!impressao)
+        throw EValidationError(QStringLiteral("A impressão não está disponível."));
+    impressao->PrintPreview(TituloHistorico());
 }
 
 void TFormMusicaMan::FormShow()
@@ -799,6 +828,7 @@ TFormPesquisaMusica::TFormPesquisaMusica(QWidget *parent) : TFormBaseConsultaCad
     setObjectName(QStringLiteral("TFormPesquisaMusica"));
     setWindowTitle(QStringLiteral("Pesquisa de Música"));
     m_dm = new TMusicaDM(this);
+    m_maisPedidas = new TDmPedidoMusicalMaisPedidas(this);
     SetDataSet(m_dm->cdsPesquisaMusica);
     // A picker: only the search and the choice.
     for (QAction *a : {ActionNovo, ActionEditar, ActionExcluir})
@@ -830,13 +860,41 @@ bool TFormPesquisaMusica::Selecionar(TTipoPesquisa TipoPesquisa)
     Codigo.clear();
     Interprete.clear();
     Nome.clear();
+    if (m_tipo == tpPedidoMusical) {
+        m_maisPedidas->Abrir(500);
+        mostrarNaGrade(m_maisPedidas->cdsMaisPedidas);
+    }
+    const auto voltar = qScopeGuard([this] { AntesDePesquisar(); });
     if (!TFormBaseConsultaCadastro::Selecionar())
         return false;
-    TQueryDataSet &ds = *m_dm->cdsPesquisaMusica;
+    // The chosen row: of the most requested songs while they are shown, else of the results.
+    TQueryDataSet &lista = *m_maisPedidas->cdsMaisPedidas;
+    TQueryDataSet &ds = lista.Active() && !lista.IsEmpty() ? lista : *m_dm->cdsPesquisaMusica;
     Codigo = ds.FieldByName(QStringLiteral("CODIGO")).AsString();
     Interprete = ds.FieldByName(QStringLiteral("INTERPRETE")).AsString();
     Nome = ds.FieldByName(QStringLiteral("NOME")).AsString();
     return !Codigo.isEmpty();
+}
+
+void TFormPesquisaMusica::mostrarNaGrade(TQueryDataSet *ds)
+{
+    if (Grid->DataSet() == ds)
+        return;
+    Grid->SetDataSet(ds);
+    Grid->Controller().CriarColunasDosCampos(Grid->objectName());
+    Grid->AplicarColunas();
+    Grid->SetHeaderVisible(true);
+    Grid->FocarPrimeiraLinha();
+}
+
+void TFormPesquisaMusica::AntesDePesquisar()
+{
+    TFormBaseConsultaCadastro::AntesDePesquisar();
+    // A search shows its own results again.
+    if (m_maisPedidas->cdsMaisPedidas->Active()) {
+        mostrarNaGrade(m_dm->cdsPesquisaMusica);
+        m_maisPedidas->cdsMaisPedidas->Close();
+    }
 }
 
 void TFormPesquisaMusica::AplicarFiltros()

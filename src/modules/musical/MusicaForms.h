@@ -27,6 +27,8 @@ class QPushButton;
 class QSpinBox;
 class QTableView;
 class TFrameLookupV2;
+class TFramePedidosMusica;
+class TDmPedidoMusicalMaisPedidas;
 class TLookupComboBox;
 class TMusicaDM;
 class TMusicaParam;
@@ -102,13 +104,18 @@ public:
     QLabel *LabelConsultaEcad = nullptr;
 
     QWidget *TabAudio = nullptr;
+    TFramePedidosMusica *TabPedidos = nullptr;
     QWidget *TabHistoricoMusica = nullptr;
+    QAction *ActionImprimirHistorico = nullptr;
 
     void SetDataModule(TCustomDM *value) override;
     TMusicaDM *Musica() const;
     void AdicionarGrupo();
     void RemoverGrupo();
     void ConsultarEcad();
+    // "Histórico de Programação: <performer> - <title>": the history grid's print preview.
+    QString TituloHistorico() const;
+    void ImprimirHistorico();
     void Validar() override;
 
 protected:
@@ -172,9 +179,14 @@ public:
     QString Interprete;
     QString Nome;
     TMusicaDM *MusicaDM() const { return m_dm; }
+    // For a listener the grid first shows the most requested songs; a search shows its results.
+    TDmPedidoMusicalMaisPedidas *MaisPedidas() const { return m_maisPedidas; }
+    void AntesDePesquisar() override;
 
 private:
+    void mostrarNaGrade(TQueryDataSet *ds);
     TMusicaDM *m_dm = nullptr;
+    TDmPedidoMusicalMaisPedidas *m_maisPedidas = nullptr;
     TTipoPesquisa m_tipo = tpGeral;
 };
 

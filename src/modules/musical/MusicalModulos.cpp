@@ -6,6 +6,7 @@
 #include "MusicaDM.h"
 #include "ImportacaoPastaForm.h"
 #include "MusicaForms.h"
+#include "MusicalTelasModulos.h"
 
 #include "core/CoreSettings.h"
 #include "core/ModuleManager.h"
@@ -92,6 +93,7 @@ void RegistrarCadastrosMusical()
     RegistrarDeclaracoes(GetParamManager(), CDDB::Declaracoes());
     GetIntegracaoManager().DefinirFormImportacaoMusicaPadrao(&TFormImportacaoMusicasPasta::staticMetaObject);
     RegistrarLookupsMusical();
+    RegistrarTelasMusical();
     TModuleManager &m = GetModuleManager();
     if (m.FindModule(MusicalModuloIDs::Musicas))
         return;

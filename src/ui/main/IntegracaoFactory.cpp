@@ -64,8 +64,7 @@ const QMetaObject *TIntegracaoFactory::FormClassExportacao() const
 {
     if (ID().isEmpty())
         throw EValidationError(QStringLiteral("Sistema de automação não configurado!"));
-    // The export dialog joins the registry with the export pipeline.
-    return nullptr;
+    return GetIntegracaoManager().FormExportacaoPadrao();
 }
 
 const QMetaObject *TIntegracaoFactory::FrameClassConfig() const

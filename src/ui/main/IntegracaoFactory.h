@@ -163,6 +163,9 @@ public:
     void DefinirFormImportacaoMusicaPadrao(const QMetaObject *formClass) { m_formImportacaoPadrao = formClass; }
     const QMetaObject *FormImportacaoMusicaPadrao() const { return m_formImportacaoPadrao; }
     void DefinirFrameAudioManPadrao(std::function<QWidget *(QWidget *owner)> criar) { m_frameAudioPadrao = std::move(criar); }
+    // The export dialog every adapter with an ID opens (the playout module's).
+    void DefinirFormExportacaoPadrao(const QMetaObject *formClass) { m_formExportacaoPadrao = formClass; }
+    const QMetaObject *FormExportacaoPadrao() const { return m_formExportacaoPadrao; }
     QWidget *CriarFrameAudioManPadrao(QWidget *owner) const;
 
 private:
@@ -170,6 +173,7 @@ private:
     mutable std::unique_ptr<TIntegracaoFactory> m_padrao;
     const QMetaObject *m_frameConfigPadrao = nullptr;
     const QMetaObject *m_formImportacaoPadrao = nullptr;
+    const QMetaObject *m_formExportacaoPadrao = nullptr;
     std::function<QWidget *(QWidget *)> m_frameAudioPadrao;
 };
 

@@ -1,0 +1,38 @@
+#include "IntegracaoArea.h"
+
+#include "server/Database.h"
+#include "server/ScheduleEvents.h"
+#include "server/ServerAreas.h"
+
+#include "base/Exceptions.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcIntegracaoArea, "orbenta.server.integracao")
+
+// The last change of a day's schedule, kept for the pending-export state.
+void integracaoGravarAlteracao(TDatabase &db, const QString &empresa, const QString &, const QDate &dia)
+{
+    if (empresa.isEmpty() || !dia.isValid())
+        return;
+    try {
+        TSqlQuery::exec(db,
+                        QStringLiteral("INSERT INTO PROGRAMACAO_SITUACAO (EMPRESA_ID, DATA, ALTERADA_EM) VALUES (?, ?, ?)"
+                                       " ON CONFLICT (EMPRESA_ID, DATA) DO UPDATE SET ALTERADA_EM = excluded.ALTERADA_EM"),
+                        {empresa, QDateTime(dia, QTime(0, 0)), QDateTime::currentDateTime()});
+    } catch (const EError &e) {
+        qCWarning(lcIntegracaoArea, "schedule change of %s not recorded: %s", qPrintable(dia.toString(Qt::ISODate)),
+                  qPrintable(e.message()));
+    }
+}
+
+} // namespace
+
+void registerIntegracaoArea()
+{
+    TServerAreas::add({QStringLiteral("integracao"), integracaoMigrations(), registerIntegracaoProviders, integracaoOperacoes()});
+    DefinirGravadorAlteracaoProgramacao(integracaoGravarAlteracao);
+}

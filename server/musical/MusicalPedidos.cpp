@@ -1,0 +1,72 @@
+// The listener requests as the music side reads them: the requests of one song per day since a
+// date ("dspPedidosMusica") and the company's most requested songs ("dspMusicasMaisPedidas"). The listener desk writes the requests; the table is here so that
+// the song form's "Pedidos" page has its data wherever that desk stands.
+
+#include "MusicalArea.h"
+
+#include "server/Migrations.h"
+#include "server/ProviderDecl.h"
+#include "server/Providers.h"
+
+namespace {
+
+using namespace ProviderDecl;
+
+TProviderDef pedidosMusicaProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspPedidosMusica");
+    p.from = QStringLiteral("FROM PEDIDOS_MUSICAIS P");
+    p.params = {{QStringLiteral("PEMPRESA"), T::ftFixedChar, TParamSource::psSessionCompany},
+                {QStringLiteral("PMUSICA"), T::ftFixedChar, TParamSource::psClient},
+                {QStringLiteral("PINICIO"), T::ftTimeStamp, TParamSource::psClient}};
+    p.fixedWhere = QStringLiteral("P.EMPRESA_ID = :PEMPRESA AND P.MUSICA_ID = :PMUSICA AND P.DIA >= :PINICIO");
+    p.groupBy = QStringLiteral("P.DIA");
+    p.orderBy = QStringLiteral("P.DIA");
+    TProviderColumn dia = labelled(col("DATA", "P.DIA", T::ftTimeStamp, 0, false), QStringLiteral("Data"));
+    dia.key = true;
+    p.columns = {dia, labelled(col("PEDIDOS", "COUNT(*)", T::ftInteger, 0, false), QStringLiteral("Pedidos"))};
+    p.read = anySession;
+    return p;
+}
+
+// The company's most requested songs, most requests first (deleted songs left out).
+TProviderDef maisPedidasProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspMusicasMaisPedidas");
+    p.from = QStringLiteral("FROM PEDIDOS_MUSICAIS P JOIN MUSICAS M ON M.CODIGO = P.MUSICA_ID");
+    p.params = {{QStringLiteral("PEMPRESA"), T::ftFixedChar, TParamSource::psSessionCompany}};
+    p.fixedWhere = QStringLiteral("P.EMPRESA_ID = :PEMPRESA AND M.EXCLUIDA = '0'");
+    p.groupBy = QStringLiteral("M.CODIGO, M.INTERPRETE, M.NOME");
+    p.orderBy = QStringLiteral("COUNT(*) DESC, M.NOME");
+    TProviderColumn codigo = hidden(col("CODIGO", "M.CODIGO", T::ftFixedChar, 38, false));
+    codigo.key = true;
+    p.columns = {codigo, labelled(col("INTERPRETE", "M.INTERPRETE", T::ftString, 250, false), QStringLiteral("Intérprete")),
+                 labelled(col("NOME", "M.NOME", T::ftString, 100, false), QStringLiteral("Nome")),
+                 labelled(col("PEDIDOS", "COUNT(*)", T::ftInteger, 0, false), QStringLiteral("Pedidos"))};
+    p.read = anySession;
+    return p;
+}
+
+} // namespace
+
+std::vector<TMigration> musicalPedidosMigrations()
+{
+    return {{73, QStringLiteral("music: listener requests of songs"),
+             {// One row per request; DIA is the request's day, kept apart for the counts per day.
+              QStringLiteral("CREATE TABLE PEDIDOS_MUSICAIS ("
+                             " ID CHAR(38) NOT NULL PRIMARY KEY,"
+                             " EMPRESA_ID CHAR(38) NOT NULL REFERENCES EMPRESAS (CODIGO),"
+                             " MUSICA_ID CHAR(38) NOT NULL REFERENCES MUSICAS (CODIGO) ON DELETE CASCADE,"
+                             " OUVINTE_ID CHAR(38),"
+                             " DATA_HORA TIMESTAMP NOT NULL,"
+                             " DIA TIMESTAMP NOT NULL)"),
+              QStringLiteral("CREATE INDEX IDX_PEDIDOS_MUSICAIS_MUSICA ON PEDIDOS_MUSICAIS (EMPRESA_ID, MUSICA_ID, DIA)")}}};
+}
+
+void registerMusicalPedidosProviders(TProviderRegistry &registry)
+{
+    registry.add(pedidosMusicaProvider());
+    registry.add(maisPedidasProvider());
+}

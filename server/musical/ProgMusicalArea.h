@@ -1,0 +1,51 @@
+#pragma once
+
+// The day's music schedule on the server: the day's rows ("dspMusical"), the music models'
+// items ("dspItenModelo"; the models themselves are the core's "dspModelo"), the work lists
+// ("dspListas", "dspMusicasLista"), a day created from a model ("dspCriarProgramacao") or
+// deleted ("dspExcluirProgramacao"), the songs' nearest executions around a day
+// ("dspIntervaloMusica") and the music service's ExisteProgMusical and CopiarModelo. The music
+// area registers them beside the catalogue's.
+
+#include <QDate>
+#include <QString>
+
+#include <vector>
+
+class TDatabase;
+class TProviderRegistry;
+struct TAreaOperation;
+struct TMigration;
+
+std::vector<TMigration> progMusicalMigrations();
+void registerProgMusicalProviders(TProviderRegistry &registry);
+std::vector<TAreaOperation> progMusicalOperations();
+
+namespace ProgMusicalServidor {
+
+// "Acesso ao Orbenta Musical" in the session's company: writing a day, a model or a work list.
+inline constexpr int DireitoMusical = 1;
+
+// The provider text of the day's change event, with the user who made it:
+// "Empresa={...},Provider=ProgMusical,Data=46000,Usuario={...}".
+QString TextoEvento(const QString &empresaId, const QDate &dia, const QString &usuarioId);
+
+// Whether the company has rows on that day.
+bool Existe(TDatabase &db, const QString &empresaId, const QDate &dia);
+
+// Builds the day from the model's items: every hour 0..23 gets its header "H" at position 0
+// (its DESCRICAO "Hora hh"), the model's items follow in their order renumbered 1..n, times of
+// "B", "A", "=" and "K" rows on the day itself, AUTOMATICO "1" where the item is a song slot
+// or fixed song, else "0". Refused when the day already has rows or the model is another
+// company's. Returns the rows written.
+int CriarDoModelo(TDatabase &db, const QString &empresaId, const QDate &dia, const QString &modeloId);
+
+// Deletes the day's rows of hours [horaInicio, horaFim] (all of them with automatica false;
+// else only the songs placed by generation, "M" rows with AUTOMATICO "1", which go back to
+// empty slots of their profile when they had one). Headers stay unless the whole day goes.
+int Excluir(TDatabase &db, const QString &empresaId, const QDate &dia, bool automatica, int horaInicio, int horaFim);
+
+// Copies a model with its items under a new name in the model's company.
+QString CopiarModelo(TDatabase &db, const QString &empresaId, const QString &origemId, const QString &nome);
+
+} // namespace ProgMusicalServidor

@@ -1,0 +1,264 @@
+// The server's work on whole days of the music schedule and on models: a day built from a
+// model, a day's rows deleted, a model copied, and the music service's ExisteProgMusical and
+// CopiarModelo.
+
+#include "ProgMusicalArea.h"
+
+#include "server/Database.h"
+#include "server/ScheduleEvents.h"
+#include "server/ServerAreas.h"
+#include "server/ServerContext.h"
+#include "server/ServerFaults.h"
+#include "server/Transaction.h"
+#include "server/UserStore.h"
+
+#include "base/Guid.h"
+#include "rpc/RpcServer.h"
+#include "rpc/RpcValue.h"
+
+#include <QDateTime>
+
+namespace {
+
+QVariant progMusOpLido(const QVariant &v)
+{
+    return v.isNull() ? QVariant() : v;
+}
+
+QDateTime progMusOpDataHora(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime();
+    QDateTime dt = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+    return dt.isValid() ? dt : QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QVariantList progMusOpDia(const QString &empresa, const QDate &dia)
+{
+    return {empresa, QDateTime(dia, QTime(0, 0)), QDateTime(dia.addDays(1), QTime(0, 0))};
+}
+
+void progMusOpInserir(TDatabase &db, const QString &empresa, const QDate &dia, int hora, int posicao, const QString &codigo,
+                      const QVariant &descricao, const QVariant &musica, const QVariant &item, const QVariant &perfil,
+                      const QVariant &horario, const QVariant &tempo, const char *automatico)
+{
+    TSqlQuery::exec(db,
+                    QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, DESCRICAO, MUSICA_ID,"
+                                   " ITEM_ID, PERFIL, HORARIO, TEMPO, AUTOMATICO, LOCUTOR) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0')"),
+                    {Guid::create(), empresa, QDateTime(dia, QTime(0, 0)), hora, posicao, codigo, descricao, musica, item, perfil,
+                     horario, tempo, QString::fromLatin1(automatico)});
+}
+
+// Positions 1..n after each hour's header, in the stored order.
+void progMusOpRenumerar(TDatabase &db, const QString &empresa, const QDate &dia)
+{
+    struct TLinha
+    {
+        QString id;
+        int hora, posicao;
+        bool cabecalho;
+    };
+    std::vector<TLinha> linhas;
+    {
+        TSqlQuery q(db, QStringLiteral("SELECT ID, HORA, POSICAO, CODIGO FROM PROGRAMACAO_MUSICAL WHERE EMPRESA = ? AND DATA >= ? AND DATA < ?"
+                                       " ORDER BY HORA, POSICAO"),
+                    progMusOpDia(empresa, dia));
+        while (q.next())
+            linhas.push_back({q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString() == u"H"});
+    }
+    int hora = -1, esperada = 0;
+    for (const TLinha &l : linhas) {
+        if (l.hora != hora) {
+            hora = l.hora;
+            esperada = 1;
+        }
+        if (l.cabecalho && l.posicao == 0)
+            continue;
+        if (l.posicao != esperada)
+            TSqlQuery::exec(db, QStringLiteral("UPDATE PROGRAMACAO_MUSICAL SET POSICAO = ? WHERE ID = ?"), {esperada, l.id});
+        ++esperada;
+    }
+}
+
+QString progMusOpEmpresa(const TSession &session)
+{
+    if (session.companyId.isEmpty())
+        ServerFaults::refuse(QStringLiteral("Nenhuma empresa selecionada."));
+    return session.companyId;
+}
+
+// ExisteProgMusical(in Data, in EmpresaID): the company named must be the session's or one the
+// user may work in; empty means the session's.
+void progMusOpExiste(TServerContext &context, TRpcCall &call)
+{
+    const TSession session = context.requireSession(call.clientId());
+    QString empresa = call.in().asString(QStringLiteral("EmpresaID")).trimmed();
+    if (empresa.isEmpty())
+        empresa = progMusOpEmpresa(session);
+    if (empresa != session.companyId) {
+        TUserStore users(context.db());
+        bool permitida = users.hasFullAccess(session.userId);
+        for (const TCompanyRecord &c : users.availableCompanies(session.userId, 0))
+            permitida = permitida || c.codigo == empresa;
+        if (!permitida)
+            ServerFaults::deny(QStringLiteral("Registro de outra empresa: acesso negado."));
+    }
+    const QDate dia = call.in().asDateTime(QStringLiteral("Data")).date();
+    call.setResult(RpcValue::fromBoolean(ProgMusicalServidor::Existe(context.db(), empresa, dia)));
+}
+
+// CopiarModelo(in CodigoOrigem, in NomeModelo), right "Acesso ao Orbenta Musical".
+void progMusOpCopiarModelo(TServerContext &context, TRpcCall &call)
+{
+    const TSession session = context.requireSession(call.clientId());
+    const QString empresa = progMusOpEmpresa(session);
+    TDatabase &db = context.db();
+    TUserStore users(db);
+    if (!users.hasFullAccess(session.userId) && !users.hasRight(session.userId, empresa, ProgMusicalServidor::DireitoMusical))
+        ServerFaults::deny(QStringLiteral("Você não tem permissão para executar esta tarefa."));
+    {
+        TScopedTransaction tx(db);
+        ProgMusicalServidor::CopiarModelo(db, empresa, call.in().asString(QStringLiteral("CodigoOrigem")),
+                                          call.in().asString(QStringLiteral("NomeModelo")));
+        tx.commit();
+    }
+    context.publishChange(QStringLiteral("dspModelo"), call.clientId());
+}
+
+} // namespace
+
+namespace ProgMusicalServidor {
+
+QString TextoEvento(const QString &empresaId, const QDate &dia, const QString &usuarioId)
+{
+    return TextoAlteracaoProgramacao(empresaId, ProgMusical, dia) + QStringLiteral(",Usuario=") + usuarioId;
+}
+
+bool Existe(TDatabase &db, const QString &empresaId, const QDate &dia)
+{
+    return TSqlQuery::scalar(db, QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE EMPRESA = ? AND DATA >= ? AND DATA < ?"),
+                             progMusOpDia(empresaId, dia))
+               .toInt()
+           > 0;
+}
+
+int CriarDoModelo(TDatabase &db, const QString &empresaId, const QDate &dia, const QString &modeloId)
+{
+    if (modeloId.trimmed().isEmpty())
+        ServerFaults::refuse(QStringLiteral("Modelo não especificado para criação da programação!"));
+    const QVariant dono = TSqlQuery::scalar(db, QStringLiteral("SELECT EMPRESA_ID FROM MODELOS WHERE CODIGO = ?"), {modeloId});
+    if (dono.isNull() || dono.toString() != empresaId)
+        ServerFaults::refuse(QStringLiteral("Modelo não encontrado: %1").arg(modeloId.left(38)));
+    if (Existe(db, empresaId, dia))
+        ServerFaults::refuse(QStringLiteral("Já existe programação musical em %1!").arg(dia.toString(QStringLiteral("dd/MM/yyyy"))));
+    struct TItem
+    {
+        int hora;
+        QString codigo;
+        QVariant descricao, musica, item, perfil, horario, tempo;
+    };
+    std::vector<TItem> itens;
+    {
+        TSqlQuery q(db, QStringLiteral("SELECT HORA, CODIGO, DESCRICAO, MUSICA_ID, ITEM_ID, PERFIL_ID, HORARIO, TEMPO FROM ITENS_MODELO"
+                                       " WHERE CODIGOMODELO = ? ORDER BY HORA, POSICAO"),
+                    {modeloId});
+        while (q.next()) {
+            TItem i{q.value(0).toInt(), q.value(1).toString().trimmed(), progMusOpLido(q.value(2)), progMusOpLido(q.value(3)),
+                    progMusOpLido(q.value(4)), progMusOpLido(q.value(5)), QVariant(), progMusOpLido(q.value(7))};
+            // The model's times are times of day; the day's rows carry them on the day itself.
+            const QDateTime h = progMusOpDataHora(q.value(6));
+            if (h.isValid())
+                i.horario = QDateTime(dia, h.time());
+            if (i.hora >= 0 && i.hora <= 23 && i.codigo != u"H" && !i.codigo.isEmpty())
+                itens.push_back(i);
+        }
+    }
+    int escritas = 0;
+    std::size_t proximo = 0;
+    for (int hora = 0; hora < 24; ++hora) {
+        progMusOpInserir(db, empresaId, dia, hora, 0, QStringLiteral("H"), QStringLiteral("Hora %1").arg(hora, 2, 10, QLatin1Char('0')),
+                         {}, {}, {}, {}, {}, "1");
+        ++escritas;
+        int posicao = 1;
+        for (; proximo < itens.size() && itens[proximo].hora == hora; ++proximo, ++posicao, ++escritas) {
+            const TItem &i = itens[proximo];
+            // A fixed song of the model is the station's choice, as if placed by hand; the
+            // rest is the model's frame, which deleting the generated songs leaves alone.
+            progMusOpInserir(db, empresaId, dia, hora, posicao, i.codigo, i.descricao, i.musica, i.item, i.perfil, i.horario, i.tempo,
+                             i.codigo == u"M" ? "0" : "1");
+        }
+    }
+    return escritas;
+}
+
+int Excluir(TDatabase &db, const QString &empresaId, const QDate &dia, bool automatica, int horaInicio, int horaFim)
+{
+    QVariantList faixa = progMusOpDia(empresaId, dia);
+    faixa << horaInicio << horaFim;
+    const QString onde = QStringLiteral(" WHERE EMPRESA = ? AND DATA >= ? AND DATA < ? AND HORA >= ? AND HORA <= ?");
+    int antes = TSqlQuery::scalar(db, QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL") + onde, faixa).toInt();
+    if (!automatica && horaInicio == 0 && horaFim == 23) {
+        TSqlQuery::exec(db, QStringLiteral("DELETE FROM PROGRAMACAO_MUSICAL") + onde, faixa);
+        return antes;
+    }
+    if (!automatica) {
+        TSqlQuery::exec(db, QStringLiteral("DELETE FROM PROGRAMACAO_MUSICAL") + onde + QStringLiteral(" AND CODIGO <> 'H'"), faixa);
+    } else {
+        // A generated song goes back to the empty slot of its profile; one without a profile goes.
+        const QString gerada = QStringLiteral(" AND CODIGO = 'M' AND AUTOMATICO = '1'");
+        antes = TSqlQuery::scalar(db, QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL") + onde + gerada, faixa).toInt();
+        TSqlQuery::exec(db, QStringLiteral("UPDATE PROGRAMACAO_MUSICAL SET CODIGO = 'U', MUSICA_ID = NULL") + onde + gerada
+                                + QStringLiteral(" AND PERFIL IS NOT NULL"),
+                        faixa);
+        TSqlQuery::exec(db, QStringLiteral("DELETE FROM PROGRAMACAO_MUSICAL") + onde + gerada, faixa);
+    }
+    progMusOpRenumerar(db, empresaId, dia);
+    return antes;
+}
+
+QString CopiarModelo(TDatabase &db, const QString &empresaId, const QString &origemId, const QString &nome)
+{
+    const QString descricao = nome.trimmed();
+    if (descricao.isEmpty())
+        ServerFaults::refuse(QStringLiteral("Informe o nome do novo modelo."));
+    if (descricao.size() > 50)
+        ServerFaults::refuse(QStringLiteral("O nome do modelo pode ter no máximo 50 caracteres."));
+    const QVariant dono = TSqlQuery::scalar(db, QStringLiteral("SELECT EMPRESA_ID FROM MODELOS WHERE CODIGO = ?"), {origemId});
+    if (dono.isNull() || dono.toString() != empresaId)
+        ServerFaults::refuse(QStringLiteral("Modelo não encontrado: %1").arg(origemId.left(38)));
+    const QString novo = Guid::create();
+    TSqlQuery::exec(db, QStringLiteral("INSERT INTO MODELOS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, ?)"), {novo, empresaId, descricao});
+    struct TItem
+    {
+        QVariantList valores;
+    };
+    std::vector<TItem> itens;
+    {
+        TSqlQuery q(db, QStringLiteral("SELECT HORA, POSICAO, CODIGO, DESCRICAO, MUSICA_ID, ITEM_ID, PERFIL_ID, HORARIO, TEMPO"
+                                       " FROM ITENS_MODELO WHERE CODIGOMODELO = ? ORDER BY HORA, POSICAO"),
+                    {origemId});
+        while (q.next()) {
+            QVariantList v{Guid::create(), novo};
+            for (int i = 0; i < 9; ++i)
+                v << progMusOpLido(q.value(i));
+            itens.push_back({v});
+        }
+    }
+    for (const TItem &i : itens)
+        TSqlQuery::exec(db,
+                        QStringLiteral("INSERT INTO ITENS_MODELO (ID, CODIGOMODELO, HORA, POSICAO, CODIGO, DESCRICAO, MUSICA_ID, ITEM_ID,"
+                                       " PERFIL_ID, HORARIO, TEMPO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        i.valores);
+    return novo;
+}
+
+} // namespace ProgMusicalServidor
+
+std::vector<TAreaOperation> progMusicalOperations()
+{
+    const QString servico = QStringLiteral("MusicalService");
+    return {{servico, QStringLiteral("ExisteProgMusical"), progMusOpExiste},
+            {servico, QStringLiteral("CopiarModelo"), progMusOpCopiarModelo}};
+}

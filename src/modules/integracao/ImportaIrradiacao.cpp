@@ -1,0 +1,194 @@
+#include "ImportaIrradiacao.h"
+
+#include "playout/ArquivoTextoPlayout.h"
+
+#include "core/ClientConnection.h"
+#include "core/Logging.h"
+
+#include "remote/NevraLibraryProxies.h"
+
+#include "rpc/RpcMessage.h"
+
+#include "base/DateTime.h"
+#include "base/Exceptions.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+TImportaIrradiacao::TImportaIrradiacao()
+{
+    Esperar = [](int ms) { QThread::msleep(ulong(ms)); };
+    if (TClientConnection *conexao = TClientConnection::Current()) {
+        ROMessage = std::make_shared<TRpcMessage>(conexao->Message().copy());
+        ROChannel = &conexao->Channel();
+    }
+}
+
+TImportaIrradiacao::~TImportaIrradiacao() = default;
+
+void TImportaIrradiacao::Rastrear(const QString &texto)
+{
+    Rastro << texto;
+    TLog::Instance().LogMessage(QStringLiteral("ImportaIrradiacao - ") + texto);
+}
+
+void TImportaIrradiacao::AdicionarRegistro(const QString &arquivo, const QDateTime &dataHora)
+{
+    if (arquivo.isEmpty())
+        return;
+    if (m_lotes.empty() || m_lotes.back().Count() >= qMax(1, TamanhoLote))
+        m_lotes.emplace_back();
+    TRegistroIrradiacao *r = m_lotes.back().Add();
+    r->Arquivo = arquivo;
+    r->DataHora = TDateTime::fromDateTime(dataHora);
+}
+
+qsizetype TImportaIrradiacao::RegistroCount() const
+{
+    qsizetype n = 0;
+    for (const TRegistroIrradicaoArray &lote : m_lotes)
+        n += lote.Count();
+    return n;
+}
+
+void TImportaIrradiacao::Executar()
+{
+    ORBENTA_ASSERT(ROChannel && ROMessage);
+    Rastrear(QStringLiteral("Executando importação do log de irradiação."));
+    CarregarRegistros();
+    EnviarRegistros();
+    MoverArquivosProcessados();
+}
+
+void TImportaIrradiacao::EnviarRegistros()
+{
+    if (RegistroCount() == 0) {
+        Rastrear(QStringLiteral("Nada para enviar"));
+        return;
+    }
+    auto servico = CoComercialService_Async::Create(*ROMessage, *ROChannel);
+    Rastrear(QStringLiteral("Enviando %1 registros para servidor").arg(RegistroCount()));
+    for (const TRegistroIrradicaoArray &lote : m_lotes) {
+        servico->Invoke_ImportarIrradicao(lote);
+        QElapsedTimer relogio;
+        relogio.start();
+        while (!servico->AnswerReceived()) {
+            if (relogio.elapsed() >= LimiteEsperaMs)
+                throw EExpectedError(QStringLiteral("O servidor não respondeu à importação do log de irradiação em %1 s;"
+                                                    " nenhum arquivo foi movido.")
+                                         .arg(LimiteEsperaMs / 1000));
+            Rastrear(QStringLiteral("Aguardando processamento pelo servidor"));
+            Esperar(IntervaloEsperaMs);
+        }
+        // A failure of the server raises here.
+        servico->Retrieve_ImportarIrradicao();
+    }
+    Rastrear(QStringLiteral("Processamento dos registros finalizado"));
+}
+
+TImportaIrradiacaoPasta::TImportaIrradiacaoPasta(QString pasta, QStringList mascaras)
+    : m_pasta(std::move(pasta)), m_mascaras(std::move(mascaras))
+{
+}
+
+void TImportaIrradiacaoPasta::CarregarRegistros()
+{
+    m_lidos.clear();
+    m_comErro.clear();
+    const QDir dir(m_pasta);
+    const QFileInfoList arquivos = dir.entryInfoList(m_mascaras, QDir::Files, QDir::Name);
+    for (const QFileInfo &info : arquivos) {
+        std::vector<std::pair<QString, QDateTime>> registros;
+        try {
+            LerArquivo(info.absoluteFilePath(), registros);
+        } catch (const EError &e) {
+            // One bad file never stops the others; it waits in "erros" for a person.
+            TLog::Instance().LogError(QStringLiteral("Log de irradiação inválido, movido para \"erros\": ") + e.message());
+            Rastrear(QStringLiteral("Arquivo com erro: ") + info.fileName() + QStringLiteral(": ") + e.message());
+            m_comErro << info.absoluteFilePath();
+            try {
+                mover(info.absoluteFilePath(), QStringLiteral("erros"));
+            } catch (const EError &m) {
+                TLog::Instance().LogError(m.message());
+            }
+            continue;
+        }
+        for (const auto &[arquivo, quando] : registros)
+            AdicionarRegistro(arquivo, quando);
+        m_lidos << info.absoluteFilePath();
+    }
+}
+
+void TImportaIrradiacaoPasta::mover(const QString &caminho, const QString &subpasta)
+{
+    const QFileInfo info(caminho);
+    QDir destino(info.absolutePath());
+    if (!destino.mkpath(subpasta))
+        throw EExpectedError(QStringLiteral("Não foi possível criar a pasta %1.").arg(destino.filePath(subpasta)));
+    QString alvo = destino.filePath(subpasta + u'/' + info.fileName());
+    for (int n = 2; QFileInfo::exists(alvo); ++n)
+        alvo = destino.filePath(QStringLiteral("%1/%2-%3.%4").arg(subpasta, info.completeBaseName()).arg(n).arg(info.suffix()));
+    if (!QFile::rename(caminho, alvo))
+        throw EExpectedError(QStringLiteral("Não foi possível mover %1 para %2.").arg(caminho, alvo));
+}
+
+void TImportaIrradiacaoPasta::MoverArquivosProcessados()
+{
+    for (const QString &caminho : std::as_const(m_lidos))
+        mover(caminho, QStringLiteral("processados"));
+}
+
+namespace {
+
+// "dd/mm/yyyy hh:nn:ss" digit by digit (the format parser of QDateTime costs more than the rest
+// of a line); anything else is invalid.
+QDateTime irradiacaoDataHora(QStringView t)
+{
+    if (t.size() != 19 || t[2] != u'/' || t[5] != u'/' || t[10] != u' ' || t[13] != u':' || t[16] != u':')
+        return {};
+    const auto numero = [t](int inicio, int digitos) {
+        int v = 0;
+        for (int i = inicio; i < inicio + digitos; ++i) {
+            if (!t[i].isDigit())
+                return -1;
+            v = v * 10 + t[i].digitValue();
+        }
+        return v;
+    };
+    const QDate data(numero(6, 4), numero(3, 2), numero(0, 2));
+    const QTime hora(numero(11, 2), numero(14, 2), numero(17, 2));
+    if (!data.isValid() || !hora.isValid())
+        return {};
+    return QDateTime(data, hora);
+}
+
+} // namespace
+
+std::vector<std::pair<QString, QDateTime>> TImportaIrradiacaoTexto::Ler(const QByteArray &bytes, const QString &nome)
+{
+    std::vector<std::pair<QString, QDateTime>> registros;
+    const QStringList linhas = TArquivoTextoPlayout::Decodificar(bytes);
+    for (int i = 0; i < linhas.size(); ++i) {
+        const QString linha = linhas[i].trimmed();
+        if (linha.isEmpty())
+            continue;
+        const qsizetype separador = linha.indexOf(u';');
+        const QDateTime quando = irradiacaoDataHora(QStringView(linha).left(separador).trimmed());
+        const QString arquivo = separador < 0 ? QString() : linha.mid(separador + 1).trimmed();
+        if (!quando.isValid() || arquivo.isEmpty())
+            throw EValidationError(QStringLiteral("%1, linha %2: esperado \"dd/mm/aaaa hh:nn:ss;arquivo\".").arg(nome).arg(i + 1));
+        registros.emplace_back(arquivo, quando);
+    }
+    return registros;
+}
+
+void TImportaIrradiacaoTexto::LerArquivo(const QString &caminho, std::vector<std::pair<QString, QDateTime>> &registros)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EExpectedError(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(caminho, f.errorString()));
+    registros = Ler(f.readAll(), QFileInfo(caminho).fileName());
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+// The broadcast-log import: read what the playout system aired, send it to the server, then
+// move what was read, in that order. The adapter's importer supplies the reading and the
+// moving; the base sends the records in batches (each far below the message limit) and waits
+// for each answer with a time limit. Anything that fails, the wait included, raises before the
+// move, so a log whose records did not all reach the server stays where it was and is read
+// again at the next run (the server stores a repeated record once).
+//
+//   class TMeuImportador : public TImportaIrradiacao { void CarregarRegistros() override; ... };
+//   TImportaIrradiacaoThread(adaptador.CriarImportaIrradiacao()).start();
+
+#include "ui/main/IntegracaoFactory.h"
+
+#include "remote/NevraLibrary.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TRpcChannel;
+class TRpcMessage;
+
+class TImportaIrradiacao : public IImportadorIrradiacao
+{
+public:
+    // Takes a message of its own (the session's client id) over the current connection's
+    // channel, when there is a connection.
+    TImportaIrradiacao();
+    ~TImportaIrradiacao() override;
+
+    TRpcChannel *ROChannel = nullptr;
+    std::shared_ptr<TRpcMessage> ROMessage;
+
+    int TamanhoLote = 5000;
+    int IntervaloEsperaMs = 5000;
+    // How long one batch may wait for the server's answer.
+    int LimiteEsperaMs = 10 * 60 * 1000;
+    // The pause between two tests of the answer; tests shorten it.
+    std::function<void(int ms)> Esperar;
+    // The trace lines of the run (also written to the program's log).
+    QStringList Rastro;
+
+    qsizetype RegistroCount() const;
+    // An empty file name is ignored.
+    void AdicionarRegistro(const QString &arquivo, const QDateTime &dataHora);
+    void Executar();
+    void Importar() override { Executar(); }
+
+protected:
+    virtual void CarregarRegistros() = 0;
+    virtual void MoverArquivosProcessados() = 0;
+    virtual void EnviarRegistros();
+    void Rastrear(const QString &texto);
+
+private:
+    // The records in the batches they are sent in.
+    std::vector<TRegistroIrradicaoArray> m_lotes;
+};
+
+// An importer of log files in one folder: each file matching the mask is read whole; a file
+// that cannot be read is moved to the subfolder "erros" and logged while the others are
+// imported; after the server stored every record, the files read go to the subfolder
+// "processados".
+class TImportaIrradiacaoPasta : public TImportaIrradiacao
+{
+public:
+    TImportaIrradiacaoPasta(QString pasta, QStringList mascaras);
+
+    const QStringList &ArquivosLidos() const { return m_lidos; }
+    const QStringList &ArquivosComErro() const { return m_comErro; }
+
+protected:
+    // Reads one file's aired items into `registros`; raises EValidationError naming the line
+    // for a malformed file.
+    virtual void LerArquivo(const QString &caminho, std::vector<std::pair<QString, QDateTime>> &registros) = 0;
+    void CarregarRegistros() override;
+    void MoverArquivosProcessados() override;
+
+private:
+    void mover(const QString &caminho, const QString &subpasta);
+
+    QString m_pasta;
+    QStringList m_mascaras;
+    QStringList m_lidos;
+    QStringList m_comErro;
+};
+
+// The plain text broadcast log: one aired item a line, "dd/mm/yyyy hh:nn:ss;file"
+// (Windows-1252, blank lines skipped).
+class TImportaIrradiacaoTexto : public TImportaIrradiacaoPasta
+{
+public:
+    explicit TImportaIrradiacaoTexto(QString pasta) : TImportaIrradiacaoPasta(std::move(pasta), {QStringLiteral("*.log")}) {}
+    static std::vector<std::pair<QString, QDateTime>> Ler(const QByteArray &bytes, const QString &nome);
+
+protected:
+    void LerArquivo(const QString &caminho, std::vector<std::pair<QString, QDateTime>> &registros) override;
+};

@@ -1,0 +1,244 @@
+#include "RadioExp.h"
+
+#include "comercial/LogExportacaoData.h"
+#include "comercial/ProgComCalhau.h"
+#include "comercial/ProgramacaoBO.h"
+
+#include "ui/main/IntegracaoFactory.h"
+
+#include "playout/ArquivoTextoPlayout.h"
+#include "playout/MapeamentoCaminhos.h"
+
+#include "core/Abort.h"
+#include "core/Logging.h"
+#include "core/OrbentaLibArquivos.h"
+#include "core/ParamManager.h"
+
+#include "base/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+QVariant radioExpParametro(const char *nome, const QVariant &padrao)
+{
+    const TParamManager &params = GetParamManager();
+    const QString chave = QString::fromLatin1(nome);
+    if (!params.HasParam(chave))
+        return padrao;
+    const QVariant v = params.GetParamValue(chave);
+    return v.isValid() ? v : padrao;
+}
+
+void radioExpGravarBytes(const QString &caminho, const QByteArray &bytes)
+{
+    QSaveFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw EExpectedError(QStringLiteral("Não foi possível salvar o arquivo %1: %2").arg(caminho, f.errorString()));
+}
+
+} // namespace
+
+void TExportacaoGeradorBase::EscreverLog(const QString &texto)
+{
+    if (texto.isEmpty())
+        return;
+    ORBENTA_ASSERT_MSG(OnLog && Exportador, QStringLiteral("Evento OnLog não configurado na classe de exportação."));
+    TLog::Instance().LogMessage(QStringLiteral("Exportação da Programação - ") + texto);
+    OnLog(*Exportador, texto, false);
+}
+
+TRadioExp::TRadioExp(QObject *owner) : TLoggedComponent(owner)
+{
+    setObjectName(QStringLiteral("RadioExp"));
+    LerParametros();
+    CarregarDia = [](TProgramacao &prog) { TProgramacaoDAO().Carregar(prog); };
+    ProgramarCalhaus = [](TProgramacao &prog) { TProgComCalhau::ProgramaCalhausAutomaticamente(prog.Comercial()); };
+    ManterHistoricoExportacao = [] { return GetIntegracaoFactory().ManterHistoricoExportacao(); };
+    BloquearSemMusical = [] { return radioExpParametro("ExportacaoSemMusical", true).toBool(); };
+    GravarLog = [](const QDate &dia, const QString &texto) { TDmLogExportacao().Adicionar(dia, texto); };
+}
+
+TRadioExp::~TRadioExp()
+{
+    liberarProg();
+}
+
+void TRadioExp::LerParametros()
+{
+    ExportarMusical = radioExpParametro("EXPORTARMUSICAL", true).toBool();
+    ExportarComercial = radioExpParametro("EXPORTARCOMERCIAL", true).toBool();
+    PastasDestino = radioExpParametro("CAMINHO_EXPORTACAO", QString()).toString();
+    FCaminhoMusicas = radioExpParametro("CAMINHO_MUSICAS", QString()).toString();
+    FCaminhoItens = radioExpParametro("CAMINHO_ITENS", QString()).toString();
+    FCaminhoComerciais = radioExpParametro("CAMINHO_COM", QString()).toString();
+}
+
+void TRadioExp::liberarProg()
+{
+    if (m_ownProg)
+        delete m_prog;
+    m_prog = nullptr;
+    m_ownProg = false;
+}
+
+void TRadioExp::SetData(const QDate &data)
+{
+    if (m_ownProg)
+        liberarProg();
+    m_data = data;
+}
+
+void TRadioExp::SetProg(TProgramacao *prog)
+{
+    liberarProg();
+    m_prog = prog;
+    m_data = QDate();
+}
+
+QString TRadioExp::ComDelimitador(const QString &pasta)
+{
+    if (pasta.isEmpty() || pasta.endsWith(u'/') || pasta.endsWith(u'\\'))
+        return pasta;
+    return pasta + (pasta.contains(u'\\') && !pasta.contains(u'/') ? u'\\' : u'/');
+}
+
+void TRadioExp::Validar()
+{
+    if (!m_data.isValid() && !m_prog)
+        throw EValidationError(QStringLiteral("Data e programação não especificadas!"));
+    if (!ExportarMusical && !ExportarComercial)
+        throw EValidationError(QStringLiteral("Você precisa selecionar programação Musical e/ou Comercial para exportar!"));
+}
+
+void TRadioExp::CarregarProgramacao()
+{
+    if (m_prog)
+        return;
+    EscreverLog(QStringLiteral("Carregando programação..."));
+    auto prog = std::make_unique<TProgramacao>(TProgComAmbiente::DoPrograma());
+    prog->SetData(m_data);
+    CarregarDia(*prog);
+    m_prog = prog.release();
+    m_ownProg = true;
+}
+
+void TRadioExp::LogarValidacao()
+{
+    FLogList.clear();
+    if (ExportarMusical)
+        m_prog->LogarValidacaoMusical(FLogList);
+    if (ExportarComercial) {
+        m_prog->VerificarExistenciaProgramacaoMusical(BloquearSemMusical());
+        m_prog->LogarValidacaoComercial(FLogList);
+    }
+    if (!FLogList.isEmpty())
+        EscreverLog(FLogList.join(QStringLiteral("\r\n")));
+}
+
+void TRadioExp::DoExecutar()
+{
+    m_falhasGravacao = 0;
+    m_salvou = false;
+    m_cancelado = false;
+    try {
+        Log.clear();
+        FArquivosExportacaoLista.clear();
+        Validar();
+        CarregarProgramacao();
+        ProgramarCalhaus(*m_prog);
+        LogarValidacao();
+    } catch (const EError &e) {
+        TLog::Instance().LogException(QStringLiteral("Exportação da Programação"), e);
+        EscreverLog(QStringLiteral("Erro: ") + e.message());
+        EscreverLog(QStringLiteral("Exportação cancelada!"));
+        m_cancelado = true;
+        Abort();
+    }
+}
+
+void TRadioExp::SalvarArquivos()
+{
+    EscreverLog(QStringLiteral("Salvando arquivos..."));
+    QStringList pastas;
+    for (const QString &p : PastasDestino.split(u',', Qt::SkipEmptyParts))
+        if (!p.trimmed().isEmpty())
+            pastas << ComDelimitador(p.trimmed());
+    for (const auto &arquivo : FArquivosExportacaoLista) {
+        if (pastas.isEmpty())
+            throw EValidationError(QStringLiteral("Pastas de destino não definidas!"));
+        for (const QString &pasta : std::as_const(pastas)) {
+            const QString caminho = pasta + arquivo->Nome;
+            try {
+                // The folder as this workstation reaches it (a Windows share mapped to a mount).
+                const QString local = TMapeamentoCaminhos::CaminhoLocal(caminho);
+                if (ManterHistoricoExportacao() && QFileInfo::exists(local)) {
+                    const QString historico = NomeArquivoUnico(local);
+                    if (!QFile::rename(local, historico))
+                        throw EValidationError(QStringLiteral("Não foi possível renomear %1 para %2").arg(local, historico));
+                }
+                if (arquivo->TemConteudo)
+                    TArquivoTextoPlayout::Salvar(local, arquivo->Conteudo);
+                if (!arquivo->XML.isEmpty())
+                    radioExpGravarBytes(local, arquivo->XML);
+                EscreverLog(QStringLiteral("Salvo: ") + caminho);
+            } catch (const EError &e) {
+                ++m_falhasGravacao;
+                EscreverLog(QStringLiteral("Erro ao salvar ") + caminho + QStringLiteral(":") + e.message());
+            }
+        }
+        TLog::Instance().LogMessage(QStringLiteral("Conteúdo do arquivo de exportação: ") + arquivo->Nome + QStringLiteral("\r\n")
+                                    + arquivo->Conteudo.join(QStringLiteral("\r\n")));
+    }
+    m_salvou = true;
+}
+
+void TRadioExp::DoAposExecutar()
+{
+    const bool terminouComErro = !Log.isEmpty() && Log.last().startsWith(QLatin1String("Erro"));
+    if (!m_cancelado && !terminouComErro) {
+        if (m_falhasGravacao > 0)
+            EscreverLog(QStringLiteral("Erro: o arquivo não foi salvo em %1 pasta(s) de destino.").arg(m_falhasGravacao));
+        else if (m_salvou)
+            EscreverLog(LinhaExportacaoConcluida);
+    }
+    const QDate dia = m_data.isValid() ? m_data : (m_prog ? m_prog->Data() : QDate());
+    if (!dia.isValid())
+        return;
+    try {
+        GravarLog(dia, Log.join(QStringLiteral("\r\n")));
+    } catch (const EError &e) {
+        TLog::Instance().LogException(QStringLiteral("Gravar log da exportação"), e);
+        EscreverLog(QStringLiteral("Erro ao gravar o log da exportação: ") + e.message());
+    }
+}
+
+bool TRadioExp::ProgramacaoPossuiBreakDeRede()
+{
+    CarregarProgramacao();
+    for (const auto &bk : m_prog->Comercial().Breaks())
+        if (bk->Rede())
+            return true;
+    return false;
+}
+
+bool TRadioExp::VerificarBlocoInsercaoGravada(const TBreakCom &bk)
+{
+    for (const TInsercao *ins : bk.Insercoes())
+        if (!ins->Arquivo.trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+bool TRadioExp::VerificarBlocoInsercaoAoVivo(const TBreakCom &bk)
+{
+    for (const TInsercao *ins : bk.Insercoes())
+        if (!ins->AoVivo)
+            return false;
+    return true;
+}
+
+#include "moc_RadioExp.cpp"
