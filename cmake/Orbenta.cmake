@@ -89,6 +89,37 @@ if(ORBENTA_LINKER AND NOT ORBENTA_LINKER STREQUAL "default")
   endif()
 endif()
 
+# The compiler runs with cmake/HugePagesPreload.cpp preloaded, which asks the kernel for huge pages
+# for its heap. Where the kernel hands them out only on request (transparent_hugepage "madvise",
+# Debian's default), the page faults and missed address translations of 4 KiB pages took a fifth
+# of a unit's CPU time: back to back on one core, a test batch took 17 % less CPU with it and a
+# library batch 9 % less. Where the kernel gives them always or never, it changes nothing and is
+# left out. The output of the compiler is the same.
+option(ORBENTA_COMPILER_HUGEPAGES "Advise huge pages for the compiler's heap (Linux)" ON)
+set(orbenta_thp ${CMAKE_BINARY_DIR}/orbenta-hugepages.so)
+set(orbenta_thp_mode "")
+if(EXISTS /sys/kernel/mm/transparent_hugepage/enabled)
+  file(READ /sys/kernel/mm/transparent_hugepage/enabled orbenta_thp_mode)
+endif()
+if(ORBENTA_COMPILER_HUGEPAGES AND orbenta_thp_mode MATCHES "\\[madvise\\]")
+  set(orbenta_thp_src ${CMAKE_CURRENT_LIST_DIR}/HugePagesPreload.cpp)
+  if(NOT EXISTS ${orbenta_thp} OR ${orbenta_thp_src} IS_NEWER_THAN ${orbenta_thp})
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -O2 -shared -fPIC -o ${orbenta_thp} ${orbenta_thp_src} -ldl
+      RESULT_VARIABLE orbenta_thp_failed OUTPUT_QUIET ERROR_QUIET)
+    if(orbenta_thp_failed)
+      file(REMOVE ${orbenta_thp})
+      message(STATUS "Huge-page advice for the compiler not built; compiling without it")
+    endif()
+  endif()
+  if(EXISTS ${orbenta_thp})
+    set(ORBENTA_HUGEPAGES_SO ${orbenta_thp})
+    string(REPLACE ";" " " ORBENTA_NEXT_LAUNCHER "${CMAKE_CXX_COMPILER_LAUNCHER}")
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/compiler-launcher.sh.in ${CMAKE_BINARY_DIR}/orbenta-compile @ONLY
+      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_BINARY_DIR}/orbenta-compile)
+  endif()
+endif()
+
 if(ORBENTA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -137,40 +168,103 @@ endfunction()
 # Every target's AUTOMOC runs moc through cmake/moc.sh.in, which passes moc the project's own
 # include folders only (see there why).
 #
-# AUTOMOC adds to every target a unit of the moc output no .cpp includes (mocs_compilation.cpp).
-# The project's libraries include each header's moc output at the end of its .cpp
-# (#include "moc_X.cpp"), where it compiles inside the .cpp's unity batch over headers already
-# parsed; their mocs_compilation.cpp is then empty, and an empty unit compiles without the
-# precompiled header, whose mapping alone cost it 2-3 s. Whether it is empty is read here from
-# the sources (orbenta_moc_unit_empty); a wrong guess costs time, never correctness.
-function(orbenta_moc_unit_empty target result)
+# AUTOMOC compiles the moc output that no .cpp includes in one more unit per target
+# (mocs_compilation.cpp), which maps the precompiled header (2-3 s) and parses the target's
+# headers once more. Instead, each .cpp whose header declares a Q_OBJECT (Q_GADGET,
+# Q_NAMESPACE) class compiles with that header's moc output right after it, inside its unity
+# batch, over headers the batch has already parsed: orbenta_moc_join puts in the .cpp's place a
+# small file of the build folder, <target>_moc/<path of the .cpp>, that includes the .cpp and
+# then "<folder>/moc_<Name>.cpp", so that AUTOMOC writes that output beside the others instead
+# of into mocs_compilation.cpp. New files need no line of their own; a .cpp that includes its
+# moc output itself (#include "moc_X.cpp", as in src/base .. src/pivot) is left as it is.
+# A header that loses its macro still builds (AUTOMOC writes an empty output and a note); one
+# that gains it compiles in mocs_compilation.cpp until the next configure. A target whose
+# mocs_compilation.cpp is then empty compiles it without the precompiled header (0.1 s instead
+# of 2-3 s); a wrong guess there costs time, never correctness.
+function(orbenta_moc_join target result)
   get_target_property(sources ${target} SOURCES)
   get_target_property(srcdir ${target} SOURCE_DIR)
-  set(empty ON)
+  get_target_property(bindir ${target} BINARY_DIR)
+  get_target_property(unity ${target} UNITY_BUILD)
+  get_target_property(includes ${target} INCLUDE_DIRECTORIES)
+  if(NOT includes)
+    set(includes "")
+  endif()
+  # The target's .cpp files by full path, to tell a header whose .cpp is a source of the target.
+  set(cpps "")
   foreach(src IN LISTS sources)
+    if(src MATCHES "\\.cpp$" AND NOT src MATCHES "^\\$<")
+      cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${srcdir} NORMALIZE OUTPUT_VARIABLE path)
+      list(APPEND cpps ${path})
+    endif()
+  endforeach()
+  set(empty ON)
+  set(joined "")
+  set(wrapped "")
+  foreach(src IN LISTS sources)
+    list(APPEND joined ${src})
     if(src MATCHES "^\\$<" OR NOT src MATCHES "\\.(h|cpp)$")
       continue()
     endif()
-    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${srcdir} OUTPUT_VARIABLE path)
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${srcdir} NORMALIZE OUTPUT_VARIABLE path)
     cmake_path(REPLACE_EXTENSION path LAST_ONLY .h OUTPUT_VARIABLE header)
-    if(NOT EXISTS ${header})
+    cmake_path(REPLACE_EXTENSION path LAST_ONLY .cpp OUTPUT_VARIABLE cpp)
+    if(NOT EXISTS ${header} OR (src MATCHES "\\.h$" AND cpp IN_LIST cpps))
       continue()
     endif()
     file(STRINGS ${header} moc REGEX "^[ \t]*Q_(OBJECT|GADGET|NAMESPACE)" LIMIT_COUNT 1)
     if(NOT moc)
       continue()
     endif()
-    cmake_path(REPLACE_EXTENSION path LAST_ONLY .cpp OUTPUT_VARIABLE cpp)
-    cmake_path(GET header STEM stem)
-    set(included "")
-    if(EXISTS ${cpp})
-      file(STRINGS ${cpp} included REGEX "#include \"moc_${stem}\\.cpp\"" LIMIT_COUNT 1)
-    endif()
-    if(NOT included)
+    if(NOT cpp IN_LIST cpps)
+      # A header alone: its moc output goes to mocs_compilation.cpp.
       set(empty OFF)
-      break()
+      continue()
     endif()
+    cmake_path(GET header STEM stem)
+    file(STRINGS ${cpp} included REGEX "#include \"moc_${stem}\\.cpp\"" LIMIT_COUNT 1)
+    if(included)
+      continue()
+    endif()
+    get_source_file_property(alone ${cpp} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+    # The moc output is included by its path from one of the target's include folders: that is
+    # where AUTOMOC looks for the header of an included moc file.
+    cmake_path(GET header PARENT_PATH hdir)
+    set(prefix "")
+    set(found "")
+    foreach(inc IN LISTS includes)
+      if(NOT inc MATCHES "^\\$<")
+        cmake_path(ABSOLUTE_PATH inc BASE_DIRECTORY ${srcdir} NORMALIZE OUTPUT_VARIABLE inc)
+        cmake_path(IS_PREFIX inc ${hdir} NORMALIZE under)
+        if(under)
+          cmake_path(RELATIVE_PATH hdir BASE_DIRECTORY ${inc} OUTPUT_VARIABLE prefix)
+          string(APPEND prefix "/")
+          set(found ON)
+          break()
+        endif()
+      endif()
+    endforeach()
+    if(NOT unity OR alone OR NOT found)
+      set(empty OFF)
+      continue()
+    endif()
+    string(REGEX REPLACE "^(\\./)+" "" prefix "${prefix}")
+    cmake_path(IS_PREFIX srcdir ${cpp} NORMALIZE local)
+    if(local)
+      cmake_path(RELATIVE_PATH cpp BASE_DIRECTORY ${srcdir} OUTPUT_VARIABLE relcpp)
+    else()
+      cmake_path(RELATIVE_PATH cpp BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE relcpp)
+    endif()
+    set(wrapper ${bindir}/${target}_moc/${relcpp})
+    file(CONFIGURE OUTPUT ${wrapper} CONTENT
+      "// ${cpp} and its header's moc output in one unit (orbenta_moc_join, cmake/Orbenta.cmake).\n#include \"${cpp}\"\n#include \"${prefix}moc_${stem}.cpp\"\n")
+    set_source_files_properties(${cpp} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+    list(APPEND joined ${wrapper})
+    set(wrapped ON)
   endforeach()
+  if(wrapped)
+    set_property(TARGET ${target} PROPERTY SOURCES ${joined})
+  endif()
   set(${result} ${empty} PARENT_SCOPE)
 endfunction()
 
@@ -189,7 +283,7 @@ function(orbenta_finish)
       get_target_property(automoc ${target} AUTOMOC)
       if(automoc)
         set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper})
-        orbenta_moc_unit_empty(${target} empty)
+        orbenta_moc_join(${target} empty)
         if(empty)
           get_target_property(bin ${target} BINARY_DIR)
           set_source_files_properties(${bin}/${target}_autogen/mocs_compilation.cpp
