@@ -67,18 +67,14 @@ TProviderDef paramProvider(const TSecretBox &secrets)
             if (row[key].isNull())
                 row[key] = TVariant(QStringLiteral(""));
         // Whose row it is, before and after: both must be the session's to write.
-        const auto keyOf = [&](int i) {
-            const TVariant &v = row[i].isUnassigned() && !old.empty() ? old[i] : row[i];
-            return v.isNullOrUnassigned() ? QString() : v.toString().trimmed();
-        };
         if (!old.empty())
             SettingRights::checkWrite(ctx, old[0].toString(), old[1].toString().trimmed(), old[2].toString().trimmed());
-        SettingRights::checkWrite(ctx, keyOf(0), keyOf(1), keyOf(2));
-        const QString settingName = row[0].isUnassigned() && !old.empty() ? old[0].toString() : row[0].toString();
+        SettingRights::checkWrite(ctx, finalText(row, old, 0), finalText(row, old, 1), finalText(row, old, 2));
+        const QString settingName = finalValue(row, old, 0).toString();
         AdminRules::checkSettingWrite(ctx, settingName, row[3], old.empty() ? TVariant() : old[3], old.empty());
         ReportLayoutSettings::check(settingName, row[4]);
         // A secret value is written enciphered; the flag is the row's new one, else its old one.
-        const TVariant &flag = row[5].isUnassigned() && !old.empty() ? old[5] : row[5];
+        const TVariant flag = finalValue(row, old, 5);
         const bool secret = flag.toString() == u"1";
         if (secret && !row[3].isNullOrUnassigned())
             row[3] = TVariant(box.seal(row[3].toString()));

@@ -35,4 +35,38 @@ TProviderColumn hidden(TProviderColumn c)
     return c;
 }
 
+TProviderColumn requiredCol(TProviderColumn c)
+{
+    c.required = true;
+    return c;
+}
+
+TProviderColumn flagCol(const char *field, const char *sql, const char *label)
+{
+    return labelled(col(field, sql, T::ftFixedChar, 1), QString::fromUtf8(label));
+}
+
+TProviderColumn textCol(const char *field, const char *sql, int size, const char *label, bool writable)
+{
+    return labelled(col(field, sql, T::ftString, size, writable), QString::fromUtf8(label));
+}
+
+TVariant finalValue(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index)
+{
+    if (index < 0)
+        return TVariant();
+    const auto i = std::size_t(index);
+    if (row.empty())
+        return i < old.size() ? old[i] : TVariant();
+    if (!row[i].isUnassigned() || old.empty())
+        return row[i];
+    return old[i];
+}
+
+QString finalText(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index)
+{
+    const TVariant v = finalValue(row, old, index);
+    return v.isNullOrUnassigned() ? QString() : v.toString().trimmed();
+}
+
 } // namespace ProviderDecl

@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace ProviderDecl {
 
 using T = TFieldType;
@@ -39,5 +41,20 @@ TProviderColumn keyCol(const char *field, const char *sql, T type = T::ftFixedCh
 
 TProviderColumn labelled(TProviderColumn c, const QString &label);
 TProviderColumn hidden(TProviderColumn c);
+// A column a write must give a value.
+TProviderColumn requiredCol(TProviderColumn c);
+
+// A writable "0"/"1" flag in one character, with its display label (UTF-8).
+TProviderColumn flagCol(const char *field, const char *sql, const char *label);
+// A text column of `size` characters with its display label (UTF-8).
+TProviderColumn textCol(const char *field, const char *sql, int size, const char *label, bool writable = true);
+
+// The value a write leaves in column `index` of a row hook's (row, old): the new value where
+// the delta writes it or the row is new, else the stored one. A delete's hook passes no row,
+// so the stored value is taken; an index below 0 (a column the provider lacks) or no row at
+// all gives unassigned.
+TVariant finalValue(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index);
+// finalValue as trimmed text; null and unassigned give the empty text.
+QString finalText(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index);
 
 } // namespace ProviderDecl

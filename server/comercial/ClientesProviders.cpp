@@ -29,34 +29,9 @@ TAccess clientesRight(int code)
     return TAccess{TAccess::akRight, code};
 }
 
-TProviderColumn clientesFlag(const char *field, const char *sql, const char *label)
-{
-    return labelled(col(field, sql, T::ftFixedChar, 1), QString::fromUtf8(label));
-}
-
-TProviderColumn clientesText(const char *field, const char *sql, int size, const char *label, bool writable = true)
-{
-    return labelled(col(field, sql, T::ftString, size, writable), QString::fromUtf8(label));
-}
-
 TProviderColumn clientesId(const char *field, const char *sql, bool writable = true)
 {
     return hidden(col(field, sql, T::ftFixedChar, 38, writable));
-}
-
-TProviderColumn clientesRequired(TProviderColumn c)
-{
-    c.required = true;
-    return c;
-}
-
-TVariant clientesFinal(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index)
-{
-    if (index < 0)
-        return TVariant();
-    if (!row[std::size_t(index)].isUnassigned() || old.empty())
-        return row[std::size_t(index)];
-    return old[std::size_t(index)];
 }
 
 TVariant clientesNow()
@@ -138,57 +113,57 @@ TProviderDef clientesProvider()
     p.columns = {
         hidden(keyCol("CODIGO", "A.CODIGO", T::ftString)),
         labelled(col("CODIGO2", "A.CODIGO2", T::ftInteger, 0), QStringLiteral("Código")),
-        clientesRequired(clientesText("NOMEFANTASIA", "A.NOMEFANTASIA", 50, "Nome Fantasia")),
-        clientesRequired(clientesText("RAZAOSOCIAL", "A.RAZAOSOCIAL", 100, "Razão Social")),
-        clientesText("ENDERECO", "A.ENDERECO", 150, "Endereço"),
-        clientesText("ENDERECO_NUMERO", "A.ENDERECO_NUMERO", 10, "Nº do Endereço"),
-        clientesText("ENDERECO_COMPLEMENTO", "A.ENDERECO_COMPLEMENTO", 50, "Complemento do Endereço"),
-        clientesText("BAIRRO", "A.BAIRRO", 30, "Bairro"),
+        requiredCol(textCol("NOMEFANTASIA", "A.NOMEFANTASIA", 50, "Nome Fantasia")),
+        requiredCol(textCol("RAZAOSOCIAL", "A.RAZAOSOCIAL", 100, "Razão Social")),
+        textCol("ENDERECO", "A.ENDERECO", 150, "Endereço"),
+        textCol("ENDERECO_NUMERO", "A.ENDERECO_NUMERO", 10, "Nº do Endereço"),
+        textCol("ENDERECO_COMPLEMENTO", "A.ENDERECO_COMPLEMENTO", 50, "Complemento do Endereço"),
+        textCol("BAIRRO", "A.BAIRRO", 30, "Bairro"),
         clientesId("CIDADE", "A.CIDADE"),
-        clientesText("CIDADE_NOME", "CI.CIDADE", 50, "Cidade", false),
-        clientesText("UF", "CI.UF", 2, "UF", false),
-        clientesText("PAIS", "CI.PAIS", 20, "País", false),
-        clientesText("CEP", "A.CEP", 8, "CEP"),
-        clientesText("FONE", "A.FONE", 50, "Fone"),
-        clientesText("FAX", "A.FAX", 50, "Fax"),
-        clientesText("EMAIL", "A.EMAIL", 300, "E-mail"),
-        clientesText("HOMEPAGE", "A.HOMEPAGE", 50, "Site"),
-        clientesText("CGC_CPF", "A.CGC_CPF", 18, "CNPJ / CPF"),
-        clientesText("INSCEST_RG", "A.INSCEST_RG", 30, "IE / RG"),
-        clientesText("INSCRICAO_MUNICIPAL", "A.INSCRICAO_MUNICIPAL", 15, "Inscrição Municipal"),
+        textCol("CIDADE_NOME", "CI.CIDADE", 50, "Cidade", false),
+        textCol("UF", "CI.UF", 2, "UF", false),
+        textCol("PAIS", "CI.PAIS", 20, "País", false),
+        textCol("CEP", "A.CEP", 8, "CEP"),
+        textCol("FONE", "A.FONE", 50, "Fone"),
+        textCol("FAX", "A.FAX", 50, "Fax"),
+        textCol("EMAIL", "A.EMAIL", 300, "E-mail"),
+        textCol("HOMEPAGE", "A.HOMEPAGE", 50, "Site"),
+        textCol("CGC_CPF", "A.CGC_CPF", 18, "CNPJ / CPF"),
+        textCol("INSCEST_RG", "A.INSCEST_RG", 30, "IE / RG"),
+        textCol("INSCRICAO_MUNICIPAL", "A.INSCRICAO_MUNICIPAL", 15, "Inscrição Municipal"),
         labelled(col("DATA_NASCIMENTO", "A.DATA_NASCIMENTO", T::ftTimeStamp, 0), QStringLiteral("Nascimento / Fundação")),
-        clientesText("ENDERECO_COBRANCA", "A.ENDERECO_COBRANCA", 150, "Endereço Cobrança"),
-        clientesText("ENDERECO_COBRANCA_NUMERO", "A.ENDERECO_COBRANCA_NUMERO", 10, "Nº do Endereço Cobrança"),
-        clientesText("ENDERECO_COBRANCA_COMPLEMENTO", "A.ENDERECO_COBRANCA_COMPLEMENTO", 50, "Complemento do Endereço Cobrança"),
-        clientesText("BAIRRO_COBRANCA", "A.BAIRRO_COBRANCA", 30, "Bairro Cobrança"),
+        textCol("ENDERECO_COBRANCA", "A.ENDERECO_COBRANCA", 150, "Endereço Cobrança"),
+        textCol("ENDERECO_COBRANCA_NUMERO", "A.ENDERECO_COBRANCA_NUMERO", 10, "Nº do Endereço Cobrança"),
+        textCol("ENDERECO_COBRANCA_COMPLEMENTO", "A.ENDERECO_COBRANCA_COMPLEMENTO", 50, "Complemento do Endereço Cobrança"),
+        textCol("BAIRRO_COBRANCA", "A.BAIRRO_COBRANCA", 30, "Bairro Cobrança"),
         clientesId("CIDADE_COBRANCA", "A.CIDADE_COBRANCA"),
-        clientesText("CIDADE_COBRANCA_NOME", "CC.CIDADE", 50, "Cidade Cobrança", false),
-        clientesText("CIDADE_COBRANCA_UF", "CC.UF", 2, "UF Cobrança", false),
-        clientesText("CEP_COBRANCA", "A.CEP_COBRANCA", 8, "CEP Cobrança"),
+        textCol("CIDADE_COBRANCA_NOME", "CC.CIDADE", 50, "Cidade Cobrança", false),
+        textCol("CIDADE_COBRANCA_UF", "CC.UF", 2, "UF Cobrança", false),
+        textCol("CEP_COBRANCA", "A.CEP_COBRANCA", 8, "CEP Cobrança"),
         clientesId("VENDEDOR", "A.VENDEDOR"),
         clientesId("CONTATO_COBRANCA_ID", "A.CONTATO_COBRANCA_ID"),
-        clientesText("CONTATO", "A.CONTATO", 50, "Contato"),
+        textCol("CONTATO", "A.CONTATO", 50, "Contato"),
         clientesId("RAMO_ID", "A.RAMO_ID"),
         clientesId("RAMO2_ID", "A.RAMO2_ID"),
         clientesId("RAMO3_ID", "A.RAMO3_ID"),
-        clientesText("RAMO_NOME", "A.RAMO_NOME", 50, "Ramo Principal"),
-        clientesText("RAMO2_NOME", "A.RAMO2_NOME", 50, "Ramo Adicional"),
-        clientesText("RAMO3_NOME", "A.RAMO3_NOME", 50, "Ramo Adicional"),
+        textCol("RAMO_NOME", "A.RAMO_NOME", 50, "Ramo Principal"),
+        textCol("RAMO2_NOME", "A.RAMO2_NOME", 50, "Ramo Adicional"),
+        textCol("RAMO3_NOME", "A.RAMO3_NOME", 50, "Ramo Adicional"),
         labelled(col("OBS", "A.OBS", T::ftMemo, 0), QStringLiteral("Observações")),
         clientesId("SITUACAO", "A.SITUACAO"),
-        clientesText("SITUACAO_DESCRICAO", "A.SITUACAO_DESCRICAO", 50, "Situação"),
-        clientesRequired(clientesFlag("CLIENTE", "A.CLIENTE", "Cliente")),
-        clientesRequired(clientesFlag("AGENCIA", "A.AGENCIA", "Agência")),
-        hidden(clientesRequired(clientesFlag("FORNECEDOR", "A.FORNECEDOR", "Fornecedor"))),
+        textCol("SITUACAO_DESCRICAO", "A.SITUACAO_DESCRICAO", 50, "Situação"),
+        requiredCol(flagCol("CLIENTE", "A.CLIENTE", "Cliente")),
+        requiredCol(flagCol("AGENCIA", "A.AGENCIA", "Agência")),
+        hidden(requiredCol(flagCol("FORNECEDOR", "A.FORNECEDOR", "Fornecedor"))),
         clientesId("CONTA_BANCARIA_ID", "A.CONTA_BANCARIA_ID"),
         clientesId("TIPO_CONTA_ID", "A.TIPO_CONTA_ID"),
-        clientesRequired(labelled(col("CADASTRADO_EM", "A.CADASTRADO_EM", T::ftTimeStamp, 0), QStringLiteral("Cadastrado em"))),
+        requiredCol(labelled(col("CADASTRADO_EM", "A.CADASTRADO_EM", T::ftTimeStamp, 0), QStringLiteral("Cadastrado em"))),
         clientesId("CADASTRADO_POR", "A.CADASTRADO_POR"),
         labelled(col("ATUALIZADO_EM", "A.ATUALIZADO_EM", T::ftTimeStamp, 0), QStringLiteral("Alterado em")),
-        clientesText("USUARIO", "U.NOME", 50, "Cadastrado por", false),
+        textCol("USUARIO", "U.NOME", 50, "Cadastrado por", false),
         hidden(labelled(col("COR_COMERCIAL", "A.COR_COMERCIAL", T::ftInteger, 0), QStringLiteral("Cor"))),
         clientesId("TIPO_CLIENTE_ID", "A.TIPO_CLIENTE_ID"),
-        clientesText("SAGAX_ABREVIACAO", "A.SAGAX_ABREVIACAO", 12, "Abreviação Sagax"),
+        textCol("SAGAX_ABREVIACAO", "A.SAGAX_ABREVIACAO", 12, "Abreviação Sagax"),
     };
     p.table = QStringLiteral("CLIENTES");
     p.read = anySession;
@@ -232,17 +207,17 @@ TProviderDef clientesContatosClienteProvider()
     p.from = QStringLiteral("FROM CONTATOS_CLIENTES K");
     p.orderBy = QStringLiteral("K.NOME, K.CODIGO");
     p.columns = {hidden(keyCol("CODIGO", "K.CODIGO", T::ftString)),
-                 hidden(clientesRequired(labelled(col("CLIENTE", "K.CLIENTE", T::ftString, 38), QStringLiteral("Cliente")))),
-                 clientesRequired(clientesText("NOME", "K.NOME", 50, "Nome")),
-                 clientesText("TELEFONE", "K.TELEFONE", 50, "Telefone"),
-                 clientesText("CELULAR", "K.CELULAR", 50, "Celular"),
-                 hidden(clientesText("EMAIL", "K.EMAIL", 50, "Email")),
+                 hidden(requiredCol(labelled(col("CLIENTE", "K.CLIENTE", T::ftString, 38), QStringLiteral("Cliente")))),
+                 requiredCol(textCol("NOME", "K.NOME", 50, "Nome")),
+                 textCol("TELEFONE", "K.TELEFONE", 50, "Telefone"),
+                 textCol("CELULAR", "K.CELULAR", 50, "Celular"),
+                 hidden(textCol("EMAIL", "K.EMAIL", 50, "Email")),
                  hidden(labelled(col("OBS", "K.OBS", T::ftMemo, 0), QStringLiteral("Obs"))),
-                 hidden(clientesText("ANIV_DIA", "K.ANIV_DIA", 2, "")),
-                 hidden(clientesText("ANIV_MES", "K.ANIV_MES", 2, "")),
-                 hidden(clientesText("RG", "K.RG", 20, "Rg")),
-                 hidden(clientesText("CPF", "K.CPF", 11, "CPF")),
-                 clientesText("CARGO", "K.CARGO", 30, "Cargo")};
+                 hidden(textCol("ANIV_DIA", "K.ANIV_DIA", 2, "")),
+                 hidden(textCol("ANIV_MES", "K.ANIV_MES", 2, "")),
+                 hidden(textCol("RG", "K.RG", 20, "Rg")),
+                 hidden(textCol("CPF", "K.CPF", 11, "CPF")),
+                 textCol("CARGO", "K.CARGO", 30, "Cargo")};
     p.table = QStringLiteral("CONTATOS_CLIENTES");
     p.read = anySession;
     // Part of the person's record: the person's right.
@@ -258,11 +233,11 @@ TProviderDef clientesContatosProvider()
     p.from = QStringLiteral("FROM CONTATOS C LEFT JOIN CLIENTES P ON P.CODIGO = C.PESSOA_ID");
     p.orderBy = QStringLiteral("C.ATIVO DESC, P.NOMEFANTASIA, C.CODIGO");
     p.columns = {hidden(keyCol("CODIGO", "C.CODIGO", T::ftString)),
-                 clientesText("NOME", "P.NOMEFANTASIA", 50, "Nome", false),
+                 textCol("NOME", "P.NOMEFANTASIA", 50, "Nome", false),
                  labelled(col("COMISSAO", "C.COMISSAO", T::ftFloat, 0), QStringLiteral("Comissão")),
-                 clientesRequired(clientesFlag("TIPOCOMISSAO", "C.TIPOCOMISSAO", "Tipo de Comissão")),
-                 clientesRequired(clientesFlag("ATIVO", "C.ATIVO", "Ativo")),
-                 hidden(clientesRequired(labelled(col("PESSOA_ID", "C.PESSOA_ID", T::ftString, 38), QStringLiteral("Pessoa"))))};
+                 requiredCol(flagCol("TIPOCOMISSAO", "C.TIPOCOMISSAO", "Tipo de Comissão")),
+                 requiredCol(flagCol("ATIVO", "C.ATIVO", "Ativo")),
+                 hidden(requiredCol(labelled(col("PESSOA_ID", "C.PESSOA_ID", T::ftString, 38), QStringLiteral("Pessoa"))))};
     p.table = QStringLiteral("CONTATOS");
     p.read = anySession;
     p.insert = p.modify = p.remove = clientesRight(ClientesDireitos::AlterarContatos);
@@ -282,11 +257,11 @@ TProviderDef clientesMetasProvider()
     p.orderBy = QStringLiteral("M.ANO, M.MES");
     p.params = {clientesSessionCompany};
     p.columns = {hidden(keyCol("CODIGO", "M.CODIGO", T::ftString)),
-                 hidden(clientesRequired(col("CONTATO", "M.CONTATO", T::ftString, 38))),
-                 hidden(clientesRequired(col("EMPRESA", "M.EMPRESA", T::ftString, 38))),
-                 clientesRequired(labelled(col("MES", "M.MES", T::ftInteger, 0), QStringLiteral("Mês"))),
-                 clientesRequired(labelled(col("ANO", "M.ANO", T::ftInteger, 0), QStringLiteral("Ano"))),
-                 clientesRequired(labelled(col("VALOR", "M.VALOR", T::ftCurrency, 0), QStringLiteral("Valor")))};
+                 hidden(requiredCol(col("CONTATO", "M.CONTATO", T::ftString, 38))),
+                 hidden(requiredCol(col("EMPRESA", "M.EMPRESA", T::ftString, 38))),
+                 requiredCol(labelled(col("MES", "M.MES", T::ftInteger, 0), QStringLiteral("Mês"))),
+                 requiredCol(labelled(col("ANO", "M.ANO", T::ftInteger, 0), QStringLiteral("Ano"))),
+                 requiredCol(labelled(col("VALOR", "M.VALOR", T::ftCurrency, 0), QStringLiteral("Valor")))};
     p.table = QStringLiteral("METASCONTATOS");
     p.companyColumn = QStringLiteral("EMPRESA");
     p.companyScope = TScope::scSession;
@@ -305,13 +280,13 @@ TProviderDef clientesProdutosProvider()
     p.orderBy = QStringLiteral("P.NOME");
     p.params = {clientesSessionCompany};
     p.columns = {hidden(keyCol("PRODUTO_ID", "P.PRODUTO_ID")),
-                 clientesRequired(clientesText("NOME", "P.NOME", 50, "Nome")),
+                 requiredCol(textCol("NOME", "P.NOME", 50, "Nome")),
                  clientesId("EMPRESA", "P.EMPRESA"),
                  labelled(col("DESCRICAO", "P.DESCRICAO", T::ftMemo, 0), QStringLiteral("Descrição")),
                  labelled(col("TEMPO", "P.TEMPO", T::ftInteger, 0), QStringLiteral("Total Segundos")),
                  clientesId("FATURADO_POR", "P.FATURADO_POR"),
-                 clientesText("EMPRESA_NOME", "E.NOME", 50, "Faturado por", false),
-                 clientesFlag("ATIVO", "P.ATIVO", "Ativo")};
+                 textCol("EMPRESA_NOME", "E.NOME", 50, "Faturado por", false),
+                 flagCol("ATIVO", "P.ATIVO", "Ativo")};
     p.table = QStringLiteral("PRODUTO");
     p.companyColumn = QStringLiteral("EMPRESA");
     p.companyScope = TScope::scSession;
@@ -345,12 +320,12 @@ TProviderDef clientesProdutoItensProvider()
     p.orderBy = QStringLiteral("I.PRODUTO_ID, F.DESCRICAO, G.DESCRICAO");
     p.params = {clientesSessionCompany};
     p.columns = {hidden(keyCol("PRODUTO_ITEM_ID", "I.PRODUTO_ITEM_ID")),
-                 clientesRequired(labelled(col("QUANTIDADE", "I.QUANTIDADE", T::ftInteger, 0), QStringLiteral("Quantidade"))),
-                 clientesText("FORMATO", "F.DESCRICAO", 50, "Formato", false),
-                 clientesText("PROGRAMA", "G.DESCRICAO", 30, "Programa", false),
-                 clientesRequired(clientesId("PRODUTO_ID", "I.PRODUTO_ID")),
-                 clientesRequired(clientesId("FORMATO_ID", "I.FORMATO_ID")),
-                 clientesRequired(clientesId("PROGRAMA_ID", "I.PROGRAMA_ID"))};
+                 requiredCol(labelled(col("QUANTIDADE", "I.QUANTIDADE", T::ftInteger, 0), QStringLiteral("Quantidade"))),
+                 textCol("FORMATO", "F.DESCRICAO", 50, "Formato", false),
+                 textCol("PROGRAMA", "G.DESCRICAO", 30, "Programa", false),
+                 requiredCol(clientesId("PRODUTO_ID", "I.PRODUTO_ID")),
+                 requiredCol(clientesId("FORMATO_ID", "I.FORMATO_ID")),
+                 requiredCol(clientesId("PROGRAMA_ID", "I.PROGRAMA_ID"))};
     p.table = QStringLiteral("PRODUTO_ITEM");
     p.read = anySession;
     p.insert = p.modify = p.remove = clientesRight(ClientesDireitos::AlterarProdutos);
@@ -361,10 +336,10 @@ TProviderDef clientesProdutoItensProvider()
         if (!old.empty())
             clientesExigirPaiDaEmpresa(ctx.db, produtoEmpresa, old[std::size_t(produto)], ctx.session.companyId,
                                        QStringLiteral("Produto"));
-        clientesExigirPaiDaEmpresa(ctx.db, produtoEmpresa, clientesFinal(row, old, produto), ctx.session.companyId,
+        clientesExigirPaiDaEmpresa(ctx.db, produtoEmpresa, finalValue(row, old, produto), ctx.session.companyId,
                                    QStringLiteral("Produto"));
         clientesExigirPaiDaEmpresa(ctx.db, QStringLiteral("SELECT EMPRESA_ID FROM PROGRAMAS WHERE PROGRAMA_ID = ?"),
-                                   clientesFinal(row, old, programa), ctx.session.companyId, QStringLiteral("Programa"));
+                                   finalValue(row, old, programa), ctx.session.companyId, QStringLiteral("Programa"));
     };
     p.beforeDelete = [=](const TRowContext &ctx, const std::vector<TVariant> &old) {
         clientesExigirPaiDaEmpresa(ctx.db, produtoEmpresa, old[std::size_t(produto)], ctx.session.companyId,
@@ -382,9 +357,9 @@ TProviderDef clientesTabelasPrecoProvider()
     p.orderBy = QStringLiteral("T.NOME");
     p.params = {clientesSessionCompany};
     p.columns = {hidden(keyCol("TABELA_PRECO_ID", "T.TABELA_PRECO_ID")),
-                 clientesRequired(clientesText("NOME", "T.NOME", 50, "Nome")),
+                 requiredCol(textCol("NOME", "T.NOME", 50, "Nome")),
                  clientesId("EMPRESA", "T.EMPRESA"),
-                 clientesFlag("ATIVA", "T.ATIVA", "Ativa")};
+                 flagCol("ATIVA", "T.ATIVA", "Ativa")};
     p.table = QStringLiteral("TABELA_PRECO");
     p.companyColumn = QStringLiteral("EMPRESA");
     p.companyScope = TScope::scSession;
@@ -406,10 +381,10 @@ TProviderDef clientesTabelaPrecoItensProvider()
     p.params = {clientesSessionCompany};
     p.columns = {hidden(keyCol("TABELA_PRECO_ITEM_ID", "I.TABELA_PRECO_ITEM_ID")),
                  labelled(col("PRECO", "I.PRECO", T::ftCurrency, 0), QStringLiteral("Preço")),
-                 clientesRequired(clientesId("PRODUTO_ID", "I.PRODUTO_ID")),
-                 clientesRequired(clientesId("TABELA_PRECO_ID", "I.TABELA_PRECO_ID")),
-                 clientesText("PRODUTO", "P.NOME", 50, "Produto", false),
-                 clientesFlag("ATIVO", "I.ATIVO", "Ativo")};
+                 requiredCol(clientesId("PRODUTO_ID", "I.PRODUTO_ID")),
+                 requiredCol(clientesId("TABELA_PRECO_ID", "I.TABELA_PRECO_ID")),
+                 textCol("PRODUTO", "P.NOME", 50, "Produto", false),
+                 flagCol("ATIVO", "I.ATIVO", "Ativo")};
     p.table = QStringLiteral("TABELA_PRECO_ITEM");
     p.read = anySession;
     p.insert = p.modify = p.remove = clientesRight(ClientesDireitos::AlterarTabelasPrecos);
@@ -421,10 +396,10 @@ TProviderDef clientesTabelaPrecoItensProvider()
         if (!old.empty())
             clientesExigirPaiDaEmpresa(ctx.db, tabelaEmpresa, old[std::size_t(tabela)], ctx.session.companyId,
                                        QStringLiteral("Lista de preços"));
-        clientesExigirPaiDaEmpresa(ctx.db, tabelaEmpresa, clientesFinal(row, old, tabela), ctx.session.companyId,
+        clientesExigirPaiDaEmpresa(ctx.db, tabelaEmpresa, finalValue(row, old, tabela), ctx.session.companyId,
                                    QStringLiteral("Lista de preços"));
         clientesExigirPaiDaEmpresa(ctx.db, QStringLiteral("SELECT EMPRESA FROM PRODUTO WHERE PRODUTO_ID = ?"),
-                                   clientesFinal(row, old, produto), ctx.session.companyId, QStringLiteral("Produto"));
+                                   finalValue(row, old, produto), ctx.session.companyId, QStringLiteral("Produto"));
     };
     p.beforeDelete = [=](const TRowContext &ctx, const std::vector<TVariant> &old) {
         clientesExigirPaiDaEmpresa(ctx.db, tabelaEmpresa, old[std::size_t(tabela)], ctx.session.companyId,

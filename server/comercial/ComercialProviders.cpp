@@ -21,21 +21,6 @@ TAccess comercialRight(int code)
     return TAccess{TAccess::akRight, code};
 }
 
-TProviderColumn comercialFlag(const char *field, const char *sql, const char *label)
-{
-    return labelled(col(field, sql, T::ftFixedChar, 1), QString::fromUtf8(label));
-}
-
-// The value a write leaves in the row: the new one where the delta writes, else the old one.
-TVariant comercialFinalValue(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index)
-{
-    if (index < 0)
-        return TVariant();
-    if (!row[std::size_t(index)].isUnassigned() || old.empty())
-        return row[std::size_t(index)];
-    return old[std::size_t(index)];
-}
-
 // The programs of the session's company; PMODULO ("C" commercial, "M" music) narrows them to a
 // side when given. The company always comes from the session.
 TProviderDef comercialProgramsProvider()
@@ -54,10 +39,10 @@ TProviderDef comercialProgramsProvider()
                  labelled(col("HORA_INICIO", "P.HORA_INICIO", T::ftTimeStamp, 0), QStringLiteral("Hora Início")),
                  labelled(col("HORA_FIM", "P.HORA_FIM", T::ftTimeStamp, 0), QStringLiteral("Hora Fim")),
                  labelled(col("DIAS_SEMANA", "P.DIAS_SEMANA", T::ftFixedChar, 7), QStringLiteral("Semana")),
-                 hidden(comercialFlag("ROTATIVO", "P.ROTATIVO", "Rotativo")),
+                 hidden(flagCol("ROTATIVO", "P.ROTATIVO", "Rotativo")),
                  hidden(col("MODULO", "P.MODULO", T::ftFixedChar, 1)),
                  labelled(col("SAGAX_ABREVIACAO", "P.SAGAX_ABREVIACAO", T::ftString, 12), QStringLiteral("Abreviação Sagax")),
-                 comercialFlag("ATIVO", "P.ATIVO", "Ativo")};
+                 flagCol("ATIVO", "P.ATIVO", "Ativo")};
     p.table = QStringLiteral("PROGRAMAS");
     p.companyColumn = QStringLiteral("EMPRESA_ID");
     p.companyScope = TScope::scSession;
@@ -69,9 +54,9 @@ TProviderDef comercialProgramsProvider()
     const int rotativoCol = p.columnIndex(QStringLiteral("ROTATIVO"));
     p.beforeWrite = [idCol, rotativoCol](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
         // A company has at most one rotating program.
-        if (comercialFinalValue(row, old, rotativoCol).toString() != u"1")
+        if (finalValue(row, old, rotativoCol).toString() != u"1")
             return;
-        const QString id = comercialFinalValue(row, old, idCol).toString();
+        const QString id = finalValue(row, old, idCol).toString();
         const QVariant others = TSqlQuery::scalar(
             ctx.db,
             QStringLiteral("SELECT COUNT(*) FROM PROGRAMAS WHERE EMPRESA_ID = ? AND ROTATIVO = '1' AND PROGRAMA_ID <> ?"),
@@ -120,9 +105,9 @@ TProviderDef comercialFormatsProvider()
     descricao.required = true;
     TProviderColumn tempo = labelled(col("TEMPO", "F.TEMPO", T::ftInteger, 0), QStringLiteral("Tempo"));
     tempo.required = true;
-    TProviderColumn aoVivo = comercialFlag("AO_VIVO", "F.AO_VIVO", "Ao Vivo");
+    TProviderColumn aoVivo = flagCol("AO_VIVO", "F.AO_VIVO", "Ao Vivo");
     aoVivo.required = true;
-    p.columns = {hidden(keyCol("ID", "F.ID")), descricao, tempo, aoVivo, comercialFlag("ATIVO", "F.ATIVO", "Ativo")};
+    p.columns = {hidden(keyCol("ID", "F.ID")), descricao, tempo, aoVivo, flagCol("ATIVO", "F.ATIVO", "Ativo")};
     p.table = QStringLiteral("FORMATOS");
     p.read = anySession;
     p.insert = p.modify = p.remove = comercialRight(ComercialDireitos::AlterarFormatos);
@@ -143,7 +128,7 @@ TProviderDef comercialFormatCompaniesProvider()
     p.fixedWhere = QStringLiteral("F.ID = :FORMATO_ID AND (:PFULL = 1 OR E.CODIGO IN ") + accessibleCompanies + u')';
     p.orderBy = QStringLiteral("E.NOME");
     p.params = {{QStringLiteral("FORMATO_ID"), T::ftString, TParamSource::psClient}, sessionUser, sessionFull};
-    TProviderColumn disponivel = comercialFlag("DISPONIVEL", "COALESCE(FE.DISPONIVEL, '0')", "Disponível");
+    TProviderColumn disponivel = flagCol("DISPONIVEL", "COALESCE(FE.DISPONIVEL, '0')", "Disponível");
     disponivel.tableColumn = QStringLiteral("DISPONIVEL");
     p.columns = {hidden(keyCol("FORMATO_ID", "F.ID")), hidden(keyCol("EMPRESA_ID", "E.CODIGO")), disponivel,
                  labelled(col("EMPRESA_NOME", "E.NOME", T::ftString, 50, false), QStringLiteral("Empresa"))};
@@ -175,11 +160,11 @@ TProviderDef comercialAnnouncersProvider()
     p.orderBy = QStringLiteral("L.LOCUTOR");
     TProviderColumn nome = labelled(col("LOCUTOR", "L.LOCUTOR", T::ftString, 50), QStringLiteral("Nome"));
     nome.required = true;
-    TProviderColumn ignorar = hidden(comercialFlag("IGNORARCHOQUE", "L.IGNORARCHOQUE", "Ignorar Choque"));
+    TProviderColumn ignorar = hidden(flagCol("IGNORARCHOQUE", "L.IGNORARCHOQUE", "Ignorar Choque"));
     ignorar.required = true;
     p.columns = {hidden(keyCol("CODIGO", "L.CODIGO", T::ftString)), nome, ignorar,
-                 hidden(comercialFlag("SEXO", "L.SEXO", "Sexo")),
-                 hidden(col("SAGAX_ID", "L.SAGAX_ID", T::ftInteger, 0)), comercialFlag("ATIVO", "L.ATIVO", "Ativo")};
+                 hidden(flagCol("SEXO", "L.SEXO", "Sexo")),
+                 hidden(col("SAGAX_ID", "L.SAGAX_ID", T::ftInteger, 0)), flagCol("ATIVO", "L.ATIVO", "Ativo")};
     p.table = QStringLiteral("LOCUTORES");
     p.read = anySession;
     p.insert = p.modify = p.remove = comercialRight(ComercialDireitos::AlterarLocutores);

@@ -30,17 +30,6 @@ QString contratosEmEmpresaAcessivel(const char *column)
 }
 const QList<TProviderParam> contratosEscopo = {sessionUser, sessionFull};
 
-TProviderColumn contratosFlag(const char *field, const char *sql, const char *label)
-{
-    return labelled(col(field, sql, T::ftFixedChar, 1), QString::fromUtf8(label));
-}
-
-TProviderColumn contratosObrigatoria(TProviderColumn c)
-{
-    c.required = true;
-    return c;
-}
-
 TProviderColumn contratosLabel(TProviderColumn c, const char *label)
 {
     return labelled(std::move(c), QString::fromUtf8(label));
@@ -49,23 +38,6 @@ TProviderColumn contratosLabel(TProviderColumn c, const char *label)
 TProviderColumn contratosSomenteLeitura(const char *field, const char *sql, T type, int size, const char *label)
 {
     return labelled(col(field, sql, type, size, false), QString::fromUtf8(label));
-}
-
-TVariant contratosFinal(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index)
-{
-    if (index < 0)
-        return TVariant();
-    if (row.empty())
-        return old.empty() ? TVariant() : old[std::size_t(index)];
-    if (!row[std::size_t(index)].isUnassigned() || old.empty())
-        return row[std::size_t(index)];
-    return old[std::size_t(index)];
-}
-
-QString contratosTexto(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index)
-{
-    const TVariant v = contratosFinal(row, old, index);
-    return v.isNullOrUnassigned() ? QString() : v.toString().trimmed();
 }
 
 bool contratosMudou(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index)
@@ -178,27 +150,27 @@ TProviderDef contratosProvider()
     const int datafCol = p.columnIndex(QStringLiteral("DATAF"));
     const int atualizado = p.columnIndex(QStringLiteral("ATUALIZADO_EM"));
     p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
-        const QString empresaFinal = contratosTexto(row, old, empresa);
+        const QString empresaFinal = finalText(row, old, empresa);
         if (empresaFinal.isEmpty())
             ServerFaults::refuse(QStringLiteral("Informe a empresa do contrato."));
         contratosExigirEmpresaAcessivel(ctx.db, ctx.session, empresaFinal);
         contratosExigirDireito(ctx, empresaFinal, ContratosDireitos::AlterarContratos);
         if (!old.empty()) {
-            const QString empresaAntes = contratosTexto({}, old, empresa);
+            const QString empresaAntes = finalText({}, old, empresa);
             if (empresaAntes != empresaFinal)
                 contratosExigirDireito(ctx, empresaAntes, ContratosDireitos::AlterarContratos);
         }
         contratosCarimbar(row, atualizado);
-        ContratosServidor::RegistrarNumeroContrato(ctx.db, empresaFinal, contratosTexto(row, old, numeroCol));
+        ContratosServidor::RegistrarNumeroContrato(ctx.db, empresaFinal, finalText(row, old, numeroCol));
         // The period got shorter: the programming outside it goes with this save, or not at
         // all when the save fails.
         if (contratosMudou(row, old, dataiCol) || contratosMudou(row, old, datafCol))
-            ContratosServidor::ExcluirProgramacaoForaDoPeriodo(ctx.db, contratosTexto(row, old, id),
-                                                               contratosFinal(row, old, dataiCol).toDateTime(),
-                                                               contratosFinal(row, old, datafCol).toDateTime());
+            ContratosServidor::ExcluirProgramacaoForaDoPeriodo(ctx.db, finalText(row, old, id),
+                                                               finalValue(row, old, dataiCol).toDateTime(),
+                                                               finalValue(row, old, datafCol).toDateTime());
     };
     p.beforeDelete = [=](const TRowContext &ctx, const std::vector<TVariant> &old) {
-        contratosExigirDireito(ctx, contratosTexto({}, old, empresa), ContratosDireitos::AlterarContratos);
+        contratosExigirDireito(ctx, finalText({}, old, empresa), ContratosDireitos::AlterarContratos);
     };
     return p;
 }
@@ -211,7 +183,7 @@ void contratosDetalheDoContrato(TProviderDef &p, const QString &contratoField, b
     const int bonificada = p.columnIndex(QStringLiteral("QUANTIDADE_BONIFICADA"));
     const int compensada = p.columnIndex(QStringLiteral("QUANTIDADE_COMPENSADA"));
     p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
-        const QString empresa = contratosEmpresaDoContrato(ctx.db, contratosTexto(row, old, contrato));
+        const QString empresa = contratosEmpresaDoContrato(ctx.db, finalText(row, old, contrato));
         contratosExigirEmpresaAcessivel(ctx.db, ctx.session, empresa);
         contratosExigirDireito(ctx, empresa, ContratosDireitos::AlterarContratos);
         if (!old.empty() && contratosMudou(row, old, contrato))
@@ -223,7 +195,7 @@ void contratosDetalheDoContrato(TProviderDef &p, const QString &contratoField, b
             contratosExigirDireito(ctx, empresa, ContratosDireitos::AlterarCompensada);
     };
     p.beforeDelete = [=](const TRowContext &ctx, const std::vector<TVariant> &old) {
-        const QString empresa = contratosEmpresaDoContrato(ctx.db, contratosTexto({}, old, contrato));
+        const QString empresa = contratosEmpresaDoContrato(ctx.db, finalText({}, old, contrato));
         contratosExigirDireito(ctx, empresa, ContratosDireitos::AlterarContratos);
     };
 }
@@ -241,20 +213,20 @@ TProviderDef contratosProdutosProvider()
     p.columns = {
         hidden(keyCol("CONTRATOS_PRODUTOS_ID", "CP.CONTRATOS_PRODUTOS_ID")),
         hidden(contratosLabel(col("CONTRATO_ID", "CP.CONTRATO_ID", T::ftFixedChar, 38), "Contrato")),
-        contratosObrigatoria(hidden(contratosLabel(col("TABELA_PRECO_ID", "CP.TABELA_PRECO_ID", T::ftFixedChar, 38), "Lista de Preço"))),
-        contratosObrigatoria(contratosLabel(col("PRECO_UNITARIO", "CP.PRECO_UNITARIO", T::ftCurrency, 0), "Preço Unitário")),
-        contratosObrigatoria(hidden(contratosLabel(col("PRODUTO_ID", "CP.PRODUTO_ID", T::ftFixedChar, 38), "Produto"))),
+        requiredCol(hidden(contratosLabel(col("TABELA_PRECO_ID", "CP.TABELA_PRECO_ID", T::ftFixedChar, 38), "Lista de Preço"))),
+        requiredCol(contratosLabel(col("PRECO_UNITARIO", "CP.PRECO_UNITARIO", T::ftCurrency, 0), "Preço Unitário")),
+        requiredCol(hidden(contratosLabel(col("PRODUTO_ID", "CP.PRODUTO_ID", T::ftFixedChar, 38), "Produto"))),
         contratosSomenteLeitura("TABELA", "TB.NOME", T::ftString, 50, "Lista de Preço"),
         contratosSomenteLeitura("PRODUTO_NOME", "PR.NOME", T::ftString, 50, "Produto"),
         contratosSomenteLeitura("PRODUTO_DESCRICAO", "PR.DESCRICAO", T::ftMemo, 0, "Produto Descrição"),
-        contratosObrigatoria(contratosLabel(col("PRECO_TABELA", "CP.PRECO_TABELA", T::ftCurrency, 0), "Preço Lista")),
-        contratosObrigatoria(contratosLabel(col("PRECO_TOTAL", "CP.PRECO_TOTAL", T::ftCurrency, 0), "Preço Total")),
-        contratosObrigatoria(contratosLabel(col("QUANTIDADE_VENDIDA", "CP.QUANTIDADE_VENDIDA", T::ftInteger, 0), "Quantidade Vendida")),
-        contratosObrigatoria(contratosLabel(col("QUANTIDADE_BONIFICADA", "CP.QUANTIDADE_BONIFICADA", T::ftInteger, 0), "Quantidade Bonificada")),
-        contratosObrigatoria(contratosLabel(col("QUANTIDADE_COMPENSADA", "CP.QUANTIDADE_COMPENSADA", T::ftInteger, 0), "Quantidade Compensada")),
+        requiredCol(contratosLabel(col("PRECO_TABELA", "CP.PRECO_TABELA", T::ftCurrency, 0), "Preço Lista")),
+        requiredCol(contratosLabel(col("PRECO_TOTAL", "CP.PRECO_TOTAL", T::ftCurrency, 0), "Preço Total")),
+        requiredCol(contratosLabel(col("QUANTIDADE_VENDIDA", "CP.QUANTIDADE_VENDIDA", T::ftInteger, 0), "Quantidade Vendida")),
+        requiredCol(contratosLabel(col("QUANTIDADE_BONIFICADA", "CP.QUANTIDADE_BONIFICADA", T::ftInteger, 0), "Quantidade Bonificada")),
+        requiredCol(contratosLabel(col("QUANTIDADE_COMPENSADA", "CP.QUANTIDADE_COMPENSADA", T::ftInteger, 0), "Quantidade Compensada")),
         contratosLabel(col("SEMANA_INICIO", "CP.SEMANA_INICIO", T::ftInteger, 0), "Semana Início"),
         contratosLabel(col("SEMANA_FIM", "CP.SEMANA_FIM", T::ftInteger, 0), "Semana Fim"),
-        contratosFlag("PREMIERE", "CP.PREMIERE", "Premiere"),
+        flagCol("PREMIERE", "CP.PREMIERE", "Premiere"),
         // The product's time in frames, for the contract's average price.
         hidden(contratosSomenteLeitura("PRODUTO_TEMPO", "PR.TEMPO", T::ftInteger, 0, "Tempo do Produto")),
     };
@@ -320,26 +292,26 @@ TProviderDef contratosTitulosProvider()
         hidden(col("OBS", "T.OBS", T::ftMemo, 0)),
         hidden(col("EMPRESA", "T.EMPRESA", T::ftFixedChar, 38)),
         contrato,
-        contratosFlag("CALHAU", "T.CALHAU", "Calhau"),
-        contratosFlag("POSICIONAMENTO", "T.POSICIONAMENTO", "Posicionamento"),
+        flagCol("CALHAU", "T.CALHAU", "Calhau"),
+        flagCol("POSICIONAMENTO", "T.POSICIONAMENTO", "Posicionamento"),
         contratosLabel(col("POSICAO", "T.POSICAO", T::ftInteger, 0), "Posição"),
         ramo,
-        contratosFlag("REGRA_RAMO", "T.REGRA_RAMO", "Choque de Ramos"),
-        contratosFlag("NAO_COLAR_VINHETA", "T.NAO_COLAR_VINHETA", "Não permitir colar vinheta"),
-        contratosFlag("IGNORAR_TEMPO", "T.IGNORAR_TEMPO", "Ignorar limite de tempo do break"),
-        contratosFlag("IGNORAR_BREAK_OUTROS_PROGRAMAS", "T.IGNORAR_BREAK_OUTROS_PROGRAMAS", "Ignorar breaks exclusivo de programas"),
-        contratosFlag("OUTROS_TITULOS", "T.OUTROS_TITULOS", "Permitir títulos do mesmo contrato dentro do mesmo break"),
-        contratosFlag("OUTRAS_INSERCOES", "T.OUTRAS_INSERCOES", "Permitir mais de uma inserção no mesmo break"),
-        contratosFlag("VARIOS_AO_VIVO_MESMO_BREAK", "T.VARIOS_AO_VIVO_MESMO_BREAK", "Permitir mais de uma inserção ao vivo no mesmo break"),
+        flagCol("REGRA_RAMO", "T.REGRA_RAMO", "Choque de Ramos"),
+        flagCol("NAO_COLAR_VINHETA", "T.NAO_COLAR_VINHETA", "Não permitir colar vinheta"),
+        flagCol("IGNORAR_TEMPO", "T.IGNORAR_TEMPO", "Ignorar limite de tempo do break"),
+        flagCol("IGNORAR_BREAK_OUTROS_PROGRAMAS", "T.IGNORAR_BREAK_OUTROS_PROGRAMAS", "Ignorar breaks exclusivo de programas"),
+        flagCol("OUTROS_TITULOS", "T.OUTROS_TITULOS", "Permitir títulos do mesmo contrato dentro do mesmo break"),
+        flagCol("OUTRAS_INSERCOES", "T.OUTRAS_INSERCOES", "Permitir mais de uma inserção no mesmo break"),
+        flagCol("VARIOS_AO_VIVO_MESMO_BREAK", "T.VARIOS_AO_VIVO_MESMO_BREAK", "Permitir mais de uma inserção ao vivo no mesmo break"),
         hidden(col("CLIENTE_ID", "C.CLIENTE", T::ftFixedChar, 38, false)),
         hidden(col("TITULO_ASSOCIADO", "T.TITULO_ASSOCIADO", T::ftFixedChar, 38)),
-        contratosFlag("TIPO_RODIZIO", "T.TIPO_RODIZIO", "Tipo de Rodízio"),
+        flagCol("TIPO_RODIZIO", "T.TIPO_RODIZIO", "Tipo de Rodízio"),
         contratosLabel(col("RESTRITOS", "T.RESTRITOS", T::ftString, 500), "Restritos"),
         hidden(col("PROGRAMADO", "T.PROGRAMADO", T::ftFixedChar, 1)),
         hidden(col("RAMO2_ID", "T.RAMO2_ID", T::ftFixedChar, 38)),
         hidden(col("RAMO3_ID", "T.RAMO3_ID", T::ftFixedChar, 38)),
-        contratosFlag("BREAK_REDE", "T.BREAK_REDE", "Programar em breaks rede"),
-        contratosFlag("BREAK_LOCAL", "T.BREAK_LOCAL", "Programar em breaks locais"),
+        flagCol("BREAK_REDE", "T.BREAK_REDE", "Programar em breaks rede"),
+        flagCol("BREAK_LOCAL", "T.BREAK_LOCAL", "Programar em breaks locais"),
         contratosSomenteLeitura("RAMO1_DESCRICAO", "R1.DESCRICAO", T::ftString, 50, "Ramo Atividade (1)"),
         contratosSomenteLeitura("RAMO2_DESCRICAO", "R2.DESCRICAO", T::ftString, 50, "Ramo Atividade (2)"),
         contratosSomenteLeitura("RAMO3_DESCRICAO", "R3.DESCRICAO", T::ftString, 50, "Ramo Atividade (3)"),
@@ -357,10 +329,10 @@ TProviderDef contratosTitulosProvider()
     const int atualizado = p.columnIndex(QStringLiteral("ATUALIZADO_EM"));
     p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
         // A title is of its contract's company, whatever the client sent.
-        const QString empresa = contratosEmpresaDoContrato(ctx.db, contratosTexto(row, old, contratoCol));
+        const QString empresa = contratosEmpresaDoContrato(ctx.db, finalText(row, old, contratoCol));
         if (!old.empty() && contratosMudou(row, old, contratoCol))
             ServerFaults::refuse(QStringLiteral("O título não pode mudar de contrato."));
-        const QString enviada = contratosTexto(row, old, empresaCol);
+        const QString enviada = finalText(row, old, empresaCol);
         if (!enviada.isEmpty() && enviada != empresa)
             ServerFaults::refuse(QStringLiteral("Registro de outra empresa: acesso negado."));
         row[std::size_t(empresaCol)] = TVariant(empresa);
@@ -369,7 +341,7 @@ TProviderDef contratosTitulosProvider()
         contratosCarimbar(row, atualizado);
     };
     p.beforeDelete = [=](const TRowContext &ctx, const std::vector<TVariant> &old) {
-        contratosExigirDireito(ctx, contratosEmpresaDoContrato(ctx.db, contratosTexto({}, old, contratoCol)),
+        contratosExigirDireito(ctx, contratosEmpresaDoContrato(ctx.db, finalText({}, old, contratoCol)),
                                ContratosDireitos::AlterarContratos);
     };
     return p;
@@ -380,14 +352,14 @@ void contratosDetalheDoTitulo(TProviderDef &p)
 {
     const int titulo = p.columnIndex(QStringLiteral("TITULO_ID"));
     p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
-        const QString empresa = contratosEmpresaDoTitulo(ctx.db, contratosTexto(row, old, titulo));
+        const QString empresa = contratosEmpresaDoTitulo(ctx.db, finalText(row, old, titulo));
         if (!old.empty() && contratosMudou(row, old, titulo))
             ServerFaults::refuse(QStringLiteral("O item não pode mudar de título."));
         contratosExigirEmpresaAcessivel(ctx.db, ctx.session, empresa);
         contratosExigirDireito(ctx, empresa, ContratosDireitos::AlterarContratos);
     };
     p.beforeDelete = [=](const TRowContext &ctx, const std::vector<TVariant> &old) {
-        contratosExigirDireito(ctx, contratosEmpresaDoTitulo(ctx.db, contratosTexto({}, old, titulo)),
+        contratosExigirDireito(ctx, contratosEmpresaDoTitulo(ctx.db, finalText({}, old, titulo)),
                                ContratosDireitos::AlterarContratos);
     };
 }
@@ -419,17 +391,17 @@ TProviderDef contratosTituloMateriaisProvider()
         contratosLabel(col("DATA_FIM", "TM.DATA_FIM", T::ftTimeStamp, 0), "Data Fim"),
         contratosLabel(col("HORA_INICIO", "TM.HORA_INICIO", T::ftTimeStamp, 0), "Hora Início"),
         contratosLabel(col("HORA_FIM", "TM.HORA_FIM", T::ftTimeStamp, 0), "Hora Fim"),
-        contratosFlag("ATIVO", "TM.ATIVO", "Ativo"),
+        flagCol("ATIVO", "TM.ATIVO", "Ativo"),
         contratosLabel(col("QUANTIDADE", "TM.QUANTIDADE", T::ftInteger, 0), "Quantidade"),
         contratosLabel(col("ORDEM", "TM.ORDEM", T::ftSmallint, 0), "Ordem"),
-        contratosFlag("TODOSINIFIM", "TM.TODOSINIFIM", "Todos Dias"),
-        contratosFlag("DOM", "TM.DOM", "Dom"),
-        contratosFlag("SEG", "TM.SEG", "Seg"),
-        contratosFlag("TER", "TM.TER", "Ter"),
-        contratosFlag("QUA", "TM.QUA", "Qua"),
-        contratosFlag("QUI", "TM.QUI", "Qui"),
-        contratosFlag("SEX", "TM.SEX", "Sex"),
-        contratosFlag("SAB", "TM.SAB", "Sáb"),
+        flagCol("TODOSINIFIM", "TM.TODOSINIFIM", "Todos Dias"),
+        flagCol("DOM", "TM.DOM", "Dom"),
+        flagCol("SEG", "TM.SEG", "Seg"),
+        flagCol("TER", "TM.TER", "Ter"),
+        flagCol("QUA", "TM.QUA", "Qua"),
+        flagCol("QUI", "TM.QUI", "Qui"),
+        flagCol("SEX", "TM.SEX", "Sex"),
+        flagCol("SAB", "TM.SAB", "Sáb"),
         // The material's own fields, read with the link.
         contratosSomenteLeitura("CLIENTE", "CLI.NOMEFANTASIA", T::ftString, 50, "Cliente"),
         contratosSomenteLeitura("DESCRICAO", "X.DESCRICAO", T::ftString, 50, "Descrição"),
@@ -469,12 +441,12 @@ TProviderDef contratosTituloProgramacaoProvider()
     p.params = contratosEscopo;
     p.orderBy = QStringLiteral("TP.DATA, TP.PROGRAMA_ID, TP.HORA_INICIO, TP.HORA_FIM");
     p.columns = {hidden(keyCol("TITULO_PROGRAMACAO_ID", "TP.TITULO_PROGRAMACAO_ID")),
-                 contratosObrigatoria(hidden(col("TITULO_ID", "TP.TITULO_ID", T::ftFixedChar, 38))),
-                 contratosObrigatoria(hidden(col("PROGRAMA_ID", "TP.PROGRAMA_ID", T::ftFixedChar, 38))),
-                 contratosObrigatoria(col("DATA", "TP.DATA", T::ftTimeStamp, 0)),
-                 contratosObrigatoria(col("HORA_INICIO", "TP.HORA_INICIO", T::ftTimeStamp, 0)),
-                 contratosObrigatoria(col("HORA_FIM", "TP.HORA_FIM", T::ftTimeStamp, 0)),
-                 contratosObrigatoria(col("QUANTIDADE", "TP.QUANTIDADE", T::ftInteger, 0))};
+                 requiredCol(hidden(col("TITULO_ID", "TP.TITULO_ID", T::ftFixedChar, 38))),
+                 requiredCol(hidden(col("PROGRAMA_ID", "TP.PROGRAMA_ID", T::ftFixedChar, 38))),
+                 requiredCol(col("DATA", "TP.DATA", T::ftTimeStamp, 0)),
+                 requiredCol(col("HORA_INICIO", "TP.HORA_INICIO", T::ftTimeStamp, 0)),
+                 requiredCol(col("HORA_FIM", "TP.HORA_FIM", T::ftTimeStamp, 0)),
+                 requiredCol(col("QUANTIDADE", "TP.QUANTIDADE", T::ftInteger, 0))};
     p.table = QStringLiteral("TITULO_PROGRAMACAO");
     p.read = p.insert = p.modify = p.remove = anySession;
     contratosDetalheDoTitulo(p);
@@ -577,28 +549,28 @@ TProviderDef contratosLancamentosProvider()
     p.columns = {
         hidden(keyCol("CODIGO", "L.CODIGO")),
         hidden(col("NUMERO", "L.NUMERO", T::ftInteger, 0, false)),
-        contratosObrigatoria(contratosLabel(col("EMISSAO", "L.EMISSAO", T::ftTimeStamp, 0), "Emissão")),
-        contratosObrigatoria(contratosLabel(col("VENCIMENTO", "L.VENCIMENTO", T::ftTimeStamp, 0), "Vencimento")),
+        requiredCol(contratosLabel(col("EMISSAO", "L.EMISSAO", T::ftTimeStamp, 0), "Emissão")),
+        requiredCol(contratosLabel(col("VENCIMENTO", "L.VENCIMENTO", T::ftTimeStamp, 0), "Vencimento")),
         contratosLabel(col("LIQUIDADO", "L.LIQUIDADO", T::ftTimeStamp, 0), "Liquidação"),
         contratosSomenteLeitura("NOMEFANTASIA", "CLI.NOMEFANTASIA", T::ftString, 50, "Pessoa Nome Fantasia"),
         contratosSomenteLeitura("RAZAOSOCIAL", "CLI.RAZAOSOCIAL", T::ftString, 50, "Pessoa Razão Social"),
         contratosLabel(col("DESCRICAO", "L.DESCRICAO", T::ftString, 50), "Descrição"),
-        contratosObrigatoria(contratosLabel(col("VALOR", "L.VALOR", T::ftCurrency, 0), "Valor")),
+        requiredCol(contratosLabel(col("VALOR", "L.VALOR", T::ftCurrency, 0), "Valor")),
         contratosLabel(col("VALORFINAL", "L.VALORFINAL", T::ftCurrency, 0), "Valor Final"),
         contratosSomenteLeitura("CONTRATO_NUMERO", "C.NUMERO", T::ftString, 20, "Contrato"),
         hidden(col("CLIENTE", "L.CLIENTE", T::ftString, 38)),
         hidden(contratosLabel(col("CATEGORIA", "L.CATEGORIA", T::ftString, 38), "Categoria")),
-        contratosObrigatoria(contratosLabel(col("VALORBRUTO", "L.VALORBRUTO", T::ftCurrency, 0), "Valor Bruto")),
+        requiredCol(contratosLabel(col("VALORBRUTO", "L.VALORBRUTO", T::ftCurrency, 0), "Valor Bruto")),
         contratosLabel(col("OBSERVACOES", "L.OBSERVACOES", T::ftMemo, 0), "Observações"),
         hidden(contratosLabel(col("TIPO", "L.TIPO", T::ftString, 38), "Forma de Pagamento")),
-        contratosObrigatoria(hidden(contratosLabel(col("MOVIMENTO", "L.MOVIMENTO", T::ftFixedChar, 1), "Movimento"))),
+        requiredCol(hidden(contratosLabel(col("MOVIMENTO", "L.MOVIMENTO", T::ftFixedChar, 1), "Movimento"))),
         hidden(contratosLabel(col("CONTA", "L.CONTA", T::ftString, 38), "Conta")),
         hidden(col("NF_ID", "L.NF_ID", T::ftFixedChar, 38)),
         hidden(col("RECIBO", "L.RECIBO", T::ftString, 38)),
-        contratosObrigatoria(contratosLabel(col("EMPRESA", "L.EMPRESA", T::ftString, 38), "Faturar em")),
+        requiredCol(contratosLabel(col("EMPRESA", "L.EMPRESA", T::ftString, 38), "Faturar em")),
         hidden(col("CONTRATO", "L.CONTRATO", T::ftFixedChar, 38)),
-        contratosObrigatoria(contratosLabel(col("DESCONTO", "L.DESCONTO", T::ftCurrency, 0), "Desconto")),
-        contratosObrigatoria(contratosLabel(col("ACRESCIMO", "L.ACRESCIMO", T::ftCurrency, 0), "Acréscimo")),
+        requiredCol(contratosLabel(col("DESCONTO", "L.DESCONTO", T::ftCurrency, 0), "Desconto")),
+        requiredCol(contratosLabel(col("ACRESCIMO", "L.ACRESCIMO", T::ftCurrency, 0), "Acréscimo")),
         hidden(col("FATURAR", "L.FATURAR", T::ftFixedChar, 1)),
         contratosLabel(col("PI", "L.PI", T::ftString, 30), "PI"),
         contratosSomenteLeitura("EMPRESA_FATURAMENTO", "E.NOME", T::ftString, 50, "Empresa"),
@@ -622,18 +594,18 @@ TProviderDef contratosLancamentosProvider()
     const int atualizado = p.columnIndex(QStringLiteral("ATUALIZADO_EM"));
     const int excluido = p.columnIndex(QStringLiteral("EXCLUIDO"));
     p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
-        if (contratosTexto(row, old, empresa).isEmpty())
+        if (finalText(row, old, empresa).isEmpty())
             ServerFaults::refuse(QStringLiteral("Informe a empresa de faturamento."));
-        for (const QString &c : {contratosTexto({}, old, contrato), contratosTexto(row, old, contrato)})
+        for (const QString &c : {finalText({}, old, contrato), finalText(row, old, contrato)})
             if (!c.isEmpty())
                 contratosExigirDireito(ctx, contratosEmpresaDoContrato(ctx.db, c), ContratosDireitos::AlterarContratos);
         // The soft delete of an entry is the ledger's right, in the entry's company.
-        if (!old.empty() && contratosMudou(row, old, excluido) && contratosTexto(row, old, excluido) == u"1")
-            contratosExigirDireito(ctx, contratosTexto(row, old, empresa), ContratosDireitos::ExcluirLancamentos);
+        if (!old.empty() && contratosMudou(row, old, excluido) && finalText(row, old, excluido) == u"1")
+            contratosExigirDireito(ctx, finalText(row, old, empresa), ContratosDireitos::ExcluirLancamentos);
         contratosCarimbar(row, atualizado);
     };
     p.beforeDelete = [=](const TRowContext &ctx, const std::vector<TVariant> &old) {
-        const QString c = contratosTexto({}, old, contrato);
+        const QString c = finalText({}, old, contrato);
         if (!c.isEmpty())
             contratosExigirDireito(ctx, contratosEmpresaDoContrato(ctx.db, c), ContratosDireitos::AlterarContratos);
     };

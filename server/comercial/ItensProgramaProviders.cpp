@@ -17,14 +17,6 @@ using namespace ProviderDecl;
 
 const TProviderParam itensSessionCompany{QStringLiteral("PEMPRESA"), T::ftFixedChar, TParamSource::psSessionCompany};
 
-// The value a write leaves in the row: the new one where the delta writes, else the old one.
-TVariant itensFinalValue(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index)
-{
-    if (!row[std::size_t(index)].isUnassigned() || old.empty())
-        return row[std::size_t(index)];
-    return old[std::size_t(index)];
-}
-
 bool itensProgramaDaEmpresa(const TRowContext &ctx, const TVariant &programa)
 {
     return !programa.isNullOrUnassigned()
@@ -67,7 +59,7 @@ TProviderDef itensProvider()
     // The program named, before and after the change, is one of the session's company.
     p.beforeWrite = [programaCol](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
         if ((!old.empty() && !itensProgramaDaEmpresa(ctx, old[std::size_t(programaCol)]))
-            || !itensProgramaDaEmpresa(ctx, itensFinalValue(row, old, programaCol)))
+            || !itensProgramaDaEmpresa(ctx, finalValue(row, old, programaCol)))
             ServerFaults::refuse(QStringLiteral("Programa inválido."));
     };
     p.beforeDelete = [programaCol](const TRowContext &ctx, const std::vector<TVariant> &old) {
@@ -115,7 +107,7 @@ TProviderDef arquivosProvider()
     const int atualizadoCol = p.columnIndex(QStringLiteral("ATUALIZADO_EM"));
     p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
         if ((!old.empty() && !itensItemDaEmpresa(ctx, old[std::size_t(itemCol)]))
-            || !itensItemDaEmpresa(ctx, itensFinalValue(row, old, itemCol)))
+            || !itensItemDaEmpresa(ctx, finalValue(row, old, itemCol)))
             ServerFaults::refuse(QStringLiteral("Item de Programa inválido."));
         const TVariant agora(TDateTime::now());
         // The stamps are the server's: a client's value is never written.

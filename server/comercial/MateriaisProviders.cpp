@@ -28,16 +28,6 @@ TProviderColumn materiaisCol(const char *field, const char *sql, T type, int siz
     return labelled(col(field, sql, type, size, writable), QString::fromUtf8(label));
 }
 
-QString materiaisTexto(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index)
-{
-    if (index < 0 || (row.empty() && old.empty()))
-        return QString();
-    if (row.empty())
-        return old[std::size_t(index)].isNullOrUnassigned() ? QString() : old[std::size_t(index)].toString().trimmed();
-    const TVariant &v = !row[std::size_t(index)].isUnassigned() || old.empty() ? row[std::size_t(index)] : old[std::size_t(index)];
-    return v.isNullOrUnassigned() ? QString() : v.toString().trimmed();
-}
-
 // A stored material is changed only by a user of a company it is available in (or of any
 // company while it is available nowhere).
 void materiaisExigirMaterialAcessivel(const TRowContext &ctx, const QString &material)
@@ -75,14 +65,10 @@ TProviderDef materiaisTextosProvider()
         " OR NOT EXISTS (SELECT 1 FROM MATERIAL_EMPRESA ME2 WHERE ME2.MATERIAL_ID = T.CODIGO AND ME2.DISPONIVEL = '1'))");
     p.params = {{QStringLiteral("PEMPRESA"), T::ftFixedChar, TParamSource::psSessionCompany}};
     p.orderBy = QStringLiteral("CLI.NOMEFANTASIA, T.DESCRICAO");
-    const auto required = [](TProviderColumn c) {
-        c.required = true;
-        return c;
-    };
     p.columns = {
         hidden(keyCol("CODIGO", "T.CODIGO", T::ftString)),
         materiaisCol("CLIENTE", "CLI.NOMEFANTASIA", T::ftString, 50, "Cliente", false),
-        required(materiaisCol("DESCRICAO", "T.DESCRICAO", T::ftString, 50, "Descrição")),
+        requiredCol(materiaisCol("DESCRICAO", "T.DESCRICAO", T::ftString, 50, "Descrição")),
         materiaisCol("FORMATO_DESCRICAO", "F.DESCRICAO", T::ftString, 50, "Formato", false),
         hidden(materiaisCol("TEXTO", "T.TEXTO", T::ftMemo, 0, "Texto")),
         hidden(materiaisCol("GRAVADO", "T.GRAVADO", T::ftFixedChar, 1, "Gravado")),
@@ -91,7 +77,7 @@ TProviderDef materiaisTextosProvider()
         materiaisCol("TEMPO", "T.TEMPO", T::ftInteger, 0, "Tempo"),
         materiaisCol("CADASTRADO_EM", "T.CADASTRADO_EM", T::ftTimeStamp, 0, "Cadastrado em"),
         materiaisCol("ATUALIZADO_EM", "T.ATUALIZADO_EM", T::ftTimeStamp, 0, "Atualizado em"),
-        required(materiaisCol("REJEITADO", "T.REJEITADO", T::ftFixedChar, 1, "Rejeitado")),
+        requiredCol(materiaisCol("REJEITADO", "T.REJEITADO", T::ftFixedChar, 1, "Rejeitado")),
         materiaisCol("MOTIVO", "T.MOTIVO", T::ftString, 50, "Motivo Rejeição"),
         hidden(materiaisCol("OPERADOR", "T.OPERADOR", T::ftString, 38, "OPERADOR")),
         materiaisCol("OPERADOR_NOME", "U.NOME", T::ftString, 20, "Operador", false),
@@ -99,11 +85,11 @@ TProviderDef materiaisTextosProvider()
         hidden(materiaisCol("RESPONSAVEL", "T.RESPONSAVEL", T::ftString, 38, "RESPONSAVEL")),
         materiaisCol("RESP_NOME", "UR.NOME", T::ftString, 20, "Responsável", false),
         materiaisCol("ARQUIVO", "T.ARQUIVO", T::ftString, 50, "Arquivo"),
-        required(hidden(materiaisCol("FORMATO_ID", "T.FORMATO_ID", T::ftFixedChar, 38, "Formato"))),
+        requiredCol(hidden(materiaisCol("FORMATO_ID", "T.FORMATO_ID", T::ftFixedChar, 38, "Formato"))),
         materiaisCol("AO_VIVO", "F.AO_VIVO", T::ftFixedChar, 1, "Ao Vivo", false),
-        required(materiaisCol("UTILIZAR_AUDIO", "T.UTILIZAR_AUDIO", T::ftFixedChar, 1, "Utilizar Áudio")),
+        requiredCol(materiaisCol("UTILIZAR_AUDIO", "T.UTILIZAR_AUDIO", T::ftFixedChar, 1, "Utilizar Áudio")),
         hidden(materiaisCol("FORMATO_TEMPO", "F.TEMPO", T::ftInteger, 0, "Tempo do Formato", false)),
-        required(hidden(materiaisCol("CLIENTE_ID", "T.CLIENTE_ID", T::ftFixedChar, 38, "Cliente"))),
+        requiredCol(hidden(materiaisCol("CLIENTE_ID", "T.CLIENTE_ID", T::ftFixedChar, 38, "Cliente"))),
         materiaisCol("DATA_INICIO", "T.DATA_INICIO", T::ftTimeStamp, 0, "Data Início"),
     };
     p.table = QStringLiteral("TEXTOS");
@@ -116,13 +102,13 @@ TProviderDef materiaisTextosProvider()
     const int codigo = p.columnIndex(QStringLiteral("CODIGO"));
     p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
         if (!old.empty())
-            materiaisExigirMaterialAcessivel(ctx, materiaisTexto({}, old, codigo));
+            materiaisExigirMaterialAcessivel(ctx, finalText({}, old, codigo));
         if (!row[std::size_t(tempo)].isNullOrUnassigned() && row[std::size_t(tempo)].toInt() < 0)
             ServerFaults::refuse(QStringLiteral("Tempo inválido!"));
         row[std::size_t(atualizado)] = TVariant(TDateTime::now());
     };
     p.beforeDelete = [=](const TRowContext &ctx, const std::vector<TVariant> &old) {
-        materiaisExigirMaterialAcessivel(ctx, materiaisTexto({}, old, codigo));
+        materiaisExigirMaterialAcessivel(ctx, finalText({}, old, codigo));
     };
     return p;
 }
@@ -171,8 +157,8 @@ TProviderDef materiaisEmpresaEscritaProvider(const TProviderDef &leitura)
     const int empresaCol = p.columnIndex(QStringLiteral("EMPRESA_ID"));
     const int disponivelCol = p.columnIndex(QStringLiteral("DISPONIVEL"));
     p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
-        const QString m = materiaisTexto(row, old, materialCol);
-        const QString e = materiaisTexto(row, old, empresaCol);
+        const QString m = finalText(row, old, materialCol);
+        const QString e = finalText(row, old, empresaCol);
         if (m.isEmpty() || e.isEmpty())
             ServerFaults::refuse(QStringLiteral("Informe o material e a empresa."));
         if (!old.empty()) {
@@ -183,13 +169,13 @@ TProviderDef materiaisEmpresaEscritaProvider(const TProviderDef &leitura)
                                            " ON CONFLICT (MATERIAL_ID, EMPRESA_ID) DO NOTHING"),
                             {m, e});
         }
-        const bool antes = !old.empty() && materiaisTexto({}, old, disponivelCol) == u"1";
-        const bool depois = materiaisTexto(row, old, disponivelCol) == u"1";
+        const bool antes = !old.empty() && finalText({}, old, disponivelCol) == u"1";
+        const bool depois = finalText(row, old, disponivelCol) == u"1";
         if (antes && !depois)
             materiaisRetirarDaEmpresa(ctx.db, m, e);
     };
     p.beforeDelete = [=](const TRowContext &ctx, const std::vector<TVariant> &old) {
-        materiaisRetirarDaEmpresa(ctx.db, materiaisTexto({}, old, materialCol), materiaisTexto({}, old, empresaCol));
+        materiaisRetirarDaEmpresa(ctx.db, finalText({}, old, materialCol), finalText({}, old, empresaCol));
     };
     return p;
 }

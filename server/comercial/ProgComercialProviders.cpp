@@ -198,11 +198,10 @@ TProviderDef progComProvider()
                 progComAnunciar(ctx, dia);
             }
         }
-        const auto valor = [&](int i) { return row[std::size_t(i)].isUnassigned() && !old.empty() ? old[std::size_t(i)] : row[std::size_t(i)]; };
-        const TVariant novoDia = row[std::size_t(dataCol)].isUnassigned() && !old.empty() ? TVariant(TDateTime::fromDate(dia)) : valor(dataCol);
+        const TVariant novoDia = row[std::size_t(dataCol)].isUnassigned() && !old.empty() ? TVariant(TDateTime::fromDate(dia)) : finalValue(row, old, dataCol);
         const TVariant novoHorario = row[std::size_t(horaCol)].isUnassigned() && !old.empty()
                                          ? TVariant(TDateTime::fromTime(horario))
-                                         : valor(horaCol);
+                                         : finalValue(row, old, horaCol);
         if (novoDia.isNullOrUnassigned() || novoHorario.isNullOrUnassigned())
             ServerFaults::refuse(QStringLiteral("Inserção sem data ou horário."));
         const QDate d = novoDia.toDateTime().date();

@@ -17,32 +17,6 @@ using namespace ProviderDecl;
 
 const TProviderParam musicalSessionCompany{QStringLiteral("PEMPRESA"), T::ftFixedChar, TParamSource::psSessionCompany};
 
-TProviderColumn musicalFlag(const char *field, const char *sql, const char *label)
-{
-    return labelled(col(field, sql, T::ftFixedChar, 1), QString::fromUtf8(label));
-}
-
-TProviderColumn musicalText(const char *field, const char *sql, int size, const char *label, bool writable = true)
-{
-    return labelled(col(field, sql, T::ftString, size, writable), QString::fromUtf8(label));
-}
-
-TProviderColumn musicalRequired(TProviderColumn c)
-{
-    c.required = true;
-    return c;
-}
-
-// The value a write leaves in the row: the new one where the delta writes, else the old one.
-TVariant musicalFinalValue(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index)
-{
-    if (index < 0)
-        return TVariant();
-    if (!row[std::size_t(index)].isUnassigned() || old.empty())
-        return row[std::size_t(index)];
-    return old[std::size_t(index)];
-}
-
 // "Musical - Cadastro de Músicas" in the session's company, as the songs consult checks.
 void musicalRequireCatalogueRight(const TRowContext &ctx)
 {
@@ -65,7 +39,7 @@ TProviderDef musicalRegistry(const char *name, const char *table, const char *al
     const QByteArray codigo = (a + QStringLiteral(".CODIGO")).toLatin1();
     const QByteArray descricao = (a + QStringLiteral(".DESCRICAO")).toLatin1();
     p.columns = {hidden(keyCol("CODIGO", codigo.constData())),
-                 musicalRequired(musicalText("DESCRICAO", descricao.constData(), size, "Descrição"))};
+                 requiredCol(textCol("DESCRICAO", descricao.constData(), size, "Descrição"))};
     p.table = QString::fromLatin1(table);
     p.read = p.insert = p.modify = p.remove = anySession;
     return p;
@@ -77,7 +51,7 @@ TProviderDef musicalLabelsProvider()
     p.name = QStringLiteral("dspGravadora");
     p.from = QStringLiteral("FROM GRAVADORAS G");
     p.orderBy = QStringLiteral("G.NOME");
-    p.columns = {hidden(keyCol("CODIGO", "G.CODIGO")), musicalRequired(musicalText("NOME", "G.NOME", 30, "Nome"))};
+    p.columns = {hidden(keyCol("CODIGO", "G.CODIGO")), requiredCol(textCol("NOME", "G.NOME", 30, "Nome"))};
     p.table = QStringLiteral("GRAVADORAS");
     p.read = p.insert = p.modify = p.remove = anySession;
     return p;
@@ -89,7 +63,7 @@ TProviderDef musicalHoursProvider()
     p.name = QStringLiteral("dspHorasExec");
     p.from = QStringLiteral("FROM HORAS_EXEC H");
     p.orderBy = QStringLiteral("H.DESCRICAO");
-    p.columns = {hidden(keyCol("CODIGO", "H.CODIGO")), musicalRequired(musicalText("DESCRICAO", "H.DESCRICAO", 30, "Descrição"))};
+    p.columns = {hidden(keyCol("CODIGO", "H.CODIGO")), requiredCol(textCol("DESCRICAO", "H.DESCRICAO", 30, "Descrição"))};
     for (const char *dia : {"HORASDOM", "HORASSEG", "HORASTER", "HORASQUA", "HORASQUI", "HORASSEX", "HORASSAB"}) {
         const QByteArray sql = QByteArray("H.") + dia;
         p.columns.append(hidden(col(dia, sql.constData(), T::ftFixedChar, 24)));
@@ -114,9 +88,9 @@ TProviderDef musicalCdsProvider()
     p.orderBy = QStringLiteral("C.CODIGO");
     p.params = {musicalSessionCompany};
     p.columns = {hidden(keyCol("ID", "C.ID")),
-                 musicalRequired(musicalText("CODIGO", "C.CODIGO", 10, "Código")),
-                 musicalRequired(musicalText("INTERPRETE", "C.INTERPRETE", 50, "Intérprete")),
-                 musicalRequired(musicalText("TITULO", "C.TITULO", 50, "Título")),
+                 requiredCol(textCol("CODIGO", "C.CODIGO", 10, "Código")),
+                 requiredCol(textCol("INTERPRETE", "C.INTERPRETE", 50, "Intérprete")),
+                 requiredCol(textCol("TITULO", "C.TITULO", 50, "Título")),
                  hidden(col("CATEGORIA", "C.CATEGORIA", T::ftFixedChar, 38)),
                  col("ESTILO", "C.ESTILO", T::ftFixedChar, 38),
                  col("ORIGEM", "C.ORIGEM", T::ftFixedChar, 38),
@@ -152,23 +126,23 @@ TProviderDef musicalSongsProvider()
                 {QStringLiteral("PLISTA"), T::ftString, TParamSource::psClient}};
     p.columns = {
         hidden(keyCol("CODIGO", "M.CODIGO")),
-        musicalRequired(musicalText("INTERPRETE", "M.INTERPRETE", 250, "Intérprete")),
-        musicalRequired(musicalText("NOME", "M.NOME", 100, "Música")),
-        musicalText("ANO", "M.ANO", 4, "Ano"),
+        requiredCol(textCol("INTERPRETE", "M.INTERPRETE", 250, "Intérprete")),
+        requiredCol(textCol("NOME", "M.NOME", 100, "Música")),
+        textCol("ANO", "M.ANO", 4, "Ano"),
         hidden(col("ORIGEM", "M.ORIGEM", T::ftFixedChar, 38)),
         hidden(col("ESTILO", "M.ESTILO", T::ftFixedChar, 38)),
         hidden(col("GRAVADORA", "M.GRAVADORA", T::ftFixedChar, 38)),
-        musicalRequired(labelled(col("CADASTRADO_EM", "M.CADASTRADO_EM", T::ftTimeStamp, 0), QStringLiteral("Cadastrado em"))),
+        requiredCol(labelled(col("CADASTRADO_EM", "M.CADASTRADO_EM", T::ftTimeStamp, 0), QStringLiteral("Cadastrado em"))),
         labelled(col("ATUALIZADO_EM", "M.ATUALIZADO_EM", T::ftTimeStamp, 0, false), QStringLiteral("Atualizado em")),
         hidden(labelled(col("INFORMACOES", "M.INFORMACOES", T::ftMemo, 0), QStringLiteral("Informações"))),
-        musicalText("AUTOR", "M.AUTOR", 250, "Autor(es)"),
-        musicalFlag("SEXO", "M.SEXO", "Vocal"),
-        hidden(musicalFlag("CADASTRO_OUVINTES", "M.CADASTRO_OUVINTES", "CADASTRO_OUVINTES")),
+        textCol("AUTOR", "M.AUTOR", 250, "Autor(es)"),
+        flagCol("SEXO", "M.SEXO", "Vocal"),
+        hidden(flagCol("CADASTRO_OUVINTES", "M.CADASTRO_OUVINTES", "CADASTRO_OUVINTES")),
         hidden(col("CDS_ID", "M.CDS_ID", T::ftFixedChar, 38)),
-        musicalText("CD_TITULO", "C.TITULO", 50, "Título CD", false),
-        musicalText("CD_INTERPRETE", "C.INTERPRETE", 50, "Intérprete CD", false),
-        musicalText("CODIGOCD", "C.CODIGO", 10, "Código CD", false),
-        musicalText("FAIXACD", "M.FAIXACD", 5, "Faixa CD"),
+        textCol("CD_TITULO", "C.TITULO", 50, "Título CD", false),
+        textCol("CD_INTERPRETE", "C.INTERPRETE", 50, "Intérprete CD", false),
+        textCol("CODIGOCD", "C.CODIGO", 10, "Código CD", false),
+        textCol("FAIXACD", "M.FAIXACD", 5, "Faixa CD"),
         hidden(col("MUSICA_ID", "M.CODIGO", T::ftFixedChar, 38, false)),
         hidden(col("EMPRESA_ID", "M.EMPRESA_ID", T::ftFixedChar, 38)),
         labelled(col("TEMPO", "M.TEMPO", T::ftInteger, 0), QStringLiteral("Tempo")),
@@ -178,25 +152,25 @@ TProviderDef musicalSongsProvider()
         labelled(col("RITMO", "M.RITMO", T::ftSmallint, 0), QStringLiteral("Ritmo")),
         hidden(col("HORASEXEC", "M.HORASEXEC", T::ftFixedChar, 38)),
         hidden(labelled(col("INTERVALO", "M.INTERVALO", T::ftInteger, 0), QStringLiteral("Intervalo Mínimo de Execução"))),
-        hidden(musicalFlag("DISPONIVEL", "M.DISPONIVEL", "Programável")),
-        musicalText("CAMINHO", "M.CAMINHO", 100, "Caminho"),
-        musicalText("ARQUIVO", "M.ARQUIVO", 260, "Arquivo"),
+        hidden(flagCol("DISPONIVEL", "M.DISPONIVEL", "Programável")),
+        textCol("CAMINHO", "M.CAMINHO", 100, "Caminho"),
+        textCol("ARQUIVO", "M.ARQUIVO", 260, "Arquivo"),
         hidden(col("KL_CAT_CODIGO", "M.KL_CAT_CODIGO", T::ftString, 38)),
-        hidden(musicalFlag("GRAVADA", "M.GRAVADA", "GRAVADA")),
-        hidden(musicalText("OBS_GRAVACAO", "M.OBS_GRAVACAO", 200, "OBS_GRAVACAO")),
+        hidden(flagCol("GRAVADA", "M.GRAVADA", "GRAVADA")),
+        hidden(textCol("OBS_GRAVACAO", "M.OBS_GRAVACAO", 200, "OBS_GRAVACAO")),
         hidden(col("DATA_GRAVACAO", "M.DATA_GRAVACAO", T::ftTimeStamp, 0)),
-        hidden(musicalFlag("DISPONIVEL_PEDIDO_MUSICAL", "M.DISPONIVEL_PEDIDO_MUSICAL", "Disponível no Pedido Musical")),
+        hidden(flagCol("DISPONIVEL_PEDIDO_MUSICAL", "M.DISPONIVEL_PEDIDO_MUSICAL", "Disponível no Pedido Musical")),
         labelled(col("ULTIMA_EXECUCAO", "M.ULTIMA_EXECUCAO", T::ftTimeStamp, 0), QStringLiteral("Última Execução")),
         labelled(col("CODIGO_ECAD_OBRA_MUSICAL", "M.CODIGO_ECAD_OBRA_MUSICAL", T::ftInteger, 0),
                  QStringLiteral("Código ECAD da Obra Musical")),
         labelled(col("CODIGO_ECAD_FONOGRAMA", "M.CODIGO_ECAD_FONOGRAMA", T::ftInteger, 0), QStringLiteral("Código ECAD do Fonograma")),
-        musicalText("CODIGO_ISWC_OBRA_MUSICAL", "M.CODIGO_ISWC_OBRA_MUSICAL", 11, "Código ISWC"),
-        musicalText("CODIGO_ISRC_FONOGRAMA", "M.CODIGO_ISRC_FONOGRAMA", 12, "Código ISRC"),
-        musicalFlag("EXCLUIDA", "M.EXCLUIDA", "Excluída"),
-        musicalText("ESTILO_DESCRICAO", "E.DESCRICAO", 30, "Estilo", false),
-        musicalText("ORIGEM_DESCRICAO", "O.DESCRICAO", 30, "Origem", false),
-        musicalText("GRAVADORA_DESCRICAO", "G.NOME", 30, "Gravadora", false),
-        musicalText("HORAS_EXECUCAO_DESCRICAO", "H.DESCRICAO", 30, "Horas de Execução", false),
+        textCol("CODIGO_ISWC_OBRA_MUSICAL", "M.CODIGO_ISWC_OBRA_MUSICAL", 11, "Código ISWC"),
+        textCol("CODIGO_ISRC_FONOGRAMA", "M.CODIGO_ISRC_FONOGRAMA", 12, "Código ISRC"),
+        flagCol("EXCLUIDA", "M.EXCLUIDA", "Excluída"),
+        textCol("ESTILO_DESCRICAO", "E.DESCRICAO", 30, "Estilo", false),
+        textCol("ORIGEM_DESCRICAO", "O.DESCRICAO", 30, "Origem", false),
+        textCol("GRAVADORA_DESCRICAO", "G.NOME", 30, "Gravadora", false),
+        textCol("HORAS_EXECUCAO_DESCRICAO", "H.DESCRICAO", 30, "Horas de Execução", false),
     };
     p.table = QStringLiteral("MUSICAS");
     p.companyColumn = QStringLiteral("EMPRESA_ID");
@@ -212,10 +186,10 @@ TProviderDef musicalSongsProvider()
     const int tempoCol = p.columnIndex(QStringLiteral("TEMPO"));
     // Songs need the catalogue right; the listener desk registers a requested song without it.
     p.beforeWrite = [ouvintesCol, tempoCol](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
-        const bool ouvinte = old.empty() && musicalFinalValue(row, old, ouvintesCol).toString() == u"1";
+        const bool ouvinte = old.empty() && finalValue(row, old, ouvintesCol).toString() == u"1";
         if (!ouvinte)
             musicalRequireCatalogueRight(ctx);
-        const TVariant tempo = musicalFinalValue(row, old, tempoCol);
+        const TVariant tempo = finalValue(row, old, tempoCol);
         if (!tempo.isNullOrUnassigned() && tempo.toInt() < 0)
             ServerFaults::refuse(QStringLiteral("Tempo inválido!"));
     };
@@ -233,7 +207,7 @@ TProviderDef musicalSongGroupsProvider()
     p.orderBy = QStringLiteral("G.DESCRICAO");
     p.params = {musicalSessionCompany, {QStringLiteral("PMUSICA"), T::ftString, TParamSource::psClient}};
     p.columns = {keyCol("GRUPO", "MG.GRUPO"), keyCol("MUSICA", "MG.MUSICA"),
-                 musicalText("DESCRICAO", "G.DESCRICAO", 30, "Descrição", false),
+                 textCol("DESCRICAO", "G.DESCRICAO", 30, "Descrição", false),
                  hidden(col("EMPRESA_ID", "MG.EMPRESA_ID", T::ftFixedChar, 38))};
     p.table = QStringLiteral("MUSICASGRUPO");
     p.companyColumn = QStringLiteral("EMPRESA_ID");
@@ -250,7 +224,7 @@ TProviderDef musicalSongGroupsProvider()
             musicalRequireCatalogueRight(ctx);
     };
     p.beforeWrite = [check, musicaCol](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
-        check(ctx, musicalFinalValue(row, old, musicaCol).toString(), old.empty());
+        check(ctx, finalValue(row, old, musicaCol).toString(), old.empty());
     };
     p.beforeDelete = [check, musicaCol](const TRowContext &ctx, const std::vector<TVariant> &old) {
         check(ctx, old[std::size_t(musicaCol)].toString(), false);
@@ -270,7 +244,7 @@ TProviderDef musicalFreeGroupsProvider()
     p.params = {musicalSessionCompany, {QStringLiteral("PMUSICA"), T::ftString, TParamSource::psClient}};
     TProviderColumn codigo = col("CODIGO", "G.CODIGO", T::ftFixedChar, 38, false);
     codigo.key = true;
-    p.columns = {codigo, musicalText("DESCRICAO", "G.DESCRICAO", 30, "Descrição", false)};
+    p.columns = {codigo, textCol("DESCRICAO", "G.DESCRICAO", 30, "Descrição", false)};
     p.read = anySession;
     return p;
 }
@@ -284,7 +258,7 @@ TProviderDef musicalPerformersProvider()
     p.fixedWhere = QStringLiteral("I.EMPRESA_ID = :PEMPRESA");
     p.orderBy = QStringLiteral("I.INTERPRETE");
     p.params = {musicalSessionCompany};
-    TProviderColumn interprete = musicalText("INTERPRETE", "I.INTERPRETE", 250, "Intérprete", false);
+    TProviderColumn interprete = textCol("INTERPRETE", "I.INTERPRETE", 250, "Intérprete", false);
     interprete.key = true;
     p.columns = {interprete};
     p.read = anySession;
@@ -301,21 +275,21 @@ TProviderDef musicalProfilesProvider()
     p.orderBy = QStringLiteral("P.DESCRICAO");
     p.params = {musicalSessionCompany};
     p.columns = {hidden(keyCol("CODIGO", "P.CODIGO")),
-                 musicalRequired(musicalText("DESCRICAO", "P.DESCRICAO", 50, "Descrição")),
+                 requiredCol(textCol("DESCRICAO", "P.DESCRICAO", 50, "Descrição")),
                  hidden(col("GRUPO", "P.GRUPO", T::ftFixedChar, 38)),
-                 musicalText("GRUPO_DESCRICAO", "G.DESCRICAO", 30, "Grupo", false),
+                 textCol("GRUPO_DESCRICAO", "G.DESCRICAO", 30, "Grupo", false),
                  hidden(col("ESTILO", "P.ESTILO", T::ftFixedChar, 38)),
-                 musicalText("ESTILO_DESCRICAO", "E.DESCRICAO", 30, "Estilo", false),
+                 textCol("ESTILO_DESCRICAO", "E.DESCRICAO", 30, "Estilo", false),
                  hidden(col("ORIGEM", "P.ORIGEM", T::ftFixedChar, 38)),
-                 musicalText("ORIGEM_DESCRICAO", "O.DESCRICAO", 30, "Origem", false),
-                 musicalText("ANOINI", "P.ANOINI", 4, "Ano Início"),
-                 musicalText("ANOFIM", "P.ANOFIM", 4, "Ano Fim"),
+                 textCol("ORIGEM_DESCRICAO", "O.DESCRICAO", 30, "Origem", false),
+                 textCol("ANOINI", "P.ANOINI", 4, "Ano Início"),
+                 textCol("ANOFIM", "P.ANOFIM", 4, "Ano Fim"),
                  labelled(col("RITMOINI", "P.RITMOINI", T::ftSmallint, 0), QStringLiteral("Ritmo Início")),
                  labelled(col("RITMOFIM", "P.RITMOFIM", T::ftSmallint, 0), QStringLiteral("Ritmo Fim")),
-                 musicalRequired(musicalFlag("GRAVADAS", "P.GRAVADAS", "Músicas Gravadas")),
-                 musicalRequired(musicalFlag("LISTA_TRABALHO", "P.LISTA_TRABALHO", "Lista de Trabalho")),
-                 musicalRequired(musicalFlag("IGNORARCHOQUE", "P.IGNORARCHOQUE", "Ignorar Choques")),
-                 hidden(musicalRequired(col("EMPRESA_ID", "P.EMPRESA_ID", T::ftFixedChar, 38)))};
+                 requiredCol(flagCol("GRAVADAS", "P.GRAVADAS", "Músicas Gravadas")),
+                 requiredCol(flagCol("LISTA_TRABALHO", "P.LISTA_TRABALHO", "Lista de Trabalho")),
+                 requiredCol(flagCol("IGNORARCHOQUE", "P.IGNORARCHOQUE", "Ignorar Choques")),
+                 hidden(requiredCol(col("EMPRESA_ID", "P.EMPRESA_ID", T::ftFixedChar, 38)))};
     p.table = QStringLiteral("PERFIS_MUSICAIS");
     p.companyColumn = QStringLiteral("EMPRESA_ID");
     p.companyScope = TScope::scSession;
@@ -331,7 +305,7 @@ TProviderDef musicalPerformerGroupsProvider()
     p.name = QStringLiteral("dspGrupoInterprete");
     p.from = QStringLiteral("FROM GRUPOS_INTERPRETE GI");
     p.orderBy = QStringLiteral("GI.GRUPOINTERPRETE_CODIGO, GI.INTERPRETE");
-    p.columns = {musicalRequired(labelled(keyCol("GRUPOINTERPRETE_CODIGO", "GI.GRUPOINTERPRETE_CODIGO"), QStringLiteral("Código"))),
+    p.columns = {requiredCol(labelled(keyCol("GRUPOINTERPRETE_CODIGO", "GI.GRUPOINTERPRETE_CODIGO"), QStringLiteral("Código"))),
                  labelled(keyCol("INTERPRETE", "GI.INTERPRETE", T::ftString, 50), QStringLiteral("Intérprete"))};
     p.table = QStringLiteral("GRUPOS_INTERPRETE");
     p.read = p.insert = p.modify = p.remove = anySession;

@@ -5,6 +5,7 @@
 #include "ServerTestSupport.h"
 
 #include "server/Database.h"
+#include "server/ProviderDecl.h"
 #include "server/ServerFaults.h"
 
 #include "base/Guid.h"
@@ -743,4 +744,39 @@ TEST_F(ProvidersTest, BillingLinksStayWithinTheUsersCompanies)
     ASSERT_EQ(rows.rowCount(), 1u);
     EXPECT_EQ(rows.value(rows.indexOf(QStringLiteral("EMPRESA_ID")), 0).toString().trimmed(), companyId);
     EXPECT_EQ(read(adminClient, QStringLiteral("dspEmpresaFaturamento")).rowCount(), 2u);
+}
+
+// The value a row hook sees as written: a delete passes no row, an update leaves unwritten
+// columns unassigned, an insert has no old row.
+TEST(ProviderDeclTest, FinalValueTakesTheWrittenValueElseTheStoredOne)
+{
+    using ProviderDecl::finalText;
+    using ProviderDecl::finalValue;
+    const TVariant unassigned;
+    const std::vector<TVariant> stored{TVariant(QStringLiteral(" antes ")), TVariant(QStringLiteral("x"))};
+    const std::vector<TVariant> update{unassigned, TVariant(QStringLiteral(" novo "))};
+    const std::vector<TVariant> insert{TVariant(QStringLiteral("a")), unassigned};
+    const std::vector<TVariant> none;
+    struct Case
+    {
+        const char *name;
+        const std::vector<TVariant> &row;
+        const std::vector<TVariant> &old;
+        int index;
+        QString text;
+        bool isUnassigned;
+    };
+    const Case cases[] = {
+        {"unwritten column keeps the stored value", update, stored, 0, QStringLiteral("antes"), false},
+        {"written column takes the new value", update, stored, 1, QStringLiteral("novo"), false},
+        {"insert takes the row as sent", insert, none, 1, QString(), true},
+        {"delete reads the stored row", none, stored, 0, QStringLiteral("antes"), false},
+        {"missing column", update, stored, -1, QString(), true},
+        {"neither row", none, none, 0, QString(), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(finalValue(c.row, c.old, c.index).isUnassigned(), c.isUnassigned);
+        EXPECT_EQ(finalText(c.row, c.old, c.index), c.text);
+    }
 }
