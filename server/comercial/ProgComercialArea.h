@@ -9,17 +9,25 @@
 
 #include <QDateTime>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
+class TDatabase;
 class TProviderRegistry;
 struct TAreaOperation;
 struct TMigration;
 
 std::vector<TMigration> progComercialMigrations();
 void registerProgComercialProviders(TProviderRegistry &registry);
-// ComercialService's ExisteProgComercial, ExcluirProgramacao and ExecutarRodizioTitulo.
+// ComercialService's ExisteProgComercial and ExcluirProgramacao, with progTituloOperacoes.
 std::vector<TAreaOperation> progComercialOperacoes();
+// ExcluirInsercoes, ExcluirInsercoesPorPeriodo, ExecutarRodizioTitulo, ExecutarRodizioMaterial
+// and CancelarRodizio (this server's own: ends the caller's running rotations).
+std::vector<TAreaOperation> progTituloOperacoes();
+// "dspTitulosNaoProgramados": the titles a day still lacks insertions of.
+void registerProgTituloProviders(TProviderRegistry &registry);
 
 namespace ProgComercialDireitos {
 inline constexpr int AlterarProgramacaoComercial = 19;
@@ -34,4 +42,16 @@ QDateTime Agora();
 // A break is still writable this long after it started: the client tests the rule when it
 // saves, and its clock and the server's differ by a little.
 inline constexpr int ToleranciaSegundos = 60;
+// The first instant whose insertions the company may still change: any with past days
+// programmable; today's start at a station without breaks; else now less the tolerance.
+QDateTime InicioGravavel(TDatabase &db, const QString &empresa);
+
+// A rotation runs at most this long; then it is undone and answers a fault.
+inline constexpr std::chrono::milliseconds LimiteRodizioPadrao{10 * 60 * 1000};
+// Marks the client's running rotations cancelled (each undoes itself); whether one ran.
+bool CancelarRodizios(const QString &clientId);
+// Tests: the time limit, and a step run after each insertion a rotation handles.
+void DefinirLimiteRodizio(std::chrono::milliseconds limite, std::function<void()> aCadaInsercao = {});
+// Tests: a fixed seed for the random rotation ("A"); none: a fresh one per run.
+void DefinirSementeRodizio(std::optional<quint32> semente);
 } // namespace ProgComercialRegras

@@ -381,4 +381,5 @@ void registerProgComercialProviders(TProviderRegistry &registry)
     registry.add(progComListasProvider());
     registry.add(progComBreaksProvider());
     registry.add(progComSaldoProvider());
+    registerProgTituloProviders(registry);
 }

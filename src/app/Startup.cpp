@@ -264,6 +264,7 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
     DefinirFonteChaveAnexos([connection](const QString &contrato) {
         return ChamarChaveAnexosContrato(connection->Message(), connection->Channel(), contrato);
     });
+    DefinirCanalComercial([connection] { return TCanalComercial{&connection->Message(), &connection->Channel()}; });
 
     // 7. The module right, the start company and the pinger; every company switch from here on
     // registers the user with the customer-messaging service.

@@ -33,6 +33,8 @@ struct TRodizioServidor
     std::function<void()> Recolher;
     std::function<void()> ManterConexao;
     std::function<void(int ms)> Esperar;
+    // Asks the server to stop the running rotation (it undoes itself and answers a fault).
+    std::function<void()> Cancelar;
 };
 
 // The schedule's observer of its breaks: a break's notification becomes the schedule's own.

@@ -1,4 +1,5 @@
 #include "ProgTitulo.h"
+#include "RodizioMateriais.h"
 
 #include "DmPrograma.h"
 #include "ProgCom.h"
@@ -88,7 +89,7 @@ TProgTituloAmbiente TProgTituloAmbiente::DoPrograma()
         abrir();
         return programas->ObterPrograma(TTimeFormat::FramesToDateTime(horario), TDateTime::fromDate(data));
     };
-    a.RodizioTitulo = [](const QString &tituloID) { ServicoComercial()->ExecutarRodizioTitulo(tituloID); };
+    a.RodizioTitulo = [](const QString &tituloID) { AguardarRodizio(RodizioTitulosDoPrograma(), tituloID); };
     return a;
 }
 

@@ -1,5 +1,7 @@
 #include "SaldoInsercoes.h"
 
+#include "ProgTitulo.h"
+
 #include "core/Logging.h"
 #include "core/ParamManager.h"
 
@@ -10,7 +12,31 @@ TDmSaldoInsercoes::TDmSaldoInsercoes(QObject *owner) : TCustomDM(owner)
     setObjectName(QStringLiteral("DmSaldoInsercoes"));
     cds = &AddDataSet(QStringLiteral("cds"), QStringLiteral("dspSaldoInsercoes"));
     cds->Params().CreateParam(TFieldType::ftString, QStringLiteral("PCONTRATO_ID"));
+    cdsReprogramaveis = &AddDataSet(QStringLiteral("cdsReprogramaveis"), QStringLiteral("dspInsercoesReprogramaveis"));
+    cdsReprogramaveis->Params().CreateParam(TFieldType::ftString, QStringLiteral("PTITULO_ID"));
+    cdsReprogramaveis->Params().CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATA_INICIO"));
+    cdsReprogramaveis->Params().CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATA_FIM"));
     SetDataSet(cds);
+}
+
+void TDmSaldoInsercoes::AbrirReprogramaveis(const QString &tituloID, const QDate &inicio, const QDate &fim)
+{
+    ORBENTA_ASSERT(!tituloID.isEmpty());
+    const bool periodo = inicio.isValid() && fim.isValid();
+    cdsReprogramaveis->Close();
+    TParams &p = cdsReprogramaveis->Params();
+    p.ParamByName(QStringLiteral("PTITULO_ID")).SetValue(TVariant(tituloID));
+    p.ParamByName(QStringLiteral("PDATA_INICIO")).SetValue(periodo ? TVariant(TDateTime::fromDate(inicio)) : TVariant::null());
+    p.ParamByName(QStringLiteral("PDATA_FIM")).SetValue(periodo ? TVariant(TDateTime::fromDate(fim)) : TVariant::null());
+    cdsReprogramaveis->Open();
+}
+
+int TDmSaldoInsercoes::Reprogramaveis(const QString &programaID, const QString &formatoID)
+{
+    TQueryDataSet &d = *cdsReprogramaveis;
+    if (!d.Active() || !d.Locate(QStringLiteral("PROGRAMA_ID;FORMATO_ID"), {TVariant(programaID), TVariant(formatoID)}))
+        return 0;
+    return d.FieldByName(QStringLiteral("QUANTIDADE")).AsInteger();
 }
 
 void TDmSaldoInsercoes::Abrir(const QString &contratoID)
@@ -51,6 +77,27 @@ void TSaldoInsercoesValidador::Validar(const QString &programaID, const QString 
                                               "para mais informações.")
                                    .arg(v("PROGRAMA_DESCRICAO"), v("FORMATO_DESCRICAO"), v("CONTRATO_NUMERO"), v("CLIENTE")));
     }
+}
+
+void TSaldoInsercoesValidador::Validar(const TProgTitulo &prog)
+{
+    QStringList programas;
+    QList<int> somas;
+    for (int i = 0; i < prog.TitulosCount(); ++i) {
+        const TTitulo &t = prog.Titulo(i);
+        ORBENTA_ASSERT(t.Quantidade >= 1);
+        const qsizetype k = programas.indexOf(t.ProgramaID);
+        if (k < 0) {
+            programas.append(t.ProgramaID);
+            somas.append(t.Quantidade);
+        } else {
+            somas[k] += t.Quantidade;
+        }
+    }
+    if (!m_ativo)
+        return;
+    for (qsizetype k = 0; k < programas.size(); ++k)
+        Validar(programas[k], prog.FormatoID, std::max(0, somas[k] - m_saldo.Reprogramaveis(programas[k], prog.FormatoID)));
 }
 
 std::function<void(const QString &, const QString &, const QString &)> TSaldoInsercoesValidador::VerificadorDoPrograma()

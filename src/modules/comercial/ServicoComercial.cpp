@@ -41,7 +41,39 @@ public:
     }
 };
 
+class TCancelarRodizioProxy : public TRpcProxy
+{
+public:
+    TCancelarRodizioProxy(TRpcMessage &message, TRpcChannel &channel) : TRpcProxy(message, channel, NevraLibrary::LibraryName) {}
+    QString interfaceName() const override { return QStringLiteral("ComercialService"); }
+    bool Cancelar() const { return call(QStringLiteral("CancelarRodizio"), TRpcParams()).asBoolean(QStringLiteral("Result")); }
+};
+
+std::function<TCanalComercial()> &servicoComercialCanal()
+{
+    static std::function<TCanalComercial()> fonte;
+    return fonte;
+}
+
 } // namespace
+
+void DefinirCanalComercial(std::function<TCanalComercial()> fonte)
+{
+    servicoComercialCanal() = std::move(fonte);
+}
+
+TCanalComercial CanalComercial()
+{
+    const TCanalComercial c = servicoComercialCanal() ? servicoComercialCanal()() : TCanalComercial{};
+    if (!c.Message || !c.Channel)
+        throw EError(QStringLiteral("Serviço comercial não disponível: sem conexão com o servidor."));
+    return c;
+}
+
+bool ChamarCancelarRodizio(TRpcMessage &message, TRpcChannel &channel)
+{
+    return TCancelarRodizioProxy(message, channel).Cancelar();
+}
 
 void DefinirFonteServicoComercial(TFonteServicoComercial fonte)
 {

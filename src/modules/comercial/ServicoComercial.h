@@ -33,3 +33,17 @@ void DefinirFonteChaveAnexos(TFonteChaveAnexos fonte);
 QString ChaveAnexosContrato(const QString &contratoId);
 // That call over a message and a channel.
 QString ChamarChaveAnexosContrato(TRpcMessage &message, TRpcChannel &channel, const QString &contratoId);
+
+// The server link the long commercial calls use (the rotation started and polled, its cancel,
+// the server's notifications switched off around a programming run): the program sets it once
+// after it made its connection, the tests over their own channel.
+struct TCanalComercial
+{
+    TRpcMessage *Message = nullptr;
+    TRpcChannel *Channel = nullptr;
+};
+void DefinirCanalComercial(std::function<TCanalComercial()> fonte);
+// Raises EError when the program set none.
+TCanalComercial CanalComercial();
+// CancelarRodizio (this server's own operation): ends the rotations this client runs.
+bool ChamarCancelarRodizio(TRpcMessage &message, TRpcChannel &channel);

@@ -1,0 +1,640 @@
+#include "ProgTituloForms.h"
+
+#include "ComercialDireitos.h"
+#include "ComercialTypes.h"
+#include "ContratoData.h"
+#include "DmCadastrosCliente.h"
+#include "DmFormato.h"
+#include "DmPrograma.h"
+#include "ProgTitulo.h"
+#include "ProgTituloConfig.h"
+#include "TituloGrade.h"
+#include "TituloGradeDados.h"
+
+#include "ui/CursorEspera.h"
+#include "ui/MessageBoxes.h"
+#include "ui/ShellUtils.h"
+#include "ui/controles/PeriodoFrame.h"
+#include "ui/forms/DataBinding.h"
+#include "ui/forms/TratamentoExcecao.h"
+
+#include "core/Logging.h"
+#include "core/ParamManager.h"
+
+#include "base/Exceptions.h"
+#include "base/Guid.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+bool progTitFormParametro(const char *nome)
+{
+    const TParamManager &m = GetParamManager();
+    const QString n = QString::fromLatin1(nome);
+    return m.HasParam(n) && m.GetParamValue(n).toBool();
+}
+
+// The program column shows the program's name and is edited with a list of the programs.
+class TProgramaDelegate : public QStyledItemDelegate
+{
+public:
+    TProgramaDelegate(std::vector<std::pair<QString, QString>> programas, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_programas(std::move(programas))
+    {
+    }
+    QString displayText(const QVariant &value, const QLocale &) const override
+    {
+        for (const auto &[id, nome] : m_programas)
+            if (id == value.toString())
+                return nome;
+        return value.toString();
+    }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *combo = new QComboBox(parent);
+        for (const auto &[id, nome] : m_programas)
+            combo->addItem(nome, id);
+        return combo;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *combo = static_cast<QComboBox *>(editor);
+        combo->setCurrentIndex(std::max(0, combo->findData(index.data(Qt::EditRole))));
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        model->setData(index, static_cast<QComboBox *>(editor)->currentData(), Qt::EditRole);
+    }
+
+private:
+    std::vector<std::pair<QString, QString>> m_programas;
+};
+
+} // namespace
+
+// ---- period dialog ------------------------------------------------------------------------
+
+TFormProgramarInsercoesPeriodo::TFormProgramarInsercoesPeriodo(QWidget *owner) : TFormBaseDialog(owner)
+{
+    setObjectName(QStringLiteral("FormProgramarInsercoesPeriodo"));
+    setWindowTitle(QStringLiteral("Programar Inserções"));
+    rbTodo = new QRadioButton(QStringLiteral("Programar Todo o Contrato"), TabDetalhes);
+    rbTodo->setObjectName(QStringLiteral("rbTodo"));
+    rbTodo->setChecked(true);
+    rbPeriodo = new QRadioButton(QStringLiteral("Programar Apenas Período:"), TabDetalhes);
+    rbPeriodo->setObjectName(QStringLiteral("rbPeriodo"));
+    PeriodoFrame = new TPeriodoFrame(TabDetalhes);
+    PeriodoFrame->setObjectName(QStringLiteral("PeriodoFrame"));
+    PeriodoFrame->setEnabled(false);
+    LayoutDetalhes->addRow(rbTodo);
+    LayoutDetalhes->addRow(rbPeriodo);
+    LayoutDetalhes->addRow(PeriodoFrame);
+    connect(rbTodo, &QRadioButton::clicked, this, &TFormProgramarInsercoesPeriodo::escolhaAlterada);
+    connect(rbPeriodo, &QRadioButton::clicked, this, &TFormProgramarInsercoesPeriodo::escolhaAlterada);
+}
+
+void TFormProgramarInsercoesPeriodo::escolhaAlterada()
+{
+    PeriodoFrame->setEnabled(rbPeriodo->isChecked());
+    if (rbPeriodo->isChecked())
+        PeriodoFrame->setFocus();
+}
+
+void TFormProgramarInsercoesPeriodo::Confirmar()
+{
+    TFormBaseDialog::Confirmar();
+    PeriodoFrame->Validar(true);
+}
+
+// ---- the programming window ---------------------------------------------------------------
+
+TFormProgramarInsercoes::TFormProgramarInsercoes(QWidget *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("FormProgramarInsercoes"));
+    setWindowTitle(QStringLiteral("Programação de Inserções"));
+    auto *layout = new QVBoxLayout(this);
+    MemoLog = new QListWidget(this);
+    MemoLog->setObjectName(QStringLiteral("MemoLog"));
+    LabelLog = new QLabel(QStringLiteral("<a href=\"#\">Relatório de falhas</a>"), this);
+    LabelLog->setObjectName(QStringLiteral("LabelLog"));
+    LabelLog->setVisible(false);
+    ButtonFechar = new QPushButton(QStringLiteral("Fechar"), this);
+    ButtonFechar->setObjectName(QStringLiteral("ButtonFechar"));
+    ButtonFechar->setDefault(true);
+    ButtonFechar->setEnabled(false);
+    auto *rodape = new QHBoxLayout;
+    rodape->addWidget(LabelLog);
+    rodape->addStretch();
+    rodape->addWidget(ButtonFechar);
+    layout->addWidget(MemoLog);
+    layout->addLayout(rodape);
+    connect(ButtonFechar, &QPushButton::clicked, this, &QDialog::accept);
+    connect(LabelLog, &QLabel::linkActivated, this, [this] { ExecutarNaTela([this] { AbrirRelatorioFalhas(); }); });
+    resize(640, 420);
+}
+
+TFormProgramarInsercoes::~TFormProgramarInsercoes() = default;
+
+void TFormProgramarInsercoes::AdicionarProg(std::unique_ptr<TProgTitulo> prog)
+{
+    FProgs.push_back(std::move(prog));
+}
+
+QStringList TFormProgramarInsercoes::LinhasLog() const
+{
+    QStringList l;
+    for (int i = 0; i < MemoLog->count(); ++i)
+        l << MemoLog->item(i)->text();
+    return l;
+}
+
+void TFormProgramarInsercoes::adicionarLinha(const QString &linha)
+{
+    const bool varios = FProgs.size() > 1;
+    QString texto = linha;
+    auto *item = new QListWidgetItem;
+    if (varios && texto.contains(QStringLiteral("{TITULO}"))) {
+        texto.remove(QStringLiteral("{TITULO}"));
+        QFont f = item->font();
+        f.setBold(true);
+        item->setFont(f);
+    }
+    if (texto.contains(QStringLiteral("FALHOU")))
+        item->setForeground(Qt::red);
+    item->setText(texto);
+    MemoLog->addItem(item);
+    MemoLog->setCurrentRow(MemoLog->count() - 1);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TFormProgramarInsercoes::emoldurarRelatorio(const TProgTitulo &prog)
+{
+    m_relatorio = MontarRelatorioFalhas(prog.LogUsuario(), prog.CodigoContrato, prog.NomeCliente, QDateTime::currentDateTime());
+    LabelLog->setVisible(!m_relatorio.isEmpty());
+}
+
+void TFormProgramarInsercoes::Executar()
+{
+    if (m_executou)
+        return;
+    m_executou = true;
+    m_rodando = true;
+    try {
+        for (const auto &prog : FProgs) {
+            if (FProgs.size() > 1)
+                adicionarLinha(QStringLiteral("{TITULO}") + prog->TituloDescricao);
+            prog->OnLog = [this](TLoggedComponent &, const QString &linha, bool atualiza) {
+                if (atualiza && MemoLog->count() > 0)
+                    delete MemoLog->takeItem(MemoLog->count() - 1);
+                adicionarLinha(linha);
+            };
+            try {
+                prog->Executar();
+            } catch (...) {
+                prog->OnLog = nullptr;
+                emoldurarRelatorio(*prog);
+                throw;
+            }
+            prog->OnLog = nullptr;
+            adicionarLinha(QString());
+            emoldurarRelatorio(*prog);
+        }
+    } catch (const std::exception &e) {
+        m_rodando = false;
+        ButtonFechar->setEnabled(true);
+        TratarExcecaoDaTela(e);
+        return;
+    }
+    m_rodando = false;
+    ButtonFechar->setEnabled(true);
+}
+
+QString TFormProgramarInsercoes::AbrirRelatorioFalhas()
+{
+    const QString caminho = SalvarRelatorioFalhas(m_relatorio, PastaRelatoriosUsuario());
+    TShellUtils::Executar(caminho);
+    return caminho;
+}
+
+void TFormProgramarInsercoes::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Queued, so the window is on the screen before the first line.
+    if (!m_executou)
+        QTimer::singleShot(0, this, &TFormProgramarInsercoes::Executar);
+}
+
+void TFormProgramarInsercoes::closeEvent(QCloseEvent *event)
+{
+    if (m_rodando || !ButtonFechar->isEnabled())
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+void TFormProgramarInsercoes::reject()
+{
+    if (!m_rodando && ButtonFechar->isEnabled())
+        QDialog::reject();
+}
+
+// ---- the title form -----------------------------------------------------------------------
+
+TFormTituloMan::TFormTituloMan(QWidget *owner, bool destruirAoFechar) : TFormBaseEditDx(owner, destruirAoFechar)
+{
+    setObjectName(QStringLiteral("FormTituloMan"));
+    setWindowTitle(QStringLiteral("Manutenção de Título"));
+    m_semBreaks = progTitFormParametro("ProgramacaoComercialSemBreaks");
+    QWidget *p = cxTabSheetDetalhes;
+    EditDescricao = new QLineEdit(p);
+    EditDescricao->setObjectName(QStringLiteral("EditDescricao"));
+    const auto combo = [p](const char *nome) {
+        auto *c = new QComboBox(p);
+        c->setObjectName(QString::fromLatin1(nome));
+        c->setMinimumWidth(260);
+        return c;
+    };
+    ComboFormato = combo("ComboFormato");
+    ComboRamo = combo("ComboRamo");
+    ComboRamo2 = combo("ComboRamo2");
+    ComboRamo3 = combo("ComboRamo3");
+    ComboRegraRamo = combo("ComboRegraRamo");
+    ComboPosicionamento = combo("ComboPosicionamento");
+    ComboTipoRodizio = combo("ComboTipoRodizio");
+    SpinPosicao = new QSpinBox(p);
+    SpinPosicao->setObjectName(QStringLiteral("SpinPosicao"));
+    SpinPosicao->setMinimum(0);
+    CheckCalhau = new QCheckBox(QStringLiteral("&Calhau"), p);
+    CheckCalhau->setObjectName(QStringLiteral("CheckCalhau"));
+    CheckCalhau->setVisible(m_semBreaks);
+    auto *posicao = new QHBoxLayout;
+    posicao->addWidget(ComboPosicionamento, 1);
+    posicao->addWidget(SpinPosicao);
+    LayoutDetalhes->addRow(QStringLiteral("Descrição:"), EditDescricao);
+    LayoutDetalhes->addRow(QStringLiteral("Formato:"), ComboFormato);
+    LayoutDetalhes->addRow(QStringLiteral("Ramo Principal:"), ComboRamo);
+    LayoutDetalhes->addRow(QStringLiteral("Ramo Adicional:"), ComboRamo2);
+    LayoutDetalhes->addRow(QStringLiteral("Ramo Adicional:"), ComboRamo3);
+    LayoutDetalhes->addRow(QStringLiteral("Choque de Ramos:"), ComboRegraRamo);
+    LayoutDetalhes->addRow(QStringLiteral("Posicionamento:"), posicao);
+    LayoutDetalhes->addRow(QStringLiteral("Tipo de Rodízio para Materiais Sem Quantidade Específica:"), ComboTipoRodizio);
+    LayoutDetalhes->addRow(CheckCalhau);
+    // The rules that only matter for fixed breaks are hidden without them.
+    const struct
+    {
+        const char *texto, *nome;
+        bool soComBreaks;
+    } regras[] = {
+        {"I&gnorar limite de tempo do break", "CheckIgnorarTempo", true},
+        {"Ignorar breaks exclusivo de programas", "CheckIgnorarBreakOutrosProgramas", false},
+        {"Não permitir colar &vinheta", "CheckNaoColarVinheta", true},
+        {"Permitir títulos do mesmo contrato dentro do &mesmo break", "CheckOutrosTitulos", true},
+        {"Permitir mais de uma inserção no mesmo break", "CheckOutrasInsercoes", true},
+        {"Permitir mais de uma inserção ao vivo no mesmo break", "CheckVariosAoVivo", true},
+        {"Programar em breaks rede", "CheckBreakRede", true},
+        {"Programar em breaks locais", "CheckBreakLocal", true},
+    };
+    for (const auto &r : regras) {
+        auto *c = new QCheckBox(QString::fromUtf8(r.texto), p);
+        c->setObjectName(QString::fromLatin1(r.nome));
+        c->setVisible(!(m_semBreaks && r.soComBreaks));
+        LayoutDetalhes->addRow(c);
+        ChecksRegras.push_back(c);
+    }
+    if (m_semBreaks)
+        ComboRegraRamo->setVisible(false);
+
+    // "Restrições": break times the title must not be placed at.
+    TabRestricoes = new QWidget(PageControl);
+    TabRestricoes->setObjectName(QStringLiteral("TabRestricoes"));
+    auto *lr = new QVBoxLayout(TabRestricoes);
+    auto *linha = new QHBoxLayout;
+    EditRestrito = new QLineEdit(TabRestricoes);
+    EditRestrito->setObjectName(QStringLiteral("EditRestrito"));
+    EditRestrito->setInputMask(QStringLiteral("99:99"));
+    auto *adicionar = new QPushButton(QStringLiteral("Adicionar"), TabRestricoes);
+    adicionar->setObjectName(QStringLiteral("ButtonAdicionarRestrito"));
+    linha->addWidget(EditRestrito);
+    linha->addWidget(adicionar);
+    linha->addStretch();
+    ListRestritos = new QListWidget(TabRestricoes);
+    ListRestritos->setObjectName(QStringLiteral("ListRestritos"));
+    ListRestritos->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    LabelRestritos = new QLabel(TabRestricoes);
+    lr->addLayout(linha);
+    lr->addWidget(ListRestritos);
+    lr->addWidget(LabelRestritos);
+    connect(adicionar, &QPushButton::clicked, this, [this] { AdicionarRestrito(EditRestrito->text()); });
+    connect(EditRestrito, &QLineEdit::returnPressed, this, [this] { AdicionarRestrito(EditRestrito->text()); });
+    if (!m_semBreaks)
+        PageControl->insertTab(1, TabRestricoes, QStringLiteral("Restrições"));
+
+    // "Distribuição": one grid per contract month, built when its tab is first shown.
+    TabDistribuicao = new QWidget(PageControl);
+    TabDistribuicao->setObjectName(QStringLiteral("TabDistribuicao"));
+    auto *ld = new QVBoxLayout(TabDistribuicao);
+    TabsMeses = new QTabWidget(TabDistribuicao);
+    TabsMeses->setObjectName(QStringLiteral("TabsMeses"));
+    LabelTotal = new QLabel(TabDistribuicao);
+    LabelTotal->setObjectName(QStringLiteral("LabelTotal"));
+    ButtonProgramar = new QPushButton(QStringLiteral("Programar &Inserções"), TabDistribuicao);
+    ButtonProgramar->setObjectName(QStringLiteral("ButtonProgramar"));
+    ButtonProgramar->setVisible(!m_semBreaks);
+    auto *novaLinha = new QPushButton(QStringLiteral("Adicionar Horário"), TabDistribuicao);
+    novaLinha->setObjectName(QStringLiteral("ButtonAdicionarLinha"));
+    auto *rodape = new QHBoxLayout;
+    rodape->addWidget(LabelTotal);
+    rodape->addStretch();
+    rodape->addWidget(novaLinha);
+    rodape->addWidget(ButtonProgramar);
+    ld->addWidget(TabsMeses);
+    ld->addLayout(rodape);
+    PageControl->insertTab(m_semBreaks ? 1 : 2, TabDistribuicao, QStringLiteral("Distribuição"));
+    connect(TabsMeses, &QTabWidget::currentChanged, this, [this](int i) { ExecutarNaTela([this, i] { MostrarMes(i); }); });
+    connect(ButtonProgramar, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { ActionProgramarInsercoesExecute(); }); });
+    connect(novaLinha, &QPushButton::clicked, this, [this] {
+        const int i = TabsMeses->currentIndex();
+        if (m_grade && i >= 0) {
+            MostrarMes(i);
+            m_grade->Mes(i).AdicionarLinha();
+        }
+    });
+    resize(900, 620);
+}
+
+TFormTituloMan::~TFormTituloMan() = default;
+
+void TFormTituloMan::SetDataModule(TCustomDM *value)
+{
+    TFormBaseEditDx::SetDataModule(value);
+    FContratoDM = qobject_cast<TContratoDM *>(value);
+    ORBENTA_ASSERT(FContratoDM);
+    SetDataSet(FContratoDM->cdsTitulos);
+    if (!FormatoDM) {
+        FormatoDM = new TDMFormato(this);
+        FormatoDM->cdsFormato->Open();
+        FRamos = new TRamoDM(this);
+        FRamos->cdsRamos->Open();
+    }
+    new TEditBinding(EditDescricao, DataSource, QStringLiteral("DESCRICAO"));
+    new TLookupComboBinding(ComboFormato, DataSource, QStringLiteral("FORMATO_ID"), FormatoDM->cdsFormato, QStringLiteral("ID"),
+                            QStringLiteral("DESCRICAO"));
+    const std::pair<QComboBox *, const char *> ramos[] = {{ComboRamo, "RAMO_ID"}, {ComboRamo2, "RAMO2_ID"}, {ComboRamo3, "RAMO3_ID"}};
+    for (const auto &[c, campo] : ramos)
+        new TLookupComboBinding(c, DataSource, QString::fromLatin1(campo), FRamos->cdsRamos, QStringLiteral("RAMO_ID"),
+                                QStringLiteral("DESCRICAO"));
+    std::vector<TImageComboBinding::TItem> regras;
+    for (int i = 0; i < 3; ++i)
+        regras.push_back({QString::number(i), TChoqueRamo::Descricao(i), QString()});
+    new TImageComboBinding(ComboRegraRamo, DataSource, QStringLiteral("REGRA_RAMO"), regras);
+    std::vector<TImageComboBinding::TItem> lugares{{QStringLiteral("A"), QStringLiteral("Abre Break"), QString()},
+                                                   {QStringLiteral("L"), QStringLiteral("Livre no Break"), QString()},
+                                                   {QStringLiteral("F"), QStringLiteral("Fecha Break"), QString()}};
+    if (m_semBreaks)
+        lugares.push_back({QStringLiteral("N"), QStringLiteral("Antes da Inserção Associada"), QString()});
+    new TImageComboBinding(ComboPosicionamento, DataSource, QStringLiteral("POSICIONAMENTO"), lugares);
+    new TSpinBinding(SpinPosicao, DataSource, QStringLiteral("POSICAO"));
+    new TImageComboBinding(ComboTipoRodizio, DataSource, QStringLiteral("TIPO_RODIZIO"),
+                           {{QStringLiteral("S"), QStringLiteral("Sequencial"), QString()},
+                            {QStringLiteral("A"), QStringLiteral("Aleatório"), QString()}});
+    new TCheckBinding(CheckCalhau, DataSource, QStringLiteral("CALHAU"));
+    const char *campos[] = {"IGNORAR_TEMPO", "IGNORAR_BREAK_OUTROS_PROGRAMAS", "NAO_COLAR_VINHETA", "OUTROS_TITULOS",
+                            "OUTRAS_INSERCOES", "VARIOS_AO_VIVO_MESMO_BREAK", "BREAK_REDE", "BREAK_LOCAL"};
+    for (std::size_t i = 0; i < ChecksRegras.size(); ++i)
+        new TCheckBinding(ChecksRegras[i], DataSource, QString::fromLatin1(campos[i]));
+    connect(EditDescricao, &QLineEdit::textChanged, this, [this] { atualizarCaption(); });
+}
+
+void TFormTituloMan::atualizarCaption()
+{
+    const QString d = EditDescricao->text().trimmed();
+    setWindowTitle(d.isEmpty() ? QStringLiteral("Manutenção de Título") : QStringLiteral("Título - ") + d);
+}
+
+void TFormTituloMan::FormShow()
+{
+    TFormBaseEditDx::FormShow();
+    ListRestritos->clear();
+    const QString restritos = FContratoDM->cdsTitulos->FieldByName(QStringLiteral("RESTRITOS")).AsString();
+    if (!restritos.isEmpty())
+        ListRestritos->addItems(restritos.split(u','));
+    LabelRestritos->setText(QStringLiteral("%1 horário(s)").arg(ListRestritos->count()));
+    atualizarCaption();
+    ExecutarComCursorEspera([this] { montarGrades(); });
+    EditDescricao->setFocus();
+}
+
+void TFormTituloMan::montarGrades()
+{
+    TQueryDataSet &t = *FContratoDM->cdsTitulos;
+    TQueryDataSet &c = *FContratoDM->cdsContratos;
+    const QString titulo = t.FieldByName(QStringLiteral("CODIGO")).AsString();
+    const QDate inicio = c.FieldByName(QStringLiteral("DATAI")).AsDateTime().date();
+    const QDate fim = c.FieldByName(QStringLiteral("DATAF")).AsDateTime().date();
+    QSignalBlocker bloqueio(TabsMeses);
+    while (TabsMeses->count() > 0) {
+        QWidget *w = TabsMeses->widget(0);
+        TabsMeses->removeTab(0);
+        delete w;
+    }
+    m_grade.reset();
+    m_slots = std::make_unique<std::vector<TSlotTitulo>>(LerSlotsDoTitulo(*FContratoDM->cdsTituloProgramacao, titulo));
+    m_tituloDaGrade = titulo;
+    if (!inicio.isValid() || !fim.isValid())
+        return;
+    m_grade = std::make_unique<TTituloGrade>(*m_slots, inicio, fim, &Guid::create);
+    const QDate hoje = QDate::currentDate();
+    int atual = 0;
+    for (int i = 0; i < m_grade->MesesCount(); ++i) {
+        const QDate d = m_grade->PrimeiroDia(i);
+        auto *pagina = new QWidget(TabsMeses);
+        auto *l = new QVBoxLayout(pagina);
+        l->setContentsMargins(0, 0, 0, 0);
+        TabsMeses->addTab(pagina, QLocale(QLocale::Portuguese, QLocale::Brazil).toString(d, QStringLiteral("MMMM/yyyy")));
+        if (d.year() == hoje.year() && d.month() == hoje.month())
+            atual = i;
+    }
+    TabsMeses->setCurrentIndex(atual);
+    MostrarMes(atual);
+    atualizarTotal();
+}
+
+void TFormTituloMan::MostrarMes(int indice)
+{
+    if (!m_grade || indice < 0 || indice >= m_grade->MesesCount())
+        return;
+    const bool novo = !m_grade->MesConstruido(indice);
+    TTituloGradeMes &mes = m_grade->Mes(indice);
+    if (!novo)
+        return;
+    auto programas = std::make_shared<TDmPrograma>();
+    programas->cdsProgramas->Open();
+    std::vector<std::pair<QString, QString>> lista;
+    TQueryDataSet &p = *programas->cdsProgramas;
+    for (p.First(); !p.Eof(); p.Next())
+        lista.emplace_back(p.FieldByName(QStringLiteral("PROGRAMA_ID")).AsString(), p.FieldByName(QStringLiteral("DESCRICAO")).AsString());
+    mes.HorarioDoPrograma = [programas](const QString &id, int &ini, int &fim) {
+        TQueryDataSet &ds = *programas->cdsProgramas;
+        if (!ds.Locate(QStringLiteral("PROGRAMA_ID"), TVariant(id)))
+            return false;
+        const TField &hi = ds.FieldByName(QStringLiteral("HORA_INICIO"));
+        const TField &hf = ds.FieldByName(QStringLiteral("HORA_FIM"));
+        if (hi.IsNull() || hf.IsNull())
+            return false;
+        const QTime a = hi.AsDateTime().toDateTime().time(), b = hf.AsDateTime().toDateTime().time();
+        ini = a.hour() * 60 + a.minute();
+        fim = b.hour() * 60 + b.minute();
+        return true;
+    };
+    auto *view = new QTableView(TabsMeses->widget(indice));
+    view->setObjectName(QStringLiteral("GradeMes"));
+    view->setModel(&mes);
+    view->setItemDelegateForColumn(TTituloGradeMes::ColunaPrograma, new TProgramaDelegate(std::move(lista), view));
+    view->horizontalHeader()->setMinimumSectionSize(22);
+    view->setColumnWidth(TTituloGradeMes::ColunaPrograma, 120);
+    for (int d = 1; d <= 31; ++d) {
+        view->setColumnWidth(TTituloGradeMes::ColunaDia(d), 26);
+        view->setColumnHidden(TTituloGradeMes::ColunaDia(d), !mes.DiaVisivel(d));
+    }
+    view->verticalHeader()->setVisible(false);
+    TabsMeses->widget(indice)->layout()->addWidget(view);
+    connect(&mes, &TTituloGradeMes::TotalAlterado, this, [this] { atualizarTotal(); });
+}
+
+void TFormTituloMan::atualizarTotal()
+{
+    LabelTotal->setText(QStringLiteral("Total Inserções: %1").arg(m_grade ? m_grade->TotalInsercoes() : 0));
+}
+
+void TFormTituloMan::AdicionarRestrito(const QString &horario)
+{
+    const QString h = horario.trimmed();
+    if (MinutosDoTextoHorario(h) < 0)
+        throw EValidationError(QStringLiteral("Horário inválido!"), EditRestrito);
+    if (ListRestritos->findItems(h, Qt::MatchExactly).isEmpty())
+        ListRestritos->addItem(h);
+    LabelRestritos->setText(QStringLiteral("%1 horário(s)").arg(ListRestritos->count()));
+    EditRestrito->selectAll();
+    EditRestrito->setFocus();
+    gravarRestritos();
+}
+
+void TFormTituloMan::gravarRestritos()
+{
+    QStringList l;
+    for (int i = 0; i < ListRestritos->count(); ++i)
+        l << ListRestritos->item(i)->text();
+    TQueryDataSet &t = *FContratoDM->cdsTitulos;
+    if (t.State() == TDataSetState::dsBrowse)
+        t.Edit();
+    t.FieldByName(QStringLiteral("RESTRITOS")).SetAsString(l.join(u','));
+}
+
+void TFormTituloMan::GravarGrades()
+{
+    if (!m_grade)
+        return;
+    m_grade->SalvarGrade();
+    GravarSlotsDoTitulo(*FContratoDM->cdsTituloProgramacao, m_tituloDaGrade, *m_slots);
+}
+
+void TFormTituloMan::SalvarAlteracoes()
+{
+    TQueryDataSet &t = *FContratoDM->cdsTitulos;
+    if (t.State() == TDataSetState::dsEdit || t.State() == TDataSetState::dsInsert)
+        t.Post();
+    GravarGrades();
+    if (FContratoDM->Gravar() != 0)
+        throw EValidationError(FContratoDM->cdsTitulos->ReconcileMessage.isEmpty()
+                                   ? QStringLiteral("Não foi possível gravar as alterações.")
+                                   : FContratoDM->cdsTitulos->ReconcileMessage);
+}
+
+void TFormTituloMan::ActionProgramarInsercoesExecute()
+{
+    ComercialExigirDireito(TituloDireitos::ProgramarContratos);
+    TFormProgramarInsercoesPeriodo dialogo(this);
+    if (dialogo.exec() != mrOk)
+        return;
+    const bool periodo = dialogo.rbPeriodo->isChecked();
+    ProgramarInsercoes(periodo, periodo ? dialogo.PeriodoFrame->DataInicio() : QDate(),
+                       periodo ? dialogo.PeriodoFrame->DataFim() : QDate());
+}
+
+void TFormTituloMan::ProgramarInsercoes(bool apenasPeriodo, QDate inicio, QDate fim)
+{
+    ComercialExigirDireito(TituloDireitos::ProgramarContratos);
+    // The title and its grids are saved first, and the title stays in edit.
+    SalvarAlteracoes();
+    TQueryDataSet &t = *FContratoDM->cdsTitulos;
+    TQueryDataSet &c = *FContratoDM->cdsContratos;
+    const QString titulo = t.FieldByName(QStringLiteral("CODIGO")).AsString();
+    AjustarPeriodoProgramacao(inicio, fim, c.FieldByName(QStringLiteral("DATAI")).AsDateTime().date(),
+                              c.FieldByName(QStringLiteral("DATAF")).AsDateTime().date(), QDate::currentDate());
+    auto janela = std::make_unique<TFormProgramarInsercoes>(this);
+    auto prog = std::make_unique<TProgTitulo>(TProgTituloAmbiente::DoPrograma());
+    TProgTitulo &engine = *prog;
+    janela->AdicionarProg(std::move(prog));
+    TProgTituloConfig config(*FContratoDM, TProgTituloConfigAmbiente::DoPrograma());
+    config.BeginUpdate();
+    const auto fimDaExecucao = [&] {
+        TLogMethod metodo(QStringLiteral("Programação do Título: ") + t.FieldByName(QStringLiteral("DESCRICAO")).AsString(),
+                          QString());
+        std::vector<std::pair<QString, QVariant>> detalhe;
+        for (int i = 0; i < t.FieldCount(); ++i)
+            detalhe.emplace_back(t.Fields(i).FieldName(), t.Fields(i).AsString());
+        TLog::Instance().LogFields(QStringLiteral("Detalhe do Título"), detalhe);
+        TLog::Instance().LogMessage(QStringLiteral("Resumo da Programação"));
+        for (const QString &l : janela->LinhasLog())
+            TLog::Instance().LogMessage(l);
+        config.EndUpdate();
+    };
+    try {
+        config.DataInicio = inicio;
+        config.DataFim = fim;
+        config.TituloID = titulo;
+        config.ProgramarPeriodo = apenasPeriodo;
+        config.PermitirExcluir = true;
+        config.Executar(engine);
+        if (engine.TitulosCount() == 0)
+            throw EValidationError(QStringLiteral("Nada para programar!"));
+        janela->exec();
+    } catch (...) {
+        fimDaExecucao();
+        throw;
+    }
+    fimDaExecucao();
+    m_ultimaProgramacao = std::move(janela);
+}
+
+bool AbrirFormTitulo(QWidget *owner, TContratoDM &contrato, const QString &tituloID)
+{
+    auto *form = new TFormTituloMan(owner, true);
+    form->SetDataModule(&contrato);
+    TQueryDataSet &t = *contrato.cdsTitulos;
+    if (tituloID.isEmpty())
+        return form->Novo(false);
+    if (!t.Active() || !t.Locate(QStringLiteral("CODIGO"), TVariant(tituloID)))
+        throw EValidationError(QStringLiteral("Título não encontrado."));
+    return form->Editar(false);
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+// The title screens: the title's edit form "Manutenção de Título" (its rules, restricted times
+// and month grids), the period dialog of a programming run and the window that runs the placer
+// and shows its log. The contract screens open the title form through AbrirFormTitulo.
+//
+//   AbrirFormTitulo(this, contratoDM, tituloId);     // empty id: a new title of the contract
+
+#include "ui/forms/BaseDialog.h"
+#include "ui/forms/BaseEditDx.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class TContratoDM;
+class TDMFormato;
+class TPeriodoFrame;
+class TProgTitulo;
+class TRamoDM;
+class TTituloGrade;
+struct TSlotTitulo;
+
+namespace TituloDireitos {
+inline constexpr int ProgramarContratos = 20; // "Comercial - Programar Contratos"
+} // namespace TituloDireitos
+
+// Opens the title form on the contract module's title `tituloID` (empty: a new title of the
+// contract's current record); true when the user confirmed it.
+bool AbrirFormTitulo(QWidget *owner, TContratoDM &contrato, const QString &tituloID);
+
+class TFormProgramarInsercoesPeriodo : public TFormBaseDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TFormProgramarInsercoesPeriodo(QWidget *owner = nullptr);
+
+    QRadioButton *rbTodo = nullptr;
+    QRadioButton *rbPeriodo = nullptr;
+    TPeriodoFrame *PeriodoFrame = nullptr;
+
+protected:
+    void Confirmar() override;
+
+private:
+    void escolhaAlterada();
+};
+
+// Runs its placers once shown and lists their log; "Fechar" only once they ended.
+class TFormProgramarInsercoes : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TFormProgramarInsercoes(QWidget *owner = nullptr);
+    ~TFormProgramarInsercoes() override;
+
+    void AdicionarProg(std::unique_ptr<TProgTitulo> prog);
+    // The report of the last placer's failures (header, reasons, footer); empty without any.
+    const QStringList &RelatorioFalhas() const { return m_relatorio; }
+    QStringList LinhasLog() const;
+    // Saves the report in the user's own folder and hands it to the desktop; gives the path.
+    QString AbrirRelatorioFalhas();
+    // Runs the placers now (the show does it once by itself).
+    void Executar();
+
+    QListWidget *MemoLog = nullptr;
+    QLabel *LabelLog = nullptr;
+    QPushButton *ButtonFechar = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    void adicionarLinha(const QString &linha);
+    void emoldurarRelatorio(const TProgTitulo &prog);
+
+    std::vector<std::unique_ptr<TProgTitulo>> FProgs;
+    QStringList m_relatorio;
+    bool m_executou = false;
+    bool m_rodando = false;
+};
+
+class TFormTituloMan : public TFormBaseEditDx
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TFormTituloMan(QWidget *owner = nullptr, bool destruirAoFechar = true);
+    ~TFormTituloMan() override;
+
+    void SetDataModule(TCustomDM *value) override;
+
+    // "Programar &Inserções" without the period dialog: programs [inicio, fim] (empty dates:
+    // the whole contract) and gives the run's log window back, already run.
+    void ProgramarInsercoes(bool apenasPeriodo, QDate inicio, QDate fim);
+    void ActionProgramarInsercoesExecute();
+    // Builds (once) and shows the month of the contract whose first day is `mes`.
+    void MostrarMes(int indice);
+    TTituloGrade *Grade() const { return m_grade.get(); }
+    // Writes the grids into the title's programming rows (done before every save).
+    void GravarGrades();
+    void AdicionarRestrito(const QString &horario);
+
+    QLineEdit *EditDescricao = nullptr;
+    QComboBox *ComboFormato = nullptr;
+    QComboBox *ComboRamo = nullptr;
+    QComboBox *ComboRamo2 = nullptr;
+    QComboBox *ComboRamo3 = nullptr;
+    QComboBox *ComboRegraRamo = nullptr;
+    QComboBox *ComboPosicionamento = nullptr;
+    QSpinBox *SpinPosicao = nullptr;
+    QComboBox *ComboTipoRodizio = nullptr;
+    QCheckBox *CheckCalhau = nullptr;
+    std::vector<QCheckBox *> ChecksRegras;
+    QWidget *TabRestricoes = nullptr;
+    QLineEdit *EditRestrito = nullptr;
+    QListWidget *ListRestritos = nullptr;
+    QLabel *LabelRestritos = nullptr;
+    QWidget *TabDistribuicao = nullptr;
+    QTabWidget *TabsMeses = nullptr;
+    QLabel *LabelTotal = nullptr;
+    QPushButton *ButtonProgramar = nullptr;
+    // The last programming run's window (kept until the next run, for its report).
+    TFormProgramarInsercoes *UltimaProgramacao() const { return m_ultimaProgramacao.get(); }
+
+protected:
+    void FormShow() override;
+    void SalvarAlteracoes() override;
+
+private:
+    void montarGrades();
+    void atualizarTotal();
+    void atualizarCaption();
+    void gravarRestritos();
+
+    TContratoDM *FContratoDM = nullptr;
+    TDMFormato *FormatoDM = nullptr;
+    TRamoDM *FRamos = nullptr;
+    bool m_semBreaks = false;
+    std::unique_ptr<std::vector<TSlotTitulo>> m_slots;
+    std::unique_ptr<TTituloGrade> m_grade;
+    QString m_tituloDaGrade;
+    std::unique_ptr<TFormProgramarInsercoes> m_ultimaProgramacao;
+};
