@@ -128,6 +128,8 @@ void TFormProgComImprimir::Confirmar()
     if (EditData->Vazio())
         throw EValidationError(QStringLiteral("Data inválida."), EditData);
     TFormBaseDialog::Confirmar();
+    if (ImprimirAoConfirmar)
+        Imprimir(EditData->Data(), EditHoraInicio->time(), EditHoraFim->time(), this);
 }
 
 void TFormProgComImprimir::Imprimir(const QDate &data, const QTime &inicio, const QTime &fim, QWidget *parent)
@@ -144,7 +146,5 @@ void TFormProgComImprimir::Imprimir(const QDate &data, const QTime &inicio, cons
 void TFormProgComImprimir::Executar()
 {
     TFormProgComImprimir dialogo(nullptr);
-    if (dialogo.exec() != mrOk)
-        return;
-    Imprimir(dialogo.EditData->Data(), dialogo.EditHoraInicio->time(), dialogo.EditHoraFim->time(), nullptr);
+    dialogo.exec();
 }

@@ -56,11 +56,13 @@ class TFormProgComImprimir : public TFormBaseDialog
     Q_OBJECT
 
 public:
-    explicit TFormProgComImprimir(QWidget *owner = nullptr);
+    Q_INVOKABLE explicit TFormProgComImprimir(QWidget *owner = nullptr);
+    // OK prints the day's schedule (the feature's modal run); off, OK only closes.
+    bool ImprimirAoConfirmar = true;
     TEditData *EditData = nullptr;
     QTimeEdit *EditHoraInicio = nullptr;
     QTimeEdit *EditHoraFim = nullptr;
-    // Shows the dialog and, on OK, previews the day's schedule between the two hours.
+    // Shows the dialog; OK previews the day's schedule between the two hours.
     static void Executar();
     // The print itself: the day's insertions between the hours, through the report.
     static void Imprimir(const QDate &data, const QTime &inicio, const QTime &fim, QWidget *parent);

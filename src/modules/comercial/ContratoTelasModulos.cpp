@@ -1,0 +1,54 @@
+#include "ContratoTelasModulos.h"
+
+#include "ContratoConsultas.h"
+#include "ContratoDialogos.h"
+#include "ContratoMan.h"
+
+#include "ui/main/BaseMain.h"
+
+#include "core/CoreSettings.h"
+#include "core/ParamManager.h"
+
+TContratoModule::TContratoModule()
+{
+    ID = ContratoTelasIDs::Contratos;
+    MenuCategory = QStringLiteral("&Cadastros");
+    MenuCaption = QStringLiteral("Contratos");
+    FormClass = &TFormContratoCon::staticMetaObject;
+}
+
+TImprimirProgComModule::TImprimirProgComModule()
+{
+    ID = ContratoTelasIDs::ImprimirProgCom;
+    MenuCategory = QStringLiteral("OPEC");
+    MenuCaption = QStringLiteral("Impressão Programação");
+    FormClass = &TFormProgComImprimir::staticMetaObject;
+    Modal = true;
+}
+
+void RegistrarTelasContratos()
+{
+    static bool registrado = false;
+    if (registrado)
+        return;
+    registrado = true;
+    RegistrarDeclaracoes(GetParamManager(),
+                         {TSettingDeclaration{QStringLiteral("Comprovante_Responsavel"), QString(), TSettingStorage::Remote,
+                                              TSettingScope::Company, false}});
+    TModuleManager &m = GetModuleManager();
+    auto *vendas = new TVisualModule;
+    vendas->ID = ContratoTelasIDs::VendasConsolidadas;
+    vendas->MenuCategory = QStringLiteral("&Relatórios");
+    vendas->MenuCaption = QStringLiteral("Vendas Consolidadas");
+    vendas->FormClass = &TFormVendasConsolidadas::staticMetaObject;
+    DefinirDireitoMenu(*vendas, 91);
+    auto *titulos = new TVisualModule;
+    titulos->ID = ContratoTelasIDs::TitulosProgramados;
+    titulos->MenuCategory = QStringLiteral("OPEC");
+    titulos->MenuCaption = QStringLiteral("Títulos Programados");
+    titulos->FormClass = &TFormTitulosProgramados::staticMetaObject;
+    for (TModule *modulo : std::initializer_list<TModule *>{new TContratoModule, new TImprimirProgComModule, vendas, titulos}) {
+        DefinirModulosMenu(*modulo, {2});
+        m.RegisterModule(modulo);
+    }
+}
