@@ -91,6 +91,7 @@ QDateEdit *contratoManData(QWidget *parent, const char *nome)
     e->setObjectName(QString::fromLatin1(nome));
     e->setCalendarPopup(true);
     e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    e->setMinimumWidth(120);
     return e;
 }
 
@@ -276,8 +277,10 @@ void TFormContratoMan::criarDetalhes()
 
 void TFormContratoMan::criarPaginas()
 {
-    const int antes = PageControl->indexOf(TabHistorico);
-    int pos = antes;
+    // Before the history page, in the order of the screen.
+    int pos = PageControl->indexOf(TabHistorico);
+    if (pos < 0)
+        pos = PageControl->count();
     const auto pagina = [&](QWidget *&tab, const QString &titulo) {
         tab = new QWidget(PageControl);
         PageControl->insertTab(pos++, tab, titulo);
@@ -654,6 +657,7 @@ void TFormContratoMan::PesquisarPrevisao()
     dm.AbrirPrevisaoDeIrradiacaoPorContratoComPeriodo(dm.cdsContratos->FieldByName(QStringLiteral("ID")).AsString(),
                                                       PeriodoPrevisao->DataInicio(), PeriodoPrevisao->DataFim());
     GridPrevisao->reset();
+    GridPrevisao->resizeColumnsToContents();
     atualizarAcoes();
 }
 
@@ -662,6 +666,7 @@ void TFormContratoMan::PesquisarComprovante()
     validarPeriodo(*PeriodoComprovante);
     ContratoDM()->AbrirComprovanteDeIrradiacaoPorPeriodo(PeriodoComprovante->DataInicio(), PeriodoComprovante->DataFim());
     GridComprovante->reset();
+    GridComprovante->resizeColumnsToContents();
     atualizarAcoes();
 }
 

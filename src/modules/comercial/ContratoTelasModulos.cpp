@@ -4,6 +4,7 @@
 #include "ContratoDialogos.h"
 #include "ContratoMan.h"
 
+#include "ui/AnexosFrame.h"
 #include "ui/main/BaseMain.h"
 
 #include "core/CoreSettings.h"
@@ -32,6 +33,8 @@ void RegistrarTelasContratos()
     if (registrado)
         return;
     registrado = true;
+    // The contract form's attachments page reads the attachment settings.
+    RegistrarParametrosAnexos(GetParamManager());
     RegistrarDeclaracoes(GetParamManager(),
                          {TSettingDeclaration{QStringLiteral("Comprovante_Responsavel"), QString(), TSettingStorage::Remote,
                                               TSettingScope::Company, false}});

@@ -122,6 +122,16 @@ void TDmVendasConsolidadasData::criar()
         if (!d.FieldByName(QStringLiteral("PRECO_MEDIO")).IsNull())
             TPrecoMedio::Calcular(d.FieldByName(QStringLiteral("PRECO_MEDIO")), d.FieldByName(QStringLiteral("PRECO_MEDIO_CALCULADO")));
     };
+    cdsVendasConsolidadas->CreateView(
+        QStringLiteral("Padrão"),
+        cdsVendasConsolidadas->FieldList(QStringLiteral("DATA;NUMERO;NOMEFANTASIA;RAMO_ATIVIDADE;CONTATO;PRODUTO_NOME;"
+                                                        "QUANTIDADE_VENDIDA;QUANTIDADE_BONIFICADA;QUANTIDADE_TOTAL;PRECO_UNITARIO;"
+                                                        "DESCONTO_PERCENTUAL;PRECO_TOTAL")));
+    w.CreateView(QStringLiteral("Padrão"),
+                 w.FieldList(QStringLiteral("DATA;NUMERO;NOMEFANTASIA;RAMO_ATIVIDADE;CONTATO;SEMANA;PREMIERE;PRODUTO_NOME;"
+                                            "SEX;SAB;DOM;SEG;TER;QUA;QUI;QUANTIDADE_VENDIDA;QUANTIDADE_BONIFICADA;QUANTIDADE_TOTAL;"
+                                            "SALDO_VENDAS_DISTRIBUICOES;PRECO_TABELA;PRECO_UNITARIO;DESCONTO_PERCENTUAL;PRECO_TOTAL;"
+                                            "PRECO_MEDIO_CALCULADO")));
     SetDataSet(FDataSetCustomizado ? cdsVendasConsolidadasCustom : cdsVendasConsolidadas);
 }
 
