@@ -7,6 +7,7 @@
 // <build>/screenshots/contratos/NN-step.png.
 
 #include "JornadaApoio.h"
+#include "../ui/ModalDriver.h"
 
 #include "app/Programa.h"
 
@@ -15,7 +16,10 @@
 #include "comercial/ContratoDialogos.h"
 #include "comercial/ContratoMan.h"
 #include "comercial/ContratoTelasModulos.h"
+#include "comercial/DmCadastrosCliente.h"
 #include "comercial/DmClientes.h"
+#include "comercial/DmFormato.h"
+#include "comercial/MaterialData.h"
 #include "data/QueryDataSet.h"
 #include "report/ReportPreview.h"
 #include "ui/controles/PeriodoFrame.h"
@@ -31,6 +35,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 
 namespace {
 
@@ -92,6 +97,40 @@ TEST(ContratosJourney, AContractIsOpenedFromTheConsultEditedOnEveryPageCopiedAnd
         dm.cdsContratos->FieldByName(QStringLiteral("DATAF")).SetAsDateTime(TDateTime::fromDate(hoje.addDays(30)));
         dm.cdsContratos->Post();
         ASSERT_EQ(dm.Gravar(), 0);
+
+        // A title of the contract with its spot, and the spot's broadcast logged now.
+        TDMFormato formatos;
+        formatos.cdsFormato->Open();
+        formatos.cdsFormato->Append();
+        formatos.cdsFormato->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Spot 30"));
+        formatos.cdsFormato->FieldByName(QStringLiteral("TEMPO")).SetAsInteger(900);
+        formatos.cdsFormato->Post();
+        ASSERT_EQ(formatos.ApplyUpdates(0), 0);
+        const QString formato = formatos.cdsFormato->FieldByName(QStringLiteral("ID")).AsString();
+        TRamoDM ramos;
+        ramos.DataSet()->Open();
+        ramos.DataSet()->Append();
+        ramos.DataSet()->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Alimentos"));
+        ramos.DataSet()->Post();
+        ASSERT_EQ(ramos.ApplyUpdates(0), 0);
+        TDmMaterial material;
+        material.cdsTextos->Open();
+        material.cdsTextos->Append();
+        material.cdsTextos->FieldByName(QStringLiteral("CLIENTE_ID")).SetAsString(cliente);
+        material.cdsTextos->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Pão quente"));
+        material.cdsTextos->FieldByName(QStringLiteral("FORMATO_ID")).SetAsString(formato);
+        material.cdsTextos->Post();
+        ASSERT_EQ(material.Gravar(), 0);
+        dm.cdsContratos->Edit();
+        dm.cdsContratos->FetchDetail(*dm.cdsTitulos);
+        dm.cdsTitulos->Append();
+        dm.cdsTitulos->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Padaria Central manhã"));
+        dm.cdsTitulos->FieldByName(QStringLiteral("FORMATO_ID")).SetAsString(formato);
+        dm.cdsTitulos->FieldByName(QStringLiteral("RAMO_ID")).SetAsString(ramos.DataSet()->FieldByName(QStringLiteral("RAMO_ID")).AsString());
+        dm.cdsTitulos->Post();
+        ASSERT_EQ(dm.Gravar(), 0);
+        dm.AdicionarUnicoMaterialAoTitulo(*material.cdsTextos, 1);
+        material.RegistrarLeituraMaterialAoVivo();
     }
 
     // 1. "Cadastros" > "Contratos": the contracts on the air today.
@@ -147,7 +186,7 @@ TEST(ContratosJourney, AContractIsOpenedFromTheConsultEditedOnEveryPageCopiedAnd
     ASSERT_TRUE(processarAte([&] { return contratos.Active() && contratos.RecordCount() == 2; }));
     salvarTela(*janela, QStringLiteral("consulta-copia"));
 
-    // 4. The contract printed from its form: the preview of "Contrato de Veiculação".
+    // 4. The contract printed from its form, and the proof of its title's broadcast.
     contratos.First();
     comModal([&] { consulta->ActionEditar->trigger(); },
              [&](QWidget *w) {
@@ -158,6 +197,28 @@ TEST(ContratosJourney, AContractIsOpenedFromTheConsultEditedOnEveryPageCopiedAnd
                               salvarTela(*previa, QStringLiteral("contrato-impressao"));
                               previa->close();
                           });
+                 form->PageControl->setCurrentWidget(form->TabIrradiacao);
+                 form->ActionPesquisarComprovante->trigger();
+                 ASSERT_EQ(form->GridComprovante->model()->rowCount(), 1) << operador.mensagens.join(u'|').toStdString();
+                 salvarTela(*form, QStringLiteral("contrato-irradiados"));
+                 bool previaVista = false;
+                 comModal([&] { form->ActionComprovante->trigger(); },
+                          [&](QWidget *d) {
+                              auto *config = qobject_cast<TFormComprovanteExibicaoImpressaoConfig *>(d);
+                              ASSERT_NE(config, nullptr) << d->metaObject()->className();
+                              EXPECT_EQ(config->EditTitulo->text(), QStringLiteral("Comprovante de Exibição"));
+                              salvarTela(*config, QStringLiteral("comprovante-config"));
+                              // The preview comes once this dialog has closed.
+                              QuandoModal(
+                                  [&](QWidget *previa) {
+                                      previaVista = true;
+                                      salvarTela(*previa, QStringLiteral("comprovante-impressao"));
+                                      previa->close();
+                                  },
+                                  config);
+                              config->ButtonOK->click();
+                          });
+                 EXPECT_TRUE(processarAte([&] { return previaVista; }));
                  form->ButtonCancelar->click();
              });
     EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();

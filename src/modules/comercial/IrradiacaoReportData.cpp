@@ -81,8 +81,10 @@ TReportBand BandaPessoaReport(const QString &nome, const QString &titulo, bool c
     for (int i = 0; i < itens.size(); ++i) {
         const double x = (i % 2) * meia;
         const double y = 7 + (i / 2) * 4.5;
-        b.objects << irradiacaoMemo(QStringLiteral("Label%1%2").arg(nome).arg(i), {x, y, 24, 4.5}, itens[i].first, true)
-                  << irradiacaoMemo(QStringLiteral("Memo%1%2").arg(nome).arg(i), {x + 24, y, meia - 25, 4.5}, itens[i].second);
+        TReportObject rotulo = irradiacaoMemo(QStringLiteral("Label%1%2").arg(nome).arg(i), {x, y, 28, 4.5}, itens[i].first, true);
+        rotulo.wordWrap = false;
+        b.objects << rotulo
+                  << irradiacaoMemo(QStringLiteral("Memo%1%2").arg(nome).arg(i), {x + 28, y, meia - 29, 4.5}, itens[i].second);
     }
     b.height = 7 + ((itens.size() + 1) / 2) * 4.5 + 2;
     return b;
