@@ -12,7 +12,7 @@
 #include "comercial/ContratoConsultas.h"
 #include "comercial/ContratoData.h"
 #include "comercial/ContratoMan.h"
-#include "comercial/ContratosModulo.h"
+#include "comercial/ContratoTelasModulos.h"
 #include "comercial/ServicoComercial.h"
 #include "comercial/TitulosProgramadosData.h"
 #include "comercial/VendasConsolidadasData.h"
@@ -23,8 +23,6 @@
 
 #include "data/Field.h"
 
-#include "core/CoreSettings.h"
-#include "core/DataSetParams.h"
 #include "core/DmEmpresa.h"
 #include "core/DmUsuario.h"
 #include "core/LookupData.h"
@@ -120,18 +118,17 @@ protected:
                 {QString::fromLatin1(id), quando, servidor->Empresa});
         servidor->Entrar();
         TCustomDM::SetDefaultProvider(&servidor->Provider());
-        // The settings as the program keeps them, with what the commercial module's start
-        // registers for its contract screens.
+        // The settings these screens read, kept in the session as the contract tests keep them,
+        // then what the commercial module's start registers for the contract screens.
         TParamManager &params = GetParamManager();
-        if (!params.HasParam(QStringLiteral("EmpresaID"))) {
-            RegisterCoreSettings(params);
-            RegisterSessionSettings(params);
-        }
-        RegistrarContratosComercial();
-        params.CloseRemote();
-        params.SetRemoteBackendFactory([] { return std::make_unique<TDataSetParams>(); });
+        for (const auto &[nome, padrao, escopo] :
+             {std::tuple{"ContratoValidarVrProdVencto", QVariant(true), ssCompany}, std::tuple{"VendasConsolidadasCustom", QVariant(false), ssGlobal},
+              std::tuple{"UsarAnexoS3", QVariant(false), ssGlobal}, std::tuple{"TamanhoMaximoAnexo", QVariant(3), ssGlobal},
+              std::tuple{"Comprovante_Responsavel", QVariant(QString()), ssCompany}})
+            if (!params.HasParam(QString::fromLatin1(nome)))
+                params.RegisterParam(QString::fromLatin1(nome), padrao, escopo, psSession);
+        RegistrarTelasContratos();
         params.SetCompanyID(servidor->Empresa);
-        params.Refresh();
         TServidorDeTeste *s = servidor.get();
         DefinirFonteServicoComercial([s] { return CoComercialService::Create(s->Mensagem(), s->Canal()); });
         TTimeFormat::DefinirUnidadesPorSegundo(30);

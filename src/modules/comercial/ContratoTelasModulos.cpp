@@ -29,10 +29,6 @@ TImprimirProgComModule::TImprimirProgComModule()
 
 void RegistrarTelasContratos()
 {
-    static bool registrado = false;
-    if (registrado)
-        return;
-    registrado = true;
     // The contract form's attachments page reads the attachment settings.
     RegistrarParametrosAnexos(GetParamManager());
     RegistrarDeclaracoes(GetParamManager(),
@@ -50,7 +46,12 @@ void RegistrarTelasContratos()
     titulos->MenuCategory = QStringLiteral("OPEC");
     titulos->MenuCaption = QStringLiteral("Títulos Programados");
     titulos->FormClass = &TFormTitulosProgramados::staticMetaObject;
+    // Once per module manager (a program started again in one process keeps its registrations).
     for (TModule *modulo : std::initializer_list<TModule *>{new TContratoModule, new TImprimirProgComModule, vendas, titulos}) {
+        if (m.FindModule(modulo->ID)) {
+            delete modulo;
+            continue;
+        }
         DefinirModulosMenu(*modulo, {2});
         m.RegisterModule(modulo);
     }
