@@ -145,12 +145,13 @@ class TParser
 {
 public:
     TParser(const QList<TConditionColumn> &columns, const TSqlDialect &dialect, QList<TToken> tokens,
-            const QList<TNamedCondition> &named, const QString &companyId)
+            const QList<TNamedCondition> &named, const QString &companyId, const QString &userId)
         : m_columns(columns)
         , m_dialect(dialect)
         , m_t(std::move(tokens))
         , m_named(named)
         , m_companyId(companyId)
+        , m_userId(userId)
     {
     }
 
@@ -271,7 +272,7 @@ private:
         expect(TTok::RParen, ")");
         if (args.size() != named.params.size())
             refuse(QStringLiteral("%1 pede %2 argumento(s)").arg(named.name).arg(named.params.size()), pos);
-        TNamedConditionCall call{m_dialect, {}, m_companyId, [this](const QVariant &v) { return bind(v); }};
+        TNamedConditionCall call{m_dialect, {}, m_companyId, [this](const QVariant &v) { return bind(v); }, m_userId};
         for (int i = 0; i < args.size(); ++i) {
             const TConditionColumn asColumn{named.name, QString(), QString(), named.params[i]};
             call.args.append(value(asColumn, args[i]));
@@ -574,6 +575,7 @@ private:
     QList<TToken> m_t;
     const QList<TNamedCondition> &m_named;
     const QString &m_companyId;
+    const QString &m_userId;
     int m_i = 0;
     int m_depth = 0;
     int m_operators = 0;
@@ -589,11 +591,12 @@ TConditionParser::TConditionParser(QList<TConditionColumn> columns, const TSqlDi
 }
 
 TConditionParser::TConditionParser(QList<TConditionColumn> columns, const TSqlDialect &dialect,
-                                   QList<TNamedCondition> named, QString companyId)
+                                   QList<TNamedCondition> named, QString companyId, QString userId)
     : m_columns(std::move(columns))
     , m_dialect(dialect)
     , m_named(std::move(named))
     , m_companyId(std::move(companyId))
+    , m_userId(std::move(userId))
 {
 }
 
@@ -603,7 +606,7 @@ TSqlFragment TConditionParser::parse(const QString &where) const
         return {};
     if (where.size() > 4 * 1024 * 1024)
         throw EConditionRefused(QStringLiteral("texto de condição longo demais"));
-    return TParser(m_columns, m_dialect, tokenize(where), m_named, m_companyId).run();
+    return TParser(m_columns, m_dialect, tokenize(where), m_named, m_companyId, m_userId).run();
 }
 
 const char16_t *TConditionParser::latin1Folds()

@@ -61,7 +61,7 @@ public:
     TConditionParser(QList<TConditionColumn> columns, const TSqlDialect &dialect);
     // With the provider's named conditions (NAME(value, ...)) and the session's company.
     TConditionParser(QList<TConditionColumn> columns, const TSqlDialect &dialect, QList<TNamedCondition> named,
-                     QString companyId);
+                     QString companyId, QString userId = {});
 
     // An empty or blank text gives an empty fragment.
     TSqlFragment parse(const QString &where) const;
@@ -79,4 +79,5 @@ private:
     TSqlDialect m_dialect;
     QList<TNamedCondition> m_named;
     QString m_companyId;
+    QString m_userId;
 };

@@ -29,6 +29,7 @@ struct TNamedConditionCall
     QVariantList args;                               // the arguments, of the declared types
     QString companyId;                               // the session's company
     std::function<QString(const QVariant &)> bind;   // binds one value; returns its mark
+    QString userId;                                  // the session's user
 };
 
 struct TNamedCondition

@@ -908,7 +908,9 @@ TRecordsAnswer TProviderService::getRecords(const QString &clientId, const QStri
     }
     TSqlFragment condition;
     try {
-        condition = TConditionParser(conditionColumns(p), db.dialect(), p.namedConditions, caller.session.companyId).parse(where);
+        condition = TConditionParser(conditionColumns(p), db.dialect(), p.namedConditions, caller.session.companyId,
+                                     caller.session.userId)
+                        .parse(where);
     } catch (const EConditionRefused &e) {
         qCWarning(lcProviders, "condition for %s refused (user %s): %s", qPrintable(p.name),
                   qPrintable(logSafe(caller.session.userName)), qPrintable(e.message()));
@@ -923,7 +925,8 @@ TRecordsAnswer TProviderService::getRecords(const QString &clientId, const QStri
     for (const TProviderColumn &c : p.columns)
         select.append(c.sql);
     QVariantList values;
-    QString sql = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + u' ' + p.from;
+    const QString from = p.bindFromParams ? bindNamed(p, p.from, caller, readParams, values) : p.from;
+    QString sql = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + u' ' + from;
     QStringList filters;
     if (!p.fixedWhere.isEmpty())
         filters.append(u'(' + bindNamed(p, p.fixedWhere, caller, readParams, values) + u')');

@@ -110,6 +110,8 @@ struct TProviderDef
     QString name;
     QString from;              // "FROM PARAMETROS P LEFT JOIN ..."
     QString fixedWhere;        // always applied; may name the parameters as ":NAME"
+    // The FROM names parameters as ":NAME" too (totals of a day computed in a derived table).
+    bool bindFromParams = false;
     QString orderBy;           // "P.NOME"
     QString groupBy;           // read-only providers of totals: "T.CONTRATO, T.CODIGO"
     QList<TProviderColumn> columns;

@@ -9,12 +9,17 @@
 class TProviderRegistry;
 struct TAreaOperation;
 struct TMigration;
+struct TNamedCondition;
 
 std::vector<TMigration> contratosMigrations();
 void registerContratosProviders(TProviderRegistry &registry);
 // ComercialService's contract operations (ObterProximoNumeroContrato, ContratoPiExiste,
 // CopiarContrato).
 std::vector<TAreaOperation> contratosOperacoes();
+// The read-only views of the contract screens and consults (ContratosConsultas.cpp).
+void registerContratosConsultasProviders(TProviderRegistry &registry);
+// The contracts consult's contact condition, held to the user's own contact without right 15.
+TNamedCondition contratosCondicaoContatoDaConsulta();
 
 namespace ContratosDireitos {
 // Codes of the rights catalogue the contracts side needs in the session's company.

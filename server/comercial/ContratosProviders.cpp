@@ -135,6 +135,7 @@ TProviderDef contratosProvider()
         contratosLabel(col("ATUALIZADO_EM", "C.ATUALIZADO_EM", T::ftTimeStamp, 0), "Alterado em"),
     };
     p.table = QStringLiteral("CONTRATOS");
+    p.namedConditions = {contratosCondicaoContatoDaConsulta()};
     p.read = anySession;
     // Right 89 is asked in the contract's company by the row hooks.
     p.insert = p.modify = p.remove = anySession;
@@ -768,4 +769,5 @@ void registerContratosProviders(TProviderRegistry &registry)
     registry.add(contratosDistribuicaoMesProvider());
     registry.add(contratosFormatosContratoProvider());
     registerMateriaisProviders(registry);
+    registerContratosConsultasProviders(registry);
 }

@@ -60,7 +60,8 @@ protected:
     {
         registerComercialArea();
         // The setting as a station sets it; the test switches it per case.
-        GetParamManager().RegisterParam(QStringLiteral("ContratoValidarVrProdVencto"), true, ssCompany, psSession);
+        if (!GetParamManager().HasParam(QStringLiteral("ContratoValidarVrProdVencto")))
+            GetParamManager().RegisterParam(QStringLiteral("ContratoValidarVrProdVencto"), true, ssCompany, psSession);
     }
     void SetUp() override
     {

@@ -420,6 +420,7 @@ void TContratoDM::criarConsultas()
     cdsPrevisaoDeIrradiacao = &AddDataSet(QStringLiteral("cdsPrevisaoDeIrradiacao"), QStringLiteral("dspPrevisaoDeIrradiacao"));
     cdsFormatosContrato = &AddDataSet(QStringLiteral("cdsFormatosContrato"), QStringLiteral("dspFormatosContrato"));
     cdsFormatosContrato->Params().CreateParam(T::ftString, QStringLiteral("CONTRATO_ID"));
+    criarIrradiacao();
 
     // What was a free SQL text is the server's named query with typed parameters.
     cdsDistribuicoesForaDoPeriodoDoContrato =

@@ -18,6 +18,9 @@
 
 #include "core/CustomDM.h"
 
+#include <QDate>
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 
@@ -62,6 +65,13 @@ public:
     void SetPerguntaSobreProgramacaoForaDoPeriodo(std::function<bool()> pergunta) { FPerguntaSobreProgramacaoForaDoPeriodo = std::move(pergunta); }
 
     void AbrirTitulosProgramar(TDateTime Data);
+    // The aired insertions of the current contract on the days of a period (whole days).
+    void AbrirComprovanteDeIrradiacaoPorPeriodo(const QDate &DataInicio, const QDate &DataFim);
+    // The scheduled insertions of a contract on the days of a period, or of one title.
+    void AbrirPrevisaoDeIrradiacaoPorContratoComPeriodo(const QString &Contrato, const QDate &DataInicio, const QDate &DataFim);
+    void AbrirPrevisaoDeIrradiacaoPorTitulo(const QString &Titulo);
+    // Contracts per emission month of the listed companies (those the user may work in).
+    void AbrirContratosPorMes(const QStringList &Empresas, const QDate &DataInicio, const QDate &DataFim);
     // The contract's distribution day by day and month by month (the contract report's).
     void CarregarDistribuicao();
     // The days of the current month row's title, every day of its months listed (days without
@@ -110,6 +120,7 @@ private:
     void criarTituloMateriais();
     void criarProgramacao();
     void criarConsultas();
+    void criarIrradiacao();
 
     void contratoBeforePost(TDataSet &ds);
     void contratoNewRecord(TDataSet &ds);

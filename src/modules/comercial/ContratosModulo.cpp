@@ -1,4 +1,5 @@
 #include "ContratosModulo.h"
+#include "ContratoTelasModulos.h"
 
 #include "EmpresaCategoriaData.h"
 #include "MaterialData.h"
@@ -28,6 +29,7 @@ const QList<TSettingDeclaration> &DeclaracoesContratos()
 void RegistrarContratosComercial()
 {
     RegistrarDeclaracoes(GetParamManager(), DeclaracoesContratos());
+    RegistrarTelasContratos();
     for (const QMetaObject *classe :
          {&TDmEmpresaCategoria::staticMetaObject, &TDmEmpresaCategoriaLookup::staticMetaObject,
           &TDmEmpresaFaturamentoDisponivel::staticMetaObject, &TDmEmpresaFaturamentoDisponivelLookup::staticMetaObject})

@@ -205,7 +205,9 @@ QVariant TGridModel::recordData(int record, int column, int role) const
     case Qt::ForegroundRole:
         if (RegistroCancelado && RegistroCancelado(record))
             return QBrush(QColor(128, 128, 128));
-        return {};
+        return EstiloCelula ? EstiloCelula(record, column, role) : QVariant();
+    case Qt::FontRole:
+        return EstiloCelula ? EstiloCelula(record, column, role) : QVariant();
     default:
         return {};
     }

@@ -26,6 +26,9 @@ public:
     TGridDataController *Controller() const { return m_controller; }
     // Records for which this returns true are painted with the cancelled style (mid grey).
     std::function<bool(int record)> RegistroCancelado;
+    // A screen's own look of a data cell (Qt::ForegroundRole, Qt::FontRole): a colour or a
+    // font, or an invalid QVariant for the normal look.
+    std::function<QVariant(int record, int column, int role)> EstiloCelula;
 
     // The data set's cursor row of a data row, -1 for a group row.
     int RecordOf(const QModelIndex &index) const;

@@ -1,0 +1,408 @@
+#include "ContratoConsultas.h"
+
+#include "ContratoConsultaFiltro.h"
+#include "ContratoData.h"
+#include "ContratoDialogos.h"
+#include "ContratoMan.h"
+#include "DmClientes.h"
+#include "ServicoComercial.h"
+#include "TitulosProgramadosData.h"
+#include "VendasConsolidadasData.h"
+
+#include "ui/CursorEspera.h"
+#include "ui/MessageBoxes.h"
+#include "ui/controles/EditData.h"
+#include "ui/controles/PeriodoFrame.h"
+#include "ui/forms/TratamentoExcecao.h"
+#include "ui/grid/GridModel.h"
+
+#include "base/IniFile.h"
+
+#include "data/Field.h"
+
+#include "core/Analytics.h"
+#include "core/Autorizacao.h"
+#include "core/DmUsuario.h"
+#include "core/ParamManager.h"
+
+#include "remote/NevraLibraryProxies.h"
+
+#include "base/Exceptions.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFont>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSpinBox>
+
+namespace {
+
+inline constexpr int consultasDireitoContratosDeTodos = 15;
+
+QLabel *consultasRotulo(QWidget *parent, const QString &texto, QWidget *buddy)
+{
+    auto *l = new QLabel(texto, parent);
+    l->setBuddy(buddy);
+    return l;
+}
+
+template <class TForm>
+bool consultasEditarContrato(QWidget *owner, TContratoDM *dm, bool novo)
+{
+    auto *form = new TForm(owner);
+    form->SetDataModule(dm);
+    return novo ? form->Novo(true) : form->Editar(true);
+}
+
+} // namespace
+
+// ---- contracts -------------------------------------------------------------------------------
+
+TFormContratoCon::TFormContratoCon(QWidget *parent) : TFormBaseConsultaCadastro(parent)
+{
+    setObjectName(QStringLiteral("TFormContratoCon"));
+    setWindowTitle(QStringLiteral("Contratos"));
+    Editor = this;
+    ComboSituacao = new QComboBox(LayoutControlFiltros);
+    ComboSituacao->setObjectName(QStringLiteral("ComboSituacao"));
+    ComboSituacao->addItems(TContratoConsultaFiltro::Situacoes());
+    ComboSituacao->setEditable(true);
+    Periodo = new TPeriodoFrame(LayoutControlFiltros);
+    Periodo->setObjectName(QStringLiteral("Periodo"));
+    GrupoContato = new QGroupBox(LayoutControlFiltros);
+    GrupoContato->setObjectName(QStringLiteral("GrupoContato"));
+    auto *gc = new QHBoxLayout(GrupoContato);
+    gc->setContentsMargins(4, 0, 4, 0);
+    ComboContato = new QComboBox(GrupoContato);
+    ComboContato->setObjectName(QStringLiteral("ComboContato"));
+    ComboContato->setToolTip(QStringLiteral("Ao selecionar um contato, somente os contratos deste contato serão pesquisados"));
+    ComboContato->setMinimumWidth(180);
+    gc->addWidget(consultasRotulo(GrupoContato, QStringLiteral("&Contato:"), ComboContato));
+    gc->addWidget(ComboContato);
+    LayoutFiltros->insertWidget(0, consultasRotulo(LayoutControlFiltros, QStringLiteral("Situação:"), ComboSituacao));
+    LayoutFiltros->insertWidget(1, ComboSituacao);
+    LayoutFiltros->insertWidget(2, Periodo);
+    LayoutFiltros->insertWidget(3, GrupoContato);
+    connect(ComboSituacao, &QComboBox::currentIndexChanged, this, [this] { situacaoAlterada(); });
+
+    m_dm = new TContratoDM(this);
+    SetDataModule(m_dm);
+    ActionCopiarContrato = new QAction(QStringLiteral("Copiar Contrato..."), this);
+    Grid->View().setContextMenuPolicy(Qt::ActionsContextMenu);
+    Grid->View().addAction(ActionCopiarContrato);
+    connect(ActionCopiarContrato, &QAction::triggered, this, [this] { ExecutarNaTela([this] { CopiarContrato(); }); });
+    // Contracts running today in bold.
+    Grid->Model().EstiloCelula = [this](int record, int, int role) -> QVariant {
+        if (role != Qt::FontRole)
+            return {};
+        TDataSet &ds = *m_dm->cdsContratos;
+        const TVariant datai = Grid->Controller().Value(record, Grid->Controller().IndexOfField(QStringLiteral("DATAI")));
+        const TVariant dataf = Grid->Controller().Value(record, Grid->Controller().IndexOfField(QStringLiteral("DATAF")));
+        Q_UNUSED(ds);
+        if (datai.isNullOrUnassigned() || dataf.isNullOrUnassigned())
+            return {};
+        if (!TContratoConsultaFiltro::NoAr(datai.toDateTime().date(), dataf.toDateTime().date(), QDate::currentDate()))
+            return {};
+        QFont f;
+        f.setBold(true);
+        return f;
+    };
+    EscolherEmpresaDestino = [this] {
+        TContratoCopiaForm dialogo(this);
+        return dialogo.exec() == mrOk ? dialogo.EmpresaDestino() : QString();
+    };
+}
+
+bool TFormContratoCon::Novo(TQueryDataSet &)
+{
+    return consultasEditarContrato<TFormContratoMan>(this, m_dm, true);
+}
+
+bool TFormContratoCon::Editar(TQueryDataSet &)
+{
+    return consultasEditarContrato<TFormContratoMan>(this, m_dm, false);
+}
+
+bool TFormContratoCon::grupoContatoHabilitado() const
+{
+    return GetDmUsuario().UsuarioContato().isEmpty()
+           || GetAutorizacao().HasPermission(QString::number(consultasDireitoContratosDeTodos), GetParamManager().CompanyID());
+}
+
+void TFormContratoCon::situacaoAlterada()
+{
+    QDate inicio, fim;
+    TContratoConsultaFiltro::PeriodoDaSituacao(TSituacaoContrato(ComboSituacao->currentIndex()), QDate::currentDate(), inicio, fim);
+    Periodo->SetDataInicio(inicio);
+    Periodo->SetDataFim(fim);
+}
+
+void TFormContratoCon::AplicarFiltros()
+{
+    TFormBaseConsultaCadastro::AplicarFiltros();
+    TQueryDataSet &ds = *DataSet();
+    ds.AddCondition(QStringLiteral("EMPRESA"), qcEqual, TVariant(GetParamManager().CompanyID()), false);
+    // The server holds a salesperson without right 15 to his own contact whatever is asked.
+    const QString contato = GrupoContato->isEnabled() ? ComboContato->currentData().toString() : GetDmUsuario().UsuarioContato();
+    ds.AddCondition(TContratoConsultaFiltro::CondicaoContato(contato));
+    const int indice = ComboSituacao->findText(ComboSituacao->currentText());
+    const TSituacaoContrato situacao = ComboSituacao->currentText().trimmed().isEmpty() || indice < 0 ? scNenhuma
+                                                                                                   : TSituacaoContrato(indice);
+    QList<TCondicaoDataContrato> condicoes;
+    try {
+        condicoes = TContratoConsultaFiltro::Condicoes(situacao, Periodo->DataInicio(), Periodo->DataFim());
+    } catch (const EValidationError &e) {
+        throw EValidationError(e.message(), ComboSituacao);
+    }
+    for (const TCondicaoDataContrato &c : condicoes)
+        ds.AddCondition(c.campo, c.condicao, TVariant(TDateTime::fromDate(c.data)), false);
+}
+
+void TFormContratoCon::FiltroPadrao()
+{
+    TFormBaseConsultaCadastro::FiltroPadrao();
+    const bool habilitado = grupoContatoHabilitado();
+    GrupoContato->setEnabled(habilitado);
+    ComboContato->clear();
+    ComboContato->addItem(QString(), QString());
+    const QString proprio = GetDmUsuario().UsuarioContato();
+    if (habilitado) {
+        ExecutarNaTela([this] {
+            TContatoDM contatos;
+            TQueryDataSet &c = *contatos.cdsContatos;
+            c.Open();
+            for (c.First(); !c.Eof(); c.Next())
+                ComboContato->addItem(c.FieldByName(QStringLiteral("NOME")).AsString(), c.FieldByName(QStringLiteral("CODIGO")).AsString());
+        });
+    }
+    if (!proprio.isEmpty()) {
+        ComboSituacao->setCurrentIndex(scVencidosVencendo);
+        situacaoAlterada();
+        const int i = ComboContato->findData(proprio);
+        if (i >= 0)
+            ComboContato->setCurrentIndex(i);
+        PesquisarOnShow = true;
+    } else {
+        ComboSituacao->setCurrentIndex(scNoAr);
+        situacaoAlterada();
+    }
+}
+
+void TFormContratoCon::OrdenacaoPadrao()
+{
+    TGridDataController &c = Grid->Controller();
+    c.OrdenarPor(c.IndexOfField(QStringLiteral("DATAF")), Qt::DescendingOrder);
+    c.OrdenarPor(c.IndexOfField(QStringLiteral("DATAI")), Qt::DescendingOrder, true);
+}
+
+QString TFormContratoCon::GetTituloRelatorio()
+{
+    return QStringLiteral("%1 - %2").arg(windowTitle(), ComboSituacao->currentText()) + Periodo->PeriodoPorExtenso();
+}
+
+void TFormContratoCon::CopiarContrato()
+{
+    TDataSet &ds = *m_dm->cdsContratos;
+    if (!ds.Active() || ds.IsEmpty())
+        return;
+    const QString destino = EscolherEmpresaDestino ? EscolherEmpresaDestino() : QString();
+    if (destino.isEmpty())
+        return;
+    const QString origem = ds.FieldByName(QStringLiteral("ID")).AsString();
+    bool copiado = false;
+    ExecutarComCursorEspera([&] { copiado = ServicoComercial()->CopiarContrato(origem, destino); });
+    if (!copiado)
+        return;
+    GetAnalytics().TrackEvent(QStringLiteral("Comercial"), QStringLiteral("Contrato Copiado"));
+    MostrarInformacao(MensagemCopia);
+    if (destino == GetParamManager().CompanyID().trimmed() && DataSet()->CanRefresh())
+        Pesquisar();
+}
+
+void TFormContratoCon::Abrir(const QString &ClienteID)
+{
+    Q_ASSERT(!ClienteID.isEmpty());
+    TFormContratoCon consulta(nullptr);
+    TQueryDataSet &ds = *consulta.DataSet();
+    ds.Close();
+    ds.ClearConditions();
+    ds.AddCondition(QStringLiteral("EMPRESA"), qcEqual, TVariant(GetParamManager().CompanyID()), false);
+    ds.AddCondition(QStringLiteral("CLIENTE"), qcEqual, TVariant(ClienteID), false);
+    ds.Open();
+    consulta.PesquisarOnShow = false;
+    consulta.FiltroPadraoOnShow = false;
+    consulta.ExecutarModal();
+}
+
+// ---- consolidated sales ----------------------------------------------------------------------
+
+TFormVendasConsolidadas::TFormVendasConsolidadas(QWidget *parent) : TFormBaseConsultaGrid(parent)
+{
+    setObjectName(QStringLiteral("TFormVendasConsolidadas"));
+    setWindowTitle(QStringLiteral("Vendas Consolidadas"));
+    m_dm = new TDmVendasConsolidadasData(this);
+    Periodo = new TPeriodoFrame(LayoutControlFiltros);
+    Periodo->setObjectName(QStringLiteral("Periodo"));
+    LayoutFiltros->insertWidget(0, new QLabel(QStringLiteral("Período:"), LayoutControlFiltros));
+    LayoutFiltros->insertWidget(1, Periodo);
+    EditSemana = new QSpinBox(LayoutControlFiltros);
+    EditSemana->setObjectName(QStringLiteral("EditSemana"));
+    EditSemana->setRange(0, 99999);
+    LabelInicioSemana = new QLabel(LayoutControlFiltros);
+    LabelInicioSemana->setObjectName(QStringLiteral("LabelInicioSemana"));
+    LabelInicioSemana->setToolTip(QStringLiteral("Data início da semana"));
+    if (m_dm->Customizado()) {
+        LayoutFiltros->insertWidget(2, consultasRotulo(LayoutControlFiltros, QStringLiteral("Semana:"), EditSemana));
+        LayoutFiltros->insertWidget(3, EditSemana);
+        LayoutFiltros->insertWidget(4, LabelInicioSemana);
+    } else {
+        EditSemana->hide();
+        LabelInicioSemana->hide();
+    }
+    connect(EditSemana, &QSpinBox::valueChanged, this, [this] { semanaAlterada(); });
+    SetDataSet(m_dm->DataSet());
+    // The week's balance: red below zero, blue above.
+    Grid->Model().EstiloCelula = [this](int record, int column, int role) -> QVariant {
+        if (role != Qt::ForegroundRole || !m_dm->Customizado())
+            return {};
+        const TGridColumn &c = Grid->Controller().Column(column);
+        if (!c.field || c.field->FieldName() != QStringLiteral("SALDO_VENDAS_DISTRIBUICOES"))
+            return {};
+        const qint64 saldo = Grid->Controller().Value(record, column).toInt();
+        return saldo < 0 ? QVariant(QBrush(Qt::red)) : saldo > 0 ? QVariant(QBrush(Qt::blue)) : QVariant();
+    };
+    semanaAlterada();
+}
+
+TFormVendasConsolidadas::~TFormVendasConsolidadas()
+{
+    // The week comes back the next time the consult opens.
+    try {
+        GetIni().writeInteger(QStringLiteral("VendasConsolidadas"), QStringLiteral("EditSemana"), EditSemana->value());
+    } catch (const std::exception &) {
+        // The settings file is a convenience: the week is simply not remembered.
+    }
+}
+
+void TFormVendasConsolidadas::semanaAlterada()
+{
+    LabelInicioSemana->setText(EditSemana->value() > 0
+                                   ? TTarvinSemanaUtils::InicioSemana(EditSemana->value()).toString(QStringLiteral("dd/MM/yyyy"))
+                                   : QStringLiteral("dd/mm/aaaa"));
+}
+
+void TFormVendasConsolidadas::AplicarFiltros()
+{
+    TFormBaseConsultaGrid::AplicarFiltros();
+    TQueryDataSet &ds = *DataSet();
+    if (!Periodo->InicioVazio())
+        ds.AddCondition(QStringLiteral("DATA"), qcMajorOrEqual, TVariant(TDateTime::fromDate(Periodo->DataInicio())), false);
+    if (!Periodo->FimVazio())
+        ds.AddCondition(QStringLiteral("DATA"), qcLessOrEqual, TVariant(TDateTime::fromDate(Periodo->DataFim())), false);
+    if (m_dm->Customizado())
+        m_dm->DefinirSemana(EditSemana->value());
+}
+
+void TFormVendasConsolidadas::FiltroPadrao()
+{
+    TFormBaseConsultaGrid::FiltroPadrao();
+    try {
+        EditSemana->setValue(GetIni().readInteger(QStringLiteral("VendasConsolidadas"), QStringLiteral("EditSemana"), 0));
+    } catch (const std::exception &) {
+        EditSemana->setValue(0);
+    }
+}
+
+QString TFormVendasConsolidadas::GetTituloRelatorio()
+{
+    if (m_dm->Customizado())
+        return QStringLiteral("%1 - Semana %2").arg(windowTitle()).arg(EditSemana->value());
+    return windowTitle() + Periodo->PeriodoPorExtenso();
+}
+
+void TFormVendasConsolidadas::AbrirRegistro()
+{
+    TDataSet &ds = *DataSet();
+    if (!ds.Active() || ds.IsEmpty())
+        return;
+    auto *dm = new TContratoDM(nullptr);
+    auto *form = new TFormContratoMan(this);
+    dm->setParent(form);
+    form->SetDataModule(dm);
+    if (form->Editar(ds.FieldByName(QStringLiteral("ID")).AsString()))
+        Pesquisar();
+}
+
+// ---- scheduled titles ------------------------------------------------------------------------
+
+TFormTitulosProgramados::TFormTitulosProgramados(QWidget *parent) : TFormBaseConsultaGrid(parent)
+{
+    setObjectName(QStringLiteral("TFormTitulosProgramados"));
+    setWindowTitle(QStringLiteral("Títulos Programados"));
+    m_dm = new TTitulosProgramadosDM(this);
+    EditData = new TEditData(LayoutControlFiltros);
+    EditData->setObjectName(QStringLiteral("EditData"));
+    EditFiltrar = new QLineEdit(LayoutControlFiltros);
+    EditFiltrar->setObjectName(QStringLiteral("EditFiltrar"));
+    CheckSemMaterial = new QCheckBox(QStringLiteral("&Sem material"), LayoutControlFiltros);
+    CheckSemMaterial->setObjectName(QStringLiteral("CheckSemMaterial"));
+    CheckQuantidadeErrada = new QCheckBox(QStringLiteral("&Quantidade errada"), LayoutControlFiltros);
+    CheckQuantidadeErrada->setObjectName(QStringLiteral("CheckQuantidadeErrada"));
+    LayoutFiltros->insertWidget(0, consultasRotulo(LayoutControlFiltros, QStringLiteral("&Data:"), EditData));
+    LayoutFiltros->insertWidget(1, EditData);
+    LayoutFiltros->insertWidget(2, consultasRotulo(LayoutControlFiltros, QStringLiteral("&Filtrar:"), EditFiltrar));
+    LayoutFiltros->insertWidget(3, EditFiltrar);
+    LayoutFiltros->insertWidget(4, CheckSemMaterial);
+    LayoutFiltros->insertWidget(5, CheckQuantidadeErrada);
+    GrupoPesquisarEm->hide();
+    SetDataSet(m_dm->cdsTitulosProgramados);
+    connect(EditFiltrar, &QLineEdit::textChanged, this, [this] {
+        if (m_dm->cdsTitulosProgramados->Active())
+            ExecutarNaTela([this] { m_dm->Filtrar(EditFiltrar->text(), CheckQuantidadeErrada->isChecked()); });
+    });
+    // A title whose contracted and programmed counts differ in red.
+    Grid->Model().EstiloCelula = [this](int record, int, int role) -> QVariant {
+        if (role != Qt::ForegroundRole)
+            return {};
+        TGridDataController &c = Grid->Controller();
+        const int contratadas = c.IndexOfField(QStringLiteral("CONTRATADAS"));
+        const int programadas = c.IndexOfField(QStringLiteral("PROGRAMADAS"));
+        if (contratadas < 0 || programadas < 0)
+            return {};
+        return c.Value(record, contratadas).toInt() != c.Value(record, programadas).toInt() ? QVariant(QBrush(Qt::red)) : QVariant();
+    };
+}
+
+void TFormTitulosProgramados::FiltroPadrao()
+{
+    TFormBaseConsultaGrid::FiltroPadrao();
+    EditData->SetData(QDate::currentDate());
+}
+
+void TFormTitulosProgramados::AntesDePesquisar()
+{
+    TFormBaseConsultaGrid::AntesDePesquisar();
+    if (EditData->Vazio())
+        throw EValidationError(QStringLiteral("Data inválida."), EditData);
+}
+
+void TFormTitulosProgramados::AbrirDataSet()
+{
+    m_dm->Consultar(EditData->Data(), CheckSemMaterial->isChecked());
+    m_dm->Filtrar(EditFiltrar->text(), CheckQuantidadeErrada->isChecked());
+    GetAnalytics().TrackEvent(QStringLiteral("Comercial"), QStringLiteral("Títulos Programados"));
+}
+
+QString TFormTitulosProgramados::GetTituloRelatorio()
+{
+    QString titulo = QStringLiteral("%1 - %2").arg(windowTitle(), EditData->Data().toString(QStringLiteral("dd/MM/yyyy")));
+    if (CheckSemMaterial->isChecked())
+        titulo = QStringLiteral("%1 - Sem material").arg(titulo);
+    if (CheckQuantidadeErrada->isChecked())
+        titulo = QStringLiteral("%1 - Quantidade errada").arg(titulo);
+    return titulo;
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+// The consults of the contract screens: "Contratos" (by situation and period, a salesperson
+// held to his own contracts, copy to another company), "Vendas Consolidadas" (sold products
+// per period, or per sales week with the week's distribution and balance) and "Títulos
+// Programados" (the titles of a day with their insertions).
+//
+//   auto *consulta = new TFormContratoCon(nullptr);
+//   consulta->show();
+
+#include "ui/consulta/BaseConsultaCadastro.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QSpinBox;
+class TContratoDM;
+class TDmVendasConsolidadasData;
+class TEditData;
+class TPeriodoFrame;
+class TTitulosProgramadosDM;
+
+class TFormContratoCon : public TFormBaseConsultaCadastro, private IEditorCadastro
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TFormContratoCon(QWidget *parent = nullptr);
+
+    static inline const QString MensagemCopia = QStringLiteral("Cópia do contrato realizada com sucesso!");
+
+    QComboBox *ComboSituacao = nullptr;
+    TPeriodoFrame *Periodo = nullptr;
+    QGroupBox *GrupoContato = nullptr;
+    QComboBox *ComboContato = nullptr;
+    QAction *ActionCopiarContrato = nullptr;
+    TContratoDM *DmContrato() const { return m_dm; }
+
+    // Lists one client's contracts of the current company, modally.
+    static void Abrir(const QString &ClienteID);
+    // "Copiar Contrato...": the dialog, the server's copy, the message, the list refreshed when
+    // the copy stays in the current company.
+    void CopiarContrato();
+    // The company the copy dialog chooses (replaceable by tests); empty: cancelled.
+    std::function<QString()> EscolherEmpresaDestino;
+
+    void AplicarFiltros() override;
+    void FiltroPadrao() override;
+    void OrdenacaoPadrao() override;
+    QString GetTituloRelatorio() override;
+
+private:
+    bool Novo(TQueryDataSet &dataSet) override;
+    bool Editar(TQueryDataSet &dataSet) override;
+    void situacaoAlterada();
+    bool grupoContatoHabilitado() const;
+    TContratoDM *m_dm = nullptr;
+};
+
+class TFormVendasConsolidadas : public TFormBaseConsultaGrid
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TFormVendasConsolidadas(QWidget *parent = nullptr);
+    ~TFormVendasConsolidadas() override;
+
+    TPeriodoFrame *Periodo = nullptr;
+    QSpinBox *EditSemana = nullptr;
+    QLabel *LabelInicioSemana = nullptr;
+    TDmVendasConsolidadasData *Dm() const { return m_dm; }
+
+    void AplicarFiltros() override;
+    void FiltroPadrao() override;
+    QString GetTituloRelatorio() override;
+    void AbrirRegistro() override;
+
+private:
+    void semanaAlterada();
+    TDmVendasConsolidadasData *m_dm = nullptr;
+};
+
+class TFormTitulosProgramados : public TFormBaseConsultaGrid
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TFormTitulosProgramados(QWidget *parent = nullptr);
+
+    TEditData *EditData = nullptr;
+    QLineEdit *EditFiltrar = nullptr;
+    QCheckBox *CheckSemMaterial = nullptr;
+    QCheckBox *CheckQuantidadeErrada = nullptr;
+    TTitulosProgramadosDM *Dm() const { return m_dm; }
+
+    void FiltroPadrao() override;
+    void AntesDePesquisar() override;
+    void AbrirDataSet() override;
+    void AplicarFiltros() override {}
+    QString GetTituloRelatorio() override;
+
+private:
+    TTitulosProgramadosDM *m_dm = nullptr;
+};

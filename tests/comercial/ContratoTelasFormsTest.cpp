@@ -1,0 +1,313 @@
+// The contract screens as their user works them, offscreen against the in-process server: the
+// contract form's pages (the period check of the proof and its rows, the pages by module and
+// right), the contracts consult's copy to another company and to the current one, the
+// consolidated sales of a week with the balance colours, and the scheduled titles with their
+// filter. Each screen is saved as a screenshot under the build folder.
+
+#include "../ui/ModalDriver.h"
+#include "../ui/ServidorDeTeste.h"
+
+#include "comercial/ClienteModulos.h"
+#include "comercial/ComercialArea.h"
+#include "comercial/ContratoConsultas.h"
+#include "comercial/ContratoData.h"
+#include "comercial/ContratoMan.h"
+#include "comercial/ContratoTelasModulos.h"
+#include "comercial/ServicoComercial.h"
+#include "comercial/TitulosProgramadosData.h"
+#include "comercial/VendasConsolidadasData.h"
+
+#include "ui/controles/EditData.h"
+#include "ui/controles/PeriodoFrame.h"
+#include "ui/grid/GridModel.h"
+
+#include "data/Field.h"
+
+#include "core/DmEmpresa.h"
+#include "core/DmUsuario.h"
+#include "core/LookupData.h"
+#include "core/ModuloAtual.h"
+#include "core/ParamManager.h"
+#include "core/TimeFormat.h"
+
+#include "remote/NevraLibraryProxies.h"
+
+#include "base/Exceptions.h"
+#include "base/Guid.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace {
+
+void telasFormsScreenshot(QWidget &w, const QString &nome)
+{
+    QDir().mkpath(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots"));
+    w.grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/%1.png").arg(nome));
+}
+
+QString telasFormsMensagem(const std::function<void()> &f)
+{
+    try {
+        f();
+        return QString();
+    } catch (const EError &e) {
+        return e.message();
+    }
+}
+
+} // namespace
+
+class ContratoTelasForms : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { registerComercialArea(); }
+    void SetUp() override
+    {
+        DefinirModuloAtual(*EscolherModulo({QStringLiteral("orbenta"), QStringLiteral("-comercial")}));
+        GetLookup().Clear();
+        RegistrarLookupsClientes();
+        servidor = std::make_unique<TServidorDeTeste>();
+        const QVariantList agora = {QDateTime::currentDateTime()};
+        const auto sql = [&](const char *texto, const QVariantList &v = {}) { servidor->Executar(QString::fromUtf8(texto), v); };
+        sql("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM)"
+            " VALUES ('{CLI}', 1, 'Padaria Sol', 'Padaria Sol Ltda', '1', ?)", agora);
+        sql("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CADASTRADO_EM) VALUES ('{VEND}', 3, 'Rita Vendas', 'Rita', ?)",
+            agora);
+        sql("INSERT INTO CONTATOS (CODIGO, PESSOA_ID, COMISSAO) VALUES ('{CT}', '{VEND}', 5)");
+        sql("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES ('{F30}', 'Spot 30', 900)");
+        sql("INSERT INTO RAMO (RAMO_ID, DESCRICAO) VALUES ('{R}', 'Alimentos')");
+        sql("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{PG}', 'Manhã', ?)", {servidor->Empresa});
+        sql("INSERT INTO PRODUTO (PRODUTO_ID, NOME, EMPRESA, TEMPO) VALUES ('{PR}', 'Pacote', ?, 900)", {servidor->Empresa});
+        sql("INSERT INTO TABELA_PRECO (TABELA_PRECO_ID, NOME, EMPRESA) VALUES ('{TB}', 'Tabela', ?)", {servidor->Empresa});
+        sql("INSERT INTO EMPRESAS (CODIGO, NOME) VALUES ('{OUTRA}', 'Outra FM')");
+        sql("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, VALOR, CADASTRADO_EM)"
+            " VALUES ('{C1}', '17', '{CLI}', '{CT}', ?, ?, ?, ?, 1000, ?)",
+            {QDateTime(QDate(2026, 1, 5), QTime()), QDateTime(QDate(2026, 3, 1), QTime()), QDateTime(QDate(2026, 3, 31), QTime()),
+             servidor->Empresa, QDateTime::currentDateTime()});
+        sql("INSERT INTO CONTRATOS_PRODUTOS (CONTRATOS_PRODUTOS_ID, CONTRATO_ID, TABELA_PRECO_ID, PRODUTO_ID, PRECO_UNITARIO,"
+            " PRECO_TABELA, PRECO_TOTAL, QUANTIDADE_VENDIDA, QUANTIDADE_BONIFICADA, SEMANA_INICIO, SEMANA_FIM)"
+            " VALUES ('{P1}', '{C1}', '{TB}', '{PR}', 50, 100, 1000, 18, 2, 1088, 1088)");
+        sql("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID) VALUES ('{T1}', 'Sol manhã', '{F30}', ?, '{C1}', '{R}')",
+            {servidor->Empresa});
+        sql("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID, ARQUIVO) VALUES ('{M1}', '{CLI}', 'Pão quente', '{F30}', 'PAO01')");
+        sql("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID) VALUES ('{TM1}', '{M1}', '{T1}')");
+        for (int d = 0; d < 7; ++d)
+            sql("INSERT INTO TITULO_PROGRAMACAO (TITULO_PROGRAMACAO_ID, TITULO_ID, PROGRAMA_ID, DATA, HORA_INICIO, HORA_FIM, QUANTIDADE)"
+                " VALUES (?, '{T1}', '{PG}', ?, ?, ?, 3)",
+                {Guid::create(), QDateTime(QDate(2026, 3, 6).addDays(d), QTime()), QDateTime(QDate(1899, 12, 30), QTime(6, 0)),
+                 QDateTime(QDate(1899, 12, 30), QTime(9, 0))});
+        for (const auto &[id, hora, texto] : {std::tuple{"{I1}", QTime(7, 0), "{M1}"}, std::tuple{"{I2}", QTime(7, 0), ""},
+                                               std::tuple{"{I3}", QTime(8, 30), "{M1}"}})
+            sql("INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, TITULO_ID, TEXTO_ID) VALUES (?, ?, ?, ?, 0, '{T1}', ?)",
+                {QString::fromLatin1(id), servidor->Empresa, QDateTime(QDate(2026, 3, 6), QTime()), QDateTime(QDate(2026, 3, 6), hora),
+                 *texto ? QVariant(QString::fromLatin1(texto)) : QVariant(QMetaType(QMetaType::QString))});
+        for (const auto &[id, quando] : {std::pair{"{B1}", QDateTime(QDate(2026, 3, 1), QTime(7, 0, 12))},
+                                          std::pair{"{B2}", QDateTime(QDate(2026, 3, 6), QTime(8, 30, 40))}})
+            sql("INSERT INTO CML_IRRADIADOS (ID, DATAHORA, TEXTO_ID, EMPRESA_ID) VALUES (?, ?, '{M1}', ?)",
+                {QString::fromLatin1(id), quando, servidor->Empresa});
+        servidor->Entrar();
+        TCustomDM::SetDefaultProvider(&servidor->Provider());
+        // The settings these screens read, kept in the session as the contract tests keep them,
+        // then what the commercial module's start registers for the contract screens.
+        TParamManager &params = GetParamManager();
+        for (const auto &[nome, padrao, escopo] :
+             {std::tuple{"ContratoValidarVrProdVencto", QVariant(true), ssCompany}, std::tuple{"VendasConsolidadasCustom", QVariant(false), ssGlobal},
+              std::tuple{"UsarAnexoS3", QVariant(false), ssGlobal}, std::tuple{"TamanhoMaximoAnexo", QVariant(3), ssGlobal},
+              std::tuple{"Comprovante_Responsavel", QVariant(QString()), ssCompany}})
+            if (!params.HasParam(QString::fromLatin1(nome)))
+                params.RegisterParam(QString::fromLatin1(nome), padrao, escopo, psSession);
+        RegistrarTelasContratos();
+        params.SetCompanyID(servidor->Empresa);
+        TServidorDeTeste *s = servidor.get();
+        DefinirFonteServicoComercial([s] { return CoComercialService::Create(s->Mensagem(), s->Canal()); });
+        TTimeFormat::DefinirUnidadesPorSegundo(30);
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DefinirFonteServicoComercial({});
+        LiberarDmEmpresa();
+        LiberarDmUsuario();
+        TCustomDM::SetDefaultProvider(nullptr);
+        GetParamManager().SetCompanyID(QString());
+    }
+    std::unique_ptr<TServidorDeTeste> servidor;
+};
+
+TEST_F(ContratoTelasForms, TheContractFormShowsItsPagesAndSearchesTheProofOnlyInsideTheContract)
+{
+    TContratoDM dm;
+    dm.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(QStringLiteral("{C1}")), false);
+    dm.cdsContratos->Open();
+    ASSERT_EQ(dm.cdsContratos->RecordCount(), 1);
+    auto *form = new TFormContratoMan(nullptr, false);
+    std::unique_ptr<TFormContratoMan> dono(form);
+    form->SetDataModule(&dm);
+    dm.cdsContratos->Edit();
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Contrato de Veiculação"));
+    EXPECT_EQ(form->EditNumero->text(), QStringLiteral("17"));
+    // The commercial module with the administrator's full access: every page.
+    EXPECT_TRUE(form->PageControl->isTabVisible(form->PageControl->indexOf(form->TabDistribuicao)));
+    EXPECT_TRUE(form->PageControl->isTabVisible(form->PageControl->indexOf(form->TabVencimentos)));
+    EXPECT_FALSE(form->LabelEmpresa->isVisible());
+    telasFormsScreenshot(*form, QStringLiteral("TFormContratoMan-Detalhes"));
+
+    form->PageControl->setCurrentWidget(form->TabProdutos);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->GridProdutos->model()->rowCount(), 1);
+    telasFormsScreenshot(*form, QStringLiteral("TFormContratoMan-Produtos"));
+
+    // "Distribuição" saves the contract first: products without instalments refuse the save,
+    // the message is shown and the user stays where he was.
+    QString erro;
+    QuandoModal([&](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w))
+            erro = box->text();
+        w->close();
+    });
+    form->PageControl->setCurrentWidget(form->TabDistribuicao);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("O valor total dos vencimentos"))) << erro.toStdString();
+    EXPECT_EQ(form->PageControl->currentWidget(), form->TabProdutos);
+    // Then, saved, it lists the titles and the balance.
+    GetParamManager().SetParamValue(QStringLiteral("ContratoValidarVrProdVencto"), false);
+    form->PageControl->setCurrentWidget(form->TabDistribuicao);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->PageControl->currentWidget(), form->TabDistribuicao);
+    EXPECT_EQ(form->GridTitulos->model()->rowCount(), 1);
+    telasFormsScreenshot(*form, QStringLiteral("TFormContratoMan-Distribuicao"));
+
+    form->PageControl->setCurrentWidget(form->TabIrradiacao);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->PeriodoComprovante->DataInicio(), QDate(2026, 3, 1));
+    form->PeriodoComprovante->SetDataInicio(QDate(2026, 2, 28));
+    EXPECT_EQ(telasFormsMensagem([&] { form->PesquisarComprovante(); }), QStringLiteral("Período fora do contrato!"));
+    form->PeriodoComprovante->SetDataInicio(QDate(2026, 3, 1));
+    ASSERT_EQ(telasFormsMensagem([&] { form->PesquisarComprovante(); }), QString());
+    ASSERT_EQ(form->GridComprovante->model()->rowCount(), 2);
+    EXPECT_TRUE(form->ActionComprovante->isEnabled());
+    const QAbstractItemModel &m = *form->GridComprovante->model();
+    EXPECT_EQ(m.data(m.index(0, 1)).toString(), QStringLiteral("07:00"));
+    EXPECT_TRUE(m.data(m.index(0, 0)).toString().startsWith(QStringLiteral("01/03/2026 "))) << m.data(m.index(0, 0)).toString().toStdString();
+    telasFormsScreenshot(*form, QStringLiteral("TFormContratoMan-Irradiacao"));
+
+    form->PageControl->setCurrentWidget(form->TabHorarios);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(telasFormsMensagem([&] { form->PesquisarPrevisao(); }), QString());
+    EXPECT_EQ(form->GridPrevisao->model()->rowCount(), 3);
+    telasFormsScreenshot(*form, QStringLiteral("TFormContratoMan-Horarios"));
+
+    form->PageControl->setCurrentWidget(form->TabAnexos);
+    QCoreApplication::processEvents();
+    telasFormsScreenshot(*form, QStringLiteral("TFormContratoMan-Anexos"));
+    form->Cancelar();
+    GetParamManager().SetParamValue(QStringLiteral("ContratoValidarVrProdVencto"), true);
+}
+
+TEST_F(ContratoTelasForms, CopyingToAnotherCompanyLeavesTheListAndToTheCurrentOneRefreshesIt)
+{
+    auto *consulta = new TFormContratoCon(nullptr);
+    std::unique_ptr<TFormContratoCon> dono(consulta);
+    consulta->show();
+    QCoreApplication::processEvents();
+    consulta->ComboSituacao->setCurrentIndex(scEmissao);
+    consulta->Periodo->SetDataInicio(QDate(2026, 1, 1));
+    consulta->Periodo->SetDataFim(QDate(2026, 12, 31));
+    consulta->Pesquisar();
+    ASSERT_EQ(consulta->DataSet()->RecordCount(), 1);
+    telasFormsScreenshot(*consulta, QStringLiteral("TFormContratoCon"));
+
+    QString destino = QStringLiteral("{OUTRA}");
+    consulta->EscolherEmpresaDestino = [&] { return destino; };
+    QString mensagem;
+    const auto fecharMensagem = [&] {
+        QuandoModal([&](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w))
+                mensagem = box->text();
+            w->close();
+        });
+    };
+    fecharMensagem();
+    consulta->CopiarContrato();
+    EXPECT_EQ(mensagem, TFormContratoCon::MensagemCopia);
+    EXPECT_EQ(consulta->DataSet()->RecordCount(), 1);
+
+    destino = servidor->Empresa;
+    mensagem.clear();
+    fecharMensagem();
+    consulta->CopiarContrato();
+    EXPECT_EQ(mensagem, TFormContratoCon::MensagemCopia);
+    EXPECT_EQ(consulta->DataSet()->RecordCount(), 2);
+
+    // Dates without a situation refuse the search.
+    consulta->ComboSituacao->setEditText(QString());
+    consulta->Periodo->SetDataInicio(QDate(2026, 1, 1));
+    EXPECT_EQ(telasFormsMensagem([&] { consulta->AplicarFiltros(); }), QStringLiteral("Selecione uma situação."));
+}
+
+TEST_F(ContratoTelasForms, TheWeekOfConsolidatedSalesShowsTheBalanceInRed)
+{
+    TParamManager &p = GetParamManager();
+    p.SetParamValue(QStringLiteral("VendasConsolidadasCustom"), true);
+    auto *consulta = new TFormVendasConsolidadas(nullptr);
+    std::unique_ptr<TFormVendasConsolidadas> dono(consulta);
+    consulta->show();
+    QCoreApplication::processEvents();
+    consulta->EditSemana->setValue(1088);
+    EXPECT_EQ(consulta->LabelInicioSemana->text(), QStringLiteral("06/03/2026"));
+    consulta->Pesquisar();
+    ASSERT_EQ(consulta->DataSet()->RecordCount(), 1);
+    EXPECT_EQ(consulta->DataSet()->FieldByName(QStringLiteral("SALDO_VENDAS_DISTRIBUICOES")).AsInteger(), -1);
+    TGridDataController &c = consulta->Grid->Controller();
+    const int coluna = c.IndexOfField(QStringLiteral("SALDO_VENDAS_DISTRIBUICOES"));
+    ASSERT_GE(coluna, 0);
+    const QVariant cor = consulta->Grid->Model().EstiloCelula(0, coluna, Qt::ForegroundRole);
+    EXPECT_EQ(cor.value<QBrush>().color(), QColor(Qt::red));
+    EXPECT_EQ(consulta->GetTituloRelatorio(), QStringLiteral("Vendas Consolidadas - Semana 1088"));
+    consulta->resize(1700, 500);
+    consulta->Grid->View().clearSelection();
+    consulta->Grid->View().scrollTo(consulta->Grid->View().model()->index(0, coluna));
+    consulta->Grid->View().setCurrentIndex(QModelIndex());
+    QCoreApplication::processEvents();
+    telasFormsScreenshot(*consulta, QStringLiteral("TFormVendasConsolidadas"));
+    p.SetParamValue(QStringLiteral("VendasConsolidadasCustom"), false);
+}
+
+TEST_F(ContratoTelasForms, TheScheduledTitlesOfADayFilterAsTheTextIsTyped)
+{
+    auto *consulta = new TFormTitulosProgramados(nullptr);
+    std::unique_ptr<TFormTitulosProgramados> dono(consulta);
+    consulta->show();
+    QCoreApplication::processEvents();
+    consulta->EditData->SetData(QDate());
+    EXPECT_EQ(telasFormsMensagem([&] { consulta->AntesDePesquisar(); }), QStringLiteral("Data inválida."));
+    consulta->EditData->SetData(QDate(2026, 3, 6));
+    consulta->Pesquisar();
+    TQueryDataSet &ds = *consulta->Dm()->cdsTitulosProgramados;
+    ASSERT_EQ(ds.RecordCount(), 1);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("CONTRATADAS")).AsInteger(), 3);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("PROGRAMADAS")).AsInteger(), 3);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("SEM_MATERIAL")).AsInteger(), 1);
+    EXPECT_EQ(consulta->Dm()->cdsInsercoesTitulosProgramados->RecordCount(), 3);
+    telasFormsScreenshot(*consulta, QStringLiteral("TFormTitulosProgramados"));
+    consulta->EditFiltrar->setText(QStringLiteral("nada disso"));
+    EXPECT_EQ(ds.RecordCount(), 0);
+    consulta->EditFiltrar->setText(QStringLiteral("SOL"));
+    EXPECT_EQ(ds.RecordCount(), 1);
+    consulta->CheckSemMaterial->setChecked(true);
+    consulta->CheckQuantidadeErrada->setChecked(true);
+    EXPECT_EQ(consulta->GetTituloRelatorio(), QStringLiteral("Títulos Programados - 06/03/2026 - Sem material - Quantidade errada"));
+}

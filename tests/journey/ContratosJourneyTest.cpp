@@ -1,0 +1,225 @@
+// A contract's day in the commercial department through the program's own start-up:
+// orbenta-server runs as its own process, the administrator starts "orbenta -comercial", the
+// client, the sales contact and the contract are stored through the program's data modules,
+// and through the menu "Cadastros" > "Contratos" the user finds the contract, opens it, goes
+// over every page (changing its PI on the first), saves it, copies it to the current company
+// (the message, the list refreshed) and prints it. Every step's window is saved as
+// <build>/screenshots/contratos/NN-step.png.
+
+#include "JornadaApoio.h"
+#include "../ui/ModalDriver.h"
+
+#include "app/Programa.h"
+
+#include "comercial/ContratoConsultas.h"
+#include "comercial/ContratoData.h"
+#include "comercial/ContratoDialogos.h"
+#include "comercial/ContratoMan.h"
+#include "comercial/ContratoTelasModulos.h"
+#include "comercial/DmCadastrosCliente.h"
+#include "comercial/DmClientes.h"
+#include "comercial/DmFormato.h"
+#include "comercial/MaterialData.h"
+#include "data/QueryDataSet.h"
+#include "report/ReportPreview.h"
+#include "ui/controles/PeriodoFrame.h"
+#include "ui/main/BaseMain.h"
+
+#include "core/ParamManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace {
+
+using namespace jornada;
+
+// The stored person of a name: the client's, then the salesperson's.
+QString contratosPessoa(const QString &nome)
+{
+    TClienteDM dm;
+    dm.OpenLookups();
+    dm.cdsClientes->Open();
+    dm.cdsClientes->Append();
+    dm.cdsClientes->FieldByName(QStringLiteral("NOMEFANTASIA")).SetAsString(nome);
+    dm.cdsClientes->FieldByName(QStringLiteral("RAZAOSOCIAL")).SetAsString(nome + QStringLiteral(" Ltda"));
+    dm.cdsClientes->FieldByName(QStringLiteral("CLIENTE")).SetAsString(QStringLiteral("1"));
+    dm.cdsClientes->Post();
+    const QString id = dm.cdsClientes->FieldByName(QStringLiteral("CODIGO")).AsString();
+    EXPECT_EQ(dm.ApplyUpdates(0), 0);
+    return id;
+}
+
+} // namespace
+
+TEST(ContratosJourney, AContractIsOpenedFromTheConsultEditedOnEveryPageCopiedAndPrinted)
+{
+    definirPastaTelas(QStringLiteral("contratos"));
+    TEstacaoJornada estacao;
+    ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
+    TOperador &operador = estacao.operador;
+    TPrograma programa(*estacao.app);
+    prepararPrograma(programa, estacao.ini);
+    operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("admin@radionova.com.br"));
+    ASSERT_TRUE(programa.Iniciar(modulo("-comercial"))) << operador.mensagens.join(u'|').toStdString();
+    auto *janela = qobject_cast<TBaseMainForm *>(programa.Startup().MainWindow());
+    ASSERT_NE(janela, nullptr);
+    ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
+    ASSERT_NE(janela->AcaoModulo(ContratoTelasIDs::Contratos), nullptr);
+
+    // The client, the salesperson and the contract, as the registers store them.
+    const QString cliente = contratosPessoa(QStringLiteral("Padaria Central"));
+    const QString vendedora = contratosPessoa(QStringLiteral("Rita Vendas"));
+    {
+        TContatoDM contatos;
+        contatos.cdsContatos->Open();
+        contatos.cdsContatos->Append();
+        contatos.cdsContatos->FieldByName(QStringLiteral("PESSOA_ID")).SetAsString(vendedora);
+        contatos.cdsContatos->Post();
+        ASSERT_EQ(contatos.ApplyUpdates(0), 0);
+        contatos.cdsContatos->Close();
+        contatos.cdsContatos->Open();
+        ASSERT_EQ(contatos.cdsContatos->RecordCount(), 1);
+        TContratoDM dm;
+        dm.cdsContratos->Open();
+        dm.cdsContratos->Append();
+        const QDate hoje = QDate::currentDate();
+        dm.cdsContratos->FieldByName(QStringLiteral("CLIENTE")).SetAsString(cliente);
+        dm.cdsContratos->FieldByName(QStringLiteral("VENDEDOR")).SetAsString(contatos.cdsContatos->FieldByName(QStringLiteral("CODIGO")).AsString());
+        dm.cdsContratos->FieldByName(QStringLiteral("DATAI")).SetAsDateTime(TDateTime::fromDate(hoje));
+        dm.cdsContratos->FieldByName(QStringLiteral("DATAF")).SetAsDateTime(TDateTime::fromDate(hoje.addDays(30)));
+        dm.cdsContratos->Post();
+        ASSERT_EQ(dm.Gravar(), 0);
+
+        // A title of the contract with its spot, and the spot's broadcast logged now.
+        TDMFormato formatos;
+        formatos.cdsFormato->Open();
+        formatos.cdsFormato->Append();
+        formatos.cdsFormato->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Spot 30"));
+        formatos.cdsFormato->FieldByName(QStringLiteral("TEMPO")).SetAsInteger(900);
+        formatos.cdsFormato->Post();
+        ASSERT_EQ(formatos.ApplyUpdates(0), 0);
+        const QString formato = formatos.cdsFormato->FieldByName(QStringLiteral("ID")).AsString();
+        TRamoDM ramos;
+        ramos.DataSet()->Open();
+        ramos.DataSet()->Append();
+        ramos.DataSet()->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Alimentos"));
+        ramos.DataSet()->Post();
+        ASSERT_EQ(ramos.ApplyUpdates(0), 0);
+        TDmMaterial material;
+        material.cdsTextos->Open();
+        material.cdsTextos->Append();
+        material.cdsTextos->FieldByName(QStringLiteral("CLIENTE_ID")).SetAsString(cliente);
+        material.cdsTextos->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Pão quente"));
+        material.cdsTextos->FieldByName(QStringLiteral("FORMATO_ID")).SetAsString(formato);
+        material.cdsTextos->Post();
+        ASSERT_EQ(material.Gravar(), 0);
+        dm.cdsContratos->Edit();
+        dm.cdsContratos->FetchDetail(*dm.cdsTitulos);
+        dm.cdsTitulos->Append();
+        dm.cdsTitulos->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Padaria Central manhã"));
+        dm.cdsTitulos->FieldByName(QStringLiteral("FORMATO_ID")).SetAsString(formato);
+        dm.cdsTitulos->FieldByName(QStringLiteral("RAMO_ID")).SetAsString(ramos.DataSet()->FieldByName(QStringLiteral("RAMO_ID")).AsString());
+        dm.cdsTitulos->Post();
+        ASSERT_EQ(dm.Gravar(), 0);
+        dm.AdicionarUnicoMaterialAoTitulo(*material.cdsTextos, 1);
+        material.RegistrarLeituraMaterialAoVivo();
+    }
+
+    // 1. "Cadastros" > "Contratos": the contracts on the air today.
+    janela->AcaoModulo(ContratoTelasIDs::Contratos)->trigger();
+    auto *consulta = qobject_cast<TFormContratoCon *>(telaAtual<TFormBaseConsultaCadastro>(*janela));
+    ASSERT_NE(consulta, nullptr);
+    // The administrator is nobody's salesperson: "No Ar" from today.
+    EXPECT_TRUE(processarAte([&] { return consulta->ComboSituacao->currentText() == QStringLiteral("No Ar"); }));
+    EXPECT_EQ(consulta->Periodo->DataInicio(), QDate::currentDate());
+    consulta->ActionPesquisar->trigger();
+    TQueryDataSet &contratos = *consulta->DataSet();
+    ASSERT_TRUE(processarAte([&] { return contratos.Active() && contratos.RecordCount() == 1; }))
+        << operador.mensagens.join(u'|').toStdString();
+    salvarTela(*janela, QStringLiteral("consulta"));
+
+    // 2. The contract, every page; a new PI on the first, saved with OK.
+    comModal([&] { consulta->ActionEditar->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormContratoMan *>(w);
+                 ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                 digitar(form->EditPI, QStringLiteral("PI-2026-88"));
+                 salvarTela(*form, QStringLiteral("contrato-detalhes"));
+                 for (QWidget *pagina : {form->TabProdutos, form->TabVencimentos, form->TabDistribuicao, form->TabHorarios,
+                                         form->TabIrradiacao, form->TabAnexos}) {
+                     form->PageControl->setCurrentWidget(pagina);
+                     QCoreApplication::processEvents();
+                     EXPECT_EQ(form->PageControl->currentWidget(), pagina) << operador.mensagens.join(u'|').toStdString();
+                     salvarTela(*form, QStringLiteral("contrato-") + form->PageControl->tabText(form->PageControl->currentIndex()));
+                 }
+                 form->PageControl->setCurrentWidget(form->TabIrradiacao);
+                 form->ActionPesquisarComprovante->trigger();
+                 form->PageControl->setCurrentWidget(form->TabHorarios);
+                 form->ActionPesquisarPrevisao->trigger();
+                 form->ButtonOk->click();
+             });
+    ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    consulta->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return contratos.Active() && contratos.RecordCount() == 1; }));
+    EXPECT_EQ(contratos.FieldByName(QStringLiteral("PI")).AsString(), QStringLiteral("PI-2026-88"));
+
+    // 3. "Copiar Contrato..." into the current company: the message, the copy listed.
+    comModal([&] { consulta->ActionCopiarContrato->trigger(); },
+             [&](QWidget *w) {
+                 auto *dialogo = qobject_cast<TContratoCopiaForm *>(w);
+                 ASSERT_NE(dialogo, nullptr) << w->metaObject()->className();
+                 dialogo->ComboEmpresa->setCurrentIndex(dialogo->ComboEmpresa->findData(GetParamManager().CompanyID().trimmed()));
+                 salvarTela(*dialogo, QStringLiteral("copia"));
+                 dialogo->ButtonOK->click();
+             });
+    ASSERT_TRUE(processarAte([&] { return operador.mensagens.contains(TFormContratoCon::MensagemCopia); }))
+        << operador.mensagens.join(u'|').toStdString();
+    operador.mensagens.clear();
+    ASSERT_TRUE(processarAte([&] { return contratos.Active() && contratos.RecordCount() == 2; }));
+    salvarTela(*janela, QStringLiteral("consulta-copia"));
+
+    // 4. The contract printed from its form, and the proof of its title's broadcast.
+    contratos.First();
+    comModal([&] { consulta->ActionEditar->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormContratoMan *>(w);
+                 ASSERT_NE(form, nullptr);
+                 comModal([&] { form->ActionImprimir->trigger(); },
+                          [&](QWidget *previa) {
+                              salvarTela(*previa, QStringLiteral("contrato-impressao"));
+                              previa->close();
+                          });
+                 form->PageControl->setCurrentWidget(form->TabIrradiacao);
+                 form->ActionPesquisarComprovante->trigger();
+                 ASSERT_EQ(form->GridComprovante->model()->rowCount(), 1) << operador.mensagens.join(u'|').toStdString();
+                 salvarTela(*form, QStringLiteral("contrato-irradiados"));
+                 bool previaVista = false;
+                 comModal([&] { form->ActionComprovante->trigger(); },
+                          [&](QWidget *d) {
+                              auto *config = qobject_cast<TFormComprovanteExibicaoImpressaoConfig *>(d);
+                              ASSERT_NE(config, nullptr) << d->metaObject()->className();
+                              EXPECT_EQ(config->EditTitulo->text(), QStringLiteral("Comprovante de Exibição"));
+                              salvarTela(*config, QStringLiteral("comprovante-config"));
+                              // The preview comes once this dialog has closed.
+                              QuandoModal(
+                                  [&](QWidget *previa) {
+                                      previaVista = true;
+                                      salvarTela(*previa, QStringLiteral("comprovante-impressao"));
+                                      previa->close();
+                                  },
+                                  config);
+                              config->ButtonOK->click();
+                          });
+                 EXPECT_TRUE(processarAte([&] { return previaVista; }));
+                 form->ButtonCancelar->click();
+             });
+    EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+}
