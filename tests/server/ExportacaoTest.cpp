@@ -25,6 +25,7 @@
 #include "core/ParamManager.h"
 #include "core/RemoteDataSetProvider.h"
 #include "core/TimeFormat.h"
+#include "data/DataPacket.h"
 #include "data/SQLUtils.h"
 #include "remote/NevraLibraryProxies.h"
 #include "rpc/RpcLocalChannel.h"

@@ -31,7 +31,10 @@ TCDDBMultipleMatchesForm::TCDDBMultipleMatchesForm(const QStringList &titulos, Q
     botoes->addWidget(cancelar);
     lo->addLayout(botoes);
     ButtonOK->setEnabled(false);
-    connect(MatchesList, &QListWidget::currentRowChanged, this, [this](int r) { ButtonOK->setEnabled(r >= 0); });
+    // The list takes a current row of its own when it gains focus, without selecting it: only a
+    // row the user selected enables OK, so a disc is never confirmed that nobody chose.
+    connect(MatchesList, &QListWidget::itemSelectionChanged, this,
+            [this] { ButtonOK->setEnabled(!MatchesList->selectedItems().isEmpty()); });
     connect(MatchesList, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
     connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
@@ -42,7 +45,8 @@ int TCDDBMultipleMatchesForm::Escolher(const QStringList &titulos)
     TCDDBMultipleMatchesForm f(titulos, QApplication::activeWindow());
     if (f.exec() != QDialog::Accepted)
         return -1;
-    return f.MatchesList->currentRow();
+    const QList<QListWidgetItem *> escolhidos = f.MatchesList->selectedItems();
+    return escolhidos.isEmpty() ? -1 : f.MatchesList->row(escolhidos.first());
 }
 
 TFormFreeDB::TFormFreeDB(TCDDBEntry &entry, QWidget *owner) : TFormOvbExecOkCancel(owner), m_entry(entry)
