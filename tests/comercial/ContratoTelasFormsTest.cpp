@@ -7,6 +7,7 @@
 #include "../ui/ModalDriver.h"
 #include "../ui/ServidorDeTeste.h"
 
+#include "comercial/ClienteEmAtrasoForm.h"
 #include "comercial/ClienteModulos.h"
 #include "comercial/ComercialArea.h"
 #include "comercial/ContratoConsultas.h"
@@ -41,6 +42,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -284,6 +286,47 @@ TEST_F(ContratoTelasForms, TheWeekOfConsolidatedSalesShowsTheBalanceInRed)
     QCoreApplication::processEvents();
     telasFormsScreenshot(*consulta, QStringLiteral("TFormVendasConsolidadas"));
     p.SetParamValue(QStringLiteral("VendasConsolidadasCustom"), false);
+}
+
+TEST_F(ContratoTelasForms, TheClientsOverdueTitlesShowOnTheContractAndAClickListsThem)
+{
+    // Two receivables of the client: one 40 days overdue, one protested.
+    const QDate hoje = QDate::currentDate();
+    for (const auto &[id, dias, protestado] : {std::tuple{"{L1}", 40, "0"}, std::tuple{"{L2}", 10, "1"}})
+        servidor->Executar(QStringLiteral("INSERT INTO FINANCEIRO (CODIGO, EMISSAO, VENCIMENTO, CLIENTE, MOVIMENTO, EMPRESA, PROTESTADO)"
+                                          " VALUES (?, ?, ?, '{CLI}', 'C', ?, ?)"),
+                           {QString::fromLatin1(id), QDateTime(hoje.addDays(-60), QTime()), QDateTime(hoje.addDays(-dias), QTime()),
+                            servidor->Empresa, QString::fromLatin1(protestado)});
+    TParamManager &params = GetParamManager();
+    if (!params.HasParam(QStringLiteral("DiasNotificarClienteEmAtraso")))
+        params.RegisterParam(QStringLiteral("DiasNotificarClienteEmAtraso"), 7, ssCompany, psSession);
+    params.SetParamValue(QStringLiteral("DiasNotificarClienteEmAtraso"), 30);
+
+    TContratoDM dm;
+    dm.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(QStringLiteral("{C1}")), false);
+    dm.cdsContratos->Open();
+    auto *form = new TFormContratoMan(nullptr, false);
+    std::unique_ptr<TFormContratoMan> dono(form);
+    form->SetDataModule(&dm);
+    form->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form->LabelNotificacao->isVisible());
+    EXPECT_EQ(form->LabelNotificacao->text(), QStringLiteral("Cliente possui 1 título em atraso e 1 título protestado"));
+    telasFormsScreenshot(*form, QStringLiteral("TFormContratoMan-Atrasos"));
+
+    int listados = -1;
+    QuandoModal([&](QWidget *w) {
+        if (auto *lista = qobject_cast<TFormClienteTituloAtrasado *>(w))
+            listados = lista->Grid->model()->rowCount();
+        w->close();
+    });
+    const QPointF ponto(2, 2);
+    QMouseEvent solta(QEvent::MouseButtonRelease, ponto, form->LabelNotificacao->mapToGlobal(ponto), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(form->LabelNotificacao, &solta);
+    EXPECT_EQ(listados, 1);
+    form->Cancelar();
+    params.SetParamValue(QStringLiteral("DiasNotificarClienteEmAtraso"), 0);
 }
 
 TEST_F(ContratoTelasForms, TheScheduledTitlesOfADayFilterAsTheTextIsTyped)

@@ -122,6 +122,8 @@ TEST(ContratoConsultaFiltro, TheOverdueClientTextsAndColours)
         {3, 0, "Cliente possui 3 títulos em atraso", QColor(255, 140, 0), true},
         {1, 2, "Cliente possui 1 título em atraso e 2 títulos protestados", QColor(Qt::red), true},
         {2, 1, "Cliente possui 2 títulos em atraso e 1 título protestado", QColor(Qt::red), true},
+        // Protested titles alone never extend the good-standing text.
+        {0, 2, "Cliente possui 0 títulos em atraso e 2 títulos protestados", QColor(Qt::red), true},
     };
     for (const Caso &c : casos) {
         const TNotificacaoCliente n = NotificacaoClienteEmAtraso(c.atrasados, c.protestados);

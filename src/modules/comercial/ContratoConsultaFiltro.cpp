@@ -1,4 +1,5 @@
 #include "ContratoConsultaFiltro.h"
+#include "ClienteEmAtraso.h"
 
 #include "base/Exceptions.h"
 
@@ -76,18 +77,7 @@ void ValidarPeriodoNoContrato(const QDate &inicio, const QDate &fim, const QDate
 
 TNotificacaoCliente NotificacaoClienteEmAtraso(int atrasados, int protestados)
 {
-    TNotificacaoCliente n{QStringLiteral("Cliente em dia (nenhum título em atraso ou protestado)"), QColor(Qt::darkGreen), false};
-    if (atrasados != 0) {
-        n.texto = atrasados == 1 ? QStringLiteral("Cliente possui %1 título em atraso").arg(atrasados)
-                                 : QStringLiteral("Cliente possui %1 títulos em atraso").arg(atrasados);
-        n.cor = QColor(255, 140, 0);
-        n.clicavel = true;
-    }
-    if (protestados != 0) {
-        // The protested count extends whatever the text says so far.
-        n.texto = protestados == 1 ? QStringLiteral("%1 e %2 título protestado").arg(n.texto).arg(protestados)
-                                   : QStringLiteral("%1 e %2 títulos protestados").arg(n.texto).arg(protestados);
-        n.cor = QColor(Qt::red);
-    }
-    return n;
+    // One wording for the contract form and the clients' own warning.
+    const TAvisoClienteEmAtraso a = TAvisoClienteEmAtraso::Calcular(1, true, atrasados, protestados);
+    return {a.texto, QColor(QRgb(a.cor)), a.clicavel};
 }

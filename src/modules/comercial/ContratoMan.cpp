@@ -1,4 +1,6 @@
 #include "ContratoMan.h"
+#include "ClienteEmAtraso.h"
+#include "ClienteEmAtrasoForm.h"
 
 #include "ClienteModulos.h"
 #include "ContratoData.h"
@@ -47,6 +49,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QEvent>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -57,7 +60,12 @@ namespace {
 
 TFormContratoMan::TContagemAtrasos &contratoManContagem()
 {
-    static TFormContratoMan::TContagemAtrasos contagem;
+    // The server's counts over every company the user works in, unless a caller set its own.
+    static TFormContratoMan::TContagemAtrasos contagem = [](const QString &clienteId) {
+        TDmClienteEmAtraso atraso;
+        atraso.CarregarTitulosEmAtraso(clienteId);
+        return std::pair<int, int>(atraso.TitulosAtrasados(), atraso.TitulosProtestados());
+    };
     return contagem;
 }
 
@@ -506,6 +514,7 @@ void TFormContratoMan::AtualizarNotificacaoCliente()
     TContratoDM *dm = ContratoDM();
     const QString cliente = dm ? dm->cdsContratos->FieldByName(QStringLiteral("CLIENTE")).AsString().trimmed() : QString();
     const int dias = contratoManSetting("DiasNotificarClienteEmAtraso", 0).toInt();
+    m_notificacaoClicavel = false;
     if (dias <= 0 || cliente.isEmpty() || !contratoManContagem()) {
         LayoutDetalhes->setRowVisible(LabelNotificacao, false);
         return;
@@ -517,7 +526,27 @@ void TFormContratoMan::AtualizarNotificacaoCliente()
     p.setColor(QPalette::WindowText, n.cor);
     LabelNotificacao->setPalette(p);
     LabelNotificacao->setCursor(n.clicavel ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    m_notificacaoClicavel = n.clicavel;
     LayoutDetalhes->setRowVisible(LabelNotificacao, true);
+}
+
+void TFormContratoMan::MostrarTitulosEmAtraso()
+{
+    TContratoDM *dm = ContratoDM();
+    if (!dm || !m_notificacaoClicavel)
+        return;
+    TDmClienteEmAtraso atraso;
+    atraso.CarregarTitulosEmAtraso(dm->cdsContratos->FieldByName(QStringLiteral("CLIENTE")).AsString().trimmed());
+    TFormClienteTituloAtrasado::Executar(*atraso.cdsClienteEmAtraso);
+}
+
+bool TFormContratoMan::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == LabelNotificacao && event->type() == QEvent::MouseButtonRelease && m_notificacaoClicavel) {
+        MostrarTitulosEmAtraso();
+        return true;
+    }
+    return TFormBaseEditDx::eventFilter(watched, event);
 }
 
 bool TFormContratoMan::PerguntaSobreProgramacaoForaDoPeriodo()

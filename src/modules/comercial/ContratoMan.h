@@ -111,9 +111,12 @@ public:
     static bool PerguntaSobreProgramacaoForaDoPeriodo();
     // The client notification line, from the counts of the client's overdue titles.
     void AtualizarNotificacaoCliente();
+    // A click on a notification of overdue or protested titles lists them per company.
+    void MostrarTitulosEmAtraso();
 
 protected:
     void FormShow() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void criarDetalhes();
@@ -125,6 +128,7 @@ private:
     void configurarAnexos();
     TDmSaldoInsercoes *m_saldo = nullptr;
     bool m_anexosConfigurados = false;
+    bool m_notificacaoClicavel = false;
     int m_paginaAnterior = 0;
     bool m_voltandoPagina = false;
 };
