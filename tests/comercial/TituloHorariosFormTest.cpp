@@ -317,6 +317,9 @@ TEST_F(TituloHorariosForm, GeneratedTimesJoinTheQuickFillListSortedAndOnce)
         lista << p.ListHorarios->item(i)->text();
     EXPECT_EQ(lista, (QStringList{"08:00", "08:30", "09:00", "09:30", "10:00", "10:30"}));
     EXPECT_EQ(p.ListHorarios->toolTip(), QStringLiteral("6 horários"));
+    for (QTabWidget *paginas : p.findChildren<QTabWidget *>())
+        if (paginas->indexOf(p.ListHorarios->parentWidget()) >= 0)
+            paginas->setCurrentWidget(p.ListHorarios->parentWidget());
     horariosScreenshot(p, QStringLiteral("TFormTituloPreencherGrades-Gerados"));
 
     // Cancelling the generator adds nothing.

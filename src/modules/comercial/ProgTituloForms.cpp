@@ -959,6 +959,7 @@ void TFormTituloMan::AbrirPrevisao()
         connect(GridPrevisao->model(), &QAbstractItemModel::rowsInserted, this, [this] { atualizarRodapePrevisao(); });
         connect(GridPrevisao->model(), &QAbstractItemModel::rowsRemoved, this, [this] { atualizarRodapePrevisao(); });
     }
+    GridPrevisao->resizeColumnToContents(0);
     atualizarRodapePrevisao();
 }
 
