@@ -12,7 +12,9 @@
 #include "comercial/ProgComCalhau.h"
 #include "comercial/ProgramacaoBO.h"
 #include "integracao/ImportaIrradiacao.h"
+#include "comercial/ComercialArea.h"
 #include "integracao/IntegracaoArea.h"
+#include "musical/MusicalArea.h"
 #include "integracao/m3u/M3UExportacao.h"
 
 #include "core/TimeFormat.h"
@@ -153,6 +155,10 @@ void benchExportacao()
 
 void benchImportacao()
 {
+    // The whole server's areas, as orbenta-server registers them: the playout area's
+    // migrations read the commercial and music schedules.
+    registerComercialArea();
+    registerMusicalArea();
     registerIntegracaoArea();
     QTemporaryDir dir;
     auto server = TServerInstance::inProcess(dir.filePath(QStringLiteral("export.db")), AdminPassword);

@@ -26,6 +26,36 @@
 
 namespace {
 
+// "yyyy-MM-ddTHH:mm:ss.zzz", what QDateTime::toString(Qt::ISODateWithMs) writes for a local
+// moment, built digit by digit from the wall clock (no time zone involved).
+QString irradiacaoTextoMomento(const TDateTime &t)
+{
+    int ano = 0, mes = 0, dia = 0;
+    t.date().getDate(&ano, &mes, &dia);
+    const int ms = int(t.msOfDay());
+    char16_t b[23];
+    const auto poe = [&b](int pos, int valor, int digitos) {
+        for (int i = pos + digitos - 1; i >= pos; --i, valor /= 10)
+            b[i] = char16_t(u'0' + valor % 10);
+    };
+    if (ano < 1 || ano > 9999)
+        return t.toDateTime().toString(Qt::ISODateWithMs);
+    poe(0, ano, 4);
+    b[4] = u'-';
+    poe(5, mes, 2);
+    b[7] = u'-';
+    poe(8, dia, 2);
+    b[10] = u'T';
+    poe(11, ms / 3'600'000, 2);
+    b[13] = u':';
+    poe(14, ms / 60'000 % 60, 2);
+    b[16] = u':';
+    poe(17, ms / 1000 % 60, 2);
+    b[19] = u'.';
+    poe(20, ms % 1000, 3);
+    return QString(reinterpret_cast<const QChar *>(b), 23);
+}
+
 void irradiacaoImportar(TServerContext &context, TRpcCall &call)
 {
     const TSession session = context.requireSession(call.clientId());
@@ -39,8 +69,14 @@ void irradiacaoImportar(TServerContext &context, TRpcCall &call)
     struct TLinha
     {
         QString arquivo;
-        QDateTime quando;
+        QVariant quando;
     };
+    TDatabase &db = context.db();
+    // SQLite keeps a moment as the text its driver writes for a QDateTime; writing that text
+    // straight from the wall clock skips two local-time conversions a row (the QDateTime and its
+    // text), which cost more than the insert itself. PostgreSQL gets the QDateTime.
+    const bool texto = db.dialect().isSqlite();
+    const auto momento = [texto](const TDateTime &t) { return texto ? QVariant(irradiacaoTextoMomento(t)) : QVariant(t.toDateTime()); };
     std::vector<TLinha> linhas;
     linhas.reserve(std::size_t(registros.size()));
     for (const QCborValue &v : registros) {
@@ -48,12 +84,12 @@ void irradiacaoImportar(TServerContext &context, TRpcCall &call)
         r.fromCbor(v.toMap());
         QString arquivo = r.Arquivo.trimmed().left(260);
         if (!arquivo.isEmpty())
-            linhas.push_back({std::move(arquivo), r.DataHora.toDateTime()});
+            linhas.push_back({std::move(arquivo), momento(r.DataHora)});
     }
-    TDatabase &db = context.db();
-    const QDateTime recebido = QDateTime::currentDateTime();
-    // Many rows a statement: one round through the driver per row cost more than the rows.
-    constexpr std::size_t porComando = 200;
+    const QVariant recebido = momento(TDateTime::now());
+    // Many rows a statement: one round through the driver per row cost more than the rows; past
+    // some 50 rows the driver's handling of the many placeholders costs more than it saves.
+    constexpr std::size_t porComando = 50;
     const auto comando = [](std::size_t n) {
         QString sql = QStringLiteral("INSERT INTO IRRADIACAO (EMPRESA_ID, ARQUIVO, DATAHORA, RECEBIDO_EM) VALUES ");
         for (std::size_t i = 0; i < n; ++i)

@@ -126,8 +126,12 @@ TEST(IrradiacaoTexto, ReadsItsLinesAndNamesTheBadOne)
                                                          QStringLiteral("a.log"));
     ASSERT_EQ(registros.size(), 2u);
     EXPECT_EQ(registros[0].first, QStringLiteral("Canção.mp3"));
-    EXPECT_EQ(registros[0].second, QDateTime(QDate(2026, 12, 17), QTime(10, 0, 5)));
+    EXPECT_EQ(registros[0].second.toDateTime(), QDateTime(QDate(2026, 12, 17), QTime(10, 0, 5)));
     EXPECT_EQ(registros[1].first, QStringLiteral("x.mp3"));
+    // The log's wall clock is kept as written, also an hour a clock change skipped here.
+    const auto salto = TImportaIrradiacaoTexto::Ler(QByteArray("04/11/2018 00:30:00;g.mp3\n"), QStringLiteral("c.log"));
+    ASSERT_EQ(salto.size(), 1u);
+    EXPECT_EQ(salto[0].second, TDateTime::compose(QDate(2018, 11, 4), QTime(0, 30)));
     struct Caso
     {
         const char *bytes;

@@ -387,6 +387,11 @@ TEST_F(ExportacaoTest, AiredRecordsAreStoredOnceAndFilesMovedOnlyAfterTheServerS
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("erros/ruim.log"))));
     EXPECT_TRUE(imp.Rastro.contains(QStringLiteral("Enviando 3 registros para servidor")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO WHERE EMPRESA_ID = ? AND ARQUIVO = 'm1.mp3'"), {companyId}).toInt(), 2);
+    // The moment is stored as every other moment of the database, so a bound date-time finds it.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO WHERE DATAHORA = ? AND ARQUIVO = 'vinheta.mp3'"),
+                     {QDateTime(QDate(2026, 12, 17), QTime(10, 0, 35))})
+                  .toInt(),
+              1);
 
     // The same logs again: nothing stored twice.
     QDir().mkpath(dir.filePath(QStringLiteral("de novo")));

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <optional>
+
 TImportaIrradiacao::TImportaIrradiacao()
 {
     Esperar = [](int ms) { QThread::msleep(ulong(ms)); };
@@ -37,13 +39,18 @@ void TImportaIrradiacao::Rastrear(const QString &texto)
 
 void TImportaIrradiacao::AdicionarRegistro(const QString &arquivo, const QDateTime &dataHora)
 {
+    AdicionarRegistro(arquivo, TDateTime::fromDateTime(dataHora));
+}
+
+void TImportaIrradiacao::AdicionarRegistro(const QString &arquivo, TDateTime dataHora)
+{
     if (arquivo.isEmpty())
         return;
     if (m_lotes.empty() || m_lotes.back().Count() >= qMax(1, TamanhoLote))
         m_lotes.emplace_back();
     TRegistroIrradiacao *r = m_lotes.back().Add();
     r->Arquivo = arquivo;
-    r->DataHora = TDateTime::fromDateTime(dataHora);
+    r->DataHora = dataHora;
 }
 
 qsizetype TImportaIrradiacao::RegistroCount() const
@@ -101,7 +108,7 @@ void TImportaIrradiacaoPasta::CarregarRegistros()
     const QDir dir(m_pasta);
     const QFileInfoList arquivos = dir.entryInfoList(m_mascaras, QDir::Files, QDir::Name);
     for (const QFileInfo &info : arquivos) {
-        std::vector<std::pair<QString, QDateTime>> registros;
+        std::vector<std::pair<QString, TDateTime>> registros;
         try {
             LerArquivo(info.absoluteFilePath(), registros);
         } catch (const EError &e) {
@@ -144,11 +151,11 @@ void TImportaIrradiacaoPasta::MoverArquivosProcessados()
 namespace {
 
 // "dd/mm/yyyy hh:nn:ss" digit by digit (the format parser of QDateTime costs more than the rest
-// of a line); anything else is invalid.
-QDateTime irradiacaoDataHora(QStringView t)
+// of a line) into the wall clock, never through a local QDateTime; anything else is invalid.
+std::optional<TDateTime> irradiacaoDataHora(QStringView t)
 {
     if (t.size() != 19 || t[2] != u'/' || t[5] != u'/' || t[10] != u' ' || t[13] != u':' || t[16] != u':')
-        return {};
+        return std::nullopt;
     const auto numero = [t](int inicio, int digitos) {
         int v = 0;
         for (int i = inicio; i < inicio + digitos; ++i) {
@@ -161,31 +168,31 @@ QDateTime irradiacaoDataHora(QStringView t)
     const QDate data(numero(6, 4), numero(3, 2), numero(0, 2));
     const QTime hora(numero(11, 2), numero(14, 2), numero(17, 2));
     if (!data.isValid() || !hora.isValid())
-        return {};
-    return QDateTime(data, hora);
+        return std::nullopt;
+    return TDateTime::compose(data, hora);
 }
 
 } // namespace
 
-std::vector<std::pair<QString, QDateTime>> TImportaIrradiacaoTexto::Ler(const QByteArray &bytes, const QString &nome)
+std::vector<std::pair<QString, TDateTime>> TImportaIrradiacaoTexto::Ler(const QByteArray &bytes, const QString &nome)
 {
-    std::vector<std::pair<QString, QDateTime>> registros;
+    std::vector<std::pair<QString, TDateTime>> registros;
     const QStringList linhas = TArquivoTextoPlayout::Decodificar(bytes);
     for (int i = 0; i < linhas.size(); ++i) {
         const QString linha = linhas[i].trimmed();
         if (linha.isEmpty())
             continue;
         const qsizetype separador = linha.indexOf(u';');
-        const QDateTime quando = irradiacaoDataHora(QStringView(linha).left(separador).trimmed());
+        const std::optional<TDateTime> quando = irradiacaoDataHora(QStringView(linha).left(separador).trimmed());
         const QString arquivo = separador < 0 ? QString() : linha.mid(separador + 1).trimmed();
-        if (!quando.isValid() || arquivo.isEmpty())
+        if (!quando || arquivo.isEmpty())
             throw EValidationError(QStringLiteral("%1, linha %2: esperado \"dd/mm/aaaa hh:nn:ss;arquivo\".").arg(nome).arg(i + 1));
-        registros.emplace_back(arquivo, quando);
+        registros.emplace_back(arquivo, *quando);
     }
     return registros;
 }
 
-void TImportaIrradiacaoTexto::LerArquivo(const QString &caminho, std::vector<std::pair<QString, QDateTime>> &registros)
+void TImportaIrradiacaoTexto::LerArquivo(const QString &caminho, std::vector<std::pair<QString, TDateTime>> &registros)
 {
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))

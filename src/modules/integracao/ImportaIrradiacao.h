@@ -45,8 +45,9 @@ public:
     QStringList Rastro;
 
     qsizetype RegistroCount() const;
-    // An empty file name is ignored.
+    // An empty file name is ignored. The moment is the log's wall clock, as the record carries it.
     void AdicionarRegistro(const QString &arquivo, const QDateTime &dataHora);
+    void AdicionarRegistro(const QString &arquivo, TDateTime dataHora);
     void Executar();
     void Importar() override { Executar(); }
 
@@ -74,9 +75,10 @@ public:
     const QStringList &ArquivosComErro() const { return m_comErro; }
 
 protected:
-    // Reads one file's aired items into `registros`; raises EValidationError naming the line
+    // Reads one file's aired items (their moments as the log's wall clock, no time zone: a
+    // local QDateTime costs a zone conversion each way) into `registros`; raises EValidationError naming the line
     // for a malformed file.
-    virtual void LerArquivo(const QString &caminho, std::vector<std::pair<QString, QDateTime>> &registros) = 0;
+    virtual void LerArquivo(const QString &caminho, std::vector<std::pair<QString, TDateTime>> &registros) = 0;
     void CarregarRegistros() override;
     void MoverArquivosProcessados() override;
 
@@ -95,8 +97,8 @@ class TImportaIrradiacaoTexto : public TImportaIrradiacaoPasta
 {
 public:
     explicit TImportaIrradiacaoTexto(QString pasta) : TImportaIrradiacaoPasta(std::move(pasta), {QStringLiteral("*.log")}) {}
-    static std::vector<std::pair<QString, QDateTime>> Ler(const QByteArray &bytes, const QString &nome);
+    static std::vector<std::pair<QString, TDateTime>> Ler(const QByteArray &bytes, const QString &nome);
 
 protected:
-    void LerArquivo(const QString &caminho, std::vector<std::pair<QString, QDateTime>> &registros) override;
+    void LerArquivo(const QString &caminho, std::vector<std::pair<QString, TDateTime>> &registros) override;
 };
