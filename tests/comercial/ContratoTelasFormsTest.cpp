@@ -24,6 +24,8 @@
 
 #include "data/Field.h"
 
+#include "core/CoreSettings.h"
+#include "core/DataSetParams.h"
 #include "core/DmEmpresa.h"
 #include "core/DmUsuario.h"
 #include "core/LookupData.h"
@@ -297,9 +299,16 @@ TEST_F(ContratoTelasForms, TheClientsOverdueTitlesShowOnTheContractAndAClickList
                                           " VALUES (?, ?, ?, '{CLI}', 'C', ?, ?)"),
                            {QString::fromLatin1(id), QDateTime(hoje.addDays(-60), QTime()), QDateTime(hoje.addDays(-dias), QTime()),
                             servidor->Empresa, QString::fromLatin1(protestado)});
+    // The days setting as the program keeps it: in the server's table.
     TParamManager &params = GetParamManager();
-    if (!params.HasParam(QStringLiteral("DiasNotificarClienteEmAtraso")))
-        params.RegisterParam(QStringLiteral("DiasNotificarClienteEmAtraso"), 7, ssCompany, psSession);
+    if (!params.HasParam(QStringLiteral("EmpresaID"))) {
+        RegisterCoreSettings(params);
+        RegisterSessionSettings(params);
+    }
+    params.CloseRemote();
+    params.SetRemoteBackendFactory([] { return std::make_unique<TDataSetParams>(); });
+    params.SetCompanyID(servidor->Empresa);
+    params.Refresh();
     params.SetParamValue(QStringLiteral("DiasNotificarClienteEmAtraso"), 30);
 
     TContratoDM dm;
@@ -326,7 +335,8 @@ TEST_F(ContratoTelasForms, TheClientsOverdueTitlesShowOnTheContractAndAClickList
     QCoreApplication::sendEvent(form->LabelNotificacao, &solta);
     EXPECT_EQ(listados, 1);
     form->Cancelar();
-    params.SetParamValue(QStringLiteral("DiasNotificarClienteEmAtraso"), 0);
+    params.SetParamValue(QStringLiteral("DiasNotificarClienteEmAtraso"), 7);
+    params.CloseRemote();
 }
 
 TEST_F(ContratoTelasForms, TheScheduledTitlesOfADayFilterAsTheTextIsTyped)

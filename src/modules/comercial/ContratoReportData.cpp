@@ -10,13 +10,7 @@
 #include "data/Field.h"
 #include "data/QueryDataSet.h"
 
-#include "core/DmEmpresa.h"
-
 #include "base/Exceptions.h"
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcContratoReport, "orbenta.comercial.contratoreport")
 
 namespace {
 
@@ -193,30 +187,7 @@ void TDmContratoReport::AntesDeImprimir()
         throw EError(QStringLiteral("ContratoReportData: o contrato não foi informado."));
     TContratoDM &dm = *FContrato;
     TDataSet &contrato = *dm.cdsContratos;
-    const auto carregar = [](std::unique_ptr<TClienteDM> &m, const QString &id) -> TDataSet * {
-        if (!m)
-            m = std::make_unique<TClienteDM>();
-        TQueryDataSet &ds = *m->cdsClientes;
-        ds.Close();
-        ds.ClearConditions();
-        ds.AddCondition(QStringLiteral("CODIGO"), qcEqual, TVariant(id), false);
-        ds.Open();
-        return &ds;
-    };
-    if (!Cliente)
-        Cliente = carregar(m_cliente, contrato.FieldByName(QStringLiteral("CLIENTE")).AsString());
-    const QString agencia = contrato.FieldByName(QStringLiteral("AGENCIA")).AsString().trimmed();
-    m_temAgencia = !agencia.isEmpty();
-    if (!Agencia && m_temAgencia)
-        Agencia = carregar(m_agencia, agencia);
-    if (!Emissora) {
-        try {
-            if (TCustomDM *pessoa = GetDmEmpresa().Pessoa())
-                Emissora = pessoa->DataSet();
-        } catch (const EError &e) {
-            qCWarning(lcContratoReport, "%s", qPrintable(e.message()));
-        }
-    }
+    CarregarPessoasContratoReport(contrato, m_cliente, m_agencia, Cliente, Agencia, Emissora, m_temAgencia);
     if (Cliente && !Cliente->IsEmpty()) {
         setNomeDestinatario(Cliente->FieldByName(QStringLiteral("NOMEFANTASIA")).AsString());
         setEnderecoDestinatario(Cliente->FieldByName(QStringLiteral("EMAIL")).AsString());

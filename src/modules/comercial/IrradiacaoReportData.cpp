@@ -242,9 +242,9 @@ TDataSet &TDmIrradiacaoReport::horarios() const
     return FTipo == tcpPrevisao ? *FContrato->cdsPrevisaoDeIrradiacao : *FContrato->cdsComprovanteDeIrradiacao;
 }
 
-void TDmIrradiacaoReport::carregarPessoas()
+void CarregarPessoasContratoReport(TDataSet &contrato, std::unique_ptr<TClienteDM> &dmCliente, std::unique_ptr<TClienteDM> &dmAgencia,
+                                   TDataSet *&cliente, TDataSet *&agencia, TDataSet *&emissora, bool &temAgencia)
 {
-    TDataSet &contrato = *FContrato->cdsContratos;
     const auto carregar = [](std::unique_ptr<TClienteDM> &dm, const QString &id) -> TDataSet * {
         if (!dm)
             dm = std::make_unique<TClienteDM>();
@@ -255,21 +255,25 @@ void TDmIrradiacaoReport::carregarPessoas()
         ds.Open();
         return &ds;
     };
-    if (!Cliente)
-        Cliente = carregar(m_cliente, contrato.FieldByName(QStringLiteral("CLIENTE")).AsString());
-    const QString agencia = contrato.FieldByName(QStringLiteral("AGENCIA")).AsString().trimmed();
-    m_temAgencia = !agencia.isEmpty();
-    if (!Agencia && m_temAgencia)
-        Agencia = carregar(m_agencia, agencia);
-    if (!Emissora) {
+    if (!cliente)
+        cliente = carregar(dmCliente, contrato.FieldByName(QStringLiteral("CLIENTE")).AsString());
+    const QString idAgencia = contrato.FieldByName(QStringLiteral("AGENCIA")).AsString().trimmed();
+    temAgencia = !idAgencia.isEmpty();
+    if (!agencia && temAgencia)
+        agencia = carregar(dmAgencia, idAgencia);
+    if (!emissora) {
         try {
             if (TCustomDM *pessoa = GetDmEmpresa().Pessoa())
-                Emissora = pessoa->DataSet();
+                emissora = pessoa->DataSet();
         } catch (const EError &e) {
-            // A company without its person record prints an empty station block.
             qCWarning(lcIrradiacaoReport, "%s", qPrintable(e.message()));
         }
     }
+}
+
+void TDmIrradiacaoReport::carregarPessoas()
+{
+    CarregarPessoasContratoReport(*FContrato->cdsContratos, m_cliente, m_agencia, Cliente, Agencia, Emissora, m_temAgencia);
 }
 
 void TDmIrradiacaoReport::AntesDeImprimir()

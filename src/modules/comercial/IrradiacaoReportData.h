@@ -26,6 +26,12 @@ class TDataSet;
 TReportBand BandaPessoaReport(const QString &nome, const QString &titulo, bool comNomeFantasia, bool emissora, double largura);
 // The person fields those blocks name.
 const QStringList &CamposPessoaReport();
+// Fills what a document has not been given of its persons: the contract's client and agency read
+// into their own clients data modules (kept in `dmCliente`/`dmAgencia`), and the company's person
+// record as the station (a company without one prints an empty block). `temAgencia` tells whether
+// the contract names an agency.
+void CarregarPessoasContratoReport(TDataSet &contrato, std::unique_ptr<TClienteDM> &dmCliente, std::unique_ptr<TClienteDM> &dmAgencia,
+                                   TDataSet *&cliente, TDataSet *&agencia, TDataSet *&emissora, bool &temAgencia);
 
 enum TComprovantePrevisao { tcpComprovante, tcpPrevisao };
 

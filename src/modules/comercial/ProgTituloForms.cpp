@@ -28,6 +28,9 @@
 #include "ui/forms/DataBinding.h"
 #include "ui/forms/TratamentoExcecao.h"
 
+#include "data/DataSetModel.h"
+#include "data/Field.h"
+
 #include "core/Logging.h"
 #include "core/NotificationService.h"
 #include "core/ParamManager.h"
@@ -41,6 +44,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -462,7 +466,10 @@ void TFormTituloMan::FormShow()
     LabelRestritos->setText(QStringLiteral("%1 horário(s)").arg(ListRestritos->count()));
     atualizarCaption();
     ExecutarComCursorEspera([this] { montarGrades(); });
-    EditDescricao->setFocus();
+    if (PageControl->currentWidget() == TabHorarios)
+        AbrirPrevisao();
+    else
+        EditDescricao->setFocus();
 }
 
 void TFormTituloMan::montarGrades()
@@ -479,6 +486,9 @@ void TFormTituloMan::montarGrades()
         delete w;
     }
     m_grade.reset();
+    // Opened from the contract screen only the titles were fetched: the slots come with the title.
+    if (!FContratoDM->cdsTituloProgramacao->Active())
+        t.FetchDetail(*FContratoDM->cdsTituloProgramacao);
     m_slots = std::make_unique<std::vector<TSlotTitulo>>(LerSlotsDoTitulo(*FContratoDM->cdsTituloProgramacao, titulo));
     m_tituloDaGrade = titulo;
     if (!inicio.isValid() || !fim.isValid())
@@ -898,7 +908,66 @@ void TFormTituloMan::SalvarDiaManual()
     FContratoDM->MarcarRodizioTitulo();
 }
 
-// ---- deleting insertions ------------------------------------------------------------------
+// ---- deleting insertions and the forecast -------------------------------------------------
+
+namespace {
+
+// The title's scheduled insertions: the day as "dd/mm/yyyy ddd", the time as "hh:nn".
+class TTituloManPrevisaoModelo : public TDataSetModel
+{
+public:
+    TTituloManPrevisaoModelo(TDataSet *ds, QObject *parent) : TDataSetModel(ds, parent)
+    {
+        std::vector<TField *> lista;
+        for (const char *c : {"DATA", "HORA", "MATERIAL_DESCRICAO", "FORMATO_DESCRICAO"})
+            if (TField *f = ds->FindField(QString::fromLatin1(c)))
+                lista.push_back(f);
+        setFields(lista);
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole) {
+            const TField *f = fieldAt(index.column());
+            const QString nome = f ? f->FieldName() : QString();
+            if (nome == QStringLiteral("DATA") || nome == QStringLiteral("HORA")) {
+                const QDateTime dt = TDataSetModel::data(index, Qt::EditRole).toDateTime();
+                if (!dt.isValid())
+                    return QString();
+                return nome == QStringLiteral("DATA")
+                           ? QLocale(QLocale::Portuguese, QLocale::Brazil).toString(dt.date(), QStringLiteral("dd/MM/yyyy ddd"))
+                           : dt.time().toString(QStringLiteral("HH:mm"));
+            }
+        }
+        return TDataSetModel::data(index, role);
+    }
+};
+
+} // namespace
+
+void TFormTituloMan::AbrirPrevisao()
+{
+    if (!FContratoDM)
+        return;
+    const QString titulo = FContratoDM->cdsTitulos->FieldByName(QStringLiteral("CODIGO")).AsString();
+    ExecutarComCursorEspera([&] {
+        FContratoDM->AbrirPrevisaoDeIrradiacaoPorTitulo(titulo);
+        FContratoDM->cdsPrevisaoDeIrradiacao->SetIndexFieldNames(QStringLiteral("DATAHORA"));
+    });
+    if (!GridPrevisao->model()) {
+        GridPrevisao->setModel(new TTituloManPrevisaoModelo(FContratoDM->cdsPrevisaoDeIrradiacao, GridPrevisao));
+        connect(GridPrevisao->model(), &QAbstractItemModel::modelReset, this, [this] { atualizarRodapePrevisao(); });
+        connect(GridPrevisao->model(), &QAbstractItemModel::rowsInserted, this, [this] { atualizarRodapePrevisao(); });
+        connect(GridPrevisao->model(), &QAbstractItemModel::rowsRemoved, this, [this] { atualizarRodapePrevisao(); });
+    }
+    GridPrevisao->resizeColumnToContents(0);
+    atualizarRodapePrevisao();
+}
+
+void TFormTituloMan::atualizarRodapePrevisao()
+{
+    const int n = GridPrevisao->model() ? GridPrevisao->model()->rowCount() : 0;
+    LabelPrevisao->setText(QStringLiteral("%1 registros").arg(n));
+}
 
 void TFormTituloMan::montarPaginaHorarios()
 {
@@ -920,14 +989,35 @@ void TFormTituloMan::montarPaginaHorarios()
     linha->addWidget(PeriodoExclusao);
     linha->addStretch();
     linha->addWidget(ButtonExcluirInsercoes);
-    l->addWidget(rbExcluirTodas);
-    l->addLayout(linha);
-    l->addStretch();
+    GridPrevisao = new QTableView(TabHorarios);
+    GridPrevisao->setObjectName(QStringLiteral("GridPrevisao"));
+    GridPrevisao->verticalHeader()->hide();
+    GridPrevisao->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridPrevisao->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    GridPrevisao->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridPrevisao->horizontalHeader()->setStretchLastSection(true);
+    LabelPrevisao = new QLabel(QStringLiteral("0 registros"), TabHorarios);
+    LabelPrevisao->setObjectName(QStringLiteral("LabelPrevisao"));
+    auto *grupo = new QGroupBox(TabHorarios);
+    auto *lg = new QVBoxLayout(grupo);
+    rbExcluirTodas->setParent(grupo);
+    rbExcluirPeriodo->setParent(grupo);
+    PeriodoExclusao->setParent(grupo);
+    ButtonExcluirInsercoes->setParent(grupo);
+    lg->addWidget(rbExcluirTodas);
+    lg->addLayout(linha);
+    l->addWidget(grupo);
+    l->addWidget(GridPrevisao, 1);
+    l->addWidget(LabelPrevisao);
     PageControl->insertTab(PageControl->indexOf(TabDistribuicao) + 1, TabHorarios, QStringLiteral("Horários"));
     const auto escolha = [this] {
         ButtonExcluirInsercoes->setEnabled(rbExcluirTodas->isChecked() || rbExcluirPeriodo->isChecked());
         PeriodoExclusao->setEnabled(rbExcluirPeriodo->isChecked());
     };
+    connect(PageControl, &QTabWidget::currentChanged, this, [this] {
+        if (PageControl->currentWidget() == TabHorarios && isVisible())
+            ExecutarNaTela([this] { AbrirPrevisao(); });
+    });
     connect(rbExcluirTodas, &QRadioButton::toggled, this, escolha);
     connect(rbExcluirPeriodo, &QRadioButton::toggled, this, escolha);
     connect(ButtonExcluirInsercoes, &QPushButton::clicked, this, [this] {
@@ -960,6 +1050,7 @@ void TFormTituloMan::ExcluirInsercoes()
         });
     }
     MostrarInformacao(QStringLiteral("Inserções excluídas com sucesso!"));
+    AbrirPrevisao();
 }
 
 bool AbrirFormTitulo(QWidget *owner, TContratoDM &contrato, const QString &tituloID)

@@ -26,6 +26,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
+class QTableView;
 class TBreakCom;
 class TContratoDM;
 class TDMFormato;
@@ -175,6 +176,10 @@ public:
     QPushButton *ButtonExcluirInsercoes = nullptr;
     // After the confirmation: the server deletes; the period may not reach into the past.
     void ExcluirInsercoes();
+    // The title's scheduled insertions, reopened whenever the page shows and after a deletion.
+    QTableView *GridPrevisao = nullptr;
+    QLabel *LabelPrevisao = nullptr; // "%d registros"
+    void AbrirPrevisao();
 
     // The last programming run's window (kept until the next run, for its report).
     TFormProgramarInsercoes *UltimaProgramacao() const { return m_ultimaProgramacao.get(); }
@@ -190,6 +195,7 @@ private:
     void gravarRestritos();
     void montarPaginaManual();
     void montarPaginaHorarios();
+    void atualizarRodapePrevisao();
     void listarManual();
     std::vector<TBreakCom *> breaksDaLista(QListWidget *lista, bool todos) const;
 

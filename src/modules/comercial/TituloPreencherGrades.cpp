@@ -1,9 +1,11 @@
 #include "TituloPreencherGrades.h"
 
 #include "DmPrograma.h"
+#include "GerarHorariosForm.h"
 #include "TituloGrade.h"
 
 #include "ui/controles/EditData.h"
+#include "ui/forms/TratamentoExcecao.h"
 
 #include "base/Exceptions.h"
 
@@ -96,13 +98,20 @@ TFormTituloPreencherGrades::TFormTituloPreencherGrades(QWidget *owner)
     ListHorarios->setViewMode(QListView::IconMode);
     ListHorarios->setFlow(QListView::TopToBottom);
     ListHorarios->setSortingEnabled(true);
+    ButtonGerar = new QPushButton(QStringLiteral("Gerar"), m_paginaDeterminados);
+    ButtonGerar->setObjectName(QStringLiteral("ButtonGerar"));
     ld->addLayout(linha);
     ld->addWidget(ListHorarios);
+    auto *rodapeLista = new QHBoxLayout;
+    rodapeLista->addStretch();
+    rodapeLista->addWidget(ButtonGerar);
+    ld->addLayout(rodapeLista);
     paginas->addTab(indet, QStringLiteral("Horários Indeterminados"));
     paginas->addTab(m_paginaDeterminados, QStringLiteral("Horários Determinados"));
     LayoutDetalhes->addRow(paginas);
     connect(adicionar, &QPushButton::clicked, this, [this] { AdicionarHorario(EditHorario->text()); });
     connect(EditHorario, &QLineEdit::returnPressed, this, [this] { AdicionarHorario(EditHorario->text()); });
+    connect(ButtonGerar, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { GerarHorarios(); }); });
     connect(ComboPrograma, &QComboBox::activated, this, [this] { programaEscolhido(); });
     atualizarLegenda();
     resize(560, 460);
@@ -177,6 +186,24 @@ void TFormTituloPreencherGrades::AdicionarHorario(const QString &texto)
     atualizarLegenda();
     EditHorario->selectAll();
     EditHorario->setFocus();
+}
+
+void TFormTituloPreencherGrades::GerarHorarios()
+{
+    TFormGeradorHorarios gerador(this);
+    if (gerador.exec() != mrOk)
+        return;
+    AdicionarHorariosGerados(gerador.Horarios());
+}
+
+void TFormTituloPreencherGrades::AdicionarHorariosGerados(const std::vector<int> &horarios)
+{
+    for (int m : horarios) {
+        const QString h = TextoHorarioMinutos(m);
+        if (ListHorarios->findItems(h, Qt::MatchExactly).isEmpty())
+            ListHorarios->addItem(h);
+    }
+    atualizarLegenda();
 }
 
 void TFormTituloPreencherGrades::atualizarLegenda()

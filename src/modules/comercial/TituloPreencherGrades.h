@@ -18,6 +18,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QSpinBox;
 class QTimeEdit;
 class TDmPrograma;
@@ -45,6 +46,10 @@ public:
     // Adds "hh:nn" unless already listed; a text that is no time raises "Horário inválido!".
     void AdicionarHorario(const QString &texto);
 
+    // "Gerar": the generator dialog, its times added to the fixed ones unless already listed.
+    void GerarHorarios();
+    void AdicionarHorariosGerados(const std::vector<int> &horarios); // minutes of the day
+
     QComboBox *ComboPrograma = nullptr;
     TEditData *EditDataInicio = nullptr;
     TEditData *EditDataFim = nullptr;
@@ -54,6 +59,7 @@ public:
     QSpinBox *SpinQuantidade = nullptr;
     QLineEdit *EditHorario = nullptr;
     QListWidget *ListHorarios = nullptr;
+    QPushButton *ButtonGerar = nullptr;
 
 protected:
     void Confirmar() override;

@@ -1,0 +1,334 @@
+// The title form's "Horários" page and the time generator, as their user works
+// them offscreen: the generator dialog's times and its refusals, its times
+// joining the quick fill's fixed list, and the forecast of the title's
+// scheduled insertions reopened whenever the page shows.
+
+#include "../ui/ModalDriver.h"
+#include "../ui/ServidorDeTeste.h"
+
+#include "comercial/ComercialArea.h"
+#include "comercial/ContratoData.h"
+#include "comercial/GerarHorariosForm.h"
+#include "comercial/ProgTituloForms.h"
+#include "comercial/ServicoComercial.h"
+#include "comercial/TituloPreencherGrades.h"
+
+#include "data/Field.h"
+
+#include "core/DmEmpresa.h"
+#include "core/DmUsuario.h"
+#include "core/LookupData.h"
+#include "core/ModuloAtual.h"
+#include "core/ParamManager.h"
+#include "core/TimeFormat.h"
+
+#include "remote/NevraLibraryProxies.h"
+
+#include "base/Exceptions.h"
+#include "base/Guid.h"
+
+#include "ui/forms/TratamentoExcecao.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace {
+
+void horariosScreenshot(QWidget &w, const QString &nome)
+{
+    QDir().mkpath(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots"));
+    w.grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/%1.png").arg(nome));
+}
+
+QStringList horariosTextos(const std::vector<int> &minutos)
+{
+    QStringList r;
+    for (int m : minutos)
+        r << TextoHorarioMinutos(m);
+    return r;
+}
+
+void horariosMarcar(TFrameGeradorHorarios &f, int inicio, int fim, std::initializer_list<int> caixas, const QString &livre = {})
+{
+    f.ComboHoraInicio->setCurrentIndex(inicio);
+    f.ComboHoraFim->setCurrentIndex(fim);
+    for (int i : caixas)
+        f.ChecksMinutos.at(std::size_t(i))->setChecked(true);
+    if (!livre.isNull()) {
+        f.CheckMinutoLivre->setChecked(true);
+        f.EditMinutoLivre->setText(livre);
+    }
+}
+
+} // namespace
+
+TEST(GeradorHorariosForm, GeneratesTheTickedMinutesOfEveryHourInOrder)
+{
+    struct Caso
+    {
+        int inicio, fim;
+        std::initializer_list<int> caixas; // 0 = hh:00, 1 = hh:15, 2 = hh:20, 3 =
+                                           // hh:30, 4 = hh:40, 5 = hh:45
+        QString livre;
+        QStringList esperado;
+    };
+    const Caso casos[] = {
+        {8, 10, {0, 3}, QString(), {"08:00", "09:00", "10:00", "08:30", "09:30", "10:30"}},
+        {22, 23, {5}, QStringLiteral("7"), {"22:45", "23:45", "22:07", "23:07"}},
+        {6, 6, {1, 2, 4}, QStringLiteral("0"), {"06:15", "06:20", "06:40", "06:00"}},
+        {10, 8, {0}, QString(), {}}, // the end before the start: nothing
+    };
+    for (const Caso &c : casos) {
+        TFormGeradorHorarios d;
+        horariosMarcar(*d.Frame, c.inicio, c.fim, c.caixas, c.livre);
+        d.ActionOKExecute();
+        EXPECT_EQ(d.result(), mrOk);
+        EXPECT_EQ(horariosTextos(d.Horarios()), c.esperado) << c.inicio << "-" << c.fim;
+    }
+}
+
+TEST(GeradorHorariosForm, RefusesAFreeMinuteOutsideAnHourAndStaysOpen)
+{
+    for (const QString &livre : {QStringLiteral("60"), QStringLiteral("ab"), QStringLiteral(""), QStringLiteral("-1")}) {
+        TFrameGeradorHorarios f;
+        horariosMarcar(f, 8, 9, {0}, livre);
+        try {
+            f.Horarios();
+            ADD_FAILURE() << "accepted " << livre.toStdString();
+        } catch (const EValidationError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Valor inválido. Deve ser entre 0 e 59."));
+        }
+        // Nothing was generated from the refused read.
+        f.CheckMinutoLivre->setChecked(false);
+        EXPECT_EQ(horariosTextos(f.Horarios()), (QStringList{"08:00", "09:00"}));
+    }
+    // The dialog keeps itself open on the refusal, shown on the minute editor.
+    TFormGeradorHorarios d;
+    horariosMarcar(*d.Frame, 8, 9, {}, QStringLiteral("75"));
+    d.show();
+    QString mensagem;
+    const QObject *controle = nullptr;
+    TTratadorExcecaoDaTela anterior = SetTratadorExcecaoDaTela([&](const std::exception &e) {
+        if (const auto *v = dynamic_cast<const EValidationError *>(&e)) {
+            mensagem = v->message();
+            controle = v->control();
+        }
+    });
+    d.ButtonOK->click();
+    SetTratadorExcecaoDaTela(anterior);
+    EXPECT_EQ(mensagem, QStringLiteral("Valor inválido. Deve ser entre 0 e 59."));
+    EXPECT_EQ(controle, d.Frame->EditMinutoLivre);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_NE(d.result(), mrOk);
+}
+
+TEST(GeradorHorariosForm, TheListGrowsWithoutDuplicatesUntilCleared)
+{
+    TFrameGeradorHorarios f;
+    horariosMarcar(f, 8, 9, {0});
+    f.Horarios();
+    f.ComboHoraFim->setCurrentIndex(10);
+    f.ChecksMinutos[3]->setChecked(true);
+    EXPECT_EQ(horariosTextos(f.Horarios()), (QStringList{"08:00", "09:00", "10:00", "08:30", "09:30", "10:30"}));
+    f.LimparControles();
+    for (QCheckBox *c : f.ChecksMinutos)
+        EXPECT_FALSE(c->isChecked());
+    EXPECT_FALSE(f.CheckMinutoLivre->isChecked());
+    EXPECT_TRUE(f.EditMinutoLivre->text().isEmpty());
+    EXPECT_TRUE(f.Horarios().empty());
+}
+
+class TituloHorariosForm : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { registerComercialArea(); }
+    void SetUp() override
+    {
+        DefinirModuloAtual(*EscolherModulo({QStringLiteral("orbenta"), QStringLiteral("-comercial")}));
+        GetLookup().Clear();
+        servidor = std::make_unique<TServidorDeTeste>();
+        const auto sql = [&](const char *texto, const QVariantList &v = {}) { servidor->Executar(QString::fromUtf8(texto), v); };
+        sql("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, "
+            "CLIENTE, CADASTRADO_EM)"
+            " VALUES ('{CLI}', 1, 'Padaria Sol', 'Padaria Sol Ltda', '1', ?)",
+            {QDateTime::currentDateTime()});
+        sql("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, "
+            "CADASTRADO_EM) VALUES ('{VEND}', 3, 'Rita Vendas', 'Rita', ?)",
+            {QDateTime::currentDateTime()});
+        sql("INSERT INTO CONTATOS (CODIGO, PESSOA_ID, COMISSAO) VALUES ('{CT}', "
+            "'{VEND}', 5)");
+        sql("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES ('{F30}', 'Spot "
+            "30', 900)");
+        sql("INSERT INTO RAMO (RAMO_ID, DESCRICAO) VALUES ('{R}', 'Alimentos')");
+        sql("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES "
+            "('{PG}', 'Manhã', ?)",
+            {servidor->Empresa});
+        const QDate hoje = QDate::currentDate();
+        sql("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, "
+            "DATAF, EMPRESA, VALOR, CADASTRADO_EM)"
+            " VALUES ('{C1}', '17', '{CLI}', '{CT}', ?, ?, ?, ?, 1000, ?)",
+            {QDateTime(hoje, QTime()), QDateTime(hoje.addDays(-10), QTime()), QDateTime(hoje.addDays(40), QTime()), servidor->Empresa,
+             QDateTime::currentDateTime()});
+        for (const char *t : {"{T1}", "{T2}"})
+            sql("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, "
+                "CONTRATO, RAMO_ID) VALUES (?, ?, '{F30}', ?, '{C1}', '{R}')",
+                {QString::fromLatin1(t), t == QByteArray("{T1}") ? QStringLiteral("Sol manhã") : QStringLiteral("Sol tarde"),
+                 servidor->Empresa});
+        sql("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID, "
+            "ARQUIVO) VALUES ('{M1}', '{CLI}', 'Pão quente', '{F30}', 'PAO01')");
+        // Two insertions of the title (the later one stored first) and one of the
+        // other title.
+        for (const auto &[id, dias, hora, titulo] :
+             {std::tuple{"{I1}", 3, QTime(8, 30), "{T1}"}, std::tuple{"{I2}", 2, QTime(7, 5), "{T1}"},
+              std::tuple{"{I3}", 2, QTime(9, 0), "{T2}"}})
+            sql("INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, "
+                "TITULO_ID, TEXTO_ID) VALUES (?, ?, ?, ?, 0, ?, '{M1}')",
+                {QString::fromLatin1(id), servidor->Empresa, QDateTime(hoje.addDays(dias), QTime()), QDateTime(hoje.addDays(dias), hora),
+                 QString::fromLatin1(titulo)});
+        servidor->Entrar();
+        TCustomDM::SetDefaultProvider(&servidor->Provider());
+        GetParamManager().SetCompanyID(servidor->Empresa);
+        TServidorDeTeste *s = servidor.get();
+        DefinirFonteServicoComercial([s] { return CoComercialService::Create(s->Mensagem(), s->Canal()); });
+        TTimeFormat::DefinirUnidadesPorSegundo(30);
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DefinirFonteServicoComercial({});
+        LiberarDmEmpresa();
+        LiberarDmUsuario();
+        TCustomDM::SetDefaultProvider(nullptr);
+        GetParamManager().SetCompanyID(QString());
+    }
+    // The title form on T1, opened as the contract screen opens it; `usar` works
+    // it, then cancels.
+    void comTitulo(const std::function<void(TFormTituloMan &)> &usar)
+    {
+        TContratoDM dm;
+        dm.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(QStringLiteral("{C1}")), false);
+        dm.cdsContratos->Open();
+        dm.cdsContratos->FetchDetails();
+        ComModal([&] { AbrirFormTitulo(nullptr, dm, QStringLiteral("{T1}")); },
+                 [&](QWidget *w) {
+                     auto *form = qobject_cast<TFormTituloMan *>(w);
+                     if (form)
+                         usar(*form);
+                     else
+                         ADD_FAILURE() << w->metaObject()->className();
+                     w->close();
+                 });
+    }
+    std::unique_ptr<TServidorDeTeste> servidor;
+};
+
+TEST_F(TituloHorariosForm, TheHorariosPageListsOnlyTheTitlesInsertionsInTimeOrderAndRefreshesAfterADeletion)
+{
+    comTitulo([&](TFormTituloMan &f) {
+        TFormTituloMan *form = &f;
+        EXPECT_EQ(form->LabelPrevisao->text(), QStringLiteral("0 registros"));
+        form->PageControl->setCurrentWidget(form->TabHorarios);
+        QCoreApplication::processEvents();
+        const QAbstractItemModel *m = form->GridPrevisao->model();
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(m->rowCount(), 2);
+        EXPECT_EQ(form->LabelPrevisao->text(), QStringLiteral("2 registros"));
+        QStringList cabecalhos;
+        for (int c = 0; c < m->columnCount(); ++c)
+            cabecalhos << m->headerData(c, Qt::Horizontal).toString();
+        EXPECT_EQ(cabecalhos, (QStringList{"Data", "Hora", "Material", "Formato"}));
+        const QDate dia = QDate::currentDate().addDays(2);
+        const QString data = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(dia, QStringLiteral("dd/MM/yyyy ddd"));
+        EXPECT_EQ(m->data(m->index(0, 0)).toString(), data);
+        EXPECT_EQ(m->data(m->index(0, 1)).toString(), QStringLiteral("07:05"));
+        EXPECT_EQ(m->data(m->index(1, 1)).toString(), QStringLiteral("08:30"));
+        EXPECT_EQ(m->data(m->index(0, 2)).toString(), QStringLiteral("Pão quente"));
+        EXPECT_EQ(m->data(m->index(0, 3)).toString(), QStringLiteral("Spot 30"));
+        EXPECT_EQ(m->flags(m->index(0, 0)) & Qt::ItemIsEditable, Qt::NoItemFlags);
+        horariosScreenshot(*form, QStringLiteral("TFormTituloMan-Horarios"));
+
+        // An insertion scheduled meanwhile shows when the page is shown again.
+        servidor->Executar(QStringLiteral("INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, "
+                                          "HORARIO, POSICAO, TITULO_ID, TEXTO_ID)"
+                                          " VALUES ('{I4}', ?, ?, ?, 0, '{T1}', '{M1}')"),
+                           {servidor->Empresa, QDateTime(dia, QTime()), QDateTime(dia, QTime(6, 0))});
+        form->PageControl->setCurrentWidget(form->TabDistribuicao);
+        form->PageControl->setCurrentWidget(form->TabHorarios);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(form->GridPrevisao->model()->rowCount(), 3);
+        EXPECT_EQ(m->data(m->index(0, 1)).toString(), QStringLiteral("06:00"));
+
+        // Deleting every insertion (the question and the notice answered) empties
+        // the grid.
+        form->rbExcluirTodas->setChecked(true);
+        ASSERT_TRUE(form->ButtonExcluirInsercoes->isEnabled());
+        QStringList mensagens;
+        std::function<void(QWidget *)> responder = [&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box) { // the form itself, between the two questions
+                QuandoModal(responder, w);
+                return;
+            }
+            mensagens << box->text();
+            if (QAbstractButton *sim = box->button(QMessageBox::Yes)) {
+                QuandoModal(responder, box);
+                sim->click();
+            } else {
+                box->close();
+            }
+        };
+        QuandoModal(responder, form);
+        form->ButtonExcluirInsercoes->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(mensagens, (QStringList{"Confirma exclusão das inserções?", "Inserções excluídas com sucesso!"}));
+        EXPECT_EQ(form->GridPrevisao->model()->rowCount(), 0);
+        EXPECT_EQ(form->LabelPrevisao->text(), QStringLiteral("0 registros"));
+    });
+}
+
+TEST_F(TituloHorariosForm, GeneratedTimesJoinTheQuickFillListSortedAndOnce)
+{
+    TFormTituloPreencherGrades p;
+    p.AdicionarHorario(QStringLiteral("09:00"));
+    p.show();
+    QuandoModal([&](QWidget *w) {
+        auto *g = qobject_cast<TFormGeradorHorarios *>(w);
+        ASSERT_NE(g, nullptr) << w->metaObject()->className();
+        EXPECT_EQ(g->windowTitle(), QStringLiteral("Gerar Horários"));
+        horariosMarcar(*g->Frame, 8, 10, {0, 3});
+        horariosScreenshot(*g, QStringLiteral("TFormGeradorHorarios"));
+        g->ButtonOK->click();
+    });
+    p.ButtonGerar->click();
+    QStringList lista;
+    for (int i = 0; i < p.ListHorarios->count(); ++i)
+        lista << p.ListHorarios->item(i)->text();
+    EXPECT_EQ(lista, (QStringList{"08:00", "08:30", "09:00", "09:30", "10:00", "10:30"}));
+    EXPECT_EQ(p.ListHorarios->toolTip(), QStringLiteral("6 horários"));
+    for (QTabWidget *paginas : p.findChildren<QTabWidget *>())
+        if (paginas->indexOf(p.ListHorarios->parentWidget()) >= 0)
+            paginas->setCurrentWidget(p.ListHorarios->parentWidget());
+    horariosScreenshot(p, QStringLiteral("TFormTituloPreencherGrades-Gerados"));
+
+    // Cancelling the generator adds nothing.
+    QuandoModal([&](QWidget *w) {
+        auto *g = qobject_cast<TFormGeradorHorarios *>(w);
+        ASSERT_NE(g, nullptr);
+        horariosMarcar(*g->Frame, 11, 11, {0});
+        g->ButtonCancelar->click();
+    });
+    p.ButtonGerar->click();
+    EXPECT_EQ(p.ListHorarios->count(), 6);
+}
