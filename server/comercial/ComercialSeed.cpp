@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <vector>
+
 namespace ComercialSeed {
 
 static QString comercialSeedLiteral(const QString &text)
@@ -18,28 +20,73 @@ QString codigoDaCidade(const QString &codigoIbge)
     return QStringLiteral("{00000000-0000-0000-0000-00000%1}").arg(codigoIbge);
 }
 
-QStringList cidades(int porComando)
+namespace {
+
+struct TComercialSeedCidade
+{
+    QString codigo, cidade, uf, ibge;
+};
+
+std::vector<TComercialSeedCidade> comercialSeedLerCidades()
 {
     QFile file(QStringLiteral(":/comercial/municipios-ibge.tsv"));
     if (!file.open(QIODevice::ReadOnly))
         throw EError(QStringLiteral("the municipalities seed is missing from the server"));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    QStringList statements;
-    QStringList values;
-    const auto flush = [&] {
-        if (values.isEmpty())
-            return;
-        statements << QStringLiteral("INSERT INTO TBL_CIDADE (CODIGO, CIDADE, UF, PAIS, CODIGO_IBGE) VALUES ")
-                          + values.join(QStringLiteral(", "));
-        values.clear();
-    };
+    std::vector<TComercialSeedCidade> rows;
+    rows.reserve(std::size_t(lines.size()));
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QStringList f = lines[i].trimmed().split(u'\t');
         if (f.size() != 4 || f[0].size() != 7)
             throw EError(QStringLiteral("the municipalities seed has a malformed line %1").arg(i + 1));
+        rows.push_back({codigoDaCidade(f[0]), f[3], f[1], f[0]});
+    }
+    return rows;
+}
+
+// A PostgreSQL text[] literal as SQL text: each element double-quoted with \ and " escaped,
+// the whole quoted as a string constant.
+QString comercialSeedArray(const std::vector<TComercialSeedCidade> &rows, QString TComercialSeedCidade::*column)
+{
+    QString out = QStringLiteral("{");
+    for (const TComercialSeedCidade &row : rows) {
+        QString element = row.*column;
+        element.replace(u'\\', QStringLiteral("\\\\"));
+        element.replace(u'"', QStringLiteral("\\\""));
+        if (out.size() > 1)
+            out += u',';
+        out += u'"' + element + u'"';
+    }
+    out += u'}';
+    return QStringLiteral("CAST(%1 AS text[])").arg(comercialSeedLiteral(out));
+}
+
+} // namespace
+
+QStringList cidades(int porComando)
+{
+    const std::vector<TComercialSeedCidade> rows = comercialSeedLerCidades();
+    QStringList statements;
+    // PostgreSQL plans and checks one statement over four arrays much faster than thousands of
+    // VALUES rows.
+    statements << QStringLiteral("{POSTGRESQL}INSERT INTO TBL_CIDADE (CODIGO, CIDADE, UF, PAIS, CODIGO_IBGE)"
+                                 " SELECT c, n, u, 'Brasil', i FROM unnest(%1, %2, %3, %4) AS t(c, n, u, i)")
+                      .arg(comercialSeedArray(rows, &TComercialSeedCidade::codigo),
+                           comercialSeedArray(rows, &TComercialSeedCidade::cidade),
+                           comercialSeedArray(rows, &TComercialSeedCidade::uf),
+                           comercialSeedArray(rows, &TComercialSeedCidade::ibge));
+    QStringList values;
+    const auto flush = [&] {
+        if (values.isEmpty())
+            return;
+        statements << QStringLiteral("{SQLITE}INSERT INTO TBL_CIDADE (CODIGO, CIDADE, UF, PAIS, CODIGO_IBGE) VALUES ")
+                          + values.join(QStringLiteral(", "));
+        values.clear();
+    };
+    for (const TComercialSeedCidade &row : rows) {
         values << QStringLiteral("(%1, %2, %3, 'Brasil', %4)")
-                      .arg(comercialSeedLiteral(codigoDaCidade(f[0])), comercialSeedLiteral(f[3]),
-                           comercialSeedLiteral(f[1]), comercialSeedLiteral(f[0]));
+                      .arg(comercialSeedLiteral(row.codigo), comercialSeedLiteral(row.cidade),
+                           comercialSeedLiteral(row.uf), comercialSeedLiteral(row.ibge));
         if (values.size() >= porComando)
             flush();
     }
