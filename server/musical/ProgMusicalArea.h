@@ -30,6 +30,9 @@ inline constexpr int DireitoMusical = 1;
 // "Empresa={...},Provider=ProgMusical,Data=46000,Usuario={...}".
 QString TextoEvento(const QString &empresaId, const QDate &dia, const QString &usuarioId);
 
+// Refuses ("Modelo não encontrado") unless the model is the company's.
+void ExigirModeloDaEmpresa(TDatabase &db, const QString &empresaId, const QString &modeloId);
+
 // Whether the company has rows on that day.
 bool Existe(TDatabase &db, const QString &empresaId, const QDate &dia);
 

@@ -136,6 +136,13 @@ QString TextoEvento(const QString &empresaId, const QDate &dia, const QString &u
     return TextoAlteracaoProgramacao(empresaId, ProgMusical, dia) + QStringLiteral(",Usuario=") + usuarioId;
 }
 
+void ExigirModeloDaEmpresa(TDatabase &db, const QString &empresaId, const QString &modeloId)
+{
+    const QVariant dono = TSqlQuery::scalar(db, QStringLiteral("SELECT EMPRESA_ID FROM MODELOS WHERE CODIGO = ?"), {modeloId});
+    if (dono.isNull() || dono.toString() != empresaId)
+        ServerFaults::refuse(QStringLiteral("Modelo não encontrado: %1").arg(modeloId.left(38)));
+}
+
 bool Existe(TDatabase &db, const QString &empresaId, const QDate &dia)
 {
     return TSqlQuery::scalar(db, QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE EMPRESA = ? AND DATA >= ? AND DATA < ?"),
@@ -148,9 +155,7 @@ int CriarDoModelo(TDatabase &db, const QString &empresaId, const QDate &dia, con
 {
     if (modeloId.trimmed().isEmpty())
         ServerFaults::refuse(QStringLiteral("Modelo não especificado para criação da programação!"));
-    const QVariant dono = TSqlQuery::scalar(db, QStringLiteral("SELECT EMPRESA_ID FROM MODELOS WHERE CODIGO = ?"), {modeloId});
-    if (dono.isNull() || dono.toString() != empresaId)
-        ServerFaults::refuse(QStringLiteral("Modelo não encontrado: %1").arg(modeloId.left(38)));
+    ExigirModeloDaEmpresa(db, empresaId, modeloId);
     if (Existe(db, empresaId, dia))
         ServerFaults::refuse(QStringLiteral("Já existe programação musical em %1!").arg(dia.toString(QStringLiteral("dd/MM/yyyy"))));
     struct TItem
@@ -225,9 +230,7 @@ QString CopiarModelo(TDatabase &db, const QString &empresaId, const QString &ori
         ServerFaults::refuse(QStringLiteral("Informe o nome do novo modelo."));
     if (descricao.size() > 50)
         ServerFaults::refuse(QStringLiteral("O nome do modelo pode ter no máximo 50 caracteres."));
-    const QVariant dono = TSqlQuery::scalar(db, QStringLiteral("SELECT EMPRESA_ID FROM MODELOS WHERE CODIGO = ?"), {origemId});
-    if (dono.isNull() || dono.toString() != empresaId)
-        ServerFaults::refuse(QStringLiteral("Modelo não encontrado: %1").arg(origemId.left(38)));
+    ExigirModeloDaEmpresa(db, empresaId, origemId);
     const QString novo = Guid::create();
     TSqlQuery::exec(db, QStringLiteral("INSERT INTO MODELOS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, ?)"), {novo, empresaId, descricao});
     struct TItem

@@ -175,14 +175,6 @@ TProviderDef progMusDiaProvider()
     return p;
 }
 
-// The model's company must be the session's.
-void progMusExigirModeloDaEmpresa(TDatabase &db, const QString &empresa, const QString &modelo)
-{
-    const QVariant dono = TSqlQuery::scalar(db, QStringLiteral("SELECT EMPRESA_ID FROM MODELOS WHERE CODIGO = ?"), {modelo});
-    if (dono.isNull() || dono.toString() != empresa)
-        ServerFaults::refuse(QStringLiteral("Modelo não encontrado: %1").arg(modelo.left(38)));
-}
-
 TProviderDef progMusItensModeloProvider()
 {
     TProviderDef p;
@@ -221,11 +213,11 @@ TProviderDef progMusItensModeloProvider()
     const int modeloCol = p.columnIndex(QStringLiteral("CODIGOMODELO"));
     p.beforeWrite = [modeloCol](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
         if (!old.empty())
-            progMusExigirModeloDaEmpresa(ctx.db, ctx.session.companyId, old[std::size_t(modeloCol)].toString());
-        progMusExigirModeloDaEmpresa(ctx.db, ctx.session.companyId, finalValue(row, old, modeloCol).toString());
+            ProgMusicalServidor::ExigirModeloDaEmpresa(ctx.db, ctx.session.companyId, old[std::size_t(modeloCol)].toString());
+        ProgMusicalServidor::ExigirModeloDaEmpresa(ctx.db, ctx.session.companyId, finalValue(row, old, modeloCol).toString());
     };
     p.beforeDelete = [modeloCol](const TRowContext &ctx, const std::vector<TVariant> &old) {
-        progMusExigirModeloDaEmpresa(ctx.db, ctx.session.companyId, old[std::size_t(modeloCol)].toString());
+        ProgMusicalServidor::ExigirModeloDaEmpresa(ctx.db, ctx.session.companyId, old[std::size_t(modeloCol)].toString());
     };
     return p;
 }
