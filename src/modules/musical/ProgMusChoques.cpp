@@ -123,6 +123,21 @@ void TDmProgMusChoques::testarInterprete(const TProgMusLinha &l, const QDate &da
         adicionar(tcInterprete, data, l.hora, l.interprete, l.nome);
 }
 
+void TDmProgMusChoques::regraMesmaHora(const TProgMusDia &dia, const QDate &data, TContexto &c)
+{
+    if (m_config.mesmaHoraDiaAnterior != 1 && m_config.mesmaHoraDiaAnterior != 2)
+        return;
+    for (std::size_t i = std::size_t(progMusChoquesInicio(dia, c.h)); i < dia.size() && dia[i].hora == c.h; ++i) {
+        const TProgMusLinha &l = dia[i];
+        if (l.codigo != ProgMusCodigo::Musica)
+            continue;
+        if (m_config.mesmaHoraDiaAnterior == 1)
+            testarMusica(l, data, c);
+        else
+            testarInterprete(l, data, c);
+    }
+}
+
 void TDmProgMusChoques::regraOntem(TContexto &c)
 {
     const TProgMusDia *ontem = c.ontem.linhas;
@@ -141,16 +156,7 @@ void TDmProgMusChoques::regraOntem(TContexto &c)
             else if (l.hora >= limP)
                 testarInterprete(l, c.ontem.data, c);
         }
-    if (m_config.mesmaHoraDiaAnterior == 1 || m_config.mesmaHoraDiaAnterior == 2)
-        for (std::size_t i = std::size_t(progMusChoquesInicio(*ontem, c.h)); i < ontem->size() && (*ontem)[i].hora == c.h; ++i) {
-            const TProgMusLinha &l = (*ontem)[i];
-            if (l.codigo != ProgMusCodigo::Musica)
-                continue;
-            if (m_config.mesmaHoraDiaAnterior == 1)
-                testarMusica(l, c.ontem.data, c);
-            else
-                testarInterprete(l, c.ontem.data, c);
-        }
+    regraMesmaHora(*ontem, c.ontem.data, c);
 }
 
 void TDmProgMusChoques::regraHoje(TContexto &c)
@@ -202,16 +208,7 @@ void TDmProgMusChoques::regraAmanha(TContexto &c)
         else if (l.hora <= limP)
             testarInterprete(l, c.amanha.data, c);
     }
-    if (m_config.mesmaHoraDiaAnterior == 1 || m_config.mesmaHoraDiaAnterior == 2)
-        for (std::size_t i = std::size_t(progMusChoquesInicio(*amanha, c.h)); i < amanha->size() && (*amanha)[i].hora == c.h; ++i) {
-            const TProgMusLinha &l = (*amanha)[i];
-            if (l.codigo != ProgMusCodigo::Musica)
-                continue;
-            if (m_config.mesmaHoraDiaAnterior == 1)
-                testarMusica(l, c.amanha.data, c);
-            else
-                testarInterprete(l, c.amanha.data, c);
-        }
+    regraMesmaHora(*amanha, c.amanha.data, c);
 }
 
 void TDmProgMusChoques::regraMusicas(TContexto &c)

@@ -82,6 +82,8 @@ public:
 
 private:
     struct TContexto;
+    // The songs at the same hour of the day before or after (mesmaHoraDiaAnterior 1 or 2).
+    void regraMesmaHora(const TProgMusDia &dia, const QDate &data, TContexto &c);
     void regraOntem(TContexto &c);
     void regraHoje(TContexto &c);
     void regraAmanha(TContexto &c);

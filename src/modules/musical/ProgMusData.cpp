@@ -128,17 +128,7 @@ void TProgMusData::Abrir(const QDate &data, const QString &empresaId)
     const TEscrevendo escrevendo(m_escrevendo);
     TProgMusDia linhas = Linhas();
     TProgMusPosicoes::VerificarHorasPosicoes(linhas, data);
-    std::set<QString> ficam;
-    for (const TProgMusLinha &l : linhas)
-        ficam.insert(l.id);
-    for (cdsMusical->First(); !cdsMusical->Eof();)
-        if (!ficam.count(cdsMusical->FieldByName(QStringLiteral("ID")).AsString()))
-            cdsMusical->Delete();
-        else
-            cdsMusical->Next();
-    for (const TProgMusLinha &l : linhas)
-        if (l.alterada)
-            escrever(l);
+    sincronizar(linhas);
 }
 
 TProgMusDia TProgMusData::Linhas() const
@@ -152,6 +142,21 @@ TProgMusDia TProgMusData::Linhas() const
     if (!m_calculosDesativados)
         TProgMusPrevisao::CalcularDiaTodo(out, m_opcoes);
     return out;
+}
+
+void TProgMusData::sincronizar(const TProgMusDia &linhas)
+{
+    std::set<QString> ficam;
+    for (const TProgMusLinha &l : linhas)
+        ficam.insert(l.id);
+    for (cdsMusical->First(); !cdsMusical->Eof();)
+        if (!ficam.count(cdsMusical->FieldByName(QStringLiteral("ID")).AsString()))
+            cdsMusical->Delete();
+        else
+            cdsMusical->Next();
+    for (const TProgMusLinha &l : linhas)
+        if (l.alterada)
+            escrever(l);
 }
 
 void TProgMusData::escrever(const TProgMusLinha &l)
@@ -188,17 +193,7 @@ int TProgMusData::Gravar(const TProgMusDia &linhas)
 {
     m_erros.clear();
     const TEscrevendo escrevendo(m_escrevendo);
-    std::set<QString> ficam;
-    for (const TProgMusLinha &l : linhas)
-        ficam.insert(l.id);
-    for (cdsMusical->First(); !cdsMusical->Eof();)
-        if (!ficam.count(cdsMusical->FieldByName(QStringLiteral("ID")).AsString()))
-            cdsMusical->Delete();
-        else
-            cdsMusical->Next();
-    for (const TProgMusLinha &l : linhas)
-        if (l.alterada)
-            escrever(l);
+    sincronizar(linhas);
     try {
         const int recusados = cdsMusical->ApplyUpdates(-1);
         if (recusados > 0)

@@ -63,6 +63,8 @@ private:
         bool &flag;
     };
     void carregarParametros();
+    // Deletes the rows absent from linhas and writes the altered ones.
+    void sincronizar(const TProgMusDia &linhas);
     void escrever(const TProgMusLinha &l);
 
     QDate m_data;
