@@ -176,6 +176,13 @@ void TRpcTlsConnection::readIncoming()
     if (!m_socket)
         return;
     m_lastReceived = tlsConnectionClock();
+    readOn();
+}
+
+// Reads on, gives back to the shared bound what the reader no longer needs, and closes the
+// connection on trouble.
+void TRpcTlsConnection::readOn()
+{
     std::optional<QString> trouble;
     try {
         trouble = readAndTake();
@@ -250,16 +257,7 @@ void TRpcTlsConnection::callEnded(qint64 bytes)
         return;
     // Frames read meanwhile, and what the socket holds (it reports no more once its buffer is
     // full), are read on.
-    std::optional<QString> trouble;
-    try {
-        trouble = readAndTake();
-    } catch (const std::bad_alloc &) {
-        trouble = QStringLiteral("out of memory reading a request");
-    }
-    if (m_socket)
-        m_room.settle(m_reader, *m_shared);
-    if (trouble)
-        close(*trouble);
+    readOn();
 }
 
 std::optional<QString> TRpcTlsConnection::expiredReason(qint64 now) const

@@ -74,6 +74,7 @@ public:
 
 private:
     void readIncoming();
+    void readOn();
     std::optional<QString> readAndTake();
     std::optional<QString> takeFrames();
     bool full() const;
