@@ -1,4 +1,5 @@
 #include "ClienteForms.h"
+#include "ComercialEdicao.h"
 
 #include "ClienteModulos.h"
 #include "ComercialModulos.h"
@@ -138,14 +139,6 @@ bool clienteEditarDetalhe(QWidget *owner, TCustomDM *dm, TQueryDataSet &detalhe,
 QString clienteTexto(const TDataSet &ds, const char *campo)
 {
     return ds.FieldByName(QString::fromLatin1(campo)).AsString();
-}
-
-template <class TForm>
-bool clienteEditar(QWidget *owner, TCustomDM *dm, bool novo)
-{
-    auto *form = new TForm(owner);
-    form->SetDataModule(dm);
-    return novo ? form->Novo(true) : form->Editar(true);
 }
 
 QToolBar *clienteBarra(QWidget *parent, QAction *&novo, QAction *&editar, QAction *&excluir, const QString &textoNovo)
@@ -753,12 +746,12 @@ bool TFormClienteCon::Novo(TQueryDataSet &dataSet)
     // The consult searches on demand: a new person may come before any search.
     if (!dataSet.Active())
         dataSet.OpenEmpty();
-    return clienteEditar<TFormClienteMan>(this, m_dm, true);
+    return ComercialAbrirEdicao<TFormClienteMan>(this, m_dm, true);
 }
 
 bool TFormClienteCon::Editar(TQueryDataSet &)
 {
-    return clienteEditar<TFormClienteMan>(this, m_dm, false);
+    return ComercialAbrirEdicao<TFormClienteMan>(this, m_dm, false);
 }
 
 // ---- sales contacts ----
@@ -944,12 +937,12 @@ void TFormContatoCon::SetDataModule(TCustomDM *value)
 
 bool TFormContatoCon::Novo(TQueryDataSet &)
 {
-    return clienteEditar<TFormContatoMan>(this, m_dm, true);
+    return ComercialAbrirEdicao<TFormContatoMan>(this, m_dm, true);
 }
 
 bool TFormContatoCon::Editar(TQueryDataSet &)
 {
-    return clienteEditar<TFormContatoMan>(this, m_dm, false);
+    return ComercialAbrirEdicao<TFormContatoMan>(this, m_dm, false);
 }
 
 // ---- products ----
@@ -1127,12 +1120,12 @@ void TFormProdutoCon::SetDataModule(TCustomDM *value)
 
 bool TFormProdutoCon::Novo(TQueryDataSet &)
 {
-    return clienteEditar<TFormProdutoMan>(this, m_dm, true);
+    return ComercialAbrirEdicao<TFormProdutoMan>(this, m_dm, true);
 }
 
 bool TFormProdutoCon::Editar(TQueryDataSet &)
 {
-    return clienteEditar<TFormProdutoMan>(this, m_dm, false);
+    return ComercialAbrirEdicao<TFormProdutoMan>(this, m_dm, false);
 }
 
 // ---- price lists ----
@@ -1278,10 +1271,10 @@ void TFormTabelaPrecosCon::SetDataModule(TCustomDM *value)
 
 bool TFormTabelaPrecosCon::Novo(TQueryDataSet &)
 {
-    return clienteEditar<TFormTabelaPrecosMan>(this, m_dm, true);
+    return ComercialAbrirEdicao<TFormTabelaPrecosMan>(this, m_dm, true);
 }
 
 bool TFormTabelaPrecosCon::Editar(TQueryDataSet &)
 {
-    return clienteEditar<TFormTabelaPrecosMan>(this, m_dm, false);
+    return ComercialAbrirEdicao<TFormTabelaPrecosMan>(this, m_dm, false);
 }

@@ -1,4 +1,5 @@
 #include "ComercialForms.h"
+#include "ComercialEdicao.h"
 
 #include "DmFormato.h"
 #include "DmLocutor.h"
@@ -38,14 +39,6 @@ QCheckBox *comercialCheck(QWidget *parent, const QString &texto, const char *nam
     auto *check = new QCheckBox(texto, parent);
     check->setObjectName(QString::fromLatin1(name));
     return check;
-}
-
-template <class TForm>
-bool comercialEditar(QWidget *owner, TCustomDM *dm, bool novo)
-{
-    auto *form = new TForm(owner);
-    form->SetDataModule(dm);
-    return novo ? form->Novo(true) : form->Editar(true);
 }
 
 // The company rows of a format: "Disponível" as a check box, the company's name read only.
@@ -203,12 +196,12 @@ void TFormProgramasCon::SetDataModule(TCustomDM *value)
 
 bool TFormProgramasCon::Novo(TQueryDataSet &)
 {
-    return comercialEditar<TFormProgramasMan>(this, m_dm, true);
+    return ComercialAbrirEdicao<TFormProgramasMan>(this, m_dm, true);
 }
 
 bool TFormProgramasCon::Editar(TQueryDataSet &)
 {
-    return comercialEditar<TFormProgramasMan>(this, m_dm, false);
+    return ComercialAbrirEdicao<TFormProgramasMan>(this, m_dm, false);
 }
 
 // ---- formats ----
@@ -284,12 +277,12 @@ void TFormFormatoCon::SetDataModule(TCustomDM *value)
 
 bool TFormFormatoCon::Novo(TQueryDataSet &)
 {
-    return comercialEditar<TFormFormatoMan>(this, m_dm, true);
+    return ComercialAbrirEdicao<TFormFormatoMan>(this, m_dm, true);
 }
 
 bool TFormFormatoCon::Editar(TQueryDataSet &)
 {
-    return comercialEditar<TFormFormatoMan>(this, m_dm, false);
+    return ComercialAbrirEdicao<TFormFormatoMan>(this, m_dm, false);
 }
 
 // ---- cities ----
@@ -383,11 +376,11 @@ void TFormLocutorCon::SetDataModule(TCustomDM *value)
 
 bool TFormLocutorCon::Novo(TQueryDataSet &)
 {
-    return comercialEditar<TFormLocutorMan>(this, m_dm, true);
+    return ComercialAbrirEdicao<TFormLocutorMan>(this, m_dm, true);
 }
 
 bool TFormLocutorCon::Editar(TQueryDataSet &)
 {
-    return comercialEditar<TFormLocutorMan>(this, m_dm, false);
+    return ComercialAbrirEdicao<TFormLocutorMan>(this, m_dm, false);
 }
 
