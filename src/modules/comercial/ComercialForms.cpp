@@ -26,14 +26,6 @@
 
 namespace {
 
-QLineEdit *comercialEdit(QWidget *parent, const char *name, int largura = 280)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setMinimumWidth(largura);
-    return edit;
-}
-
 QCheckBox *comercialCheck(QWidget *parent, const QString &texto, const char *name)
 {
     auto *check = new QCheckBox(texto, parent);
@@ -91,12 +83,12 @@ TFormProgramasMan::TFormProgramasMan(QWidget *owner, bool destruirAoFechar) : TF
 {
     setObjectName(QStringLiteral("TFormProgramasMan"));
     setWindowTitle(QStringLiteral("Programa"));
-    EditNome = comercialEdit(cxTabSheetDetalhes, "EditNome");
+    EditNome = ComercialLineEdit(cxTabSheetDetalhes, "EditNome");
     EditHoraInicio = new QTimeEdit(cxTabSheetDetalhes);
     EditHoraInicio->setObjectName(QStringLiteral("EditHoraInicio"));
     EditHoraFim = new QTimeEdit(cxTabSheetDetalhes);
     EditHoraFim->setObjectName(QStringLiteral("EditHoraFim"));
-    EditAbreviacaoSagax = comercialEdit(cxTabSheetDetalhes, "EditAbreviacaoSagax", 120);
+    EditAbreviacaoSagax = ComercialLineEdit(cxTabSheetDetalhes, "EditAbreviacaoSagax", 120);
     CheckRotativo = comercialCheck(cxTabSheetDetalhes, QStringLiteral("Rotativo"), "CheckRotativo");
     GroupDiasSemana = new QGroupBox(QStringLiteral("Semana"), cxTabSheetDetalhes);
     GroupDiasSemana->setObjectName(QStringLiteral("GroupDiasSemana"));
@@ -210,8 +202,8 @@ TFormFormatoMan::TFormFormatoMan(QWidget *owner, bool destruirAoFechar) : TFormB
 {
     setObjectName(QStringLiteral("TFormFormatoMan"));
     setWindowTitle(QStringLiteral("Formato"));
-    EditDescricao = comercialEdit(cxTabSheetDetalhes, "EditDescricao");
-    EditTempo = comercialEdit(cxTabSheetDetalhes, "EditTempo", 100);
+    EditDescricao = ComercialLineEdit(cxTabSheetDetalhes, "EditDescricao");
+    EditTempo = ComercialLineEdit(cxTabSheetDetalhes, "EditTempo", 100);
     EditTempo->setPlaceholderText(QStringLiteral("hh:mm:ss"));
     CheckAoVivo = comercialCheck(cxTabSheetDetalhes, QStringLiteral("Ao Vivo"), "CheckAoVivo");
     CheckAtivo = comercialCheck(cxTabSheetDetalhes, QStringLiteral("Ativo"), "CheckAtivo");
@@ -292,15 +284,15 @@ TFormCidadeComercialMan::TFormCidadeComercialMan(QWidget *owner, bool destruirAo
 {
     setObjectName(QStringLiteral("TFormCidadeComercialMan"));
     setWindowTitle(QStringLiteral("Cadastro de Cidade"));
-    EditNome = comercialEdit(cxTabSheetDetalhes, "EditNome");
+    EditNome = ComercialLineEdit(cxTabSheetDetalhes, "EditNome");
     ComboUF = new QComboBox(cxTabSheetDetalhes);
     ComboUF->setObjectName(QStringLiteral("ComboUF"));
     GetRepositorioDxNevra().Aplicar(QStringLiteral("cxEditRepositoryComboBoxItemUF"), *ComboUF);
     ComboUF->setEditable(true);
     ComboUF->setInsertPolicy(QComboBox::NoInsert);
-    EditPais = comercialEdit(cxTabSheetDetalhes, "EditPais", 160);
-    EditCodigoIBGE = comercialEdit(cxTabSheetDetalhes, "EditCodigoIBGE", 100);
-    EditCodigoSIAFI = comercialEdit(cxTabSheetDetalhes, "EditCodigoSIAFI", 100);
+    EditPais = ComercialLineEdit(cxTabSheetDetalhes, "EditPais", 160);
+    EditCodigoIBGE = ComercialLineEdit(cxTabSheetDetalhes, "EditCodigoIBGE", 100);
+    EditCodigoSIAFI = ComercialLineEdit(cxTabSheetDetalhes, "EditCodigoSIAFI", 100);
     LayoutDetalhes->addRow(QStringLiteral("Nome:"), EditNome);
     LayoutDetalhes->addRow(QStringLiteral("UF:"), ComboUF);
     LayoutDetalhes->addRow(QStringLiteral("País:"), EditPais);
@@ -335,7 +327,7 @@ TFormLocutorMan::TFormLocutorMan(QWidget *owner, bool destruirAoFechar) : TFormB
 {
     setObjectName(QStringLiteral("TFormLocutorMan"));
     setWindowTitle(QStringLiteral("Locutor"));
-    EditNome = comercialEdit(cxTabSheetDetalhes, "EditNome");
+    EditNome = ComercialLineEdit(cxTabSheetDetalhes, "EditNome");
     ComboSexo = new QComboBox(cxTabSheetDetalhes);
     ComboSexo->setObjectName(QStringLiteral("ComboSexo"));
     CheckIgnorarChoque = comercialCheck(cxTabSheetDetalhes, QStringLiteral("Ignorar &Choque"), "CheckIgnorarChoque");
