@@ -1,4 +1,5 @@
 #include "ClienteForms.h"
+#include "ComercialEdicao.h"
 
 #include "ClienteModulos.h"
 #include "ComercialModulos.h"
@@ -50,14 +51,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLineEdit *clienteEdit(QWidget *parent, const char *name, int largura = 280)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setMinimumWidth(largura);
-    return edit;
-}
 
 QTableView *clienteGrid(QWidget *parent, const char *name)
 {
@@ -140,14 +133,6 @@ QString clienteTexto(const TDataSet &ds, const char *campo)
     return ds.FieldByName(QString::fromLatin1(campo)).AsString();
 }
 
-template <class TForm>
-bool clienteEditar(QWidget *owner, TCustomDM *dm, bool novo)
-{
-    auto *form = new TForm(owner);
-    form->SetDataModule(dm);
-    return novo ? form->Novo(true) : form->Editar(true);
-}
-
 QToolBar *clienteBarra(QWidget *parent, QAction *&novo, QAction *&editar, QAction *&excluir, const QString &textoNovo)
 {
     auto *barra = new QToolBar(parent);
@@ -180,7 +165,7 @@ TFormClienteMan::TFormClienteMan(QWidget *owner, bool destruirAoFechar) : TFormB
     setObjectName(QStringLiteral("TFormClienteMan"));
     setWindowTitle(QStringLiteral("Pessoa"));
     QWidget *d = cxTabSheetDetalhes;
-    EditCodigo = clienteEdit(d, "EditCodigo", 100);
+    EditCodigo = ComercialLineEdit(d, "EditCodigo", 100);
     LabelCodigo = new QLabel(d);
     LabelCodigo->setObjectName(QStringLiteral("LabelCodigo"));
     LabelAutonumeracao = new QLabel(QStringLiteral("Deixe em branco para autonumeração"), d);
@@ -190,9 +175,9 @@ TFormClienteMan::TFormClienteMan(QWidget *owner, bool destruirAoFechar) : TFormB
     linhaCodigo->addWidget(EditCodigo);
     linhaCodigo->addWidget(LabelCodigo);
     linhaCodigo->addWidget(LabelAutonumeracao, 1);
-    EditNomeFantasia = clienteEdit(d, "EditNomeFantasia");
-    EditRazaoSocial = clienteEdit(d, "EditRazaoSocial");
-    EditCep = clienteEdit(d, "EditCep", 100);
+    EditNomeFantasia = ComercialLineEdit(d, "EditNomeFantasia");
+    EditRazaoSocial = ComercialLineEdit(d, "EditRazaoSocial");
+    EditCep = ComercialLineEdit(d, "EditCep", 100);
     ButtonBuscarCep = new QPushButton(QStringLiteral("Buscar CEP"), d);
     ButtonBuscarCep->setObjectName(QStringLiteral("ButtonBuscarCep"));
     auto *cep = new QWidget(d);
@@ -201,16 +186,16 @@ TFormClienteMan::TFormClienteMan(QWidget *owner, bool destruirAoFechar) : TFormB
     linhaCep->addWidget(EditCep);
     linhaCep->addWidget(ButtonBuscarCep);
     linhaCep->addStretch(1);
-    EditEndereco = clienteEdit(d, "EditEndereco");
-    EditNumero = clienteEdit(d, "EditNumero", 80);
-    EditComplemento = clienteEdit(d, "EditComplemento");
-    EditBairro = clienteEdit(d, "EditBairro");
+    EditEndereco = ComercialLineEdit(d, "EditEndereco");
+    EditNumero = ComercialLineEdit(d, "EditNumero", 80);
+    EditComplemento = ComercialLineEdit(d, "EditComplemento");
+    EditBairro = ComercialLineEdit(d, "EditBairro");
     FrameCidade = clienteFrameLookup(d, "FrameCidade");
-    EditFone = clienteEdit(d, "EditFone");
-    EditFax = clienteEdit(d, "EditFax");
-    EditCnpjCpf = clienteEdit(d, "EditCnpjCpf", 180);
-    EditIeRg = clienteEdit(d, "EditIeRg", 180);
-    EditInscricaoMunicipal = clienteEdit(d, "EditInscricaoMunicipal", 180);
+    EditFone = ComercialLineEdit(d, "EditFone");
+    EditFax = ComercialLineEdit(d, "EditFax");
+    EditCnpjCpf = ComercialLineEdit(d, "EditCnpjCpf", 180);
+    EditIeRg = ComercialLineEdit(d, "EditIeRg", 180);
+    EditInscricaoMunicipal = ComercialLineEdit(d, "EditInscricaoMunicipal", 180);
     FrameSituacao = clienteFrameLookup(d, "FrameSituacao");
     CheckAgencia = new QCheckBox(QStringLiteral("Agência"), d);
     CheckAgencia->setObjectName(QStringLiteral("CheckAgencia"));
@@ -253,7 +238,7 @@ TFormClienteMan::TFormClienteMan(QWidget *owner, bool destruirAoFechar) : TFormB
     ActionCopiarEndereco = barraCob->addAction(QStringLiteral("Copiar Endereço"));
     ActionCopiarEndereco->setToolTip(QStringLiteral("Copia endereço principal"));
     cob->addRow(barraCob);
-    EditCepCobranca = clienteEdit(TabCobranca, "EditCepCobranca", 100);
+    EditCepCobranca = ComercialLineEdit(TabCobranca, "EditCepCobranca", 100);
     ButtonBuscarCepCobranca = new QPushButton(QStringLiteral("Buscar CEP"), TabCobranca);
     ButtonBuscarCepCobranca->setObjectName(QStringLiteral("ButtonBuscarCepCobranca"));
     auto *cepCob = new QWidget(TabCobranca);
@@ -262,10 +247,10 @@ TFormClienteMan::TFormClienteMan(QWidget *owner, bool destruirAoFechar) : TFormB
     linhaCepCob->addWidget(EditCepCobranca);
     linhaCepCob->addWidget(ButtonBuscarCepCobranca);
     linhaCepCob->addStretch(1);
-    EditEnderecoCobranca = clienteEdit(TabCobranca, "EditEnderecoCobranca");
-    EditNumeroCobranca = clienteEdit(TabCobranca, "EditNumeroCobranca", 80);
-    EditComplementoCobranca = clienteEdit(TabCobranca, "EditComplementoCobranca");
-    EditBairroCobranca = clienteEdit(TabCobranca, "EditBairroCobranca");
+    EditEnderecoCobranca = ComercialLineEdit(TabCobranca, "EditEnderecoCobranca");
+    EditNumeroCobranca = ComercialLineEdit(TabCobranca, "EditNumeroCobranca", 80);
+    EditComplementoCobranca = ComercialLineEdit(TabCobranca, "EditComplementoCobranca");
+    EditBairroCobranca = ComercialLineEdit(TabCobranca, "EditBairroCobranca");
     FrameCidadeCobranca = clienteFrameLookup(TabCobranca, "FrameCidadeCobranca");
     FrameTipoCliente = clienteFrameLookup(TabCobranca, "FrameTipoCliente");
     cob->addRow(QStringLiteral("CEP:"), cepCob);
@@ -284,7 +269,7 @@ TFormClienteMan::TFormClienteMan(QWidget *owner, bool destruirAoFechar) : TFormB
     // Additional data.
     QFormLayout *info = clientePagina(PageControl, TabInformacoes, QStringLiteral("Informações Adicionais"),
                                       PageControl->indexOf(TabHistorico));
-    EditSite = clienteEdit(TabInformacoes, "EditSite");
+    EditSite = ComercialLineEdit(TabInformacoes, "EditSite");
     EditNascimento = new QDateTimeEdit(TabInformacoes);
     EditNascimento->setObjectName(QStringLiteral("EditNascimento"));
     EditNascimento->setCalendarPopup(true);
@@ -338,7 +323,7 @@ TFormClienteMan::TFormClienteMan(QWidget *owner, bool destruirAoFechar) : TFormB
     });
 
     QFormLayout *sagax = clientePagina(PageControl, TabSagax, QStringLiteral("Sagax"));
-    EditAbreviacaoSagax = clienteEdit(TabSagax, "EditAbreviacaoSagax", 120);
+    EditAbreviacaoSagax = ComercialLineEdit(TabSagax, "EditAbreviacaoSagax", 120);
     sagax->addRow(QStringLiteral("Abreviação Sagax"), EditAbreviacaoSagax);
     // Only with the Sagax playout system, which this build does not integrate.
     PageControl->setTabVisible(PageControl->indexOf(TabSagax), false);
@@ -541,14 +526,14 @@ TFormCadContato::TFormCadContato(QWidget *owner, bool destruirAoFechar) : TFormB
     setWindowTitle(QStringLiteral("Contato"));
     MostrarExcluirRestaurar = false;
     QWidget *d = cxTabSheetDetalhes;
-    EditNome = clienteEdit(d, "EditNome");
-    EditCargo = clienteEdit(d, "EditCargo");
-    EditCpf = clienteEdit(d, "EditCpf", 140);
-    EditTelefone = clienteEdit(d, "EditTelefone");
-    EditCelular = clienteEdit(d, "EditCelular");
-    EditRg = clienteEdit(d, "EditRg", 140);
-    EditAnivDia = clienteEdit(d, "EditAnivDia", 40);
-    EditAnivMes = clienteEdit(d, "EditAnivMes", 40);
+    EditNome = ComercialLineEdit(d, "EditNome");
+    EditCargo = ComercialLineEdit(d, "EditCargo");
+    EditCpf = ComercialLineEdit(d, "EditCpf", 140);
+    EditTelefone = ComercialLineEdit(d, "EditTelefone");
+    EditCelular = ComercialLineEdit(d, "EditCelular");
+    EditRg = ComercialLineEdit(d, "EditRg", 140);
+    EditAnivDia = ComercialLineEdit(d, "EditAnivDia", 40);
+    EditAnivMes = ComercialLineEdit(d, "EditAnivMes", 40);
     auto *aniv = new QWidget(d);
     auto *linha = new QHBoxLayout(aniv);
     linha->setContentsMargins(0, 0, 0, 0);
@@ -556,7 +541,7 @@ TFormCadContato::TFormCadContato(QWidget *owner, bool destruirAoFechar) : TFormB
     linha->addWidget(new QLabel(QStringLiteral("/"), aniv));
     linha->addWidget(EditAnivMes);
     linha->addStretch(1);
-    EditEmail = clienteEdit(d, "EditEmail");
+    EditEmail = ComercialLineEdit(d, "EditEmail");
     MemoObs = new QPlainTextEdit(d);
     MemoObs->setObjectName(QStringLiteral("MemoObs"));
     LayoutDetalhes->addRow(QStringLiteral("N&ome:"), EditNome);
@@ -753,12 +738,12 @@ bool TFormClienteCon::Novo(TQueryDataSet &dataSet)
     // The consult searches on demand: a new person may come before any search.
     if (!dataSet.Active())
         dataSet.OpenEmpty();
-    return clienteEditar<TFormClienteMan>(this, m_dm, true);
+    return ComercialAbrirEdicao<TFormClienteMan>(this, m_dm, true);
 }
 
 bool TFormClienteCon::Editar(TQueryDataSet &)
 {
-    return clienteEditar<TFormClienteMan>(this, m_dm, false);
+    return ComercialAbrirEdicao<TFormClienteMan>(this, m_dm, false);
 }
 
 // ---- sales contacts ----
@@ -944,12 +929,12 @@ void TFormContatoCon::SetDataModule(TCustomDM *value)
 
 bool TFormContatoCon::Novo(TQueryDataSet &)
 {
-    return clienteEditar<TFormContatoMan>(this, m_dm, true);
+    return ComercialAbrirEdicao<TFormContatoMan>(this, m_dm, true);
 }
 
 bool TFormContatoCon::Editar(TQueryDataSet &)
 {
-    return clienteEditar<TFormContatoMan>(this, m_dm, false);
+    return ComercialAbrirEdicao<TFormContatoMan>(this, m_dm, false);
 }
 
 // ---- products ----
@@ -959,7 +944,7 @@ TFormProdutoMan::TFormProdutoMan(QWidget *owner, bool destruirAoFechar) : TFormB
     setObjectName(QStringLiteral("TFormProdutoMan"));
     setWindowTitle(QStringLiteral("Produto"));
     QWidget *d = cxTabSheetDetalhes;
-    EditNome = clienteEdit(d, "EditNome");
+    EditNome = ComercialLineEdit(d, "EditNome");
     MemoDescricao = new QPlainTextEdit(d);
     MemoDescricao->setObjectName(QStringLiteral("MemoDescricao"));
     MemoDescricao->setMaximumHeight(70);
@@ -1127,12 +1112,12 @@ void TFormProdutoCon::SetDataModule(TCustomDM *value)
 
 bool TFormProdutoCon::Novo(TQueryDataSet &)
 {
-    return clienteEditar<TFormProdutoMan>(this, m_dm, true);
+    return ComercialAbrirEdicao<TFormProdutoMan>(this, m_dm, true);
 }
 
 bool TFormProdutoCon::Editar(TQueryDataSet &)
 {
-    return clienteEditar<TFormProdutoMan>(this, m_dm, false);
+    return ComercialAbrirEdicao<TFormProdutoMan>(this, m_dm, false);
 }
 
 // ---- price lists ----
@@ -1141,7 +1126,7 @@ TFormTabelaPrecosMan::TFormTabelaPrecosMan(QWidget *owner, bool destruirAoFechar
 {
     setObjectName(QStringLiteral("TFormTabelaPrecosMan"));
     setWindowTitle(QStringLiteral("Lista de Preços"));
-    EditNome = clienteEdit(cxTabSheetDetalhes, "EditNome");
+    EditNome = ComercialLineEdit(cxTabSheetDetalhes, "EditNome");
     CheckAtiva = new QCheckBox(QStringLiteral("Ativa"), cxTabSheetDetalhes);
     CheckAtiva->setObjectName(QStringLiteral("CheckAtiva"));
     auto *barra = clienteBarra(cxTabSheetDetalhes, ActionNovoItem, ActionEditarItem, ActionExcluirItem, QStringLiteral("Novo"));
@@ -1278,10 +1263,10 @@ void TFormTabelaPrecosCon::SetDataModule(TCustomDM *value)
 
 bool TFormTabelaPrecosCon::Novo(TQueryDataSet &)
 {
-    return clienteEditar<TFormTabelaPrecosMan>(this, m_dm, true);
+    return ComercialAbrirEdicao<TFormTabelaPrecosMan>(this, m_dm, true);
 }
 
 bool TFormTabelaPrecosCon::Editar(TQueryDataSet &)
 {
-    return clienteEditar<TFormTabelaPrecosMan>(this, m_dm, false);
+    return ComercialAbrirEdicao<TFormTabelaPrecosMan>(this, m_dm, false);
 }

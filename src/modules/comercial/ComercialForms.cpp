@@ -1,4 +1,5 @@
 #include "ComercialForms.h"
+#include "ComercialEdicao.h"
 
 #include "DmFormato.h"
 #include "DmLocutor.h"
@@ -25,27 +26,11 @@
 
 namespace {
 
-QLineEdit *comercialEdit(QWidget *parent, const char *name, int largura = 280)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setMinimumWidth(largura);
-    return edit;
-}
-
 QCheckBox *comercialCheck(QWidget *parent, const QString &texto, const char *name)
 {
     auto *check = new QCheckBox(texto, parent);
     check->setObjectName(QString::fromLatin1(name));
     return check;
-}
-
-template <class TForm>
-bool comercialEditar(QWidget *owner, TCustomDM *dm, bool novo)
-{
-    auto *form = new TForm(owner);
-    form->SetDataModule(dm);
-    return novo ? form->Novo(true) : form->Editar(true);
 }
 
 // The company rows of a format: "Disponível" as a check box, the company's name read only.
@@ -98,12 +83,12 @@ TFormProgramasMan::TFormProgramasMan(QWidget *owner, bool destruirAoFechar) : TF
 {
     setObjectName(QStringLiteral("TFormProgramasMan"));
     setWindowTitle(QStringLiteral("Programa"));
-    EditNome = comercialEdit(cxTabSheetDetalhes, "EditNome");
+    EditNome = ComercialLineEdit(cxTabSheetDetalhes, "EditNome");
     EditHoraInicio = new QTimeEdit(cxTabSheetDetalhes);
     EditHoraInicio->setObjectName(QStringLiteral("EditHoraInicio"));
     EditHoraFim = new QTimeEdit(cxTabSheetDetalhes);
     EditHoraFim->setObjectName(QStringLiteral("EditHoraFim"));
-    EditAbreviacaoSagax = comercialEdit(cxTabSheetDetalhes, "EditAbreviacaoSagax", 120);
+    EditAbreviacaoSagax = ComercialLineEdit(cxTabSheetDetalhes, "EditAbreviacaoSagax", 120);
     CheckRotativo = comercialCheck(cxTabSheetDetalhes, QStringLiteral("Rotativo"), "CheckRotativo");
     GroupDiasSemana = new QGroupBox(QStringLiteral("Semana"), cxTabSheetDetalhes);
     GroupDiasSemana->setObjectName(QStringLiteral("GroupDiasSemana"));
@@ -203,12 +188,12 @@ void TFormProgramasCon::SetDataModule(TCustomDM *value)
 
 bool TFormProgramasCon::Novo(TQueryDataSet &)
 {
-    return comercialEditar<TFormProgramasMan>(this, m_dm, true);
+    return ComercialAbrirEdicao<TFormProgramasMan>(this, m_dm, true);
 }
 
 bool TFormProgramasCon::Editar(TQueryDataSet &)
 {
-    return comercialEditar<TFormProgramasMan>(this, m_dm, false);
+    return ComercialAbrirEdicao<TFormProgramasMan>(this, m_dm, false);
 }
 
 // ---- formats ----
@@ -217,8 +202,8 @@ TFormFormatoMan::TFormFormatoMan(QWidget *owner, bool destruirAoFechar) : TFormB
 {
     setObjectName(QStringLiteral("TFormFormatoMan"));
     setWindowTitle(QStringLiteral("Formato"));
-    EditDescricao = comercialEdit(cxTabSheetDetalhes, "EditDescricao");
-    EditTempo = comercialEdit(cxTabSheetDetalhes, "EditTempo", 100);
+    EditDescricao = ComercialLineEdit(cxTabSheetDetalhes, "EditDescricao");
+    EditTempo = ComercialLineEdit(cxTabSheetDetalhes, "EditTempo", 100);
     EditTempo->setPlaceholderText(QStringLiteral("hh:mm:ss"));
     CheckAoVivo = comercialCheck(cxTabSheetDetalhes, QStringLiteral("Ao Vivo"), "CheckAoVivo");
     CheckAtivo = comercialCheck(cxTabSheetDetalhes, QStringLiteral("Ativo"), "CheckAtivo");
@@ -284,12 +269,12 @@ void TFormFormatoCon::SetDataModule(TCustomDM *value)
 
 bool TFormFormatoCon::Novo(TQueryDataSet &)
 {
-    return comercialEditar<TFormFormatoMan>(this, m_dm, true);
+    return ComercialAbrirEdicao<TFormFormatoMan>(this, m_dm, true);
 }
 
 bool TFormFormatoCon::Editar(TQueryDataSet &)
 {
-    return comercialEditar<TFormFormatoMan>(this, m_dm, false);
+    return ComercialAbrirEdicao<TFormFormatoMan>(this, m_dm, false);
 }
 
 // ---- cities ----
@@ -299,15 +284,15 @@ TFormCidadeComercialMan::TFormCidadeComercialMan(QWidget *owner, bool destruirAo
 {
     setObjectName(QStringLiteral("TFormCidadeComercialMan"));
     setWindowTitle(QStringLiteral("Cadastro de Cidade"));
-    EditNome = comercialEdit(cxTabSheetDetalhes, "EditNome");
+    EditNome = ComercialLineEdit(cxTabSheetDetalhes, "EditNome");
     ComboUF = new QComboBox(cxTabSheetDetalhes);
     ComboUF->setObjectName(QStringLiteral("ComboUF"));
     GetRepositorioDxNevra().Aplicar(QStringLiteral("cxEditRepositoryComboBoxItemUF"), *ComboUF);
     ComboUF->setEditable(true);
     ComboUF->setInsertPolicy(QComboBox::NoInsert);
-    EditPais = comercialEdit(cxTabSheetDetalhes, "EditPais", 160);
-    EditCodigoIBGE = comercialEdit(cxTabSheetDetalhes, "EditCodigoIBGE", 100);
-    EditCodigoSIAFI = comercialEdit(cxTabSheetDetalhes, "EditCodigoSIAFI", 100);
+    EditPais = ComercialLineEdit(cxTabSheetDetalhes, "EditPais", 160);
+    EditCodigoIBGE = ComercialLineEdit(cxTabSheetDetalhes, "EditCodigoIBGE", 100);
+    EditCodigoSIAFI = ComercialLineEdit(cxTabSheetDetalhes, "EditCodigoSIAFI", 100);
     LayoutDetalhes->addRow(QStringLiteral("Nome:"), EditNome);
     LayoutDetalhes->addRow(QStringLiteral("UF:"), ComboUF);
     LayoutDetalhes->addRow(QStringLiteral("País:"), EditPais);
@@ -342,7 +327,7 @@ TFormLocutorMan::TFormLocutorMan(QWidget *owner, bool destruirAoFechar) : TFormB
 {
     setObjectName(QStringLiteral("TFormLocutorMan"));
     setWindowTitle(QStringLiteral("Locutor"));
-    EditNome = comercialEdit(cxTabSheetDetalhes, "EditNome");
+    EditNome = ComercialLineEdit(cxTabSheetDetalhes, "EditNome");
     ComboSexo = new QComboBox(cxTabSheetDetalhes);
     ComboSexo->setObjectName(QStringLiteral("ComboSexo"));
     CheckIgnorarChoque = comercialCheck(cxTabSheetDetalhes, QStringLiteral("Ignorar &Choque"), "CheckIgnorarChoque");
@@ -383,11 +368,11 @@ void TFormLocutorCon::SetDataModule(TCustomDM *value)
 
 bool TFormLocutorCon::Novo(TQueryDataSet &)
 {
-    return comercialEditar<TFormLocutorMan>(this, m_dm, true);
+    return ComercialAbrirEdicao<TFormLocutorMan>(this, m_dm, true);
 }
 
 bool TFormLocutorCon::Editar(TQueryDataSet &)
 {
-    return comercialEditar<TFormLocutorMan>(this, m_dm, false);
+    return ComercialAbrirEdicao<TFormLocutorMan>(this, m_dm, false);
 }
 

@@ -1,4 +1,5 @@
 #include "ContratoConsultas.h"
+#include "ComercialEdicao.h"
 
 #include "ContratoConsultaFiltro.h"
 #include "ContratoData.h"
@@ -48,14 +49,6 @@ QLabel *consultasRotulo(QWidget *parent, const QString &texto, QWidget *buddy)
     auto *l = new QLabel(texto, parent);
     l->setBuddy(buddy);
     return l;
-}
-
-template <class TForm>
-bool consultasEditarContrato(QWidget *owner, TContratoDM *dm, bool novo)
-{
-    auto *form = new TForm(owner);
-    form->SetDataModule(dm);
-    return novo ? form->Novo(true) : form->Editar(true);
 }
 
 } // namespace
@@ -119,12 +112,12 @@ TFormContratoCon::TFormContratoCon(QWidget *parent) : TFormBaseConsultaCadastro(
 
 bool TFormContratoCon::Novo(TQueryDataSet &)
 {
-    return consultasEditarContrato<TFormContratoMan>(this, m_dm, true);
+    return ComercialAbrirEdicao<TFormContratoMan>(this, m_dm, true);
 }
 
 bool TFormContratoCon::Editar(TQueryDataSet &)
 {
-    return consultasEditarContrato<TFormContratoMan>(this, m_dm, false);
+    return ComercialAbrirEdicao<TFormContratoMan>(this, m_dm, false);
 }
 
 bool TFormContratoCon::grupoContatoHabilitado() const
