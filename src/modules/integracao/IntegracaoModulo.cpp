@@ -1,5 +1,7 @@
 #include "IntegracaoModulo.h"
 
+#include "AdaptadoresTexto.h"
+
 #include "FrameAudioMan.h"
 #include "FrameIntegracaoConfig.h"
 #include "FormExportacao.h"
@@ -38,6 +40,7 @@ void RegistrarIntegracao()
     // The adapters this program carries.
     if (!manager.Localizar(TM3UFactory::IdM3U))
         manager.RegisterFactory(std::make_unique<TM3UFactory>());
+    RegistrarAdaptadoresTexto();
     RegistrarTelaLogExportacao();
     // The vignettes and fillers the schedules and their screens look up, in every module.
     GetLookup().Registrar(TDmVinheta::staticMetaObject);

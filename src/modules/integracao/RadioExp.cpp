@@ -216,6 +216,11 @@ void TRadioExp::DoAposExecutar()
     }
 }
 
+QVariant TRadioExp::Parametro(const QString &nome, const QVariant &padrao)
+{
+    return radioExpParametro(nome.toLatin1().constData(), padrao);
+}
+
 bool TRadioExp::ProgramacaoPossuiBreakDeRede()
 {
     CarregarProgramacao();
