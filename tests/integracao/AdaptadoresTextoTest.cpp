@@ -38,7 +38,7 @@
 
 namespace adaptadorestexto {
 
-const QString Tela = QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/");
+const QString TelaAdaptadores = QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/");
 const QString Fixtures = QStringLiteral(ORBENTA_SOURCE_DIR "/tests/integracao/fixtures/");
 // A Saturday.
 const QDate Dia(2025, 3, 15);
@@ -53,10 +53,11 @@ std::int64_t atHora(int h, int m = 0, int s = 0)
     return TTimeFormat::DateTimeToFrames(QTime(h, m, s));
 }
 
-QByteArray atLer(const QString &caminho)
+// The bytes as a std::string, so that a difference shows as text.
+std::string atLer(const QString &caminho)
 {
     QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente: ") + caminho.toUtf8() + '>';
+    return (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente: ") + caminho.toUtf8() + '>').toStdString();
 }
 
 TMusica *atMusica(const char *arquivo, const QString &nome, const QString &interprete, int segundos)
@@ -262,7 +263,7 @@ TEST_F(AdaptadoresTexto, EdgeCasesOfTheLines)
     vazio.Mesclar();
     EXPECT_EQ(TMilleniumExportacao::Playlist(vazio), QStringList{QStringLiteral("DATA;HORARIO;TAG;CATEGORIA;AUDIO;ARQUIVO;TEMPO;EMEDIA")});
 
-    // TV.PLAY: a music break without a commercial break adds no line; commercials off, no break lines.
+    // TV.PLAY with commercials off: no break blocks; the program item opens its program's block.
     TTVPlayExportacaoGerador tv;
     tv.FExportarMusical = true;
     QStringList linhas;
@@ -274,10 +275,12 @@ TEST_F(AdaptadoresTexto, EdgeCasesOfTheLines)
     TEncoDADExportacaoGerador enco;
     enco.FExportarComercial = true;
     enco.Gerar(prog, linhas);
-    EXPECT_EQ(linhas, (QStringList{QStringLiteral("08:10:00,\"00501\",\"Pão Quente\",\"Padaria Sol\""),
-                                   QStringLiteral("08:10:30,\"00503\",\"Abertura\",\"\""),
+    EXPECT_EQ(linhas.join(u'\n').toStdString(), (QStringList{QStringLiteral("08:10:00,\"00501\",\"Pão Quente\",\"Padaria Sol\""),
+                                   QStringLiteral("08:10:30,\"00503\",\"Abertura\",\"Vinheta Abre Break\""),
                                    QStringLiteral("08:30:00,\"horacerta\",\"Hora Certa\",\"\""),
-                                   QStringLiteral("08:30:10,\"00502\",\"Promoção\",\"Mercado Bom\"")}));
+                                   QStringLiteral("08:30:10,\"00502\",\"Promoção\",\"Mercado Bom\"")}
+                                      .join(u'\n')
+                                      .toStdString()));
 
     // YoungArts keeps the earlier file of the day under a numbered name.
     TYoungArtsExportacao ya;
@@ -396,7 +399,7 @@ TEST_F(AdaptadoresTexto, SettingsPagesReadAndStoreTheirSettings)
         auto *edit = qobject_cast<TcxDirectoryEdit *>(frame->Controle(caso.pasta));
         ASSERT_TRUE(edit);
         EXPECT_EQ(edit->Path(), QStringLiteral("\\\\servidor\\playout"));
-        telaTeste::salvarTela(*frame, Tela + QString::fromLatin1(caso.tela));
+        telaTeste::salvarTela(*frame, TelaAdaptadores + QString::fromLatin1(caso.tela));
         edit->SetPath(QStringLiteral("/mnt/playout"));
         if (!caso.marca.isEmpty()) {
             auto *check = qobject_cast<QCheckBox *>(frame->Controle(caso.marca));
@@ -406,8 +409,9 @@ TEST_F(AdaptadoresTexto, SettingsPagesReadAndStoreTheirSettings)
         }
         frame->GravarParametros();
         EXPECT_EQ(m.GetParamValue(caso.pasta).toString(), QStringLiteral("/mnt/playout"));
-        if (!caso.marca.isEmpty())
+        if (!caso.marca.isEmpty()) {
             EXPECT_FALSE(m.GetParamValue(caso.marca).toBool());
+        }
     }
 }
 
