@@ -282,6 +282,26 @@ TEST_F(AdaptadoresTexto, EdgeCasesOfTheLines)
                                       .join(u'\n')
                                       .toStdString()));
 
+    // TV.PLAY: a music break with no commercial break behind it adds no line.
+    TProgramacao soMusical;
+    soMusical.SetData(Dia);
+    soMusical.Musical().Items.push_back(std::make_unique<TItemMus>(10, 1, new TBreakMus(atHora(10))));
+    soMusical.Mesclar();
+    tv.FExportarComercial = true;
+    tv.Gerar(soMusical, linhas);
+    EXPECT_TRUE(linhas.isEmpty());
+
+    // Floripa SpotWare writes the commercial list even with only music chosen.
+    TFloripaSpotWareExportacao floripa;
+    floripa.SetProg(&prog);
+    floripa.PastasDestino = pasta.path();
+    floripa.ExportarComercial = false;
+    floripa.ProgramarCalhaus = [](TProgramacao &) {};
+    floripa.BloquearSemMusical = [] { return false; };
+    floripa.GravarLog = [](const QDate &, const QString &) {};
+    floripa.Executar();
+    EXPECT_EQ(atLer(pasta.filePath(QStringLiteral("15032025.txt"))), atLer(Fixtures + QStringLiteral("floripa.txt")));
+
     // YoungArts keeps the earlier file of the day under a numbered name.
     TYoungArtsExportacao ya;
     exportar(ya, true);
