@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 TEST(AdaptadoresTextoJourney, AdministratorChoosesEncoDADAndItsLogFolders)
 {
