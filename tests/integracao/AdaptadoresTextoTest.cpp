@@ -282,6 +282,12 @@ TEST_F(AdaptadoresTexto, EdgeCasesOfTheLines)
                                       .join(u'\n')
                                       .toStdString()));
 
+    // TV.PLAY numbers the blocks of "Jornal" apart from those of "Jornal da Noite".
+    tv.FExportarComercial = true;
+    tv.Gerar(prog, linhas);
+    EXPECT_EQ(linhas.value(0), QStringLiteral("*Bl1 - Jornal da Noite"));
+    EXPECT_EQ(linhas.value(3), QStringLiteral("*Bl1 - Break 08:10 Jornal"));
+
     // TV.PLAY: a music break with no commercial break behind it adds no line.
     TProgramacao soMusical;
     soMusical.SetData(Dia);

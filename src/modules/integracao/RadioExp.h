@@ -102,6 +102,11 @@ public:
 protected:
     void DoExecutar() override;
     void DoAposExecutar() override;
+    // Replaces the general destination folders, and the export flags when their settings are
+    // named, with the adapter's own settings.
+    void UsarParametrosProprios(const QString &pastas, const QString &musical = {}, const QString &comercial = {});
+    // Saves one export file of these lines (SalvarArquivos) and empties the list of export files.
+    void SalvarArquivo(const QString &nome, const QStringList &linhas);
 
 private:
     void liberarProg();

@@ -105,9 +105,8 @@ TEncoDADExportacao::TEncoDADExportacao(QObject *owner) : TRadioExp(owner)
 void TEncoDADExportacao::LerParametros()
 {
     TRadioExp::LerParametros();
-    PastasDestino = Parametro(QStringLiteral("EncoDAD_PastaExportacao"), QString()).toString();
-    ExportarMusical = Parametro(QStringLiteral("EncoDAD_ExportarMusical"), false).toBool();
-    ExportarComercial = Parametro(QStringLiteral("EncoDAD_ExportarComercial"), false).toBool();
+    UsarParametrosProprios(QStringLiteral("EncoDAD_PastaExportacao"), QStringLiteral("EncoDAD_ExportarMusical"),
+                           QStringLiteral("EncoDAD_ExportarComercial"));
 }
 
 QString TEncoDADExportacao::NomeArquivo(const QDate &dia)
@@ -122,12 +121,7 @@ void TEncoDADExportacao::DoExecutar()
     FGerador.FExportarComercial = ExportarComercial;
     FGerador.FExportarMusical = ExportarMusical;
     FGerador.Gerar(*Prog(), FProgramacao);
-    auto arquivo = std::make_unique<TArquivoExportacao>();
-    arquivo->Nome = NomeArquivo(Prog()->Data());
-    arquivo->Conteudo = FProgramacao;
-    FArquivosExportacaoLista.push_back(std::move(arquivo));
-    SalvarArquivos();
-    FArquivosExportacaoLista.clear();
+    SalvarArquivo(NomeArquivo(Prog()->Data()), FProgramacao);
 }
 
 QDate TEncoDADImportacaoCarregador::DataArquivo(const QString &nome)

@@ -40,11 +40,7 @@ void TFloripaSpotWareExportacao::DoExecutar()
     TRadioExp::DoExecutar();
     // The commercials are the file whatever the commercial flag says.
     FPlaylist = Playlist(*Prog());
-    auto arquivo = std::make_unique<TArquivoExportacao>();
-    arquivo->Nome = NomeArquivo(Prog()->Data());
-    arquivo->Conteudo = FPlaylist;
-    FArquivosExportacaoLista.push_back(std::move(arquivo));
-    SalvarArquivos();
+    SalvarArquivo(NomeArquivo(Prog()->Data()), FPlaylist);
 }
 
 TFloripaSpotWareImportaIrradiacao::TFloripaSpotWareImportaIrradiacao()

@@ -17,7 +17,7 @@ TMilleniumExportacao::TMilleniumExportacao(QObject *owner) : TRadioExp(owner)
 void TMilleniumExportacao::LerParametros()
 {
     TRadioExp::LerParametros();
-    PastasDestino = Parametro(QStringLiteral("Millenium_CaminhoExportacao"), QString()).toString();
+    UsarParametrosProprios(QStringLiteral("Millenium_CaminhoExportacao"));
 }
 
 QString TMilleniumExportacao::NomeArquivo(const QDate &dia)
@@ -53,12 +53,7 @@ void TMilleniumExportacao::DoExecutar()
 {
     TRadioExp::DoExecutar();
     FPlaylist = Playlist(*Prog());
-    auto arquivo = std::make_unique<TArquivoExportacao>();
-    arquivo->Nome = NomeArquivo(Prog()->Data());
-    arquivo->Conteudo = FPlaylist;
-    FArquivosExportacaoLista.push_back(std::move(arquivo));
-    SalvarArquivos();
-    FArquivosExportacaoLista.clear();
+    SalvarArquivo(NomeArquivo(Prog()->Data()), FPlaylist);
 }
 
 TRadioExp *TMilleniumFactory::CriarExportacao(QObject *owner) const

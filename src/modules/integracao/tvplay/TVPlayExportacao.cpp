@@ -70,9 +70,8 @@ TTVPlayExportacao::TTVPlayExportacao(QObject *owner) : TRadioExp(owner)
 void TTVPlayExportacao::LerParametros()
 {
     TRadioExp::LerParametros();
-    PastasDestino = Parametro(QStringLiteral("TVPlay_PastaExportacao"), QString()).toString();
-    ExportarMusical = Parametro(QStringLiteral("TVPlay_ExportarMusical"), false).toBool();
-    ExportarComercial = Parametro(QStringLiteral("TVPlay_ExportarComercial"), false).toBool();
+    UsarParametrosProprios(QStringLiteral("TVPlay_PastaExportacao"), QStringLiteral("TVPlay_ExportarMusical"),
+                           QStringLiteral("TVPlay_ExportarComercial"));
 }
 
 QString TTVPlayExportacao::NomeArquivo(const QDate &dia)
@@ -87,12 +86,7 @@ void TTVPlayExportacao::DoExecutar()
     FGerador.FExportarComercial = ExportarComercial;
     FGerador.FExportarMusical = ExportarMusical;
     FGerador.Gerar(*Prog(), FProgramacao);
-    auto arquivo = std::make_unique<TArquivoExportacao>();
-    arquivo->Nome = NomeArquivo(Prog()->Data());
-    arquivo->Conteudo = FProgramacao;
-    FArquivosExportacaoLista.push_back(std::move(arquivo));
-    SalvarArquivos();
-    FArquivosExportacaoLista.clear();
+    SalvarArquivo(NomeArquivo(Prog()->Data()), FProgramacao);
 }
 
 TRadioExp *TTVPlayFactory::CriarExportacao(QObject *owner) const

@@ -53,7 +53,7 @@ TWinkochanExportacao::TWinkochanExportacao(QObject *owner) : TRadioExp(owner)
 void TWinkochanExportacao::LerParametros()
 {
     TRadioExp::LerParametros();
-    PastasDestino = Parametro(QStringLiteral("Winkochan_CaminhoExportacao"), QString()).toString();
+    UsarParametrosProprios(QStringLiteral("Winkochan_CaminhoExportacao"));
     FCaminhoComerciais = Parametro(QStringLiteral("Winkochan_CaminhoComerciais"), QString()).toString();
     FCaminhoVinhetas = Parametro(QStringLiteral("Winkochan_CaminhoVinhetas"), QString()).toString();
     FCaminhoMusicas = Parametro(QStringLiteral("Winkochan_CaminhoMusicas"), QString()).toString();

@@ -28,7 +28,7 @@ TYoungArtsExportacao::TYoungArtsExportacao(QObject *owner) : TRadioExp(owner)
 void TYoungArtsExportacao::LerParametros()
 {
     TRadioExp::LerParametros();
-    PastasDestino = Parametro(QStringLiteral("YoungArtsCaminhoComercial"), QString()).toString();
+    UsarParametrosProprios(QStringLiteral("YoungArtsCaminhoComercial"));
 }
 
 QString TYoungArtsExportacao::NomeArquivo(const QDate &dia)
@@ -43,12 +43,7 @@ void TYoungArtsExportacao::DoExecutar()
         return;
     EscreverLog(QStringLiteral("Gerando programação comercial..."));
     TGeradorYoungArts::GerarComercial(*Prog(), Comercial);
-    auto arquivo = std::make_unique<TArquivoExportacao>();
-    arquivo->Nome = NomeArquivo(Prog()->Data());
-    arquivo->Conteudo = Comercial;
-    FArquivosExportacaoLista.push_back(std::move(arquivo));
-    SalvarArquivos();
-    FArquivosExportacaoLista.clear();
+    SalvarArquivo(NomeArquivo(Prog()->Data()), Comercial);
 }
 
 TRadioExp *TYoungArtsFactory::CriarExportacao(QObject *owner) const
