@@ -94,6 +94,9 @@ TEST_F(AdaptadoresLogTest, EncoDADPlayLogsAreImportedOnceAndTheBadOneSetAside)
     alEscrever(origem + QStringLiteral("/notas.PLY"), "00001|07:00:00\r\n");
     const QString hoje = QDate::currentDate().toString(QStringLiteral("MMddyy")) + QStringLiteral(".PLY");
     alEscrever(origem + u'/' + hoje, "00009|00:01:00\r\n");
+    // A later day's log (the playout clock ahead) waits too, whatever the letter case.
+    const QString amanha = QDate::currentDate().addDays(1).toString(QStringLiteral("MMddyy")) + QStringLiteral(".ply");
+    alEscrever(origem + u'/' + amanha, "00011|00:01:00\r\n");
     // Yesterday's log changed a moment ago: the system may still be writing it.
     const QString ontem = QDate::currentDate().addDays(-1).toString(QStringLiteral("MMddyy")) + QStringLiteral(".PLY");
     alEscrever(outra + u'/' + ontem, "00010|23:59:59\r\n", true);
@@ -114,6 +117,7 @@ TEST_F(AdaptadoresLogTest, EncoDADPlayLogsAreImportedOnceAndTheBadOneSetAside)
     EXPECT_TRUE(QFile::exists(origem + QStringLiteral("/erros/notas.PLY")));
     EXPECT_TRUE(QFile::exists(origem + u'/' + hoje));
     EXPECT_TRUE(QFile::exists(outra + u'/' + ontem));
+    EXPECT_TRUE(QFile::exists(origem + u'/' + amanha));
     EXPECT_EQ(imp.ArquivosComErro().size(), 2);
     EXPECT_TRUE(imp.Rastro.join(u'\n').contains(QStringLiteral("031325.PLY, linha 2")));
 
@@ -127,6 +131,15 @@ TEST_F(AdaptadoresLogTest, EncoDADPlayLogsAreImportedOnceAndTheBadOneSetAside)
     denovo.Executar();
     EXPECT_EQ(registros(), 3);
     EXPECT_TRUE(QFile::exists(destino + QStringLiteral("/031525-2.PLY")));
+
+    // Without a destination folder the read logs go to "processados" beside them, so they are
+    // not read again at every run.
+    alEscrever(outra + QStringLiteral("/031225.PLY"), "00077|12:00:00\r\n");
+    TEncoDADImportacao semDestino({outra}, QString());
+    alConectar(semDestino, message, *channel);
+    semDestino.Executar();
+    EXPECT_EQ(registros(QStringLiteral("00077")), 1);
+    EXPECT_TRUE(QFile::exists(outra + QStringLiteral("/processados/031225.PLY")));
 }
 
 TEST_F(AdaptadoresLogTest, FloripaExhibitionLogsGoToTheirHistoryAndTheBadOneToErros)
