@@ -66,10 +66,11 @@ private:
     std::vector<TRegistroIrradicaoArray> m_lotes;
 };
 
-// An importer of log files in one folder: each file matching the mask is read whole; a file
-// that cannot be read is moved to the subfolder "erros" and logged while the others are
-// imported; after the server stored every record, the files read go to the subfolder
-// "processados".
+// An importer of log files in one folder, or several: each file matching the mask is read
+// whole; a file that cannot be read is moved to the subfolder "erros" and logged while the
+// others are imported (one that cannot be opened now stays for the next run); after the server
+// stored every record, the files read go to the subfolder "processados" (or where MoverLido
+// puts them).
 class TImportaIrradiacaoPasta : public TImportaIrradiacao
 {
 public:
