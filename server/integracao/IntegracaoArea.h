@@ -18,6 +18,10 @@ void registerIntegracaoArea();
 std::vector<TMigration> integracaoMigrations();
 void registerIntegracaoProviders(TProviderRegistry &registry);
 std::vector<TAreaOperation> integracaoOperacoes();
+// Orbenta Automação's broadcast log (OrbentaAutomacaoLog.cpp).
+std::vector<TMigration> orbentaAutomacaoMigrations();
+void registerOrbentaAutomacaoProviders(TProviderRegistry &registry);
+std::vector<TAreaOperation> orbentaAutomacaoOperacoes();
 
 namespace IntegracaoLimites {
 // Most records one ImportarIrradicao call takes: the client sends a backlog in batches of this
