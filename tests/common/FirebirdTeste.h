@@ -143,8 +143,12 @@ private:
             return false;
         }
         const QDir d(m_dir->path());
-        for (const char *item : {"firebird.msg", "intl", "plugins", "lib", "UDF"})
+        for (const char *item : {"firebird.msg", "plugins", "lib", "UDF"})
             QFile::link(raiz + u'/' + QString::fromLatin1(item), d.filePath(QString::fromLatin1(item)));
+        // The character sets: the engine does not find them through a linked folder.
+        d.mkpath(QStringLiteral("intl"));
+        for (const char *item : {"intl/libfbintl.so", "intl/fbintl.conf"})
+            QFile::copy(raiz + u'/' + QString::fromLatin1(item), d.filePath(QString::fromLatin1(item)));
         d.mkpath(QStringLiteral("lock"));
         d.mkpath(QStringLiteral("tmp"));
         m_porta = PortaLivre();

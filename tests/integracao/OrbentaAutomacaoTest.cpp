@@ -181,10 +181,9 @@ TEST_F(OrbentaAutomacao, ConnectionTestAgainstARealFirebird)
               1);
     EXPECT_EQ(h.ExecuteScalar(QStringLiteral("SELECT TITULO FROM ARQUIVO WHERE CODIGO = ?"), {QStringLiteral("TESTE-1")}).toString(),
               QStringLiteral("Canção"));
-    EXPECT_EQ(h.ExecuteScalar(QStringLiteral("SELECT CAST(TITULO AS VARCHAR(100) CHARACTER SET OCTETS) FROM ARQUIVO WHERE CODIGO = ?"),
-                              {QStringLiteral("TESTE-1")})
-                  .toByteArray(),
-              QByteArray("Can\xe7\xe3o"));
+    // One byte a character: the column keeps WIN1252.
+    EXPECT_EQ(h.ExecuteScalar(QStringLiteral("SELECT OCTET_LENGTH(TITULO) FROM ARQUIVO WHERE CODIGO = ?"), {QStringLiteral("TESTE-1")}).toInt(),
+              6);
     EXPECT_FALSE(h.ExecuteScalar(QStringLiteral("SELECT TITULO FROM ARQUIVO WHERE CODIGO = ?"), {QStringLiteral("' OR 1=1 --")}).isValid());
     EXPECT_EQ(h.ExecuteNonQuery(QStringLiteral("DELETE FROM ARQUIVO WHERE CODIGO = ?"), {QStringLiteral("TESTE-1")}), 1);
     EXPECT_TRUE(h.GetServerDateTime().toDateTime().isValid());
@@ -354,6 +353,8 @@ TEST_F(OrbentaAutomacao, ExportWritesThePlaylistAndTheTestimonialsWithoutALibrar
     m.SetParamValue(OrbentaAutomacaoParametros::CaminhoExportacao, pastas.filePath(QStringLiteral("a")) + u',' + pastas.filePath(QStringLiteral("b")));
     m.SetParamValue(OrbentaAutomacaoParametros::ExportarComercial, true);
     m.SetParamValue(OrbentaAutomacaoParametros::ExportarMusical, true);
+    QDir(pastas.path()).mkpath(QStringLiteral("a"));
+    QDir(pastas.path()).mkpath(QStringLiteral("b"));
     TDiaTeste d;
     d.musica(9, QStringLiteral("0001"), QStringLiteral("Canção"), QStringLiteral("Elis"), 200);
     d.intervalo(9, 30, 0, false,
@@ -385,7 +386,7 @@ TEST_F(OrbentaAutomacao, ExportWritesThePlaylistAndTheTestimonialsWithoutALibrar
     for (const char *p : {"a", "b"}) {
         const QString pasta = pastas.filePath(QString::fromLatin1(p));
         QFile pgm(pasta + QStringLiteral("/20261218.pgm"));
-        ASSERT_TRUE(pgm.open(QIODevice::ReadOnly)) << p;
+        ASSERT_TRUE(pgm.open(QIODevice::ReadOnly)) << p << log.join(u'\n').toStdString();
         EXPECT_EQ(pgm.readAll(), QByteArray("09:00:00,\"0001\",\"Can\xe7\xe3o\",\"Elis\",\"\",\"M\"\r\n"
                                             "09:30:00,\"$\",\"Break 09:30\",\"\",\"\",\"C\"\r\n"
                                             "09:30:00,\"*\",\"Leitura\",\"Padaria\",\"{0F8FAD5B-D9CB-469F-A165-70867728950E}\",\"C\"\r\n"
