@@ -3,9 +3,12 @@
 // ".pgm" playlist byte for byte and the testimonial files.
 
 #include "../common/FirebirdTeste.h"
+#include "../common/TelaTeste.h"
+#include "../core/MemoryProvider.h"
 #include "../main/MainTestSupport.h"
 
 #include "integracao/automacao/ArquivoDM.h"
+#include "integracao/automacao/FrameOrbentaAutomacaoConfig.h"
 #include "integracao/automacao/OrbentaAutomacaoExportacao.h"
 #include "integracao/automacao/OrbentaAutomacaoFactory.h"
 #include "integracao/automacao/OrbentaAutomacaoPlayer.h"
@@ -15,8 +18,10 @@
 #include "comercial/ProgramacaoBO.h"
 #include "playout/ValidadorArquivo.h"
 
+#include "core/CustomDM.h"
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
+#include "data/QueryDataSet.h"
 
 #include "base/Exceptions.h"
 #include "base/Guid.h"
@@ -24,7 +29,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -618,4 +629,148 @@ TEST_F(OrbentaAutomacao, AdapterAnswersAndIsRegisteredAtStart)
     EXPECT_NE(dynamic_cast<TOrbentaAutomacaoArquivoPlayer *>(a->CriarArquivoPlayer().get()), nullptr);
     EXPECT_TRUE(a->CriarImportaIrradiacao());
     EXPECT_EQ(a->FormClassImportacaoMusica(), &TFormOrbentaAutomacaoImportacaoMusicas::staticMetaObject);
+}
+
+namespace orbentaautomacaoteste {
+
+// The song catalogue as the server keeps it: key, file code, performer, name, time.
+class TCatalogoAutomacao : public TMemoryProvider
+{
+public:
+    TCatalogoAutomacao()
+    {
+        const auto campo = [](const char *nome, int tamanho, TFieldType tipo = TFieldType::ftString) {
+            TFieldDef def;
+            def.name = QLatin1String(nome);
+            def.size = tamanho;
+            def.type = tipo;
+            return def;
+        };
+        TFieldDefs defs{campo("ID", 38), campo("ARQUIVO", 260), campo("INTERPRETE", 100), campo("NOME", 100),
+                        campo("TEMPO", 0, TFieldType::ftInteger)};
+        defs[0].inKey = true;
+        table(QStringLiteral("dspMusica"), defs);
+    }
+};
+
+class TMusicasAutomacao : public TCustomDM
+{
+public:
+    explicit TMusicasAutomacao(QObject *owner) : TCustomDM(owner)
+    {
+        SetDataSet(&AddDataSet(QStringLiteral("cdsMusica"), QStringLiteral("dspMusica")));
+        DataSet()->OnNewRecord = [](TDataSet &ds) { ds.FieldByName(QStringLiteral("ID")).SetAsString(Guid::create()); };
+    }
+};
+
+} // namespace orbentaautomacaoteste
+
+TEST_F(OrbentaAutomacaoBiblioteca, LibrarySongsOfTheCategoryAreImportedIntoTheCatalogue)
+{
+    FIREBIRD_OU_PULAR();
+    servidoresComBiblioteca();
+    TCatalogoAutomacao catalogo;
+    TMemoryProvider::addRow(catalogo.tables.at(QStringLiteral("DSPMUSICA")),
+                            {TVariant(Guid::create()), TVariant(QStringLiteral("0002")), TVariant(QStringLiteral("Tom")),
+                             TVariant(QStringLiteral("Águas")), TVariant(std::int64_t(185))});
+    TCustomDM::SetDefaultProvider(&catalogo);
+    const auto anterior = TFormImportacaoMusicasPlayer::DefinirCriadorCatalogo(
+        [](QObject *owner) { return std::make_unique<TMusicasAutomacao>(owner); });
+    {
+        TFormOrbentaAutomacaoImportacaoMusicas form;
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Importação de Músicas"));
+        EXPECT_EQ(form.EditCategoria->text(), QStringLiteral("Músicas"));
+        form.resize(640, 460);
+        form.show();
+        form.ButtonImportar->click();
+        // 0001 and 0002 are active songs; 0002 is in the catalogue already; the vignette is of
+        // another category and 0003 inactive.
+        EXPECT_EQ(form.Disponiveis(), 2) << form.MemoLog->toPlainText().toStdString();
+        EXPECT_EQ(form.Cadastradas(), 1);
+        EXPECT_EQ(form.Importadas(), 1);
+        EXPECT_FALSE(form.DmArquivo().Conexao().Conectado());
+        telaTeste::salvarTela(form, QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormOrbentaAutomacaoImportacaoMusicas.png"));
+    }
+    TFormImportacaoMusicasPlayer::DefinirCriadorCatalogo(anterior);
+    TCustomDM::SetDefaultProvider(nullptr);
+    const TColumnStore &t = catalogo.tables.at(QStringLiteral("DSPMUSICA"));
+    ASSERT_EQ(t.rowCount(), 2u);
+    bool achou = false;
+    for (std::uint32_t r = 0; r < t.rowCount(); ++r)
+        if (t.value(1, r).toString() == u"0001") {
+            achou = true;
+            EXPECT_EQ(t.value(2, r).toString(), QStringLiteral("Elis Regina"));
+            EXPECT_EQ(t.value(3, r).toString(), QStringLiteral("Águas de Março"));
+            EXPECT_EQ(t.value(4, r).toInt(), 200);
+        }
+    EXPECT_TRUE(achou);
+}
+
+TEST_F(OrbentaAutomacao, SettingsPageEditsTheServersAndTheToken)
+{
+    TParamManager &m = GetParamManager();
+    m.SetParamValue(OrbentaAutomacaoParametros::Servidores, QStringLiteral("ar1/3051\nsysdba\nsegredo\nFalse\rar2\nop\nx\nTrue\r"));
+    m.SetParamValue(OrbentaAutomacaoParametros::ExportarComercial, false);
+    m.SetParamValue(OrbentaAutomacaoParametros::AccessToken, QStringLiteral("0123456789abcdef0123456789abcdef"));
+    RegistrarIntegracao();
+    const QMetaObject *cls = GetIntegracaoManager().Localizar(TOrbentaAutomacaoFactory::IdOrbentaAutomacao)->FrameClassConfig();
+    std::unique_ptr<TFrameOrbentaAutomacaoConfig> frame(
+        qobject_cast<TFrameOrbentaAutomacaoConfig *>(cls->newInstance(Q_ARG(QWidget *, nullptr))));
+    ASSERT_TRUE(frame);
+    frame->LerParametros();
+    frame->resize(640, 620);
+    frame->show();
+    EXPECT_FALSE(frame->CheckStopLocal->isEnabled());
+    frame->CheckExportarComercial->setChecked(true);
+    EXPECT_TRUE(frame->CheckStopRede->isEnabled());
+    ASSERT_EQ(frame->ListaServidores->count(), 2);
+    EXPECT_EQ(frame->ListaServidores->item(1)->text(), QStringLiteral("ar2 (Biblioteca de Áudio)"));
+    EXPECT_EQ(frame->EditEndereco->text(), QStringLiteral("ar1/3051"));
+    EXPECT_EQ(frame->EditSenha->echoMode(), QLineEdit::Password);
+    // Flagging the first as the library clears the second.
+    frame->CheckBiblioteca->setChecked(true);
+    EXPECT_EQ(frame->ListaServidores->item(0)->text(), QStringLiteral("ar1 (Biblioteca de Áudio)"));
+    EXPECT_EQ(frame->ListaServidores->item(1)->text(), QStringLiteral("ar2"));
+    // A new server; a second "Adicionar" while it has no address does nothing; clicking
+    // another server drops it.
+    frame->ButtonAdicionar->click();
+    frame->ButtonAdicionar->click();
+    EXPECT_EQ(frame->ListaServidores->count(), 3);
+    EXPECT_TRUE(frame->EditEndereco->text().isEmpty());
+    frame->Selecionar(1);
+    EXPECT_EQ(frame->ListaServidores->count(), 2);
+    EXPECT_EQ(frame->EditUsuario->text(), QStringLiteral("op"));
+    frame->EditSenha->setText(QStringLiteral("nova\nsenha"));
+    emit frame->EditSenha->textEdited(frame->EditSenha->text());
+    frame->Remover([](const QString &p) {
+        EXPECT_EQ(p, QStringLiteral("Excluir servidor ar2?"));
+        return false;
+    });
+    EXPECT_EQ(frame->ListaServidores->count(), 2);
+    // A new token asks first once a token exists, then no more while the page is open.
+    int perguntas = 0;
+    frame->GerarToken([&perguntas](const QString &p) {
+        ++perguntas;
+        EXPECT_TRUE(p.startsWith(QStringLiteral("Deseja gerar um novo Token de Acesso?\r\n\r\n")));
+        return true;
+    });
+    const QString token = frame->EditToken->text();
+    EXPECT_EQ(token.size(), 32);
+    EXPECT_NE(token, QStringLiteral("0123456789abcdef0123456789abcdef"));
+    frame->GerarToken([&perguntas](const QString &) { return ++perguntas > 0; });
+    EXPECT_EQ(perguntas, 1);
+    telaTeste::salvarTela(*frame, QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFrameOrbentaAutomacaoConfig.png"));
+    frame->GravarParametros();
+    TServidoresAutomacao lida;
+    ASSERT_EQ(lida.Itens.size(), 2u);
+    EXPECT_TRUE(lida.Itens[0]->BibliotecaAudio);
+    EXPECT_FALSE(lida.Itens[1]->BibliotecaAudio);
+    EXPECT_EQ(lida.Itens[1]->Senha, QStringLiteral("nova\nsenha"));
+    EXPECT_EQ(m.GetParamValue(OrbentaAutomacaoParametros::AccessToken).toString(), frame->EditToken->text());
+    EXPECT_TRUE(m.GetParamValue(OrbentaAutomacaoParametros::ExportarComercial).toBool());
+    // Removing every server clears and disables the fields.
+    frame->Remover([](const QString &) { return true; });
+    frame->Remover([](const QString &) { return true; });
+    EXPECT_FALSE(frame->EditEndereco->isEnabled());
+    EXPECT_TRUE(frame->EditEndereco->text().isEmpty());
 }

@@ -136,7 +136,7 @@ TEST_F(OrbentaAutomacaoLogTest, RowsOfTheServerThatAnsweredAreStoredOnceAndDelet
         } catch (const EError &e) {
             EXPECT_EQ(e.message(), QStringLiteral("Verifique os logs do sistema."));
         }
-        EXPECT_EQ(imp.Gravados(), 2);
+        EXPECT_EQ(imp.Gravados(), 2) << imp.Rastro.join(u'\n').toStdString();
         EXPECT_TRUE(imp.Rastro.filter(QStringLiteral("Erro ao conectar no Orbenta Automação \"127.0.0.1\"")).size() == 1)
             << imp.Rastro.join(u'\n').toStdString();
         EXPECT_FALSE(imp.Rastro.join(u'\n').contains(QStringLiteral("outra")));
@@ -187,8 +187,9 @@ TEST_F(OrbentaAutomacaoLogTest, ImportRefusesASessionWithoutCompanyAndTheConsult
                     QStringLiteral("INSERT INTO AUTOMACAO_LOG (ID, EMPRESA_ID, MAQUINA, LOG_ID, HORARIO, DATA, HORA, ARQUIVO, ACAO, CANAL)"
                                    " VALUES ('{A}', ?, 'ar1', 'X1', ?, ?, 10, '0001', '>', 'P')"),
                     {companyId, QDateTime(QDate(2026, 12, 17), QTime(10, 0)), QDateTime(QDate(2026, 12, 17), QTime(0, 0))});
-    TCustomDM dm;
-    TQueryDataSet &ds = dm.AddDataSet(QStringLiteral("cdsLog"), QStringLiteral("dspOrbentaAutomacaoLog"));
+    TQueryDataSet ds;
+    ds.SetProvider(provider.get());
+    ds.SetProviderName(QStringLiteral("dspOrbentaAutomacaoLog"));
     ds.Open();
     EXPECT_EQ(ds.RecordCount(), 1);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("MAQUINA")).AsString(), QStringLiteral("ar1"));

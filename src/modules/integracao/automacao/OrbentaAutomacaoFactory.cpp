@@ -1,6 +1,7 @@
 #include "OrbentaAutomacaoFactory.h"
 
 #include "ArquivoDM.h"
+#include "FormAutomacaoLogCon.h"
 #include "FrameOrbentaAutomacaoConfig.h"
 #include "OrbentaAutomacaoExportacao.h"
 #include "OrbentaAutomacaoImportaIrradiacao.h"
@@ -43,6 +44,11 @@ std::unique_ptr<TValidadorArquivo> TOrbentaAutomacaoFactory::CriarValidadorArqui
 const QMetaObject *TOrbentaAutomacaoFactory::FormClassImportacaoMusica() const
 {
     return &TFormOrbentaAutomacaoImportacaoMusicas::staticMetaObject;
+}
+
+const QMetaObject *TOrbentaAutomacaoFactory::FormClassAutomacaoLogCon() const
+{
+    return &TFormAutomacaoLogCon::staticMetaObject;
 }
 
 const QMetaObject *TOrbentaAutomacaoFactory::FrameClassConfig() const

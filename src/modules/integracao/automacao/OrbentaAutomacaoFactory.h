@@ -30,6 +30,7 @@ public:
     QString DisplayLabelCampoArquivo() const override { return QStringLiteral("Código"); }
     bool ECADLogAutomacao() const override { return true; }
     const QMetaObject *FormClassImportacaoMusica() const override;
+    const QMetaObject *FormClassAutomacaoLogCon() const override;
     const QMetaObject *FrameClassConfig() const override;
     bool ImportarIrradiacaoMusical() const override { return true; }
     bool PermiteDefinirEOM() const override { return true; }

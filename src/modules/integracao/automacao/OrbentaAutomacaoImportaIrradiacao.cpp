@@ -52,8 +52,10 @@ void TOrbentaAutomacaoImportaIrradiacao::CarregarRegistros()
             const std::unique_ptr<QSqlQuery> q =
                 TSQLConnectionHelper(s.Conexao).ExecuteQuery(QStringLiteral("SELECT LOG_ID, HORARIO, ARQUIVO, ACAO, CANAL FROM LOG"));
             while (q->next())
-                s.Registros.push_back({q->value(0).toString().trimmed(), q->value(1).toDateTime(), q->value(2).toString(),
-                                       q->value(3).toString(), q->value(4).toString()});
+                // ACAO and CANAL are CHAR(1): the driver gives them with the padding of the
+                // connection's character set.
+                s.Registros.push_back({q->value(0).toString().trimmed(), q->value(1).toDateTime(), q->value(2).toString().trimmed(),
+                                       q->value(3).toString().trimmed(), q->value(4).toString().trimmed()});
             Rastrear(QStringLiteral("%1 registros lidos de \"%2\"").arg(s.Registros.size()).arg(s.Nome()));
         } catch (const EError &e) {
             s.Registros.clear();
