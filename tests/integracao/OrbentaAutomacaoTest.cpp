@@ -8,6 +8,7 @@
 #include "../main/MainTestSupport.h"
 
 #include "integracao/automacao/ArquivoDM.h"
+#include "integracao/automacao/FormAutomacaoLogCon.h"
 #include "integracao/automacao/FrameOrbentaAutomacaoConfig.h"
 #include "integracao/automacao/OrbentaAutomacaoExportacao.h"
 #include "integracao/automacao/OrbentaAutomacaoFactory.h"
@@ -22,6 +23,7 @@
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
 #include "data/QueryDataSet.h"
+#include "data/SQLUtils.h"
 
 #include "base/Exceptions.h"
 #include "base/Guid.h"
@@ -30,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -674,6 +677,8 @@ TEST_F(OrbentaAutomacaoBiblioteca, LibrarySongsOfTheCategoryAreImportedIntoTheCa
                             {TVariant(Guid::create()), TVariant(QStringLiteral("0002")), TVariant(QStringLiteral("Tom")),
                              TVariant(QStringLiteral("Águas")), TVariant(std::int64_t(185))});
     TCustomDM::SetDefaultProvider(&catalogo);
+    RegistrarIntegracao();
+    GetParamManager().SetParamValue(QStringLiteral("PlayerID"), TOrbentaAutomacaoFactory::IdOrbentaAutomacao);
     const auto anterior = TFormImportacaoMusicasPlayer::DefinirCriadorCatalogo(
         [](QObject *owner) { return std::make_unique<TMusicasAutomacao>(owner); });
     {
@@ -693,6 +698,7 @@ TEST_F(OrbentaAutomacaoBiblioteca, LibrarySongsOfTheCategoryAreImportedIntoTheCa
     }
     TFormImportacaoMusicasPlayer::DefinirCriadorCatalogo(anterior);
     TCustomDM::SetDefaultProvider(nullptr);
+    GetParamManager().SetParamValue(QStringLiteral("PlayerID"), QString());
     const TColumnStore &t = catalogo.tables.at(QStringLiteral("DSPMUSICA"));
     ASSERT_EQ(t.rowCount(), 2u);
     bool achou = false;
@@ -773,4 +779,72 @@ TEST_F(OrbentaAutomacao, SettingsPageEditsTheServersAndTheToken)
     frame->Remover([](const QString &) { return true; });
     EXPECT_FALSE(frame->EditEndereco->isEnabled());
     EXPECT_TRUE(frame->EditEndereco->text().isEmpty());
+}
+
+namespace orbentaautomacaoteste {
+
+class TLogAutomacaoMemoria : public TMemoryProvider
+{
+public:
+    TLogAutomacaoMemoria()
+    {
+        const auto campo = [](const char *nome, int tamanho, TFieldType tipo = TFieldType::ftString) {
+            TFieldDef def;
+            def.name = QLatin1String(nome);
+            def.size = tamanho;
+            def.type = tipo;
+            return def;
+        };
+        TFieldDefs defs{campo("ID", 38), campo("EMPRESA_ID", 38), campo("MAQUINA", 50), campo("HORARIO", 0, TFieldType::ftTimeStamp),
+                        campo("ARQUIVO", 260), campo("ACAO", 1), campo("CANAL", 1)};
+        defs[0].inKey = true;
+        table(QStringLiteral("dspOrbentaAutomacaoLog"), defs);
+    }
+};
+
+} // namespace orbentaautomacaoteste
+
+TEST_F(OrbentaAutomacao, LogConsultNeedsAPeriodOrATextAndNamesActionsAndChannels)
+{
+    const std::pair<const char *, const char *> acoes[] = {
+        {">", "Reproduzido"}, {"+", "Incluído"}, {"~", "Movido"}, {"-", "Excluído"}, {"X", "X"}};
+    for (const auto &[codigo, texto] : acoes)
+        EXPECT_EQ(TFormAutomacaoLogCon::TextoAcao(QString::fromUtf8(codigo)), QString::fromUtf8(texto)) << codigo;
+    const std::pair<const char *, const char *> canais[] = {{"P", "Playlist"}, {"A", "Auxiliar"}, {"D", "Disparo Rápido"}, {">", ">"}};
+    for (const auto &[codigo, texto] : canais)
+        EXPECT_EQ(TFormAutomacaoLogCon::TextoCanal(QString::fromUtf8(codigo)), QString::fromUtf8(texto)) << codigo;
+    try {
+        GetSQLUtils();
+    } catch (const EError &) {
+        TSQLUtils::Install(std::make_unique<TSQLUtilsMSSQL>());
+    }
+    TLogAutomacaoMemoria log;
+    for (int i = 0; i < 3; ++i)
+        TMemoryProvider::addRow(log.tables.at(QStringLiteral("DSPORBENTAAUTOMACAOLOG")),
+                                {TVariant(Guid::create()), TVariant(QStringLiteral("{E1}")), TVariant(QStringLiteral("ar1")),
+                                 TVariant(TDateTime::fromDateTime(QDateTime(QDate(2026, 12, 17), QTime(10, i)))),
+                                 TVariant(QStringLiteral("000%1").arg(i)), TVariant(i ? QStringLiteral(">") : QStringLiteral("+")),
+                                 TVariant(i == 2 ? QStringLiteral("A") : QStringLiteral("P"))});
+    TCustomDM::SetDefaultProvider(&log);
+    {
+        TFormAutomacaoLogCon form;
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Log Automação"));
+        form.resize(760, 360);
+        form.show();
+        try {
+            form.Pesquisar();
+            ADD_FAILURE() << "sem erro";
+        } catch (const EValidationError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Informe um período ou trecho no campo pesquisar."));
+        }
+        form.EditInicio->setDateTime(QDateTime(QDate(2026, 12, 17), QTime(0, 0)));
+        form.EditFim->setDateTime(QDateTime(QDate(2026, 12, 17), QTime(23, 59, 59)));
+        form.Pesquisar();
+        EXPECT_EQ(form.EditInicio->text(), QStringLiteral("17/12/2026 00:00:00"));
+        EXPECT_EQ(form.cdsLog->RecordCount(), 3);
+        form.cdsLog->First();
+        EXPECT_EQ(form.cdsLog->FieldByName(QStringLiteral("ACAO_TEXTO")).AsString(), QStringLiteral("Incluído"));
+        telaTeste::salvarTela(form, QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormAutomacaoLogCon.png"));
+    }
+    TCustomDM::SetDefaultProvider(nullptr);
 }

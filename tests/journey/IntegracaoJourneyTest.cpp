@@ -59,8 +59,8 @@ TEST(IntegracaoJourney, AdministratorSetsTheStationFoldersWithoutAPlayoutSystem)
                  [&](QWidget *w) {
                      auto *dialogo = qobject_cast<TFormConfigGeral *>(w);
                      ASSERT_NE(dialogo, nullptr);
-                     // The one playout system of this build, M3U, keeps the default page.
-                     EXPECT_EQ(dialogo->ComboSistema->count(), 2);
+                     // M3U keeps the default page.
+                     EXPECT_GE(indiceDe(dialogo->ComboSistema, QStringLiteral("Orbenta Automação")), 0);
                      const int m3u = indiceDe(dialogo->ComboSistema, QStringLiteral("M3U"));
                      ASSERT_GE(m3u, 0);
                      dialogo->ComboSistema->setCurrentIndex(m3u);

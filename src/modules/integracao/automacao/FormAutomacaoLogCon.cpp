@@ -18,6 +18,7 @@ QDateTimeEdit *logConData(QWidget *pai, const char *nome)
     auto *e = new QDateTimeEdit(pai);
     e->setObjectName(QLatin1String(nome));
     e->setCalendarPopup(true);
+    e->setMinimumWidth(170);
     e->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     // The earliest date stands for "not given".
     e->setMinimumDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
@@ -47,12 +48,16 @@ TFormAutomacaoLogCon::TFormAutomacaoLogCon(QWidget *parent) : TFormBaseConsultaG
     cdsLog->AddField(QStringLiteral("MAQUINA"), TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Máquina"));
     cdsLog->AddField(QStringLiteral("HORARIO"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Horário"));
     cdsLog->AddField(QStringLiteral("ARQUIVO"), TFieldType::ftString, 260).SetDisplayLabel(QStringLiteral("Arquivo"));
-    TField &acao = cdsLog->AddField(QStringLiteral("ACAO"), TFieldType::ftFixedChar, 1);
-    acao.SetDisplayLabel(QStringLiteral("Ação"));
-    acao.OnGetText = [](const TField &f) { return TextoAcao(f.AsString()); };
-    TField &canal = cdsLog->AddField(QStringLiteral("CANAL"), TFieldType::ftFixedChar, 1);
-    canal.SetDisplayLabel(QStringLiteral("Canal"));
-    canal.OnGetText = [](const TField &f) { return TextoCanal(f.AsString()); };
+    // The grid shows the action and the channel by their names.
+    cdsLog->AddField(QStringLiteral("ACAO"), TFieldType::ftFixedChar, 1).SetVisible(false);
+    cdsLog->AddField(QStringLiteral("CANAL"), TFieldType::ftFixedChar, 1).SetVisible(false);
+    cdsLog->AddField(QStringLiteral("ACAO_TEXTO"), TFieldType::ftString, 20, TFieldKind::fkCalculated).SetDisplayLabel(QStringLiteral("Ação"));
+    cdsLog->AddField(QStringLiteral("CANAL_TEXTO"), TFieldType::ftString, 20, TFieldKind::fkCalculated)
+        .SetDisplayLabel(QStringLiteral("Canal"));
+    cdsLog->OnCalcFields = [](TDataSet &ds) {
+        ds.FieldByName(QStringLiteral("ACAO_TEXTO")).SetAsString(TextoAcao(ds.FieldByName(QStringLiteral("ACAO")).AsString()));
+        ds.FieldByName(QStringLiteral("CANAL_TEXTO")).SetAsString(TextoCanal(ds.FieldByName(QStringLiteral("CANAL")).AsString()));
+    };
     SetDataSet(cdsLog);
 
     auto *periodo = new QWidget(LayoutControlFiltros);

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -74,16 +73,20 @@ TFrameOrbentaAutomacaoConfig::TFrameOrbentaAutomacaoConfig(QWidget *owner)
     auto *maquinas = new QGroupBox(QStringLiteral("Máquinas do Ar"), this);
     auto *lm = new QHBoxLayout(maquinas);
     auto *colunaLista = new QVBoxLayout;
-    auto *barra = frameAutomacaoControle(new QToolBar(QStringLiteral("Servidores"), maquinas), "BarraServidores");
+    // The "Servidores" bar: its caption and the two actions.
+    auto *barra = frameAutomacaoControle(new QWidget(maquinas), "BarraServidores");
+    auto *lb = new QHBoxLayout(barra);
+    lb->setContentsMargins(0, 0, 0, 0);
     ButtonAdicionar = frameAutomacaoControle(new QToolButton(barra), "ButtonAdicionar");
     ButtonAdicionar->setText(QStringLiteral("Adicionar"));
     ButtonAdicionar->setToolTip(QStringLiteral("Adicionar Servidor"));
     ButtonRemover = frameAutomacaoControle(new QToolButton(barra), "ButtonRemover");
     ButtonRemover->setText(QStringLiteral("Remover"));
     ButtonRemover->setToolTip(QStringLiteral("Remover Servidor"));
-    barra->addWidget(new QLabel(QStringLiteral("Servidores "), barra));
-    barra->addWidget(ButtonAdicionar);
-    barra->addWidget(ButtonRemover);
+    lb->addWidget(new QLabel(QStringLiteral("Servidores"), barra));
+    lb->addStretch();
+    lb->addWidget(ButtonAdicionar);
+    lb->addWidget(ButtonRemover);
     ListaServidores = frameAutomacaoControle(new QListWidget(maquinas), "ListaServidores");
     colunaLista->addWidget(barra);
     colunaLista->addWidget(ListaServidores);
