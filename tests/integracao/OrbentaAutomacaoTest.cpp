@@ -474,6 +474,8 @@ protected:
                           QStringLiteral("Como Nossos Pais"), 270000, true);
         bibliotecaInserir(conexao, QStringLiteral("V-01"), QStringLiteral("Vinhetas"), QStringLiteral("Rádio"),
                           QStringLiteral("Elis O'Hara"), 5000);
+        bibliotecaInserir(conexao, QStringLiteral("spot-y"), QStringLiteral("Comerciais"), QStringLiteral("Loja"),
+                          QStringLiteral("Oferta"), 30000);
         conexao.Fechar();
     }
     TConexaoAutomacao conexao;
@@ -590,10 +592,11 @@ TEST_F(OrbentaAutomacaoBiblioteca, ExportChecksTheDaysCodesInTheLibrary)
     d.musica(9, QStringLiteral("v-01"), QStringLiteral("a"), QStringLiteral("b"), 10);
     d.musica(9, QStringLiteral("0003"), QStringLiteral("inativa"), QStringLiteral("b"), 10);
     d.musica(9, QStringLiteral("#"), QStringLiteral("comando"), QStringLiteral("b"), 10);
-    d.intervalo(9, 30, 0, false, {{"spot-x", "S", "C", 30}, {"", "vivo", "C", 30, true, "{M}"}});
+    d.intervalo(9, 30, 0, false, {{"spot-x", "S", "C", 30}, {"Spot-Y", "S", "C", 30}, {"", "vivo", "C", 30, true, "{M}"}});
     d.prog->Mesclar();
-    EXPECT_EQ(TOrbentaAutomacaoExportacao::CodigosDoDia(*d.prog),
-              (QStringList{QStringLiteral("0001"), QStringLiteral("0003"), QStringLiteral("SPOT-X"), QStringLiteral("V-01")}));
+    EXPECT_EQ(TOrbentaAutomacaoExportacao::CodigosDoDia(*d.prog), (QStringList{QStringLiteral("0001"), QStringLiteral("0003"),
+                                                                               QStringLiteral("SPOT-X"), QStringLiteral("SPOT-Y"),
+                                                                               QStringLiteral("V-01")}));
     const auto exportar = [&d] {
         TOrbentaAutomacaoExportacao exp;
         exp.SetProg(d.prog.get());

@@ -100,7 +100,7 @@ void TDmArquivo::CarregarBiblioteca(const QString &texto, const QString &categor
     abrir(sql + QStringLiteral(" ORDER BY ARTISTA_CLIENTE, TITULO"), valores);
 }
 
-void TDmArquivo::CarregarBibliotecaPorCodigo(const QStringList &codigos)
+void TDmArquivo::CarregarBibliotecaPorCodigo(const QStringList &codigos, bool maiusculas)
 {
     if (codigos.isEmpty())
         return;
@@ -113,7 +113,9 @@ void TDmArquivo::CarregarBibliotecaPorCodigo(const QStringList &codigos)
             marcas << QStringLiteral("?");
             valores << c;
         }
-        abrir(arquivoSelect + QStringLiteral(" WHERE (INATIVO_DESDE IS NULL) AND (CODIGO IN (") + marcas.join(u',') + QStringLiteral("))"),
+        abrir(arquivoSelect + QStringLiteral(" WHERE (INATIVO_DESDE IS NULL) AND (")
+                  + (maiusculas ? QStringLiteral("UPPER(CODIGO)") : QStringLiteral("CODIGO")) + QStringLiteral(" IN (")
+                  + marcas.join(u',') + QStringLiteral("))"),
               valores, true);
     }
 }

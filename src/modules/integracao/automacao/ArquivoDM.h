@@ -34,7 +34,8 @@ public:
     // every word of the text, at most `maxRegistros`, by performer and title.
     void CarregarBiblioteca(const QString &texto, const QString &categoria, int maxRegistros);
     // The active rows of those codes (read in lists of LoteCodigos); nothing with no code.
-    void CarregarBibliotecaPorCodigo(const QStringList &codigos);
+    // `maiusculas`: the codes are upper case and the library's are compared in upper case.
+    void CarregarBibliotecaPorCodigo(const QStringList &codigos, bool maiusculas = false);
     bool CarregarArquivoPeloCodigo(const QString &codigo);
     // Positions on that code, letter case ignored.
     bool ProcurarItemNaBiblioteca(const QString &codigo);

@@ -221,7 +221,7 @@ TOrbentaAutomacaoExportacao::TOrbentaAutomacaoExportacao(QObject *owner)
     TDmArquivo *dm = FDmArquivo.get();
     CodigosNaBiblioteca = [dm](const QStringList &codigos) {
         dm->Conexao().Abrir();
-        dm->CarregarBibliotecaPorCodigo(codigos);
+        dm->CarregarBibliotecaPorCodigo(codigos, true);
         QStringList achados;
         TClientDataSet &ds = dm->cdsArquivo;
         if (ds.Active())
