@@ -31,14 +31,8 @@ using namespace ProviderDecl;
 
 void automacaoLogImportar(TServerContext &context, TRpcCall &call)
 {
-    const TSession session = context.requireSession(call.clientId());
-    if (session.companyId.isEmpty())
-        ServerFaults::refuse(QStringLiteral("Nenhuma empresa selecionada."));
-    const QCborArray registros = call.in().asArray(QStringLiteral("Registros"));
-    if (registros.size() > IntegracaoLimites::RegistrosPorChamada)
-        ServerFaults::refuse(QStringLiteral("Registros demais numa chamada: %1 (no máximo %2).")
-                                 .arg(registros.size())
-                                 .arg(IntegracaoLimites::RegistrosPorChamada));
+    QCborArray registros;
+    const TSession session = integracaoSessaoDoLote(context, call, registros);
     TDatabase &db = context.db();
     int gravados = 0;
     int recusados = 0;

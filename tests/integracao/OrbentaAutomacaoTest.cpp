@@ -639,19 +639,21 @@ TEST_F(OrbentaAutomacao, AdapterAnswersAndIsRegisteredAtStart)
 
 namespace orbentaautomacaoteste {
 
+TFieldDef campo(const char *nome, int tamanho, TFieldType tipo = TFieldType::ftString)
+{
+    TFieldDef def;
+    def.name = QLatin1String(nome);
+    def.size = tamanho;
+    def.type = tipo;
+    return def;
+}
+
 // The song catalogue as the server keeps it: key, file code, performer, name, time.
 class TCatalogoAutomacao : public TMemoryProvider
 {
 public:
     TCatalogoAutomacao()
     {
-        const auto campo = [](const char *nome, int tamanho, TFieldType tipo = TFieldType::ftString) {
-            TFieldDef def;
-            def.name = QLatin1String(nome);
-            def.size = tamanho;
-            def.type = tipo;
-            return def;
-        };
         TFieldDefs defs{campo("ID", 38), campo("ARQUIVO", 260), campo("INTERPRETE", 100), campo("NOME", 100),
                         campo("TEMPO", 0, TFieldType::ftInteger)};
         defs[0].inKey = true;
@@ -791,13 +793,6 @@ class TLogAutomacaoMemoria : public TMemoryProvider
 public:
     TLogAutomacaoMemoria()
     {
-        const auto campo = [](const char *nome, int tamanho, TFieldType tipo = TFieldType::ftString) {
-            TFieldDef def;
-            def.name = QLatin1String(nome);
-            def.size = tamanho;
-            def.type = tipo;
-            return def;
-        };
         TFieldDefs defs{campo("ID", 38), campo("EMPRESA_ID", 38), campo("MAQUINA", 50), campo("HORARIO", 0, TFieldType::ftTimeStamp),
                         campo("ARQUIVO", 260), campo("ACAO", 1), campo("CANAL", 1)};
         defs[0].inKey = true;
