@@ -9,6 +9,7 @@
 
 #include "integracao/automacao/ArquivoDM.h"
 #include "integracao/automacao/FormAutomacaoLogCon.h"
+#include "integracao/automacao/FrameOrbentaAutomacaoAudioMan.h"
 #include "integracao/automacao/FrameOrbentaAutomacaoConfig.h"
 #include "integracao/automacao/OrbentaAutomacaoExportacao.h"
 #include "integracao/automacao/OrbentaAutomacaoFactory.h"
@@ -16,6 +17,7 @@
 #include "integracao/automacao/ServidorAutomacao.h"
 #include "integracao/IntegracaoModulo.h"
 
+#include "audio/MusicaAudio.h"
 #include "comercial/ProgramacaoBO.h"
 #include "playout/ValidadorArquivo.h"
 
@@ -515,6 +517,20 @@ TEST_F(OrbentaAutomacaoBiblioteca, SearchFindsByWordsAndCategoryWithBoundValues)
     EXPECT_EQ(bibliotecaCodigos(dm), QStringList{QStringLiteral("0002")});
     EXPECT_TRUE(dm.ProcurarItemNaBiblioteca(QStringLiteral("0002")));
     EXPECT_FALSE(dm.ProcurarItemNaBiblioteca(QStringLiteral("0001")));
+
+    // Keeping the library in step: the EOM stays with an unchanged length and goes with a new
+    // one; a row inactive for more than 20 days is removed.
+    TSQLConnectionHelper h(dm.Conexao());
+    h.ExecuteNonQuery(QStringLiteral("UPDATE ARQUIVO SET EOM = 9000 WHERE CODIGO = '0002'"));
+    const QString eom = QStringLiteral("SELECT EOM FROM ARQUIVO WHERE CODIGO = '0002'");
+    dm.AtualizarArquivoComMesmoCodigo(185500, QDateTime::currentDateTime());
+    EXPECT_EQ(h.ExecuteScalar(eom).toInt(), 9000);
+    dm.AtualizarArquivoComMesmoCodigo(190000, QDateTime::currentDateTime());
+    EXPECT_EQ(h.ExecuteScalar(eom).toInt(), 0);
+    dm.MarcarRegistroComoInativo();
+    EXPECT_EQ(dm.ExcluirArquivosInativos(), 0);
+    h.ExecuteNonQuery(QStringLiteral("UPDATE ARQUIVO SET INATIVO_DESDE = DATEADD(-21 DAY TO CURRENT_TIMESTAMP) WHERE CODIGO IN ('0002', '0003')"));
+    EXPECT_EQ(dm.ExcluirArquivosInativos(), 2);
 }
 
 TEST_F(OrbentaAutomacaoBiblioteca, PlayerMeasuresLocatesAndWritesMetadataBack)
@@ -845,4 +861,54 @@ TEST_F(OrbentaAutomacao, LogConsultNeedsAPeriodOrATextAndNamesActionsAndChannels
         telaTeste::salvarTela(form, QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormAutomacaoLogCon.png"));
     }
     TCustomDM::SetDefaultProvider(nullptr);
+}
+
+namespace orbentaautomacaoteste {
+
+// A song record with its EOM in frames, shown as a time code as the music module does.
+class TMusicaEOM : public QObject, public IMusicaAudio
+{
+public:
+    TMusicaEOM()
+    {
+        for (const char *campo : {"ARQUIVO", "CAMINHO", "GRAVADA", "OBS_GRAVACAO"})
+            ds.AddField(QLatin1String(campo), TFieldType::ftString, 260);
+        TField &eom = ds.AddField(QStringLiteral("EOM"), TFieldType::ftInteger);
+        eom.OnGetText = [](const TField &f) { return f.IsNull() ? QString() : TTimeFormat::FramesToTimeCode(f.AsInteger()); };
+        eom.OnSetText = [](TField &f, const QString &t) { f.SetAsInteger(TTimeFormat::TimeCodeToFrames(t)); };
+        ds.CreateDataSet();
+        ds.Append();
+        ds.FieldByName(QStringLiteral("ARQUIVO")).SetAsString(QStringLiteral("0001"));
+        ds.FieldByName(QStringLiteral("EOM")).SetAsInteger(185);
+        ds.Post();
+    }
+    TDataSet &DataSetMusica() override { return ds; }
+    void Reproduzir() override {}
+    QString NomeSugerido() override { return {}; }
+    void SolicitarGravacaoMusica() override {}
+    void CancelarGravacaoMusica() override {}
+    TClientDataSet ds;
+};
+
+} // namespace orbentaautomacaoteste
+
+TEST_F(OrbentaAutomacao, SongAudioFrameEditsTheEOM)
+{
+    RegistrarIntegracao();
+    TMusicaEOM musica;
+    std::unique_ptr<QWidget> w(GetIntegracaoManager().Localizar(TOrbentaAutomacaoFactory::IdOrbentaAutomacao)->CriarFrameAudioMan(nullptr));
+    auto *frame = qobject_cast<TFrameOrbentaAutomacaoAudioMan *>(w.get());
+    ASSERT_NE(frame, nullptr);
+    frame->setProperty("DataModule", QVariant::fromValue<QObject *>(&musica));
+    frame->resize(560, 320);
+    frame->show();
+    EXPECT_EQ(frame->EditEOM->text(), TTimeFormat::FramesToTimeCode(185));
+    frame->EditEOM->setFocus();
+    frame->EditEOM->setText(TTimeFormat::FramesToTimeCode(200));
+    emit frame->EditEOM->textEdited(frame->EditEOM->text());
+    emit frame->EditEOM->editingFinished();
+    if (musica.ds.State() != TDataSetState::dsBrowse)
+        musica.ds.Post();
+    EXPECT_EQ(musica.ds.FieldByName(QStringLiteral("EOM")).AsInteger(), 200);
+    telaTeste::salvarTela(*frame, QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFrameOrbentaAutomacaoAudioMan.png"));
 }

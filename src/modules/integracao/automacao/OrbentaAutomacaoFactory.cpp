@@ -2,6 +2,7 @@
 
 #include "ArquivoDM.h"
 #include "FormAutomacaoLogCon.h"
+#include "FrameOrbentaAutomacaoAudioMan.h"
 #include "FrameOrbentaAutomacaoConfig.h"
 #include "OrbentaAutomacaoExportacao.h"
 #include "OrbentaAutomacaoImportaIrradiacao.h"
@@ -27,6 +28,11 @@ std::unique_ptr<TArquivoPlayer> TOrbentaAutomacaoFactory::CriarArquivoPlayer() c
 TRadioExp *TOrbentaAutomacaoFactory::CriarExportacao(QObject *owner) const
 {
     return new TOrbentaAutomacaoExportacao(owner);
+}
+
+QWidget *TOrbentaAutomacaoFactory::CriarFrameAudioMan(QWidget *owner) const
+{
+    return new TFrameOrbentaAutomacaoAudioMan(owner);
 }
 
 std::unique_ptr<IImportadorIrradiacao> TOrbentaAutomacaoFactory::CriarImportaIrradiacao() const

@@ -25,6 +25,7 @@ public:
     bool ArmazenarCaminhoArquivos() const override { return false; }
     std::unique_ptr<TArquivoPlayer> CriarArquivoPlayer() const override;
     TRadioExp *CriarExportacao(QObject *owner) const override;
+    QWidget *CriarFrameAudioMan(QWidget *owner) const override;
     std::unique_ptr<IImportadorIrradiacao> CriarImportaIrradiacao() const override;
     std::unique_ptr<TValidadorArquivo> CriarValidadorArquivo() const override;
     QString DisplayLabelCampoArquivo() const override { return QStringLiteral("Código"); }
