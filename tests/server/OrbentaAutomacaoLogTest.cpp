@@ -131,7 +131,7 @@ TEST_F(OrbentaAutomacaoLogTest, RowsOfTheServerThatAnsweredAreStoredOnceAndDelet
     {
         TImportadorAutomacaoTeste imp(message, *channel);
         try {
-            imp.Executar();
+            imp.Importar();
             ADD_FAILURE() << "sem erro";
         } catch (const EError &e) {
             EXPECT_EQ(e.message(), QStringLiteral("Verifique os logs do sistema."));
@@ -149,7 +149,7 @@ TEST_F(OrbentaAutomacaoLogTest, RowsOfTheServerThatAnsweredAreStoredOnceAndDelet
     TSQLConnectionHelper(c).ExecuteNonQuery(QStringLiteral("UPDATE LOG SET ACAO = '-' WHERE LOG_ID = ?"), {QStringLiteral("L3")});
     {
         TImportadorAutomacaoTeste imp(message, *channel);
-        imp.Executar();
+        imp.Importar();
         EXPECT_EQ(imp.Gravados(), 1);
     }
     EXPECT_EQ(contar(), 3);
@@ -163,7 +163,7 @@ TEST_F(OrbentaAutomacaoLogTest, RowsOfTheServerThatAnsweredAreStoredOnceAndDelet
 
     // Nothing left: no call.
     TImportadorAutomacaoTeste vazio(message, *channel);
-    vazio.Executar();
+    vazio.Importar();
     EXPECT_TRUE(vazio.Rastro.contains(QStringLiteral("Nada para enviar")));
 }
 

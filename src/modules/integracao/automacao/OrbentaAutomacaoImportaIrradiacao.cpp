@@ -42,15 +42,30 @@ TOrbentaAutomacaoImportaIrradiacao::TOrbentaAutomacaoImportaIrradiacao()
 
 TOrbentaAutomacaoImportaIrradiacao::~TOrbentaAutomacaoImportaIrradiacao() = default;
 
+void TOrbentaAutomacaoImportaIrradiacao::Importar()
+{
+    struct TFecharConexoes
+    {
+        TServidoresIrradiacao &servidores;
+        ~TFecharConexoes()
+        {
+            for (auto &item : servidores.Itens)
+                static_cast<TServidorIrradiacao &>(*item).Conexao.reset();
+        }
+    } fechar{*FServidores};
+    Executar();
+}
+
 void TOrbentaAutomacaoImportaIrradiacao::CarregarRegistros()
 {
     for (auto &item : FServidores->Itens) {
         auto &s = static_cast<TServidorIrradiacao &>(*item);
         s.Registros.clear();
         try {
-            s.ConfigurarConexao(s.Conexao);
+            s.Conexao = std::make_unique<TConexaoAutomacao>();
+            s.ConfigurarConexao(*s.Conexao);
             const std::unique_ptr<QSqlQuery> q =
-                TSQLConnectionHelper(s.Conexao).ExecuteQuery(QStringLiteral("SELECT LOG_ID, HORARIO, ARQUIVO, ACAO, CANAL FROM LOG"));
+                TSQLConnectionHelper(*s.Conexao).ExecuteQuery(QStringLiteral("SELECT LOG_ID, HORARIO, ARQUIVO, ACAO, CANAL FROM LOG"));
             while (q->next())
                 // ACAO and CANAL are CHAR(1): the driver gives them with the padding of the
                 // connection's character set.
@@ -114,15 +129,15 @@ void TOrbentaAutomacaoImportaIrradiacao::MoverArquivosProcessados()
 {
     for (auto &item : FServidores->Itens) {
         auto &s = static_cast<TServidorIrradiacao &>(*item);
-        if (s.Registros.empty())
+        if (s.Registros.empty() || !s.Conexao)
             continue;
-        QSqlDatabase &db = s.Conexao.Database();
+        QSqlDatabase &db = s.Conexao->Database();
         try {
-            s.Conexao.Abrir();
+            s.Conexao->Abrir();
             if (!db.transaction())
                 throw EExpectedError(db.lastError().text());
             try {
-                TSQLConnectionHelper h(s.Conexao);
+                TSQLConnectionHelper h(*s.Conexao);
                 for (std::size_t inicio = 0; inicio < s.Registros.size(); inicio += 1000) {
                     const std::size_t fim = std::min(s.Registros.size(), inicio + 1000);
                     QStringList marcas;
@@ -146,6 +161,6 @@ void TOrbentaAutomacaoImportaIrradiacao::MoverArquivosProcessados()
             if (!e.message().contains(QStringLiteral("cannot update erased record"), Qt::CaseInsensitive))
                 throw;
         }
-        s.Conexao.Fechar();
+        s.Conexao->Fechar();
     }
 }

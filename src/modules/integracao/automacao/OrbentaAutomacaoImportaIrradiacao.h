@@ -24,11 +24,12 @@ struct TLogAutomacao
     QString Canal; // "P" main playlist, "A" auxiliary, "D" quick-fire
 };
 
-// An on-air server as the importer sees it: its own connection and the rows read from it.
+// An on-air server as the importer sees it: its own connection (made, used and freed on the
+// thread of the run) and the rows read from it.
 class TServidorIrradiacao : public TServidorAutomacao
 {
 public:
-    TConexaoAutomacao Conexao;
+    std::unique_ptr<TConexaoAutomacao> Conexao;
     std::vector<TLogAutomacao> Registros;
 };
 
@@ -49,6 +50,9 @@ public:
 
     // Rows one call sends (the server takes at most this many).
     static constexpr int RegistrosPorLote = 5000;
+
+    // The run on the import thread; the connections end with it.
+    void Importar() override;
 
     const QString &EmpresaID() const { return FEmpresaID; }
     TServidoresIrradiacao &Servidores() { return *FServidores; }
