@@ -10,7 +10,7 @@
 
 namespace {
 
-struct TArquivoColuna
+struct TBibliotecaColuna
 {
     const char *nome;
     TFieldType tipo;
@@ -18,7 +18,7 @@ struct TArquivoColuna
     const char *titulo;
 };
 
-const TArquivoColuna arquivoColunas[] = {
+const TBibliotecaColuna bibliotecaColunas[] = {
     {"ARQUIVO_ID", TFieldType::ftFixedChar, 32, ""},
     {"CATEGORIA", TFieldType::ftString, 50, "Categoria"},
     {"ARTISTA_CLIENTE", TFieldType::ftString, 100, "Artista / Cliente"},
@@ -33,10 +33,10 @@ const TArquivoColuna arquivoColunas[] = {
     {"INATIVO_DESDE", TFieldType::ftTimeStamp, 0, ""},
 };
 
-const QString arquivoSelect = QStringLiteral("SELECT ARQUIVO_ID, CATEGORIA, ARTISTA_CLIENTE, TITULO, LOCAL, CODIGO, DURACAO, INTRODUCAO,"
+const QString bibliotecaSelect = QStringLiteral("SELECT ARQUIVO_ID, CATEGORIA, ARTISTA_CLIENTE, TITULO, LOCAL, CODIGO, DURACAO, INTRODUCAO,"
                                              " EOM, ULTIMA_MODIFICACAO_REGISTRO, ULTIMA_MODIFICACAO_ARQUIVO, INATIVO_DESDE FROM ARQUIVO");
 
-TVariant arquivoValor(const QVariant &v, TFieldType tipo)
+TVariant bibliotecaValor(const QVariant &v, TFieldType tipo)
 {
     if (v.isNull() || !v.isValid())
         return TVariant::null();
@@ -51,7 +51,7 @@ TVariant arquivoValor(const QVariant &v, TFieldType tipo)
 
 TDmArquivo::TDmArquivo()
 {
-    for (const TArquivoColuna &c : arquivoColunas) {
+    for (const TBibliotecaColuna &c : bibliotecaColunas) {
         TField &f = cdsArquivo.AddField(QString::fromLatin1(c.nome), c.tipo, c.tamanho);
         if (*c.titulo)
             f.SetDisplayLabel(QString::fromUtf8(c.titulo));
@@ -71,8 +71,8 @@ void TDmArquivo::abrir(const QString &sql, const QVariantList &valores, bool acr
     while (q->next()) {
         cdsArquivo.Append();
         int i = 0;
-        for (const TArquivoColuna &c : arquivoColunas)
-            cdsArquivo.FieldByName(QString::fromLatin1(c.nome)).SetValue(arquivoValor(q->value(i++), c.tipo));
+        for (const TBibliotecaColuna &c : bibliotecaColunas)
+            cdsArquivo.FieldByName(QString::fromLatin1(c.nome)).SetValue(bibliotecaValor(q->value(i++), c.tipo));
         cdsArquivo.Post();
     }
     cdsArquivo.EnableControls();
@@ -87,7 +87,7 @@ void TDmArquivo::CarregarBiblioteca(const QString &texto, const QString &categor
         cdsArquivo.Close();
         return;
     }
-    QString sql = QStringLiteral("SELECT FIRST (?) ") + arquivoSelect.mid(7) + QStringLiteral(" WHERE (INATIVO_DESDE IS NULL)");
+    QString sql = QStringLiteral("SELECT FIRST (?) ") + bibliotecaSelect.mid(7) + QStringLiteral(" WHERE (INATIVO_DESDE IS NULL)");
     QVariantList valores{qMax(0, maxRegistros)};
     if (!cat.isEmpty()) {
         sql += QStringLiteral(" AND (CATEGORIA = ?)");
@@ -113,7 +113,7 @@ void TDmArquivo::CarregarBibliotecaPorCodigo(const QStringList &codigos, bool ma
             marcas << QStringLiteral("?");
             valores << c;
         }
-        abrir(arquivoSelect + QStringLiteral(" WHERE (INATIVO_DESDE IS NULL) AND (")
+        abrir(bibliotecaSelect + QStringLiteral(" WHERE (INATIVO_DESDE IS NULL) AND (")
                   + (maiusculas ? QStringLiteral("UPPER(CODIGO)") : QStringLiteral("CODIGO")) + QStringLiteral(" IN (")
                   + marcas.join(u',') + QStringLiteral("))"),
               valores, true);
@@ -138,7 +138,7 @@ bool TDmArquivo::ProcurarItemNaBiblioteca(const QString &codigo)
 
 void TDmArquivo::CarregarBibliotecaDesatualizada(int quantidade)
 {
-    abrir(QStringLiteral("SELECT FIRST (?) ") + arquivoSelect.mid(7)
+    abrir(QStringLiteral("SELECT FIRST (?) ") + bibliotecaSelect.mid(7)
               + QStringLiteral(" WHERE INATIVO_DESDE IS NULL ORDER BY ULTIMA_MODIFICACAO_REGISTRO"),
           {qMax(0, quantidade)});
 }
