@@ -18,6 +18,19 @@ void registerIntegracaoArea();
 std::vector<TMigration> integracaoMigrations();
 void registerIntegracaoProviders(TProviderRegistry &registry);
 std::vector<TAreaOperation> integracaoOperacoes();
+// Orbenta Automação's broadcast log (OrbentaAutomacaoLog.cpp).
+std::vector<TMigration> orbentaAutomacaoMigrations();
+void registerOrbentaAutomacaoProviders(TProviderRegistry &registry);
+std::vector<TAreaOperation> orbentaAutomacaoOperacoes();
+
+class QCborArray;
+class TRpcCall;
+class TServerContext;
+struct TSession;
+
+// The session of a call that sends records ("Registros"): refused without a company or with
+// more than RegistrosPorChamada records, which are handed back.
+TSession integracaoSessaoDoLote(TServerContext &context, TRpcCall &call, QCborArray &registros);
 
 namespace IntegracaoLimites {
 // Most records one ImportarIrradicao call takes: the client sends a backlog in batches of this

@@ -7,6 +7,7 @@
 #include "FormExportacao.h"
 #include "FormLogExportacao.h"
 #include "m3u/M3UExportacao.h"
+#include "automacao/OrbentaAutomacaoFactory.h"
 
 #include "comercial/CalhauData.h"
 #include "comercial/VinhetaData.h"
@@ -41,6 +42,7 @@ void RegistrarIntegracao()
     if (!manager.Localizar(TM3UFactory::IdM3U))
         manager.RegisterFactory(std::make_unique<TM3UFactory>());
     RegistrarAdaptadoresTexto();
+    RegistrarOrbentaAutomacao();
     RegistrarTelaLogExportacao();
     // The vignettes and fillers the schedules and their screens look up, in every module.
     GetLookup().Registrar(TDmVinheta::staticMetaObject);
