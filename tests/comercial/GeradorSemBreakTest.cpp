@@ -59,6 +59,8 @@ struct TCenario : ::testing::Test
         l.ProgramaID = programa;
         l.Quantidade = quantidade;
         l.Tempo = segundos;
+        l.HoraInicio = QTime(0, 0);
+        l.HoraFim = QTime(23, 59);
         l.RamoID = ramo.isEmpty() ? QStringLiteral("R") + codigo : ramo;
         entrada.Titulos.push_back(l);
         return entrada.Titulos.back();

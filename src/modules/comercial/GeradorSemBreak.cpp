@@ -17,7 +17,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcGerador, "orbenta.comercial.gerador")
+Q_LOGGING_CATEGORY(lcGerador, "orbenta.comercial.gerador", QtInfoMsg)
 
 const QString gsbVirtual = QStringLiteral("VIRTUAL");
 
@@ -776,8 +776,10 @@ TResultadoGeracao TGeradorSemBreak::Gerar(TProgCom &prog, const TEntradaGeracao 
     if (m_r->Count() == 0) {
         m_saida(QStringLiteral("Não é possível gerar a programação sem títulos do rotativo."));
         r.Fim = TResultadoGeracao::rgSemRotativo;
-        recolherSobras(r, false);
-        r.NaoProgramadas.clear();
+        m_d->Clear();
+        m_a->Clear();
+        m_posse.clear();
+        m_ordem.clear();
         return r;
     }
     Arranjar();
