@@ -125,14 +125,33 @@ TEST_F(TCenario, FillersGrowToOneDayThenToThirtySixHoursAndTheDayIsTrimmed)
     EXPECT_TRUE(r.Completa()) << r.NaoProgramadas.join(u'\n').toStdString();
     const TInsercaoList &l = outro.Break(0).Insercoes();
     ASSERT_GT(l.Count(), 0);
-    // Trimmed until the day fits, or a non-filler is last.
-    EXPECT_TRUE(outro.TempoOcupado().Total <= 86400 || !l.Items(l.Count() - 1)->CalhauDeTitulo);
+    // Trimmed until the day fits, whatever insertion happens to be last.
+    EXPECT_LE(outro.TempoOcupado().Total, 86400);
+    EXPECT_GT(outro.TempoOcupado().Total, 86400 - 20);
     int originais = 0;
     for (const TInsercao *i : l) {
         originais += i->CalhauDeTitulo ? 0 : 1;
         EXPECT_EQ(i->Previsao + i->Tempo <= outro.TempoOcupado().Total, true);
     }
     EXPECT_EQ(originais, 4000);
+}
+
+TEST_F(TCenario, TheTrimRemovesFillersEvenWhenAContractInsertionIsLast)
+{
+    titulo(QStringLiteral("C"), kRot, 1, 30).Calhau = true;
+    gerador.Preparar(dia, kRot);
+    for (int i = 0; i < 4000; ++i) {
+        auto *f = new TInsercao;
+        f->CalhauDeTitulo = true;
+        f->Tempo = 30;
+        dia.Break(0).AdicionarInsercao(f, -1);
+    }
+    auto *contrato = new TInsercao;
+    contrato->Tempo = 30;
+    dia.Break(0).AdicionarInsercao(contrato, -1);
+    gerador.Aparar();
+    EXPECT_LE(total(), 86400);
+    EXPECT_EQ(insercoes()[insercoes().Count() - 1], contrato);
 }
 
 TEST_F(TCenario, AnAssociatedTitleGetsPlaceholdersFilledWithoutClashesBeforeItsFixedPartner)

@@ -705,10 +705,13 @@ bool TGeradorSemBreak::buscar()
 
 void TGeradorSemBreak::Aparar()
 {
+    // From the end backwards, every title filler while the day is over: a contract insertion the
+    // search happened to place last does not keep the fillers before it (a day of 36 hours).
     TInsercaoList &dia = m_breakDia->Insercoes();
-    while (m_prog->TempoOcupado().Total > TTimeFormat::FramesPorDia() && dia.Count() > 0
-           && dia.Items(dia.Count() - 1)->CalhauDeTitulo) {
-        TInsercao *l = dia.Items(dia.Count() - 1);
+    for (int i = dia.Count() - 1; i >= 0 && m_prog->TempoOcupado().Total > TTimeFormat::FramesPorDia(); --i) {
+        TInsercao *l = dia.Items(i);
+        if (!l->CalhauDeTitulo)
+            continue;
         m_breakDia->RemoverInsercao(l);
         delete l;
     }

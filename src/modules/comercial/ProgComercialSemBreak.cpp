@@ -402,6 +402,19 @@ bool TFormProgComercialSemBreak::soltar(const QMimeData *dados, int linhaDestino
     return true;
 }
 
+void TFormProgComercialSemBreak::emLote(const std::function<void()> &f)
+{
+    // One notification of the day at the end, also when the change fails.
+    m_prog->BeginUpdate();
+    try {
+        f();
+    } catch (...) {
+        m_prog->EndUpdate();
+        throw;
+    }
+    m_prog->EndUpdate();
+}
+
 void TFormProgComercialSemBreak::MoverInsercaoNaGrade(int linhaOrigem, int linhaDestino)
 {
     TBreakCom &bk = m_prog->Break(0);
@@ -410,17 +423,12 @@ void TFormProgComercialSemBreak::MoverInsercaoNaGrade(int linhaOrigem, int linha
     if (!x || !alvo)
         return;
     const int posicao = bk.Insercoes().IndexOf(alvo);
-    m_prog->BeginUpdate();
-    try {
+    emLote([&] {
         bk.RemoverInsercao(x);
         bk.AdicionarNovaInsercao(x, posicao);
         Salvar();
         MostrarInsercoesBreak(true);
-    } catch (...) {
-        m_prog->EndUpdate();
-        throw;
-    }
-    m_prog->EndUpdate();
+    });
     focarLinhaDoModelo(posicao);
 }
 
@@ -432,19 +440,14 @@ void TFormProgComercialSemBreak::ProgramarNaoProgramado(QTreeWidgetItem *no, int
     TBreakCom &bk = m_prog->Break(0);
     TInsercao *alvo = InsercaoDaLinha(linhaDestino);
     const int posicao = alvo ? bk.Insercoes().IndexOf(alvo) : -1;
-    m_prog->BeginUpdate();
-    try {
+    emLote([&] {
         // The schedule owns the item once it is in; the read-only refusal comes before.
         bk.AdicionarNovaInsercao(item, posicao);
         m_naoProgramados->Extract(item);
         delete no;
         Salvar();
         MostrarInsercoesBreak(true);
-    } catch (...) {
-        m_prog->EndUpdate();
-        throw;
-    }
-    m_prog->EndUpdate();
+    });
     focarLinhaDoModelo(posicao < 0 ? Modelo->rowCount() - 1 : posicao);
 }
 
@@ -460,12 +463,12 @@ void TFormProgComercialSemBreak::ExcluirSelecionadas(bool confirmar)
         if (TInsercao *i = InsercaoDaLinha(v.row()))
             alvos.push_back(i);
     m_prog->Break(0).CheckSomenteLeitura();
-    m_prog->BeginUpdate();
-    for (TInsercao *i : alvos)
-        m_prog->ExcluirInsercao(i);
-    Grid->clearSelection();
-    MostrarInsercoesBreak(true);
-    m_prog->EndUpdate();
+    emLote([&] {
+        for (TInsercao *i : alvos)
+            m_prog->ExcluirInsercao(i);
+        Grid->clearSelection();
+        MostrarInsercoesBreak(true);
+    });
 }
 
 void TFormProgComercialSemBreak::ReajustarHorarios()
@@ -473,19 +476,14 @@ void TFormProgComercialSemBreak::ReajustarHorarios()
     MemoLog->clear();
     Paginas->setCurrentWidget(MemoLog);
     ExecutarComCursorEspera([this] {
-        m_prog->BeginUpdate();
-        try {
+        emLote([this] {
             TGeracaoSemBreak::Reajustar(*m_prog, [this](const QString &l) { MemoLog->appendPlainText(l); },
                                         m_ambiente.Geracao);
             MemoLog->appendPlainText(QStringLiteral("Salvando programação..."));
             Salvar();
             MostrarInsercoesBreak(true);
             MemoLog->appendPlainText(QStringLiteral("Fim do reajuste."));
-        } catch (...) {
-            m_prog->EndUpdate();
-            throw;
-        }
-        m_prog->EndUpdate();
+        });
     });
 }
 

@@ -141,6 +141,7 @@ protected:
 private:
     void ExcluirSelecionadas_();
     void Localizar_();
+    void emLote(const std::function<void()> &f);
     void montarTela();
     void atualizarAcoes();
     void mostrarDetalhe();

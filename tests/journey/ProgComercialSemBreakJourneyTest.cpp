@@ -1,0 +1,275 @@
+// A station without breaks through the program's own start-up against orbenta-server run as its
+// own process: with "ProgramacaoComercialSemBreaks" on, the registers and a contract with a
+// title of the rotating programme are kept through their data modules and the title form; then
+// "Gerar Programação" generates tomorrow, the editor without breaks opens the day, an insertion
+// is deleted and comes back as a missing one in the alert tree, is dragged in again, and the day
+// is re-timed and saved.
+
+#include "JornadaApoio.h"
+
+#include "app/Programa.h"
+
+#include "comercial/ContratoData.h"
+#include "comercial/DmCadastrosCliente.h"
+#include "comercial/DmClientes.h"
+#include "comercial/DmFormato.h"
+#include "comercial/DmPrograma.h"
+#include "comercial/ProgCom.h"
+#include "comercial/ProgComData.h"
+#include "comercial/ProgComGerar.h"
+#include "comercial/ProgComercialSemBreak.h"
+#include "comercial/ProgTituloForms.h"
+#include "comercial/TituloGrade.h"
+
+#include "core/ParamManager.h"
+#include "core/TimeFormat.h"
+#include "ui/controles/EditData.h"
+#include "ui/main/BaseMain.h"
+
+#include "base/Currency.h"
+#include "base/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeWidget>
+
+namespace {
+
+using namespace jornada;
+
+void psbEscolher(QComboBox *combo, const QString &texto)
+{
+    const int i = indiceDe(combo, texto);
+    ASSERT_GE(i, 0) << texto.toStdString();
+    combo->setCurrentIndex(i);
+    emit combo->activated(i);
+}
+
+QString psbSalvar(TQueryDataSet &ds)
+{
+    ds.Post();
+    return ds.ApplyUpdates(0) == 0 ? QString() : ds.ReconcileMessage;
+}
+
+int psbInsercoes(const QDate &dia)
+{
+    TProgComData store;
+    TProgCom d(dia, TProgComAmbiente::DoPrograma());
+    store.Carregar(d);
+    return d.BreakCount() > 0 ? d.Break(0).Insercoes().Count() : -1;
+}
+
+bool psbAlertasProntos(TFormProgComercialSemBreak &e)
+{
+    return !e.ThreadChoque() && !e.PanelAlerta->title().contains(u"carregando");
+}
+
+} // namespace
+
+TEST(ProgComercialSemBreakJourney, ADayIsGeneratedAndEditedAtAStationWithoutBreaks)
+{
+    definirPastaTelas(QStringLiteral("progcomsembreak"));
+    TEstacaoJornada estacao;
+    ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
+    TPrograma programa(*estacao.app);
+    prepararPrograma(programa, estacao.ini);
+    TOperador &operador = estacao.operador;
+    operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("admin@radio.com.br"));
+    ASSERT_TRUE(programa.Iniciar(modulo("-comercial"))) << operador.mensagens.join(u'|').toStdString();
+    auto *janela = qobject_cast<TBaseMainForm *>(programa.Startup().MainWindow());
+    ASSERT_NE(janela, nullptr);
+    ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
+    GetParamManager().SetParamValue(QStringLiteral("ProgramacaoComercialSemBreaks"), true);
+
+    // The registers, as their screens keep them.
+    TClienteDM pessoas;
+    pessoas.cdsClientes->Open();
+    pessoas.cdsClientes->Append();
+    pessoas.cdsClientes->FieldByName(QStringLiteral("NOMEFANTASIA")).SetAsString(QStringLiteral("Padaria Central"));
+    pessoas.cdsClientes->FieldByName(QStringLiteral("RAZAOSOCIAL")).SetAsString(QStringLiteral("Padaria Central Ltda"));
+    pessoas.cdsClientes->FieldByName(QStringLiteral("CLIENTE")).SetAsString(QStringLiteral("1"));
+    const QString cliente = pessoas.cdsClientes->FieldByName(QStringLiteral("CODIGO")).AsString();
+    ASSERT_EQ(psbSalvar(*pessoas.cdsClientes), QString());
+    TContatoDM contatos;
+    contatos.cdsContatos->Open();
+    contatos.cdsContatos->Append();
+    contatos.cdsContatos->FieldByName(QStringLiteral("PESSOA_ID")).SetAsString(cliente);
+    const QString contato = contatos.cdsContatos->FieldByName(QStringLiteral("CODIGO")).AsString();
+    ASSERT_EQ(psbSalvar(*contatos.cdsContatos), QString());
+    TRamoDM ramos;
+    ramos.cdsRamos->Open();
+    ramos.cdsRamos->Append();
+    ramos.cdsRamos->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Alimentos"));
+    ASSERT_EQ(psbSalvar(*ramos.cdsRamos), QString());
+    TDMFormato formatos;
+    formatos.cdsFormato->Open();
+    formatos.cdsFormato->Append();
+    formatos.cdsFormato->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Spot 30"));
+    formatos.cdsFormato->FieldByName(QStringLiteral("TEMPO")).SetAsInteger(int(30 * TTimeFormat::FramesPorSegundo()));
+    formatos.cdsFormato->Post();
+    ASSERT_EQ(formatos.ApplyUpdates(0), 0);
+    TDmPrograma programas;
+    programas.cdsProgramas->Open();
+    programas.cdsProgramas->Append();
+    programas.cdsProgramas->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Rotativo"));
+    programas.cdsProgramas->FieldByName(QStringLiteral("DIAS_SEMANA")).SetAsString(QStringLiteral("1111111"));
+    programas.cdsProgramas->FieldByName(QStringLiteral("HORA_INICIO")).SetAsDateTime(TDateTime::fromTime(QTime(0, 0)));
+    programas.cdsProgramas->FieldByName(QStringLiteral("HORA_FIM")).SetAsDateTime(TDateTime::fromTime(QTime(23, 59)));
+    programas.cdsProgramas->FieldByName(QStringLiteral("ROTATIVO")).SetAsString(QStringLiteral("1"));
+    const QString programaId = programas.cdsProgramas->FieldByName(QStringLiteral("PROGRAMA_ID")).AsString();
+    ASSERT_EQ(psbSalvar(*programas.cdsProgramas), QString());
+    // The product the contract sells: three spots of the format in the program.
+    TProdutoDM produtos;
+    produtos.cdsProdutos->Open();
+    produtos.cdsProdutos->Append();
+    produtos.cdsProdutos->FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Pacote Rotativo"));
+    const QString produto = produtos.cdsProdutos->FieldByName(QStringLiteral("PRODUTO_ID")).AsString();
+    produtos.cdsProdutos->Post();
+    produtos.cdsProdutosItem->Open();
+    produtos.cdsProdutosItem->Append();
+    produtos.cdsProdutosItem->FieldByName(QStringLiteral("PRODUTO_ID")).SetAsString(produto);
+    produtos.cdsProdutosItem->FieldByName(QStringLiteral("FORMATO_ID")).SetAsString(formatos.cdsFormato->FieldByName(QStringLiteral("ID")).AsString());
+    produtos.cdsProdutosItem->FieldByName(QStringLiteral("PROGRAMA_ID")).SetAsString(programaId);
+    produtos.cdsProdutosItem->FieldByName(QStringLiteral("QUANTIDADE")).SetAsInteger(1);
+    produtos.cdsProdutosItem->Post();
+    ASSERT_EQ(produtos.ApplyUpdates(0), 0) << produtos.cdsProdutos->ReconcileMessage.toStdString();
+    TTabelaPrecoDM tabelas;
+    tabelas.cdsTabelaPreco->Open();
+    tabelas.cdsTabelaPreco->Append();
+    tabelas.cdsTabelaPreco->FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Tabela"));
+    const QString tabela = tabelas.cdsTabelaPreco->FieldByName(QStringLiteral("TABELA_PRECO_ID")).AsString();
+    ASSERT_EQ(psbSalvar(*tabelas.cdsTabelaPreco), QString());
+    // The contract: tomorrow and the day after.
+    const QDate amanha = QDate::currentDate().addDays(1);
+    TContratoDM contrato;
+    contrato.cdsContratos->Open();
+    contrato.cdsContratos->Append();
+    contrato.cdsContratos->FieldByName(QStringLiteral("CLIENTE")).SetAsString(cliente);
+    contrato.cdsContratos->FieldByName(QStringLiteral("VENDEDOR")).SetAsString(contato);
+    contrato.cdsContratos->FieldByName(QStringLiteral("DATA")).SetAsDateTime(TDateTime::fromDate(QDate::currentDate()));
+    contrato.cdsContratos->FieldByName(QStringLiteral("DATAI")).SetAsDateTime(TDateTime::fromDate(amanha));
+    contrato.cdsContratos->FieldByName(QStringLiteral("DATAF")).SetAsDateTime(TDateTime::fromDate(amanha.addDays(1)));
+    contrato.cdsContratos->FetchDetails();
+    contrato.CarregarVencimentos();
+    {
+        TQueryDataSet &p = *contrato.cdsContratosProdutos;
+        p.Append();
+        p.FieldByName(QStringLiteral("TABELA_PRECO_ID")).SetAsString(tabela);
+        p.FieldByName(QStringLiteral("PRODUTO_ID")).SetAsString(produto);
+        p.FieldByName(QStringLiteral("PRECO_TABELA")).SetAsCurrency(TCurrency());
+        p.FieldByName(QStringLiteral("QUANTIDADE_VENDIDA")).SetAsInteger(6);
+        p.FieldByName(QStringLiteral("PRECO_UNITARIO")).SetAsCurrency(TCurrency());
+        p.Post();
+    }
+    contrato.cdsContratos->Post();
+    ASSERT_EQ(contrato.Gravar(), 0) << contrato.cdsContratos->ReconcileMessage.toStdString();
+
+    // The title: five insertions tomorrow in the rotating programme.
+    QString titulo;
+    comModal([&] { AbrirFormTitulo(janela, contrato, QString()); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormTituloMan *>(w);
+                 ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                 digitar(form->EditDescricao, QStringLiteral("Pão quente"));
+                 psbEscolher(form->ComboFormato, QStringLiteral("Spot 30"));
+                 psbEscolher(form->ComboRamo, QStringLiteral("Alimentos"));
+                 // Not a filler title: the day holds its five insertions only.
+                 ASSERT_TRUE(form->CheckCalhau->isVisible());
+                 form->CheckCalhau->setChecked(true);
+                 form->CheckCalhau->click();
+                 EXPECT_EQ(contrato.cdsTitulos->FieldByName(QStringLiteral("CALHAU")).AsString(), QStringLiteral("0"));
+                 form->PageControl->setCurrentWidget(form->TabDistribuicao);
+                 ASSERT_NE(form->Grade(), nullptr);
+                 const int mes = form->TabsMeses->currentIndex();
+                 TTituloGradeMes &grade = form->Grade()->Mes(mes);
+                 grade.AdicionarLinha();
+                 grade.setData(grade.index(0, TTituloGradeMes::ColunaPrograma), programaId);
+                 if (amanha.month() == grade.Mes()) {
+                     grade.setData(grade.index(0, TTituloGradeMes::ColunaDia(amanha.day())), 5);
+                 } else {
+                     form->TabsMeses->setCurrentIndex(mes + 1);
+                     TTituloGradeMes &g2 = form->Grade()->Mes(mes + 1);
+                     g2.AdicionarLinha();
+                     g2.setData(g2.index(0, TTituloGradeMes::ColunaPrograma), programaId);
+                     g2.setData(g2.index(0, TTituloGradeMes::ColunaDia(amanha.day())), 5);
+                 }
+                 form->ButtonOk->click();
+                 titulo = contrato.cdsTitulos->FieldByName(QStringLiteral("CODIGO")).AsString();
+             });
+    ASSERT_FALSE(titulo.isEmpty());
+    EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+
+    // "Gerar Programação" for tomorrow.
+    {
+        TFormProgComGerar gerar(TFontesGeracao::DoPrograma(), janela);
+        gerar.SetDestruirAoFechar(false);
+        gerar.show();
+        bool terminou = false, sucesso = false;
+        QObject::connect(&gerar.Geracao(), &TGeracaoSemBreak::Terminou, [&](bool ok) {
+            terminou = true;
+            sucesso = ok;
+        });
+        gerar.EditData->SetData(amanha);
+        gerar.ButtonIniciar->click();
+        ASSERT_TRUE(processarAte([&] { return terminou; })) << gerar.MemoSaida->toPlainText().toStdString();
+        const QString memo = gerar.MemoSaida->toPlainText();
+        EXPECT_TRUE(sucesso) << memo.toStdString();
+        EXPECT_TRUE(memo.contains(QStringLiteral("Executando rodízio dos materiais..."))) << memo.toStdString();
+        EXPECT_TRUE(memo.endsWith(QStringLiteral("Fim da programação."))) << memo.toStdString();
+        salvarTela(gerar, QStringLiteral("gerar"));
+        // A second run for the same day is refused before anything runs.
+        gerar.ButtonIniciar->click();
+        EXPECT_TRUE(operador.mensagens.join(u'|').contains(QStringLiteral("já existe"))) << operador.mensagens.join(u'|').toStdString();
+        operador.mensagens.clear();
+        gerar.close();
+    }
+    EXPECT_EQ(psbInsercoes(amanha), 5);
+
+    // The editor without breaks on that day.
+    TFormProgComercialSemBreak editor(TAmbienteEditorSemBreak::DoPrograma(), janela);
+    editor.setWindowFlag(Qt::Window);
+    editor.resize(1100, 650);
+    editor.SetData(amanha);
+    editor.show();
+    ASSERT_TRUE(processarAte([&] { return psbAlertasProntos(editor); }));
+    ASSERT_EQ(editor.Ordenacao->rowCount(), 5);
+    EXPECT_TRUE(editor.PanelAlerta->title().startsWith(QStringLiteral("Alertas ("))) << editor.PanelAlerta->title().toStdString();
+    EXPECT_EQ(editor.TreeNodeNaoProgramados, nullptr);
+    salvarTela(editor, QStringLiteral("editor"));
+
+    // One deleted; a reload saves first, and the next check lists it as missing.
+    editor.Grid->selectionModel()->select(editor.Ordenacao->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    editor.ExcluirSelecionadas(false);
+    editor.RecarregarDia();
+    EXPECT_EQ(psbInsercoes(amanha), 4);
+    editor.IniciarThreadChoques();
+    ASSERT_TRUE(processarAte([&] { return psbAlertasProntos(editor) && editor.TreeNodeNaoProgramados; }));
+    EXPECT_EQ(editor.TreeNodeNaoProgramados->text(0), QStringLiteral("Titulos não programados (1)"));
+    salvarTela(editor, QStringLiteral("nao-programado"));
+
+    // Dragged back in, then the day re-timed and saved.
+    editor.ProgramarNaoProgramado(editor.TreeNodeNaoProgramados->child(0), 1);
+    EXPECT_EQ(psbInsercoes(amanha), 5);
+    ASSERT_TRUE(editor.ActionReajustarHorarios->isEnabled());
+    editor.ActionReajustarHorarios->trigger();
+    EXPECT_TRUE(editor.MemoLog->toPlainText().endsWith(QStringLiteral("Fim do reajuste."))) << editor.MemoLog->toPlainText().toStdString();
+    EXPECT_TRUE(editor.MemoLog->toPlainText().contains(QStringLiteral("Ajustando inserções: 5 rotativas, 0 determinadas e 0 associadas...")));
+    ASSERT_TRUE(processarAte([&] { return psbAlertasProntos(editor); }));
+    salvarTela(editor, QStringLiteral("reajuste"));
+    EXPECT_EQ(psbInsercoes(amanha), 5);
+    EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    editor.close();
+    janela->close();
+}
