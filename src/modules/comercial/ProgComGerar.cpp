@@ -23,6 +23,7 @@ TFormProgComGerar::TFormProgComGerar(TFontesGeracao fontes, QWidget *owner)
     auto *rotulo = new QLabel(QStringLiteral("Data:"), this);
     EditData = new TEditData(this);
     EditData->setObjectName(QStringLiteral("EditData"));
+    EditData->setMinimumWidth(EditData->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 40);
     rotulo->setBuddy(EditData);
     ButtonIniciar = new QPushButton(QStringLiteral("&Iniciar Programação"), this);
     ButtonIniciar->setObjectName(QStringLiteral("ButtonIniciar"));

@@ -163,8 +163,11 @@ void TFormProgComercialSemBreak::montarTela()
     Grid->setDragDropMode(QAbstractItemView::DragDrop);
     Grid->setDragDropOverwriteMode(true);
     Grid->setDropIndicatorShown(true);
-    Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    Grid->setWordWrap(false);
+    Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    Grid->horizontalHeader()->setStretchLastSection(true);
     Grid->verticalHeader()->setVisible(false);
+    Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 8);
     for (int c : {TInsercoesSemBreakModel::colID, TInsercoesSemBreakModel::colContratoID, TInsercoesSemBreakModel::colTituloID,
                   TInsercoesSemBreakModel::colMaterial, TInsercoesSemBreakModel::colVinheta})
         Grid->setColumnHidden(c, true);
@@ -326,6 +329,8 @@ void TFormProgComercialSemBreak::MostrarInsercoesBreak(bool forcar)
     if (!forcar && m_breakCarregado == bk)
         return;
     Modelo->SetBreak(bk);
+    if (!m_breakCarregado)
+        Grid->resizeColumnsToContents();
     m_breakCarregado = bk;
     atualizarAcoes();
     mostrarDetalhe();
