@@ -1,5 +1,6 @@
 #include "ProgComercialForm.h"
 
+#include "AdicionarMaterialCon.h"
 #include "BreakCom.h"
 #include "ComercialTypes.h"
 #include "Insercao.h"
@@ -139,6 +140,12 @@ TFormProgComercial::TFormProgComercial(QWidget *owner)
         if (!TFormInput::Text(QStringLiteral("Localizar Inserção"), QStringLiteral("Digite o trecho do cliente ou título:"), r))
             return std::nullopt;
         return r;
+    };
+    // The material dialog is made on first use and kept.
+    SelecionarMaterial = [this](TBreakCom &bk, TInsercao *ins, std::int64_t horario) {
+        if (!m_formMaterialCon)
+            m_formMaterialCon = new TFormAdicionarMaterialCon(this);
+        return m_formMaterialCon->SelecionarMaterial(bk, ins, horario);
     };
     m_observer = std::make_unique<TFormProgComObsvr>(this);
     m_prog = std::make_unique<TProgCom>(TProgComAmbiente::DoPrograma());

@@ -32,6 +32,7 @@ class QTreeWidget;
 class TArquivoPlayer;
 class TBreakCom;
 class TDmVinheta;
+class TFormAdicionarMaterialCon;
 class TFormProgComercial;
 class TGradeProgCom;
 class TInsercao;
@@ -198,4 +199,5 @@ private:
     TBreakCom *m_breakSelecionado = nullptr;
     TInsercao *m_insercaoSelecionada = nullptr;
     bool m_preenchendo = false;
+    TFormAdicionarMaterialCon *m_formMaterialCon = nullptr;
 };
