@@ -28,6 +28,7 @@ class TBaseThread;
 class TFormProgComercialBase : public TFormBase, public IFormCloseQuery
 {
     Q_OBJECT
+    Q_PROPERTY(QDate Data READ Data WRITE SetData)
 
 public:
     static constexpr int IntervaloSalvarMs = 60000;
