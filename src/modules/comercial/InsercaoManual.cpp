@@ -19,6 +19,13 @@ QString campo(const TDataSet &ds, const char *nome)
     return ds.FieldByName(QString::fromLatin1(nome)).AsString();
 }
 
+// The materials' query names no programme; a row that has one gives it.
+QString campoOpcional(const TDataSet &ds, const char *nome)
+{
+    const TField *f = ds.FindField(QString::fromLatin1(nome));
+    return f ? f->AsString() : QString();
+}
+
 } // namespace
 
 TCriadorInsercaoManual::TCriadorInsercaoManual()
@@ -68,8 +75,8 @@ TInsercao *TCriadorInsercaoManual::criarInsercao(const TDataSet &m) const
     i->RamoID = campo(m, "RAMO_ID");
     i->RamoDescricao = campo(m, "RAMO_DESCRICAO");
     i->FormatoID = campo(m, "FORMATO_ID");
-    i->ProgramaID = m_programaID.isEmpty() ? campo(m, "PROGRAMA_ID") : m_programaID;
-    i->ProgramaNome = campo(m, "PROGRAMA");
+    i->ProgramaID = m_programaID.isEmpty() ? campoOpcional(m, "PROGRAMA_ID") : m_programaID;
+    i->ProgramaNome = campoOpcional(m, "PROGRAMA");
     i->Fixo = true;
     i->Determinado = true;
     i->TituloDisponivelParaCalhau = false;
