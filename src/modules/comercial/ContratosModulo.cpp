@@ -1,4 +1,6 @@
 #include "ContratosModulo.h"
+
+#include "ProgComercialTelas.h"
 #include "ContratoTelasModulos.h"
 
 #include "EmpresaCategoriaData.h"
@@ -30,6 +32,7 @@ void RegistrarContratosComercial()
 {
     RegistrarDeclaracoes(GetParamManager(), DeclaracoesContratos());
     RegistrarTelasContratos();
+    ProgComercialTelas::Registrar();
     for (const QMetaObject *classe :
          {&TDmEmpresaCategoria::staticMetaObject, &TDmEmpresaCategoriaLookup::staticMetaObject,
           &TDmEmpresaFaturamentoDisponivel::staticMetaObject, &TDmEmpresaFaturamentoDisponivelLookup::staticMetaObject})

@@ -14,6 +14,7 @@ TFormProgComercialBase::TFormProgComercialBase(QWidget *owner)
     : TFormBase(owner)
 {
     setWindowTitle(QStringLiteral("Programação Comercial"));
+    ConfirmarFechamento = [](const QString &t) { return Confirmar(t); };
     TimerSalvarProgramacao = new QTimer(this);
     TimerSalvarProgramacao->setObjectName(QStringLiteral("TimerSalvarProgramacao"));
     TimerSalvarProgramacao->setInterval(IntervaloSalvarMs);
@@ -120,7 +121,7 @@ bool TFormProgComercialBase::FormCloseQuery()
         return ExecutarNaTela([this] { SalvarProgramacao(); });
     if (!m_alterado)
         return true;
-    return Confirmar(TextoFecharSemSalvar);
+    return ConfirmarFechamento(TextoFecharSemSalvar);
 }
 
 void TFormProgComercialBase::FormShow()

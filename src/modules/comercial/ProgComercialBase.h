@@ -22,12 +22,15 @@
 #include <QDate>
 #include <QPointer>
 
+#include <functional>
+
 class QTimer;
 class TBaseThread;
 
 class TFormProgComercialBase : public TFormBase, public IFormCloseQuery
 {
     Q_OBJECT
+    Q_PROPERTY(QDate Data READ Data WRITE SetData)
 
 public:
     static constexpr int IntervaloSalvarMs = 60000;
@@ -63,6 +66,8 @@ public:
     // Saves while the link is up (a failing save keeps the editor open); without the link,
     // unsaved changes are only given up after the user agrees.
     bool FormCloseQuery() override;
+    // The question of the close query (the program's message box; tests replace it).
+    std::function<bool(const QString &)> ConfirmarFechamento;
 
     QTimer *TimerSalvarProgramacao = nullptr;
 
