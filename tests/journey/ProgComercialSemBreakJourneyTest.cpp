@@ -18,6 +18,7 @@
 #include "comercial/ProgComData.h"
 #include "comercial/ProgComGerar.h"
 #include "comercial/ProgComercialSemBreak.h"
+#include "comercial/ProgComercialTelas.h"
 #include "comercial/ProgTituloForms.h"
 #include "comercial/TituloGrade.h"
 
@@ -25,6 +26,7 @@
 #include "core/TimeFormat.h"
 #include "ui/controles/EditData.h"
 #include "ui/main/BaseMain.h"
+#include "ui/main/PrincModulos.h"
 
 #include "base/Currency.h"
 #include "base/Exceptions.h"
@@ -90,7 +92,9 @@ TEST(ProgComercialSemBreakJourney, ADayIsGeneratedAndEditedAtAStationWithoutBrea
     ASSERT_TRUE(programa.Iniciar(modulo("-comercial"))) << operador.mensagens.join(u'|').toStdString();
     auto *janela = qobject_cast<TBaseMainForm *>(programa.Startup().MainWindow());
     ASSERT_NE(janela, nullptr);
-    ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
+    // The start-up's own questions (the password change, the playout system's notice) first.
+    processarAte([&] { return operador.trocasSenhaRecusadas == 1 && !QApplication::activeModalWidget(); });
+    operador.mensagens.clear();
     GetParamManager().SetParamValue(QStringLiteral("ProgramacaoComercialSemBreaks"), true);
 
     // The registers, as their screens keep them.
@@ -211,43 +215,50 @@ TEST(ProgComercialSemBreakJourney, ADayIsGeneratedAndEditedAtAStationWithoutBrea
     ASSERT_FALSE(titulo.isEmpty());
     EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
 
-    // "Gerar Programação" for tomorrow.
-    {
-        TFormProgComGerar gerar(TFontesGeracao::DoPrograma(), janela);
-        gerar.SetDestruirAoFechar(false);
-        gerar.show();
-        bool terminou = false, sucesso = false;
-        QObject::connect(&gerar.Geracao(), &TGeracaoSemBreak::Terminou, [&](bool ok) {
-            terminou = true;
-            sucesso = ok;
-        });
-        gerar.EditData->SetData(amanha);
-        gerar.ButtonIniciar->click();
-        ASSERT_TRUE(processarAte([&] { return terminou; })) << gerar.MemoSaida->toPlainText().toStdString();
-        const QString memo = gerar.MemoSaida->toPlainText();
-        EXPECT_TRUE(sucesso) << memo.toStdString();
-        EXPECT_TRUE(memo.contains(QStringLiteral("Executando rodízio dos materiais..."))) << memo.toStdString();
-        EXPECT_TRUE(memo.endsWith(QStringLiteral("Fim da programação."))) << memo.toStdString();
-        salvarTela(gerar, QStringLiteral("gerar"));
-        // A second run for the same day is refused before anything runs.
-        gerar.ButtonIniciar->click();
-        EXPECT_TRUE(operador.mensagens.join(u'|').contains(QStringLiteral("já existe"))) << operador.mensagens.join(u'|').toStdString();
-        operador.mensagens.clear();
-        gerar.close();
-    }
+    // "Gerar Programação" for tomorrow, from the main window's menu.
+    auto *principal = qobject_cast<TFormPrincipal *>(janela);
+    ASSERT_NE(principal, nullptr);
+    // The menu shows it from the next start in this mode (its visibility is set at start and at a
+    // company switch); the screen it opens is registered now.
+    ASSERT_TRUE(TBaseMainForm::TelaRegistrada(TFormPrincipal::TelaGerarProgramacao));
+    comModal([&] { principal->AbrirTela(TFormPrincipal::TelaGerarProgramacao); },
+             [&](QWidget *w) {
+                 auto *gerar = qobject_cast<TFormProgComGerar *>(w);
+                 ASSERT_NE(gerar, nullptr) << w->metaObject()->className();
+                 bool terminou = false, sucesso = false;
+                 QObject::connect(&gerar->Geracao(), &TGeracaoSemBreak::Terminou, [&](bool ok) {
+                     terminou = true;
+                     sucesso = ok;
+                 });
+                 gerar->EditData->SetData(amanha);
+                 gerar->ButtonIniciar->click();
+                 ASSERT_TRUE(processarAte([&] { return terminou; })) << gerar->MemoSaida->toPlainText().toStdString();
+                 const QString memo = gerar->MemoSaida->toPlainText();
+                 EXPECT_TRUE(sucesso) << memo.toStdString();
+                 EXPECT_TRUE(memo.contains(QStringLiteral("Executando rodízio dos materiais..."))) << memo.toStdString();
+                 EXPECT_TRUE(memo.endsWith(QStringLiteral("Fim da programação."))) << memo.toStdString();
+                 salvarTela(*gerar, QStringLiteral("gerar"));
+                 // A second run for the same day is refused before anything runs.
+                 gerar->ButtonIniciar->click();
+                 EXPECT_TRUE(processarAte([&] { return !operador.mensagens.isEmpty(); }));
+                 EXPECT_TRUE(operador.mensagens.join(u'|').contains(QStringLiteral("já existe")))
+                     << operador.mensagens.join(u'|').toStdString();
+                 operador.mensagens.clear();
+                 gerar->close();
+             });
     EXPECT_EQ(psbInsercoes(amanha), 5);
 
     // The editor without breaks on that day.
-    TFormProgComercialSemBreak editor(TAmbienteEditorSemBreak::DoPrograma(), janela);
-    editor.setWindowFlag(Qt::Window);
-    editor.resize(1100, 650);
-    editor.SetData(amanha);
-    editor.show();
+    // "Abrir..." of the main window opens the editor of a station without breaks in a tab.
+    auto *aberto = qobject_cast<TFormProgComercialSemBreak *>(ProgComercialTelas::AbrirProgramacao(*janela, amanha));
+    ASSERT_NE(aberto, nullptr);
+    TFormProgComercialSemBreak &editor = *aberto;
+    janela->resize(1200, 800);
     ASSERT_TRUE(processarAte([&] { return psbAlertasProntos(editor); }));
     ASSERT_EQ(editor.Ordenacao->rowCount(), 5);
     EXPECT_TRUE(editor.PanelAlerta->title().startsWith(QStringLiteral("Alertas ("))) << editor.PanelAlerta->title().toStdString();
     EXPECT_EQ(editor.TreeNodeNaoProgramados, nullptr);
-    salvarTela(editor, QStringLiteral("editor"));
+    salvarTela(*janela, QStringLiteral("editor"));
 
     // One deleted; a reload saves first, and the next check lists it as missing.
     editor.Grid->selectionModel()->select(editor.Ordenacao->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -257,7 +268,7 @@ TEST(ProgComercialSemBreakJourney, ADayIsGeneratedAndEditedAtAStationWithoutBrea
     editor.IniciarThreadChoques();
     ASSERT_TRUE(processarAte([&] { return psbAlertasProntos(editor) && editor.TreeNodeNaoProgramados; }));
     EXPECT_EQ(editor.TreeNodeNaoProgramados->text(0), QStringLiteral("Titulos não programados (1)"));
-    salvarTela(editor, QStringLiteral("nao-programado"));
+    salvarTela(*janela, QStringLiteral("nao-programado"));
 
     // Dragged back in, then the day re-timed and saved.
     editor.ProgramarNaoProgramado(editor.TreeNodeNaoProgramados->child(0), 1);
@@ -267,9 +278,8 @@ TEST(ProgComercialSemBreakJourney, ADayIsGeneratedAndEditedAtAStationWithoutBrea
     EXPECT_TRUE(editor.MemoLog->toPlainText().endsWith(QStringLiteral("Fim do reajuste."))) << editor.MemoLog->toPlainText().toStdString();
     EXPECT_TRUE(editor.MemoLog->toPlainText().contains(QStringLiteral("Ajustando inserções: 5 rotativas, 0 determinadas e 0 associadas...")));
     ASSERT_TRUE(processarAte([&] { return psbAlertasProntos(editor); }));
-    salvarTela(editor, QStringLiteral("reajuste"));
+    salvarTela(*janela, QStringLiteral("reajuste"));
     EXPECT_EQ(psbInsercoes(amanha), 5);
     EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
-    editor.close();
     janela->close();
 }

@@ -5,11 +5,14 @@
 #include "ProgCom.h"
 #include "ProgComData.h"
 #include "ProgComGerar.h"
+#include "ProgComercialTelas.h"
 #include "ServicoComercial.h"
 
 #include "rpc/RpcMessage.h"
 
 #include "ui/CursorEspera.h"
+#include "ui/main/BaseMain.h"
+#include "ui/main/PrincModulos.h"
 #include "ui/MessageBoxes.h"
 #include "ui/forms/TratamentoExcecao.h"
 
@@ -81,7 +84,7 @@ TAmbienteEditorSemBreak TAmbienteEditorSemBreak::DoPrograma()
     return a;
 }
 
-void TFormProgComObsvr::Update(TObservavel *)
+void TFormProgComSemBreakObsvr::Update(TObservavel *)
 {
     m_form->ProgramacaoAlterada();
 }
@@ -116,13 +119,28 @@ void TChoquesThreadSemBreak::DoExecute()
 
 // ---- the editor ---------------------------------------------------------------------------
 
+void RegistrarProgComercialSemBreak()
+{
+    ProgComercialTelas::DefinirEditorSemBreaks(&TFormProgComercialSemBreak::staticMetaObject);
+    TBaseMainForm::RegistrarTela(TFormPrincipal::TelaGerarProgramacao, [](TBaseMainForm &principal) {
+        TFormProgComGerar gerar(TFontesGeracao::DoPrograma(), &principal);
+        gerar.SetDestruirAoFechar(false);
+        gerar.exec();
+    });
+}
+
+TFormProgComercialSemBreak::TFormProgComercialSemBreak(QWidget *owner)
+    : TFormProgComercialSemBreak(TAmbienteEditorSemBreak::DoPrograma(), owner)
+{
+}
+
 TFormProgComercialSemBreak::TFormProgComercialSemBreak(TAmbienteEditorSemBreak ambiente, QWidget *owner)
     : TFormProgComercialBase(owner), m_ambiente(std::move(ambiente)),
       m_naoProgramados(std::make_unique<TInsercaoList>(true))
 {
     setObjectName(QStringLiteral("FormProgComercialSemBreak"));
     m_programacaoSemBreak = m_ambiente.ProgCom.ProgramacaoSemBreaks;
-    m_observer = std::make_unique<TFormProgComObsvr>(this);
+    m_observer = std::make_unique<TFormProgComSemBreakObsvr>(this);
     m_prog = std::make_unique<TProgCom>(m_ambiente.ProgCom);
     m_prog->Subject().Attach(m_observer.get());
     montarTela();

@@ -52,10 +52,10 @@ struct TAmbienteEditorSemBreak
 };
 
 // The schedule's observer: every notification of the day refreshes totals and alerts.
-class TFormProgComObsvr : public TObserver
+class TFormProgComSemBreakObsvr : public TObserver
 {
 public:
-    explicit TFormProgComObsvr(TFormProgComercialSemBreak *form) : m_form(form) {}
+    explicit TFormProgComSemBreakObsvr(TFormProgComercialSemBreak *form) : m_form(form) {}
     void Update(TObservavel *subject) override;
 
 private:
@@ -80,11 +80,17 @@ private:
     QDate m_data;
 };
 
+// Makes the commercial main window open this editor when "ProgramacaoComercialSemBreaks" is on
+// and registers "Gerar Programação" (TFormProgComGerar) under the name its action looks for.
+void RegistrarProgComercialSemBreak();
+
 class TFormProgComercialSemBreak : public TFormProgComercialBase
 {
     Q_OBJECT
 
 public:
+    // The program's: what the commercial main window creates for a station without breaks.
+    Q_INVOKABLE explicit TFormProgComercialSemBreak(QWidget *owner = nullptr);
     explicit TFormProgComercialSemBreak(TAmbienteEditorSemBreak ambiente, QWidget *owner = nullptr);
     ~TFormProgComercialSemBreak() override;
 
@@ -151,7 +157,7 @@ private:
 
     TAmbienteEditorSemBreak m_ambiente;
     std::unique_ptr<TProgCom> m_prog;
-    std::unique_ptr<TFormProgComObsvr> m_observer;
+    std::unique_ptr<TFormProgComSemBreakObsvr> m_observer;
     std::unique_ptr<TInsercaoList> m_naoProgramados;
     TBreakCom *m_breakCarregado = nullptr;
     bool m_programacaoSemBreak = false;
