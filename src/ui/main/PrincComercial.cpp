@@ -105,7 +105,6 @@ void TFormPrincipal::ConfigurarAcoes()
     SetAcaoVisivel(ActionListasBreak, !gerar && registrada(ActionListasBreak));
     for (QAction *a : {ActionAbrirProgramacao, ActionConferir, ActionVinheta, ActionCalhaus})
         SetAcaoVisivel(a, registrada(a));
-    SetAcaoVisivel(ActionExportar, GetIntegracaoFactory().FormClassExportacao() != nullptr);
     for (QAction *a : std::as_const(AcoesConsultas))
         SetAcaoVisivel(a, registrada(a));
     if (registrada(ActionPainelFinanceiro))
@@ -124,6 +123,7 @@ QDate TFormPrincipal::DiaExportacao() const
 
 void TFormPrincipal::Exportar()
 {
+    // Without a playout system the adapter answers "Sistema de automação não configurado!".
     if (const QMetaObject *cls = GetIntegracaoFactory().FormClassExportacao())
         TFormExportacao::Exportar(cls, DiaExportacao());
 }
