@@ -6,6 +6,7 @@
 // is re-timed and saved.
 
 #include "JornadaApoio.h"
+#include "JornadaCadastros.h"
 
 #include "app/Programa.h"
 
@@ -59,12 +60,6 @@ void psbEscolher(QComboBox *combo, const QString &texto)
     emit combo->activated(i);
 }
 
-QString psbSalvar(TQueryDataSet &ds)
-{
-    ds.Post();
-    return ds.ApplyUpdates(0) == 0 ? QString() : ds.ReconcileMessage;
-}
-
 int psbInsercoes(const QDate &dia)
 {
     TProgComData store;
@@ -97,88 +92,18 @@ TEST(ProgComercialSemBreakJourney, ADayIsGeneratedAndEditedAtAStationWithoutBrea
     operador.mensagens.clear();
     GetParamManager().SetParamValue(QStringLiteral("ProgramacaoComercialSemBreaks"), true);
 
-    // The registers, as their screens keep them.
-    TClienteDM pessoas;
-    pessoas.cdsClientes->Open();
-    pessoas.cdsClientes->Append();
-    pessoas.cdsClientes->FieldByName(QStringLiteral("NOMEFANTASIA")).SetAsString(QStringLiteral("Padaria Central"));
-    pessoas.cdsClientes->FieldByName(QStringLiteral("RAZAOSOCIAL")).SetAsString(QStringLiteral("Padaria Central Ltda"));
-    pessoas.cdsClientes->FieldByName(QStringLiteral("CLIENTE")).SetAsString(QStringLiteral("1"));
-    const QString cliente = pessoas.cdsClientes->FieldByName(QStringLiteral("CODIGO")).AsString();
-    ASSERT_EQ(psbSalvar(*pessoas.cdsClientes), QString());
-    TContatoDM contatos;
-    contatos.cdsContatos->Open();
-    contatos.cdsContatos->Append();
-    contatos.cdsContatos->FieldByName(QStringLiteral("PESSOA_ID")).SetAsString(cliente);
-    const QString contato = contatos.cdsContatos->FieldByName(QStringLiteral("CODIGO")).AsString();
-    ASSERT_EQ(psbSalvar(*contatos.cdsContatos), QString());
-    TRamoDM ramos;
-    ramos.cdsRamos->Open();
-    ramos.cdsRamos->Append();
-    ramos.cdsRamos->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Alimentos"));
-    ASSERT_EQ(psbSalvar(*ramos.cdsRamos), QString());
-    TDMFormato formatos;
-    formatos.cdsFormato->Open();
-    formatos.cdsFormato->Append();
-    formatos.cdsFormato->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Spot 30"));
-    formatos.cdsFormato->FieldByName(QStringLiteral("TEMPO")).SetAsInteger(int(30 * TTimeFormat::FramesPorSegundo()));
-    formatos.cdsFormato->Post();
-    ASSERT_EQ(formatos.ApplyUpdates(0), 0);
-    TDmPrograma programas;
-    programas.cdsProgramas->Open();
-    programas.cdsProgramas->Append();
-    programas.cdsProgramas->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Rotativo"));
-    programas.cdsProgramas->FieldByName(QStringLiteral("DIAS_SEMANA")).SetAsString(QStringLiteral("1111111"));
-    programas.cdsProgramas->FieldByName(QStringLiteral("HORA_INICIO")).SetAsDateTime(TDateTime::fromTime(QTime(0, 0)));
-    programas.cdsProgramas->FieldByName(QStringLiteral("HORA_FIM")).SetAsDateTime(TDateTime::fromTime(QTime(23, 59)));
-    programas.cdsProgramas->FieldByName(QStringLiteral("ROTATIVO")).SetAsString(QStringLiteral("1"));
-    const QString programaId = programas.cdsProgramas->FieldByName(QStringLiteral("PROGRAMA_ID")).AsString();
-    ASSERT_EQ(psbSalvar(*programas.cdsProgramas), QString());
-    // The product the contract sells: three spots of the format in the program.
-    TProdutoDM produtos;
-    produtos.cdsProdutos->Open();
-    produtos.cdsProdutos->Append();
-    produtos.cdsProdutos->FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Pacote Rotativo"));
-    const QString produto = produtos.cdsProdutos->FieldByName(QStringLiteral("PRODUTO_ID")).AsString();
-    produtos.cdsProdutos->Post();
-    produtos.cdsProdutosItem->Open();
-    produtos.cdsProdutosItem->Append();
-    produtos.cdsProdutosItem->FieldByName(QStringLiteral("PRODUTO_ID")).SetAsString(produto);
-    produtos.cdsProdutosItem->FieldByName(QStringLiteral("FORMATO_ID")).SetAsString(formatos.cdsFormato->FieldByName(QStringLiteral("ID")).AsString());
-    produtos.cdsProdutosItem->FieldByName(QStringLiteral("PROGRAMA_ID")).SetAsString(programaId);
-    produtos.cdsProdutosItem->FieldByName(QStringLiteral("QUANTIDADE")).SetAsInteger(1);
-    produtos.cdsProdutosItem->Post();
-    ASSERT_EQ(produtos.ApplyUpdates(0), 0) << produtos.cdsProdutos->ReconcileMessage.toStdString();
-    TTabelaPrecoDM tabelas;
-    tabelas.cdsTabelaPreco->Open();
-    tabelas.cdsTabelaPreco->Append();
-    tabelas.cdsTabelaPreco->FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Tabela"));
-    const QString tabela = tabelas.cdsTabelaPreco->FieldByName(QStringLiteral("TABELA_PRECO_ID")).AsString();
-    ASSERT_EQ(psbSalvar(*tabelas.cdsTabelaPreco), QString());
+    // The registers, as their screens keep them, with the rotating programme all day.
+    TCadastrosContrato cad;
+    criarCadastrosContrato(cad, QStringLiteral("Rotativo"), QTime(0, 0), QTime(23, 59), true);
+    if (HasFatalFailure())
+        return;
+    const QString &programaId = cad.ProgramaId;
     // The contract: tomorrow and the day after.
     const QDate amanha = QDate::currentDate().addDays(1);
     TContratoDM contrato;
-    contrato.cdsContratos->Open();
-    contrato.cdsContratos->Append();
-    contrato.cdsContratos->FieldByName(QStringLiteral("CLIENTE")).SetAsString(cliente);
-    contrato.cdsContratos->FieldByName(QStringLiteral("VENDEDOR")).SetAsString(contato);
-    contrato.cdsContratos->FieldByName(QStringLiteral("DATA")).SetAsDateTime(TDateTime::fromDate(QDate::currentDate()));
-    contrato.cdsContratos->FieldByName(QStringLiteral("DATAI")).SetAsDateTime(TDateTime::fromDate(amanha));
-    contrato.cdsContratos->FieldByName(QStringLiteral("DATAF")).SetAsDateTime(TDateTime::fromDate(amanha.addDays(1)));
-    contrato.cdsContratos->FetchDetails();
-    contrato.CarregarVencimentos();
-    {
-        TQueryDataSet &p = *contrato.cdsContratosProdutos;
-        p.Append();
-        p.FieldByName(QStringLiteral("TABELA_PRECO_ID")).SetAsString(tabela);
-        p.FieldByName(QStringLiteral("PRODUTO_ID")).SetAsString(produto);
-        p.FieldByName(QStringLiteral("PRECO_TABELA")).SetAsCurrency(TCurrency());
-        p.FieldByName(QStringLiteral("QUANTIDADE_VENDIDA")).SetAsInteger(6);
-        p.FieldByName(QStringLiteral("PRECO_UNITARIO")).SetAsCurrency(TCurrency());
-        p.Post();
-    }
-    contrato.cdsContratos->Post();
-    ASSERT_EQ(contrato.Gravar(), 0) << contrato.cdsContratos->ReconcileMessage.toStdString();
+    criarContrato(contrato, cad, amanha, amanha.addDays(1), 6);
+    if (HasFatalFailure())
+        return;
 
     // The title: five insertions tomorrow in the rotating programme.
     QString titulo;
