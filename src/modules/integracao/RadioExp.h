@@ -91,7 +91,7 @@ public:
     static bool VerificarBlocoInsercaoGravada(const TBreakCom &bk);
     static bool VerificarBlocoInsercaoAoVivo(const TBreakCom &bk);
     // Re-reads the settings the constructor read (a dialog calls it before each run).
-    void LerParametros();
+    virtual void LerParametros();
     // The folder with a trailing separator ("/" or "\" as the folder already uses).
     static QString ComDelimitador(const QString &pasta);
 
