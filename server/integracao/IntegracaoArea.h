@@ -14,6 +14,8 @@ struct TAreaOperation;
 struct TMigration;
 
 void registerIntegracaoArea();
+// KL Áudio's categories and its export's joined schedule (registered by registerIntegracaoArea).
+void registerKLAudioArea();
 
 std::vector<TMigration> integracaoMigrations();
 void registerIntegracaoProviders(TProviderRegistry &registry);

@@ -5,6 +5,7 @@
 
 #include "base/Exceptions.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 

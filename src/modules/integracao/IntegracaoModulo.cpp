@@ -5,6 +5,9 @@
 #include "FormExportacao.h"
 #include "FormLogExportacao.h"
 #include "m3u/M3UExportacao.h"
+#include "klaudio/KLAudio.h"
+#include "playbox/PlayboxExportacao.h"
+#include "playlist/PlaylistExportacao.h"
 
 #include "comercial/CalhauData.h"
 #include "comercial/VinhetaData.h"
@@ -38,6 +41,9 @@ void RegistrarIntegracao()
     // The adapters this program carries.
     if (!manager.Localizar(TM3UFactory::IdM3U))
         manager.RegisterFactory(std::make_unique<TM3UFactory>());
+    RegistrarPlaybox();
+    RegistrarPlaylistDigital();
+    RegistrarKLAudio();
     RegistrarTelaLogExportacao();
     // The vignettes and fillers the schedules and their screens look up, in every module.
     GetLookup().Registrar(TDmVinheta::staticMetaObject);

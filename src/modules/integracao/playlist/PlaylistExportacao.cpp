@@ -13,6 +13,7 @@
 
 #include "base/Exceptions.h"
 
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 
