@@ -22,6 +22,8 @@
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
 
+#include "core/Abort.h"
+
 #include "base/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -142,7 +144,10 @@ QStringList adaptadoresExecutar(T &exp, TProgramacao &prog)
     exp.ProgramarCalhaus = [](TProgramacao &) {};
     exp.BloquearSemMusical = [] { return false; };
     exp.GravarLog = [](const QDate &, const QString &) {};
-    exp.Executar();
+    try {
+        exp.Executar();
+    } catch (const EAbort &) {
+    }
     return exp.Log;
 }
 
@@ -246,10 +251,12 @@ TEST_F(AdaptadoresTextoXml, PlayboxLinesRunFromMidnightWithTheMediaFolderAndExte
     definir("Playbox_Caminho", QStringLiteral("X:"));
     definir("Playbox_Extensao", QString());
     definir("EXPORTARCOMERCIAL", true);
+    QDir().mkpath(pasta(QStringLiteral("a")));
+    QDir().mkpath(pasta(QStringLiteral("b")));
     TPlayboxExportacao exp;
     const QStringList log = adaptadoresExecutar(exp, prog);
     EXPECT_TRUE(log.contains(QStringLiteral("Gerando playlist..."))) << log.join(u'\n').toStdString();
-    EXPECT_EQ(log.last(), QStringLiteral("Exportação concluída."));
+    EXPECT_EQ(log.last(), QStringLiteral("Exportação concluída.")) << log.join(u'\n').toStdString();
     const QByteArray esperado = "00:00:00\tUm\tX:\\SPOT1\r\n00:03:00\tDois\tX:\\SPOT1.mxf\r\n00:06:00\tAbertura\tX:\\abertura\r\n"
                                 "00:06:15\tFim\tX:\\fim\r\n";
     EXPECT_EQ(adaptadoresLer(pasta(QStringLiteral("a/20261215.txt"))), esperado);
@@ -333,6 +340,10 @@ TEST_F(AdaptadoresTextoXml, PlaylistExportWritesTheGridAndTheMapWithHistory)
     definir("CaminhoExpComercial", pasta(QStringLiteral("mapa")));
     definir("CaminhoExpMusical", pasta(QStringLiteral("grade1")) + u',' + pasta(QStringLiteral("grade2")));
     definir("PlaylistExtensaoExpComercial", QStringLiteral("mp3"));
+    // The current adapter keeps the history copies.
+    definir("PlayerID", TPlaylistFactory::IdPlaylist);
+    for (const char *destino : {"mapa", "grade1", "grade2"})
+        QDir().mkpath(pasta(QString::fromLatin1(destino)));
     for (int vez = 0; vez < 2; ++vez) {
         TPlaylistExportacao exp;
         const QStringList log = adaptadoresExecutar(exp, prog);
@@ -346,6 +357,7 @@ TEST_F(AdaptadoresTextoXml, PlaylistExportWritesTheGridAndTheMapWithHistory)
     // The second export kept the first under a history name.
     EXPECT_EQ(adaptadoresLer(pasta(QStringLiteral("mapa/Mapa15-2.txt"))), QByteArray("07:15 \"A.mp3\", \"B.mp3\", BlocoVazio\r\n"));
     definir("PlaylistExtensaoExpComercial", QString());
+    definir("PlayerID", QString());
 }
 
 TEST_F(AdaptadoresTextoXml, PlaylistLogStopsAtTodayAndTodaysLogIsNeverMoved)
@@ -641,8 +653,9 @@ TEST_F(AdaptadoresTextoXml, SettingsPagesReadAndStoreEachSetting)
         for (const auto &[nome, valor] : c.valores) {
             QWidget *w = frame->Controle(QString::fromLatin1(nome));
             ASSERT_NE(w, nullptr) << nome;
-            if (auto *check = qobject_cast<QCheckBox *>(w))
+            if (auto *check = qobject_cast<QCheckBox *>(w)) {
                 EXPECT_EQ(check->isChecked(), valor.toBool()) << nome;
+            }
             definir(nome, valor.typeId() == QMetaType::Bool ? QVariant(!valor.toBool()) : QVariant(QStringLiteral("mudou")));
         }
         frame->GravarParametros();
@@ -655,6 +668,8 @@ TEST_F(AdaptadoresTextoXml, KLExportDialogKeepsTheExtensionChoiceAndAsksAboutSon
 {
     definir("KL_ExportacaoExtensao", QString());
     definir("CAMINHO_EXPORTACAO", pasta(QStringLiteral("dlg")));
+    definir("EXPORTARCOMERCIAL", true);
+    definir("EXPORTARMUSICAL", true);
     TDia dia;
     dia.musica(9, QStringLiteral("a.wav"), QStringLiteral("A"), 60);
     TProgramacao &prog = dia.pronto();

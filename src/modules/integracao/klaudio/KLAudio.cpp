@@ -4,10 +4,12 @@
 #include "FrameConfigKLAudio.h"
 #include "KLAudioExportacao.h"
 #include "KLAudioXml.h"
+#include "KLCategoriaForms.h"
 
 #include "ui/ZipUtils.h"
 
 #include "core/LookupData.h"
+#include "core/ModuleManager.h"
 #include "core/Logging.h"
 #include "core/OrbentaLibArquivos.h"
 #include "core/ParamManager.h"
@@ -233,6 +235,8 @@ void RegistrarKLAudio()
         if (!m.HasParam(QString::fromLatin1(nome)))
             m.RegisterParam(QString::fromLatin1(nome), padrao, ssCompany, psRemote);
     GetLookup().Registrar(TDMKLCategoria::staticMetaObject);
+    if (!GetModuleManager().FindModule(TKLCategoriaModule::IdModulo))
+        GetModuleManager().RegisterModule(new TKLCategoriaModule);
     TIntegracaoManager &manager = GetIntegracaoManager();
     if (!manager.Localizar(TKLAudioFactory::IdKLAudio))
         manager.RegisterFactory(std::make_unique<TKLAudioFactory>());

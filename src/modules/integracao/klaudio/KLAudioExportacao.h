@@ -35,7 +35,7 @@ public:
     // Empty: every audio file keeps its own extension; else it replaces it (".MP3").
     QString ExtensaoAudio;
     bool FIncluirSatOnOff = false; // "KL_SAT"
-    QString FCaminhoItens;         // "CAMINHO_ITENS" with a trailing separator
+    // FCaminhoItens ("CAMINHO_ITENS") is kept with a trailing separator.
     // The dialog's lines before the run (its checks, the extension), logged first.
     QStringList LogPreparacao;
 
