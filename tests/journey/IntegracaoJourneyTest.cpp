@@ -12,6 +12,7 @@
 #include "integracao/DirectoryEdit.h"
 #include "integracao/FrameIntegracaoConfig.h"
 #include "ui/main/BaseMain.h"
+#include "ui/main/IntegracaoFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +60,8 @@ TEST(IntegracaoJourney, AdministratorSetsTheStationFoldersWithoutAPlayoutSystem)
                  [&](QWidget *w) {
                      auto *dialogo = qobject_cast<TFormConfigGeral *>(w);
                      ASSERT_NE(dialogo, nullptr);
-                     // The one playout system of this build, M3U, keeps the default page.
-                     EXPECT_EQ(dialogo->ComboSistema->count(), 2);
+                     // "Sistema Indefinido" and every adapter of this build; M3U keeps the default page.
+                     EXPECT_EQ(dialogo->ComboSistema->count(), 1 + GetIntegracaoManager().FactoryCount());
                      const int m3u = indiceDe(dialogo->ComboSistema, QStringLiteral("M3U"));
                      ASSERT_GE(m3u, 0);
                      dialogo->ComboSistema->setCurrentIndex(m3u);

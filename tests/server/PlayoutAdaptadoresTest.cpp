@@ -15,6 +15,7 @@
 #include "core/ParamManager.h"
 #include "core/RemoteDataSetProvider.h"
 #include "data/QueryDataSet.h"
+#include "data/SQLUtils.h"
 #include "rpc/RpcLocalChannel.h"
 #include "rpc/RpcMessage.h"
 #include "server/Database.h"
@@ -58,6 +59,11 @@ protected:
     void SetUp() override
     {
         ServerTest::SetUp();
+        try {
+            GetSQLUtils();
+        } catch (const EError &) {
+            TSQLUtils::Install(std::make_unique<TSQLUtilsMSSQL>());
+        }
         makeUser(QStringLiteral("lia"), QStringLiteral("l1a"), companyId, {1, 2, 19});
         channel = std::make_unique<TRpcLocalChannel>(server->rpc());
         provider = std::make_unique<TRemoteDataSetProvider>(message, *channel);

@@ -1,6 +1,7 @@
 #include "KLAudio.h"
 
 #include "FormKLAudioExportacao.h"
+#include "FrameAudioManKL.h"
 #include "FrameConfigKLAudio.h"
 #include "KLAudioExportacao.h"
 #include "KLAudioXml.h"
@@ -212,6 +213,11 @@ void TImportaIrradiacaoKLAudio::MoverArquivosProcessados()
 TRadioExp *TKLAudioFactory::CriarExportacao(QObject *owner) const
 {
     return new TKLAudioExportacao(owner);
+}
+
+QWidget *TKLAudioFactory::CriarFrameAudioMan(QWidget *owner) const
+{
+    return new TFrameAudioManKL(owner);
 }
 
 const QMetaObject *TKLAudioFactory::FormClassExportacao() const

@@ -105,6 +105,7 @@ public:
     {
         return std::make_unique<TImportaIrradiacaoKLAudio>();
     }
+    QWidget *CriarFrameAudioMan(QWidget *owner) const override;
     const QMetaObject *FormClassExportacao() const override;
     const QMetaObject *FrameClassConfig() const override;
 };
