@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class TParams;
 class TProviderRegistry;
 struct TAreaOperation;
 struct TMigration;
@@ -20,6 +21,8 @@ void registerKLAudioArea();
 std::vector<TMigration> integracaoMigrations();
 void registerIntegracaoProviders(TProviderRegistry &registry);
 std::vector<TAreaOperation> integracaoOperacoes();
+// A day's providers: the client's "PDATA" (required) becomes the range "PDATA_INICIO" to "PDATA_FIM".
+void integracaoDiaDoParametro(TParams &params);
 
 namespace IntegracaoLimites {
 // Most records one ImportarIrradicao call takes: the client sends a backlog in batches of this

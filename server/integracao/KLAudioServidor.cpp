@@ -9,11 +9,7 @@
 #include "server/ProviderDecl.h"
 #include "server/Providers.h"
 #include "server/ServerAreas.h"
-#include "server/ServerFaults.h"
 
-#include "data/Params.h"
-
-#include "base/DateTime.h"
 
 namespace {
 
@@ -43,14 +39,6 @@ TProviderDef klCategoriaProvider()
     p.table = QStringLiteral("KL_CATEGORIA");
     p.read = p.insert = p.modify = p.remove = anySession;
     return p;
-}
-
-void klDefinir(TParams &params, const char *nome, const TVariant &valor)
-{
-    TParam *p = params.FindParam(QString::fromLatin1(nome));
-    if (!p)
-        p = &params.CreateParam(T::ftTimeStamp, QString::fromLatin1(nome));
-    p->SetValue(valor);
 }
 
 TProviderColumn klLido(const char *field, const char *sql, T type, int size)
@@ -85,14 +73,7 @@ TProviderDef klExportacaoProvider()
                  klLido("KL_CAT_CAMINHO", "K.KL_CAT_CAMINHO", T::ftString, 100),
                  klLido("ESTILO", "E.DESCRICAO", T::ftString, 30)};
     p.read = anySession;
-    p.beforeRead = [](const TRowContext &, TParams &params) {
-        const TParam *dia = params.FindParam(QStringLiteral("PDATA"));
-        if (!dia || dia->Value().isNullOrUnassigned())
-            ServerFaults::refuse(QStringLiteral("Data não informada."));
-        const QDate d = dia->Value().toDateTime().date();
-        klDefinir(params, "PDATA_INICIO", TVariant(TDateTime::fromDate(d)));
-        klDefinir(params, "PDATA_FIM", TVariant(TDateTime::fromDate(d.addDays(1))));
-    };
+    p.beforeRead = [](const TRowContext &, TParams &params) { integracaoDiaDoParametro(params); };
     return p;
 }
 

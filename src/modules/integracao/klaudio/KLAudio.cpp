@@ -6,6 +6,7 @@
 #include "KLAudioExportacao.h"
 #include "KLAudioXml.h"
 #include "KLCategoriaForms.h"
+#include "../RegistroAdaptador.h"
 
 #include "ui/ZipUtils.h"
 
@@ -232,18 +233,9 @@ const QMetaObject *TKLAudioFactory::FrameClassConfig() const
 
 void RegistrarKLAudio()
 {
-    TParamManager &m = GetParamManager();
-    const std::pair<const char *, QVariant> parametros[] = {{"KL_SAT", false},
-                                                            {"KLImportacao", QString()},
-                                                            {"KLMoverLogs", QString()},
-                                                            {"KL_ExportacaoExtensao", QString()}};
-    for (const auto &[nome, padrao] : parametros)
-        if (!m.HasParam(QString::fromLatin1(nome)))
-            m.RegisterParam(QString::fromLatin1(nome), padrao, ssCompany, psRemote);
     GetLookup().Registrar(TDMKLCategoria::staticMetaObject);
     if (!GetModuleManager().FindModule(TKLCategoriaModule::IdModulo))
         GetModuleManager().RegisterModule(new TKLCategoriaModule);
-    TIntegracaoManager &manager = GetIntegracaoManager();
-    if (!manager.Localizar(TKLAudioFactory::IdKLAudio))
-        manager.RegisterFactory(std::make_unique<TKLAudioFactory>());
+    RegistrarAdaptador<TKLAudioFactory>(
+        {{"KL_SAT", false}, {"KLImportacao", QString()}, {"KLMoverLogs", QString()}, {"KL_ExportacaoExtensao", QString()}});
 }

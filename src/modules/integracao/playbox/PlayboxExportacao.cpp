@@ -1,6 +1,7 @@
 #include "PlayboxExportacao.h"
 
 #include "FramePlayboxConfig.h"
+#include "../RegistroAdaptador.h"
 
 #include "comercial/ProgramacaoBO.h"
 
@@ -13,17 +14,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-
-namespace {
-
-QVariant playboxParametro(const char *nome)
-{
-    const TParamManager &m = GetParamManager();
-    const QString chave = QString::fromLatin1(nome);
-    return m.HasParam(chave) ? m.GetParamValue(chave) : QVariant();
-}
-
-} // namespace
 
 void TPlayboxExportacaoGerador::SetCaminhoDoVideo(const QString &caminho)
 {
@@ -94,9 +84,9 @@ TPlayboxExportacaoBase::TPlayboxExportacaoBase(QObject *owner) : TRadioExp(owner
 void TPlayboxExportacaoBase::LerParametros()
 {
     TRadioExp::LerParametros();
-    PastasDestino = playboxParametro("Playbox_CaminhoExpComercial").toString();
-    ExportarMusical = playboxParametro("Playbox_ExportarMusical").toBool();
-    ExportarComercial = playboxParametro("Playbox_ExportarComercial").toBool();
+    PastasDestino = ParametroAdaptador("Playbox_CaminhoExpComercial").toString();
+    ExportarMusical = ParametroAdaptador("Playbox_ExportarMusical").toBool();
+    ExportarComercial = ParametroAdaptador("Playbox_ExportarComercial").toBool();
 }
 
 QString TPlayboxExportacaoBase::NomeArquivo(const QDate &dia)
@@ -110,8 +100,8 @@ void TPlayboxExportacaoBase::PrepararGerador(TPlayboxExportacaoGerador &gerador)
     gerador.OnLog = [](TLoggedComponent &quem, const QString &texto, bool) { quem.EscreverLog(texto); };
     gerador.ExportarComercial = ExportarComercial;
     gerador.ExportarMusical = ExportarMusical;
-    gerador.SetCaminhoDoVideo(playboxParametro("Playbox_Caminho").toString());
-    gerador.SetExtensaoDoVideo(playboxParametro("Playbox_Extensao").toString());
+    gerador.SetCaminhoDoVideo(ParametroAdaptador("Playbox_Caminho").toString());
+    gerador.SetExtensaoDoVideo(ParametroAdaptador("Playbox_Extensao").toString());
 }
 
 void TPlayboxExportacaoBase::DoExecutar()
@@ -139,8 +129,8 @@ TPlayboxImportacao::TPlayboxImportacao(QString pastaImportar, QString pastaMover
 }
 
 TPlayboxImportacao::TPlayboxImportacao()
-    : TPlayboxImportacao(playboxParametro("Playbox_CaminhoImpIrradiacao").toString(),
-                         playboxParametro("Playbox_CaminhoMoverIrradiacao").toString())
+    : TPlayboxImportacao(ParametroAdaptador("Playbox_CaminhoImpIrradiacao").toString(),
+                         ParametroAdaptador("Playbox_CaminhoMoverIrradiacao").toString())
 {
 }
 
@@ -186,16 +176,12 @@ const QMetaObject *TPlayboxFactory::FrameClassConfig() const
 
 void RegistrarPlaybox()
 {
-    TParamManager &m = GetParamManager();
-    const std::pair<const char *, QVariant> parametros[] = {
-        {"Playbox_ExportarComercial", false},   {"Playbox_CaminhoExpComercial", QString()}, {"Playbox_ExportarMusical", false},
-        {"Playbox_Caminho", QString()},         {"Playbox_Extensao", QString()},            {"Playbox_CaminhoImpIrradiacao", QString()},
-        {"Playbox_CaminhoMoverIrradiacao", QString()}};
-    for (const auto &[nome, padrao] : parametros)
-        if (!m.HasParam(QString::fromLatin1(nome)))
-            m.RegisterParam(QString::fromLatin1(nome), padrao, ssCompany, psRemote);
-    TIntegracaoManager &manager = GetIntegracaoManager();
-    if (!manager.Localizar(TPlayboxFactory::IdPlaybox))
-        manager.RegisterFactory(std::make_unique<TPlayboxFactory>());
+    RegistrarAdaptador<TPlayboxFactory>({{"Playbox_ExportarComercial", false},
+                                         {"Playbox_CaminhoExpComercial", QString()},
+                                         {"Playbox_ExportarMusical", false},
+                                         {"Playbox_Caminho", QString()},
+                                         {"Playbox_Extensao", QString()},
+                                         {"Playbox_CaminhoImpIrradiacao", QString()},
+                                         {"Playbox_CaminhoMoverIrradiacao", QString()}});
 }
 

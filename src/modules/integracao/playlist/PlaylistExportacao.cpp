@@ -1,6 +1,7 @@
 #include "PlaylistExportacao.h"
 
 #include "FramePlaylistConfig.h"
+#include "../RegistroAdaptador.h"
 
 #include "comercial/ProgramacaoBO.h"
 
@@ -22,12 +23,6 @@ namespace {
 QString playlistExtensaoComercial;
 QStringList *playlistLogMusical = nullptr;
 
-QVariant playlistParametro(const char *nome)
-{
-    const TParamManager &m = GetParamManager();
-    const QString chave = QString::fromLatin1(nome);
-    return m.HasParam(chave) ? m.GetParamValue(chave) : QVariant();
-}
 
 // The extension of a name: from its last "." on (after the last folder separator), or empty.
 QString playlistExtensao(const QString &arquivo)
@@ -154,7 +149,7 @@ void TPlaylistExportacao::DoExecutar()
     TRadioExp::DoExecutar();
     if (ExportarComercial) {
         EscreverLog(QStringLiteral("Gerando playlist comercial..."));
-        TGerador::DefinirExtensaoComercial(playlistParametro("PlaylistExtensaoExpComercial").toString());
+        TGerador::DefinirExtensaoComercial(ParametroAdaptador("PlaylistExtensaoExpComercial").toString());
         TGerador::GerarComercial(*Prog(), Comercial);
     }
     if (ExportarMusical) {
@@ -167,9 +162,9 @@ void TPlaylistExportacao::DoExecutar()
             EscreverLog(linha);
     }
     const auto salvar = [this](const char *pastas, const char *formato, const QStringList &conteudo) {
-        PastasDestino = playlistParametro(pastas).toString();
+        PastasDestino = ParametroAdaptador(pastas).toString();
         auto arquivo = std::make_unique<TArquivoExportacao>();
-        arquivo->Nome = TFormatoDataHora::Formatar(playlistParametro(formato).toString(), Prog()->Data());
+        arquivo->Nome = TFormatoDataHora::Formatar(ParametroAdaptador(formato).toString(), Prog()->Data());
         arquivo->Conteudo = conteudo;
         FArquivosExportacaoLista.clear();
         FArquivosExportacaoLista.push_back(std::move(arquivo));
@@ -218,8 +213,8 @@ TPlaylistImportacao::TPlaylistImportacao(QString pastaImportar, QString pastaMov
 }
 
 TPlaylistImportacao::TPlaylistImportacao()
-    : TPlaylistImportacao(playlistParametro("PlaylistImportacao").toString(), playlistParametro("PlaylistMoverImportados").toString(),
-                          QDate::currentDate(), !playlistParametro("PlaylistExtensaoExpComercial").toString().isEmpty())
+    : TPlaylistImportacao(ParametroAdaptador("PlaylistImportacao").toString(), ParametroAdaptador("PlaylistMoverImportados").toString(),
+                          QDate::currentDate(), !ParametroAdaptador("PlaylistExtensaoExpComercial").toString().isEmpty())
 {
 }
 
@@ -259,19 +254,11 @@ const QMetaObject *TPlaylistFactory::FrameClassConfig() const
 
 void RegistrarPlaylistDigital()
 {
-    TParamManager &m = GetParamManager();
-    const std::pair<const char *, QString> parametros[] = {
-        {"CaminhoExpComercial", QString()},
-        {"PlaylistComercialFormato", QStringLiteral("\"Mapa\"dd\".txt\"")},
-        {"PlaylistExtensaoExpComercial", QString()},
-        {"CaminhoExpMusical", QString()},
-        {"PlaylistMusicalFormato", QStringLiteral("\"Grade\"dd\".txt\"")},
-        {"PlaylistImportacao", QString()},
-        {"PlaylistMoverImportados", QString()}};
-    for (const auto &[nome, padrao] : parametros)
-        if (!m.HasParam(QString::fromLatin1(nome)))
-            m.RegisterParam(QString::fromLatin1(nome), padrao, ssCompany, psRemote);
-    TIntegracaoManager &manager = GetIntegracaoManager();
-    if (!manager.Localizar(TPlaylistFactory::IdPlaylist))
-        manager.RegisterFactory(std::make_unique<TPlaylistFactory>());
+    RegistrarAdaptador<TPlaylistFactory>({{"CaminhoExpComercial", QString()},
+                                          {"PlaylistComercialFormato", QStringLiteral("\"Mapa\"dd\".txt\"")},
+                                          {"PlaylistExtensaoExpComercial", QString()},
+                                          {"CaminhoExpMusical", QString()},
+                                          {"PlaylistMusicalFormato", QStringLiteral("\"Grade\"dd\".txt\"")},
+                                          {"PlaylistImportacao", QString()},
+                                          {"PlaylistMoverImportados", QString()}});
 }
