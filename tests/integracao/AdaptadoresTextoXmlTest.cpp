@@ -719,10 +719,24 @@ TEST_F(AdaptadoresTextoXml, KLExportDialogKeepsTheExtensionChoiceAndAsksAboutSon
         d.RadioExp()->SetProg(&prog);
         d.ExportarKL();
     }
+    {
+        TFormKLAudioExportacaoMan d;
+        abrir(d);
+        EXPECT_TRUE(d.RadioButtonOutra->isChecked());
+        EXPECT_EQ(d.EditExt->text(), QStringLiteral("ogg"));
+    }
+    // A choice an older version left in the dialog's settings file is taken once.
+    const QString ini = GetParamManager().AppDataFolder() + QStringLiteral("TFormKLAudioExportacaoMan.ini");
+    adaptadoresEscrever(ini, "[ExpKl]\r\nRbNaoMudar=0\r\nRadioButtonMp3=1\r\nRadioButtonWav=1\r\n[Outra]\r\nx=1\r\n");
+    {
+        TFormKLAudioExportacaoMan d;
+        EXPECT_TRUE(d.RadioButtonMp3->isChecked());
+        EXPECT_EQ(GetParamManager().GetParamValue(QStringLiteral("KL_ExportacaoExtensao")).toString(), QStringLiteral(".mp3"));
+    }
+    EXPECT_FALSE(adaptadoresLer(ini).contains("ExpKl"));
+    EXPECT_TRUE(adaptadoresLer(ini).contains("[Outra]"));
     TFormKLAudioExportacaoMan d;
     abrir(d);
-    EXPECT_TRUE(d.RadioButtonOutra->isChecked());
-    EXPECT_EQ(d.EditExt->text(), QStringLiteral("ogg"));
     d.resize(720, 420);
     d.show();
     telaTeste::salvarTela(d, TelaAdaptadores + QStringLiteral("TFormKLAudioExportacaoMan.png"));

@@ -7,9 +7,11 @@
 #include "ui/controles/EditData.h"
 #include "ui/forms/TratamentoExcecao.h"
 
+#include "core/Logging.h"
 #include "core/ParamManager.h"
 
 #include "base/Exceptions.h"
+#include "base/IniFile.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,6 +20,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -80,7 +84,30 @@ TFormKLAudioExportacaoMan::TFormKLAudioExportacaoMan(QWidget *owner) : TFormExpo
 
 void TFormKLAudioExportacaoMan::lerEscolha()
 {
-    const TParamManager &m = GetParamManager();
+    TParamManager &m = GetParamManager();
+    // A choice an older version left in the dialog's own settings file moves into the setting
+    // once; the section is then removed, so it never hides a later choice.
+    try {
+        TIniFile ini(m.AppDataFolder() + QStringLiteral("TFormKLAudioExportacaoMan.ini"));
+        const QString secao = QStringLiteral("ExpKl");
+        if (ini.load() && ini.sectionExists(secao)) {
+            std::optional<QString> escolha;
+            if (ini.readBool(secao, QStringLiteral("RbNaoMudar")))
+                escolha = QString();
+            else if (ini.readBool(secao, QStringLiteral("RadioButtonMp3")))
+                escolha = QStringLiteral(".mp3");
+            else if (ini.readBool(secao, QStringLiteral("RadioButtonWav")))
+                escolha = QStringLiteral(".wav");
+            else if (ini.readBool(secao, QStringLiteral("RadioButtonOutra")))
+                escolha = ini.readString(secao, QStringLiteral("EditExt"));
+            if (escolha && m.HasParam(klParametroExtensao))
+                m.SetParamValue(klParametroExtensao, *escolha);
+            ini.eraseSection(secao);
+            ini.save();
+        }
+    } catch (const EError &e) {
+        TLog::Instance().LogException(QStringLiteral("Exportação KL Áudio"), e);
+    }
     const QString ext = m.HasParam(klParametroExtensao) ? m.GetParamValue(klParametroExtensao).toString() : QString();
     if (ext.isEmpty())
         RbNaoMudar->setChecked(true);
