@@ -8,6 +8,8 @@
 #include "comercial/ProgramacaoBO.h"
 #include "integracao/IntegracaoModulo.h"
 #include "integracao/klaudio/FormKLAudioExportacao.h"
+#include "integracao/klaudio/FrameAudioManKL.h"
+#include "integracao/klaudio/KLCategoriaForms.h"
 #include "integracao/klaudio/KLAudio.h"
 #include "integracao/klaudio/KLAudioExportacao.h"
 #include "integracao/klaudio/KLAudioXml.h"
@@ -17,8 +19,12 @@
 #include "integracao/FrameConfigCampos.h"
 #include "playout/ValidadorArquivo.h"
 #include "ui/controles/EditData.h"
+#include "ui/controles/FileNameEdit.h"
+#include "ui/controles/LookupComboBox.h"
+#include "data/QueryDataSet.h"
 #include "ui/main/IntegracaoFactory.h"
 
+#include "core/ModuleManager.h"
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
 
@@ -30,6 +36,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -740,4 +747,54 @@ TEST_F(AdaptadoresTextoXml, KLExportDialogKeepsTheExtensionChoiceAndAsksAboutSon
     d.resize(720, 420);
     d.show();
     telaTeste::salvarTela(d, TelaAdaptadores + QStringLiteral("TFormKLAudioExportacaoMan.png"));
+}
+
+TEST_F(AdaptadoresTextoXml, KLSongAudioFrameShowsTheCategoryFolder)
+{
+    TDMKLCategoria categorias;
+    TQueryDataSet &ds = *categorias.cdsKLCategoria;
+    ds.OpenEmpty();
+    for (const auto &[codigo, descricao, caminho] : {std::tuple{"{A}", "Sertanejo", "D:\\KL\\Sertanejo"}, {"{B}", "Rock", "D:\\KL\\Rock"}}) {
+        ds.Append();
+        ds.FieldByName(QStringLiteral("KL_CAT_CODIGO")).SetAsString(QString::fromLatin1(codigo));
+        ds.FieldByName(QStringLiteral("KL_CAT_DESCRICAO")).SetAsString(QString::fromLatin1(descricao));
+        ds.FieldByName(QStringLiteral("KL_CAT_CAMINHO")).SetAsString(QString::fromLatin1(caminho));
+        ds.Post();
+    }
+    TFrameAudioManKL frame;
+    frame.SetCategorias(&categorias);
+    EXPECT_EQ(frame.LookupCategoria->TextosDaLista(), (QStringList{QStringLiteral("Rock"), QStringLiteral("Sertanejo")}));
+    frame.LookupCategoria->SetValor(TVariant(QStringLiteral("{A}")));
+    frame.AtualizarCaminho();
+    EXPECT_EQ(frame.LabelCaminho->text(), QStringLiteral("D:\\KL\\Sertanejo"));
+    frame.LookupCategoria->Limpar();
+    frame.AtualizarCaminho();
+    EXPECT_EQ(frame.LabelCaminho->text(), QString());
+    frame.LookupCategoria->SetValor(TVariant(QStringLiteral("{B}")));
+    frame.AtualizarCaminho();
+    frame.resize(560, 360);
+    frame.show();
+    telaTeste::salvarTela(frame, TelaAdaptadores + QStringLiteral("TFrameAudioManKL.png"));
+}
+
+TEST_F(AdaptadoresTextoXml, KLCategoryFormAsksBeforeKeepingAFolderItCannotReach)
+{
+    TFormKLCategoriaMan form(nullptr, false);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Categoria KL Áudio"));
+    QStringList perguntas;
+    bool resposta = false;
+    form.Perguntar = [&](const QString &p) {
+        perguntas << p;
+        return resposta;
+    };
+    form.EditCaminho->setText(dir.path());
+    form.Validar();
+    EXPECT_TRUE(perguntas.isEmpty());
+    form.EditCaminho->setText(pasta(QStringLiteral("nao-existe")));
+    EXPECT_THROW(form.Validar(), EAbort);
+    EXPECT_EQ(perguntas, QStringList{QStringLiteral("Este caminho é inválido ou não está acessível no momento. Deseja usá-lo mesmo assim?")});
+    resposta = true;
+    form.Validar();
+    ASSERT_NE(GetModuleManager().FindModule(TKLCategoriaModule::IdModulo), nullptr);
+    EXPECT_FALSE(GetModuleManager().FindModule(TKLCategoriaModule::IdModulo)->InMenu);
 }

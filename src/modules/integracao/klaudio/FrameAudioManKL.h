@@ -9,6 +9,7 @@
 #include <memory>
 
 class QLabel;
+class QToolButton;
 class TDMKLCategoria;
 class TLookupComboBox;
 
@@ -21,14 +22,19 @@ public:
     ~TFrameAudioManKL() override;
 
     void SetDataModule(QObject *dataModule) override;
-    // The categories shown (tests give their own; by default the frame's copy of the registry's).
+    // The categories shown (tests give their own; by default the frame's own, read from the server).
     void SetCategorias(TDMKLCategoria *categorias);
 
     TLookupComboBox *LookupCategoria = nullptr;
+    QToolButton *ButtonNovaCategoria = nullptr;
+    QToolButton *ButtonEditarCategoria = nullptr;
     QLabel *LabelCaminho = nullptr;
 
     // Shows the chosen category's folder and starts the file dialog there.
     void AtualizarCaminho();
+    // Through the category module's edit form: a new category becomes the song's.
+    void NovaCategoria();
+    void EditarCategoria();
 
 private:
     TDMKLCategoria *m_categorias = nullptr;
