@@ -681,7 +681,10 @@ TEST_F(AdaptadoresTextoXml, KLExportDialogKeepsTheExtensionChoiceAndAsksAboutSon
     dia.musica(9, QStringLiteral("a.wav"), QStringLiteral("A"), 60);
     TProgramacao &prog = dia.pronto();
     const auto abrir = [&](TFormKLAudioExportacaoMan &d) {
-        d.SongsSemArquivo = [](const QDate &) { return QStringList{QStringLiteral(" - Sem Arquivo: Hora 9 - Gal - B")}; };
+        d.SongsSemArquivo = [](const QDate &, int &linhas) {
+            linhas = 2;
+            return QStringList{QStringLiteral(" - Sem Arquivo: Hora 9 - Gal - B")};
+        };
         auto *exp = qobject_cast<TKLAudioExportacao *>(d.RadioExp());
         exp->ProgramarCalhaus = [](TProgramacao &) {};
         exp->BloquearSemMusical = [] { return false; };

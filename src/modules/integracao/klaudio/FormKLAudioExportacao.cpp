@@ -28,10 +28,11 @@ namespace {
 const QString klParametroExtensao = QStringLiteral("KL_ExportacaoExtensao");
 
 // The day's songs without an audio file, from the KL export's provider.
-QStringList klSongsSemArquivo(const QDate &dia)
+QStringList klSongsSemArquivo(const QDate &dia, int &linhas)
 {
     TDMExportacaoKL dm;
     dm.Abrir(dia);
+    linhas = dm.cdsExportacao->RecordCount();
     return dm.SongsSemArquivo();
 }
 
@@ -144,8 +145,10 @@ void TFormKLAudioExportacaoMan::ExportarKL()
     if (!exp)
         throw EValidationError(QStringLiteral("Sistema de automação não configurado!"));
     QStringList preparacao{QStringLiteral("Abrindo arquivos..."), QStringLiteral("Verificando músicas sem arquivos...")};
-    const QStringList semArquivo = SongsSemArquivo(EditData->Data());
-    Progresso->setMaximum(int(semArquivo.size()));
+    int linhas = 0;
+    const QStringList semArquivo = SongsSemArquivo(EditData->Data(), linhas);
+    Progresso->setMaximum(linhas);
+    Progresso->setValue(linhas);
     preparacao << semArquivo;
     if (!semArquivo.isEmpty() && !Perguntar(QStringLiteral("Existem erros. Deseja exportar assim mesmo?"))) {
         preparacao << QStringLiteral("Exportação cancelada!");

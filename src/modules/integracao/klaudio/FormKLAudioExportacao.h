@@ -27,8 +27,9 @@ public:
     QRadioButton *RadioButtonOutra = nullptr;
     QLineEdit *EditExt = nullptr;
 
-    // The day's songs without an audio file, as log lines (default: "ProviderExportacaoKL").
-    std::function<QStringList(const QDate &)> SongsSemArquivo;
+    // The day's songs without an audio file, as log lines, and the count of the day's rows
+    // (default: "ProviderExportacaoKL").
+    std::function<QStringList(const QDate &, int &linhas)> SongsSemArquivo;
     // The question before exporting with songs without file (tests answer it).
     std::function<bool(const QString &)> Perguntar;
 
