@@ -16,7 +16,7 @@
 #include "integracao/playbox/PlayboxExportacao.h"
 #include "integracao/playlist/PlaylistExportacao.h"
 #include "integracao/DirectoryEdit.h"
-#include "integracao/FrameConfigCampos.h"
+#include "integracao/FrameConfigParametros.h"
 #include "playout/ValidadorArquivo.h"
 #include "ui/controles/EditData.h"
 #include "ui/controles/FileNameEdit.h"
@@ -45,7 +45,7 @@
 
 namespace {
 
-const QString TelaAdaptadores = QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/");
+const QString TelasXml = QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/");
 const QString Golden = QStringLiteral(ORBENTA_SOURCE_DIR "/tests/integracao/golden/");
 
 QByteArray adaptadoresLer(const QString &caminho)
@@ -651,12 +651,12 @@ TEST_F(AdaptadoresTextoXml, SettingsPagesReadAndStoreEachSetting)
         for (const auto &[nome, valor] : c.valores)
             definir(nome, valor);
         const QMetaObject *classe = GetIntegracaoManager().Localizar(c.id)->FrameClassConfig();
-        std::unique_ptr<TFrameConfigCampos> frame(qobject_cast<TFrameConfigCampos *>(classe->newInstance(Q_ARG(QWidget *, nullptr))));
+        std::unique_ptr<TFrameConfigParametros> frame(qobject_cast<TFrameConfigParametros *>(classe->newInstance(Q_ARG(QWidget *, nullptr))));
         ASSERT_NE(frame, nullptr) << c.tela;
         frame->LerParametros();
         frame->resize(640, 520);
         frame->show();
-        telaTeste::salvarTela(*frame, TelaAdaptadores + QString::fromLatin1(c.tela));
+        telaTeste::salvarTela(*frame, TelasXml + QString::fromLatin1(c.tela));
         for (const auto &[nome, valor] : c.valores) {
             QWidget *w = frame->Controle(QString::fromLatin1(nome));
             ASSERT_NE(w, nullptr) << nome;
@@ -749,7 +749,7 @@ TEST_F(AdaptadoresTextoXml, KLExportDialogKeepsTheExtensionChoiceAndAsksAboutSon
     abrir(d);
     d.resize(720, 420);
     d.show();
-    telaTeste::salvarTela(d, TelaAdaptadores + QStringLiteral("TFormKLAudioExportacaoMan.png"));
+    telaTeste::salvarTela(d, TelasXml + QStringLiteral("TFormKLAudioExportacaoMan.png"));
 }
 
 TEST_F(AdaptadoresTextoXml, KLSongAudioFrameShowsTheCategoryFolder)
@@ -777,7 +777,7 @@ TEST_F(AdaptadoresTextoXml, KLSongAudioFrameShowsTheCategoryFolder)
     frame.AtualizarCaminho();
     frame.resize(560, 360);
     frame.show();
-    telaTeste::salvarTela(frame, TelaAdaptadores + QStringLiteral("TFrameAudioManKL.png"));
+    telaTeste::salvarTela(frame, TelasXml + QStringLiteral("TFrameAudioManKL.png"));
 }
 
 TEST_F(AdaptadoresTextoXml, KLCategoryFormAsksBeforeKeepingAFolderItCannotReach)

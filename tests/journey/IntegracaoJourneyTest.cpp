@@ -11,8 +11,8 @@
 #include "admin/PrincAdmin.h"
 #include "integracao/DirectoryEdit.h"
 #include "integracao/FrameIntegracaoConfig.h"
-#include "ui/main/BaseMain.h"
 #include "ui/main/IntegracaoFactory.h"
+#include "ui/main/BaseMain.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +60,8 @@ TEST(IntegracaoJourney, AdministratorSetsTheStationFoldersWithoutAPlayoutSystem)
                  [&](QWidget *w) {
                      auto *dialogo = qobject_cast<TFormConfigGeral *>(w);
                      ASSERT_NE(dialogo, nullptr);
-                     // "Sistema Indefinido" and every adapter of this build; M3U keeps the default page.
-                     EXPECT_EQ(dialogo->ComboSistema->count(), 1 + GetIntegracaoManager().FactoryCount());
+                     // Every playout system of this build and "no system"; M3U keeps the default page.
+                     EXPECT_EQ(dialogo->ComboSistema->count(), GetIntegracaoManager().FactoryCount() + 1);
                      const int m3u = indiceDe(dialogo->ComboSistema, QStringLiteral("M3U"));
                      ASSERT_GE(m3u, 0);
                      dialogo->ComboSistema->setCurrentIndex(m3u);

@@ -97,20 +97,51 @@ void TImportaIrradiacao::EnviarRegistros()
 }
 
 TImportaIrradiacaoPasta::TImportaIrradiacaoPasta(QString pasta, QStringList mascaras)
-    : m_pasta(std::move(pasta)), m_mascaras(std::move(mascaras))
+    : m_pastas{std::move(pasta)}, m_mascaras(std::move(mascaras))
 {
+}
+
+TImportaIrradiacaoPasta::TImportaIrradiacaoPasta(const QStringList &pastas, QStringList mascaras) : m_mascaras(std::move(mascaras))
+{
+    for (const QString &p : pastas)
+        if (!p.trimmed().isEmpty())
+            m_pastas << p.trimmed();
+}
+
+bool TImportaIrradiacaoPasta::Adiar(const QFileInfo &arquivo) const
+{
+    return SegundosSemAlteracao > 0 && arquivo.lastModified().secsTo(QDateTime::currentDateTime()) < SegundosSemAlteracao;
+}
+
+QByteArray TImportaIrradiacaoPasta::LerBytes(const QString &caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EArquivoIndisponivel(QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(caminho, f.errorString()));
+    return f.readAll();
 }
 
 void TImportaIrradiacaoPasta::CarregarRegistros()
 {
     m_lidos.clear();
     m_comErro.clear();
-    const QDir dir(m_pasta);
-    const QFileInfoList arquivos = dir.entryInfoList(m_mascaras, QDir::Files, QDir::Name);
-    for (const QFileInfo &info : arquivos) {
+    m_adiados.clear();
+    QFileInfoList arquivos;
+    for (const QString &pasta : std::as_const(m_pastas))
+        arquivos += QDir(pasta).entryInfoList(m_mascaras, QDir::Files, QDir::Name);
+    for (const QFileInfo &info : std::as_const(arquivos)) {
+        if (Adiar(info)) {
+            m_adiados << info.absoluteFilePath();
+            continue;
+        }
         std::vector<std::pair<QString, TDateTime>> registros;
         try {
             LerArquivo(info.absoluteFilePath(), registros);
+        } catch (const EArquivoIndisponivel &e) {
+            // Locked or not readable now: it stays for the next run.
+            TLog::Instance().LogError(QStringLiteral("Erro ao abrir arquivo ") + info.absoluteFilePath() + QStringLiteral(": ") + e.message());
+            Rastrear(QStringLiteral("Arquivo não lido: ") + info.fileName() + QStringLiteral(": ") + e.message());
+            continue;
         } catch (const EError &e) {
             // One bad file never stops the others; it waits in "erros" for a person.
             TLog::Instance().LogError(QStringLiteral("Log de irradiação inválido, movido para \"erros\": ") + e.message());
@@ -131,28 +162,36 @@ void TImportaIrradiacaoPasta::CarregarRegistros()
 
 void TImportaIrradiacaoPasta::mover(const QString &caminho, const QString &subpasta)
 {
+    MoverPara(caminho, QFileInfo(caminho).absoluteDir().filePath(subpasta));
+}
+
+void TImportaIrradiacaoPasta::MoverPara(const QString &caminho, const QString &pastaDestino)
+{
     const QFileInfo info(caminho);
-    QDir destino(info.absolutePath());
-    if (!destino.mkpath(subpasta))
-        throw EExpectedError(QStringLiteral("Não foi possível criar a pasta %1.").arg(destino.filePath(subpasta)));
-    QString alvo = destino.filePath(subpasta + u'/' + info.fileName());
+    QDir destino(pastaDestino);
+    if (!destino.mkpath(QStringLiteral(".")))
+        throw EExpectedError(QStringLiteral("Não foi possível criar a pasta %1.").arg(pastaDestino));
+    QString alvo = destino.filePath(info.fileName());
     for (int n = 2; QFileInfo::exists(alvo); ++n)
-        alvo = destino.filePath(QStringLiteral("%1/%2-%3.%4").arg(subpasta, info.completeBaseName()).arg(n).arg(info.suffix()));
+        alvo = destino.filePath(QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(n).arg(info.suffix()));
     if (!QFile::rename(caminho, alvo))
         throw EExpectedError(QStringLiteral("Não foi possível mover %1 para %2.").arg(caminho, alvo));
+}
+
+void TImportaIrradiacaoPasta::MoverLido(const QString &caminho)
+{
+    mover(caminho, QStringLiteral("processados"));
 }
 
 void TImportaIrradiacaoPasta::MoverArquivosProcessados()
 {
     for (const QString &caminho : std::as_const(m_lidos))
-        mover(caminho, QStringLiteral("processados"));
+        MoverLido(caminho);
 }
 
-namespace {
-
-// "dd/mm/yyyy hh:nn:ss" digit by digit (the format parser of QDateTime costs more than the rest
-// of a line) into the wall clock, never through a local QDateTime; anything else is invalid.
-std::optional<TDateTime> irradiacaoDataHora(QStringView t)
+// Digit by digit: the format parser of QDateTime costs more than the rest of a line, and a
+// local QDateTime a zone conversion.
+std::optional<TDateTime> TImportaIrradiacaoTexto::LerDataHora(QStringView t)
 {
     if (t.size() != 19 || t[2] != u'/' || t[5] != u'/' || t[10] != u' ' || t[13] != u':' || t[16] != u':')
         return std::nullopt;
@@ -172,8 +211,6 @@ std::optional<TDateTime> irradiacaoDataHora(QStringView t)
     return TDateTime::compose(data, hora);
 }
 
-} // namespace
-
 std::vector<std::pair<QString, TDateTime>> TImportaIrradiacaoTexto::Ler(const QByteArray &bytes, const QString &nome)
 {
     std::vector<std::pair<QString, TDateTime>> registros;
@@ -183,7 +220,7 @@ std::vector<std::pair<QString, TDateTime>> TImportaIrradiacaoTexto::Ler(const QB
         if (linha.isEmpty())
             continue;
         const qsizetype separador = linha.indexOf(u';');
-        const std::optional<TDateTime> quando = irradiacaoDataHora(QStringView(linha).left(separador).trimmed());
+        const std::optional<TDateTime> quando = LerDataHora(QStringView(linha).left(separador).trimmed());
         const QString arquivo = separador < 0 ? QString() : linha.mid(separador + 1).trimmed();
         if (!quando || arquivo.isEmpty())
             throw EValidationError(QStringLiteral("%1, linha %2: esperado \"dd/mm/aaaa hh:nn:ss;arquivo\".").arg(nome).arg(i + 1));

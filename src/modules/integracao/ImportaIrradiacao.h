@@ -14,11 +14,15 @@
 
 #include "remote/NevraLibrary.h"
 
+#include "base/Exceptions.h"
+
 #include <QDateTime>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TRpcChannel;
@@ -62,14 +66,23 @@ private:
     std::vector<TRegistroIrradicaoArray> m_lotes;
 };
 
-// An importer of log files in one folder: each file matching the mask is read whole; a file
-// that cannot be read is moved to the subfolder "erros" and logged while the others are
-// imported; after the server stored every record, the files read go to the subfolder
-// "processados".
+// An importer of log files in one folder, or several: each file matching the mask is read
+// whole; a file that cannot be read is moved to the subfolder "erros" and logged while the
+// others are imported (one that cannot be opened now stays for the next run); after the server
+// stored every record, the files read go to the subfolder "processados" (or where MoverLido
+// puts them).
 class TImportaIrradiacaoPasta : public TImportaIrradiacao
 {
 public:
     TImportaIrradiacaoPasta(QString pasta, QStringList mascaras);
+    // Several folders, read in turn (blank entries skipped).
+    TImportaIrradiacaoPasta(const QStringList &pastas, QStringList mascaras);
+
+    // A file changed less than this many seconds ago is left for the next run: the playout
+    // system may still be writing it.
+    int SegundosSemAlteracao = 0;
+    // The files left for the next run (still being written).
+    const QStringList &ArquivosAdiados() const { return m_adiados; }
 
     const QStringList &ArquivosLidos() const { return m_lidos; }
     const QStringList &ArquivosComErro() const { return m_comErro; }
@@ -81,15 +94,30 @@ protected:
     virtual void LerArquivo(const QString &caminho, std::vector<std::pair<QString, TDateTime>> &registros) = 0;
     void CarregarRegistros() override;
     void MoverArquivosProcessados() override;
+    // Whether the file is left where it is, unread, until a later run; the base: it changed
+    // within SegundosSemAlteracao.
+    virtual bool Adiar(const QFileInfo &arquivo) const;
+    // Where a file goes once the server stored its records; the base: the subfolder "processados".
+    virtual void MoverLido(const QString &caminho);
+    // Moves the file into that folder under a free name ("x.log", then "x-2.log" ...), creating
+    // the folder; raises EExpectedError when it cannot.
+    static void MoverPara(const QString &caminho, const QString &pastaDestino);
+    // The whole file; raises EArquivoIndisponivel when it cannot be opened (the file then stays
+    // where it is and is tried again at the next run).
+    static QByteArray LerBytes(const QString &caminho);
 
 private:
     void mover(const QString &caminho, const QString &subpasta);
 
-    QString m_pasta;
+    QStringList m_pastas;
     QStringList m_mascaras;
     QStringList m_lidos;
     QStringList m_comErro;
+    QStringList m_adiados;
 };
+
+// A log that cannot be opened now (locked, no permission): left in place, not set aside.
+ORBENTA_EXCEPTION(EArquivoIndisponivel, EExpectedError)
 
 // The plain text broadcast log: one aired item a line, "dd/mm/yyyy hh:nn:ss;file"
 // (Windows-1252, blank lines skipped).
@@ -98,6 +126,8 @@ class TImportaIrradiacaoTexto : public TImportaIrradiacaoPasta
 public:
     explicit TImportaIrradiacaoTexto(QString pasta) : TImportaIrradiacaoPasta(std::move(pasta), {QStringLiteral("*.log")}) {}
     static std::vector<std::pair<QString, TDateTime>> Ler(const QByteArray &bytes, const QString &nome);
+    // "dd/mm/yyyy hh:nn:ss" digit by digit into the wall clock; anything else gives nothing.
+    static std::optional<TDateTime> LerDataHora(QStringView texto);
 
 protected:
     void LerArquivo(const QString &caminho, std::vector<std::pair<QString, TDateTime>> &registros) override;

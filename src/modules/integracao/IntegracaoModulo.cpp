@@ -1,5 +1,7 @@
 #include "IntegracaoModulo.h"
 
+#include "AdaptadoresTexto.h"
+
 #include "FrameAudioMan.h"
 #include "FrameIntegracaoConfig.h"
 #include "FormExportacao.h"
@@ -44,6 +46,7 @@ void RegistrarIntegracao()
     RegistrarPlaybox();
     RegistrarPlaylistDigital();
     RegistrarKLAudio();
+    RegistrarAdaptadoresTexto();
     RegistrarTelaLogExportacao();
     // The vignettes and fillers the schedules and their screens look up, in every module.
     GetLookup().Registrar(TDmVinheta::staticMetaObject);

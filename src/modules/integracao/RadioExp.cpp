@@ -216,6 +216,30 @@ void TRadioExp::DoAposExecutar()
     }
 }
 
+void TRadioExp::UsarParametrosProprios(const QString &pastas, const QString &musical, const QString &comercial)
+{
+    PastasDestino = Parametro(pastas, QString()).toString();
+    if (!musical.isEmpty())
+        ExportarMusical = Parametro(musical, false).toBool();
+    if (!comercial.isEmpty())
+        ExportarComercial = Parametro(comercial, false).toBool();
+}
+
+void TRadioExp::SalvarArquivo(const QString &nome, const QStringList &linhas)
+{
+    auto arquivo = std::make_unique<TArquivoExportacao>();
+    arquivo->Nome = nome;
+    arquivo->Conteudo = linhas;
+    FArquivosExportacaoLista.push_back(std::move(arquivo));
+    SalvarArquivos();
+    FArquivosExportacaoLista.clear();
+}
+
+QVariant TRadioExp::Parametro(const QString &nome, const QVariant &padrao)
+{
+    return radioExpParametro(nome.toLatin1().constData(), padrao);
+}
+
 bool TRadioExp::ProgramacaoPossuiBreakDeRede()
 {
     CarregarProgramacao();

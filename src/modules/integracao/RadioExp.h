@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -90,14 +91,22 @@ public:
     bool ProgramacaoPossuiBreakDeRede();
     static bool VerificarBlocoInsercaoGravada(const TBreakCom &bk);
     static bool VerificarBlocoInsercaoAoVivo(const TBreakCom &bk);
-    // Re-reads the settings the constructor read (a dialog calls it before each run).
+    // Re-reads the settings the constructor read (a dialog calls it before each run); adapters
+    // with settings of their own replace the general values here.
     virtual void LerParametros();
     // The folder with a trailing separator ("/" or "\" as the folder already uses).
     static QString ComDelimitador(const QString &pasta);
+    // A company setting of the playout system, or `padrao` when it is not registered.
+    static QVariant Parametro(const QString &nome, const QVariant &padrao = {});
 
 protected:
     void DoExecutar() override;
     void DoAposExecutar() override;
+    // Replaces the general destination folders, and the export flags when their settings are
+    // named, with the adapter's own settings.
+    void UsarParametrosProprios(const QString &pastas, const QString &musical = {}, const QString &comercial = {});
+    // Saves one export file of these lines (SalvarArquivos) and empties the list of export files.
+    void SalvarArquivo(const QString &nome, const QStringList &linhas);
 
 private:
     void liberarProg();

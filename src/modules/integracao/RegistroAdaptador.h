@@ -4,7 +4,6 @@
 // once, then one instance of its factory under its ID.
 //
 //   RegistrarAdaptador<TMeuFactory>({{"Meu_Caminho", QString()}, {"Meu_Exportar", false}});
-//   const QString caminho = ParametroAdaptador("Meu_Caminho").toString();
 
 #include "ui/main/IntegracaoFactory.h"
 
@@ -13,14 +12,6 @@
 #include <initializer_list>
 #include <memory>
 #include <utility>
-
-// A company setting of an adapter; invalid when it is not registered.
-inline QVariant ParametroAdaptador(const char *nome)
-{
-    const TParamManager &m = GetParamManager();
-    const QString chave = QString::fromLatin1(nome);
-    return m.HasParam(chave) ? m.GetParamValue(chave) : QVariant();
-}
 
 template <class TFactory>
 void RegistrarAdaptador(std::initializer_list<std::pair<const char *, QVariant>> parametros)

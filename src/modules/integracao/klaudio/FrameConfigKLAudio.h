@@ -3,9 +3,9 @@
 // The KL Áudio settings page: what is exported and where to, the satellite commands, the
 // folders for listening to audio and those of the broadcast logs.
 
-#include "../FrameConfigCampos.h"
+#include "../FrameConfigParametros.h"
 
-class TFrameConfigKLAudio : public TFrameConfigCampos
+class TFrameConfigKLAudio : public TFrameConfigParametros
 {
     Q_OBJECT
 

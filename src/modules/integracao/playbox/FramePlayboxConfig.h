@@ -3,9 +3,9 @@
 // The Playbox settings page: what is exported and where to, the media folder and extension as
 // Playbox sees them, and where its broadcast logs are read from and moved to.
 
-#include "../FrameConfigCampos.h"
+#include "../FrameConfigParametros.h"
 
-class TFramePlayboxConfig : public TFrameConfigCampos
+class TFramePlayboxConfig : public TFrameConfigParametros
 {
     Q_OBJECT
 

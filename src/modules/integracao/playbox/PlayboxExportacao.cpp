@@ -84,9 +84,8 @@ TPlayboxExportacaoBase::TPlayboxExportacaoBase(QObject *owner) : TRadioExp(owner
 void TPlayboxExportacaoBase::LerParametros()
 {
     TRadioExp::LerParametros();
-    PastasDestino = ParametroAdaptador("Playbox_CaminhoExpComercial").toString();
-    ExportarMusical = ParametroAdaptador("Playbox_ExportarMusical").toBool();
-    ExportarComercial = ParametroAdaptador("Playbox_ExportarComercial").toBool();
+    UsarParametrosProprios(QStringLiteral("Playbox_CaminhoExpComercial"), QStringLiteral("Playbox_ExportarMusical"),
+                           QStringLiteral("Playbox_ExportarComercial"));
 }
 
 QString TPlayboxExportacaoBase::NomeArquivo(const QDate &dia)
@@ -100,19 +99,15 @@ void TPlayboxExportacaoBase::PrepararGerador(TPlayboxExportacaoGerador &gerador)
     gerador.OnLog = [](TLoggedComponent &quem, const QString &texto, bool) { quem.EscreverLog(texto); };
     gerador.ExportarComercial = ExportarComercial;
     gerador.ExportarMusical = ExportarMusical;
-    gerador.SetCaminhoDoVideo(ParametroAdaptador("Playbox_Caminho").toString());
-    gerador.SetExtensaoDoVideo(ParametroAdaptador("Playbox_Extensao").toString());
+    gerador.SetCaminhoDoVideo(TRadioExp::Parametro(QStringLiteral("Playbox_Caminho")).toString());
+    gerador.SetExtensaoDoVideo(TRadioExp::Parametro(QStringLiteral("Playbox_Extensao")).toString());
 }
 
 void TPlayboxExportacaoBase::DoExecutar()
 {
     TRadioExp::DoExecutar();
     GerarPlaylist();
-    auto arquivo = std::make_unique<TArquivoExportacao>();
-    arquivo->Nome = NomeArquivo(Prog()->Data());
-    arquivo->Conteudo = FProgramacao;
-    FArquivosExportacaoLista.push_back(std::move(arquivo));
-    SalvarArquivos();
+    SalvarArquivo(NomeArquivo(Prog()->Data()), FProgramacao);
 }
 
 void TPlayboxExportacao::GerarPlaylist()
@@ -129,8 +124,8 @@ TPlayboxImportacao::TPlayboxImportacao(QString pastaImportar, QString pastaMover
 }
 
 TPlayboxImportacao::TPlayboxImportacao()
-    : TPlayboxImportacao(ParametroAdaptador("Playbox_CaminhoImpIrradiacao").toString(),
-                         ParametroAdaptador("Playbox_CaminhoMoverIrradiacao").toString())
+    : TPlayboxImportacao(TRadioExp::Parametro(QStringLiteral("Playbox_CaminhoImpIrradiacao")).toString(),
+                         TRadioExp::Parametro(QStringLiteral("Playbox_CaminhoMoverIrradiacao")).toString())
 {
 }
 

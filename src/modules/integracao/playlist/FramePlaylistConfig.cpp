@@ -1,21 +1,17 @@
 #include "FramePlaylistConfig.h"
 
-TFramePlaylistConfig::TFramePlaylistConfig(QWidget *owner) : TFrameConfigCampos(owner)
+TFramePlaylistConfig::TFramePlaylistConfig(QWidget *owner) : TFrameConfigParametros(owner)
 {
     setObjectName(QStringLiteral("FramePlaylistConfig"));
     QFormLayout *prog = Grupo(QStringLiteral("Programação"));
-    Pasta(prog, QStringLiteral("Exportação Comercial (Mapa):"), "CaminhoExpComercial", true);
-    Texto(prog, QStringLiteral("Formato do Nome (Mapa):"), "PlaylistComercialFormato");
-    Opcoes(prog, QStringLiteral("Extensão dos áudios comerciais:"), "PlaylistExtensaoExpComercial",
+    Pasta(prog, QStringLiteral("Exportação Comercial (Mapa):"), QStringLiteral("CaminhoExpComercial"), true);
+    Texto(prog, QStringLiteral("Formato do Nome (Mapa):"), QStringLiteral("PlaylistComercialFormato"));
+    Opcoes(prog, QStringLiteral("Extensão dos áudios comerciais:"), QStringLiteral("PlaylistExtensaoExpComercial"),
            {QStringLiteral(".mp3"), QStringLiteral(".wav")});
-    Pasta(prog, QStringLiteral("Exportação Musical (Grade):"), "CaminhoExpMusical", true);
-    Texto(prog, QStringLiteral("Formato do Nome (Grade):"), "PlaylistMusicalFormato");
+    Pasta(prog, QStringLiteral("Exportação Musical (Grade):"), QStringLiteral("CaminhoExpMusical"), true);
+    Texto(prog, QStringLiteral("Formato do Nome (Grade):"), QStringLiteral("PlaylistMusicalFormato"));
     QFormLayout *comprovante = Grupo(QStringLiteral("Comprovante de Irradiação"));
-    Pasta(comprovante, QStringLiteral("Importar de:"), "PlaylistImportacao");
-    Pasta(comprovante, QStringLiteral("Mover para:"), "PlaylistMoverImportados");
-    QFormLayout *audios = Grupo(QStringLiteral("Consultar Áudios"));
-    Pasta(audios, QStringLiteral("Comerciais:"), "CAMINHO_COM", false, QStringLiteral("Caminho de rede para ouvir os comerciais"));
-    Pasta(audios, QStringLiteral("Itens de Programas:"), "CAMINHO_ITENS", false,
-          QStringLiteral("Caminho de rede para ouvir os itens de programas"));
-    Pasta(audios, QStringLiteral("Músicas:"), "CAMINHO_MUSICAS", false, QStringLiteral("Caminho de rede para ouvir as músicas"));
+    Pasta(comprovante, QStringLiteral("Importar de:"), QStringLiteral("PlaylistImportacao"), false);
+    Pasta(comprovante, QStringLiteral("Mover para:"), QStringLiteral("PlaylistMoverImportados"), false);
+    GrupoConsulta(QStringLiteral("Consultar Áudios"));
 }

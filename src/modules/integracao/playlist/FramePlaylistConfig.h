@@ -4,9 +4,9 @@
 // extension of the commercial audio files, the folders of the broadcast logs and those for
 // listening to audio.
 
-#include "../FrameConfigCampos.h"
+#include "../FrameConfigParametros.h"
 
-class TFramePlaylistConfig : public TFrameConfigCampos
+class TFramePlaylistConfig : public TFrameConfigParametros
 {
     Q_OBJECT
 

@@ -149,7 +149,7 @@ void TPlaylistExportacao::DoExecutar()
     TRadioExp::DoExecutar();
     if (ExportarComercial) {
         EscreverLog(QStringLiteral("Gerando playlist comercial..."));
-        TGerador::DefinirExtensaoComercial(ParametroAdaptador("PlaylistExtensaoExpComercial").toString());
+        TGerador::DefinirExtensaoComercial(TRadioExp::Parametro(QStringLiteral("PlaylistExtensaoExpComercial")).toString());
         TGerador::GerarComercial(*Prog(), Comercial);
     }
     if (ExportarMusical) {
@@ -161,20 +161,14 @@ void TPlaylistExportacao::DoExecutar()
         for (const QString &linha : std::as_const(semArquivo))
             EscreverLog(linha);
     }
-    const auto salvar = [this](const char *pastas, const char *formato, const QStringList &conteudo) {
-        PastasDestino = ParametroAdaptador(pastas).toString();
-        auto arquivo = std::make_unique<TArquivoExportacao>();
-        arquivo->Nome = TFormatoDataHora::Formatar(ParametroAdaptador(formato).toString(), Prog()->Data());
-        arquivo->Conteudo = conteudo;
-        FArquivosExportacaoLista.clear();
-        FArquivosExportacaoLista.push_back(std::move(arquivo));
-        SalvarArquivos();
-        FArquivosExportacaoLista.clear();
+    const auto salvar = [this](const QString &pastas, const QString &formato, const QStringList &conteudo) {
+        PastasDestino = Parametro(pastas).toString();
+        SalvarArquivo(TFormatoDataHora::Formatar(Parametro(formato).toString(), Prog()->Data()), conteudo);
     };
     if (ExportarMusical)
-        salvar("CaminhoExpMusical", "PlaylistMusicalFormato", Musical);
+        salvar(QStringLiteral("CaminhoExpMusical"), QStringLiteral("PlaylistMusicalFormato"), Musical);
     if (ExportarComercial)
-        salvar("CaminhoExpComercial", "PlaylistComercialFormato", Comercial);
+        salvar(QStringLiteral("CaminhoExpComercial"), QStringLiteral("PlaylistComercialFormato"), Comercial);
 }
 
 TImportaIrradiacaoLista::TRegistros TPlaylistImportacaoCarregador::Carregar(const QStringList &linhas, const QString &nome) const
@@ -213,8 +207,8 @@ TPlaylistImportacao::TPlaylistImportacao(QString pastaImportar, QString pastaMov
 }
 
 TPlaylistImportacao::TPlaylistImportacao()
-    : TPlaylistImportacao(ParametroAdaptador("PlaylistImportacao").toString(), ParametroAdaptador("PlaylistMoverImportados").toString(),
-                          QDate::currentDate(), !ParametroAdaptador("PlaylistExtensaoExpComercial").toString().isEmpty())
+    : TPlaylistImportacao(TRadioExp::Parametro(QStringLiteral("PlaylistImportacao")).toString(), TRadioExp::Parametro(QStringLiteral("PlaylistMoverImportados")).toString(),
+                          QDate::currentDate(), !TRadioExp::Parametro(QStringLiteral("PlaylistExtensaoExpComercial")).toString().isEmpty())
 {
 }
 
