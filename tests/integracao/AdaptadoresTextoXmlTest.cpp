@@ -273,7 +273,8 @@ TEST_F(AdaptadoresTextoXml, PlayboxLinesRunFromMidnightWithTheMediaFolderAndExte
 TEST_F(AdaptadoresTextoXml, PlayboxLogReaderAndAProblemFileThatStaysAndSendsNothing)
 {
     const auto registros = TPlayboxImportacao::Ler("15/12/2026\t10:00:05\tx\tD:\\Midia\\SPOT1.mxf\r\n\r\n  \r\n"
-                                                   "15/12/2026\t23:59:59\t\t/m/Can\xE7\xE3o.mp3\tmais\n",
+                                                   "15/12/2026\t23:59:59\t\t/m/Can\xE7\xE3o.mp3\tmais\n"
+                                                   "15/12/2026\t23:59:59\tx\t\tD:\\b.mxf\n15/12/2026\t23:59:59\tx\t/m/.mp3\n",
                                                    QStringLiteral("a.log"));
     ASSERT_EQ(registros.size(), 2u);
     EXPECT_EQ(registros[0].first, QStringLiteral("SPOT1"));

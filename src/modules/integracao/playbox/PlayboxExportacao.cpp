@@ -151,7 +151,9 @@ TImportaIrradiacaoLista::TRegistros TPlayboxImportacao::Ler(const QByteArray &by
                             : QTime();
         if (!d.isValid() || !t.isValid())
             recusar(QStringLiteral("data \"dd/mm/aaaa\" ou hora \"hh:mm:ss\" inválida."));
-        registros.emplace_back(CodigoArquivo(campos[3].trimmed()), TDateTime::compose(d, t));
+        // A line without a file name is no record (as the import base ignores one).
+        if (const QString codigo = CodigoArquivo(campos[3].trimmed()); !codigo.isEmpty())
+            registros.emplace_back(codigo, TDateTime::compose(d, t));
     }
     return registros;
 }

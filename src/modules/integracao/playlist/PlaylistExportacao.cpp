@@ -196,7 +196,10 @@ TImportaIrradiacaoLista::TRegistros TPlaylistImportacaoCarregador::Carregar(cons
         if (d == FDataHoje)
             break;
         const QString arquivo = campos[11].trimmed();
-        registros.emplace_back(FRemoverExtensaoArquivos ? TValidadorArquivo::NomeSemExtensao(arquivo) : arquivo, TDateTime::compose(d, h));
+        const QString codigo = FRemoverExtensaoArquivos ? TValidadorArquivo::NomeSemExtensao(arquivo) : arquivo;
+        // A line without a file name is no record (as the import base ignores one).
+        if (!codigo.isEmpty())
+            registros.emplace_back(codigo, TDateTime::compose(d, h));
     }
     return registros;
 }
