@@ -47,4 +47,5 @@ void registerIntegracaoArea()
                        },
                        std::move(operacoes)});
     DefinirGravadorAlteracaoProgramacao(integracaoGravarAlteracao);
+    registerKLAudioArea();
 }

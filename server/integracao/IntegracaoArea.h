@@ -9,11 +9,14 @@
 
 #include <vector>
 
+class TParams;
 class TProviderRegistry;
 struct TAreaOperation;
 struct TMigration;
 
 void registerIntegracaoArea();
+// KL Áudio's categories and its export's joined schedule (registered by registerIntegracaoArea).
+void registerKLAudioArea();
 
 std::vector<TMigration> integracaoMigrations();
 void registerIntegracaoProviders(TProviderRegistry &registry);
@@ -31,6 +34,8 @@ struct TSession;
 // The session of a call that sends records ("Registros"): refused without a company or with
 // more than RegistrosPorChamada records, which are handed back.
 TSession integracaoSessaoDoLote(TServerContext &context, TRpcCall &call, QCborArray &registros);
+// A day's providers: the client's "PDATA" (required) becomes the range "PDATA_INICIO" to "PDATA_FIM".
+void integracaoDiaDoParametro(TParams &params);
 
 namespace IntegracaoLimites {
 // Most records one ImportarIrradicao call takes: the client sends a backlog in batches of this

@@ -5,8 +5,10 @@
 #include "core/ParamManager.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 TFrameConfigParametros::TFrameConfigParametros(QWidget *owner) : TFrameBaseConfig(owner)
@@ -27,9 +29,8 @@ QFormLayout *TFrameConfigParametros::Grupo(const QString &titulo)
 QCheckBox *TFrameConfigParametros::Marcar(QFormLayout *grupo, const QString &texto, const QString &parametro)
 {
     auto *check = new QCheckBox(texto, grupo->parentWidget());
-    check->setObjectName(parametro);
+    vincular(check, parametro);
     grupo->addRow(check);
-    m_vinculos.push_back({parametro, check, nullptr});
     return check;
 }
 
@@ -37,7 +38,7 @@ TcxDirectoryEdit *TFrameConfigParametros::Pasta(QFormLayout *grupo, const QStrin
                                                 const QString &dica)
 {
     auto *edit = new TcxDirectoryEdit(grupo->parentWidget());
-    edit->setObjectName(parametro);
+    vincular(edit, parametro);
     QString titulo = rotulo;
     if (titulo.endsWith(u':'))
         titulo.chop(1);
@@ -45,8 +46,32 @@ TcxDirectoryEdit *TFrameConfigParametros::Pasta(QFormLayout *grupo, const QStrin
     edit->SetDirectoryList(lista);
     edit->setToolTip(dica);
     grupo->addRow(rotulo, edit);
-    m_vinculos.push_back({parametro, nullptr, edit});
     return edit;
+}
+
+QLineEdit *TFrameConfigParametros::Texto(QFormLayout *grupo, const QString &rotulo, const QString &parametro, const QString &dica)
+{
+    auto *edit = new QLineEdit(grupo->parentWidget());
+    vincular(edit, parametro);
+    edit->setToolTip(dica);
+    grupo->addRow(rotulo, edit);
+    return edit;
+}
+
+QComboBox *TFrameConfigParametros::Opcoes(QFormLayout *grupo, const QString &rotulo, const QString &parametro, const QStringList &opcoes)
+{
+    auto *combo = new QComboBox(grupo->parentWidget());
+    vincular(combo, parametro);
+    combo->setEditable(true);
+    combo->addItems(opcoes);
+    grupo->addRow(rotulo, combo);
+    return combo;
+}
+
+void TFrameConfigParametros::vincular(QWidget *controle, const QString &parametro)
+{
+    controle->setObjectName(parametro);
+    m_vinculos.push_back({parametro, controle});
 }
 
 void TFrameConfigParametros::GrupoConsulta(const QString &titulo)
@@ -62,7 +87,7 @@ QWidget *TFrameConfigParametros::Controle(const QString &parametro) const
 {
     for (const TVinculo &v : m_vinculos)
         if (v.parametro == parametro)
-            return v.check ? static_cast<QWidget *>(v.check) : static_cast<QWidget *>(v.pasta);
+            return v.controle;
     return nullptr;
 }
 
@@ -72,10 +97,14 @@ void TFrameConfigParametros::LerParametros()
     TParamManager &m = GetParamManager();
     for (const TVinculo &v : m_vinculos) {
         const QVariant valor = m.HasParam(v.parametro) ? m.GetParamValue(v.parametro) : QVariant();
-        if (v.check)
-            v.check->setChecked(valor.toBool());
-        else
-            v.pasta->SetPath(valor.toString());
+        if (auto *check = qobject_cast<QCheckBox *>(v.controle))
+            check->setChecked(valor.toBool());
+        else if (auto *pasta = qobject_cast<TcxDirectoryEdit *>(v.controle))
+            pasta->SetPath(valor.toString());
+        else if (auto *edit = qobject_cast<QLineEdit *>(v.controle))
+            edit->setText(valor.toString());
+        else if (auto *combo = qobject_cast<QComboBox *>(v.controle))
+            combo->setCurrentText(valor.toString());
     }
 }
 
@@ -84,9 +113,13 @@ void TFrameConfigParametros::GravarParametros()
     TFrameBaseConfig::GravarParametros();
     TParamManager &m = GetParamManager();
     for (const TVinculo &v : m_vinculos) {
-        if (v.check)
-            m.SetParamValue(v.parametro, v.check->isChecked());
-        else
-            m.SetParamValue(v.parametro, v.pasta->Path());
+        if (auto *check = qobject_cast<QCheckBox *>(v.controle))
+            m.SetParamValue(v.parametro, check->isChecked());
+        else if (auto *pasta = qobject_cast<TcxDirectoryEdit *>(v.controle))
+            m.SetParamValue(v.parametro, pasta->Path());
+        else if (auto *edit = qobject_cast<QLineEdit *>(v.controle))
+            m.SetParamValue(v.parametro, edit->text());
+        else if (auto *combo = qobject_cast<QComboBox *>(v.controle))
+            m.SetParamValue(v.parametro, combo->currentText());
     }
 }

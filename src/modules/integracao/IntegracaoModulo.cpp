@@ -8,6 +8,9 @@
 #include "FormLogExportacao.h"
 #include "m3u/M3UExportacao.h"
 #include "automacao/OrbentaAutomacaoFactory.h"
+#include "klaudio/KLAudio.h"
+#include "playbox/PlayboxExportacao.h"
+#include "playlist/PlaylistExportacao.h"
 
 #include "comercial/CalhauData.h"
 #include "comercial/VinhetaData.h"
@@ -41,6 +44,9 @@ void RegistrarIntegracao()
     // The adapters this program carries.
     if (!manager.Localizar(TM3UFactory::IdM3U))
         manager.RegisterFactory(std::make_unique<TM3UFactory>());
+    RegistrarPlaybox();
+    RegistrarPlaylistDigital();
+    RegistrarKLAudio();
     RegistrarAdaptadoresTexto();
     RegistrarOrbentaAutomacao();
     RegistrarTelaLogExportacao();
