@@ -1,0 +1,417 @@
+// The music schedule editor: its rules on plain rows (where a row goes, slot fill and replace,
+// drag and drop, the replaced slot in the conflict check), the editor on a real day of the
+// in-process server (a song into a slot, a replace with its conflicts, a swap, the read-only
+// past day, a save refused) and the panel of days with its events.
+
+#include "CatalogoMusicalFixture.h"
+
+#include "comercial/ComercialArea.h"
+#include "musical/ConfigMusical.h"
+#include "musical/ConfirmaChoqueForm.h"
+#include "musical/ProgMusChoques.h"
+#include "musical/ProgMusData.h"
+#include "musical/ProgMusEdicao.h"
+#include "musical/ProgMusJanela.h"
+#include "musical/ProgMusicalForm.h"
+
+#include "base/Guid.h"
+
+#include <QAction>
+#include <QDir>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QTableView>
+#include <QTableWidget>
+
+namespace {
+
+TProgMusLinha progEdLinha(int hora, int posicao, char codigo, const QString &musica = {}, const QString &interprete = {})
+{
+    TProgMusLinha l;
+    l.id = QStringLiteral("{%1-%2}").arg(hora).arg(posicao);
+    l.hora = hora;
+    l.posicao = posicao;
+    l.codigo = codigo;
+    l.musicaId = musica;
+    l.interprete = interprete;
+    l.nome = musica;
+    if (codigo == 'B')
+        l.horario = TDateTime::compose(QDate(2030, 1, 2), QTime(hora, 30));
+    return l;
+}
+
+// Hours 0..2: a header, a slot, a song, a break.
+TProgMusDia progEdDia()
+{
+    TProgMusDia d;
+    for (int h = 0; h < 3; ++h) {
+        d.push_back(progEdLinha(h, 0, 'H'));
+        d.push_back(progEdLinha(h, 1, 'U'));
+        d.push_back(progEdLinha(h, 2, 'M', QStringLiteral("m%1").arg(h), QStringLiteral("Ana")));
+        d.push_back(progEdLinha(h, 3, 'B'));
+    }
+    return d;
+}
+
+QString progEdLugares(const TProgMusDia &d)
+{
+    QStringList out;
+    for (const TProgMusLinha &l : d)
+        out << QStringLiteral("%1.%2%3").arg(l.hora).arg(l.posicao).arg(QLatin1Char(l.codigo));
+    return out.join(u' ');
+}
+
+const TProgMusRegras progEdRegras{false, QDate(2030, 1, 1)};
+
+} // namespace
+
+TEST(ProgMusEdicaoTest, WhereANewRowGoesAndWhenASongFillsTheFocusedSlot)
+{
+    const TProgMusDia dia = progEdDia();
+    struct Caso
+    {
+        int focado;
+        std::pair<int, int> lugar;
+        int hora;
+    } casos[] = {
+        {-1, {0, 1}, 0},  // no focus
+        {0, {0, 1}, 0},   // the very first row: hour 0, position 1
+        {4, {0, 4}, 0},   // the header of hour 1 ends hour 0; a time question starts at hour 0
+        {6, {1, 2}, 1},   // a song: in front of it
+    };
+    for (const Caso &c : casos) {
+        EXPECT_EQ(ProgMusEdicao::PosicaoInsercao(dia, c.focado), c.lugar) << c.focado;
+        EXPECT_EQ(ProgMusEdicao::HoraInsercao(dia, c.focado), c.hora) << c.focado;
+    }
+    EXPECT_TRUE(ProgMusEdicao::PreencheEspaco(dia, 5, 'M'));
+    EXPECT_FALSE(ProgMusEdicao::PreencheEspaco(dia, 6, 'M'));
+    EXPECT_FALSE(ProgMusEdicao::PreencheEspaco(dia, 5, 'C'));
+
+    // A comment on the header of hour 1 ends hour 0.
+    TProgMusDia d = dia;
+    TProgMusNovaLinha c{'C'};
+    c.descricao = QStringLiteral("Nota");
+    const int i = ProgMusEdicao::Aplicar(d, 4, c, false, QDate(2030, 1, 2), progEdRegras);
+    EXPECT_EQ(d[std::size_t(i)].hora, 0);
+    EXPECT_EQ(d[std::size_t(i)].posicao, 4);
+    EXPECT_EQ(d.size(), dia.size() + 1);
+
+    // A song on the slot fills it; a replace keeps the row's place and makes it a manual choice.
+    TProgMusNovaLinha m{'M'};
+    m.musicaId = QStringLiteral("nova");
+    d = dia;
+    d[5].automatico = true;
+    const int s = ProgMusEdicao::Aplicar(d, 5, m, true, QDate(2030, 1, 2), progEdRegras);
+    EXPECT_EQ(d.size(), dia.size());
+    EXPECT_EQ(s, 5);
+    EXPECT_EQ(d[5].codigo, 'M');
+    EXPECT_EQ(d[5].musicaId, QStringLiteral("nova"));
+    EXPECT_EQ(d[5].perfil, dia[5].perfil);
+    EXPECT_FALSE(d[5].automatico);
+    EXPECT_TRUE(d[5].alterada);
+
+    // A break whose time is not of the hour it lands in is refused and changes nothing.
+    TProgMusNovaLinha b{'B'};
+    b.horario = TDateTime::compose(QDate(2030, 1, 2), QTime(1, 15));
+    d = dia;
+    EXPECT_THROW(ProgMusEdicao::Aplicar(d, 4, b, false, QDate(2030, 1, 2), progEdRegras), EValidationError);
+    EXPECT_EQ(progEdLugares(d), progEdLugares(dia));
+    // A past day is refused as well.
+    EXPECT_THROW(ProgMusEdicao::Aplicar(d, 5, m, true, QDate(2029, 12, 31), progEdRegras), EValidationError);
+}
+
+TEST(ProgMusEdicaoTest, DragAndDropKeepsBreaksInTheirHourAndHeadersInPlace)
+{
+    TProgMusDia d = progEdDia();
+    // The break of hour 1 onto the song of hour 2: refused, nothing moves.
+    EXPECT_THROW(ProgMusEdicao::Arrastar(d, 7, 10), EMoverOutraHora);
+    // Onto its own hour's header it would land in hour 0: refused too.
+    EXPECT_THROW(ProgMusEdicao::Arrastar(d, 7, 4), EMoverOutraHora);
+    EXPECT_EQ(progEdLugares(d), progEdLugares(progEdDia()));
+    // Within its hour: in front of the slot.
+    const int i = ProgMusEdicao::Arrastar(d, 7, 5);
+    EXPECT_EQ(d[std::size_t(i)].codigo, 'B');
+    EXPECT_EQ(progEdLugares(d), QStringLiteral("0.0H 0.1U 0.2M 0.3B 1.0H 1.1B 1.2U 1.3M 2.0H 2.1U 2.2M 2.3B"));
+    // A song to another hour: the hour it left closes its gap.
+    ProgMusEdicao::Arrastar(d, 2, 10);
+    EXPECT_EQ(progEdLugares(d), QStringLiteral("0.0H 0.1U 0.2B 1.0H 1.1B 1.2U 1.3M 2.0H 2.1U 2.2M 2.3M 2.4B"));
+    // Headers never move and are no drag source.
+    EXPECT_FALSE(ProgMusEdicao::PodeArrastar(d, 0, 5));
+    EXPECT_THROW(ProgMusEdicao::Arrastar(d, 3, 1), EValidationError);
+}
+
+TEST(ProgMusEdicaoTest, TheReplacedSongIsNotItsOwnConflictAndTheSearchWraps)
+{
+    const TProgMusDia dia = progEdDia();
+    TDmProgMusChoques choques(TProgMusConfigChoques{}, {});
+    TProgMusCandidata outra;
+    outra.codigo = QStringLiteral("m9");
+    outra.interprete = QStringLiteral("Ana");
+    outra.nome = QStringLiteral("Outra");
+    // Replacing Ana's song of hour 1 by another of Ana: her songs of hours 0 and 2 conflict,
+    // the one being replaced does not.
+    const TProgMusDia semEla = ProgMusEdicao::DiaParaChoque(dia, 6);
+    ASSERT_TRUE(choques.Chocando({&semEla, QDate(2030, 1, 2)}, 6, {}, {}, outra, false));
+    for (const TChoque &c : choques.Choques())
+        EXPECT_NE(c.Hora, 1) << c.MusicaNome.toStdString();
+    // With the other hours free of her, nothing conflicts at all.
+    TProgMusDia so = dia;
+    so.erase(so.begin() + 10);
+    so.erase(so.begin() + 2);
+    const TProgMusDia soSemEla = ProgMusEdicao::DiaParaChoque(so, 5);
+    EXPECT_TRUE(choques.Chocando({&so, QDate(2030, 1, 2)}, 5, {}, {}, outra, false));
+    EXPECT_FALSE(choques.Chocando({&soSemEla, QDate(2030, 1, 2)}, 5, {}, {}, outra, false));
+
+    // The text search: blanks stand for any text; past the last match it wraps to the first.
+    EXPECT_EQ(ProgMusEdicao::Localizar(dia, QStringLiteral("m 1"), 0, 0, false), 6);
+    EXPECT_EQ(ProgMusEdicao::Localizar(dia, QStringLiteral("ana"), 1, 2, true), 10);
+    EXPECT_EQ(ProgMusEdicao::Localizar(dia, QStringLiteral("ana"), 2, 2, true), 2);
+    EXPECT_EQ(ProgMusEdicao::Localizar(dia, QStringLiteral("ninguém"), 0, 0, false), -1);
+    EXPECT_EQ(ProgMusEdicao::ProximoEspaco(dia, 5), 9);
+    EXPECT_EQ(ProgMusEdicao::ProximoEspaco(dia, 9), -1);
+    EXPECT_EQ(ProgMusEdicao::HorasDaMusica(dia, QStringLiteral("m2")), QList<int>{2});
+}
+
+TEST(ProgMusEdicaoTest, ThePanelTakesOnlyItsCompanysDaysAndReadsABadDataAsNoDay)
+{
+    const QString e = QStringLiteral("{E1}");
+    const QDate hoje(2030, 1, 1), fim(2030, 2, 1);
+    const auto serial = [](const QDate &d) { return QString::number(int(double(TDateTime::fromDate(d)))); };
+    struct Caso
+    {
+        QString texto;
+        bool aceito;
+    } casos[] = {
+        {QStringLiteral("Empresa={E1},Provider=ProgMusical,Data=") + serial(hoje.addDays(3)), true},
+        {QStringLiteral("empresa={e1}, provider=progmusical , Data=") + serial(fim), true},
+        {QStringLiteral("Empresa={E1},Provider=ProgMusical,Data=") + serial(fim.addDays(1)), false},
+        {QStringLiteral("Empresa={E2},Provider=ProgMusical,Data=") + serial(hoje), false},
+        {QStringLiteral("Empresa={E1},Provider=ProgComercial,Data=") + serial(hoje), false},
+        {QStringLiteral("Empresa={E1},Provider=ProgMusical,Data=amanhã"), false},
+        {QStringLiteral("Empresa={E1},Provider=ProgMusical"), false},
+        {QStringLiteral("lixo"), false},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(GradeDiasAceitarEvento(c.texto, e, hoje, fim), c.aceito) << c.texto.toStdString();
+}
+
+namespace {
+const QString progEdModelo = QStringLiteral("{00000000-0000-0000-0000-0000000C0001}");
+const QString progEdPerfil = QStringLiteral("{00000000-0000-0000-0000-0000000C0002}");
+} // namespace
+
+class ProgMusEditor : public CatalogoMusical
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        registerMusicalArea();
+        registerComercialArea();
+    }
+    void SetUp() override
+    {
+        CatalogoMusical::SetUp();
+        RegistrarDeclaracoes(GetParamManager(), DeclaracoesConfigMusical());
+        const QString empresa = servidor->Empresa;
+        servidor->Executar(QStringLiteral("INSERT INTO MODELOS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Semana')"), {progEdModelo, empresa});
+        servidor->Executar(QStringLiteral("INSERT INTO PERFIS_MUSICAIS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Pop')"), {progEdPerfil, empresa});
+        for (int h = 0; h < 24; ++h)
+            for (int p = 1; p <= 2; ++p)
+                servidor->Executar(QStringLiteral("INSERT INTO ITENS_MODELO (ID, CODIGOMODELO, HORA, POSICAO, CODIGO, PERFIL_ID) VALUES (?, ?, ?, ?, 'U', ?)"),
+                                   {Guid::create(), progEdModelo, h, p, progEdPerfil});
+        for (int i = 0; i < 4; ++i) {
+            musicas << Guid::create();
+            servidor->Executar(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM, TEMPO)"
+                                              " VALUES (?, ?, ?, ?, ?, 5400)"),
+                               {musicas.back(), empresa, i < 2 ? QStringLiteral("Ana") : QStringLiteral("Bia"),
+                                QStringLiteral("Canção %1").arg(i), QDateTime(QDate(2026, 1, 1), QTime(0, 0))});
+        }
+        for (const char *dia : {"Domingo", "Segunda", "Terca", "Quarta", "Quinta", "Sexta", "Sabado"})
+            GetParamManager().SetParamValue(QStringLiteral("ModeloMusical") + QLatin1String(dia), progEdModelo);
+    }
+    QDate criarDia(int diasAFrente)
+    {
+        const QDate d = QDate::currentDate().addDays(diasAFrente);
+        TProgMusData dm;
+        dm.CriarProgramacao(d, progEdModelo);
+        return d;
+    }
+    QString noServidor(const QDate &d, int hora, int posicao)
+    {
+        return servidor
+            ->Escalar(QStringLiteral("SELECT CODIGO || ':' || COALESCE(MUSICA_ID, '') || ':' || AUTOMATICO FROM PROGRAMACAO_MUSICAL"
+                                     " WHERE DATA >= ? AND DATA < ? AND HORA = ? AND POSICAO = ?"),
+                      {QDateTime(d, QTime(0, 0)), QDateTime(d.addDays(1), QTime(0, 0)), hora, posicao})
+            .toString();
+    }
+    QString png(const char *nome)
+    {
+        return QDir(QStringLiteral(ORBENTA_BUILD_DIR)).filePath(QStringLiteral("tests/musical/%1.png").arg(QLatin1String(nome)));
+    }
+    QStringList musicas;
+};
+
+TEST_F(ProgMusEditor, ASongFillsASlotAReplaceShowsItsConflictsAndASwapIsSavedWithTheNextSave)
+{
+    const QDate dia = criarDia(2);
+    TFormProgMusical form;
+    form.resize(1000, 700);
+    form.SetData(dia);
+    form.SetHora(10);
+    form.show();
+    EXPECT_FALSE(form.SomenteLeitura());
+    EXPECT_FALSE(form.windowTitle().contains(QStringLiteral("Somente Leitura")));
+    ASSERT_EQ(form.Linhas().size(), 24u * 3u);
+    const int cabecalho = form.Focado();
+    EXPECT_EQ(form.Linhas()[std::size_t(cabecalho)].hora, 10);
+    EXPECT_EQ(form.Linhas()[std::size_t(cabecalho)].codigo, 'H');
+
+    // A song on the first slot of hour 10 fills it and reaches the server at once.
+    form.Focar(cabecalho + 1);
+    form.InserirMusica(musicas[0]);
+    EXPECT_EQ(form.Linhas().size(), 24u * 3u);
+    EXPECT_EQ(noServidor(dia, 10, 1), QStringLiteral("M:%1:0").arg(musicas[0]));
+
+    // Replacing the second slot's song by another of Ana: the conflict with her song just
+    // before is shown, and declining changes nothing.
+    form.Focar(cabecalho + 2);
+    form.InserirMusica(musicas[2]);
+    ASSERT_EQ(noServidor(dia, 10, 2), QStringLiteral("M:%1:0").arg(musicas[2]));
+    QStringList choques;
+    int perguntasChoque = 0;
+    const auto responder = [&](QWidget *w) {
+        if (auto *c = qobject_cast<TFormConfirmaChoque *>(w)) {
+            ++perguntasChoque;
+            for (int i = 0; i < c->ListaChoques->count(); ++i)
+                choques << c->ListaChoques->item(i)->text();
+            telaTeste::salvarTela(*c, png("editor-choques"));
+            c->reject();
+        } else if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            box->button(QMessageBox::Yes)->click();
+        }
+    };
+    form.Focar(cabecalho + 2);
+    QuandoModal(responder);
+    form.SubstituirMusica(musicas[1]);
+    EXPECT_EQ(perguntasChoque, 1);
+    EXPECT_FALSE(choques.isEmpty());
+    EXPECT_EQ(noServidor(dia, 10, 2), QStringLiteral("M:%1:0").arg(musicas[2]));
+    // The song being replaced is not its own conflict: Bia's song replaced by another of Bia
+    // conflicts with nothing, so no question comes.
+    form.Focar(cabecalho + 2);
+    QuandoModal(responder);
+    form.SubstituirMusica(musicas[3]);
+    EXPECT_EQ(perguntasChoque, 1);
+    EXPECT_EQ(noServidor(dia, 10, 2), QStringLiteral("M:%1:0").arg(musicas[3]));
+    EXPECT_EQ(form.Linhas().size(), 24u * 3u);
+
+    // A swap of the two songs: chosen, then exchanged; pending until the save.
+    form.Focar(cabecalho + 1);
+    form.ActionTrocarPosicao->trigger();
+    EXPECT_EQ(form.ItemTroca(), std::make_pair(10, 1));
+    form.Focar(cabecalho + 2);
+    form.ActionTrocarPosicao->trigger();
+    EXPECT_EQ(form.ItemTroca(), std::make_pair(-1, -1));
+    EXPECT_EQ(noServidor(dia, 10, 1), QStringLiteral("M:%1:0").arg(musicas[0]));
+    form.SalvarProgramacao();
+    EXPECT_EQ(noServidor(dia, 10, 1), QStringLiteral("M:%1:0").arg(musicas[3]));
+    EXPECT_EQ(noServidor(dia, 10, 2), QStringLiteral("M:%1:0").arg(musicas[0]));
+    telaTeste::salvarTela(form, png("editor-troca"));
+
+    // A deletion waits for the next save.
+    form.Focar(cabecalho + 1);
+    QuandoModal(responder);
+    form.ActionExcluir->trigger();
+    EXPECT_EQ(noServidor(dia, 10, 1), QStringLiteral("M:%1:0").arg(musicas[3]));
+    EXPECT_TRUE(form.ProgMusData().TemAlteracoes());
+    form.SalvarProgramacao();
+    EXPECT_EQ(noServidor(dia, 10, 1), QStringLiteral("M:%1:0").arg(musicas[0]));
+}
+
+TEST_F(ProgMusEditor, APastDayIsReadOnlyAndItsInsertActionsAreOff)
+{
+    const QDate ontem = QDate::currentDate().addDays(-1);
+    for (int h = 0; h < 24; ++h)
+        servidor->Executar(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, AUTOMATICO, LOCUTOR)"
+                                          " VALUES (?, ?, ?, ?, 0, 'H', '1', '0')"),
+                           {Guid::create(), servidor->Empresa, QDateTime(ontem, QTime(0, 0)), h});
+    servidor->Executar(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, MUSICA_ID, AUTOMATICO, LOCUTOR)"
+                                      " VALUES (?, ?, ?, 5, 1, 'M', ?, '0', '0')"),
+                       {Guid::create(), servidor->Empresa, QDateTime(ontem, QTime(0, 0)), musicas[0]});
+    servidor->Executar(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, DESCRICAO, AUTOMATICO, LOCUTOR)"
+                                      " VALUES (?, ?, ?, 5, 2, 'C', 'Nota', '0', '0')"),
+                       {Guid::create(), servidor->Empresa, QDateTime(ontem, QTime(0, 0))});
+    {
+        TFormProgMusical form;
+        form.SetData(ontem);
+        EXPECT_TRUE(form.SomenteLeitura());
+        EXPECT_TRUE(form.windowTitle().endsWith(QStringLiteral(" (Somente Leitura)"))) << form.windowTitle().toStdString();
+        EXPECT_EQ(form.Focado(), 0);
+        EXPECT_FALSE(form.TimerSalvar->isActive());
+        form.IrParaHora(5);
+        form.Focar(form.Focado() + 1);
+        form.ActionExcluir->trigger();
+        for (QAction *a : {form.ActionMusica, form.ActionEspaco, form.ActionComentario, form.ActionLocutor, form.ActionOuvinte,
+                           form.ActionLinha, form.ActionBreak, form.ActionSincronismoAproximado, form.ActionSincronismoExato,
+                           form.ActionExcluir, form.ActionMoverCima, form.ActionTrocarPosicao, form.ActionAtualizar})
+            EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+        // "Editar" lists the song's hours on a song, and stays off on a comment.
+        EXPECT_TRUE(form.ActionEditar->isEnabled());
+        form.Focar(form.Focado() + 1);
+        form.ActionMoverCima->trigger();
+        EXPECT_FALSE(form.ActionEditar->isEnabled());
+        form.InserirMusica(musicas[1]);
+        EXPECT_EQ(form.Linhas().size(), 26u);
+    }
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL")).toInt(), 26);
+}
+
+TEST_F(ProgMusEditor, ThePanelCountsOpenSlotsAndTheDeletionDialogAsksTwiceForToday)
+{
+    const QDate dia = criarDia(1);
+    {
+        TProgMusData dm;
+        dm.Abrir(dia);
+        TProgMusDia linhas = dm.Linhas();
+        for (TProgMusLinha &l : linhas)
+            if (l.hora == 3 && l.codigo == 'U') {
+                l.codigo = 'M';
+                l.musicaId = musicas[0];
+                l.alterada = true;
+            }
+        ASSERT_EQ(dm.Gravar(linhas), 0);
+    }
+    TFormMusicalGradeDias painel;
+    painel.resize(1100, 500);
+    painel.show();
+    painel.Carregar();
+    EXPECT_EQ(painel.Grid->item(1, 1)->text(), QStringLiteral("2"));  // hour 0: two open slots
+    EXPECT_EQ(painel.Grid->item(1, 4)->text(), QStringLiteral("-"));  // hour 3: filled
+    EXPECT_EQ(painel.Grid->item(0, 1)->text(), QString());            // today: no schedule
+    EXPECT_EQ(painel.Grid->item(0, 1)->background().color(), QColor(255, 128, 128));
+    EXPECT_EQ(painel.Grid->rowCount(), QDate::currentDate().daysTo(QDate::currentDate().addMonths(1)) + 1);
+    telaTeste::salvarTela(painel, png("painel-dias"));
+
+    // Deleting today's schedule asks twice; a No to the second leaves the day.
+    const QDate hoje = criarDia(0);
+    TFormExcluirProgMusical excluir(nullptr);
+    excluir.EditData->setDate(hoje);
+    int perguntas = 0;
+    std::function<void(QWidget *)> responder = [&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        ++perguntas;
+        if (perguntas == 1) {
+            QuandoModal(responder, w);
+            box->button(QMessageBox::Yes)->click();
+        } else {
+            box->button(QMessageBox::No)->click();
+        }
+    };
+    QuandoModal(responder);
+    EXPECT_FALSE(excluir.Excluir());
+    EXPECT_EQ(perguntas, 2);
+    EXPECT_GT(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE DATA >= ? AND DATA < ?"),
+                                {QDateTime(hoje, QTime(0, 0)), QDateTime(hoje.addDays(1), QTime(0, 0))})
+                  .toInt(),
+              0);
+}
