@@ -4,19 +4,26 @@
 // past day, a save refused) and the panel of days with its events.
 
 #include "CatalogoMusicalFixture.h"
+#include "../common/TelaTeste.h"
 
 #include "comercial/ComercialArea.h"
 #include "musical/ConfigMusical.h"
 #include "musical/ConfirmaChoqueForm.h"
+#include "musical/ModeloData.h"
+#include "musical/ModeloForm.h"
 #include "musical/ProgMusChoques.h"
 #include "musical/ProgMusData.h"
 #include "musical/ProgMusEdicao.h"
 #include "musical/ProgMusJanela.h"
 #include "musical/ProgMusicalForm.h"
+#include "musical/ProgMusicalArea.h"
+#include "remote/NevraLibraryProxies.h"
+#include "server/Database.h"
 
 #include "base/Guid.h"
 
 #include <QAction>
+#include <QDateEdit>
 #include <QDir>
 #include <QListWidget>
 #include <QMessageBox>
@@ -63,6 +70,13 @@ QString progEdLugares(const TProgMusDia &d)
 
 const TProgMusRegras progEdRegras{false, QDate(2030, 1, 1)};
 
+TProgMusNovaLinha progEdNova(char codigo)
+{
+    TProgMusNovaLinha n;
+    n.codigo = codigo;
+    return n;
+}
+
 } // namespace
 
 TEST(ProgMusEdicaoTest, WhereANewRowGoesAndWhenASongFillsTheFocusedSlot)
@@ -89,7 +103,7 @@ TEST(ProgMusEdicaoTest, WhereANewRowGoesAndWhenASongFillsTheFocusedSlot)
 
     // A comment on the header of hour 1 ends hour 0.
     TProgMusDia d = dia;
-    TProgMusNovaLinha c{'C'};
+    TProgMusNovaLinha c = progEdNova('C');
     c.descricao = QStringLiteral("Nota");
     const int i = ProgMusEdicao::Aplicar(d, 4, c, false, QDate(2030, 1, 2), progEdRegras);
     EXPECT_EQ(d[std::size_t(i)].hora, 0);
@@ -97,7 +111,7 @@ TEST(ProgMusEdicaoTest, WhereANewRowGoesAndWhenASongFillsTheFocusedSlot)
     EXPECT_EQ(d.size(), dia.size() + 1);
 
     // A song on the slot fills it; a replace keeps the row's place and makes it a manual choice.
-    TProgMusNovaLinha m{'M'};
+    TProgMusNovaLinha m = progEdNova('M');
     m.musicaId = QStringLiteral("nova");
     d = dia;
     d[5].automatico = true;
@@ -111,7 +125,7 @@ TEST(ProgMusEdicaoTest, WhereANewRowGoesAndWhenASongFillsTheFocusedSlot)
     EXPECT_TRUE(d[5].alterada);
 
     // A break whose time is not of the hour it lands in is refused and changes nothing.
-    TProgMusNovaLinha b{'B'};
+    TProgMusNovaLinha b = progEdNova('B');
     b.horario = TDateTime::compose(QDate(2030, 1, 2), QTime(1, 15));
     d = dia;
     EXPECT_THROW(ProgMusEdicao::Aplicar(d, 4, b, false, QDate(2030, 1, 2), progEdRegras), EValidationError);
@@ -176,7 +190,7 @@ TEST(ProgMusEdicaoTest, ThePanelTakesOnlyItsCompanysDaysAndReadsABadDataAsNoDay)
 {
     const QString e = QStringLiteral("{E1}");
     const QDate hoje(2030, 1, 1), fim(2030, 2, 1);
-    const auto serial = [](const QDate &d) { return QString::number(int(double(TDateTime::fromDate(d)))); };
+    const auto serial = [](const QDate &d) { return QString::number(int(TDateTime::fromDate(d).value())); };
     struct Caso
     {
         QString texto;
@@ -401,8 +415,9 @@ TEST_F(ProgMusEditor, ThePanelCountsOpenSlotsAndTheDeletionDialogAsksTwiceForTod
         auto *box = qobject_cast<QMessageBox *>(w);
         ++perguntas;
         if (perguntas == 1) {
-            QuandoModal(responder, w);
+            // The next box may take this one's address: wait for it only once this one is gone.
             box->button(QMessageBox::Yes)->click();
+            QuandoModal(responder);
         } else {
             box->button(QMessageBox::No)->click();
         }
@@ -414,4 +429,143 @@ TEST_F(ProgMusEditor, ThePanelCountsOpenSlotsAndTheDeletionDialogAsksTwiceForTod
                                 {QDateTime(hoje, QTime(0, 0)), QDateTime(hoje.addDays(1), QTime(0, 0))})
                   .toInt(),
               0);
+}
+
+TEST(ModeloEdicaoTest, TheCountQuestionTheCountsAndTheBreakListImport)
+{
+    struct Caso
+    {
+        const char *texto;
+        int n;
+        bool excedeu;
+    } casos[] = {{"1", 1, false}, {"30", 30, false}, {"31", 0, true}, {"0", 0, false}, {"", 0, false}, {"abc", 0, false}, {" 7 ", 7, false}};
+    for (const Caso &c : casos) {
+        bool excedeu = false;
+        EXPECT_EQ(QuantidadeModelo(QString::fromLatin1(c.texto), &excedeu), c.n) << c.texto;
+        EXPECT_EQ(excedeu, c.excedeu) << c.texto;
+    }
+
+    TProgMusDia itens;
+    for (int h = 0; h < 24; ++h) {
+        itens.push_back(progEdLinha(h, 0, 'H'));
+        if (h != 23)
+            itens.push_back(progEdLinha(h, 1, 'U'));
+    }
+    // 10:45, 10:15 and 10:30 end up right after the header of hour 10 in ascending order; an
+    // empty last hour takes its break as its first item.
+    EXPECT_EQ(ImportarBreaksModelo(itens, {QStringLiteral("1045"), QStringLiteral("1015"), QStringLiteral("1030"), QStringLiteral("2310")}), 4);
+    const int h10 = TProgMusPosicoes::Localizar(itens, 10, 0);
+    QStringList hora10;
+    for (int i = h10; i < int(itens.size()) && itens[std::size_t(i)].hora == 10; ++i)
+        hora10 << (itens[std::size_t(i)].horario ? itens[std::size_t(i)].horario->time().toString(QStringLiteral("HH:mm")) : QString(QLatin1Char(itens[std::size_t(i)].codigo)));
+    EXPECT_EQ(hora10, (QStringList{QStringLiteral("H"), QStringLiteral("10:15"), QStringLiteral("10:30"), QStringLiteral("10:45"), QStringLiteral("U")}));
+    const int b23 = TProgMusPosicoes::Localizar(itens, 23, 1);
+    ASSERT_GE(b23, 0);
+    EXPECT_EQ(itens[std::size_t(b23)].codigo, 'B');
+    // The same list again changes nothing; an hour the model lacks stops the import.
+    const std::size_t antes = itens.size();
+    EXPECT_EQ(ImportarBreaksModelo(itens, {QStringLiteral("1045"), QStringLiteral("1015")}), 0);
+    EXPECT_EQ(itens.size(), antes);
+    itens.erase(itens.begin() + TProgMusPosicoes::Localizar(itens, 5, 1));
+    itens.erase(itens.begin() + TProgMusPosicoes::Localizar(itens, 5, 0));
+    try {
+        ImportarBreaksModelo(itens, {QStringLiteral("0530")});
+        ADD_FAILURE() << "no error";
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Hora 5 não encontrada no modelo"));
+    }
+
+    const QMap<char, int> n = ContarItensModelo(itens, 10, 10);
+    EXPECT_EQ(n.value('H'), 1);
+    EXPECT_EQ(n.value('B'), 3);
+    EXPECT_EQ(n.value('U'), 1);
+    EXPECT_EQ(n.value('C'), 0);
+}
+
+TEST(ProgMusCopiaTest, TheHourRulesOfTheCopyForm)
+{
+    TProgMusCopiaHoras h;
+    EXPECT_EQ(h.fimDestino, 23);
+    EXPECT_TRUE(h.blocoHabilitado);
+    // The target start follows the origin start while it was equal; block copy stays possible.
+    h.MudarInicioOrigem(6);
+    EXPECT_EQ(h.inicioDestino, 6);
+    EXPECT_TRUE(h.blocoHabilitado);
+    EXPECT_TRUE(h.bloco);
+    // The target start alone moves: block copy unticked and off.
+    h.MudarInicioDestino(7);
+    EXPECT_FALSE(h.blocoHabilitado);
+    EXPECT_FALSE(h.bloco);
+    EXPECT_EQ(h.fimDestino, -1);  // 7 + 17 is past 23
+    // 20..23 onto 22: no target end, the copy is refused for its range.
+    TProgMusCopiaHoras r;
+    r.MudarInicioOrigem(20);
+    r.MudarInicioDestino(22);
+    EXPECT_EQ(r.fimDestino, -1);
+    r.MudarInicioDestino(18);
+    EXPECT_EQ(r.fimDestino, 21);
+}
+
+TEST_F(ProgMusEditor, TheServerCopiesBlocksAndSongsAndNeverOverwritesWhatTheCopyWrote)
+{
+    const QDate origem = criarDia(3), destino = QDate::currentDate().addDays(4);
+    // Hour 8 of the origin: three songs; the target has two slots an hour.
+    {
+        TProgMusData dm;
+        dm.Abrir(origem);
+        TProgMusDia linhas = dm.Linhas();
+        int i = TProgMusPosicoes::Localizar(linhas, 8, 2);
+        TProgMusNovaLinha m = progEdNova('M');
+        m.musicaId = musicas[2];
+        ProgMusEdicao::Aplicar(linhas, i + 1, m, false, origem, {false, QDate::currentDate()});
+        for (TProgMusLinha &l : linhas)
+            if (l.hora == 8 && l.codigo == 'U') {
+                l.codigo = 'M';
+                l.musicaId = musicas[std::size_t(l.posicao - 1)];
+                l.alterada = true;
+            }
+        ASSERT_EQ(dm.Gravar(linhas), 0);
+    }
+    ProgMusicalServidor::TCopiaProgramacao c;
+    c.empresaOrigem = c.empresaDestino = c.empresaSessao = servidor->Empresa;
+    c.dataOrigem = origem;
+    c.dataDestino = destino;
+    c.horaInicioOrigem = 8;
+    c.horaFimOrigem = 9;
+    c.horaInicioDestino = 8;
+    c.bloco = false;
+    // The target day does not exist yet: it is made from its weekday's model first.
+    EXPECT_TRUE(ProgMusicalServidor::CopiarProgramacao(servidor->Servidor().database(), c));
+    // Hour 8's third song went to hour 9's first slot, and hour 9 (no songs of its own in the
+    // origin) did not write over it.
+    EXPECT_EQ(noServidor(destino, 8, 1), QStringLiteral("M:%1:1").arg(musicas[0]));
+    EXPECT_EQ(noServidor(destino, 8, 2), QStringLiteral("M:%1:1").arg(musicas[1]));
+    EXPECT_EQ(noServidor(destino, 9, 1), QStringLiteral("M:%1:1").arg(musicas[2]));
+    EXPECT_EQ(noServidor(destino, 9, 2), QStringLiteral("U::1"));
+    // Hours 8..10 of the origin (three songs in 8, none later) into 22..23 is too long a range.
+    c.horaFimOrigem = 10;
+    c.horaInicioDestino = 22;
+    EXPECT_THROW(ProgMusicalServidor::CopiarProgramacao(servidor->Servidor().database(), c), EError);
+    // Three songs of hour 8 into hour 23 alone: two slots, so it stops instead of overwriting.
+    c.horaFimOrigem = 8;
+    c.horaInicioDestino = 23;
+    try {
+        ProgMusicalServidor::CopiarProgramacao(servidor->Servidor().database(), c);
+        ADD_FAILURE() << "no error";
+    } catch (const EError &e) {
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("Espaços insuficientes no destino. Cópia não pode ser realizada!"))) << e.message().toStdString();
+    }
+    // A block copy replaces the target hours' rows by the origin's, in their order.
+    c.horaInicioDestino = 8;
+    c.horaFimOrigem = 8;
+    c.bloco = true;
+    EXPECT_FALSE(ProgMusicalServidor::CopiarProgramacao(servidor->Servidor().database(), c));
+    EXPECT_EQ(noServidor(destino, 8, 3), QStringLiteral("M:%1:0").arg(musicas[2]));
+
+    // Through the service the right "Musical - Cópia da Programação" is the server's to check.
+    servidor->Entrar(QStringLiteral("lia"), QStringLiteral("l1a"));
+    EXPECT_THROW(CoMusicalService::Create(servidor->Mensagem(), servidor->Canal())
+                     ->CopiarProgramacao(servidor->Empresa, TDateTime::fromDate(origem), 8, 8, servidor->Empresa,
+                                         TDateTime::fromDate(destino), 8, true),
+                 EError);
 }

@@ -1,5 +1,7 @@
 #include "ProgMusEdicao.h"
 
+#include "ModeloItens.h"
+
 #include "base/Guid.h"
 
 #include <QRegularExpression>
@@ -66,10 +68,8 @@ namespace ProgMusEdicao {
 
 std::pair<int, int> PosicaoInsercao(const TProgMusDia &dia, int focado)
 {
-    if (focado <= 0 || focado > int(dia.size()))
-        return {0, 1};
-    const TProgMusLinha &antes = dia[std::size_t(focado - 1)];
-    return {antes.hora, antes.posicao + 1};
+    // The model's rule is the day's.
+    return ModeloItens::PosicaoInsercao(dia, focado);
 }
 
 int HoraInsercao(const TProgMusDia &dia, int focado)

@@ -1,13 +1,16 @@
 #include "ProgMusJanela.h"
 
 #include "ModeloData.h"
+#include "ModeloForm.h"
 #include "MusicalServidor.h"
 #include "ProgMusData.h"
 #include "ProgMusGerarForm.h"
 #include "ProgMusicalForm.h"
 
 #include "core/Abort.h"
+#include "core/Autenticacao.h"
 #include "core/ClientConnection.h"
+#include "rpc/RpcChannel.h"
 #include "core/Logging.h"
 #include "core/NotificationService.h"
 #include "core/ParamManager.h"
@@ -15,6 +18,7 @@
 #include "ui/CursorEspera.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PequenosDialogos.h"
+#include "ui/forms/InputForm.h"
 #include "ui/main/BaseMain.h"
 #include "ui/main/FormTabSheet.h"
 #include "ui/forms/TratamentoExcecao.h"
@@ -23,6 +27,7 @@
 #include "base/Exceptions.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -116,7 +121,7 @@ void AbrirProgMusical(TBaseMainForm &janela, int hora, const QDate &data)
 void AbrirProgMusical(TBaseMainForm &janela)
 {
     const TDateTime d = TFormDialogData::ObterData(QStringLiteral("Abrir Programação"), TDateTime::fromDate(QDate::currentDate()));
-    if (double(d) == TFormDialogData::DataVazia || !d.date().isValid())
+    if (d.value() == TFormDialogData::DataVazia || !d.date().isValid())
         throw EValidationError(QStringLiteral("Data inválida."));
     AbrirProgMusical(janela, -1, d.date());
 }
@@ -176,6 +181,34 @@ void RegistrarTelasProgramacaoMusical()
         TFormExcluirProgMusical f(&j);
         f.exec();
     });
+    TBaseMainForm::RegistrarTela(ProgMusJanela::TelaCopiar, [](TBaseMainForm &j) {
+        ExigirAutorizacao(86);
+        TFormProgMusCopiar f(&j);
+        f.exec();
+    });
+    TBaseMainForm::RegistrarTela(ProgMusJanela::TelaModelos, [](TBaseMainForm &j) {
+        QString id, nome;
+        if (!TFormAbrirModelo::SelecionarModelo(id, nome))
+            return;
+        for (int i = 0; i < j.PageControl->count(); ++i)
+            for (TFormModeloMan *f : j.PageControl->widget(i)->findChildren<TFormModeloMan *>())
+                if (f->CodigoModelo() == id) {
+                    j.PageControl->setCurrentIndex(i);
+                    return;
+                }
+        auto *sheet = new TFormTabSheet(j.PageControl);
+        auto *f = new TFormModeloMan(sheet);
+        try {
+            f->SetCodigoModelo(id);
+            f->SetNomeModelo(nome);
+        } catch (...) {
+            delete sheet;
+            throw;
+        }
+        sheet->SetForm(f);
+        j.PageControl->addTab(sheet, f->windowTitle());
+        j.PageControl->setCurrentWidget(sheet);
+    });
     TBaseMainForm::RegistrarTela(ProgMusJanela::TelaExportar, [](TBaseMainForm &j) { ProgMusJanela::Exportar(j); });
     TBaseMainForm::RegistrarTela(ProgMusJanela::TelaPainel, [](TBaseMainForm &j) {
         for (int i = 0; i < j.PageControl->count(); ++i)
@@ -189,7 +222,7 @@ void RegistrarTelasProgramacaoMusical()
 
 // ---- model chooser ----------------------------------------------------------------------------
 
-TFormAbrirModelo::TFormAbrirModelo(QWidget *parent) : QDialog(parent ? parent : ObterJanelaAtiva())
+TFormAbrirModelo::TFormAbrirModelo(QWidget *parent) : QDialog(parent ? parent : ObterJanelaAtiva()), m_dm(std::make_unique<TDmModelo>())
 {
     setObjectName(QStringLiteral("TFormAbrirModelo"));
     setWindowTitle(QStringLiteral("Abrir Modelo"));
@@ -197,36 +230,142 @@ TFormAbrirModelo::TFormAbrirModelo(QWidget *parent) : QDialog(parent ? parent : 
     Lista = new QListWidget(this);
     box->addWidget(Lista);
     auto *botoes = new QDialogButtonBox(this);
-    botoes->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    ButtonOK = botoes->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ButtonOK->setDefault(true);
     botoes->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    ButtonNovo = botoes->addButton(QStringLiteral("&Novo"), QDialogButtonBox::ActionRole);
+    ButtonEditar = botoes->addButton(QStringLiteral("Editar"), QDialogButtonBox::ActionRole);
+    ButtonExcluir = botoes->addButton(QStringLiteral("E&xcluir"), QDialogButtonBox::ActionRole);
+    ButtonCopiar = botoes->addButton(QStringLiteral("Co&piar"), QDialogButtonBox::ActionRole);
     connect(botoes, &QDialogButtonBox::accepted, this, [this] {
         if (Lista->currentItem())
             accept();
     });
     connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(Lista, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    connect(ButtonNovo, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { Novo(); }); });
+    connect(ButtonEditar, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { Editar(); }); });
+    connect(ButtonExcluir, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { Excluir(); }); });
+    connect(ButtonCopiar, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { Copiar(); }); });
+    connect(Lista, &QListWidget::currentRowChanged, this, [this](int r) {
+        for (QPushButton *b : {ButtonOK, ButtonEditar, ButtonExcluir, ButtonCopiar})
+            b->setEnabled(r >= 0);
+    });
     box->addWidget(botoes);
-    TDmModelo dm;
-    dm.OpenLookups();
-    TQueryDataSet &ds = *dm.cdsModelo;
+    m_dm->OpenLookups();
+    Carregar();
+}
+
+TFormAbrirModelo::~TFormAbrirModelo() = default;
+
+void TFormAbrirModelo::Carregar(const QString &focar)
+{
+    Lista->clear();
+    TQueryDataSet &ds = *m_dm->cdsModelo;
     for (ds.First(); !ds.Eof(); ds.Next()) {
         auto *item = new QListWidgetItem(ds.FieldByName(QStringLiteral("DESCRICAO")).AsString(), Lista);
         item->setData(Qt::UserRole, ds.FieldByName(QStringLiteral("CODIGO")).AsString());
     }
     Lista->sortItems();
+    for (int i = 0; i < Lista->count(); ++i)
+        if (Lista->item(i)->data(Qt::UserRole).toString() == focar)
+            Lista->setCurrentRow(i);
+    if (!Lista->currentItem() && Lista->count() > 0)
+        Lista->setCurrentRow(0);
+    for (QPushButton *b : {ButtonOK, ButtonEditar, ButtonExcluir, ButtonCopiar})
+        b->setEnabled(Lista->currentItem() != nullptr);
+}
+
+QString TFormAbrirModelo::focado() const
+{
+    return Lista->currentItem() ? Lista->currentItem()->data(Qt::UserRole).toString() : QString();
+}
+
+bool TFormAbrirModelo::PerguntarNome(QString &nome)
+{
+    for (;;) {
+        if (!TFormInput::Text(QStringLiteral("Modelo"), QStringLiteral("Entre com o nome do modelo:"), nome))
+            return false;
+        if (nome.trimmed().isEmpty()) {
+            MostrarAlerta(QStringLiteral("Você precisa digitar um nome!"));
+            continue;
+        }
+        bool existe = false;
+        for (int i = 0; i < Lista->count(); ++i)
+            existe = existe || Lista->item(i)->text().compare(nome.trimmed(), Qt::CaseInsensitive) == 0;
+        if (existe) {
+            MostrarAlerta(QStringLiteral("Já existe um modelo com esse nome!"));
+            continue;
+        }
+        nome = nome.trimmed();
+        return true;
+    }
+}
+
+void TFormAbrirModelo::Novo()
+{
+    QString nome;
+    if (!PerguntarNome(nome))
+        return;
+    TQueryDataSet &ds = *m_dm->cdsModelo;
+    ds.Append();
+    ds.FieldByName(QStringLiteral("DESCRICAO")).SetAsString(nome);
+    ds.Post();
+    const QString id = ds.FieldByName(QStringLiteral("CODIGO")).AsString();
+    ds.ApplyUpdates(0);
+    Carregar(id);
+    accept();
+}
+
+void TFormAbrirModelo::Editar()
+{
+    const QString id = focado();
+    QString nome = Lista->currentItem() ? Lista->currentItem()->text() : QString();
+    if (id.isEmpty() || !PerguntarNome(nome))
+        return;
+    TQueryDataSet &ds = *m_dm->cdsModelo;
+    if (!ds.Locate(QStringLiteral("CODIGO"), TVariant(id)))
+        return;
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("DESCRICAO")).SetAsString(nome);
+    ds.Post();
+    ds.ApplyUpdates(0);
+    Carregar(id);
+}
+
+void TFormAbrirModelo::Excluir()
+{
+    const QString id = focado();
+    if (id.isEmpty() || !::Confirmar(QStringLiteral("Confirma exclusão deste modelo?")))
+        return;
+    TQueryDataSet &ds = *m_dm->cdsModelo;
+    if (!ds.Locate(QStringLiteral("CODIGO"), TVariant(id)))
+        return;
+    ds.Delete();
+    ds.ApplyUpdates(0);
+    Carregar();
+}
+
+void TFormAbrirModelo::Copiar()
+{
+    const QString id = focado();
+    QString nome;
+    if (id.isEmpty() || !PerguntarNome(nome))
+        return;
+    const TMusicalServidor::TCanal canal = TMusicalServidor::Canal();
+    CoMusicalService::Create(*canal.message, *canal.channel)->CopiarModelo(id, nome);
+    m_dm->cdsModelo->Close();
+    m_dm->cdsModelo->Open();
+    Carregar(id);
 }
 
 bool TFormAbrirModelo::SelecionarModelo(QString &codigoModelo, QString &nomeModelo)
 {
     TFormAbrirModelo f;
-    for (int i = 0; i < f.Lista->count(); ++i)
-        if (f.Lista->item(i)->data(Qt::UserRole).toString() == codigoModelo)
-            f.Lista->setCurrentRow(i);
-    if (!f.Lista->currentItem() && f.Lista->count() > 0)
-        f.Lista->setCurrentRow(0);
+    f.Carregar(codigoModelo);
     if (f.exec() != QDialog::Accepted || !f.Lista->currentItem())
         return false;
-    codigoModelo = f.Lista->currentItem()->data(Qt::UserRole).toString();
+    codigoModelo = f.focado();
     nomeModelo = f.Lista->currentItem()->text();
     return true;
 }
@@ -265,27 +404,27 @@ TFormExcluirProgMusical::TFormExcluirProgMusical(TBaseMainForm *janela, QWidget 
 
 bool TFormExcluirProgMusical::Excluir()
 {
-    const QDate data = EditData->date();
-    if (!data.isValid())
+    const QDate dia = EditData->date();
+    if (!dia.isValid())
         throw EValidationError(QStringLiteral("Data inválida."), EditData);
-    if (!progMusJanelaExiste(GetParamManager().CompanyID(), data))
-        throw EValidationError(QStringLiteral("Não existe programação nesta data."), EditData);
-    if (data < QDate::currentDate() && !progMusJanelaRetroativa())
+    if (!progMusJanelaExiste(GetParamManager().CompanyID(), dia))
+        throw EValidationError(QStringLiteral("Não existe programação nesta dia."), EditData);
+    if (dia < QDate::currentDate() && !progMusJanelaRetroativa())
         throw EValidationError(QStringLiteral("Você não pode alterar uma programação passada."), EditData);
-    if (!Confirmar(QStringLiteral("Confirma exclusão da programação de %1?").arg(data.toString(QStringLiteral("dd/MM/yyyy")))))
+    if (!::Confirmar(QStringLiteral("Confirma exclusão da programação de %1?").arg(dia.toString(QStringLiteral("dd/MM/yyyy")))))
         return false;
-    if (data == QDate::currentDate() && !Confirmar(QStringLiteral("Esta programação é de HOJE. Confirma realmente a exclusão?")))
+    if (dia == QDate::currentDate() && !::Confirmar(QStringLiteral("Esta programação é de HOJE. Confirma realmente a exclusão?")))
         return false;
     ExecutarComCursorEspera([&] {
         TProgMusData dm;
         if (RadioToda->isChecked()) {
             if (m_janela)
-                ProgMusJanela::FecharProgramacao(*m_janela, data);
-            dm.ExcluirProgramacao(data, false, 0, 23);
+                ProgMusJanela::FecharProgramacao(*m_janela, dia);
+            dm.ExcluirProgramacao(dia, false, 0, 23);
         } else {
-            dm.ExcluirProgramacao(data, true, ComboHoraInicio->currentIndex(), ComboHoraFim->currentIndex());
+            dm.ExcluirProgramacao(dia, true, ComboHoraInicio->currentIndex(), ComboHoraFim->currentIndex());
             if (m_janela)
-                ProgMusJanela::AtualizarProgramacao(*m_janela, data);
+                ProgMusJanela::AtualizarProgramacao(*m_janela, dia);
         }
     });
     MostrarInformacao(QStringLiteral("Programação excluída com sucesso."));
@@ -429,10 +568,10 @@ void TFormMusicalGradeDias::Carregar()
     const QColor vermelho(255, 128, 128), amarelo(255, 255, 128), verde(128, 255, 128);
     for (int r = 0; r < dias; ++r) {
         const QDate d = m_inicio.addDays(r);
-        auto *data = new QTableWidgetItem(QLocale().toString(d, QStringLiteral("dd/MM ddd")));
+        auto *celData = new QTableWidgetItem(QLocale().toString(d, QStringLiteral("dd/MM ddd")));
         if (d.dayOfWeek() >= 6)
-            data->setBackground(palette().button());
-        Grid->setItem(r, 0, data);
+            celData->setBackground(palette().button());
+        Grid->setItem(r, 0, celData);
         const auto it = espacos.constFind(d);
         for (int h = 0; h < 24; ++h) {
             auto *cel = new QTableWidgetItem;
@@ -460,4 +599,163 @@ void TFormMusicalGradeDias::AbrirCelula(int linha, int coluna)
         w = w->parentWidget();
     if (janela)
         ProgMusJanela::AbrirProgMusical(*janela, coluna - 1, m_inicio.addDays(linha));
+}
+
+// ---- copy -------------------------------------------------------------------------------------
+
+void TProgMusCopiaHoras::recalcular()
+{
+    const int fim = inicioDestino + (fimOrigem - inicioOrigem);
+    fimDestino = fim > 23 || fim < 0 ? -1 : fim;
+    blocoHabilitado = inicioOrigem == inicioDestino;
+    if (!blocoHabilitado)
+        bloco = false;
+}
+
+void TProgMusCopiaHoras::MudarInicioOrigem(int hora)
+{
+    if (inicioDestino == inicioOrigem)
+        inicioDestino = hora;
+    inicioOrigem = hora;
+    recalcular();
+}
+
+void TProgMusCopiaHoras::MudarFimOrigem(int hora)
+{
+    fimOrigem = hora;
+    recalcular();
+}
+
+void TProgMusCopiaHoras::MudarInicioDestino(int hora)
+{
+    inicioDestino = hora;
+    recalcular();
+}
+
+TFormProgMusCopiar::TFormProgMusCopiar(TBaseMainForm *janela, QWidget *parent)
+    : QDialog(parent ? parent : static_cast<QWidget *>(janela)), m_janela(janela)
+{
+    setObjectName(QStringLiteral("TFormProgMusCopiar"));
+    setWindowTitle(QStringLiteral("Copiar Programação Musical"));
+    auto *form = new QFormLayout(this);
+    ComboEmpresaOrigem = new QComboBox(this);
+    ComboEmpresaDestino = new QComboBox(this);
+    QList<TEmpresaSessao> empresas;
+    if (TAutenticacao *a = TAutenticacao::Instance())
+        empresas = a->EmpresasDisponiveis();
+    const QString atual = GetParamManager().CompanyID();
+    bool temAtual = false;
+    for (const TEmpresaSessao &e : empresas)
+        temAtual = temAtual || e.codigo == atual;
+    if (!temAtual)
+        empresas.prepend({atual, QStringLiteral("Empresa atual"), true});
+    for (const TEmpresaSessao &e : empresas) {
+        ComboEmpresaOrigem->addItem(e.nome, e.codigo);
+        ComboEmpresaDestino->addItem(e.nome, e.codigo);
+    }
+    ComboEmpresaOrigem->setCurrentIndex(ComboEmpresaOrigem->findData(atual));
+    ComboEmpresaDestino->setCurrentIndex(ComboEmpresaDestino->findData(atual));
+    connect(ComboEmpresaOrigem, &QComboBox::currentIndexChanged, this,
+            [this](int i) { ComboEmpresaDestino->setCurrentIndex(ComboEmpresaDestino->findData(ComboEmpresaOrigem->itemData(i))); });
+    DateEditOrigem = new QDateEdit(this);
+    DateEditDestino = new QDateEdit(this);
+    for (QDateEdit *d : {DateEditOrigem, DateEditDestino}) {
+        d->setCalendarPopup(true);
+        d->setSpecialValueText(QStringLiteral(" "));
+        d->setMinimumDate(QDate(1900, 1, 1));
+        d->setDate(d->minimumDate());
+    }
+    EditHoraIniOrigem = progMusJanelaHoras(this, 0);
+    EditHoraFimOrigem = progMusJanelaHoras(this, 23);
+    EditHoraIniDestino = progMusJanelaHoras(this, 0);
+    EditHoraFimDestino = progMusJanelaHoras(this, 23);
+    EditHoraFimDestino->addItem(QString());
+    EditHoraFimDestino->setEnabled(false);
+    cbSobrescreverModelo = new QCheckBox(QStringLiteral("Sobrescrever modelo da programação destino"), this);
+    cbSobrescreverModelo->setChecked(true);
+    const auto par = [this](QWidget *a, QWidget *b) {
+        auto *w = new QWidget(this);
+        auto *l = new QHBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(a);
+        l->addWidget(new QLabel(QStringLiteral("a"), w));
+        l->addWidget(b);
+        return w;
+    };
+    form->addRow(QStringLiteral("Empresa origem:"), ComboEmpresaOrigem);
+    form->addRow(QStringLiteral("De:"), DateEditOrigem);
+    form->addRow(QStringLiteral("Horas:"), par(EditHoraIniOrigem, EditHoraFimOrigem));
+    form->addRow(QStringLiteral("Empresa destino:"), ComboEmpresaDestino);
+    form->addRow(QStringLiteral("Para:"), DateEditDestino);
+    form->addRow(QStringLiteral("Horas:"), par(EditHoraIniDestino, EditHoraFimDestino));
+    form->addRow(cbSobrescreverModelo);
+    auto *botoes = new QDialogButtonBox(this);
+    ButtonCopiar = botoes->addButton(QStringLiteral("&Copiar"), QDialogButtonBox::ActionRole);
+    botoes->addButton(QStringLiteral("Fechar"), QDialogButtonBox::RejectRole);
+    connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(ButtonCopiar, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { Copiar(); }); });
+    form->addRow(botoes);
+    connect(EditHoraIniOrigem, &QComboBox::currentIndexChanged, this, [this](int h) {
+        if (!m_mostrando) {
+            m_horas.MudarInicioOrigem(h);
+            mostrarHoras();
+        }
+    });
+    connect(EditHoraFimOrigem, &QComboBox::currentIndexChanged, this, [this](int h) {
+        if (!m_mostrando) {
+            m_horas.MudarFimOrigem(h);
+            mostrarHoras();
+        }
+    });
+    connect(EditHoraIniDestino, &QComboBox::currentIndexChanged, this, [this](int h) {
+        if (!m_mostrando) {
+            m_horas.MudarInicioDestino(h);
+            mostrarHoras();
+        }
+    });
+    connect(cbSobrescreverModelo, &QCheckBox::toggled, this, [this](bool b) {
+        if (!m_mostrando)
+            m_horas.bloco = b;
+    });
+    mostrarHoras();
+}
+
+void TFormProgMusCopiar::mostrarHoras()
+{
+    m_mostrando = true;
+    EditHoraIniDestino->setCurrentIndex(m_horas.inicioDestino);
+    EditHoraFimDestino->setCurrentIndex(m_horas.fimDestino < 0 ? 24 : m_horas.fimDestino);
+    cbSobrescreverModelo->setEnabled(m_horas.blocoHabilitado);
+    cbSobrescreverModelo->setChecked(m_horas.bloco);
+    m_mostrando = false;
+}
+
+bool TFormProgMusCopiar::Copiar()
+{
+    const QDate origem = DateEditOrigem->date(), destino = DateEditDestino->date();
+    if (origem <= DateEditOrigem->minimumDate())
+        throw EValidationError(QStringLiteral("Data inválida."), DateEditOrigem);
+    if (destino <= DateEditDestino->minimumDate())
+        throw EValidationError(QStringLiteral("Data inválida."), DateEditDestino);
+    if (m_horas.fimDestino < 0 || m_horas.fimOrigem < m_horas.inicioOrigem)
+        throw EValidationError(QStringLiteral("Faixa horária inválida! Elas precisam ser do mesmo tamanho!"));
+    if (destino < QDate::currentDate() && !progMusJanelaRetroativa())
+        throw EValidationError(QStringLiteral("Data não pode ser no passado!"), DateEditDestino);
+    if (!::Confirmar(QStringLiteral("Confirma cópia? Se existir programação no destino, será substituída.")))
+        return false;
+    ExecutarComCursorEspera([&] {
+        try {
+            const TMusicalServidor::TCanal canal = TMusicalServidor::Canal();
+            CoMusicalService::Create(*canal.message, *canal.channel)
+                ->CopiarProgramacao(ComboEmpresaOrigem->currentData().toString(), TDateTime::fromDate(origem), m_horas.inicioOrigem,
+                                    m_horas.fimOrigem, ComboEmpresaDestino->currentData().toString(), TDateTime::fromDate(destino),
+                                    m_horas.inicioDestino, m_horas.bloco);
+        } catch (const EError &e) {
+            throw EProgMusCopiar(e.message());
+        }
+    });
+    if (m_janela && ComboEmpresaDestino->currentData().toString() == GetParamManager().CompanyID())
+        ProgMusJanela::AtualizarProgramacao(*m_janela, destino);
+    MostrarInformacao(QStringLiteral("Cópia realizada com sucesso!"));
+    return true;
 }

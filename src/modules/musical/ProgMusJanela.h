@@ -18,7 +18,10 @@
 
 #include <QDate>
 
+#include <memory>
+
 class QComboBox;
+class QPushButton;
 class QDateEdit;
 class QListWidget;
 class QRadioButton;
@@ -33,6 +36,8 @@ inline const QString TelaAbrir = QStringLiteral("TFormProgMusicalAbrir");
 inline const QString TelaExcluir = QStringLiteral("TFormExcluirProgMusical");
 inline const QString TelaPainel = QStringLiteral("TFormMusicalGradeDias");
 inline const QString TelaExportar = QStringLiteral("TFormProgMusicalExportar");
+inline const QString TelaCopiar = QStringLiteral("TFormProgMusCopiar");
+inline const QString TelaModelos = QStringLiteral("TFormModeloMan");
 
 // Opens the editor of the date at an hour (-1: none): the tab already showing it is activated,
 // refreshed and moved to the hour; a day the server lacks is offered for creation.
@@ -50,14 +55,31 @@ void Exportar(TBaseMainForm &janela);
 
 void RegistrarTelasProgramacaoMusical();
 
-// "Abrir Modelo": the company's models by name; on OK the focused one.
+class TDmModelo;
+
+// "Abrir Modelo": the company's models by name, created, renamed, copied or deleted here; on OK
+// the focused one ("&Novo" closes with the new model).
 class TFormAbrirModelo : public QDialog
 {
     Q_OBJECT
 public:
     explicit TFormAbrirModelo(QWidget *parent = nullptr);
+    ~TFormAbrirModelo() override;
     QListWidget *Lista = nullptr;
+    QPushButton *ButtonOK = nullptr, *ButtonNovo = nullptr, *ButtonEditar = nullptr, *ButtonExcluir = nullptr, *ButtonCopiar = nullptr;
     static bool SelecionarModelo(QString &codigoModelo, QString &nomeModelo);
+    void Novo();
+    void Editar();
+    void Excluir();
+    void Copiar();
+    // The name question until a valid name ("Você precisa digitar um nome!", "Já existe um
+    // modelo com esse nome!", letter case aside and the model renamed included); false on cancel.
+    bool PerguntarNome(QString &nome);
+    void Carregar(const QString &focar = {});
+
+private:
+    QString focado() const;
+    std::unique_ptr<TDmModelo> m_dm;
 };
 
 // "Excluir Programação": the whole day, or its automatic songs in an hour range.
@@ -121,3 +143,58 @@ private:
 
 // Whether a schedule event concerns the company's days in [inicio, fim] (a bad "Data" is no day).
 bool GradeDiasAceitarEvento(const QString &texto, const QString &empresa, const QDate &inicio, const QDate &fim);
+
+// The copy form's hour rules: the target end follows the ranges' length (none past 23), the
+// target start follows the origin start while it was equal to it, and the block copy is
+// possible only while both starts are equal (it is unticked when it stops being possible).
+struct TProgMusCopiaHoras
+{
+    int inicioOrigem = 0, fimOrigem = 23, inicioDestino = 0;
+    int fimDestino = 23;              // -1: past hour 23
+    bool blocoHabilitado = true;
+    bool bloco = true;
+    void MudarInicioOrigem(int hora);
+    void MudarFimOrigem(int hora);
+    void MudarInicioDestino(int hora);
+
+private:
+    void recalcular();
+};
+
+class QCheckBox;
+class EProgMusCopiar : public EError
+{
+public:
+    using EError::EError;
+    QString className() const override { return QStringLiteral("EProgMusCopiar"); }
+    [[noreturn]] void raise() const override { throw *this; }
+    EProgMusCopiar *clone() const override { return new EProgMusCopiar(*this); }
+};
+
+// "Copiar Programação Musical": hours of one day into another, possibly of another company, as
+// a block or song by song into the target's slots. The server does the copy in one
+// transaction ("CopiarProgramacao", right 86).
+class TFormProgMusCopiar : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFormProgMusCopiar(TBaseMainForm *janela, QWidget *parent = nullptr);
+    QComboBox *ComboEmpresaOrigem = nullptr;
+    QComboBox *ComboEmpresaDestino = nullptr;
+    QDateEdit *DateEditOrigem = nullptr;
+    QDateEdit *DateEditDestino = nullptr;
+    QComboBox *EditHoraIniOrigem = nullptr;
+    QComboBox *EditHoraFimOrigem = nullptr;
+    QComboBox *EditHoraIniDestino = nullptr;
+    QComboBox *EditHoraFimDestino = nullptr;
+    QCheckBox *cbSobrescreverModelo = nullptr;
+    QPushButton *ButtonCopiar = nullptr;
+    // The checks, the question and the copy; false when the user declined.
+    bool Copiar();
+
+private:
+    void mostrarHoras();
+    TBaseMainForm *m_janela;
+    TProgMusCopiaHoras m_horas;
+    bool m_mostrando = false;
+};

@@ -13,6 +13,7 @@
 #include "ProgMusStyles.h"
 
 #include "core/ClientConnection.h"
+#include "rpc/RpcChannel.h"
 #include "core/LookupData.h"
 #include "core/Logging.h"
 #include "core/ParamManager.h"
@@ -504,7 +505,7 @@ void TFormProgMusical::atualizarAcoes()
     // does not carry.
     ActionPrograma->setEnabled(false);
     for (QAction *a : {ActionExcluir, ActionMoverCima, ActionMoverBaixo, ActionTrocarPosicao})
-        a->setEnabled(rw && c != Hora);
+        a->setEnabled(rw && c != ProgMusCodigo::Hora);
     ActionEditar->setEnabled((c == Musica && !l.musicaId.isEmpty()) || (rw && (c == Comentario || c == Break)));
     ActionAlterarPerfil->setEnabled(rw && c == EspacoMusica);
     ActionTrocarMusicaPerfil->setVisible((c == Musica || c == EspacoMusica) && !l.perfil.isEmpty() && rw);
@@ -516,17 +517,17 @@ void TFormProgMusical::atualizarAcoes()
     ActionReproduzir->setEnabled(!l.arquivoNome.isEmpty());
 }
 
-void TFormProgMusical::SetData(const QDate &data)
+void TFormProgMusical::SetData(const QDate &dia)
 {
-    if (data == m_data)
+    if (dia == m_data)
         return;
-    m_data = data;
-    m_somenteLeitura = data < QDate::currentDate() && !progMusFormParametro("ProgramacaoMusicalRetroativa");
+    m_data = dia;
+    m_somenteLeitura = dia < QDate::currentDate() && !progMusFormParametro("ProgramacaoMusicalRetroativa");
     if (m_somenteLeitura)
         TimerSalvar->stop();
     else
         TimerSalvar->start();
-    QString titulo = QLocale().toString(data, QStringLiteral("dd/MM/yyyy dddd"));
+    QString titulo = QLocale().toString(dia, QStringLiteral("dd/MM/yyyy dddd"));
     if (m_somenteLeitura)
         titulo += QStringLiteral(" (Somente Leitura)");
     setWindowTitle(titulo);
@@ -1044,6 +1045,7 @@ void TFormProgMusical::linhaMudou()
     const int i = Focado();
     if (i < 0)
         return;
+    atualizarAcoes();
     const TProgMusLinha &l = Linhas()[std::size_t(i)];
     {
         const QSignalBlocker b(GridHoras);

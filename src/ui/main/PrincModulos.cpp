@@ -74,6 +74,10 @@ TFormPrincMusical::TFormPrincMusical(std::shared_ptr<ISessaoPrincipal> sessao, Q
     ActionExcluirProgramacao = acao("Excluir", "TFormExcluirProgMusical", QKeySequence(), "Excluir programação");
     ActionExportarProgramacao = acao("Exportar...", "TFormProgMusicalExportar", QKeySequence(Qt::Key_F7), "");
     ActionPainel = acao("Painel", "TFormMusicalGradeDias", QKeySequence(), "");
+    ActionModelos = new QAction(QStringLiteral("Modelos"), this);
+    ObterMenuCategoria(QStringLiteral("&Cadastros"))->addAction(ActionModelos);
+    m_telas.insert(ActionModelos, QStringLiteral("TFormModeloMan"));
+    connect(ActionModelos, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AbrirTela(QStringLiteral("TFormModeloMan")); }); });
     dxBarManagerToolbar->insertAction(dxBarManagerToolbar->actions().value(0), ActionAbrirProgramacao);
 }
 

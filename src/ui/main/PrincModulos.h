@@ -54,6 +54,7 @@ public:
     QAction *ActionExcluirProgramacao = nullptr;
     QAction *ActionExportarProgramacao = nullptr;
     QAction *ActionPainel = nullptr;
+    QAction *ActionModelos = nullptr;
 
 protected:
     void EmpresaTrocada() override;
