@@ -91,42 +91,15 @@ QString progMusOpEmpresa(const TSession &session)
     return session.companyId;
 }
 
-// ExisteProgMusical(in Data, in EmpresaID): the company named must be the session's or one the
-// user may work in; empty means the session's.
-void progMusOpExiste(TServerContext &context, TRpcCall &call)
-{
-    const TSession session = context.requireSession(call.clientId());
-    QString empresa = call.in().asString(QStringLiteral("EmpresaID")).trimmed();
-    if (empresa.isEmpty())
-        empresa = progMusOpEmpresa(session);
-    if (empresa != session.companyId) {
-        TUserStore users(context.db());
-        bool permitida = users.hasFullAccess(session.userId);
-        for (const TCompanyRecord &c : users.availableCompanies(session.userId, 0))
-            permitida = permitida || c.codigo == empresa;
-        if (!permitida)
-            ServerFaults::deny(QStringLiteral("Registro de outra empresa: acesso negado."));
-    }
-    const QDate dia = call.in().asDateTime(QStringLiteral("Data")).date();
-    call.setResult(RpcValue::fromBoolean(ProgMusicalServidor::Existe(context.db(), empresa, dia)));
-}
-
-// CopiarModelo(in CodigoOrigem, in NomeModelo), right "Acesso ao Orbenta Musical".
-void progMusOpCopiarModelo(TServerContext &context, TRpcCall &call)
+// The session and its company, refused without the right there.
+std::pair<TSession, QString> progMusOpExigirDireito(TServerContext &context, TRpcCall &call, int direito)
 {
     const TSession session = context.requireSession(call.clientId());
     const QString empresa = progMusOpEmpresa(session);
-    TDatabase &db = context.db();
-    TUserStore users(db);
-    if (!users.hasFullAccess(session.userId) && !users.hasRight(session.userId, empresa, ProgMusicalServidor::DireitoMusical))
+    TUserStore users(context.db());
+    if (!users.hasFullAccess(session.userId) && !users.hasRight(session.userId, empresa, direito))
         ServerFaults::deny(QStringLiteral("Você não tem permissão para executar esta tarefa."));
-    {
-        TScopedTransaction tx(db);
-        ProgMusicalServidor::CopiarModelo(db, empresa, call.in().asString(QStringLiteral("CodigoOrigem")),
-                                          call.in().asString(QStringLiteral("NomeModelo")));
-        tx.commit();
-    }
-    context.publishChange(QStringLiteral("dspModelo"), call.clientId());
+    return {session, empresa};
 }
 
 bool progMusOpPodeEmpresa(TUserStore &users, const TSession &session, const QString &empresa)
@@ -139,17 +112,43 @@ bool progMusOpPodeEmpresa(TUserStore &users, const TSession &session, const QStr
     return false;
 }
 
+// ExisteProgMusical(in Data, in EmpresaID): the company named must be the session's or one the
+// user may work in; empty means the session's.
+void progMusOpExiste(TServerContext &context, TRpcCall &call)
+{
+    const TSession session = context.requireSession(call.clientId());
+    QString empresa = call.in().asString(QStringLiteral("EmpresaID")).trimmed();
+    if (empresa.isEmpty())
+        empresa = progMusOpEmpresa(session);
+    TUserStore users(context.db());
+    if (!progMusOpPodeEmpresa(users, session, empresa))
+        ServerFaults::deny(QStringLiteral("Registro de outra empresa: acesso negado."));
+    const QDate dia = call.in().asDateTime(QStringLiteral("Data")).date();
+    call.setResult(RpcValue::fromBoolean(ProgMusicalServidor::Existe(context.db(), empresa, dia)));
+}
+
+// CopiarModelo(in CodigoOrigem, in NomeModelo), right "Acesso ao Orbenta Musical".
+void progMusOpCopiarModelo(TServerContext &context, TRpcCall &call)
+{
+    const QString empresa = progMusOpExigirDireito(context, call, ProgMusicalServidor::DireitoMusical).second;
+    TDatabase &db = context.db();
+    {
+        TScopedTransaction tx(db);
+        ProgMusicalServidor::CopiarModelo(db, empresa, call.in().asString(QStringLiteral("CodigoOrigem")),
+                                          call.in().asString(QStringLiteral("NomeModelo")));
+        tx.commit();
+    }
+    context.publishChange(QStringLiteral("dspModelo"), call.clientId());
+}
+
 // CopiarProgramacao(in EmpresaOrigem, in DataOrigem, in HoraInicioOrigem, in HoraFimOrigem,
 // in EmpresaDestino, in DataDestino, in HoraInicioDestino, in Bloco): right 86 in the session's
 // company, and both companies the user's.
 void progMusOpCopiarProgramacao(TServerContext &context, TRpcCall &call)
 {
-    const TSession session = context.requireSession(call.clientId());
-    const QString empresa = progMusOpEmpresa(session);
+    const auto [session, empresa] = progMusOpExigirDireito(context, call, ProgMusicalServidor::DireitoCopiaProgramacao);
     TDatabase &db = context.db();
     TUserStore users(db);
-    if (!users.hasFullAccess(session.userId) && !users.hasRight(session.userId, empresa, ProgMusicalServidor::DireitoCopiaProgramacao))
-        ServerFaults::deny(QStringLiteral("Você não tem permissão para executar esta tarefa."));
     ProgMusicalServidor::TCopiaProgramacao c;
     const auto &in = call.in();
     c.empresaOrigem = in.asString(QStringLiteral("EmpresaOrigem")).trimmed();

@@ -23,6 +23,8 @@
 #include "base/Guid.h"
 
 #include <QAction>
+#include <QPointer>
+#include <QTimer>
 #include <QDateEdit>
 #include <QDir>
 #include <QListWidget>
@@ -69,6 +71,26 @@ QString progEdLugares(const TProgMusDia &d)
 }
 
 const TProgMusRegras progEdRegras{false, QDate(2030, 1, 1)};
+
+// A QuandoModal for a step that should show no window: its poll goes when the step is over, so
+// it cannot answer a later step's window.
+struct TGuardaModal
+{
+    explicit TGuardaModal(const std::function<void(QWidget *)> &act)
+    {
+        const QList<QTimer *> antes = qApp->findChildren<QTimer *>(Qt::FindDirectChildrenOnly);
+        QuandoModal(act);
+        for (QTimer *t : qApp->findChildren<QTimer *>(Qt::FindDirectChildrenOnly))
+            if (!antes.contains(t))
+                novos << t;
+    }
+    ~TGuardaModal()
+    {
+        for (const QPointer<QTimer> &t : novos)
+            delete t.data();
+    }
+    QList<QPointer<QTimer>> novos;
+};
 
 TProgMusNovaLinha progEdNova(char codigo)
 {
@@ -313,8 +335,10 @@ TEST_F(ProgMusEditor, ASongFillsASlotAReplaceShowsItsConflictsAndASwapIsSavedWit
     // The song being replaced is not its own conflict: Bia's song replaced by another of Bia
     // conflicts with nothing, so no question comes.
     form.Focar(cabecalho + 2);
-    QuandoModal(responder);
-    form.SubstituirMusica(musicas[3]);
+    {
+        const TGuardaModal guarda(responder);
+        form.SubstituirMusica(musicas[3]);
+    }
     EXPECT_EQ(perguntasChoque, 1);
     EXPECT_EQ(noServidor(dia, 10, 2), QStringLiteral("M:%1:0").arg(musicas[3]));
     EXPECT_EQ(form.Linhas().size(), 24u * 3u);
