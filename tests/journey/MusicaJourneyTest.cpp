@@ -36,6 +36,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -55,6 +56,40 @@ namespace {
 QAction *musicaAcao(TBaseMainForm &janela, const QString &id)
 {
     return janela.findChild<QAction *>(QStringLiteral("ActionModulo") + id);
+}
+
+// The station's profile "Pop" and a model of `espacos` slots of it in every hour, named the
+// model of every weekday; returns the model's id.
+QString jornadaModeloPop(const QString &nome, int espacos)
+{
+    TDMPerfilMusical perfis;
+    perfis.cdsPerfilMusica->Open();
+    perfis.cdsPerfilMusica->Append();
+    perfis.cdsPerfilMusica->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Pop"));
+    perfis.cdsPerfilMusica->Post();
+    EXPECT_EQ(perfis.ApplyUpdates(0), 0);
+    const QString perfil = perfis.cdsPerfilMusica->FieldByName(QStringLiteral("CODIGO")).AsString();
+    TDmModelo modelos;
+    modelos.OpenLookups();
+    modelos.cdsModelo->Append();
+    modelos.cdsModelo->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(nome);
+    modelos.cdsModelo->Post();
+    EXPECT_EQ(modelos.ApplyUpdates(0), 0);
+    const QString modelo = modelos.cdsModelo->FieldByName(QStringLiteral("CODIGO")).AsString();
+    modelos.CarregarItensModelo(modelo);
+    for (int h = 0; h < 24; ++h)
+        for (int p = 1; p <= espacos; ++p) {
+            modelos.cdsItenModelo->Append();
+            modelos.cdsItenModelo->FieldByName(QStringLiteral("HORA")).SetAsInteger(h);
+            modelos.cdsItenModelo->FieldByName(QStringLiteral("POSICAO")).SetAsInteger(p);
+            modelos.cdsItenModelo->FieldByName(QStringLiteral("CODIGO")).SetAsString(QStringLiteral("U"));
+            modelos.cdsItenModelo->FieldByName(QStringLiteral("PERFIL_ID")).SetAsString(perfil);
+            modelos.cdsItenModelo->Post();
+        }
+    EXPECT_EQ(modelos.ApplyUpdates(0), 0);
+    for (const char *dia : {"Domingo", "Segunda", "Terca", "Quarta", "Quinta", "Sexta", "Sabado"})
+        GetParamManager().SetParamValue(QStringLiteral("ModeloMusical") + QLatin1String(dia), modelo);
+    return modelo;
 }
 
 } // namespace
@@ -240,13 +275,6 @@ TEST(MusicaJourney, AMonthIsCreatedFromTheModelAndGeneratedAndASeededDayRepeats)
     ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
 
     // The station's catalogue, profile and model.
-    TDMPerfilMusical perfis;
-    perfis.cdsPerfilMusica->Open();
-    perfis.cdsPerfilMusica->Append();
-    perfis.cdsPerfilMusica->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Pop"));
-    perfis.cdsPerfilMusica->Post();
-    ASSERT_EQ(perfis.ApplyUpdates(0), 0);
-    const QString perfil = perfis.cdsPerfilMusica->FieldByName(QStringLiteral("CODIGO")).AsString();
     TMusicaDM catalogo;
     catalogo.cdsMusica->OpenEmpty();
     for (int i = 0; i < 150; ++i) {
@@ -256,26 +284,7 @@ TEST(MusicaJourney, AMonthIsCreatedFromTheModelAndGeneratedAndASeededDayRepeats)
         catalogo.cdsMusica->Post();
     }
     ASSERT_EQ(catalogo.ApplyUpdates(0), 0) << operador.mensagens.join(u'|').toStdString();
-    TDmModelo modelos;
-    modelos.OpenLookups();
-    modelos.cdsModelo->Append();
-    modelos.cdsModelo->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Dia útil"));
-    modelos.cdsModelo->Post();
-    ASSERT_EQ(modelos.ApplyUpdates(0), 0);
-    const QString modelo = modelos.cdsModelo->FieldByName(QStringLiteral("CODIGO")).AsString();
-    modelos.CarregarItensModelo(modelo);
-    for (int h = 0; h < 24; ++h)
-        for (int p = 1; p <= 4; ++p) {
-            modelos.cdsItenModelo->Append();
-            modelos.cdsItenModelo->FieldByName(QStringLiteral("HORA")).SetAsInteger(h);
-            modelos.cdsItenModelo->FieldByName(QStringLiteral("POSICAO")).SetAsInteger(p);
-            modelos.cdsItenModelo->FieldByName(QStringLiteral("CODIGO")).SetAsString(QStringLiteral("U"));
-            modelos.cdsItenModelo->FieldByName(QStringLiteral("PERFIL_ID")).SetAsString(perfil);
-            modelos.cdsItenModelo->Post();
-        }
-    ASSERT_EQ(modelos.ApplyUpdates(0), 0);
-    for (const char *dia : {"Domingo", "Segunda", "Terca", "Quarta", "Quinta", "Sexta", "Sabado"})
-        GetParamManager().SetParamValue(QStringLiteral("ModeloMusical") + QLatin1String(dia), modelo);
+    jornadaModeloPop(QStringLiteral("Dia útil"), 4);
 
     const QDate inicio = QDate::currentDate().addDays(1), fim = inicio.addDays(29);
     QAction *gerar = musicaAcao(*janela, IdGerarProgMusical);
@@ -365,13 +374,6 @@ TEST(MusicaJourney, TheProgrammerOpensAMissingDayFromItsModelFillsASlotCopiesThe
     ASSERT_TRUE(processarAte([&] { return telaAtual<TFormMusicalGradeDias>(*janela) != nullptr; }));
 
     // The station's profile, songs and model, each hour with two slots.
-    TDMPerfilMusical perfis;
-    perfis.cdsPerfilMusica->Open();
-    perfis.cdsPerfilMusica->Append();
-    perfis.cdsPerfilMusica->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Pop"));
-    perfis.cdsPerfilMusica->Post();
-    ASSERT_EQ(perfis.ApplyUpdates(0), 0);
-    const QString perfil = perfis.cdsPerfilMusica->FieldByName(QStringLiteral("CODIGO")).AsString();
     TMusicaDM catalogo;
     catalogo.cdsMusica->OpenEmpty();
     QStringList musicas;
@@ -383,26 +385,7 @@ TEST(MusicaJourney, TheProgrammerOpensAMissingDayFromItsModelFillsASlotCopiesThe
         musicas << catalogo.cdsMusica->FieldByName(QStringLiteral("CODIGO")).AsString();
     }
     ASSERT_EQ(catalogo.ApplyUpdates(0), 0);
-    TDmModelo modelos;
-    modelos.OpenLookups();
-    modelos.cdsModelo->Append();
-    modelos.cdsModelo->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Semana"));
-    modelos.cdsModelo->Post();
-    ASSERT_EQ(modelos.ApplyUpdates(0), 0);
-    const QString modelo = modelos.cdsModelo->FieldByName(QStringLiteral("CODIGO")).AsString();
-    modelos.CarregarItensModelo(modelo);
-    for (int h = 0; h < 24; ++h)
-        for (int p = 1; p <= 2; ++p) {
-            modelos.cdsItenModelo->Append();
-            modelos.cdsItenModelo->FieldByName(QStringLiteral("HORA")).SetAsInteger(h);
-            modelos.cdsItenModelo->FieldByName(QStringLiteral("POSICAO")).SetAsInteger(p);
-            modelos.cdsItenModelo->FieldByName(QStringLiteral("CODIGO")).SetAsString(QStringLiteral("U"));
-            modelos.cdsItenModelo->FieldByName(QStringLiteral("PERFIL_ID")).SetAsString(perfil);
-            modelos.cdsItenModelo->Post();
-        }
-    ASSERT_EQ(modelos.ApplyUpdates(0), 0);
-    for (const char *dia : {"Domingo", "Segunda", "Terca", "Quarta", "Quinta", "Sexta", "Sabado"})
-        GetParamManager().SetParamValue(QStringLiteral("ModeloMusical") + QLatin1String(dia), modelo);
+    const QString modelo = jornadaModeloPop(QStringLiteral("Semana"), 2);
     operador.timer.stop(); // the questions below are answered by this journey
 
     // "Programação" > "Abrir" on a day that does not exist: the day is offered, with the weekday's

@@ -45,8 +45,12 @@ public:
     }
     std::vector<TProviderUpdateResult> ApplyDeltas(const std::vector<TProviderDelta> &deltas, int maxErrors) override
     {
+        if (linkPerdido)
+            throw EExpectedError(QStringLiteral("Conexão com o servidor perdida."));
         return g_catalogoServidor->Provider().ApplyDeltas(deltas, maxErrors);
     }
+    // The link to the server is gone: saves fail as a dropped connection does.
+    bool linkPerdido = false;
     struct TLeitura
     {
         QString provider;

@@ -366,6 +366,30 @@ TEST_F(ProgMusEditor, ASongFillsASlotAReplaceShowsItsConflictsAndASwapIsSavedWit
     EXPECT_EQ(noServidor(dia, 10, 1), QStringLiteral("M:%1:0").arg(musicas[0]));
 }
 
+TEST_F(ProgMusEditor, ClosingAnEditorWhoseSaveCannotReachTheServerSaysTheChangesAreLost)
+{
+    const QDate dia = criarDia(2);
+    QString aviso;
+    {
+        TFormProgMusical form;
+        form.SetData(dia);
+        form.IrParaHora(4);
+        form.Focar(form.Focado() + 1);
+        QuandoModal([](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
+        form.ActionExcluir->trigger();
+        ASSERT_TRUE(form.ProgMusData().TemAlteracoes());
+        gravador.linkPerdido = true;
+        QuandoModal([&](QWidget *w) {
+            aviso = qobject_cast<QMessageBox *>(w)->text();
+            qobject_cast<QMessageBox *>(w)->accept();
+        });
+    }
+    gravador.linkPerdido = false;
+    EXPECT_TRUE(aviso.contains(QStringLiteral("não puderam ser gravadas"))) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("Conexão com o servidor perdida."))) << aviso.toStdString();
+    EXPECT_EQ(noServidor(dia, 4, 1), QStringLiteral("U::1"));
+}
+
 TEST_F(ProgMusEditor, APastDayIsReadOnlyAndItsInsertActionsAreOff)
 {
     const QDate ontem = QDate::currentDate().addDays(-1);
@@ -543,9 +567,9 @@ TEST_F(ProgMusEditor, TheServerCopiesBlocksAndSongsAndNeverOverwritesWhatTheCopy
         m.musicaId = musicas[2];
         ProgMusEdicao::Aplicar(linhas, i + 1, m, false, origem, {false, QDate::currentDate()});
         for (TProgMusLinha &l : linhas)
-            if (l.hora == 8 && l.codigo == 'U') {
+            if ((l.hora == 8 && l.codigo == 'U') || (l.hora == 9 && l.posicao == 1)) {
                 l.codigo = 'M';
-                l.musicaId = musicas[std::size_t(l.posicao - 1)];
+                l.musicaId = l.hora == 9 ? musicas[1] : musicas[std::size_t(l.posicao - 1)];
                 l.alterada = true;
             }
         ASSERT_EQ(dm.Gravar(linhas), 0);
@@ -560,12 +584,12 @@ TEST_F(ProgMusEditor, TheServerCopiesBlocksAndSongsAndNeverOverwritesWhatTheCopy
     c.bloco = false;
     // The target day does not exist yet: it is made from its weekday's model first.
     EXPECT_TRUE(ProgMusicalServidor::CopiarProgramacao(servidor->Servidor().database(), c));
-    // Hour 8's third song went to hour 9's first slot, and hour 9 (no songs of its own in the
-    // origin) did not write over it.
+    // Hour 8's third song went to hour 9's first slot, and hour 9's own song did not write over
+    // it: it took the next slot.
     EXPECT_EQ(noServidor(destino, 8, 1), QStringLiteral("M:%1:1").arg(musicas[0]));
     EXPECT_EQ(noServidor(destino, 8, 2), QStringLiteral("M:%1:1").arg(musicas[1]));
     EXPECT_EQ(noServidor(destino, 9, 1), QStringLiteral("M:%1:1").arg(musicas[2]));
-    EXPECT_EQ(noServidor(destino, 9, 2), QStringLiteral("U::1"));
+    EXPECT_EQ(noServidor(destino, 9, 2), QStringLiteral("M:%1:1").arg(musicas[1]));
     // Hours 8..10 of the origin (three songs in 8, none later) into 22..23 is too long a range.
     c.horaFimOrigem = 10;
     c.horaInicioDestino = 22;

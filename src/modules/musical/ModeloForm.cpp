@@ -50,21 +50,8 @@ TFormModeloMan::TFormModeloMan(QWidget *owner) : QWidget(owner)
     ToolBar = new QToolBar(this);
     box->addWidget(ToolBar);
     auto *linha = new QHBoxLayout;
-    GridHoras = new QTableWidget(25, 1, this);
-    GridHoras->horizontalHeader()->hide();
-    GridHoras->verticalHeader()->hide();
-    GridHoras->setFixedWidth(40);
-    GridHoras->setColumnWidth(0, 40);
-    GridHoras->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridHoras->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    GridHoras->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    GridHoras->setStyleSheet(QStringLiteral("QTableWidget { background: rgb(128,128,128); color: white; }"
-                                            " QTableWidget::item:selected { background: rgb(191,191,191); color: black; font-weight: bold; }"));
-    GridHoras->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Hora")));
-    for (int h = 0; h < 24; ++h)
-        GridHoras->setItem(h + 1, 0, new QTableWidgetItem(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'))));
-    for (int r = 0; r < 25; ++r)
-        GridHoras->setRowHeight(r, 16);
+    GridHoras = new QTableWidget(this);
+    ProgMusPrepararRegua(GridHoras, 40, 16, true);
     connect(GridHoras, &QTableWidget::cellClicked, this, [this](int r, int) {
         if (r > 0)
             irParaHora(r - 1);
@@ -87,19 +74,8 @@ TFormModeloMan::TFormModeloMan(QWidget *owner) : QWidget(owner)
     linha->addWidget(tvItens, 1);
     box->addLayout(linha, 1);
 
-    const auto acao = [this](const char *caption, const QKeySequence &atalho, auto metodo) {
-        auto *a = new QAction(QString::fromUtf8(caption), this);
-        if (!atalho.isEmpty()) {
-            a->setShortcut(atalho);
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        }
-        addAction(a);
-        connect(a, &QAction::triggered, this, [this, a, metodo] {
-            atualizarAcoes();
-            if (a->isEnabled())
-                ExecutarNaTela([&] { metodo(); });
-        });
-        return a;
+    const auto acao = [this](const char *caption, const QKeySequence &atalho, std::function<void()> metodo) {
+        return ProgMusCriarAcao(this, caption, atalho, [this] { atualizarAcoes(); }, metodo);
     };
     ActionMusicaFixa = acao("Música Fixa", QKeySequence(Qt::CTRL | Qt::Key_Insert), [this] {
         TFormPesquisaMusica *p = TFormPesquisaMusica::Instancia();

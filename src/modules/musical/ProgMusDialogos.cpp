@@ -6,7 +6,9 @@
 #include "core/LookupData.h"
 #include "core/TimeFormat.h"
 #include "ui/MessageBoxes.h"
+#include "ui/forms/TratamentoExcecao.h"
 
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -16,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -162,4 +165,49 @@ void TFormProgMusHorarios::Executar(const TProgMusDia &dia, const TProgMusLinha 
 {
     TFormProgMusHorarios f(dia, linha);
     f.exec();
+}
+
+QAction *ProgMusCriarAcao(QWidget *dono, const char *caption, const QKeySequence &atalho, const std::function<void()> &atualizar,
+                          const std::function<void()> &executar)
+{
+    auto *a = new QAction(QString::fromUtf8(caption), dono);
+    if (!atalho.isEmpty()) {
+        a->setShortcut(atalho);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    dono->addAction(a);
+    QObject::connect(a, &QAction::triggered, dono, [a, atualizar, executar] {
+        atualizar();
+        if (a->isEnabled())
+            ExecutarNaTela(executar);
+    });
+    return a;
+}
+
+void ProgMusPrepararRegua(QTableWidget *grade, int largura, int altura, bool cabecalho)
+{
+    const int n = cabecalho ? 25 : 24;
+    grade->setRowCount(n);
+    grade->setColumnCount(1);
+    grade->horizontalHeader()->hide();
+    grade->verticalHeader()->hide();
+    grade->setFixedWidth(largura);
+    grade->setColumnWidth(0, largura);
+    grade->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grade->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grade->setSelectionMode(QAbstractItemView::SingleSelection);
+    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Grey (128, 128, 128), and that grey lightened half way to white for the selected hour.
+    grade->setStyleSheet(QStringLiteral("QTableWidget { background: rgb(128,128,128); color: white; }"
+                                        " QTableWidget::item:selected { background: rgb(191,191,191); color: black; font-weight: bold; }"));
+    if (cabecalho)
+        grade->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Hora")));
+    for (int h = 0; h < 24; ++h) {
+        auto *item = new QTableWidgetItem(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')));
+        item->setTextAlignment(Qt::AlignCenter);
+        grade->setItem(cabecalho ? h + 1 : h, 0, item);
+    }
+    for (int r = 0; r < n; ++r)
+        grade->setRowHeight(r, altura);
 }

@@ -113,9 +113,7 @@ void AbrirProgMusical(TBaseMainForm &janela, int hora, const QDate &data)
         delete sheet;
         throw;
     }
-    sheet->SetForm(f);
-    janela.PageControl->addTab(sheet, f->windowTitle());
-    janela.PageControl->setCurrentWidget(sheet);
+    ExibirFormNaAba(f, sheet);
 }
 
 void AbrirProgMusical(TBaseMainForm &janela)
@@ -205,9 +203,7 @@ void RegistrarTelasProgramacaoMusical()
             delete sheet;
             throw;
         }
-        sheet->SetForm(f);
-        j.PageControl->addTab(sheet, f->windowTitle());
-        j.PageControl->setCurrentWidget(sheet);
+        ExibirFormNaAba(f, sheet);
     });
     TBaseMainForm::RegistrarTela(ProgMusJanela::TelaExportar, [](TBaseMainForm &j) { ProgMusJanela::Exportar(j); });
     TBaseMainForm::RegistrarTela(ProgMusJanela::TelaPainel, [](TBaseMainForm &j) {
@@ -505,8 +501,14 @@ TFormMusicalGradeDias::TFormMusicalGradeDias(QWidget *owner) : TFormBase(owner)
     TimerAtualizar = new QTimer(this);
     TimerAtualizar->setInterval(2000);
     connect(TimerAtualizar, &QTimer::timeout, this, [this] {
-        if (m_precisaAtualizar)
+        if (!m_precisaAtualizar)
+            return;
+        // A background reload: a failure is logged and the next event tries again.
+        try {
             Carregar();
+        } catch (const EError &e) {
+            TLog::Instance().LogMessage(QStringLiteral("Grade de dias não recarregada: ") + e.message());
+        }
     });
     TNotificationService &bus = TNotificationService::Instance();
     bus.Subscribe(MsgRequisicoesRemotasAtivadas, this, &TFormMusicalGradeDias::ativar);
@@ -538,7 +540,7 @@ void TFormMusicalGradeDias::desativar(QObject *)
 
 void TFormMusicalGradeDias::DoAfterShow()
 {
-    Carregar();
+    ExecutarNaTela([this] { Carregar(); });
 }
 
 void TFormMusicalGradeDias::RefreshDataTable(const QString &ProviderName, const QString &)

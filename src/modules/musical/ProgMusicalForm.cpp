@@ -256,25 +256,9 @@ TFormProgMusical::TFormProgMusical(QWidget *owner) : TFormBase(owner)
     auto *centro = new QWidget(this);
     auto *linha = new QHBoxLayout(centro);
     linha->setContentsMargins(0, 0, 0, 0);
-    GridHoras = new QTableWidget(24, 1, centro);
+    GridHoras = new QTableWidget(centro);
     GridHoras->setObjectName(QStringLiteral("GridHoras"));
-    GridHoras->horizontalHeader()->hide();
-    GridHoras->verticalHeader()->hide();
-    GridHoras->setFixedWidth(45);
-    GridHoras->setColumnWidth(0, 45);
-    GridHoras->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    GridHoras->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    GridHoras->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridHoras->setSelectionMode(QAbstractItemView::SingleSelection);
-    GridHoras->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridHoras->setStyleSheet(QStringLiteral("QTableWidget { background: rgb(128,128,128); color: white; }"
-                                            " QTableWidget::item:selected { background: rgb(191,191,191); color: black; font-weight: bold; }"));
-    for (int h = 0; h < 24; ++h) {
-        GridHoras->setRowHeight(h, 18);
-        auto *item = new QTableWidgetItem(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')));
-        item->setTextAlignment(Qt::AlignCenter);
-        GridHoras->setItem(h, 0, item);
-    }
+    ProgMusPrepararRegua(GridHoras, 45, 18, false);
     linha->addWidget(GridHoras);
 
     Splitter = new QSplitter(Qt::Vertical, centro);
@@ -366,19 +350,8 @@ bool TFormProgMusical::salvarAoFechar()
 
 void TFormProgMusical::criarAcoes()
 {
-    const auto acao = [this](const char *caption, const QKeySequence &atalho, auto metodo) {
-        auto *a = new QAction(QString::fromUtf8(caption), this);
-        if (!atalho.isEmpty()) {
-            a->setShortcut(atalho);
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        }
-        addAction(a);
-        connect(a, &QAction::triggered, this, [this, a, metodo] {
-            atualizarAcoes();
-            if (a->isEnabled())
-                ExecutarNaTela([&] { metodo(); });
-        });
-        return a;
+    const auto acao = [this](const char *caption, const QKeySequence &atalho, std::function<void()> metodo) {
+        return ProgMusCriarAcao(this, caption, atalho, [this] { atualizarAcoes(); }, metodo);
     };
     ActionMusica = acao("Música", QKeySequence(Qt::Key_M), [this] { inserir(Musica); });
     ActionEspaco = acao("Espaço", QKeySequence(Qt::CTRL | Qt::Key_M), [this] { inserir(EspacoMusica); });
