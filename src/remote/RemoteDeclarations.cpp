@@ -123,6 +123,8 @@ QList<TRemoteInterface> build()
                  {op("CopiarModelo", {in("CodigoOrigem"), in("NomeModelo")}),
                   op("ExisteProgMusical", {in("Data", T::rtDateTime), in("EmpresaID")}, T::rtBoolean),
                   op("ProximoNumeroCD", {out("Numero", T::rtInteger)}, T::rtBoolean),
+                  // The copy of a day's schedule, done in one transaction on the server, which
+                  // checks right 86 and both companies itself.
                   op("CopiarProgramacao", {in("EmpresaOrigem"), in("DataOrigem", T::rtDateTime), in("HoraInicioOrigem", T::rtInteger),
                                            in("HoraFimOrigem", T::rtInteger), in("EmpresaDestino"), in("DataDestino", T::rtDateTime),
                                            in("HoraInicioDestino", T::rtInteger), in("Bloco", T::rtBoolean)})});
