@@ -92,6 +92,23 @@ QString jornadaModeloPop(const QString &nome, int espacos)
     return modelo;
 }
 
+// The administrator, signing in for the first time, enters the music module and turns down the
+// password change; the module's main window, or null (with a failure) when it did not open.
+TBaseMainForm *jornadaEntrarMusical(TEstacaoJornada &estacao, TPrograma &programa)
+{
+    TOperador &operador = estacao.operador;
+    prepararPrograma(programa, estacao.ini);
+    operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("musical@radionova.com.br"));
+    const bool iniciou = programa.Iniciar(modulo("-musical"));
+    EXPECT_TRUE(iniciou) << operador.mensagens.join(u'|').toStdString();
+    auto *janela = qobject_cast<TBaseMainForm *>(programa.Startup().MainWindow());
+    if (!iniciou || janela == nullptr || !processarAte([&] { return operador.trocasSenhaRecusadas == 1; })) {
+        ADD_FAILURE() << "the music module did not open";
+        return nullptr;
+    }
+    return janela;
+}
+
 } // namespace
 
 TEST(MusicaJourney, TheMusicDepartmentRegistersAStyleAPerformerAndASongAndFindsIt)
@@ -99,16 +116,11 @@ TEST(MusicaJourney, TheMusicDepartmentRegistersAStyleAPerformerAndASongAndFindsI
     definirPastaTelas(QStringLiteral("journey-musica"));
     TEstacaoJornada estacao;
     ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
-    const QString &ini = estacao.ini;
     QApplication *app = estacao.app;
     TOperador &operador = estacao.operador;
     TPrograma programa(*app);
-    prepararPrograma(programa, ini);
-    operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("musical@radionova.com.br"));
-    ASSERT_TRUE(programa.Iniciar(modulo("-musical"))) << operador.mensagens.join(u'|').toStdString();
-    auto *janela = qobject_cast<TBaseMainForm *>(programa.Startup().MainWindow());
+    auto *janela = jornadaEntrarMusical(estacao, programa);
     ASSERT_NE(janela, nullptr);
-    ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
     EXPECT_TRUE(janela->windowTitle().startsWith(QStringLiteral("Orbenta Musical"))) << janela->windowTitle().toStdString();
     salvarTela(*janela, QStringLiteral("musical"));
 
@@ -267,12 +279,8 @@ TEST(MusicaJourney, AMonthIsCreatedFromTheModelAndGeneratedAndASeededDayRepeats)
     ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
     TOperador &operador = estacao.operador;
     TPrograma programa(*estacao.app);
-    prepararPrograma(programa, estacao.ini);
-    operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("musical@radionova.com.br"));
-    ASSERT_TRUE(programa.Iniciar(modulo("-musical"))) << operador.mensagens.join(u'|').toStdString();
-    auto *janela = qobject_cast<TBaseMainForm *>(programa.Startup().MainWindow());
+    auto *janela = jornadaEntrarMusical(estacao, programa);
     ASSERT_NE(janela, nullptr);
-    ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
 
     // The station's catalogue, profile and model.
     TMusicaDM catalogo;
@@ -364,12 +372,8 @@ TEST(MusicaJourney, TheProgrammerOpensAMissingDayFromItsModelFillsASlotCopiesThe
     ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
     TOperador &operador = estacao.operador;
     TPrograma programa(*estacao.app);
-    prepararPrograma(programa, estacao.ini);
-    operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("musical@radionova.com.br"));
-    ASSERT_TRUE(programa.Iniciar(modulo("-musical"))) << operador.mensagens.join(u'|').toStdString();
-    auto *janela = qobject_cast<TFormPrincMusical *>(programa.Startup().MainWindow());
+    auto *janela = qobject_cast<TFormPrincMusical *>(jornadaEntrarMusical(estacao, programa));
     ASSERT_NE(janela, nullptr);
-    ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
     // The panel of days opens by itself.
     ASSERT_TRUE(processarAte([&] { return telaAtual<TFormMusicalGradeDias>(*janela) != nullptr; }));
 

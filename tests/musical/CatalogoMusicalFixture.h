@@ -25,6 +25,7 @@
 #include "core/TimeFormat.h"
 
 #include "base/Exceptions.h"
+#include "base/Guid.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,22 @@ protected:
         TCustomDM::SetDefaultProvider(nullptr);
         TTimeFormat::DefinirUnidadesPorSegundo(1);
         g_catalogoServidor = nullptr;
+    }
+
+    // The server's model "Semana" of 24 hours of `espacos` song slots of the profile "Pop", named
+    // for every weekday (the parameters "ModeloMusical<day>").
+    void semearModeloSemana(const QString &modelo, const QString &perfil, int espacos)
+    {
+        const QString empresa = servidor->Empresa;
+        servidor->Executar(QStringLiteral("INSERT INTO MODELOS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Semana')"), {modelo, empresa});
+        servidor->Executar(QStringLiteral("INSERT INTO PERFIS_MUSICAIS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Pop')"),
+                           {perfil, empresa});
+        for (int h = 0; h < 24; ++h)
+            for (int p = 1; p <= espacos; ++p)
+                servidor->Executar(QStringLiteral("INSERT INTO ITENS_MODELO (ID, CODIGOMODELO, HORA, POSICAO, CODIGO, PERFIL_ID) VALUES (?, ?, ?, ?, 'U', ?)"),
+                                   {Guid::create(), modelo, h, p, perfil});
+        for (const char *dia : {"Domingo", "Segunda", "Terca", "Quarta", "Quinta", "Sexta", "Sabado"})
+            GetParamManager().SetParamValue(QStringLiteral("ModeloMusical") + QLatin1String(dia), modelo);
     }
 
     QString novoRegistro(TQueryDataSet &ds, const char *campo, const QString &texto)

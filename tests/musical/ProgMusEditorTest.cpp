@@ -248,13 +248,8 @@ protected:
     {
         CatalogoMusical::SetUp();
         RegistrarDeclaracoes(GetParamManager(), DeclaracoesConfigMusical());
+        semearModeloSemana(progEdModelo, progEdPerfil, 2);
         const QString empresa = servidor->Empresa;
-        servidor->Executar(QStringLiteral("INSERT INTO MODELOS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Semana')"), {progEdModelo, empresa});
-        servidor->Executar(QStringLiteral("INSERT INTO PERFIS_MUSICAIS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Pop')"), {progEdPerfil, empresa});
-        for (int h = 0; h < 24; ++h)
-            for (int p = 1; p <= 2; ++p)
-                servidor->Executar(QStringLiteral("INSERT INTO ITENS_MODELO (ID, CODIGOMODELO, HORA, POSICAO, CODIGO, PERFIL_ID) VALUES (?, ?, ?, ?, 'U', ?)"),
-                                   {Guid::create(), progEdModelo, h, p, progEdPerfil});
         for (int i = 0; i < 4; ++i) {
             musicas << Guid::create();
             servidor->Executar(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM, TEMPO)"
@@ -262,8 +257,6 @@ protected:
                                {musicas.back(), empresa, i < 2 ? QStringLiteral("Ana") : QStringLiteral("Bia"),
                                 QStringLiteral("Canção %1").arg(i), QDateTime(QDate(2026, 1, 1), QTime(0, 0))});
         }
-        for (const char *dia : {"Domingo", "Segunda", "Terca", "Quarta", "Quinta", "Sexta", "Sabado"})
-            GetParamManager().SetParamValue(QStringLiteral("ModeloMusical") + QLatin1String(dia), progEdModelo);
     }
     QDate criarDia(int diasAFrente)
     {
