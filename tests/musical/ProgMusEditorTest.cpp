@@ -236,18 +236,12 @@ const QString progEdModelo = QStringLiteral("{00000000-0000-0000-0000-0000000C00
 const QString progEdPerfil = QStringLiteral("{00000000-0000-0000-0000-0000000C0002}");
 } // namespace
 
-class ProgMusEditor : public CatalogoMusical
+class ProgMusEditor : public CatalogoMusicalDia
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        registerMusicalArea();
-        registerComercialArea();
-    }
     void SetUp() override
     {
-        CatalogoMusical::SetUp();
-        RegistrarDeclaracoes(GetParamManager(), DeclaracoesConfigMusical());
+        CatalogoMusicalDia::SetUp();
         semearModeloSemana(progEdModelo, progEdPerfil, 2);
         const QString empresa = servidor->Empresa;
         for (int i = 0; i < 4; ++i) {

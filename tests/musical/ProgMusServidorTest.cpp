@@ -35,19 +35,12 @@ const QString progMusSrvPerfil = QStringLiteral("{00000000-0000-0000-0000-000000
 
 } // namespace
 
-class ProgMusServidor : public CatalogoMusical
+class ProgMusServidor : public CatalogoMusicalDia
 {
 protected:
-    // The day reads the program items and breaks of the commercial area, as the server has them.
-    static void SetUpTestSuite()
-    {
-        registerMusicalArea();
-        registerComercialArea();
-    }
     void SetUp() override
     {
-        CatalogoMusical::SetUp();
-        RegistrarDeclaracoes(GetParamManager(), DeclaracoesConfigMusical());
+        CatalogoMusicalDia::SetUp();
         semearModeloSemana(progMusSrvModelo, progMusSrvPerfil, 3);
         const QString empresa = servidor->Empresa;
         for (int i = 0; i < 120; ++i)
