@@ -51,4 +51,23 @@ int Excluir(TDatabase &db, const QString &empresaId, const QDate &dia, bool auto
 // Copies a model with its items under a new name in the model's company.
 QString CopiarModelo(TDatabase &db, const QString &empresaId, const QString &origemId, const QString &nome);
 
+// "Musical - Cópia da Programação": copying hours of one day into another.
+inline constexpr int DireitoCopiaProgramacao = 86;
+
+struct TCopiaProgramacao
+{
+    QString empresaOrigem, empresaDestino;
+    QDate dataOrigem, dataDestino;
+    int horaInicioOrigem = 0, horaFimOrigem = 23, horaInicioDestino = 0;
+    // Block: the target hours' rows are replaced by the origin's; else each origin song goes
+    // into the next slot or song of the target hours.
+    bool bloco = true;
+    // The session's company: a missing target day is created from its weekday's model only
+    // there.
+    QString empresaSessao;
+};
+// Copies in the caller's transaction; refuses with the user's message (nothing written then).
+// Returns whether the target day was created.
+bool CopiarProgramacao(TDatabase &db, const TCopiaProgramacao &copia);
+
 } // namespace ProgMusicalServidor

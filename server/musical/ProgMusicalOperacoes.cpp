@@ -18,6 +18,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace {
 
 QVariant progMusOpLido(const QVariant &v)
@@ -89,6 +91,27 @@ QString progMusOpEmpresa(const TSession &session)
     return session.companyId;
 }
 
+// The session and its company, refused without the right there.
+std::pair<TSession, QString> progMusOpExigirDireito(TServerContext &context, TRpcCall &call, int direito)
+{
+    const TSession session = context.requireSession(call.clientId());
+    const QString empresa = progMusOpEmpresa(session);
+    TUserStore users(context.db());
+    if (!users.hasFullAccess(session.userId) && !users.hasRight(session.userId, empresa, direito))
+        ServerFaults::deny(QStringLiteral("Você não tem permissão para executar esta tarefa."));
+    return {session, empresa};
+}
+
+bool progMusOpPodeEmpresa(TUserStore &users, const TSession &session, const QString &empresa)
+{
+    if (empresa == session.companyId || users.hasFullAccess(session.userId))
+        return true;
+    for (const TCompanyRecord &c : users.availableCompanies(session.userId, 0))
+        if (c.codigo == empresa)
+            return true;
+    return false;
+}
+
 // ExisteProgMusical(in Data, in EmpresaID): the company named must be the session's or one the
 // user may work in; empty means the session's.
 void progMusOpExiste(TServerContext &context, TRpcCall &call)
@@ -97,14 +120,9 @@ void progMusOpExiste(TServerContext &context, TRpcCall &call)
     QString empresa = call.in().asString(QStringLiteral("EmpresaID")).trimmed();
     if (empresa.isEmpty())
         empresa = progMusOpEmpresa(session);
-    if (empresa != session.companyId) {
-        TUserStore users(context.db());
-        bool permitida = users.hasFullAccess(session.userId);
-        for (const TCompanyRecord &c : users.availableCompanies(session.userId, 0))
-            permitida = permitida || c.codigo == empresa;
-        if (!permitida)
-            ServerFaults::deny(QStringLiteral("Registro de outra empresa: acesso negado."));
-    }
+    TUserStore users(context.db());
+    if (!progMusOpPodeEmpresa(users, session, empresa))
+        ServerFaults::deny(QStringLiteral("Registro de outra empresa: acesso negado."));
     const QDate dia = call.in().asDateTime(QStringLiteral("Data")).date();
     call.setResult(RpcValue::fromBoolean(ProgMusicalServidor::Existe(context.db(), empresa, dia)));
 }
@@ -112,12 +130,8 @@ void progMusOpExiste(TServerContext &context, TRpcCall &call)
 // CopiarModelo(in CodigoOrigem, in NomeModelo), right "Acesso ao Orbenta Musical".
 void progMusOpCopiarModelo(TServerContext &context, TRpcCall &call)
 {
-    const TSession session = context.requireSession(call.clientId());
-    const QString empresa = progMusOpEmpresa(session);
+    const QString empresa = progMusOpExigirDireito(context, call, ProgMusicalServidor::DireitoMusical).second;
     TDatabase &db = context.db();
-    TUserStore users(db);
-    if (!users.hasFullAccess(session.userId) && !users.hasRight(session.userId, empresa, ProgMusicalServidor::DireitoMusical))
-        ServerFaults::deny(QStringLiteral("Você não tem permissão para executar esta tarefa."));
     {
         TScopedTransaction tx(db);
         ProgMusicalServidor::CopiarModelo(db, empresa, call.in().asString(QStringLiteral("CodigoOrigem")),
@@ -127,9 +141,169 @@ void progMusOpCopiarModelo(TServerContext &context, TRpcCall &call)
     context.publishChange(QStringLiteral("dspModelo"), call.clientId());
 }
 
+// CopiarProgramacao(in EmpresaOrigem, in DataOrigem, in HoraInicioOrigem, in HoraFimOrigem,
+// in EmpresaDestino, in DataDestino, in HoraInicioDestino, in Bloco): right 86 in the session's
+// company, and both companies the user's.
+void progMusOpCopiarProgramacao(TServerContext &context, TRpcCall &call)
+{
+    const auto [session, empresa] = progMusOpExigirDireito(context, call, ProgMusicalServidor::DireitoCopiaProgramacao);
+    TDatabase &db = context.db();
+    TUserStore users(db);
+    ProgMusicalServidor::TCopiaProgramacao c;
+    const auto &in = call.in();
+    c.empresaOrigem = in.asString(QStringLiteral("EmpresaOrigem")).trimmed();
+    c.empresaDestino = in.asString(QStringLiteral("EmpresaDestino")).trimmed();
+    if (c.empresaOrigem.isEmpty())
+        c.empresaOrigem = empresa;
+    if (c.empresaDestino.isEmpty())
+        c.empresaDestino = empresa;
+    for (const QString &e : {c.empresaOrigem, c.empresaDestino})
+        if (!progMusOpPodeEmpresa(users, session, e))
+            ServerFaults::deny(QStringLiteral("Registro de outra empresa: acesso negado."));
+    c.dataOrigem = in.asDateTime(QStringLiteral("DataOrigem")).date();
+    c.dataDestino = in.asDateTime(QStringLiteral("DataDestino")).date();
+    c.horaInicioOrigem = in.asInteger(QStringLiteral("HoraInicioOrigem"));
+    c.horaFimOrigem = in.asInteger(QStringLiteral("HoraFimOrigem"));
+    c.horaInicioDestino = in.asInteger(QStringLiteral("HoraInicioDestino"));
+    c.bloco = in.asBoolean(QStringLiteral("Bloco"));
+    c.empresaSessao = empresa;
+    {
+        TScopedTransaction tx(db);
+        ProgMusicalServidor::CopiarProgramacao(db, c);
+        tx.commit();
+    }
+    PublicarAlteracaoProgramacao(context, c.empresaDestino, ProgMusical, c.dataDestino, call.clientId());
+}
+
+bool progMusOpRetroativa(TDatabase &db, const QString &empresa)
+{
+    const QString t = TSqlQuery::scalar(db, QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'ProgramacaoMusicalRetroativa'"
+                                                           " AND EMPRESA_ID = ? AND USUARIO_ID = ''"),
+                                        {empresa})
+                          .toString()
+                          .trimmed();
+    return t.compare(u"true", Qt::CaseInsensitive) == 0 || t == u"1";
+}
+
+// The model of the date's weekday in the company's settings ("ModeloMusicalDomingo" ...).
+QString progMusOpModeloDoDia(TDatabase &db, const QString &empresa, const QDate &dia)
+{
+    static const char *const nomes[] = {"Segunda", "Terca", "Quarta", "Quinta", "Sexta", "Sabado", "Domingo"};
+    const QString nome = QStringLiteral("ModeloMusical") + QLatin1String(nomes[dia.dayOfWeek() - 1]);
+    return TSqlQuery::scalar(db, QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = ? AND EMPRESA_ID = ? AND USUARIO_ID = ''"),
+                             {nome, empresa})
+        .toString()
+        .trimmed();
+}
+
 } // namespace
 
 namespace ProgMusicalServidor {
+
+bool CopiarProgramacao(TDatabase &db, const TCopiaProgramacao &c)
+{
+    const int hi = c.horaInicioOrigem, hf = c.horaFimOrigem, ti = c.horaInicioDestino;
+    const int tf = ti + (hf - hi);
+    if (hi < 0 || hf > 23 || hf < hi || ti < 0 || tf > 23)
+        ServerFaults::refuse(QStringLiteral("Faixa horária inválida! Elas precisam ser do mesmo tamanho!"));
+    if (!c.dataOrigem.isValid() || !c.dataDestino.isValid())
+        ServerFaults::refuse(QStringLiteral("Data inválida."));
+    if (c.dataDestino < QDate::currentDate() && !progMusOpRetroativa(db, c.empresaDestino))
+        ServerFaults::refuse(QStringLiteral("Data não pode ser no passado!"));
+    if (c.bloco && hi != ti)
+        ServerFaults::refuse(QStringLiteral("A cópia em bloco exige a mesma hora inicial na origem e no destino."));
+    if (!Existe(db, c.empresaOrigem, c.dataOrigem))
+        ServerFaults::refuse(QStringLiteral("Não existe programação origem!"));
+    bool criado = false;
+    if (!Existe(db, c.empresaDestino, c.dataDestino)) {
+        if (c.empresaDestino != c.empresaSessao)
+            ServerFaults::refuse(
+                QStringLiteral("Não existe programação na empresa destino. Você precisa criar uma programação lá antes de copiar."));
+        const QString modelo = progMusOpModeloDoDia(db, c.empresaDestino, c.dataDestino);
+        if (modelo.isEmpty())
+            ServerFaults::refuse(
+                QStringLiteral("Programação destino não existe e modelo não definido para criação! Verifique as configurações dos modelos."));
+        CriarDoModelo(db, c.empresaDestino, c.dataDestino, modelo);
+        criado = true;
+    }
+    struct TLinha
+    {
+        QString id;
+        int hora, posicao;
+        QString codigo;
+        QVariantList valores; // DESCRICAO, AUTOMATICO, LOCUTOR, ITEM_ID, ARQUIVO_ID, MUSICA_ID, HORARIO, TEMPO, PERFIL
+    };
+    const auto ler = [&db](const QString &empresa, const QDate &dia, int de, int ate) {
+        std::vector<TLinha> out;
+        QVariantList p = progMusOpDia(empresa, dia);
+        p << de << ate;
+        TSqlQuery q(db, QStringLiteral("SELECT ID, HORA, POSICAO, CODIGO, DESCRICAO, AUTOMATICO, LOCUTOR, ITEM_ID, ARQUIVO_ID, MUSICA_ID,"
+                                       " HORARIO, TEMPO, PERFIL FROM PROGRAMACAO_MUSICAL WHERE EMPRESA = ? AND DATA >= ? AND DATA < ?"
+                                       " AND HORA >= ? AND HORA <= ? ORDER BY HORA, POSICAO"),
+                    p);
+        while (q.next()) {
+            TLinha l{q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString().trimmed(), {}};
+            for (int i = 4; i <= 12; ++i)
+                l.valores << progMusOpLido(q.value(i));
+            out.push_back(l);
+        }
+        return out;
+    };
+    const std::vector<TLinha> origem = ler(c.empresaOrigem, c.dataOrigem, hi, hf);
+    std::vector<TLinha> destino = ler(c.empresaDestino, c.dataDestino, ti, tf);
+    const bool mesmaEmpresa = c.empresaOrigem == c.empresaDestino;
+    if (c.bloco) {
+        const auto inicio = std::find_if(destino.begin(), destino.end(), [ti](const TLinha &l) { return l.hora == ti; });
+        if (inicio == destino.end())
+            ServerFaults::refuse(QStringLiteral("%1: Registro não encontrado!").arg(ti));
+        for (const TLinha &l : destino)
+            if (l.codigo != u"H")
+                TSqlQuery::exec(db, QStringLiteral("DELETE FROM PROGRAMACAO_MUSICAL WHERE ID = ?"), {l.id});
+        for (const TLinha &o : origem) {
+            if (o.codigo == u"H")
+                continue;
+            const QVariantList &v = o.valores;
+            TSqlQuery::exec(db,
+                            QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, DESCRICAO, AUTOMATICO,"
+                                           " LOCUTOR, ITEM_ID, ARQUIVO_ID, MUSICA_ID, HORARIO, TEMPO, PERFIL)"
+                                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                            {Guid::create(), c.empresaDestino, QDateTime(c.dataDestino, QTime(0, 0)), ti + (o.hora - hi), o.posicao, o.codigo,
+                             v[0], v[1].isNull() ? QVariant(QStringLiteral("0")) : v[1], v[2].isNull() ? QVariant(QStringLiteral("0")) : v[2],
+                             v[3], v[4], v[5],
+                             // A time moves with its hour onto the target day.
+                             v[6].isNull() ? QVariant() : QVariant(QDateTime(c.dataDestino, progMusOpDataHora(v[6]).time())), v[7],
+                             mesmaEmpresa ? v[8] : QVariant()});
+        }
+        return criado;
+    }
+    // Song by song: each origin song takes the next slot or song of its target hour on; a song
+    // never overwrites one this copy has already written (the hour that overflowed into the
+    // next one keeps its place there).
+    std::vector<bool> escrita(destino.size(), false);
+    std::size_t atual = 0;
+    int horaOrigem = -1;
+    for (const TLinha &o : origem) {
+        if (o.codigo != u"M")
+            continue;
+        if (o.hora != horaOrigem) {
+            horaOrigem = o.hora;
+            const int alvo = ti + (o.hora - hi);
+            std::size_t i = 0;
+            while (i < destino.size() && destino[i].hora < alvo)
+                ++i;
+            atual = std::max(atual, i);
+        }
+        while (atual < destino.size() && (escrita[atual] || (destino[atual].codigo != u"M" && destino[atual].codigo != u"U")))
+            ++atual;
+        if (atual >= destino.size())
+            ServerFaults::refuse(QStringLiteral("Espaços insuficientes no destino. Cópia não pode ser realizada!"));
+        TSqlQuery::exec(db, QStringLiteral("UPDATE PROGRAMACAO_MUSICAL SET CODIGO = 'M', MUSICA_ID = ? WHERE ID = ?"),
+                        {o.valores[5], destino[atual].id});
+        escrita[atual] = true;
+        ++atual;
+    }
+    return criado;
+}
 
 QString TextoEvento(const QString &empresaId, const QDate &dia, const QString &usuarioId)
 {
@@ -263,5 +437,6 @@ std::vector<TAreaOperation> progMusicalOperations()
 {
     const QString servico = QStringLiteral("MusicalService");
     return {{servico, QStringLiteral("ExisteProgMusical"), progMusOpExiste},
-            {servico, QStringLiteral("CopiarModelo"), progMusOpCopiarModelo}};
+            {servico, QStringLiteral("CopiarModelo"), progMusOpCopiarModelo},
+            {servico, QStringLiteral("CopiarProgramacao"), progMusOpCopiarProgramacao}};
 }

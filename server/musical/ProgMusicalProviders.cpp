@@ -433,6 +433,42 @@ TProviderDef progMusMusicasGrupoProvider()
     return p;
 }
 
+// The panel of days: how many rows of each code every hour of the company's days has, between
+// DATAINICIO and DATAFIM (both days whole).
+TProviderDef progMusGradeDiasProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspMusicalGradeDias");
+    p.from = QStringLiteral("FROM PROGRAMACAO_MUSICAL P");
+    p.fixedWhere = QStringLiteral("P.EMPRESA = :PEMPRESA AND P.DATA >= :PDATA_INICIO AND P.DATA < :PDATA_FIM");
+    p.groupBy = QStringLiteral("P.DATA, P.HORA, P.CODIGO");
+    p.orderBy = QStringLiteral("P.DATA, P.HORA, P.CODIGO");
+    p.params = {progMusEmpresa,
+                {QStringLiteral("DATAINICIO"), T::ftTimeStamp, TParamSource::psClient},
+                {QStringLiteral("DATAFIM"), T::ftTimeStamp, TParamSource::psClient},
+                {QStringLiteral("PDATA_INICIO"), T::ftTimeStamp, TParamSource::psClient},
+                {QStringLiteral("PDATA_FIM"), T::ftTimeStamp, TParamSource::psClient}};
+    p.columns = {
+        requiredCol(progMusLido("DATA", "P.DATA", T::ftTimeStamp, 0)),
+        requiredCol(progMusLido("HORA", "P.HORA", T::ftSmallint, 0)),
+        requiredCol(progMusLido("CODIGO", "P.CODIGO", T::ftFixedChar, 1)),
+        progMusLido("QUANTIDADE", "COUNT(*)", T::ftInteger, 0),
+    };
+    p.read = anySession;
+    p.beforeRead = [](const TRowContext &, TParams &params) {
+        const TParam *inicio = params.FindParam(QStringLiteral("DATAINICIO"));
+        const TParam *fim = params.FindParam(QStringLiteral("DATAFIM"));
+        if (!inicio || inicio->IsNull() || !fim || fim->IsNull())
+            ServerFaults::refuse(QStringLiteral("Período da grade de dias não informado."));
+        const QDate de = inicio->Value().toDateTime().date(), ate = fim->Value().toDateTime().date();
+        if (ate < de || de.daysTo(ate) > 366)
+            ServerFaults::refuse(QStringLiteral("Período da grade de dias inválido."));
+        progMusSetParam(params, "PDATA_INICIO", T::ftTimeStamp, TVariant(TDateTime::fromDate(de)));
+        progMusSetParam(params, "PDATA_FIM", T::ftTimeStamp, TVariant(TDateTime::fromDate(ate.addDays(1))));
+    };
+    return p;
+}
+
 } // namespace
 
 void registerProgMusicalProviders(TProviderRegistry &registry)
@@ -445,4 +481,5 @@ void registerProgMusicalProviders(TProviderRegistry &registry)
     registry.add(progMusCriarProvider());
     registry.add(progMusExcluirProvider());
     registry.add(progMusIntervaloProvider());
+    registry.add(progMusGradeDiasProvider());
 }

@@ -416,6 +416,21 @@ bool TMusicalService_Proxy::ProximoNumeroCD(qint32 &Numero)
     return result;
 }
 
+void TMusicalService_Proxy::CopiarProgramacao(const QString &EmpresaOrigem, TDateTime DataOrigem, qint32 HoraInicioOrigem,
+                                              qint32 HoraFimOrigem, const QString &EmpresaDestino, TDateTime DataDestino,
+                                              qint32 HoraInicioDestino, bool Bloco)
+{
+    call(QStringLiteral("CopiarProgramacao"),
+         P({{"EmpresaOrigem", text(EmpresaOrigem)},
+            {"DataOrigem", when(DataOrigem)},
+            {"HoraInicioOrigem", fromInteger(HoraInicioOrigem)},
+            {"HoraFimOrigem", fromInteger(HoraFimOrigem)},
+            {"EmpresaDestino", text(EmpresaDestino)},
+            {"DataDestino", when(DataDestino)},
+            {"HoraInicioDestino", fromInteger(HoraInicioDestino)},
+            {"Bloco", fromBoolean(Bloco)}}));
+}
+
 // --- OuvintesService ---
 
 TOuvintesService_Proxy::TOuvintesService_Proxy(TRpcMessage &message, TRpcChannel &channel)

@@ -106,6 +106,8 @@ public:
     virtual void CopiarModelo(const QString &CodigoOrigem, const QString &NomeModelo) = 0;
     virtual bool ExisteProgMusical(TDateTime Data, const QString &EmpresaID) = 0;
     virtual bool ProximoNumeroCD(qint32 &Numero) = 0;
+    virtual void CopiarProgramacao(const QString &EmpresaOrigem, TDateTime DataOrigem, qint32 HoraInicioOrigem, qint32 HoraFimOrigem,
+                                   const QString &EmpresaDestino, TDateTime DataDestino, qint32 HoraInicioDestino, bool Bloco) = 0;
 };
 
 class IOuvintesService : public virtual IAppServer
@@ -239,6 +241,8 @@ public:
     void CopiarModelo(const QString &CodigoOrigem, const QString &NomeModelo) override;
     bool ExisteProgMusical(TDateTime Data, const QString &EmpresaID) override;
     bool ProximoNumeroCD(qint32 &Numero) override;
+    void CopiarProgramacao(const QString &EmpresaOrigem, TDateTime DataOrigem, qint32 HoraInicioOrigem, qint32 HoraFimOrigem,
+                           const QString &EmpresaDestino, TDateTime DataDestino, qint32 HoraInicioDestino, bool Bloco) override;
 };
 
 class TOuvintesService_Proxy : public TAppServer_Proxy, public IOuvintesService

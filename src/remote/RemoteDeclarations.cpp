@@ -122,7 +122,12 @@ QList<TRemoteInterface> build()
     all << iface(NevraLibrary, "IMusicalService", "MusicalService", "{12BD2FBC-E237-4C41-A416-CE4FA7FB92BA}", "IAppServer",
                  {op("CopiarModelo", {in("CodigoOrigem"), in("NomeModelo")}),
                   op("ExisteProgMusical", {in("Data", T::rtDateTime), in("EmpresaID")}, T::rtBoolean),
-                  op("ProximoNumeroCD", {out("Numero", T::rtInteger)}, T::rtBoolean)});
+                  op("ProximoNumeroCD", {out("Numero", T::rtInteger)}, T::rtBoolean),
+                  // The copy of a day's schedule, done in one transaction on the server, which
+                  // checks right 86 and both companies itself.
+                  op("CopiarProgramacao", {in("EmpresaOrigem"), in("DataOrigem", T::rtDateTime), in("HoraInicioOrigem", T::rtInteger),
+                                           in("HoraFimOrigem", T::rtInteger), in("EmpresaDestino"), in("DataDestino", T::rtDateTime),
+                                           in("HoraInicioDestino", T::rtInteger), in("Bloco", T::rtBoolean)})});
     all << iface(NevraLibrary, "IOuvintesService", "OuvintesService", "{EBF895F2-8E3D-4723-ACD2-94F6A71D273A}", "IAppServer",
                  {op("IncluirOuvinteEmPromocao", {in("Ouvinte"), in("Promocao"), in("InfoAdicional")}),
                   op("AtualizarEstoque"),

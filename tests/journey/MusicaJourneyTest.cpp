@@ -19,6 +19,11 @@
 #include "musical/MusicaDM.h"
 #include "musical/ProgMusData.h"
 #include "musical/ProgMusGerarForm.h"
+#include "musical/ModeloForm.h"
+#include "musical/ProgMusJanela.h"
+#include "musical/ProgMusicalForm.h"
+#include "ui/PequenosDialogos.h"
+#include "ui/main/PrincModulos.h"
 #include "core/ParamManager.h"
 #include "ui/consulta/BaseConsultaCadastro.h"
 #include "ui/controles/LookupComboBox.h"
@@ -31,6 +36,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -39,6 +45,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QListWidget>
 
 using namespace jornada;
 
@@ -49,6 +58,57 @@ QAction *musicaAcao(TBaseMainForm &janela, const QString &id)
     return janela.findChild<QAction *>(QStringLiteral("ActionModulo") + id);
 }
 
+// The station's profile "Pop" and a model of `espacos` slots of it in every hour, named the
+// model of every weekday; returns the model's id.
+QString jornadaModeloPop(const QString &nome, int espacos)
+{
+    TDMPerfilMusical perfis;
+    perfis.cdsPerfilMusica->Open();
+    perfis.cdsPerfilMusica->Append();
+    perfis.cdsPerfilMusica->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Pop"));
+    perfis.cdsPerfilMusica->Post();
+    EXPECT_EQ(perfis.ApplyUpdates(0), 0);
+    const QString perfil = perfis.cdsPerfilMusica->FieldByName(QStringLiteral("CODIGO")).AsString();
+    TDmModelo modelos;
+    modelos.OpenLookups();
+    modelos.cdsModelo->Append();
+    modelos.cdsModelo->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(nome);
+    modelos.cdsModelo->Post();
+    EXPECT_EQ(modelos.ApplyUpdates(0), 0);
+    const QString modelo = modelos.cdsModelo->FieldByName(QStringLiteral("CODIGO")).AsString();
+    modelos.CarregarItensModelo(modelo);
+    for (int h = 0; h < 24; ++h)
+        for (int p = 1; p <= espacos; ++p) {
+            modelos.cdsItenModelo->Append();
+            modelos.cdsItenModelo->FieldByName(QStringLiteral("HORA")).SetAsInteger(h);
+            modelos.cdsItenModelo->FieldByName(QStringLiteral("POSICAO")).SetAsInteger(p);
+            modelos.cdsItenModelo->FieldByName(QStringLiteral("CODIGO")).SetAsString(QStringLiteral("U"));
+            modelos.cdsItenModelo->FieldByName(QStringLiteral("PERFIL_ID")).SetAsString(perfil);
+            modelos.cdsItenModelo->Post();
+        }
+    EXPECT_EQ(modelos.ApplyUpdates(0), 0);
+    for (const char *dia : {"Domingo", "Segunda", "Terca", "Quarta", "Quinta", "Sexta", "Sabado"})
+        GetParamManager().SetParamValue(QStringLiteral("ModeloMusical") + QLatin1String(dia), modelo);
+    return modelo;
+}
+
+// The administrator, signing in for the first time, enters the music module and turns down the
+// password change; the module's main window, or null (with a failure) when it did not open.
+TBaseMainForm *jornadaEntrarMusical(TEstacaoJornada &estacao, TPrograma &programa)
+{
+    TOperador &operador = estacao.operador;
+    prepararPrograma(programa, estacao.ini);
+    operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("musical@radionova.com.br"));
+    const bool iniciou = programa.Iniciar(modulo("-musical"));
+    EXPECT_TRUE(iniciou) << operador.mensagens.join(u'|').toStdString();
+    auto *janela = qobject_cast<TBaseMainForm *>(programa.Startup().MainWindow());
+    if (!iniciou || janela == nullptr || !processarAte([&] { return operador.trocasSenhaRecusadas == 1; })) {
+        ADD_FAILURE() << "the music module did not open";
+        return nullptr;
+    }
+    return janela;
+}
+
 } // namespace
 
 TEST(MusicaJourney, TheMusicDepartmentRegistersAStyleAPerformerAndASongAndFindsIt)
@@ -56,16 +116,11 @@ TEST(MusicaJourney, TheMusicDepartmentRegistersAStyleAPerformerAndASongAndFindsI
     definirPastaTelas(QStringLiteral("journey-musica"));
     TEstacaoJornada estacao;
     ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
-    const QString &ini = estacao.ini;
     QApplication *app = estacao.app;
     TOperador &operador = estacao.operador;
     TPrograma programa(*app);
-    prepararPrograma(programa, ini);
-    operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("musical@radionova.com.br"));
-    ASSERT_TRUE(programa.Iniciar(modulo("-musical"))) << operador.mensagens.join(u'|').toStdString();
-    auto *janela = qobject_cast<TBaseMainForm *>(programa.Startup().MainWindow());
+    auto *janela = jornadaEntrarMusical(estacao, programa);
     ASSERT_NE(janela, nullptr);
-    ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
     EXPECT_TRUE(janela->windowTitle().startsWith(QStringLiteral("Orbenta Musical"))) << janela->windowTitle().toStdString();
     salvarTela(*janela, QStringLiteral("musical"));
 
@@ -224,21 +279,10 @@ TEST(MusicaJourney, AMonthIsCreatedFromTheModelAndGeneratedAndASeededDayRepeats)
     ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
     TOperador &operador = estacao.operador;
     TPrograma programa(*estacao.app);
-    prepararPrograma(programa, estacao.ini);
-    operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("musical@radionova.com.br"));
-    ASSERT_TRUE(programa.Iniciar(modulo("-musical"))) << operador.mensagens.join(u'|').toStdString();
-    auto *janela = qobject_cast<TBaseMainForm *>(programa.Startup().MainWindow());
+    auto *janela = jornadaEntrarMusical(estacao, programa);
     ASSERT_NE(janela, nullptr);
-    ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
 
     // The station's catalogue, profile and model.
-    TDMPerfilMusical perfis;
-    perfis.cdsPerfilMusica->Open();
-    perfis.cdsPerfilMusica->Append();
-    perfis.cdsPerfilMusica->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Pop"));
-    perfis.cdsPerfilMusica->Post();
-    ASSERT_EQ(perfis.ApplyUpdates(0), 0);
-    const QString perfil = perfis.cdsPerfilMusica->FieldByName(QStringLiteral("CODIGO")).AsString();
     TMusicaDM catalogo;
     catalogo.cdsMusica->OpenEmpty();
     for (int i = 0; i < 150; ++i) {
@@ -248,26 +292,7 @@ TEST(MusicaJourney, AMonthIsCreatedFromTheModelAndGeneratedAndASeededDayRepeats)
         catalogo.cdsMusica->Post();
     }
     ASSERT_EQ(catalogo.ApplyUpdates(0), 0) << operador.mensagens.join(u'|').toStdString();
-    TDmModelo modelos;
-    modelos.OpenLookups();
-    modelos.cdsModelo->Append();
-    modelos.cdsModelo->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Dia útil"));
-    modelos.cdsModelo->Post();
-    ASSERT_EQ(modelos.ApplyUpdates(0), 0);
-    const QString modelo = modelos.cdsModelo->FieldByName(QStringLiteral("CODIGO")).AsString();
-    modelos.CarregarItensModelo(modelo);
-    for (int h = 0; h < 24; ++h)
-        for (int p = 1; p <= 4; ++p) {
-            modelos.cdsItenModelo->Append();
-            modelos.cdsItenModelo->FieldByName(QStringLiteral("HORA")).SetAsInteger(h);
-            modelos.cdsItenModelo->FieldByName(QStringLiteral("POSICAO")).SetAsInteger(p);
-            modelos.cdsItenModelo->FieldByName(QStringLiteral("CODIGO")).SetAsString(QStringLiteral("U"));
-            modelos.cdsItenModelo->FieldByName(QStringLiteral("PERFIL_ID")).SetAsString(perfil);
-            modelos.cdsItenModelo->Post();
-        }
-    ASSERT_EQ(modelos.ApplyUpdates(0), 0);
-    for (const char *dia : {"Domingo", "Segunda", "Terca", "Quarta", "Quinta", "Sexta", "Sabado"})
-        GetParamManager().SetParamValue(QStringLiteral("ModeloMusical") + QLatin1String(dia), modelo);
+    jornadaModeloPop(QStringLiteral("Dia útil"), 4);
 
     const QDate inicio = QDate::currentDate().addDays(1), fim = inicio.addDays(29);
     QAction *gerar = musicaAcao(*janela, IdGerarProgMusical);
@@ -312,5 +337,158 @@ TEST(MusicaJourney, AMonthIsCreatedFromTheModelAndGeneratedAndASeededDayRepeats)
     ASSERT_TRUE(rodar(fim, fim).erro.isEmpty());
     EXPECT_EQ(diaDe(fim), ultimo);
     EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    janela->close();
+}
+
+namespace {
+
+// Works the next modal window that is not yet seen with `agir`, without blocking: the window
+// that opens from inside another one's step.
+void jornadaProximaJanela(const std::function<void(QWidget *)> &agir)
+{
+    auto *t = new QTimer(qApp);
+    auto tentativas = std::make_shared<int>(0);
+    QObject::connect(t, &QTimer::timeout, t, [t, tentativas, agir] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible() || w->property("jornadaProxima").toBool()) {
+            if (++*tentativas > 1000)
+                t->deleteLater();
+            return;
+        }
+        w->setProperty("jornadaProxima", true);
+        t->stop();
+        t->deleteLater();
+        agir(w);
+    });
+    t->start(5);
+}
+
+} // namespace
+
+TEST(MusicaJourney, TheProgrammerOpensAMissingDayFromItsModelFillsASlotCopiesTheDayAndOpensTheModel)
+{
+    definirPastaTelas(QStringLiteral("journey-musica-editor"));
+    TEstacaoJornada estacao;
+    ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
+    TOperador &operador = estacao.operador;
+    TPrograma programa(*estacao.app);
+    auto *janela = qobject_cast<TFormPrincMusical *>(jornadaEntrarMusical(estacao, programa));
+    ASSERT_NE(janela, nullptr);
+    // The panel of days opens by itself.
+    ASSERT_TRUE(processarAte([&] { return telaAtual<TFormMusicalGradeDias>(*janela) != nullptr; }));
+
+    // The station's profile, songs and model, each hour with two slots.
+    TMusicaDM catalogo;
+    catalogo.cdsMusica->OpenEmpty();
+    QStringList musicas;
+    for (int i = 0; i < 3; ++i) {
+        catalogo.cdsMusica->Append();
+        catalogo.cdsMusica->FieldByName(QStringLiteral("INTERPRETE")).SetAsString(QStringLiteral("Intérprete %1").arg(i));
+        catalogo.cdsMusica->FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Música %1").arg(i));
+        catalogo.cdsMusica->Post();
+        musicas << catalogo.cdsMusica->FieldByName(QStringLiteral("CODIGO")).AsString();
+    }
+    ASSERT_EQ(catalogo.ApplyUpdates(0), 0);
+    const QString modelo = jornadaModeloPop(QStringLiteral("Semana"), 2);
+    operador.timer.stop(); // the questions below are answered by this journey
+
+    // "Programação" > "Abrir" on a day that does not exist: the day is offered, with the weekday's
+    // model preselected in the chooser.
+    const QDate dia = QDate::currentDate().addDays(2);
+    QString pergunta, modeloOferecido;
+    comModal([&] { janela->ActionAbrirProgramacao->trigger(); },
+             [&](QWidget *w) {
+                 auto *d = qobject_cast<TFormDialogData *>(w);
+                 ASSERT_NE(d, nullptr) << w->metaObject()->className();
+                 d->setData(TDateTime::fromDate(dia));
+                 jornadaProximaJanela([&](QWidget *q) {
+                     auto *box = qobject_cast<QMessageBox *>(q);
+                     ASSERT_NE(box, nullptr);
+                     pergunta = box->text();
+                     jornadaProximaJanela([&](QWidget *m) {
+                         auto *escolha = qobject_cast<TFormAbrirModelo *>(m);
+                         ASSERT_NE(escolha, nullptr) << m->metaObject()->className();
+                         ASSERT_NE(escolha->Lista->currentItem(), nullptr);
+                         modeloOferecido = escolha->Lista->currentItem()->text();
+                         salvarTela(*escolha, QStringLiteral("modelo-oferecido"));
+                         escolha->accept();
+                     });
+                     box->button(QMessageBox::Yes)->click();
+                 });
+                 d->accept();
+             });
+    EXPECT_TRUE(pergunta.endsWith(QStringLiteral(" não existe. Deseja criar?"))) << pergunta.toStdString();
+    EXPECT_EQ(modeloOferecido, QStringLiteral("Semana"));
+    ASSERT_TRUE(processarAte([&] { return telaAtual<TFormProgMusical>(*janela) != nullptr; }));
+    TFormProgMusical *editor = telaAtual<TFormProgMusical>(*janela);
+    ASSERT_EQ(editor->Data(), dia);
+    ASSERT_EQ(editor->Linhas().size(), 24u * 3u);
+
+    // A song into the first slot of hour 9.
+    editor->IrParaHora(9);
+    editor->Focar(editor->Focado() + 1);
+    editor->InserirMusica(musicas[0]);
+    EXPECT_EQ(editor->Linhas()[std::size_t(editor->Focado())].musicaId, musicas[0]);
+    salvarTela(*janela, QStringLiteral("programacao"));
+
+    // Opening the same day from the panel activates that tab again.
+    ASSERT_TRUE(janela->ActionPainel->isVisible());
+    janela->ActionPainel->trigger();
+    auto *painel = telaAtual<TFormMusicalGradeDias>(*janela);
+    ASSERT_NE(painel, nullptr);
+    painel->Carregar();
+    EXPECT_EQ(painel->Grid->item(2, 10)->text(), QStringLiteral("1"));
+    salvarTela(*janela, QStringLiteral("painel"));
+    painel->AbrirCelula(2, 10);
+    EXPECT_EQ(telaAtual<TFormProgMusical>(*janela), editor);
+
+    // "Copiar" the day's hour 9 onto the next day, song by song.
+    const QDate outro = dia.addDays(1);
+    ASSERT_TRUE(janela->ActionCopiarProgramacao->isVisible());
+    QStringList avisos;
+    comModal([&] { janela->ActionCopiarProgramacao->trigger(); },
+             [&](QWidget *w) {
+                 auto *copia = qobject_cast<TFormProgMusCopiar *>(w);
+                 ASSERT_NE(copia, nullptr) << w->metaObject()->className();
+                 copia->DateEditOrigem->setDate(dia);
+                 copia->DateEditDestino->setDate(outro);
+                 copia->EditHoraIniOrigem->setCurrentIndex(9);
+                 copia->EditHoraFimOrigem->setCurrentIndex(9);
+                 copia->cbSobrescreverModelo->setChecked(false);
+                 salvarTela(*copia, QStringLiteral("copiar"));
+                 jornadaProximaJanela([&](QWidget *q) {
+                     auto *box = qobject_cast<QMessageBox *>(q);
+                     avisos << box->text();
+                     jornadaProximaJanela([&](QWidget *i) {
+                         avisos << qobject_cast<QMessageBox *>(i)->text();
+                         qobject_cast<QMessageBox *>(i)->accept();
+                     });
+                     box->button(QMessageBox::Yes)->click();
+                 });
+                 copia->ButtonCopiar->click();
+                 copia->reject();
+             });
+    EXPECT_EQ(avisos.value(1), QStringLiteral("Cópia realizada com sucesso!")) << avisos.join(u'|').toStdString();
+    TProgMusData copiado;
+    copiado.Abrir(outro);
+    QStringList musicasCopiadas;
+    for (const TProgMusLinha &l : copiado.Linhas())
+        if (l.codigo == 'M')
+            musicasCopiadas << QStringLiteral("%1:%2").arg(l.hora).arg(l.musicaId);
+    EXPECT_EQ(musicasCopiadas, QStringList{QStringLiteral("9:") + musicas[0]});
+
+    // "Cadastros" > "Modelos": the chooser, then the model's editor in a tab.
+    comModal([&] { janela->ActionModelos->trigger(); },
+             [&](QWidget *w) {
+                 auto *escolha = qobject_cast<TFormAbrirModelo *>(w);
+                 ASSERT_NE(escolha, nullptr) << w->metaObject()->className();
+                 escolha->accept();
+             });
+    ASSERT_TRUE(processarAte([&] { return telaAtual<TFormModeloMan>(*janela) != nullptr; }));
+    TFormModeloMan *editorModelo = telaAtual<TFormModeloMan>(*janela);
+    EXPECT_EQ(editorModelo->CodigoModelo(), modelo);
+    EXPECT_EQ(editorModelo->Linhas(), 48);
+    salvarTela(*janela, QStringLiteral("modelo"));
+    operador.timer.start();
     janela->close();
 }

@@ -14,6 +14,8 @@
 #include "musical/MusicaFiltros.h"
 #include "musical/MusicalServidor.h"
 #include "musical/MusicalArea.h"
+#include "musical/ConfigMusical.h"
+#include "comercial/ComercialArea.h"
 
 #include "core/Abort.h"
 #include "core/CoreSettings.h"
@@ -25,6 +27,7 @@
 #include "core/TimeFormat.h"
 
 #include "base/Exceptions.h"
+#include "base/Guid.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +48,12 @@ public:
     }
     std::vector<TProviderUpdateResult> ApplyDeltas(const std::vector<TProviderDelta> &deltas, int maxErrors) override
     {
+        if (linkPerdido)
+            throw EExpectedError(QStringLiteral("Conexão com o servidor perdida."));
         return g_catalogoServidor->Provider().ApplyDeltas(deltas, maxErrors);
     }
+    // The link to the server is gone: saves fail as a dropped connection does.
+    bool linkPerdido = false;
     struct TLeitura
     {
         QString provider;
@@ -130,3 +137,35 @@ protected:
     TCatalogoProvedorGravador gravador;
 };
 
+// The day's schedule on the server: the program items and breaks of the commercial area are
+// read as the server has them, the music settings are declared, and the model of the week is
+// sown by the test with semearModeloSemana.
+class CatalogoMusicalDia : public CatalogoMusical
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        registerMusicalArea();
+        registerComercialArea();
+    }
+    void SetUp() override
+    {
+        CatalogoMusical::SetUp();
+        RegistrarDeclaracoes(GetParamManager(), DeclaracoesConfigMusical());
+    }
+    // The server's model "Semana" of 24 hours of `espacos` song slots of the profile "Pop", named
+    // for every weekday (the parameters "ModeloMusical<day>").
+    void semearModeloSemana(const QString &modelo, const QString &perfil, int espacos)
+    {
+        const QString empresa = servidor->Empresa;
+        servidor->Executar(QStringLiteral("INSERT INTO MODELOS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Semana')"), {modelo, empresa});
+        servidor->Executar(QStringLiteral("INSERT INTO PERFIS_MUSICAIS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Pop')"),
+                           {perfil, empresa});
+        for (int h = 0; h < 24; ++h)
+            for (int p = 1; p <= espacos; ++p)
+                servidor->Executar(QStringLiteral("INSERT INTO ITENS_MODELO (ID, CODIGOMODELO, HORA, POSICAO, CODIGO, PERFIL_ID) VALUES (?, ?, ?, ?, 'U', ?)"),
+                                   {Guid::create(), modelo, h, p, perfil});
+        for (const char *dia : {"Domingo", "Segunda", "Terca", "Quarta", "Quinta", "Sexta", "Sabado"})
+            GetParamManager().SetParamValue(QStringLiteral("ModeloMusical") + QLatin1String(dia), modelo);
+    }
+};

@@ -35,34 +35,19 @@ const QString progMusSrvPerfil = QStringLiteral("{00000000-0000-0000-0000-000000
 
 } // namespace
 
-class ProgMusServidor : public CatalogoMusical
+class ProgMusServidor : public CatalogoMusicalDia
 {
 protected:
-    // The day reads the program items and breaks of the commercial area, as the server has them.
-    static void SetUpTestSuite()
-    {
-        registerMusicalArea();
-        registerComercialArea();
-    }
     void SetUp() override
     {
-        CatalogoMusical::SetUp();
-        RegistrarDeclaracoes(GetParamManager(), DeclaracoesConfigMusical());
+        CatalogoMusicalDia::SetUp();
+        semearModeloSemana(progMusSrvModelo, progMusSrvPerfil, 3);
         const QString empresa = servidor->Empresa;
-        servidor->Executar(QStringLiteral("INSERT INTO MODELOS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Semana')"), {progMusSrvModelo, empresa});
-        servidor->Executar(QStringLiteral("INSERT INTO PERFIS_MUSICAIS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Pop')"),
-                           {progMusSrvPerfil, empresa});
-        for (int h = 0; h < 24; ++h)
-            for (int p = 1; p <= 3; ++p)
-                servidor->Executar(QStringLiteral("INSERT INTO ITENS_MODELO (ID, CODIGOMODELO, HORA, POSICAO, CODIGO, PERFIL_ID) VALUES (?, ?, ?, ?, 'U', ?)"),
-                                   {Guid::create(), progMusSrvModelo, h, p, progMusSrvPerfil});
         for (int i = 0; i < 120; ++i)
             servidor->Executar(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM, TEMPO)"
                                               " VALUES (?, ?, ?, ?, ?, 5400)"),
                                {Guid::create(), empresa, QStringLiteral("Intérprete %1").arg(i % 40), QStringLiteral("Música %1").arg(i),
                                 QDateTime(QDate(2026, 1, 1), QTime(0, 0))});
-        for (const char *dia : {"Domingo", "Segunda", "Terca", "Quarta", "Quinta", "Sexta", "Sabado"})
-            GetParamManager().SetParamValue(QStringLiteral("ModeloMusical") + QLatin1String(dia), progMusSrvModelo);
     }
 
     TProgMusResultadoGeracao gerar(const QDate &de, const QDate &ate, quint32 semente)

@@ -114,7 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
         InterfaceCase{"NevraLibrary", "MusicalService", "IMusicalService", "{12BD2FBC-E237-4C41-A416-CE4FA7FB92BA}", "IAppServer",
                       {"CopiarModelo(in CodigoOrigem: AnsiString; in NomeModelo: AnsiString)",
                        "ExisteProgMusical(in Data: DateTime; in EmpresaID: AnsiString): Boolean",
-                       "ProximoNumeroCD(out Numero: Integer): Boolean"}},
+                       "ProximoNumeroCD(out Numero: Integer): Boolean",
+                       "CopiarProgramacao(in EmpresaOrigem: AnsiString; in DataOrigem: DateTime; in HoraInicioOrigem: Integer; "
+                       "in HoraFimOrigem: Integer; in EmpresaDestino: AnsiString; in DataDestino: DateTime; "
+                       "in HoraInicioDestino: Integer; in Bloco: Boolean)"}},
         InterfaceCase{"NevraLibrary", "OuvintesService", "IOuvintesService", "{EBF895F2-8E3D-4723-ACD2-94F6A71D273A}", "IAppServer",
                       {"IncluirOuvinteEmPromocao(in Ouvinte: AnsiString; in Promocao: AnsiString; in InfoAdicional: AnsiString)",
                        "AtualizarEstoque()", "ImportarParticipacoes(in Participacoes: AnsiString; out Erros: AnsiString)"}},

@@ -146,6 +146,8 @@ TEST_F(RemoteProxies, EveryOperationOfBothLibrariesIsCalledAsDeclared)
         qint32 cd = 0;
         EXPECT_TRUE(musical->ProximoNumeroCD(cd));
         EXPECT_EQ(cd, 7);
+        musical->CopiarProgramacao(QStringLiteral("{E1}"), TDateTime(45351), 6, 12, QStringLiteral("{E2}"), TDateTime(45352), 8,
+                                   true);
     }
     {
         auto ouvintes = CoOuvintesService::Create(message, channel);

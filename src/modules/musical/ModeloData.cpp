@@ -93,3 +93,290 @@ QString ModeloDescItem(const TItemModeloTexto &i)
         return QString();
     }
 }
+
+namespace {
+
+QString modeloDataTexto(const TDataSet &ds, const char *campo)
+{
+    const TField *f = ds.FindField(QString::fromLatin1(campo));
+    return f && !f->IsNull() ? f->AsString().trimmed() : QString();
+}
+
+void modeloDataDefinir(TDataSet &ds, const char *campo, const QString &valor)
+{
+    TField &f = ds.FieldByName(QString::fromLatin1(campo));
+    if (valor.isEmpty())
+        f.Clear();
+    else
+        f.SetAsString(valor);
+}
+
+} // namespace
+
+TProgMusDia TDmModelo::Itens() const
+{
+    TProgMusDia out;
+    if (!cdsItenModelo->Active())
+        return out;
+    TQueryDataSet clone;
+    clone.CloneCursor(*cdsItenModelo, true);
+    for (clone.First(); !clone.Eof(); clone.Next()) {
+        TProgMusLinha l;
+        l.id = modeloDataTexto(clone, "ID");
+        l.hora = int(clone.FieldByName(QStringLiteral("HORA")).AsInteger());
+        l.posicao = int(clone.FieldByName(QStringLiteral("POSICAO")).AsInteger());
+        const QString c = modeloDataTexto(clone, "CODIGO");
+        l.codigo = c.isEmpty() ? 'E' : char(c.at(0).toLatin1());
+        l.descricao = modeloDataTexto(clone, "DESCRICAO");
+        l.musicaId = modeloDataTexto(clone, "MUSICA_ID");
+        l.itemId = modeloDataTexto(clone, "ITEM_ID");
+        l.perfil = modeloDataTexto(clone, "PERFIL_ID");
+        if (const TField *h = clone.FindField(QStringLiteral("HORARIO")); h && !h->IsNull())
+            l.horario = h->AsDateTime();
+        if (const TField *t = clone.FindField(QStringLiteral("TEMPO")); t && !t->IsNull())
+            l.tempo = t->AsInteger();
+        l.interprete = modeloDataTexto(clone, "MUSICA_INTERPRETE");
+        l.nome = modeloDataTexto(clone, "MUSICA_NOME");
+        l.perfilDescricao = modeloDataTexto(clone, "PERFIL_DESCRICAO");
+        TItemModeloTexto t;
+        t.codigo = l.codigo;
+        t.hora = l.hora;
+        t.descricao = l.descricao;
+        t.horario = l.horario;
+        t.musicaId = l.musicaId;
+        t.musicaInterprete = l.interprete;
+        t.musicaNome = l.nome;
+        t.itemId = l.itemId;
+        t.itemPrograma = modeloDataTexto(clone, "ITEM_PROGRAMA");
+        t.itemDescricao = modeloDataTexto(clone, "ITEM_DESCRICAO");
+        t.perfilDescricao = l.perfilDescricao;
+        l.descricaoCalc = ModeloDescItem(t);
+        if (l.codigo == 'B')
+            l.tempoCalc = l.tempo;
+        out.push_back(std::move(l));
+    }
+    TProgMusPosicoes::Ordenar(out);
+    return out;
+}
+
+QString TDmModelo::CodigoModelo() const
+{
+    return cdsItenModelo->Params().ParamByName(QStringLiteral("CODMODELO")).Value().toString();
+}
+
+void TDmModelo::escrever(const TProgMusDia &itens)
+{
+    QSet<QString> ficam;
+    for (const TProgMusLinha &l : itens)
+        ficam.insert(l.id);
+    for (cdsItenModelo->First(); !cdsItenModelo->Eof();)
+        if (!ficam.contains(cdsItenModelo->FieldByName(QStringLiteral("ID")).AsString()))
+            cdsItenModelo->Delete();
+        else
+            cdsItenModelo->Next();
+    for (const TProgMusLinha &l : itens) {
+        if (!l.alterada)
+            continue;
+        if (!cdsItenModelo->Locate(QStringLiteral("ID"), TVariant(l.id))) {
+            cdsItenModelo->Append();
+            cdsItenModelo->FieldByName(QStringLiteral("ID")).SetAsString(l.id);
+        } else {
+            cdsItenModelo->Edit();
+        }
+        cdsItenModelo->FieldByName(QStringLiteral("HORA")).SetAsInteger(l.hora);
+        cdsItenModelo->FieldByName(QStringLiteral("POSICAO")).SetAsInteger(l.posicao);
+        cdsItenModelo->FieldByName(QStringLiteral("CODIGO")).SetAsString(QString(QLatin1Char(l.codigo)));
+        modeloDataDefinir(*cdsItenModelo, "DESCRICAO", l.descricao);
+        modeloDataDefinir(*cdsItenModelo, "MUSICA_ID", l.musicaId);
+        modeloDataDefinir(*cdsItenModelo, "ITEM_ID", l.itemId);
+        modeloDataDefinir(*cdsItenModelo, "PERFIL_ID", l.perfil);
+        if (l.horario)
+            cdsItenModelo->FieldByName(QStringLiteral("HORARIO")).SetAsDateTime(*l.horario);
+        else
+            cdsItenModelo->FieldByName(QStringLiteral("HORARIO")).Clear();
+        cdsItenModelo->FieldByName(QStringLiteral("TEMPO")).SetAsInteger(l.tempo);
+        cdsItenModelo->Post();
+    }
+}
+
+int TDmModelo::inserir(int atual, const ModeloItens::TNovoItem &novo, int qtd)
+{
+    if (qtd <= 0)
+        return atual;
+    TProgMusDia itens = Itens();
+    ModeloItens::Inserir(itens, atual, novo, qtd);
+    escrever(itens);
+    return atual;
+}
+
+int TDmModelo::InserirMusica(int atual, const QString &id, const QString &interprete, const QString &nome)
+{
+    return inserir(atual, {'M', id, {}, QStringLiteral("%1 - %2").arg(interprete, nome), 0});
+}
+
+int TDmModelo::InserirEspacoMusica(int atual, const QString &perfilId, const QString &perfilDescricao, int qtd)
+{
+    return inserir(atual, {'U', perfilId, {}, QStringLiteral("Música - ") + perfilDescricao, 0}, qtd);
+}
+
+int TDmModelo::InserirBreak(int atual, const QString &horario, std::int64_t tempo)
+{
+    return inserir(atual, {'B', horario, {}, {}, tempo});
+}
+
+void TDmModelo::EditarBreak(int indice, const QString &horario, std::int64_t tempo)
+{
+    TProgMusDia itens = Itens();
+    TProgMusLinha &l = itens.at(std::size_t(indice));
+    const TProgMusLinha antes = l;
+    l.horario = TDateTime::compose(QDate(1899, 12, 30), QTime::fromString(horario, QStringLiteral("HH:mm:ss")));
+    l.tempo = tempo;
+    l.alterada = true;
+    TProgMusValidacao::AntesGravar(l, false, itens, {}, TProgMusRegras{true, {}});
+    escrever(itens);
+}
+
+int TDmModelo::InserirComentario(int atual, const QString &texto)
+{
+    return inserir(atual, {'C', texto, {}, {}, 0});
+}
+
+void TDmModelo::EditarComentario(int indice, const QString &texto)
+{
+    TProgMusDia itens = Itens();
+    TProgMusLinha &l = itens.at(std::size_t(indice));
+    l.descricao = texto;
+    l.alterada = true;
+    escrever(itens);
+}
+
+int TDmModelo::InserirLocucao(int atual, const QString &texto)
+{
+    return inserir(atual, {'L', texto, {}, {}, 0});
+}
+
+int TDmModelo::InserirPedidoOuvinte(int atual, int qtd)
+{
+    return inserir(atual, {'O', {}, {}, {}, 0}, qtd);
+}
+
+int TDmModelo::InserirLinha(int atual)
+{
+    return inserir(atual, {'E', {}, {}, {}, 0});
+}
+
+int TDmModelo::InserirItemPrograma(int atual, const QString &itemId, const QString &programa, int qtd, const QString &descricao)
+{
+    return inserir(atual, {'I', itemId, {}, QStringLiteral("%1 - %2").arg(programa, descricao), 0}, qtd);
+}
+
+int TDmModelo::InserirSincronismoAproximado(int atual, const QString &horario)
+{
+    return inserir(atual, {'A', horario, {}, {}, 0});
+}
+
+int TDmModelo::InserirSincronismoExato(int atual, const QString &horario)
+{
+    return inserir(atual, {'=', horario, {}, {}, 0});
+}
+
+int TDmModelo::InserirComandoEspecifico(int atual, const QString &horario, const QString &comando)
+{
+    return inserir(atual, {'K', horario, comando, {}, 0});
+}
+
+bool TDmModelo::mover(int &indice, bool paraCima)
+{
+    TProgMusDia itens = Itens();
+    if (!TProgMusPosicoes::MoverItem(itens, indice, paraCima))
+        return false;
+    escrever(itens);
+    return true;
+}
+
+void TDmModelo::Excluir(const std::vector<int> &indices)
+{
+    TProgMusDia itens = Itens();
+    QSet<QString> sair;
+    QSet<int> horas;
+    for (int i : indices) {
+        const TProgMusLinha &l = itens.at(std::size_t(i));
+        if (l.codigo == 'H')
+            throw EValidationError(QStringLiteral("Você não pode excluir este item!"));
+        sair.insert(l.id);
+        horas.insert(l.hora);
+    }
+    std::erase_if(itens, [&](const TProgMusLinha &l) { return sair.contains(l.id); });
+    for (int h : std::as_const(horas))
+        if (TProgMusPosicoes::Localizar(itens, h, 0) >= 0)
+            TProgMusPosicoes::RecalcularPosicaoHora(itens, h, 0);
+    escrever(itens);
+}
+
+int TDmModelo::Colar(int atual)
+{
+    TProgMusDia itens = Itens();
+    ModeloItens::Colar(itens, atual, m_copiados);
+    escrever(itens);
+    return atual;
+}
+
+int TDmModelo::Salvar()
+{
+    if (!TemAlteracoes())
+        return 0;
+    int recusados = 0;
+    try {
+        recusados = cdsItenModelo->ApplyUpdates(-1);
+    } catch (const EValidationError &) {
+        recusados = std::max(1, cdsItenModelo->ChangeCount());
+    }
+    if (recusados > 0)
+        cdsItenModelo->CancelUpdates();
+    return recusados;
+}
+
+QMap<char, int> ContarItensModelo(const TProgMusDia &itens, int de, int ate)
+{
+    QMap<char, int> n;
+    for (char c : {'H', 'U', 'B', 'O', 'C', 'I', 'L'})
+        n[c] = 0;
+    for (const TProgMusLinha &l : itens)
+        if (l.hora >= de && l.hora <= ate && n.contains(l.codigo))
+            ++n[l.codigo];
+    return n;
+}
+
+int QuantidadeModelo(const QString &texto, bool *excedeu)
+{
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    if (excedeu)
+        *excedeu = ok && n > 30;
+    return !ok || n > 30 ? 0 : n;
+}
+
+int ImportarBreaksModelo(TProgMusDia &itens, const QStringList &horas)
+{
+    QStringList ordenadas = horas;
+    std::sort(ordenadas.begin(), ordenadas.end());
+    int escritos = 0;
+    // Backwards, each right after its hour's header: an hour's breaks end up in ascending order.
+    for (auto it = ordenadas.crbegin(); it != ordenadas.crend(); ++it) {
+        const int hora = it->mid(0, 2).toInt(), minuto = it->mid(2, 2).toInt();
+        const QTime t(hora, minuto, 0);
+        bool existe = false;
+        for (const TProgMusLinha &l : itens)
+            existe = existe || (l.codigo == 'B' && l.horario && l.horario->time() == t);
+        if (existe)
+            continue;
+        const int cabecalho = TProgMusPosicoes::Localizar(itens, hora, 0);
+        if (cabecalho < 0 || itens[std::size_t(cabecalho)].codigo != 'H')
+            throw EValidationError(QStringLiteral("Hora %1 não encontrada no modelo").arg(hora));
+        // The row after the header; an empty last hour has none and the break is its first item.
+        int atual = cabecalho + 1;
+        ModeloItens::Inserir(itens, atual, {'B', t.toString(QStringLiteral("HH:mm:ss")), {}, {}, 0});
+        ++escritos;
+    }
+    return escritos;
+}

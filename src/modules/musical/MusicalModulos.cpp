@@ -1,4 +1,5 @@
 #include "MusicalModulos.h"
+#include "ProgMusJanela.h"
 
 #include "CDDB.h"
 #include "CadastrosMusicaForms.h"
@@ -96,6 +97,7 @@ void RegistrarCadastrosMusical()
     RegistrarLookupsMusical();
     RegistrarTelasMusical();
     RegistrarGeracaoMusical();
+    RegistrarTelasProgramacaoMusical();
     TModuleManager &m = GetModuleManager();
     if (m.FindModule(MusicalModuloIDs::Musicas))
         return;

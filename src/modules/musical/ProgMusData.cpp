@@ -1,5 +1,6 @@
 #include "ProgMusData.h"
 
+#include "core/NotificationService.h"
 #include "core/ParamManager.h"
 #include "core/ReconcileMessages.h"
 #include "core/TimeFormat.h"
@@ -65,6 +66,11 @@ TProgMusLinha ProgMusLinhaDoRegistro(const TDataSet &ds)
     l.interprete = progMusDataTexto(ds, "MUSICA_INTERPRETE_PROGRAMA_NOME");
     l.nome = progMusDataTexto(ds, "MUSICA_NOME_ITEM_DESCRICAO");
     l.sexo = progMusDataTexto(ds, "MUSICA_SEXO");
+    l.arquivoNome = progMusDataTexto(ds, "ARQUIVO_NOME");
+    l.perfilDescricao = progMusDataTexto(ds, "PERFIL_DESCRICAO");
+    l.cd = progMusDataTexto(ds, "MUSICA_CD");
+    l.autor = progMusDataTexto(ds, "MUSICA_AUTOR");
+    l.introducao = progMusDataInteiro(ds, "INTRODUCAO");
     l.ritmo = int(progMusDataInteiro(ds, "ARQUIVO_RITMO"));
     l.automatico = progMusDataTexto(ds, "AUTOMATICO") == u"1";
     l.locutor = progMusDataTexto(ds, "LOCUTOR") == u"1";
@@ -206,8 +212,56 @@ int TProgMusData::Gravar(const TProgMusDia &linhas)
     }
 }
 
+void TProgMusData::Escrever(const TProgMusDia &linhas)
+{
+    const TEscrevendo escrevendo(m_escrevendo);
+    sincronizar(linhas);
+}
+
+int TProgMusData::Salvar()
+{
+    m_erros.clear();
+    if (!TemAlteracoes())
+        return 0;
+    int recusados = 0;
+    try {
+        recusados = cdsMusical->ApplyUpdates(-1);
+    } catch (const EValidationError &e) {
+        m_erros << e.message();
+        recusados = std::max(1, cdsMusical->ChangeCount());
+    }
+    if (recusados > 0) {
+        if (m_erros.isEmpty())
+            m_erros << QStringLiteral("%1 item(ns) da programação não foram gravados.").arg(recusados);
+        cdsMusical->CancelUpdates();
+    }
+    return recusados;
+}
+
+bool TProgMusData::mover(int hora, int posicao, bool paraCima)
+{
+    TProgMusDia linhas = Linhas();
+    int i = TProgMusPosicoes::Localizar(linhas, hora, posicao);
+    if (i < 0 || !TProgMusPosicoes::MoverItem(linhas, i, paraCima))
+        return false;
+    Escrever(linhas);
+    return true;
+}
+
+void TProgMusData::TrocarPosicao(int horaOrigem, int posicaoOrigem, int horaDestino, int posicaoDestino)
+{
+    TProgMusDia linhas = Linhas();
+    const int destino = TProgMusPosicoes::Localizar(linhas, horaDestino, posicaoDestino);
+    if (destino < 0)
+        return;
+    TProgMusPosicoes::TrocarPosicao(linhas, horaOrigem, posicaoOrigem, destino);
+    Escrever(linhas);
+}
+
 void TProgMusData::CriarProgramacao(const QDate &data, const QString &modelo)
 {
+    // The open model editors save first, so that the server reads the model as edited.
+    TNotificationService::Instance().SendMessage(this, MsgProgramacaoMusicalCriada);
     TQueryDataSet cdsCriar;
     cdsCriar.SetProvider(TCustomDM::DefaultProvider());
     cdsCriar.SetProviderName(QStringLiteral("dspCriarProgramacao"));

@@ -43,6 +43,22 @@ public:
     int Gravar(const TProgMusDia &linhas);
     QStringList Erros() const { return m_erros; }
 
+    // The editor's road: `Escrever` puts the rows into the data set as pending changes (the
+    // next Salvar sends them); `Salvar` sends every pending change and, when the server refuses
+    // any, cancels them all (the day is then as the server has it) and returns the refused
+    // count with the messages in Erros(). A call that fails (the link lost) raises and keeps
+    // the changes.
+    void Escrever(const TProgMusDia &linhas);
+    int Salvar();
+    bool TemAlteracoes() const { return cdsMusical->Active() && cdsMusical->ChangeCount() > 0; }
+    // One place up or down, and the swap of two rows, as pending changes; false when the row
+    // cannot move.
+    bool MoverParaCima(int hora, int posicao) { return mover(hora, posicao, true); }
+    bool MoverParaBaixo(int hora, int posicao) { return mover(hora, posicao, false); }
+    void TrocarPosicao(int horaOrigem, int posicaoOrigem, int horaDestino, int posicaoDestino);
+    // Reads the settings of the forecast again ("MusicalZerarPrevisaoBlocos", ...).
+    void CarregarParametros() { carregarParametros(); }
+
     // A schedule change event: sets PrecisaAtualizar for another user's change of the open day.
     void RefreshDataTable(const QString &texto);
     bool PrecisaAtualizar() const { return m_precisaAtualizar; }
@@ -63,6 +79,7 @@ private:
         bool &flag;
     };
     void carregarParametros();
+    bool mover(int hora, int posicao, bool paraCima);
     // Deletes the rows absent from linhas and writes the altered ones.
     void sincronizar(const TProgMusDia &linhas);
     void escrever(const TProgMusLinha &l);

@@ -51,6 +51,9 @@ struct TProgMusLinha
     QString interprete;                 // MUSICA_INTERPRETE_PROGRAMA_NOME as joined
     QString nome;                       // MUSICA_NOME_ITEM_DESCRICAO
     QString sexo;                       // MUSICA_SEXO
+    // Joined for the editor's columns (read only).
+    QString arquivoNome, perfilDescricao, cd, autor;
+    std::int64_t introducao = 0;
     int ritmo = 0;
     bool automatico = false;
     bool locutor = false;

@@ -3,14 +3,18 @@
 #include "AnotaFlutua.h"
 #include "IntegracaoFactory.h"
 #include "LogExportacaoPendenteFrame.h"
+#include "SessaoPrincipal.h"
 
 #include "core/EmailSettings.h"
 #include "core/IntercomSessao.h"
 #include "core/ModuloAtual.h"
 #include "core/ParamManager.h"
 #include "core/RestClient.h"
+#include "ui/forms/TratamentoExcecao.h"
 
+#include <QAction>
 #include <QMenu>
+#include <QToolBar>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -56,6 +60,35 @@ TFormPrincMusical::TFormPrincMusical(std::shared_ptr<ISessaoPrincipal> sessao, Q
 {
     setObjectName(QStringLiteral("TFormPrincMusical"));
     CriarFrameExportacaoPendente();
+    QMenu *programacao = ObterMenuCategoria(QStringLiteral("Programação"));
+    const auto acao = [this, programacao](const char *caption, const char *tela, const QKeySequence &atalho, const char *dica) {
+        auto *a = new QAction(QString::fromUtf8(caption), this);
+        a->setShortcut(atalho);
+        a->setToolTip(QString::fromUtf8(dica));
+        programacao->addAction(a);
+        m_telas.insert(a, QString::fromLatin1(tela));
+        connect(a, &QAction::triggered, this, [this, a] { ExecutarNaTela([this, a] { AbrirTela(m_telas.value(a)); }); });
+        return a;
+    };
+    ActionAbrirProgramacao = acao("Abrir", "TFormProgMusicalAbrir", QKeySequence(Qt::CTRL | Qt::Key_A), "Abrir programação");
+    ActionCopiarProgramacao = acao("Copiar", "TFormProgMusCopiar", QKeySequence(), "Copiar programação");
+    ActionExcluirProgramacao = acao("Excluir", "TFormExcluirProgMusical", QKeySequence(), "Excluir programação");
+    ActionExportarProgramacao = acao("Exportar...", "TFormProgMusicalExportar", QKeySequence(Qt::Key_F7), "");
+    ActionPainel = acao("Painel", "TFormMusicalGradeDias", QKeySequence(), "");
+    ActionModelos = new QAction(QStringLiteral("Modelos"), this);
+    ObterMenuCategoria(QStringLiteral("&Cadastros"))->addAction(ActionModelos);
+    m_telas.insert(ActionModelos, QStringLiteral("TFormModeloMan"));
+    connect(ActionModelos, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AbrirTela(QStringLiteral("TFormModeloMan")); }); });
+    dxBarManagerToolbar->insertAction(dxBarManagerToolbar->actions().value(0), ActionAbrirProgramacao);
+}
+
+void TFormPrincMusical::ConfigurarAcoes()
+{
+    TFormPrincModulo::ConfigurarAcoes();
+    for (auto it = m_telas.cbegin(); it != m_telas.cend(); ++it)
+        SetAcaoVisivel(it.key(), TelaRegistrada(it.value())
+                                     && (it.key() != ActionCopiarProgramacao || Sessao().VerificarAutorizacao(DireitoCopiaProgramacao)));
+    OcultarMenusVazios();
 }
 
 void TFormPrincMusical::EmpresaTrocada()
@@ -65,6 +98,7 @@ void TFormPrincMusical::EmpresaTrocada()
     else
         TimerImportarIrradiacao->stop();
     TFormPrincModulo::EmpresaTrocada();
+    AbrirTela(QStringLiteral("TFormMusicalGradeDias"));
 }
 
 std::unique_ptr<TBaseMainForm> CriarFormPrincipal(const TModulo &modulo, std::shared_ptr<ISessaoPrincipal> sessao)

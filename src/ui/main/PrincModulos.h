@@ -80,15 +80,29 @@ private:
     void criarAcoesComercial();
 };
 
-// "musical"
+// "musical": its "Programação" menu opens the screens the music module registers
+// (RegistrarTela): "Abrir", "Copiar" (right 86), "Excluir", "Exportar..." and "Painel", which
+// also opens after every company switch.
 class TFormPrincMusical : public TFormPrincModulo
 {
     Q_OBJECT
 public:
     explicit TFormPrincMusical(std::shared_ptr<ISessaoPrincipal> sessao, QWidget *owner = nullptr);
 
+    static constexpr int DireitoCopiaProgramacao = 86;
+    QAction *ActionAbrirProgramacao = nullptr;
+    QAction *ActionCopiarProgramacao = nullptr;
+    QAction *ActionExcluirProgramacao = nullptr;
+    QAction *ActionExportarProgramacao = nullptr;
+    QAction *ActionPainel = nullptr;
+    QAction *ActionModelos = nullptr;
+
 protected:
     void EmpresaTrocada() override;
+    void ConfigurarAcoes() override;
+
+private:
+    QHash<QAction *, QString> m_telas;
 };
 
 #define ORBENTA_FORM_PRINC(Classe, Caption)                                                            \
