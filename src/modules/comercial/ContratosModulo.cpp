@@ -3,6 +3,7 @@
 
 #include "EmpresaCategoriaData.h"
 #include "MaterialData.h"
+#include "MaterialForms.h"
 
 #include "core/CoreSettings.h"
 #include "core/LookupData.h"
@@ -30,6 +31,7 @@ void RegistrarContratosComercial()
 {
     RegistrarDeclaracoes(GetParamManager(), DeclaracoesContratos());
     RegistrarTelasContratos();
+    RegistrarMateriais();
     for (const QMetaObject *classe :
          {&TDmEmpresaCategoria::staticMetaObject, &TDmEmpresaCategoriaLookup::staticMetaObject,
           &TDmEmpresaFaturamentoDisponivel::staticMetaObject, &TDmEmpresaFaturamentoDisponivelLookup::staticMetaObject})
