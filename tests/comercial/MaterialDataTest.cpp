@@ -41,6 +41,7 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
+#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QCheckBox>
@@ -541,22 +542,34 @@ TEST_F(MaterialDataTest, TheConsultPicksSeveralMaterials)
     std::unique_ptr<TFormMaterialCon> dono(con);
     con->MostrarCheckBoxSelecionar = true;
     bool ok = false;
+    std::function<void(int)> agir;
+    TErrosCapturados erros;
     ComModal([&] { ok = con->Selecionar(); },
              [&](QWidget *w) {
                  EXPECT_EQ(w, con);
                  EXPECT_TRUE(con->ButtonSelecionarOk->isVisible());
-                 ASSERT_EQ(con->Grid->RowCount(), 3);
-                 TQueryDataSet &t = *con->DmMaterial()->cdsTextos;
-                 std::vector<int> linhas;
-                 for (int r = 0; r < t.RecordCount(); ++r)
-                     if (t.ValueAt(r, t.FieldByName(QStringLiteral("CODIGO"))).toString() != QStringLiteral("{M2}"))
-                         linhas.push_back(r);
-                 con->Grid->SelecionarRegistros(linhas);
-                 QDir().mkpath(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots"));
-                 con->grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/material-con-selecao.png"));
-                 con->ButtonSelecionarOk->click();
+                 // The search on show runs once the window is up, after this first look.
+                 agir = [&](int tentativas) {
+                     if (!con->DmMaterial()->cdsTextos->Active() && tentativas > 0) {
+                         QTimer::singleShot(10, con, [&agir, tentativas] { agir(tentativas - 1); });
+                         return;
+                     }
+                     EXPECT_EQ(con->Grid->RowCount(), 3);
+                     TQueryDataSet &t = *con->DmMaterial()->cdsTextos;
+                     std::vector<int> linhas;
+                     for (int r = 0; r < t.RecordCount(); ++r)
+                         if (t.ValueAt(r, t.FieldByName(QStringLiteral("CODIGO"))).toString() != QStringLiteral("{M2}"))
+                             linhas.push_back(r);
+                     con->Grid->SelecionarRegistros(linhas);
+                     QDir().mkpath(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots"));
+                     con->grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/material-con-selecao.png"));
+                     con->ButtonSelecionarOk->click();
+                     if (con->isVisible())
+                         con->close();
+                 };
+                 agir(500);
              });
-    EXPECT_TRUE(ok);
+    EXPECT_TRUE(ok) << erros.mensagem.toStdString();
     QStringList escolhidos = con->MateriaisSelecionados();
     escolhidos.sort();
     EXPECT_EQ(escolhidos, (QStringList{QStringLiteral("{M1}"), QStringLiteral("{M3}")}));

@@ -34,11 +34,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextEdit>
 
 namespace {
 
@@ -226,7 +229,18 @@ TEST(ContratosJourney, AContractIsOpenedFromTheConsultEditedOnEveryPageCopiedAnd
                  comModal([&] { form->ActionAbrirMaterial->trigger(); },
                           [&](QWidget *d) {
                               auto *material = qobject_cast<TFormMaterialMan *>(d);
-                              ASSERT_NE(material, nullptr) << d->metaObject()->className();
+                              if (!material) {
+                                  QStringList textos;
+                                  for (auto *l : d->findChildren<QLabel *>())
+                                      textos << l->text();
+                                  for (auto *l : d->findChildren<QPlainTextEdit *>())
+                                      textos << l->toPlainText();
+                                  for (auto *l : d->findChildren<QTextEdit *>())
+                                      textos << l->toPlainText();
+                                  ADD_FAILURE() << textos.join(u'|').mid(200, 3000).toStdString();
+                                  d->close();
+                                  return;
+                              }
                               EXPECT_EQ(material->EditDescricao->text(), QStringLiteral("Pão quente"));
                               salvarTela(*material, QStringLiteral("material"));
                               material->PageControl->setCurrentWidget(material->TabIrradiacoes);

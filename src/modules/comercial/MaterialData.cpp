@@ -115,7 +115,7 @@ TDmMaterial::TDmMaterial(QObject *owner) : TCustomDM(owner)
     materialCampo(ir, "TEXTO_ID", T::ftFixedChar, 38, "TEXTO_ID", true);
     materialCampo(ir, "EMPRESA_ID", T::ftFixedChar, 38, "EMPRESA_ID", true);
     materialCampo(ir, "USUARIO_ID", T::ftFixedChar, 38, "USUARIO_ID", true);
-    materialCampo(ir, "USUARIO_NOME", T::ftString, 20, "USUARIO_NOME", false, true);
+    materialCampo(ir, "USUARIO_NOME", T::ftString, 20, "Usuário", false, true);
     ir.SetPKField(QStringLiteral("ID"));
     ir.AddErrorMessage(QStringLiteral("UNQ_CML_IRRADIADOS_DTHORATXT"), QStringLiteral("Horário de irradiação já cadastrado!"),
                        &materialF(ir, "DATAHORA"));

@@ -9,6 +9,7 @@
 #include "PessoaFrame.h"
 
 #include "core/CoreSettings.h"
+#include "core/LookupData.h"
 #include "core/ModuleManager.h"
 #include "core/ParamManager.h"
 #include "data/DataSetModel.h"
@@ -202,16 +203,11 @@ TFormMaterialMan::TFormMaterialMan(QWidget *owner, bool destruirAoFechar) : TFor
     ActionRegravar->setToolTip(QStringLiteral("Tira o material do ar e devolve ao estúdio de gravação"));
     ButtonOkCopia = new QPushButton(QStringLiteral("OK && &Cópia"), this);
     ButtonOkCopia->setObjectName(QStringLiteral("ButtonOkCopia"));
-    ButtonRegravarRodape = new QPushButton(QStringLiteral("Regravar"), this);
-    ButtonRegravarRodape->setObjectName(QStringLiteral("ButtonRegravarRodape"));
-    ButtonRegravarRodape->setToolTip(ActionRegravar->toolTip());
-    LayoutRodape->insertWidget(0, ButtonRegravarRodape);
     LayoutRodape->insertWidget(0, ButtonOkCopia);
 
     connect(ActionOkCopia, &QAction::triggered, this, [this] { ExecutarNaTela([this] { OkECopia(); }); });
     connect(ButtonOkCopia, &QPushButton::clicked, ActionOkCopia, &QAction::trigger);
     connect(ActionRegravar, &QAction::triggered, this, [this] { ExecutarNaTela([this] { Regravar(); }); });
-    connect(ButtonRegravarRodape, &QPushButton::clicked, ActionRegravar, &QAction::trigger);
     connect(ButtonRegravar, &QToolButton::clicked, ActionRegravar, &QAction::trigger);
     connect(ButtonReproduzir, &QToolButton::clicked, this, [this] {
         if (TDmMaterial *dm = DmMaterial())
@@ -312,8 +308,6 @@ void TFormMaterialMan::atualizarGravacao()
                                     || t.FieldByName(QStringLiteral("REJEITADO")).AsString() == u"1";
     ActionRegravar->setVisible(gravacao);
     ActionRegravar->setEnabled(gravadoOuRejeitado && !SomenteLeitura());
-    ButtonRegravarRodape->setVisible(gravacao);
-    ButtonRegravarRodape->setEnabled(ActionRegravar->isEnabled());
     ButtonRegravar->setEnabled(ActionRegravar->isEnabled());
 }
 
@@ -515,10 +509,10 @@ TFormMaterialCon::TFormMaterialCon(QWidget *parent) : TFormBaseConsultaCadastro(
     rodape->addStretch(1);
     rodape->addWidget(ButtonSelecionarOk);
     LayoutConteudo->addLayout(rodape);
-    connect(ButtonSelecionarOk, &QPushButton::clicked, this, &TFormMaterialCon::ConfirmarSelecao);
+    connect(ButtonSelecionarOk, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { ConfirmarSelecao(); }); });
     // The base's "Selecionar" closes on the focused row; here it confirms the selection.
     disconnect(ActionSelecionar, &QAction::triggered, this, nullptr);
-    connect(ActionSelecionar, &QAction::triggered, this, &TFormMaterialCon::ConfirmarSelecao);
+    connect(ActionSelecionar, &QAction::triggered, this, [this] { ExecutarNaTela([this] { ConfirmarSelecao(); }); });
 }
 
 void TFormMaterialCon::SetDataModule(TCustomDM *value)
@@ -557,6 +551,8 @@ void TFormMaterialCon::ConfirmarSelecao()
             m_selecionados << c;
     if (m_selecionados.isEmpty())
         return;
+    TQueryDataSet &t = *m_dm->cdsTextos;
+    t.SetFiltered(false);
     Fechar(mrOk);
 }
 
@@ -584,6 +580,8 @@ TMaterialModule::TMaterialModule()
 
 void RegistrarMateriais()
 {
+    // The edit form's format look-up reads the formats' data module.
+    GetLookup().Registrar(TDMFormato::staticMetaObject);
     TModuleManager &m = GetModuleManager();
     if (m.FindModule(MaterialModuloIDs::Materiais))
         return;

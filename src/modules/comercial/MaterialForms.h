@@ -70,7 +70,6 @@ public:
     QAction *ActionOkCopia = nullptr;
     QAction *ActionRegravar = nullptr;
     QPushButton *ButtonOkCopia = nullptr;
-    QPushButton *ButtonRegravarRodape = nullptr;
 
     // Shows or hides the announcer, audio and recording parts for the format and audio flag.
     void AjustarLayoutPorFormato();
