@@ -2,7 +2,8 @@
 //
 // "dspTextosManual": the materials linked to the session company's titles whose contract and
 // whose own window (DATA_INICIO..DATA_FIM of the link, open ends allowed) hold the day PDATA,
-// inactive links included (the client shows their situation). "dspClienteEmAtraso": per
+// inactive links included (the client shows their situation), each with the program of its
+// title's first slot of that day. "dspClienteEmAtraso": per
 // company the user may work in, the client's open receivables (not settled, not deleted) that
 // are protested, and those not protested whose due date is more than PDIAS days before today.
 // "dspVendasPorProduto": per product, the contracts' products summed, narrowed by the named
@@ -55,7 +56,15 @@ TProviderDef consultasTextosManualProvider()
                             " LEFT JOIN CLIENTES CLI ON CLI.CODIGO = X.CLIENTE_ID"
                             " LEFT JOIN FORMATOS F ON F.ID = X.FORMATO_ID"
                             " LEFT JOIN RAMO R ON R.RAMO_ID = T.RAMO_ID"
-                            " LEFT JOIN LOCUTORES L ON L.CODIGO = X.LOCUTOR");
+                            " LEFT JOIN LOCUTORES L ON L.CODIGO = X.LOCUTOR"
+                            // The program of the title's first slot of the day (the lowest
+                            // program id when two slots start together); none without a slot.
+                            " LEFT JOIN (SELECT TP.TITULO_ID, MIN(TP.PROGRAMA_ID) AS PROGRAMA_ID FROM TITULO_PROGRAMACAO TP"
+                            " WHERE TP.DATA = :PDATA AND TP.QUANTIDADE > 0 AND TP.HORA_INICIO = (SELECT MIN(T2.HORA_INICIO)"
+                            " FROM TITULO_PROGRAMACAO T2 WHERE T2.TITULO_ID = TP.TITULO_ID AND T2.DATA = :PDATA"
+                            " AND T2.QUANTIDADE > 0) GROUP BY TP.TITULO_ID) PD ON PD.TITULO_ID = T.CODIGO"
+                            " LEFT JOIN PROGRAMAS PG ON PG.PROGRAMA_ID = PD.PROGRAMA_ID");
+    p.bindFromParams = true;
     p.fixedWhere = QStringLiteral("T.EMPRESA = :PEMPRESA AND C.DATAI <= :PDATA AND C.DATAF >= :PDATA"
                                   " AND (TM.DATA_INICIO IS NULL OR TM.DATA_INICIO <= :PDATA)"
                                   " AND (TM.DATA_FIM IS NULL OR TM.DATA_FIM >= :PDATA)");
@@ -100,6 +109,8 @@ TProviderDef consultasTextosManualProvider()
         hidden(consultasCol("RAMO_ID", "T.RAMO_ID", T::ftFixedChar, 38, "RAMO_ID")),
         consultasCol("RAMO_DESCRICAO", "R.DESCRICAO", T::ftString, 50, "Ramo"),
         consultasCol("LOCUTOR_NOME", "L.LOCUTOR", T::ftString, 50, "Locutor"),
+        hidden(consultasCol("PROGRAMA_ID", "PD.PROGRAMA_ID", T::ftFixedChar, 38, "PROGRAMA_ID")),
+        consultasCol("PROGRAMA", "PG.DESCRICAO", T::ftString, 30, "Programa"),
     };
     p.read = anySession;
     p.beforeRead = [](const TRowContext &, TParams &params) { consultasTruncarDia(params, "PDATA"); };

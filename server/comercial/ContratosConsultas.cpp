@@ -4,8 +4,9 @@
 // the contracts consult.
 //
 // Rules the server holds here:
-// - Aired insertions are the logged broadcasts (CML_IRRADIADOS) of a material linked to a
-//   title of the contract, in the title's company. Scheduled ones are the schedule's rows
+// - Aired insertions are the logged broadcasts (CML_IRRADIADOS) and the imported playout log
+//   records (IRRADIACAO, by the material's file) of a material linked to a title of the
+//   contract, in the title's company. Scheduled ones are the schedule's rows
 //   (PROG_COMERCIAL) of the contract's titles.
 // - Sales weeks start on Fridays, week 1 being the week of 6 May 2005; the weekday counts of a
 //   week are the programming quantities of the contract's titles on each day of that week.
@@ -17,6 +18,7 @@
 
 #include "server/ProviderDecl.h"
 #include "server/Providers.h"
+#include "server/ServerAreas.h"
 #include "server/ServerFaults.h"
 
 #include "data/Params.h"
@@ -25,6 +27,8 @@
 
 #include <QDate>
 #include <QDateTime>
+
+#include <algorithm>
 
 namespace {
 
@@ -110,16 +114,33 @@ TProviderDef consultasContratosPorMes()
 
 // ---- proof and forecast of broadcast ------------------------------------------------------
 
+// The aired rows of the proof: the logged live readings, and, where the playout area is part of
+// this server, the records of the imported playout logs whose file is a material's (ARQUIVO,
+// any letter case). A log row's ID is made of its moment and the material, unique per company
+// since the log's key is company, moment and file.
+QString consultasIrradiados()
+{
+    const auto &areas = TServerAreas::all();
+    const bool comLogs = std::any_of(areas.begin(), areas.end(), [](const TServerArea &a) { return a.name == u"integracao"; });
+    QString irradiados = QStringLiteral("SELECT I0.ID AS ID, I0.DATAHORA AS DATAHORA, I0.TEXTO_ID AS TEXTO_ID, I0.EMPRESA_ID AS EMPRESA_ID"
+                                        " FROM CML_IRRADIADOS I0");
+    if (comLogs)
+        irradiados += QStringLiteral(" UNION ALL SELECT 'L' || CAST(R.DATAHORA AS VARCHAR(30)) || SUBSTR(XL.CODIGO, 2, 8), R.DATAHORA,"
+                                     " XL.CODIGO, R.EMPRESA_ID FROM IRRADIACAO R"
+                                     " JOIN TEXTOS XL ON UPPER(XL.ARQUIVO) = UPPER(R.ARQUIVO)");
+    return irradiados;
+}
+
 TProviderDef consultasComprovante()
 {
     TProviderDef p;
     p.name = QStringLiteral("dspComprovanteDeIrradiacao");
     p.from = QStringLiteral(
-        "FROM CML_IRRADIADOS I JOIN TEXTOS X ON X.CODIGO = I.TEXTO_ID"
+        "FROM (%1) I JOIN TEXTOS X ON X.CODIGO = I.TEXTO_ID"
         " LEFT JOIN FORMATOS F ON F.ID = X.FORMATO_ID"
         " JOIN (SELECT DISTINCT T.CONTRATO, T.EMPRESA, TM.MATERIAL_ID FROM TITULO T"
         "  JOIN TITULO_MATERIAL TM ON TM.TITULO_ID = T.CODIGO) TC"
-        "  ON TC.MATERIAL_ID = I.TEXTO_ID AND TC.EMPRESA = I.EMPRESA_ID");
+        "  ON TC.MATERIAL_ID = I.TEXTO_ID AND TC.EMPRESA = I.EMPRESA_ID").arg(consultasIrradiados());
     p.fixedWhere = consultasAcessivel.arg(QStringLiteral("I.EMPRESA_ID"));
     p.params = {sessionUser, sessionFull};
     p.orderBy = QStringLiteral("I.DATAHORA");

@@ -5,6 +5,7 @@
 // period, the price coupling and the discount over the contract.
 
 #include "../ui/ServidorDeTeste.h"
+#include "ComercialTelasFixture.h"
 
 #include "comercial/ComercialArea.h"
 #include "comercial/ContratoData.h"
@@ -59,9 +60,6 @@ protected:
     static void SetUpTestSuite()
     {
         registerComercialArea();
-        // The setting as a station sets it; the test switches it per case.
-        if (!GetParamManager().HasParam(QStringLiteral("ContratoValidarVrProdVencto")))
-            GetParamManager().RegisterParam(QStringLiteral("ContratoValidarVrProdVencto"), true, ssCompany, psSession);
     }
     void SetUp() override
     {
@@ -91,7 +89,8 @@ protected:
         servidor->Executar(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID) VALUES ('{M1}', '{CLI}', 'Pão quente', '{F30}')"));
         servidor->Entrar();
         TCustomDM::SetDefaultProvider(&servidor->Provider());
-        GetParamManager().SetCompanyID(servidor->Empresa);
+        // The settings as the program registers and keeps them; the test switches one per case.
+        ComercialRegistrarParametros(*servidor);
         GetParamManager().SetParamValue(QStringLiteral("ContratoValidarVrProdVencto"), true);
         TServidorDeTeste *s = servidor.get();
         DefinirFonteServicoComercial([s] { return CoComercialService::Create(s->Mensagem(), s->Canal()); });
@@ -104,6 +103,7 @@ protected:
         GetAutorizacao().SetFullAccess({});
         DefinirFonteServicoComercial({});
         LiberarDmEmpresa();
+        ComercialLiberarParametros();
         TCustomDM::SetDefaultProvider(nullptr);
         GetParamManager().SetCompanyID(QString());
     }

@@ -6,6 +6,7 @@
 
 #include "../ui/ModalDriver.h"
 #include "../ui/ServidorDeTeste.h"
+#include "ComercialTelasFixture.h"
 
 #include "comercial/ClienteEmAtrasoForm.h"
 #include "comercial/ClienteModulos.h"
@@ -13,6 +14,10 @@
 #include "comercial/ContratoConsultas.h"
 #include "comercial/ContratoData.h"
 #include "comercial/ContratoMan.h"
+#include "comercial/ContratoProdutoForms.h"
+#include "comercial/IncluirMateriaisNoTitulo.h"
+#include "comercial/MaterialData.h"
+#include "comercial/TituloDialogos.h"
 #include "comercial/ContratoTelasModulos.h"
 #include "comercial/ServicoComercial.h"
 #include "comercial/TitulosProgramadosData.h"
@@ -21,6 +26,7 @@
 #include "ui/controles/EditData.h"
 #include "ui/controles/PeriodoFrame.h"
 #include "ui/grid/GridModel.h"
+#include "ui/grid/GridView.h"
 
 #include "data/Field.h"
 
@@ -32,6 +38,7 @@
 #include "core/ModuloAtual.h"
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
+#include "ui/MessageBoxes.h"
 
 #include "remote/NevraLibraryProxies.h"
 
@@ -45,6 +52,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -122,17 +130,8 @@ protected:
                 {QString::fromLatin1(id), quando, servidor->Empresa});
         servidor->Entrar();
         TCustomDM::SetDefaultProvider(&servidor->Provider());
-        // The settings these screens read, kept in the session as the contract tests keep them,
-        // then what the commercial module's start registers for the contract screens.
-        TParamManager &params = GetParamManager();
-        for (const auto &[nome, padrao, escopo] :
-             {std::tuple{"ContratoValidarVrProdVencto", QVariant(true), ssCompany}, std::tuple{"VendasConsolidadasCustom", QVariant(false), ssGlobal},
-              std::tuple{"UsarAnexoS3", QVariant(false), ssGlobal}, std::tuple{"TamanhoMaximoAnexo", QVariant(3), ssGlobal},
-              std::tuple{"Comprovante_Responsavel", QVariant(QString()), ssCompany}})
-            if (!params.HasParam(QString::fromLatin1(nome)))
-                params.RegisterParam(QString::fromLatin1(nome), padrao, escopo, psSession);
-        RegistrarTelasContratos();
-        params.SetCompanyID(servidor->Empresa);
+        // The settings as the program registers and keeps them.
+        ComercialRegistrarParametros(*servidor);
         TServidorDeTeste *s = servidor.get();
         DefinirFonteServicoComercial([s] { return CoComercialService::Create(s->Mensagem(), s->Canal()); });
         TTimeFormat::DefinirUnidadesPorSegundo(30);
@@ -143,6 +142,7 @@ protected:
         DefinirFonteServicoComercial({});
         LiberarDmEmpresa();
         LiberarDmUsuario();
+        ComercialLiberarParametros();
         TCustomDM::SetDefaultProvider(nullptr);
         GetParamManager().SetCompanyID(QString());
     }
@@ -207,6 +207,18 @@ TEST_F(ContratoTelasForms, TheContractFormShowsItsPagesAndSearchesTheProofOnlyIn
     EXPECT_EQ(m.data(m.index(0, 1)).toString(), QStringLiteral("07:00"));
     EXPECT_TRUE(m.data(m.index(0, 0)).toString().startsWith(QStringLiteral("01/03/2026 "))) << m.data(m.index(0, 0)).toString().toStdString();
     telasFormsScreenshot(*form, QStringLiteral("TFormContratoMan-Irradiacao"));
+    // "Abrir Material" on the second aired row opens its material; a save searches again.
+    QString aberto;
+    TFormContratoMan::SetAbrirMaterial([&](QWidget *, const QString &id) {
+        aberto = id;
+        return true;
+    });
+    form->GridComprovante->setCurrentIndex(m.index(1, 0));
+    EXPECT_TRUE(form->ActionAbrirMaterial->isEnabled());
+    form->ActionAbrirMaterial->trigger();
+    TFormContratoMan::SetAbrirMaterial({});
+    EXPECT_EQ(aberto, QStringLiteral("{M1}"));
+    EXPECT_EQ(form->GridComprovante->model()->rowCount(), 2);
 
     form->PageControl->setCurrentWidget(form->TabHorarios);
     QCoreApplication::processEvents();
@@ -355,6 +367,15 @@ TEST_F(ContratoTelasForms, TheScheduledTitlesOfADayFilterAsTheTextIsTyped)
     EXPECT_EQ(ds.FieldByName(QStringLiteral("PROGRAMADAS")).AsInteger(), 3);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("SEM_MATERIAL")).AsInteger(), 1);
     EXPECT_EQ(consulta->Dm()->cdsInsercoesTitulosProgramados->RecordCount(), 3);
+    // The title's insertions below it; the one without material cannot be played.
+    EXPECT_EQ(consulta->GridInsercoes->RowCount(), 3);
+    EXPECT_TRUE(consulta->ActionAbrirTitulo->isEnabled());
+    EXPECT_TRUE(consulta->ActionAbrirContrato->isEnabled());
+    TQueryDataSet &ins = *consulta->Dm()->cdsInsercoesTitulosProgramados;
+    for (int r = 0; r < ins.RecordCount(); ++r)
+        if (ins.ValueAt(r, ins.FieldByName(QStringLiteral("ARQUIVO"))).isNullOrUnassigned())
+            consulta->GridInsercoes->SetFocusedRecord(r);
+    EXPECT_EQ(telasFormsMensagem([&] { consulta->Reproduzir(); }), QStringLiteral("Essa inserção não tem nenhum material associado!"));
     telasFormsScreenshot(*consulta, QStringLiteral("TFormTitulosProgramados"));
     consulta->EditFiltrar->setText(QStringLiteral("nada disso"));
     EXPECT_EQ(ds.RecordCount(), 0);
@@ -363,4 +384,132 @@ TEST_F(ContratoTelasForms, TheScheduledTitlesOfADayFilterAsTheTextIsTyped)
     consulta->CheckSemMaterial->setChecked(true);
     consulta->CheckQuantidadeErrada->setChecked(true);
     EXPECT_EQ(consulta->GetTituloRelatorio(), QStringLiteral("Títulos Programados - 06/03/2026 - Sem material - Quantidade errada"));
+}
+
+// Picked materials join the title: another client's only when confirmed (and then no repeat
+// question for it), one already linked as many times as the quantity answered, kept for the
+// next ones of the same pick.
+TEST_F(ContratoTelasForms, PickedMaterialsAreLinkedAskingAboutAnotherClientAndRepeats)
+{
+    for (const auto &[id, cliente, descricao] : {std::tuple{"{M2}", "{CLI}", "Pão doce"}, std::tuple{"{M3}", "{VEND}", "Outro cliente"},
+                                                 std::tuple{"{M4}", "{CLI}", "Bolo"}})
+        servidor->Executar(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID) VALUES (?, ?, ?, '{F30}')"),
+                           {QString::fromLatin1(id), QString::fromLatin1(cliente), QString::fromUtf8(descricao)});
+    TContratoDM dm;
+    dm.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(QStringLiteral("{C1}")), false);
+    dm.cdsContratos->Open();
+    dm.cdsContratos->FetchDetails();
+    ASSERT_TRUE(dm.cdsTitulos->Locate(QStringLiteral("CODIGO"), TVariant(QStringLiteral("{T1}"))));
+    TDmMaterial materiais;
+    materiais.cdsTextos->Open();
+    TIncluirMateriaisNoTitulo incluir(materiais, dm);
+    EXPECT_EQ(telasFormsMensagem([&] { incluir.Adicionar({QStringLiteral("{M2}")}); }),
+              QStringLiteral("Não implementado o método OnConfirmarOutroCliente"));
+    QStringList outros, repetidos;
+    incluir.OnConfirmarOutroCliente = [&](const TMaterialEscolhido &m, bool &ok) {
+        outros << m.codigo;
+        ok = false;
+    };
+    incluir.OnAdicionaMaterialDuplicado = [&](const TMaterialEscolhido &m, bool &ok, int &quantidade) {
+        repetidos << m.descricao;
+        EXPECT_EQ(quantidade, 1);
+        ok = true;
+        quantidade = 2;
+    };
+    incluir.Adicionar({QStringLiteral("{M2}"), QStringLiteral("{M1}"), QStringLiteral("{M3}"), QStringLiteral("{M4}")});
+    EXPECT_EQ(outros, QStringList{QStringLiteral("{M3}")});
+    EXPECT_EQ(repetidos, QStringList{QStringLiteral("Pão quente")});
+    const auto ligados = [&](const char *m) {
+        return servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM TITULO_MATERIAL WHERE TITULO_ID = '{T1}' AND MATERIAL_ID = ?"),
+                                 {QString::fromLatin1(m)})
+            .toInt();
+    };
+    EXPECT_EQ(ligados("{M2}"), 1);
+    EXPECT_EQ(ligados("{M1}"), 3);
+    EXPECT_EQ(ligados("{M3}"), 0);
+    EXPECT_EQ(ligados("{M4}"), 2);
+}
+
+// The quantity question starts at the quantity given (its minimum) and gives back the typed
+// one only on Yes.
+TEST_F(ContratoTelasForms, TheQuantityQuestionGivesTheTypedQuantityOnlyWhenConfirmed)
+{
+    int quantidade = 2;
+    bool ok = false;
+    const QString texto = QStringLiteral("O material selecionado \"Pão quente\" já foi adicionado.\r\n\r\nDeseja adicioná-lo novamente?");
+    ComModal([&] { ok = TFormPerguntaQuantidade::Perguntar(texto, QStringLiteral("Informe a quantidade:"), QStringLiteral("&Adicionar"), quantidade); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormPerguntaQuantidade *>(w);
+                 ASSERT_NE(form, nullptr);
+                 EXPECT_EQ(form->LabelQuantidade->text(), QStringLiteral("Informe a quantidade:"));
+                 EXPECT_EQ(form->ButtonSim->text(), QStringLiteral("&Adicionar"));
+                 EXPECT_EQ(form->ButtonNao->text(), QStringLiteral("Cancelar"));
+                 EXPECT_EQ(form->EditQuantidade->minimum(), 2);
+                 EXPECT_FALSE(form->CheckBoxNaoPerguntar->isVisible());
+                 form->EditQuantidade->setValue(5);
+                 telasFormsScreenshot(*form, QStringLiteral("TFormPerguntaQuantidade"));
+                 form->ButtonSim->click();
+             });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(quantidade, 5);
+    ComModal([&] { ok = TFormPerguntaQuantidade::Perguntar(texto, QStringLiteral("Informe a quantidade:"), QString(), quantidade); },
+             [&](QWidget *w) {
+                 qobject_cast<TFormPerguntaQuantidade *>(w)->EditQuantidade->setValue(9);
+                 qobject_cast<TFormPerguntaQuantidade *>(w)->ButtonNao->click();
+             });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(quantidade, 5);
+    // The time prompt gives the typed time, nothing on cancel.
+    QString hora;
+    ComModal([&] { hora = TFormSelecHorario::Executar(QStringLiteral("07:30")); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormSelecHorario *>(w);
+                 ASSERT_NE(form, nullptr);
+                 EXPECT_EQ(form->windowTitle(), QStringLiteral("Horário"));
+                 form->ButtonOK->click();
+             });
+    EXPECT_EQ(hora, QStringLiteral("07:30"));
+    ComModal([&] { hora = TFormSelecHorario::Executar(QStringLiteral("07:30")); }, [&](QWidget *w) { w->close(); });
+    EXPECT_TRUE(hora.isEmpty());
+}
+
+// The discount dialog: 40 of a list value of 50 reads 20 %; an empty percent is refused; 10 %
+// takes every product row to 90 % of its list price.
+TEST_F(ContratoTelasForms, TheDiscountDialogCouplesItsEditorsAndDiscountsFromTheListPrice)
+{
+    TContratoDM dm;
+    dm.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(QStringLiteral("{C1}")), false);
+    dm.cdsContratos->Open();
+    dm.cdsContratos->FetchDetails();
+    dm.cdsContratos->Edit();
+    dm.cdsContratos->FieldByName(QStringLiteral("VALOR_TABELA")).SetAsCurrency(TCurrency::parse(QStringLiteral("50")));
+    QString informado;
+    TFormContratoProdutoDescontoDialog::Informar() = [&](const QString &t) { informado = t; };
+    bool aplicado = false;
+    ComModal([&] { aplicado = TFormContratoProdutoDescontoDialog::Abrir(dm); },
+             [&](QWidget *w) {
+                 auto *d = qobject_cast<TFormContratoProdutoDescontoDialog *>(w);
+                 ASSERT_NE(d, nullptr);
+                 d->EditValorFinal->setText(QStringLiteral("40"));
+                 emit d->EditValorFinal->textEdited(d->EditValorFinal->text());
+                 EXPECT_EQ(d->EditDesconto->text(), QStringLiteral("20,00%"));
+                 // An empty percent keeps the dialog open (the message is shown on its editor).
+                 d->EditDesconto->clear();
+                 d->ButtonOK->click();
+                 QCoreApplication::processEvents();
+                 EXPECT_TRUE(d->isVisible());
+                 EXPECT_EQ(dm.cdsContratosProdutos->FieldByName(QStringLiteral("PRECO_TOTAL")).AsCurrency(),
+                           TCurrency::parse(QStringLiteral("1000")));
+                 d->EditDesconto->setText(QStringLiteral("10"));
+                 emit d->EditDesconto->textEdited(d->EditDesconto->text());
+                 EXPECT_EQ(d->EditValorFinal->text(), QStringLiteral("45,00"));
+                 telasFormsScreenshot(*d, QStringLiteral("TFormContratoProdutoDescontoDialog"));
+                 d->ButtonOK->click();
+             });
+    TFormContratoProdutoDescontoDialog::Informar() = [](const QString &t) { MostrarInformacao(t); };
+    EXPECT_TRUE(aplicado);
+    EXPECT_EQ(informado, QStringLiteral("Desconto aplicado com sucesso!"));
+    EXPECT_EQ(dm.cdsContratosProdutos->FieldByName(QStringLiteral("PRECO_TOTAL")).AsCurrency(), TCurrency::parse(QStringLiteral("1620")));
+    EXPECT_EQ(dm.cdsContratosProdutos->FieldByName(QStringLiteral("PRECO_UNITARIO")).AsCurrency(), TCurrency::parse(QStringLiteral("90")));
+    dm.cdsContratos->Cancel();
 }

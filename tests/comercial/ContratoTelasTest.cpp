@@ -5,6 +5,7 @@
 // day's schedule, broadcast proof) laid out and exported to PDF.
 
 #include "../ui/ServidorDeTeste.h"
+#include "ComercialTelasFixture.h"
 
 #include "comercial/ComercialArea.h"
 #include "comercial/ClienteModulos.h"
@@ -255,7 +256,8 @@ protected:
                            {servidor->Empresa});
         servidor->Entrar();
         TCustomDM::SetDefaultProvider(&servidor->Provider());
-        GetParamManager().SetCompanyID(servidor->Empresa);
+        // The settings as the program registers and keeps them.
+        ComercialRegistrarParametros(*servidor);
         TServidorDeTeste *s = servidor.get();
         DefinirFonteServicoComercial([s] { return CoComercialService::Create(s->Mensagem(), s->Canal()); });
         TTimeFormat::DefinirUnidadesPorSegundo(30);
@@ -265,6 +267,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DefinirFonteServicoComercial({});
         LiberarDmEmpresa();
+        ComercialLiberarParametros();
         TCustomDM::SetDefaultProvider(nullptr);
         GetParamManager().SetCompanyID(QString());
     }

@@ -3,13 +3,16 @@
 // format's time while new, availability in at least one company, the withdrawal question and
 // what a confirmed withdrawal takes with it, rejection, the time limit and duplicate broadcasts.
 
+#include "../ui/ModalDriver.h"
 #include "../ui/ServidorDeTeste.h"
+#include "ComercialTelasFixture.h"
 
 #include "comercial/ClienteModulos.h"
 #include "comercial/ComercialArea.h"
 #include "comercial/ContratosModulo.h"
 #include "comercial/MaterialArquivo.h"
 #include "comercial/MaterialData.h"
+#include "comercial/MaterialForms.h"
 #include "comercial/MidiaComercial.h"
 #include "comercial/ServicoComercial.h"
 
@@ -18,12 +21,15 @@
 #include "core/DataSetParams.h"
 #include "core/DmEmpresa.h"
 #include "core/LookupData.h"
+#include "core/ModuleManager.h"
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
 
 #include "audio/ArquivoPlayer.h"
 #include "playout/ValidadorArquivo.h"
 #include "remote/LibROProxies.h"
+#include "report/RichEditFrame.h"
+#include "ui/grid/GridView.h"
 #include "ui/main/IntegracaoFactory.h"
 
 #include "server/UserStore.h"
@@ -35,8 +41,13 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
+#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
 
 namespace {
 
@@ -194,19 +205,8 @@ protected:
         outra = TUserStore(servidor->Servidor().database()).createCompany(QStringLiteral("Rádio Dois"));
         servidor->Entrar();
         TCustomDM::SetDefaultProvider(&servidor->Provider());
-        // The settings as the program keeps them: in the server's table, through the default provider.
-        TParamManager &params = GetParamManager();
-        if (!params.HasParam(QStringLiteral("EmpresaID"))) {
-            RegisterCoreSettings(params);
-            RegisterSessionSettings(params);
-        }
-        // What the commercial module's start registers for its contracts and materials.
-        RegistrarDeclaracoes(params, DeclaracoesContratos());
-        RegistrarLookupsClientes();
-        params.CloseRemote();
-        params.SetRemoteBackendFactory([] { return std::make_unique<TDataSetParams>(); });
-        params.SetCompanyID(servidor->Empresa);
-        params.Refresh();
+        // The settings as the program registers and keeps them: in the server's table.
+        ComercialRegistrarParametros(*servidor);
         GetParamManager().SetParamValue(QStringLiteral("UtilizarGravacao"), true);
         GetParamManager().SetParamValue(QStringLiteral("PREFIXO_ARQUIVOS"), QStringLiteral("SPOT_"));
         GetParamManager().SetParamValue(QStringLiteral("BloquearGravacaoTempoMaior"), false);
@@ -221,7 +221,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DefinirFonteGerador({});
         GetLookup().LiberarInstancias();
-        GetParamManager().CloseRemote();
+        ComercialLiberarParametros();
         LiberarDmEmpresa();
         TCustomDM::SetDefaultProvider(nullptr);
         GetParamManager().SetCompanyID(QString());
@@ -463,4 +463,117 @@ TEST_F(MaterialDataTest, TheManualInsertionListsTheDaysMaterialsWithTheirSituati
         EXPECT_EQ(f(tm, "CLIENTE").AsString(), QStringLiteral("Padaria Sol"));
     }
     EXPECT_EQ(f(tm, "TEMPO").DisplayText(), TTimeFormat::FramesToTimeCode(900));
+}
+
+// ---- the materials' screens ----
+
+// The edit form as the studio's user sees it: a material waiting for recording has its file
+// locked; a live format hides the announcer and shows the audio box, whose tick unlocks the file
+// and asks for its code; the material saved from the form reads back with its text.
+TEST_F(MaterialDataTest, TheEditFormFollowsTheFormatAndSavesTheMaterialWithItsText)
+{
+    servidor->Executar(QStringLiteral("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO, AO_VIVO) VALUES ('{FAV}', 'Texto ao vivo', 900, '1')"));
+    servidor->Executar(QStringLiteral("INSERT INTO FORMATO_EMPRESA (FORMATO_ID, EMPRESA_ID, DISPONIVEL) VALUES ('{FAV}', ?, '1')"),
+                       {servidor->Empresa});
+    RegistrarMateriais();
+    TDmMaterial dm;
+    dm.cdsTextos->Open();
+    QString codigo;
+    ComModal([&] {
+        auto *form = new TFormMaterialMan(nullptr);
+        form->SetDataModule(&dm);
+        form->Novo(true);
+    },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormMaterialMan *>(w);
+                 ASSERT_NE(form, nullptr);
+                 TQueryDataSet &t = *dm.cdsTextos;
+                 f(t, "CLIENTE_ID").SetAsString(QStringLiteral("{CLI}"));
+                 form->EditDescricao->setText(QStringLiteral("Pão quente"));
+                 emit form->EditDescricao->textEdited(form->EditDescricao->text());
+                 f(t, "FORMATO_ID").SetAsString(QStringLiteral("{F30}"));
+                 EXPECT_FALSE(form->EditArquivo->isEnabled()) << "the studio names a recorded material's file";
+                 EXPECT_TRUE(form->PanelGravacao->isVisibleTo(form));
+                 EXPECT_TRUE(form->FrameLocutor->isVisibleTo(form));
+                 EXPECT_FALSE(form->CheckUtilizarAudio->isVisibleTo(form));
+                 f(t, "FORMATO_ID").SetAsString(QStringLiteral("{FAV}"));
+                 EXPECT_FALSE(form->FrameLocutor->isVisibleTo(form)) << "a live text has no announcer of its own";
+                 EXPECT_TRUE(form->CheckUtilizarAudio->isVisibleTo(form));
+                 EXPECT_FALSE(form->PanelAudio->isVisibleTo(form));
+                 form->CheckUtilizarAudio->click();
+                 EXPECT_TRUE(form->PanelAudio->isVisibleTo(form));
+                 EXPECT_TRUE(form->EditArquivo->isEnabled());
+                 form->FrameTexto->MemoTexto()->setPlainText(QStringLiteral("Pão quentinho toda hora."));
+                 form->FrameTexto->MemoTexto()->document()->setModified(true);
+                 form->ActionOkExecute();
+                 EXPECT_TRUE(form->isVisible()) << "the audio box asks for the material's code";
+                 form->EditArquivo->setText(QStringLiteral("PAO01"));
+                 emit form->EditArquivo->textEdited(form->EditArquivo->text());
+                 QDir().mkpath(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots"));
+                 form->grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/material-man.png"));
+                 codigo = f(t, "CODIGO").AsString();
+                 form->ActionOkExecute();
+                 EXPECT_FALSE(form->isVisible());
+                 if (form->isVisible())
+                     form->close();
+             });
+    ASSERT_FALSE(codigo.isEmpty());
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT ARQUIVO FROM TEXTOS WHERE CODIGO = ?"), {codigo}).toString().trimmed(),
+              QStringLiteral("PAO01"));
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT UTILIZAR_AUDIO FROM TEXTOS WHERE CODIGO = ?"), {codigo}).toString(),
+              QStringLiteral("1"));
+    EXPECT_TRUE(servidor->Escalar(QStringLiteral("SELECT TEXTO FROM TEXTOS WHERE CODIGO = ?"), {codigo}).toString().contains(
+        QStringLiteral("quentinho")));
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MATERIAL_EMPRESA WHERE MATERIAL_ID = ? AND DISPONIVEL = '1'"),
+                                {codigo})
+                  .toInt(),
+              1);
+    ASSERT_NE(GetModuleManager().FindModule(MaterialModuloIDs::Materiais), nullptr);
+    EXPECT_EQ(GetModuleManager().FindModule(MaterialModuloIDs::Materiais)->MenuCaption, QStringLiteral("Materiais"));
+}
+
+// The consult's selection mode gives back every selected material, and nothing on cancel.
+TEST_F(MaterialDataTest, TheConsultPicksSeveralMaterials)
+{
+    for (const char *m : {"{M1}", "{M2}", "{M3}"})
+        servidor->Executar(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID, TEMPO) VALUES (?, '{CLI}', ?, '{F30}', 900)"),
+                           {QString::fromLatin1(m), QStringLiteral("Spot %1").arg(QChar::fromLatin1(m[2]))});
+    auto *con = new TFormMaterialCon(nullptr);
+    std::unique_ptr<TFormMaterialCon> dono(con);
+    con->MostrarCheckBoxSelecionar = true;
+    bool ok = false;
+    std::function<void(int)> agir;
+    TErrosCapturados erros;
+    ComModal([&] { ok = con->Selecionar(); },
+             [&](QWidget *w) {
+                 EXPECT_EQ(w, con);
+                 EXPECT_TRUE(con->ButtonSelecionarOk->isVisible());
+                 // The search on show runs once the window is up, after this first look.
+                 agir = [&](int tentativas) {
+                     if (!con->DmMaterial()->cdsTextos->Active() && tentativas > 0) {
+                         QTimer::singleShot(10, con, [&agir, tentativas] { agir(tentativas - 1); });
+                         return;
+                     }
+                     EXPECT_EQ(con->Grid->RowCount(), 3);
+                     TQueryDataSet &t = *con->DmMaterial()->cdsTextos;
+                     std::vector<int> linhas;
+                     for (int r = 0; r < t.RecordCount(); ++r)
+                         if (t.ValueAt(r, t.FieldByName(QStringLiteral("CODIGO"))).toString() != QStringLiteral("{M2}"))
+                             linhas.push_back(r);
+                     con->Grid->SelecionarRegistros(linhas);
+                     QDir().mkpath(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots"));
+                     con->grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/material-con-selecao.png"));
+                     con->ButtonSelecionarOk->click();
+                     if (con->isVisible())
+                         con->close();
+                 };
+                 agir(500);
+             });
+    EXPECT_TRUE(ok) << erros.mensagem.toStdString();
+    QStringList escolhidos = con->MateriaisSelecionados();
+    escolhidos.sort();
+    EXPECT_EQ(escolhidos, (QStringList{QStringLiteral("{M1}"), QStringLiteral("{M3}")}));
+    ComModal([&] { ok = con->Selecionar(); }, [&](QWidget *w) { w->close(); });
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(con->MateriaisSelecionados().isEmpty());
 }

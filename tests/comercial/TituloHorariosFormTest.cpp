@@ -5,6 +5,7 @@
 
 #include "../ui/ModalDriver.h"
 #include "../ui/ServidorDeTeste.h"
+#include "ComercialTelasFixture.h"
 
 #include "comercial/ComercialArea.h"
 #include "comercial/ContratoData.h"
@@ -199,7 +200,7 @@ protected:
                  QString::fromLatin1(titulo)});
         servidor->Entrar();
         TCustomDM::SetDefaultProvider(&servidor->Provider());
-        GetParamManager().SetCompanyID(servidor->Empresa);
+        ComercialRegistrarParametros(*servidor);
         TServidorDeTeste *s = servidor.get();
         DefinirFonteServicoComercial([s] { return CoComercialService::Create(s->Mensagem(), s->Canal()); });
         TTimeFormat::DefinirUnidadesPorSegundo(30);
@@ -210,6 +211,7 @@ protected:
         DefinirFonteServicoComercial({});
         LiberarDmEmpresa();
         LiberarDmUsuario();
+        ComercialLiberarParametros();
         TCustomDM::SetDefaultProvider(nullptr);
         GetParamManager().SetCompanyID(QString());
     }

@@ -19,10 +19,13 @@
 #include "comercial/DmCadastrosCliente.h"
 #include "comercial/DmClientes.h"
 #include "comercial/DmFormato.h"
+#include "comercial/ContratoProdutoForms.h"
 #include "comercial/MaterialData.h"
+#include "comercial/MaterialForms.h"
 #include "data/QueryDataSet.h"
 #include "report/ReportPreview.h"
 #include "ui/controles/PeriodoFrame.h"
+#include "ui/grid/GridView.h"
 #include "ui/main/BaseMain.h"
 
 #include "core/ParamManager.h"
@@ -31,11 +34,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextEdit>
 
 namespace {
 
@@ -219,7 +225,49 @@ TEST(ContratosJourney, AContractIsOpenedFromTheConsultEditedOnEveryPageCopiedAnd
                               config->ButtonOK->click();
                           });
                  EXPECT_TRUE(processarAte([&] { return previaVista; }));
+                 // "Abrir Material": the aired spot in its own form, its broadcasts listed.
+                 comModal([&] { form->ActionAbrirMaterial->trigger(); },
+                          [&](QWidget *d) {
+                              auto *material = qobject_cast<TFormMaterialMan *>(d);
+                              if (!material) {
+                                  QStringList textos;
+                                  for (auto *l : d->findChildren<QLabel *>())
+                                      textos << l->text();
+                                  for (auto *l : d->findChildren<QPlainTextEdit *>())
+                                      textos << l->toPlainText();
+                                  for (auto *l : d->findChildren<QTextEdit *>())
+                                      textos << l->toPlainText();
+                                  ADD_FAILURE() << textos.join(u'|').mid(200, 3000).toStdString();
+                                  d->close();
+                                  return;
+                              }
+                              EXPECT_EQ(material->EditDescricao->text(), QStringLiteral("Pão quente"));
+                              salvarTela(*material, QStringLiteral("material"));
+                              material->PageControl->setCurrentWidget(material->TabIrradiacoes);
+                              QCoreApplication::processEvents();
+                              EXPECT_EQ(material->GridIrradiacoes->RowCount(), 1);
+                              salvarTela(*material, QStringLiteral("material-irradiacoes"));
+                              material->ButtonCancelar->click();
+                          });
+                 // A product row typed in its form, then the discount over the contract.
+                 form->PageControl->setCurrentWidget(form->TabProdutos);
+                 comModal([&] { form->ActionNovoProduto->trigger(); },
+                          [&](QWidget *d) {
+                              auto *produto = qobject_cast<TFormContratoProdutoMan *>(d);
+                              ASSERT_NE(produto, nullptr) << d->metaObject()->className();
+                              salvarTela(*produto, QStringLiteral("contrato-produto"));
+                              produto->ButtonCancelar->click();
+                          });
                  form->ButtonCancelar->click();
              });
     EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+
+    // 5. "Cadastros" > "Materiais": the consult of the materials.
+    ASSERT_NE(janela->AcaoModulo(MaterialModuloIDs::Materiais), nullptr);
+    janela->AcaoModulo(MaterialModuloIDs::Materiais)->trigger();
+    auto *materiais = qobject_cast<TFormMaterialCon *>(telaAtual<TFormBaseConsultaCadastro>(*janela));
+    ASSERT_NE(materiais, nullptr);
+    ASSERT_TRUE(processarAte([&] { return materiais->DataSet()->Active() && materiais->DataSet()->RecordCount() == 1; }))
+        << operador.mensagens.join(u'|').toStdString();
+    salvarTela(*janela, QStringLiteral("materiais"));
 }

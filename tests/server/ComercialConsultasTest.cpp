@@ -115,6 +115,25 @@ TEST_F(ComercialConsultasTest, ManualInsertionOffersTheMaterialsOfTheCompanysTit
         }
     }
     EXPECT_THROW(read(caio, QStringLiteral("dspTextosManual"), TParams()), EError) << "a day is required";
+
+    // Each row carries the program of its title's first slot of that day (none without a slot).
+    for (const auto &[id, nome] : {std::pair{"{PA}", "Manhã"}, std::pair{"{PB}", "Tarde"}})
+        exec(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES (?, ?, ?)"),
+             {QString::fromLatin1(id), QString::fromUtf8(nome), companyId});
+    const auto faixa = [&](const char *id, const char *programa, int inicio, int quantidade) {
+        exec(QStringLiteral("INSERT INTO TITULO_PROGRAMACAO (TITULO_PROGRAMACAO_ID, TITULO_ID, PROGRAMA_ID, DATA, HORA_INICIO,"
+                            " HORA_FIM, QUANTIDADE) VALUES (?, '{T1}', ?, ?, ?, ?, ?)"),
+             {QString::fromLatin1(id), QString::fromLatin1(programa), dia(3, 5), QDateTime(QDate(1899, 12, 30), QTime(inicio, 0)),
+              QDateTime(QDate(1899, 12, 30), QTime(inicio + 1, 0)), quantidade});
+    };
+    faixa("{S1}", "{PB}", 14, 2);
+    faixa("{S2}", "{PA}", 8, 1);
+    faixa("{S3}", "{PB}", 6, 0); // an empty slot earlier in the day does not count
+    TParams p;
+    p.CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATA")).SetValue(TVariant(TDateTime::fromDateTime(dia(3, 5, 10))));
+    EXPECT_EQ(textos(read(caio, QStringLiteral("dspTextosManual"), p), "PROGRAMA"), std::set<QString>{QStringLiteral("Manhã")});
+    p.ParamByName(QStringLiteral("PDATA")).SetValue(TVariant(TDateTime::fromDateTime(dia(3, 6))));
+    EXPECT_EQ(textos(read(caio, QStringLiteral("dspTextosManual"), p), "PROGRAMA"), std::set<QString>{QString()});
 }
 
 TEST_F(ComercialConsultasTest, OverdueAndProtestedReceivablesAreCountedPerCompanyTheUserMaySee)

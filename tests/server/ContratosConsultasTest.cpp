@@ -213,6 +213,28 @@ TEST_F(ContratosConsultasTest, ProofAndForecastOfAContractInAPeriod)
     EXPECT_EQ(valor(prova, "FORMATO_DESCRICAO").toString(), QStringLiteral("Spot 30"));
     EXPECT_EQ(valor(prova, "DATAHORA").toDateTime().toDateTime(), cscDia(2026, 3, 2, 7, 30, 15));
 
+    // The imported playout logs join by the material's file, in any letter case; another
+    // file, another company's log and a day outside the period stay out.
+    exec(QStringLiteral("UPDATE TEXTOS SET ARQUIVO = 'PAO01' WHERE CODIGO = '{M1}'"));
+    exec(QStringLiteral("INSERT INTO EMPRESAS (CODIGO, NOME) VALUES ('{OUTRA}', 'Outra FM')"));
+    for (const auto &[empresa, arquivo, quando] :
+         {std::tuple{companyId, "pao01", cscDia(2026, 3, 5, 10, 0, 5)}, std::tuple{companyId, "PAO01", cscDia(2026, 3, 6, 11, 0, 0)},
+          std::tuple{companyId, "PAO02", cscDia(2026, 3, 5, 10, 1, 0)}, std::tuple{QStringLiteral("{OUTRA}"), "PAO01", cscDia(2026, 3, 5, 9, 0, 0)},
+          std::tuple{companyId, "PAO01", cscDia(2026, 3, 25, 9, 0, 0)}})
+        exec(QStringLiteral("INSERT INTO IRRADIACAO (EMPRESA_ID, ARQUIVO, DATAHORA, RECEBIDO_EM) VALUES (?, ?, ?, ?)"),
+             {empresa, QString::fromLatin1(arquivo), quando, QDateTime::currentDateTime()});
+    const TColumnStore comLogs = read(adminClient, QStringLiteral("dspComprovanteDeIrradiacao"),
+                                      QStringLiteral("(#CONTRATO# = '{C1}') AND (#DATAHORA# BETWEEN '2026-03-01 00:00:00'"
+                                                     " AND '2026-03-10 23:59:59')"));
+    ASSERT_EQ(comLogs.rowCount(), 4u);
+    std::set<QString> ids;
+    for (std::uint32_t r = 0; r < comLogs.rowCount(); ++r) {
+        ids.insert(valor(comLogs, "ID", r).toString());
+        EXPECT_EQ(valor(comLogs, "TEXTO_ID", r).toString().trimmed(), QStringLiteral("{M1}"));
+    }
+    EXPECT_EQ(ids.size(), 4u) << "each aired row keeps a key of its own";
+    EXPECT_EQ(valor(comLogs, "DATAHORA", 2).toDateTime().toDateTime(), cscDia(2026, 3, 5, 10, 0, 5));
+
     insercao("{T1}", cscDia(2026, 3, 4, 7, 0), "{M1}");
     insercao("{T1}", cscDia(2026, 3, 4, 12, 0), nullptr);
     insercao("{T2}", cscDia(2026, 3, 4, 12, 0), "{M2}");

@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QFont>
+#include <QTableView>
 #include <QTreeView>
 #include "base/IniFile.h"
 #include <QTemporaryDir>
@@ -278,6 +280,35 @@ TEST_F(GridComProvedor, GroupRowsShowCaptionAndValueWhenTheFirstColumnIsAHiddenK
         for (int x = arvore->indentation(); x < imagem.width() / 2; ++x)
             tinta += imagem.pixel(x, y) != fundo;
     EXPECT_GT(tinta, 30) << "an empty group row";
+}
+
+// A screen's bold rows (RegistroNegrito) are painted bold: more ink in the same cell, the
+// other rows untouched.
+TEST_F(GridComProvedor, RowsTheScreenMarksAreDrawnBold)
+{
+    grid.show();
+    QCoreApplication::processEvents();
+    auto *tabela = grid.findChild<QTableView *>();
+    ASSERT_NE(tabela, nullptr);
+    const auto tinta = [&](int record) {
+        const QRect r = tabela->visualRect(grid.Model().IndexOfRecord(record, col("NOME")));
+        const QImage imagem = tabela->viewport()->grab().toImage();
+        const QRgb fundo = imagem.pixel(r.right() - 2, r.center().y());
+        int n = 0;
+        for (int y = r.top() + 1; y < r.bottom(); ++y)
+            for (int x = r.left() + 1; x < r.right() - 1; ++x)
+                n += imagem.pixel(x, y) != fundo;
+        return n;
+    };
+    const int antes0 = tinta(0), antes1 = tinta(1);
+    ASSERT_GT(antes0, 0);
+    grid.Model().RegistroNegrito = [](int record) { return record == 0; };
+    tabela->viewport()->update();
+    QCoreApplication::processEvents();
+    EXPECT_GT(tinta(0), antes0);
+    EXPECT_EQ(tinta(1), antes1);
+    EXPECT_TRUE(grid.Model().IndexOfRecord(0, col("NOME")).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(grid.Model().IndexOfRecord(1, col("NOME")).data(Qt::FontRole).isValid());
 }
 
 TEST_F(GridComProvedor, StatusRefusesAGridWithoutKey)

@@ -77,6 +77,11 @@ private:
 
 } // namespace
 
+TDataSetModel *ComercialModeloDisponibilidade(TDataSet *empresas, QObject *parent)
+{
+    return new TComercialFormatoEmpresaModel(empresas, parent);
+}
+
 // ---- programs ----
 
 TFormProgramasMan::TFormProgramasMan(QWidget *owner, bool destruirAoFechar) : TFormBaseEditDx(owner, destruirAoFechar)
@@ -233,7 +238,7 @@ void TFormFormatoMan::SetDataModule(TCustomDM *value)
     new TCheckBinding(CheckAoVivo, DataSource, QStringLiteral("AO_VIVO"));
     new TCheckBinding(CheckAtivo, DataSource, QStringLiteral("ATIVO"));
     if (TDMFormato *formato = dm()) {
-        m_modeloEmpresas = new TComercialFormatoEmpresaModel(formato->cdsFormatoEmpresa, GridEmpresas);
+        m_modeloEmpresas = ComercialModeloDisponibilidade(formato->cdsFormatoEmpresa, GridEmpresas);
         GridEmpresas->setModel(m_modeloEmpresas);
         GridEmpresas->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     }

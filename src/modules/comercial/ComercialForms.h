@@ -24,6 +24,10 @@ class TDMFormato;
 class TDmLocutor;
 class TDmPrograma;
 
+// The model of a register's company rows: "Disponível" as a check box, the company's name read
+// only (formats and materials).
+TDataSetModel *ComercialModeloDisponibilidade(TDataSet *empresas, QObject *parent);
+
 class TFormProgramasMan : public TFormBaseEditDx
 {
     Q_OBJECT

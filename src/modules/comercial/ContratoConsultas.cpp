@@ -6,6 +6,8 @@
 #include "ContratoDialogos.h"
 #include "ContratoMan.h"
 #include "DmClientes.h"
+#include "MaterialData.h"
+#include "ProgTituloForms.h"
 #include "ServicoComercial.h"
 #include "TitulosProgramadosData.h"
 #include "VendasConsolidadasData.h"
@@ -16,6 +18,9 @@
 #include "ui/controles/PeriodoFrame.h"
 #include "ui/forms/TratamentoExcecao.h"
 #include "ui/grid/GridModel.h"
+#include "ui/grid/GridView.h"
+#include "ui/main/IntegracaoFactory.h"
+#include "audio/ArquivoPlayer.h"
 
 #include "base/IniFile.h"
 
@@ -24,6 +29,7 @@
 #include "core/Analytics.h"
 #include "core/Autorizacao.h"
 #include "core/DmUsuario.h"
+#include "core/ModuloAtual.h"
 #include "core/ParamManager.h"
 
 #include "remote/NevraLibraryProxies.h"
@@ -33,7 +39,6 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFont>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -90,20 +95,11 @@ TFormContratoCon::TFormContratoCon(QWidget *parent) : TFormBaseConsultaCadastro(
     Grid->View().addAction(ActionCopiarContrato);
     connect(ActionCopiarContrato, &QAction::triggered, this, [this] { ExecutarNaTela([this] { CopiarContrato(); }); });
     // Contracts running today in bold.
-    Grid->Model().EstiloCelula = [this](int record, int, int role) -> QVariant {
-        if (role != Qt::FontRole)
-            return {};
-        TDataSet &ds = *m_dm->cdsContratos;
+    Grid->Model().RegistroNegrito = [this](int record) {
         const TVariant datai = Grid->Controller().Value(record, Grid->Controller().IndexOfField(QStringLiteral("DATAI")));
         const TVariant dataf = Grid->Controller().Value(record, Grid->Controller().IndexOfField(QStringLiteral("DATAF")));
-        Q_UNUSED(ds);
-        if (datai.isNullOrUnassigned() || dataf.isNullOrUnassigned())
-            return {};
-        if (!TContratoConsultaFiltro::NoAr(datai.toDateTime().date(), dataf.toDateTime().date(), QDate::currentDate()))
-            return {};
-        QFont f;
-        f.setBold(true);
-        return f;
+        return !datai.isNullOrUnassigned() && !dataf.isNullOrUnassigned()
+               && TContratoConsultaFiltro::NoAr(datai.toDateTime().date(), dataf.toDateTime().date(), QDate::currentDate());
     };
     EscolherEmpresaDestino = [this] {
         TContratoCopiaForm dialogo(this);
@@ -358,6 +354,30 @@ TFormTitulosProgramados::TFormTitulosProgramados(QWidget *parent) : TFormBaseCon
         if (m_dm->cdsTitulosProgramados->Active())
             ExecutarNaTela([this] { m_dm->Filtrar(EditFiltrar->text(), CheckQuantidadeErrada->isChecked()); });
     });
+    // The insertions of the focused title below the titles, and the actions of both.
+    GridInsercoes = new TGridView(this);
+    GridInsercoes->setObjectName(QStringLiteral("GridInsercoes"));
+    GridInsercoes->SetDataSet(m_dm->cdsInsercoesTitulosProgramados);
+    GridInsercoes->Controller().SetKeyFieldNames(QStringLiteral("COMERCIAL_ID"));
+    GridInsercoes->Controller().CriarColunasDosCampos(GridInsercoes->objectName());
+    GridInsercoes->AplicarColunas();
+    GridInsercoes->setMaximumHeight(220);
+    LayoutConteudo->addWidget(GridInsercoes);
+    ActionAbrirTitulo = new QAction(QStringLiteral("Abrir Título"), this);
+    ActionAbrirContrato = new QAction(QStringLiteral("Abrir Contrato"), this);
+    ActionReproduzir = new QAction(QStringLiteral("Reproduzir"), this);
+    Grid->View().setContextMenuPolicy(Qt::ActionsContextMenu);
+    Grid->View().addAction(ActionAbrirTitulo);
+    Grid->View().addAction(ActionAbrirContrato);
+    GridInsercoes->View().setContextMenuPolicy(Qt::ActionsContextMenu);
+    GridInsercoes->View().addAction(ActionReproduzir);
+    connect(ActionAbrirTitulo, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AbrirTitulo(); }); });
+    connect(ActionAbrirContrato, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AbrirContrato(); }); });
+    connect(ActionReproduzir, &QAction::triggered, this, [this] { ExecutarNaTela([this] { Reproduzir(); }); });
+    connect(Grid, &TGridView::recordDoubleClicked, ActionAbrirTitulo, &QAction::trigger);
+    connect(GridInsercoes, &TGridView::recordDoubleClicked, ActionReproduzir, &QAction::trigger);
+    connect(Grid, &TGridView::focusedRecordChanged, this, [this](int) { MostrarInsercoes(); });
+    connect(GridInsercoes, &TGridView::focusedRecordChanged, this, [this](int) { atualizarAcoes(); });
     // A title whose contracted and programmed counts differ in red.
     Grid->Model().EstiloCelula = [this](int record, int, int role) -> QVariant {
         if (role != Qt::ForegroundRole)
@@ -369,6 +389,74 @@ TFormTitulosProgramados::TFormTitulosProgramados(QWidget *parent) : TFormBaseCon
             return {};
         return c.Value(record, contratadas).toInt() != c.Value(record, programadas).toInt() ? QVariant(QBrush(Qt::red)) : QVariant();
     };
+}
+
+TFormTitulosProgramados::~TFormTitulosProgramados() = default;
+
+void TFormTitulosProgramados::atualizarAcoes()
+{
+    const bool titulo = ModuloAtual() == 2 && Grid->FocusedRecord() >= 0;
+    ActionAbrirTitulo->setEnabled(titulo);
+    ActionAbrirContrato->setEnabled(titulo);
+    ActionReproduzir->setEnabled(GridInsercoes->FocusedRecord() >= 0);
+}
+
+void TFormTitulosProgramados::MostrarInsercoes()
+{
+    TQueryDataSet &ins = *m_dm->cdsInsercoesTitulosProgramados;
+    if (!ins.Active())
+        return;
+    const int record = Grid->FocusedRecord();
+    const QString titulo = record < 0 ? QString()
+                                      : m_dm->cdsTitulosProgramados->ValueAt(record, m_dm->cdsTitulosProgramados->FieldByName(QStringLiteral("TITULO_ID")))
+                                            .toString()
+                                            .trimmed();
+    ins.SetFilter(QStringLiteral("TITULO_ID = '%1'").arg(QString(titulo).replace(u'\'', QStringLiteral("''"))));
+    ins.SetFiltered(true);
+    atualizarAcoes();
+}
+
+void TFormTitulosProgramados::AbrirTitulo()
+{
+    const int record = Grid->FocusedRecord();
+    if (record < 0 || !ActionAbrirTitulo->isEnabled())
+        return;
+    TQueryDataSet &t = *m_dm->cdsTitulosProgramados;
+    const QString titulo = t.ValueAt(record, t.FieldByName(QStringLiteral("TITULO_ID"))).toString().trimmed();
+    const QString contrato = t.ValueAt(record, t.FieldByName(QStringLiteral("CONTRATO_ID"))).toString().trimmed();
+    TContratoDM dm;
+    dm.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(contrato), false);
+    dm.cdsContratos->Open();
+    if (dm.cdsContratos->IsEmpty())
+        throw EValidationError(QStringLiteral("Registro não encontrado."));
+    dm.cdsContratos->FetchDetails();
+    if (AbrirFormTitulo(this, dm, titulo))
+        Pesquisar();
+}
+
+void TFormTitulosProgramados::AbrirContrato()
+{
+    const int record = Grid->FocusedRecord();
+    if (record < 0 || !ActionAbrirContrato->isEnabled())
+        return;
+    TQueryDataSet &t = *m_dm->cdsTitulosProgramados;
+    auto *form = new TFormContratoMan(this);
+    if (form->Editar(t.ValueAt(record, t.FieldByName(QStringLiteral("CONTRATO_ID"))).toString().trimmed()))
+        Pesquisar();
+}
+
+void TFormTitulosProgramados::Reproduzir()
+{
+    const int record = GridInsercoes->FocusedRecord();
+    if (record < 0)
+        return;
+    TQueryDataSet &ins = *m_dm->cdsInsercoesTitulosProgramados;
+    const QString arquivo = ins.ValueAt(record, ins.FieldByName(QStringLiteral("ARQUIVO"))).toString().trimmed();
+    if (arquivo.isEmpty())
+        throw EValidationError(QStringLiteral("Essa inserção não tem nenhum material associado!"));
+    if (!FArquivoAutomacao)
+        FArquivoAutomacao = GetIntegracaoFactory().CriarArquivoPlayer();
+    TDmMaterial::ReproduzirArquivo(*FArquivoAutomacao, arquivo);
 }
 
 void TFormTitulosProgramados::FiltroPadrao()
@@ -388,6 +476,7 @@ void TFormTitulosProgramados::AbrirDataSet()
 {
     m_dm->Consultar(EditData->Data(), CheckSemMaterial->isChecked());
     m_dm->Filtrar(EditFiltrar->text(), CheckQuantidadeErrada->isChecked());
+    MostrarInsercoes();
     GetAnalytics().TrackEvent(QStringLiteral("Comercial"), QStringLiteral("Títulos Programados"));
 }
 

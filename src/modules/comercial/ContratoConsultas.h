@@ -10,7 +10,11 @@
 
 #include "ui/consulta/BaseConsultaCadastro.h"
 
+#include <memory>
+
 class QCheckBox;
+class TArquivoPlayer;
+class TGridView;
 class QGroupBox;
 class QLabel;
 class QSpinBox;
@@ -86,8 +90,21 @@ class TFormTitulosProgramados : public TFormBaseConsultaGrid
 
 public:
     Q_INVOKABLE explicit TFormTitulosProgramados(QWidget *parent = nullptr);
+    ~TFormTitulosProgramados() override;
 
     TEditData *EditData = nullptr;
+    // The insertions of the focused title, below the titles.
+    TGridView *GridInsercoes = nullptr;
+    QAction *ActionAbrirTitulo = nullptr;
+    QAction *ActionAbrirContrato = nullptr;
+    QAction *ActionReproduzir = nullptr;
+    // The focused title's form, or its contract's; the consult searches again when it was saved.
+    void AbrirTitulo();
+    void AbrirContrato();
+    // Plays the focused insertion's material file.
+    void Reproduzir();
+    // Shows the insertions of the focused title.
+    void MostrarInsercoes();
     QLineEdit *EditFiltrar = nullptr;
     QCheckBox *CheckSemMaterial = nullptr;
     QCheckBox *CheckQuantidadeErrada = nullptr;
@@ -100,5 +117,7 @@ public:
     QString GetTituloRelatorio() override;
 
 private:
+    void atualizarAcoes();
     TTitulosProgramadosDM *m_dm = nullptr;
+    std::unique_ptr<TArquivoPlayer> FArquivoAutomacao;
 };

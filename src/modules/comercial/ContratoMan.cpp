@@ -5,8 +5,10 @@
 #include "ClienteModulos.h"
 #include "ContratoData.h"
 #include "ContratoDialogos.h"
+#include "ContratoProdutoForms.h"
 #include "ContratoReportData.h"
 #include "IrradiacaoReportData.h"
+#include "MaterialForms.h"
 #include "PessoaFrame.h"
 #include "ProgTituloForms.h"
 #include "SaldoInsercoes.h"
@@ -74,6 +76,13 @@ TFormContratoMan::TAbrirTitulo &contratoManAbrirTitulo()
     static TFormContratoMan::TAbrirTitulo abrir = [](QWidget *owner, TContratoDM &dm, const QString &id) {
         return AbrirFormTitulo(owner, dm, id);
     };
+    return abrir;
+}
+
+// Empty: the material edit form.
+TFormContratoMan::TAbrirMaterial &contratoManAbrirMaterial()
+{
+    static TFormContratoMan::TAbrirMaterial abrir;
     return abrir;
 }
 
@@ -180,6 +189,49 @@ void TFormContratoMan::SetContagemAtrasos(TContagemAtrasos contagem)
 void TFormContratoMan::SetAbrirTitulo(TAbrirTitulo abrir)
 {
     contratoManAbrirTitulo() = std::move(abrir);
+}
+
+void TFormContratoMan::EditarProduto(bool novo)
+{
+    TContratoDM *dm = ContratoDM();
+    if (!dm || (!novo && !contratoManTemLinha(dm->cdsContratosProdutos)))
+        return;
+    if (!dm->cdsContratosProdutos->Active())
+        dm->cdsContratos->FetchDetail(*dm->cdsContratosProdutos);
+    // The row stays pending: it is stored with the contract.
+    auto *form = new TFormContratoProdutoMan(this);
+    form->SetDataModule(dm);
+    if (novo)
+        form->Novo(false);
+    else
+        form->Editar(false);
+    atualizarAcoes();
+}
+
+void TFormContratoMan::SetAbrirMaterial(TAbrirMaterial abrir)
+{
+    contratoManAbrirMaterial() = std::move(abrir);
+}
+
+void TFormContratoMan::AbrirMaterial(bool previsao)
+{
+    TContratoDM *dm = ContratoDM();
+    if (!dm)
+        return;
+    TQueryDataSet *lista = previsao ? dm->cdsPrevisaoDeIrradiacao : dm->cdsComprovanteDeIrradiacao;
+    if (!contratoManTemLinha(lista))
+        return;
+    // The row the user points at in the grid.
+    const QModelIndex linha = (previsao ? GridPrevisao : GridComprovante)->currentIndex();
+    if (linha.isValid() && linha.row() < lista->RecordCount())
+        lista->SetRecNo(linha.row() + 1);
+    const QString material = lista->FieldByName(QStringLiteral("TEXTO_ID")).AsString().trimmed();
+    if (material.isEmpty())
+        return;
+    const TAbrirMaterial &abrir = contratoManAbrirMaterial();
+    const bool salvo = abrir ? abrir(this, material) : (new TFormMaterialMan(this))->Editar(material);
+    if (salvo && !previsao)
+        PesquisarComprovante();
 }
 
 TFormContratoMan::TFormContratoMan(QWidget *owner, bool destruirAoFechar) : TFormBaseEditDx(owner, destruirAoFechar)
@@ -380,6 +432,9 @@ void TFormContratoMan::criarPaginas()
             r.Editar(this);
         });
     });
+    connect(ActionAbrirMaterial, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AbrirMaterial(); }); });
+    connect(GridComprovante, &QTableView::doubleClicked, this, [this] { ExecutarNaTela([this] { AbrirMaterial(); }); });
+    connect(GridPrevisao, &QTableView::doubleClicked, this, [this] { ExecutarNaTela([this] { AbrirMaterial(true); }); });
     connect(ActionNovoTitulo, &QAction::triggered, this, [this] { ExecutarNaTela([this] { EditarTitulo(true); }); });
     connect(ActionEditarTitulo, &QAction::triggered, this, [this] { ExecutarNaTela([this] { EditarTitulo(false); }); });
     connect(GridTitulos, &QTableView::doubleClicked, this, [this] { ExecutarNaTela([this] { EditarTitulo(false); }); });
@@ -389,6 +444,21 @@ void TFormContratoMan::criarPaginas()
             TContratoDM *dm = ContratoDM();
             if (dm && contratoManTemLinha(dm->cdsContratosProdutos) && Confirmar(QStringLiteral("Confirma exclusão?")))
                 dm->cdsContratosProdutos->Delete();
+        });
+    });
+    connect(ActionNovoProduto, &QAction::triggered, this, [this] { ExecutarNaTela([this] { EditarProduto(true); }); });
+    connect(ActionEditarProduto, &QAction::triggered, this, [this] { ExecutarNaTela([this] { EditarProduto(false); }); });
+    connect(GridProdutos, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
+        ExecutarNaTela([this, i] {
+            if (TContratoDM *dm = ContratoDM(); dm && i.row() < dm->cdsContratosProdutos->RecordCount())
+                dm->cdsContratosProdutos->SetRecNo(i.row() + 1);
+            EditarProduto(false);
+        });
+    });
+    connect(ActionDesconto, &QAction::triggered, this, [this] {
+        ExecutarNaTela([this] {
+            if (TContratoDM *dm = ContratoDM(); dm && contratoManTemLinha(dm->cdsContratosProdutos))
+                TFormContratoProdutoDescontoDialog::Abrir(*dm, this);
         });
     });
     connect(ActionNovoVencimento, &QAction::triggered, this, [this] {

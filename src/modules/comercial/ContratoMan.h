@@ -45,6 +45,9 @@ public:
     // Opens the title form on a title (empty: a new one); true when it was saved.
     using TAbrirTitulo = std::function<bool(QWidget *owner, TContratoDM &dm, const QString &tituloId)>;
     static void SetAbrirTitulo(TAbrirTitulo abrir);
+    // Opens the material edit form on a material; true when it was saved. Empty: the form.
+    using TAbrirMaterial = std::function<bool(QWidget *owner, const QString &materialId)>;
+    static void SetAbrirMaterial(TAbrirMaterial abrir);
 
     void SetDataModule(TCustomDM *value) override;
     void Validar() override;
@@ -107,6 +110,11 @@ public:
     void ImprimirContrato();
     void ExcluirTitulo();
     void EditarTitulo(bool novo);
+    // The product row form, on a new row or the current one (pending until the contract saves).
+    void EditarProduto(bool novo);
+    // "Abrir Material": the material of the current proof row (or forecast row); the proof is
+    // searched again when the material was saved.
+    void AbrirMaterial(bool previsao = false);
     // The question given to the data module before programming outside a shorter period goes.
     static bool PerguntaSobreProgramacaoForaDoPeriodo();
     // The client notification line, from the counts of the client's overdue titles.

@@ -6,6 +6,7 @@
 
 #include "EmpresaCategoriaData.h"
 #include "MaterialData.h"
+#include "MaterialForms.h"
 
 #include "core/CoreSettings.h"
 #include "core/LookupData.h"
@@ -35,6 +36,7 @@ void RegistrarContratosComercial()
     RegistrarTelasContratos();
     ProgComercialTelas::Registrar();
     RegistrarProgComercialSemBreak();
+    RegistrarMateriais();
     for (const QMetaObject *classe :
          {&TDmEmpresaCategoria::staticMetaObject, &TDmEmpresaCategoriaLookup::staticMetaObject,
           &TDmEmpresaFaturamentoDisponivel::staticMetaObject, &TDmEmpresaFaturamentoDisponivelLookup::staticMetaObject})

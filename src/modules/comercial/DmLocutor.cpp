@@ -20,6 +20,8 @@ TDmLocutor::TDmLocutor(QObject *owner) : TCustomDM(owner)
     ds.AddField(QStringLiteral("SAGAX_ID"), TFieldType::ftInteger).SetVisible(false);
     ds.AddField(QStringLiteral("ATIVO"), TFieldType::ftFixedChar, 1).SetTag(10).SetDisplayLabel(QStringLiteral("Ativo"));
     ds.SetPKField(QStringLiteral("CODIGO"));
+    // A look-up lists the announcers by name.
+    ds.setProperty("camposLookup", QStringList{QStringLiteral("LOCUTOR")});
     ds.AddErrorMessage(QStringLiteral("UNQ_LOCUTORES_LOCUTOR"), QStringLiteral("Locutor já cadastrado!"));
     ds.OnNewRecord = [](TDataSet &d) {
         d.FieldByName(QStringLiteral("CODIGO")).SetAsString(Guid::create());

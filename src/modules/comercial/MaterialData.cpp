@@ -3,6 +3,7 @@
 #include "ComercialDireitos.h"
 #include "DmClientes.h"
 #include "DmFormato.h"
+#include "ItemProgramaArquivoRegras.h"
 #include "MaterialArquivo.h"
 #include "MidiaComercial.h"
 #include "ServicoComercial.h"
@@ -66,7 +67,15 @@ TDmMaterial::TDmMaterial(QObject *owner) : TCustomDM(owner)
     materialCampo(ds, "GRAVADO", T::ftFixedChar, 1, "Gravado", true).SetTag(10).SetOrigin(QStringLiteral("T.GRAVADO"));
     materialCampo(ds, "DATAHORA", T::ftTimeStamp, 0, "Gravado em").SetOrigin(QStringLiteral("T.DATAHORA"));
     materialCampo(ds, "LOCUTOR", T::ftString, 38, "LOCUTOR", true).SetOrigin(QStringLiteral("T.LOCUTOR"));
-    materialCampo(ds, "TEMPO", T::ftInteger, 0, "Tempo").SetOrigin(QStringLiteral("T.TEMPO"));
+    TField &tempoMaterial = materialCampo(ds, "TEMPO", T::ftInteger, 0, "Tempo").SetOrigin(QStringLiteral("T.TEMPO"));
+    // Frames, shown and typed as a time code.
+    tempoMaterial.OnGetText = [](const TField &c) { return c.IsNull() ? QString() : TTimeFormat::FramesToTimeCode(c.AsInteger()); };
+    tempoMaterial.OnSetText = [](TField &c, const QString &texto) {
+        if (texto.trimmed().isEmpty())
+            c.Clear();
+        else
+            c.SetAsInteger(ComercialTempoDigitado(c, texto, &TTimeFormat::TimeCodeToFrames));
+    };
     materialCampo(ds, "CADASTRADO_EM", T::ftTimeStamp, 0, "Cadastrado em");
     materialCampo(ds, "ATUALIZADO_EM", T::ftTimeStamp, 0, "Atualizado em");
     materialCampo(ds, "REJEITADO", T::ftFixedChar, 1, "Rejeitado").SetRequired(true).SetTag(10).SetOrigin(QStringLiteral("T.REJEITADO"));
@@ -106,7 +115,7 @@ TDmMaterial::TDmMaterial(QObject *owner) : TCustomDM(owner)
     materialCampo(ir, "TEXTO_ID", T::ftFixedChar, 38, "TEXTO_ID", true);
     materialCampo(ir, "EMPRESA_ID", T::ftFixedChar, 38, "EMPRESA_ID", true);
     materialCampo(ir, "USUARIO_ID", T::ftFixedChar, 38, "USUARIO_ID", true);
-    materialCampo(ir, "USUARIO_NOME", T::ftString, 20, "USUARIO_NOME", false, true);
+    materialCampo(ir, "USUARIO_NOME", T::ftString, 20, "Usuário", false, true);
     ir.SetPKField(QStringLiteral("ID"));
     ir.AddErrorMessage(QStringLiteral("UNQ_CML_IRRADIADOS_DTHORATXT"), QStringLiteral("Horário de irradiação já cadastrado!"),
                        &materialF(ir, "DATAHORA"));
@@ -193,6 +202,8 @@ void TDmMaterial::criarTextosManual()
     materialCampo(tm, "RAMO_ID", T::ftFixedChar, 38, "RAMO_ID", true);
     materialCampo(tm, "RAMO_DESCRICAO", T::ftString, 50, "Ramo");
     materialCampo(tm, "LOCUTOR_NOME", T::ftString, 50, "Locutor");
+    materialCampo(tm, "PROGRAMA_ID", T::ftFixedChar, 38, "PROGRAMA_ID", true);
+    materialCampo(tm, "PROGRAMA", T::ftString, 30, "Programa");
     tm.SetPKField(QStringLiteral("TITULO_MATERIAL_ID"));
     tm.CreateView(QStringLiteral("Padrão"), {&materialF(tm, "SITUACAO"), &materialF(tm, "CLIENTE"), &materialF(tm, "TITULO"),
                                               &materialF(tm, "DESCRICAO"), &materialF(tm, "ARQUIVO"), &materialF(tm, "TEMPO")});
@@ -444,9 +455,16 @@ void TDmMaterial::CancelarGravacao()
 
 void TDmMaterial::Reproduzir()
 {
+    ReproduzirArquivo(*FAudio, materialF(*cdsTextos, "ARQUIVO").AsString());
+}
+
+void TDmMaterial::ReproduzirArquivo(TArquivoPlayer &audio, const QString &codigo)
+{
     // The file the playout system's audio object finds (mapped folders, the usual extensions),
     // played only once it passes the check against the materials' folder as this station sees it.
-    const QString arquivo = PrepararAudio().FileName();
+    audio.SetPath(materialParametro("CAMINHO_COM", QString()).toString());
+    audio.SetID(codigo);
+    const QString arquivo = audio.FileName();
     if (arquivo.isEmpty())
         throw EValidationError(QStringLiteral("Arquivo de mídia não encontrado."));
     const QString pasta = TMapeamentoCaminhos::CaminhoLocal(materialParametro("CAMINHO_COM", QString()).toString());

@@ -62,6 +62,9 @@ public:
     void CancelarGravacao();
     // Plays the material's file from the materials' folder ("CAMINHO_COM"), checked first.
     void Reproduzir();
+    // The same for any material's file code, through the given audio object (the screens that
+    // list insertions have their own).
+    static void ReproduzirArquivo(TArquivoPlayer &audio, const QString &arquivo);
     // The playout system's audio object of the current material: folder "CAMINHO_COM", name
     // ARQUIVO. Made by the installation's adapter with the module, "PlayerRemoto" read then.
     TArquivoPlayer &PrepararAudio();

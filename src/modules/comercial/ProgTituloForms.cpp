@@ -13,6 +13,8 @@
 #include "ProgTitulo.h"
 #include "ProgTituloConfig.h"
 #include "RodizioMateriais.h"
+
+#include "ui/ProgressoDX.h"
 #include "SaldoInsercoes.h"
 #include "ServicoComercial.h"
 
@@ -48,6 +50,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -424,6 +427,18 @@ void TFormTituloMan::SetDataModule(TCustomDM *value)
     new TEditBinding(EditDescricao, DataSource, QStringLiteral("DESCRICAO"));
     new TLookupComboBinding(ComboFormato, DataSource, QStringLiteral("FORMATO_ID"), FormatoDM->cdsFormato, QStringLiteral("ID"),
                             QStringLiteral("DESCRICAO"));
+    // Choosing a format ticks "Ignorar ramo" exactly when the title has no main branch, and
+    // the manual lists follow.
+    connect(ComboFormato, &QComboBox::currentTextChanged, this, [this] {
+        TDataSet *ds = DataSet();
+        if (!ds || !ds->Active())
+            return;
+        const bool semRamo = ds->FieldByName(QStringLiteral("RAMO_ID")).AsString().trimmed().isEmpty();
+        if (CheckIgnorarRamo->isChecked() != semRamo)
+            CheckIgnorarRamo->setChecked(semRamo);
+        else
+            listarManual();
+    });
     const std::pair<QComboBox *, const char *> ramos[] = {{ComboRamo, "RAMO_ID"}, {ComboRamo2, "RAMO2_ID"}, {ComboRamo3, "RAMO3_ID"}};
     for (const auto &[c, campo] : ramos)
         new TLookupComboBinding(c, DataSource, QString::fromLatin1(campo), FRamos->cdsRamos, QStringLiteral("RAMO_ID"),
@@ -719,6 +734,7 @@ void TFormTituloMan::montarPaginaManual()
     LabelDiaSemana = new QLabel(TabManual);
     CheckIgnorarTempo = new QCheckBox(QStringLiteral("Ignorar te&mpo"), TabManual);
     CheckIgnorarRamo = new QCheckBox(QStringLiteral("Ignorar &ramo"), TabManual);
+    CheckIgnorarRamo->setChecked(true);
     topo->addWidget(new QLabel(QStringLiteral("Data:"), TabManual));
     topo->addWidget(EditDataManual);
     topo->addWidget(LabelDiaSemana);
@@ -1046,17 +1062,37 @@ void TFormTituloMan::ExcluirInsercoes()
         }
         ExecutarComCursorEspera([&] {
             ServicoComercial()->ExcluirInsercoesPorPeriodo(titulo, TDateTime::fromDate(inicio), TDateTime::fromDate(fim));
-            AguardarRodizio(RodizioTitulosDoPrograma(), titulo);
         });
+        ExecutarRodizioTituloComProgresso(titulo, this);
     }
     MostrarInformacao(QStringLiteral("Inserções excluídas com sucesso!"));
     AbrirPrevisao();
 }
 
-bool AbrirFormTitulo(QWidget *owner, TContratoDM &contrato, const QString &tituloID)
+void ExecutarRodizioTituloComProgresso(const QString &tituloID, QWidget *owner)
+{
+    TFormProgressoDX::ExecutarComProgresso(
+        [&](TFormProgressoDX &p) {
+            p.setWindowTitle(QStringLiteral("Rodízio de Materiais"));
+            bool cancelado = false;
+            p.setPodeCancelar(true);
+            p.OnCancelar = [&cancelado] { cancelado = true; };
+            p.MostrarMensagem(QStringLiteral("Aguarde. O sistema está distribuindo os materiais nos horários programados. "
+                                             "O tempo deste procedimento é proporcional a quantidade de inserções."),
+                              true);
+            p.Barra()->setRange(0, 0);
+            p.BotaoCancelar()->setVisible(true);
+            AguardarRodizio(RodizioTitulosDoPrograma(), tituloID, {}, [&cancelado] { return cancelado; });
+        },
+        owner);
+}
+
+bool AbrirFormTitulo(QWidget *owner, TContratoDM &contrato, const QString &tituloID, TPaginaTitulo pagina)
 {
     auto *form = new TFormTituloMan(owner, true);
     form->SetDataModule(&contrato);
+    if (pagina == TPaginaTitulo::Horarios)
+        form->PageControl->setCurrentWidget(form->TabHorarios);
     TQueryDataSet &t = *contrato.cdsTitulos;
     if (tituloID.isEmpty())
         return form->Novo(false);

@@ -44,9 +44,17 @@ namespace TituloDireitos {
 inline constexpr int ProgramarContratos = 20; // "Comercial - Programar Contratos"
 } // namespace TituloDireitos
 
+// The page the title form opens on.
+enum class TPaginaTitulo { Inicial, Horarios };
+
 // Opens the title form on the contract module's title `tituloID` (empty: a new title of the
 // contract's current record); true when the user confirmed it.
-bool AbrirFormTitulo(QWidget *owner, TContratoDM &contrato, const QString &tituloID);
+bool AbrirFormTitulo(QWidget *owner, TContratoDM &contrato, const QString &tituloID,
+                     TPaginaTitulo pagina = TPaginaTitulo::Inicial);
+
+// The rotation of a title's materials on the server with the "Rodízio de Materiais" window;
+// its "Cancelar" asks the server to stop (the run is then undone and its message raised).
+void ExecutarRodizioTituloComProgresso(const QString &tituloID, QWidget *owner = nullptr);
 
 class TFormProgramarInsercoesPeriodo : public TFormBaseDialog
 {

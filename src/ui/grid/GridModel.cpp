@@ -206,8 +206,16 @@ QVariant TGridModel::recordData(int record, int column, int role) const
         if (RegistroCancelado && RegistroCancelado(record))
             return QBrush(QColor(128, 128, 128));
         return EstiloCelula ? EstiloCelula(record, column, role) : QVariant();
-    case Qt::FontRole:
-        return EstiloCelula ? EstiloCelula(record, column, role) : QVariant();
+    case Qt::FontRole: {
+        if (QVariant estilo = EstiloCelula ? EstiloCelula(record, column, role) : QVariant(); estilo.isValid())
+            return estilo;
+        if (RegistroNegrito && RegistroNegrito(record)) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        return {};
+    }
     default:
         return {};
     }

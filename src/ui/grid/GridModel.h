@@ -29,6 +29,9 @@ public:
     // A screen's own look of a data cell (Qt::ForegroundRole, Qt::FontRole): a colour or a
     // font, or an invalid QVariant for the normal look.
     std::function<QVariant(int record, int column, int role)> EstiloCelula;
+    // Records for which this returns true are drawn in bold (the font of EstiloCelula, when it
+    // gives one, comes first).
+    std::function<bool(int record)> RegistroNegrito;
 
     // The data set's cursor row of a data row, -1 for a group row.
     int RecordOf(const QModelIndex &index) const;

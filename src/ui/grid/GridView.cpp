@@ -145,7 +145,15 @@ private:
             if (const QVariant fg = index.data(Qt::ForegroundRole); fg.canConvert<QBrush>())
                 color = qvariant_cast<QBrush>(fg).color();
         const QRect r = option.rect.adjusted(4, 0, -4, 0);
-        const QFontMetrics &fm = option.fontMetrics;
+        // A screen's own font of the cell (bold rows), on the view's font otherwise.
+        std::optional<QFont> fonteCelula;
+        std::optional<QFontMetrics> metricaCelula;
+        if (const QVariant f = index.data(Qt::FontRole); f.canConvert<QFont>()) {
+            fonteCelula = qvariant_cast<QFont>(f).resolve(option.font);
+            metricaCelula.emplace(*fonteCelula);
+        }
+        const QFont &cellFont = fonteCelula ? *fonteCelula : option.font;
+        const QFontMetrics &fm = metricaCelula ? *metricaCelula : option.fontMetrics;
         const int align = index.data(Qt::TextAlignmentRole).toInt();
         QString shown = text;
         int width = 0;
@@ -167,9 +175,9 @@ private:
         // Pen and font put back by hand: a full save/restore of the painter per cell costs more.
         const QPen pen = p->pen();
         std::optional<QFont> font;
-        if (p->font() != option.font) {
+        if (p->font() != cellFont) {
             font = p->font();
-            p->setFont(option.font);
+            p->setFont(cellFont);
         }
         p->setPen(color);
         p->drawText(QPoint(x, y), shown);
