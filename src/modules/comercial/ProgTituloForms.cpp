@@ -431,7 +431,8 @@ void TFormTituloMan::SetDataModule(TCustomDM *value)
     // the manual lists follow.
     connect(ComboFormato, &QComboBox::currentTextChanged, this, [this] {
         TDataSet *ds = DataSet();
-        if (!ds || !ds->Active())
+        // A station without breaks has no manual page.
+        if (!ds || !ds->Active() || !CheckIgnorarRamo)
             return;
         const bool semRamo = ds->FieldByName(QStringLiteral("RAMO_ID")).AsString().trimmed().isEmpty();
         if (CheckIgnorarRamo->isChecked() != semRamo)
