@@ -1,5 +1,6 @@
 #include "ContratosModulo.h"
 #include "ContratoTelasModulos.h"
+#include "OcupacaoTelas.h"
 
 #include "EmpresaCategoriaData.h"
 #include "MaterialData.h"
@@ -30,6 +31,7 @@ void RegistrarContratosComercial()
 {
     RegistrarDeclaracoes(GetParamManager(), DeclaracoesContratos());
     RegistrarTelasContratos();
+    RegistrarConsultasOcupacao();
     for (const QMetaObject *classe :
          {&TDmEmpresaCategoria::staticMetaObject, &TDmEmpresaCategoriaLookup::staticMetaObject,
           &TDmEmpresaFaturamentoDisponivel::staticMetaObject, &TDmEmpresaFaturamentoDisponivelLookup::staticMetaObject})

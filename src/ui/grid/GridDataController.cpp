@@ -786,6 +786,9 @@ QString TGridDataController::TextoSumario(int column) const
     if (!c.summary || !c.field)
         return {};
     const TVariant v = Sumario(column);
+    if (TextoSumarioTela)
+        if (std::optional<QString> texto = TextoSumarioTela(column, v))
+            return *texto;
     const QLocale locale;
     if (!c.summaryFormat.isEmpty() && *c.summary == TSummaryKind::skCount)
         return c.summaryFormat.arg(locale.toString(qlonglong(v.toInt())));

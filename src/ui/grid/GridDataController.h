@@ -143,6 +143,9 @@ public:
     TVariant Sumario(int column) const;
     TVariant SumarioGrupo(const TGridGroup &group, int column) const;
     QString TextoSumario(int column) const;
+    // A screen's own text of a footer summary (a sum of frames as a time code); no value: the
+    // grid's text.
+    std::function<std::optional<QString>(int column, const TVariant &value)> TextoSumarioTela;
 
     // Re-reads the data set: filter, order and groups (after a reload or an edit).
     void Refresh();
