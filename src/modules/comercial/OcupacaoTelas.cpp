@@ -15,6 +15,8 @@
 #include "ProgTituloForms.h"
 
 #include "ui/CursorEspera.h"
+#include "ui/controles/EditData.h"
+#include "ui/forms/TratamentoExcecao.h"
 #include "ui/controles/HorarioFrame.h"
 #include "ui/controles/PeriodoFrame.h"
 #include "ui/forms/EntityModule.h"
@@ -22,14 +24,16 @@
 #include "ui/main/BaseMain.h"
 
 #include "core/DmEmpresa.h"
-#include "core/IniFile.h"
+#include "base/IniFile.h"
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
 
 #include "data/DataSet.h"
 #include "data/Field.h"
 
+#include <QAbstractItemView>
 #include <QBrush>
+#include <QTimeEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -233,7 +237,6 @@ void TFormOcupacaoComercial::AntesDePesquisar()
 
 void TFormOcupacaoComercial::AbrirDataSet()
 {
-    TCursorEspera espera;
     std::vector<std::unique_ptr<TProgCom>> progs;
     const TProgComAmbiente ambiente = TProgComAmbiente::DoPrograma();
     for (QDate d = Periodo->DataInicio(); d <= Periodo->DataFim(); d = d.addDays(1))
@@ -243,7 +246,7 @@ void TFormOcupacaoComercial::AbrirDataSet()
         dias.push_back(p.get());
     TProgComData store(ambiente, nullptr);
     // The whole period in one request.
-    store.Carregar(dias);
+    ExecutarComCursorEspera([&] { store.Carregar(dias); });
     m_progs = std::move(progs);
     Montar();
 }
@@ -605,7 +608,7 @@ TFormVerificarIrradiacao::TFormVerificarIrradiacao(QWidget *parent) : TFormBaseC
         });
     });
     // No material edit form is built yet: the action stays disabled.
-    connect(m_dm->cdsProgramado, &TDataSet::dataChanged, this, &TFormVerificarIrradiacao::atualizarAcoes);
+    connect(m_dm->cdsProgramado, &TDataSet::dataSetChanged, this, &TFormVerificarIrradiacao::atualizarAcoes);
     connect(PivotGrid, &TPivotGrid::selectionChanged, this, &TFormVerificarIrradiacao::SelecaoAlterada);
 
     // Alternating column backgrounds; red text where aired differs from scheduled.
@@ -649,8 +652,7 @@ void TFormVerificarIrradiacao::AntesDePesquisar()
 
 void TFormVerificarIrradiacao::AbrirDataSet()
 {
-    TCursorEspera espera;
-    m_dm->AbrirVerificarIrradiacao(Periodo->DataFim(), Periodo->DataInicio());
+    ExecutarComCursorEspera([this] { m_dm->AbrirVerificarIrradiacao(Periodo->DataFim(), Periodo->DataInicio()); });
     SelecaoAlterada();
 }
 
@@ -849,7 +851,7 @@ void TFormOcupacaoPorCliente::AposAbrir()
         TIniFile &ini = GetIni();
         ini.writeInteger(QStringLiteral("HorarioFrame"), QStringLiteral("HoraInicio"), m_dm->FaixaInicio());
         ini.writeInteger(QStringLiteral("HorarioFrame"), QStringLiteral("HoraFim"), m_dm->FaixaFim());
-        ini.updateFile();
+        ini.save();
     } catch (const std::exception &) {
         // The range is a convenience: not remembered when the file cannot be written.
     }

@@ -2,6 +2,7 @@
 
 #include "CDDB.h"
 #include "CadastrosMusicaForms.h"
+#include "MusicaisConsultas.h"
 #include "DmCadastrosMusica.h"
 #include "MusicaDM.h"
 #include "ImportacaoPastaForm.h"
@@ -96,6 +97,7 @@ void RegistrarCadastrosMusical()
     RegistrarLookupsMusical();
     RegistrarTelasMusical();
     RegistrarGeracaoMusical();
+    RegistrarConsultasMusicais();
     TModuleManager &m = GetModuleManager();
     if (m.FindModule(MusicalModuloIDs::Musicas))
         return;
