@@ -43,6 +43,8 @@ protected:
         ServerTest::SetUp();
         server->admin().trocarEmpresa(adminClient, companyId);
         exec(QStringLiteral("INSERT INTO EMPRESAS (CODIGO, NOME) VALUES ('{OUTRA}', 'Outra FM')"));
+        for (const auto &[id, nome] : {std::pair{"{ALIM}", "Alimentos"}, std::pair{"{VEST}", "Vestuário"}, std::pair{"{POL}", "Política"}})
+            exec(QStringLiteral("INSERT INTO RAMO (RAMO_ID, DESCRICAO) VALUES (?, ?)"), {QString::fromLatin1(id), QString::fromUtf8(nome)});
         const QDateTime agora = QDateTime::currentDateTime();
         int codigo2 = 1;
         for (const auto &[id, nome, ramo] : {std::tuple{"{PADARIA}", "Padaria Sol", "{ALIM}"}, std::tuple{"{LOJA}", "Loja Azul", "{VEST}"},
@@ -54,8 +56,6 @@ protected:
         exec(QStringLiteral("INSERT INTO CONTATOS (CODIGO, PESSOA_ID) VALUES ('{CT}', '{LOJA}')"));
         exec(QStringLiteral("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES ('{F30}', 'Spot 30', 900)"));
         exec(QStringLiteral("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES ('{F15}', 'Spot 15', 450)"));
-        for (const auto &[id, nome] : {std::pair{"{ALIM}", "Alimentos"}, std::pair{"{VEST}", "Vestuário"}, std::pair{"{POL}", "Política"}})
-            exec(QStringLiteral("INSERT INTO RAMO (RAMO_ID, DESCRICAO) VALUES (?, ?)"), {QString::fromLatin1(id), QString::fromUtf8(nome)});
         exec(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{PG}', 'Manhã', ?)"), {companyId});
     }
 
@@ -65,7 +65,7 @@ protected:
     {
         exec(QStringLiteral("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, VALOR,"
                             " VALOR_TABELA, PRECO_MEDIO, CADASTRADO_EM) VALUES (?, ?, ?, '{CT}', ?, ?, ?, ?, ?, 1000, ?, ?)"),
-             {QString::fromLatin1(id), QString::fromLatin1(id).mid(1, 3), QString::fromLatin1(cliente), ocpDia(1), ocpDia(1),
+             {QString::fromLatin1(id), QString::fromLatin1(id).mid(1, 4), QString::fromLatin1(cliente), ocpDia(1), ocpDia(1),
               ocpDia(31), empresa, valor, precoMedio, QDateTime::currentDateTime()});
     }
     void titulo(const char *id, const char *contratoId, const char *ramo, const char *formato = "{F30}", const QString &empresa = {})
@@ -232,7 +232,7 @@ TEST_F(OcupacaoConsultasTest, VerificationCountsScheduledAiredAndContractedPerCl
                                                                            {QStringLiteral("DATA_FIM"), ocpData(2)}});
     EXPECT_EQ(programado.rowCount(), 7u);
     EXPECT_EQ(valor(programado, "CLIENTE_ID").toString(), QStringLiteral("{PADARIA}"));
-    EXPECT_EQ(valor(programado, "CONTRATO_NUMERO").toString(), QStringLiteral("CPA"));
+    EXPECT_EQ(valor(programado, "CONTRATO_NUMERO").toString(), QStringLiteral("CPAD"));
     const TColumnStore irradiadoRows = read(QStringLiteral("dspVerificarIrradiado"), {{QStringLiteral("DATA_INICIO"), ocpData(2)},
                                                                                       {QStringLiteral("DATA_FIM"), ocpData(2)}});
     ASSERT_EQ(irradiadoRows.rowCount(), 5u);

@@ -247,12 +247,12 @@ void TFormOcupacaoComercial::AbrirDataSet()
     TProgComData store(ambiente, nullptr);
     // The whole period in one request.
     ExecutarComCursorEspera([&] { store.Carregar(dias); });
-    m_progs = std::move(progs);
-    Montar();
+    Montar(std::move(progs));
 }
 
-void TFormOcupacaoComercial::Montar()
+void TFormOcupacaoComercial::Montar(std::vector<std::unique_ptr<TProgCom>> progs)
 {
+    m_progs = std::move(progs);
     montarBreaks(*GridDisponiveis, m_dsDisponiveis, false);
     montarBreaks(*GridOcupados, m_dsOcupados, true);
     montarHorarios();
@@ -341,9 +341,9 @@ void TFormOcupacaoComercial::montarHorarios()
     GridHorarios->SetDataSet(nullptr);
     auto novo = std::make_unique<TDataSet>();
     using T = TFieldType;
-    TField &data = novo->AddField(QStringLiteral("DATA"), T::ftTimeStamp, 0);
-    data.SetDisplayLabel(QStringLiteral("Data"));
-    data.OnGetText = [](const TField &f) { return f.IsNull() ? QString() : QLocale().toString(f.AsDateTime().date(), QStringLiteral("dd/MM ddd")); };
+    TField &campoData = novo->AddField(QStringLiteral("DATA"), T::ftTimeStamp, 0);
+    campoData.SetDisplayLabel(QStringLiteral("Data"));
+    campoData.OnGetText = [](const TField &f) { return f.IsNull() ? QString() : QLocale().toString(f.AsDateTime().date(), QStringLiteral("dd/MM ddd")); };
     QStringList horas;
     for (int h = 0; h < 24; ++h) {
         TField &f = novo->AddField(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')), T::ftInteger, 0);

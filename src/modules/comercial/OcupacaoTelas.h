@@ -112,8 +112,8 @@ public:
     IPrintControl *GetPrintControl() override;
     bool GradeComFoco() override;
     void FocarGrade() override;
-    // Lays the loaded days out in the three tabs.
-    void Montar();
+    // Lays the days out in the three tabs (the search loads them through the store).
+    void Montar(std::vector<std::unique_ptr<TProgCom>> progs);
 
 private:
     void montarBreaks(TGridView &grid, std::unique_ptr<TDataSet> &ds, bool ocupados);

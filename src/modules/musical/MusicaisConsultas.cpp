@@ -158,7 +158,7 @@ void TDmTotais::Abrir(TQueryDataSet &ds, const QDate &inicio, const QDate &fim, 
     ds.EnableControls();
 }
 
-TFormTotais::TFormTotais(QWidget *owner, const QDate &data) : TFormBase(owner)
+TFormTotais::TFormTotais(QWidget *owner, const QDate &dia) : TFormBase(owner)
 {
     setObjectName(QStringLiteral("TFormTotais"));
     setWindowTitle(QStringLiteral("Totais"));
@@ -170,8 +170,8 @@ TFormTotais::TFormTotais(QWidget *owner, const QDate &data) : TFormBase(owner)
     DataInicio->setObjectName(QStringLiteral("DataInicio"));
     DataFim = new TEditData(this);
     DataFim->setObjectName(QStringLiteral("DataFim"));
-    DataInicio->SetData(data);
-    DataFim->SetData(data);
+    DataInicio->SetData(dia);
+    DataFim->SetData(dia);
     ComboListas = new TLookupComboBox(this);
     ComboListas->setObjectName(QStringLiteral("ComboListas"));
     ComboListas->setMinimumWidth(180);

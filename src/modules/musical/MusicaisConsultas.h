@@ -76,7 +76,7 @@ class TFormTotais : public TFormBase
 {
     Q_OBJECT
 public:
-    explicit TFormTotais(QWidget *owner, const QDate &data);
+    explicit TFormTotais(QWidget *owner, const QDate &dia);
     ~TFormTotais() override;
 
     // Shows the single totals form modally for the editor (required): made hidden on first use,
