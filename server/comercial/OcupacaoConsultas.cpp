@@ -322,7 +322,7 @@ TProviderDef ocupacaoClienteSituacao()
                             " LEFT JOIN SITUACAO_CLIENTE S ON S.SITUACAO_ID = CLI.SITUACAO");
     p.fixedWhere = QStringLiteral("(:PFULL = 1 OR C.EMPRESA IN ") + accessibleCompanies + u')';
     p.params = {sessionUser, sessionFull};
-    p.groupBy = QStringLiteral("CLI.CODIGO, CLI.RAZAOSOCIAL, CLI.NOMEFANTASIA, CID.CIDADE, CLI.CONTATO, R.DESCRICAO, E.CODIGO, E.NOME,"
+    p.groupBy = QStringLiteral("CLI.CODIGO, CLI.RAZAOSOCIAL, CLI.NOMEFANTASIA, CID.CIDADE, CLI.CONTATO, R.DESCRICAO, C.EMPRESA, E.NOME,"
                                " S.SITUACAO_DESCRICAO, CLI.SITUACAO_DESCRICAO");
     p.orderBy = QStringLiteral("9, 3");
     p.columns = {

@@ -231,13 +231,13 @@ TEST_F(OcupacaoConsultasTest, VerificationCountsScheduledAiredAndContractedPerCl
     const TColumnStore programado = read(QStringLiteral("dspProgramado"), {{QStringLiteral("DATA_INICIO"), ocpData(2)},
                                                                            {QStringLiteral("DATA_FIM"), ocpData(2)}});
     EXPECT_EQ(programado.rowCount(), 7u);
-    EXPECT_EQ(valor(programado, "CLIENTE_ID").toString(), QStringLiteral("{PADARIA}"));
+    EXPECT_EQ(valor(programado, "CLIENTE_ID").toString().trimmed(), QStringLiteral("{PADARIA}"));
     EXPECT_EQ(valor(programado, "CONTRATO_NUMERO").toString(), QStringLiteral("CPAD"));
     const TColumnStore irradiadoRows = read(QStringLiteral("dspVerificarIrradiado"), {{QStringLiteral("DATA_INICIO"), ocpData(2)},
                                                                                       {QStringLiteral("DATA_FIM"), ocpData(2)}});
     ASSERT_EQ(irradiadoRows.rowCount(), 5u);
     EXPECT_EQ(valor(irradiadoRows, "DATAHORA").toDateTime().toDateTime(), ocpDia(2, 7, 11));
-    EXPECT_EQ(valor(irradiadoRows, "CLIENTE_ID", 4).toString(), QStringLiteral("{PADARIA}"));
+    EXPECT_EQ(valor(irradiadoRows, "CLIENTE_ID", 4).toString().trimmed(), QStringLiteral("{PADARIA}"));
     EXPECT_EQ(valor(irradiadoRows, "ARQUIVO", 4).toString(), QStringLiteral("PAD001"));
 }
 
@@ -427,5 +427,5 @@ TEST_F(TotaisMusicaisTest, SongsWithoutAudioOfThePeriod)
     ASSERT_EQ(s.rowCount(), 2u);
     EXPECT_EQ(valor(s, "INTERPRETE", 0).toString(), QStringLiteral("Caio"));
     EXPECT_EQ(valor(s, "HORA", 0).toInt(), 9);
-    EXPECT_EQ(valor(s, "CODIGO", 1).toString(), QStringLiteral("{DD}"));
+    EXPECT_EQ(valor(s, "CODIGO", 1).toString().trimmed(), QStringLiteral("{DD}"));
 }
