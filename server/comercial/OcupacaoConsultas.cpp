@@ -28,20 +28,6 @@ namespace {
 
 using namespace ProviderDecl;
 
-TProviderColumn ocupacaoLido(const char *field, const char *sql, T type, int size, const char *label = nullptr)
-{
-    TProviderColumn c = col(field, sql, type, size, false);
-    if (label)
-        c.label = QString::fromUtf8(label);
-    return c;
-}
-
-TProviderColumn ocupacaoChave(TProviderColumn c)
-{
-    c.key = true;
-    return c;
-}
-
 TProviderParam ocupacaoEmpresa(const char *nome)
 {
     return {QString::fromLatin1(nome), T::ftFixedChar, TParamSource::psSessionCompany};
@@ -111,13 +97,13 @@ TProviderDef ocupacaoRamo()
     ocupacaoPeriodo(p, "PDATAI", "PDATAF");
     p.groupBy = QStringLiteral("R.RAMO_ID, R.DESCRICAO");
     p.orderBy = QStringLiteral("R.DESCRICAO");
-    TProviderColumn ocupado = ocupacaoLido("TEMPO_OCUPADO", "", T::ftInteger, 0, "Tempo Ocupado");
+    TProviderColumn ocupado = readCol("TEMPO_OCUPADO", "", T::ftInteger, 0, "Tempo Ocupado");
     ocupado.sql = QStringLiteral("SUM(%1)").arg(ocupacaoTempo);
-    TProviderColumn total = ocupacaoLido("TOTAL", "", T::ftInteger, 0, "Total");
+    TProviderColumn total = readCol("TOTAL", "", T::ftInteger, 0, "Total");
     total.sql = QStringLiteral("SUM(SUM(%1)) OVER ()").arg(ocupacaoTempo);
     p.columns = {
-        ocupacaoChave(hidden(ocupacaoLido("RAMO_ID", "R.RAMO_ID", T::ftFixedChar, 38))),
-        ocupacaoLido("DESCRICAO", "R.DESCRICAO", T::ftString, 50, "Ramo de Atividade"),
+        rowKey(hidden(readCol("RAMO_ID", "R.RAMO_ID", T::ftFixedChar, 38))),
+        readCol("DESCRICAO", "R.DESCRICAO", T::ftString, 50, "Ramo de Atividade"),
         ocupado,
         total,
     };
@@ -144,17 +130,17 @@ TProviderDef ocupacaoTitulo()
                                " F.DESCRICAO, F.TEMPO, TA.DESCRICAO");
     p.orderBy = QStringLiteral("CLI.NOMEFANTASIA, T.DESCRICAO, PG.DESCRICAO");
     p.columns = {
-        ocupacaoChave(hidden(ocupacaoLido("TITULO_ID", "T.CODIGO", T::ftFixedChar, 38))),
-        ocupacaoChave(hidden(ocupacaoLido("PROGRAMA_ID", "PG.PROGRAMA_ID", T::ftFixedChar, 38))),
-        ocupacaoLido("CLIENTE", "CLI.NOMEFANTASIA", T::ftString, 50, "Cliente"),
-        ocupacaoLido("TITULO", "T.DESCRICAO", T::ftString, 50, "Título"),
-        ocupacaoLido("PROGRAMA", "PG.DESCRICAO", T::ftString, 30, "Programa"),
-        ocupacaoLido("RAMO", "R.DESCRICAO", T::ftString, 50, "Ramo"),
-        ocupacaoLido("FORMATO", "F.DESCRICAO", T::ftString, 50, "Formato"),
-        ocupacaoLido("ASSOCIADO", "TA.DESCRICAO", T::ftString, 50, "Associado"),
-        ocupacaoLido("QUANTIDADE", "SUM(TP.QUANTIDADE)", T::ftInteger, 0, "Quantidade"),
-        ocupacaoLido("TEMPO", "COALESCE(F.TEMPO, 0)", T::ftInteger, 0, "Tempo"),
-        ocupacaoLido("TEMPOTOTAL", "SUM(TP.QUANTIDADE) * COALESCE(F.TEMPO, 0)", T::ftInteger, 0, "Tempo Total"),
+        rowKey(hidden(readCol("TITULO_ID", "T.CODIGO", T::ftFixedChar, 38))),
+        rowKey(hidden(readCol("PROGRAMA_ID", "PG.PROGRAMA_ID", T::ftFixedChar, 38))),
+        readCol("CLIENTE", "CLI.NOMEFANTASIA", T::ftString, 50, "Cliente"),
+        readCol("TITULO", "T.DESCRICAO", T::ftString, 50, "Título"),
+        readCol("PROGRAMA", "PG.DESCRICAO", T::ftString, 30, "Programa"),
+        readCol("RAMO", "R.DESCRICAO", T::ftString, 50, "Ramo"),
+        readCol("FORMATO", "F.DESCRICAO", T::ftString, 50, "Formato"),
+        readCol("ASSOCIADO", "TA.DESCRICAO", T::ftString, 50, "Associado"),
+        readCol("QUANTIDADE", "SUM(TP.QUANTIDADE)", T::ftInteger, 0, "Quantidade"),
+        readCol("TEMPO", "COALESCE(F.TEMPO, 0)", T::ftInteger, 0, "Tempo"),
+        readCol("TEMPOTOTAL", "SUM(TP.QUANTIDADE) * COALESCE(F.TEMPO, 0)", T::ftInteger, 0, "Tempo Total"),
     };
     p.read = anySession;
     return p;
@@ -199,17 +185,17 @@ TProviderDef ocupacaoVerificarIrradiacao()
     p.groupBy = QStringLiteral("U.CLIENTE_ID, CLI.NOMEFANTASIA, U.DIA, U.TEXTO_ID, M.DESCRICAO, F.DESCRICAO");
     p.orderBy = QStringLiteral("CLI.NOMEFANTASIA, U.DIA, M.DESCRICAO");
     p.columns = {
-        ocupacaoLido("FORMATO", "F.DESCRICAO", T::ftString, 50, "Formato"),
-        ocupacaoChave(ocupacaoLido("DATA", "U.DIA", T::ftTimeStamp, 0, "Data")),
-        ocupacaoChave(hidden(ocupacaoLido("TEXTO_ID", "U.TEXTO_ID", T::ftFixedChar, 38))),
-        ocupacaoLido("MATERIAL", "M.DESCRICAO", T::ftString, 50, "Material"),
-        ocupacaoLido("TITULOS", "COUNT(DISTINCT U.TITULO_ID)", T::ftInteger, 0, "Titulos"),
-        ocupacaoLido("INSERCOES", "SUM(U.CONTRATADO)", T::ftInteger, 0, "C"),
-        ocupacaoLido("CALHAUS", "SUM(U.CALHAU)", T::ftInteger, 0, "B"),
-        ocupacaoLido("TOTAL", "SUM(U.PROGRAMADO)", T::ftInteger, 0, "P"),
-        ocupacaoLido("IRRADIADO", "SUM(U.IRRADIADO)", T::ftInteger, 0, "I"),
-        ocupacaoLido("DESCRICAO", "CLI.NOMEFANTASIA", T::ftString, 50, "Cliente"),
-        ocupacaoChave(hidden(ocupacaoLido("CLIENTE_ID", "U.CLIENTE_ID", T::ftFixedChar, 38))),
+        readCol("FORMATO", "F.DESCRICAO", T::ftString, 50, "Formato"),
+        rowKey(readCol("DATA", "U.DIA", T::ftTimeStamp, 0, "Data")),
+        rowKey(hidden(readCol("TEXTO_ID", "U.TEXTO_ID", T::ftFixedChar, 38))),
+        readCol("MATERIAL", "M.DESCRICAO", T::ftString, 50, "Material"),
+        readCol("TITULOS", "COUNT(DISTINCT U.TITULO_ID)", T::ftInteger, 0, "Titulos"),
+        readCol("INSERCOES", "SUM(U.CONTRATADO)", T::ftInteger, 0, "C"),
+        readCol("CALHAUS", "SUM(U.CALHAU)", T::ftInteger, 0, "B"),
+        readCol("TOTAL", "SUM(U.PROGRAMADO)", T::ftInteger, 0, "P"),
+        readCol("IRRADIADO", "SUM(U.IRRADIADO)", T::ftInteger, 0, "I"),
+        readCol("DESCRICAO", "CLI.NOMEFANTASIA", T::ftString, 50, "Cliente"),
+        rowKey(hidden(readCol("CLIENTE_ID", "U.CLIENTE_ID", T::ftFixedChar, 38))),
     };
     p.read = anySession;
     return p;
@@ -226,18 +212,18 @@ TProviderDef ocupacaoProgramado()
     ocupacaoPeriodo(p, "DATA_INICIO", "DATA_FIM");
     p.orderBy = QStringLiteral("PC.HORARIO, PC.POSICAO");
     p.columns = {
-        ocupacaoChave(hidden(ocupacaoLido("ID", "PC.ID", T::ftFixedChar, 38))),
-        ocupacaoLido("HORARIO", "PC.HORARIO", T::ftTimeStamp, 0, "Programado"),
-        hidden(ocupacaoLido("CONTRATO_ID", "C.ID", T::ftFixedChar, 38)),
-        ocupacaoLido("CONTRATO_NUMERO", "C.NUMERO", T::ftString, 20, "Contrato"),
-        hidden(ocupacaoLido("TITULO_ID", "T.CODIGO", T::ftFixedChar, 38)),
-        ocupacaoLido("TITULO", "T.DESCRICAO", T::ftString, 50, "Título"),
-        ocupacaoLido("FORMATO", "F.DESCRICAO", T::ftString, 50, "Formato"),
-        hidden(ocupacaoLido("TEXTO_ID", "PC.TEXTO_ID", T::ftFixedChar, 38)),
-        ocupacaoLido("TEXTO", "X.DESCRICAO", T::ftString, 50, "Material"),
-        hidden(ocupacaoLido("DATA", "PC.DATA", T::ftTimeStamp, 0, "Data")),
-        hidden(ocupacaoLido("CLIENTE_ID", "C.CLIENTE", T::ftFixedChar, 38)),
-        ocupacaoLido("ARQUIVO", "X.ARQUIVO", T::ftString, 50, "Arquivo"),
+        rowKey(hidden(readCol("ID", "PC.ID", T::ftFixedChar, 38))),
+        readCol("HORARIO", "PC.HORARIO", T::ftTimeStamp, 0, "Programado"),
+        hidden(readCol("CONTRATO_ID", "C.ID", T::ftFixedChar, 38)),
+        readCol("CONTRATO_NUMERO", "C.NUMERO", T::ftString, 20, "Contrato"),
+        hidden(readCol("TITULO_ID", "T.CODIGO", T::ftFixedChar, 38)),
+        readCol("TITULO", "T.DESCRICAO", T::ftString, 50, "Título"),
+        readCol("FORMATO", "F.DESCRICAO", T::ftString, 50, "Formato"),
+        hidden(readCol("TEXTO_ID", "PC.TEXTO_ID", T::ftFixedChar, 38)),
+        readCol("TEXTO", "X.DESCRICAO", T::ftString, 50, "Material"),
+        hidden(readCol("DATA", "PC.DATA", T::ftTimeStamp, 0, "Data")),
+        hidden(readCol("CLIENTE_ID", "C.CLIENTE", T::ftFixedChar, 38)),
+        readCol("ARQUIVO", "X.ARQUIVO", T::ftString, 50, "Arquivo"),
     };
     p.read = anySession;
     return p;
@@ -263,12 +249,12 @@ TProviderDef ocupacaoIrradiado()
     ocupacaoPeriodo(p, "DATA_INICIO", "DATA_FIM");
     p.orderBy = QStringLiteral("U.DATAHORA, X.DESCRICAO");
     p.columns = {
-        ocupacaoChave(ocupacaoLido("DATAHORA", "U.DATAHORA", T::ftTimeStamp, 0, "Horário")),
-        ocupacaoLido("TEXTO", "X.DESCRICAO", T::ftString, 50, "Material"),
-        ocupacaoLido("FORMATO", "F.DESCRICAO", T::ftString, 50, "Formato"),
-        hidden(ocupacaoLido("CLIENTE_ID", "X.CLIENTE_ID", T::ftFixedChar, 38)),
-        ocupacaoChave(hidden(ocupacaoLido("TEXTO_ID", "U.TEXTO_ID", T::ftFixedChar, 38))),
-        ocupacaoLido("ARQUIVO", "U.ARQUIVO", T::ftString, 50, "Arquivo"),
+        rowKey(readCol("DATAHORA", "U.DATAHORA", T::ftTimeStamp, 0, "Horário")),
+        readCol("TEXTO", "X.DESCRICAO", T::ftString, 50, "Material"),
+        readCol("FORMATO", "F.DESCRICAO", T::ftString, 50, "Formato"),
+        hidden(readCol("CLIENTE_ID", "X.CLIENTE_ID", T::ftFixedChar, 38)),
+        rowKey(hidden(readCol("TEXTO_ID", "U.TEXTO_ID", T::ftFixedChar, 38))),
+        readCol("ARQUIVO", "U.ARQUIVO", T::ftString, 50, "Arquivo"),
     };
     p.read = anySession;
     return p;
@@ -291,17 +277,17 @@ TProviderDef ocupacaoTempoVendido()
     p.groupBy = QStringLiteral("PC.DATA, X.CODIGO, X.DESCRICAO, X.TEMPO, F.TEMPO, CLI.RAZAOSOCIAL, CLI.NOMEFANTASIA");
     p.orderBy = QStringLiteral("PC.DATA, X.DESCRICAO");
     p.columns = {
-        ocupacaoChave(ocupacaoLido("DATA", "PC.DATA", T::ftTimeStamp, 0, "Data")),
-        ocupacaoChave(hidden(ocupacaoLido("TEXTO_ID", "X.CODIGO", T::ftFixedChar, 38))),
-        ocupacaoChave(hidden(ocupacaoLido("TEMPO_FORMATO", "F.TEMPO", T::ftInteger, 0))),
-        ocupacaoLido("CLIENTE_RAZAO", "CLI.RAZAOSOCIAL", T::ftString, 50, "Razão Social"),
-        ocupacaoLido("CLIENTE_FANTASIA", "CLI.NOMEFANTASIA", T::ftString, 50, "Nome Fantasia"),
-        ocupacaoLido("DESCRICAO", "X.DESCRICAO", T::ftString, 50, "Material"),
-        ocupacaoLido("TEMPOVEICULADO", "COALESCE(X.TEMPO, 0)", T::ftInteger, 0, "Tempo Veiculado"),
-        ocupacaoLido("TEMPOVENDIDO", "F.TEMPO", T::ftInteger, 0, "Tempo Vendido"),
-        ocupacaoLido("DIFERENCA", "COALESCE(X.TEMPO, 0) - F.TEMPO", T::ftInteger, 0, "Diferença por Inserção"),
-        ocupacaoLido("INSERCOES", "COUNT(*)", T::ftInteger, 0, "Inserções"),
-        ocupacaoLido("TOTAL", "(COALESCE(X.TEMPO, 0) - F.TEMPO) * COUNT(*)", T::ftInteger, 0, "Diferença Total"),
+        rowKey(readCol("DATA", "PC.DATA", T::ftTimeStamp, 0, "Data")),
+        rowKey(hidden(readCol("TEXTO_ID", "X.CODIGO", T::ftFixedChar, 38))),
+        rowKey(hidden(readCol("TEMPO_FORMATO", "F.TEMPO", T::ftInteger, 0))),
+        readCol("CLIENTE_RAZAO", "CLI.RAZAOSOCIAL", T::ftString, 50, "Razão Social"),
+        readCol("CLIENTE_FANTASIA", "CLI.NOMEFANTASIA", T::ftString, 50, "Nome Fantasia"),
+        readCol("DESCRICAO", "X.DESCRICAO", T::ftString, 50, "Material"),
+        readCol("TEMPOVEICULADO", "COALESCE(X.TEMPO, 0)", T::ftInteger, 0, "Tempo Veiculado"),
+        readCol("TEMPOVENDIDO", "F.TEMPO", T::ftInteger, 0, "Tempo Vendido"),
+        readCol("DIFERENCA", "COALESCE(X.TEMPO, 0) - F.TEMPO", T::ftInteger, 0, "Diferença por Inserção"),
+        readCol("INSERCOES", "COUNT(*)", T::ftInteger, 0, "Inserções"),
+        readCol("TOTAL", "(COALESCE(X.TEMPO, 0) - F.TEMPO) * COUNT(*)", T::ftInteger, 0, "Diferença Total"),
     };
     p.read = anySession;
     return p;
@@ -326,24 +312,24 @@ TProviderDef ocupacaoClienteSituacao()
                                " S.SITUACAO_DESCRICAO, CLI.SITUACAO_DESCRICAO");
     p.orderBy = QStringLiteral("9, 3");
     p.columns = {
-        ocupacaoChave(hidden(ocupacaoLido("CODIGO", "CLI.CODIGO", T::ftFixedChar, 38))),
-        ocupacaoLido("RAZAOSOCIAL", "CLI.RAZAOSOCIAL", T::ftString, 100, "Razão Social"),
-        ocupacaoLido("NOMEFANTASIA", "CLI.NOMEFANTASIA", T::ftString, 50, "Nome Fantasia"),
-        ocupacaoLido("CIDADE", "CID.CIDADE", T::ftString, 50, "Cidade"),
-        ocupacaoLido("CONTATO", "CLI.CONTATO", T::ftString, 50, "Contato"),
-        ocupacaoLido("RAMO_ATIVIDADE", "R.DESCRICAO", T::ftString, 50, "Ramo de Atividade"),
-        ocupacaoChave(hidden(ocupacaoLido("EMPRESA", "C.EMPRESA", T::ftFixedChar, 38))),
-        ocupacaoLido("EMPRESA_NOME", "E.NOME", T::ftString, 50, "Empresa"),
-        ocupacaoLido("SITUACAO", "COALESCE(S.SITUACAO_DESCRICAO, CLI.SITUACAO_DESCRICAO, '')", T::ftString, 43, "Situação"),
-        ocupacaoLido("CONTRATO_QTDE", "COUNT(*)", T::ftInteger, 0, "Contratos"),
-        ocupacaoLido("PRIMEIRO_CONTRATO", "MIN(C.DATA)", T::ftTimeStamp, 0, "Primeiro Contrato"),
-        ocupacaoLido("ULTIMO_CONTRATO", "MAX(C.DATA)", T::ftTimeStamp, 0, "Último Contrato"),
-        ocupacaoLido("ULTIMO_CONTRATO_INICIO", "MAX(C.DATAI)", T::ftTimeStamp, 0, "Último Contrato (Início)"),
-        ocupacaoLido("ULTIMO_CONTRATO_FIM", "MAX(C.DATAF)", T::ftTimeStamp, 0, "Último Contrato (Fim)"),
-        ocupacaoLido("CONTRATO_PRECO_MEDIO_MIN", "MIN(C.PRECO_MEDIO)", T::ftCurrency, 0),
-        ocupacaoLido("CONTRATO_PRECO_MEDIO_MAX", "MAX(C.PRECO_MEDIO)", T::ftCurrency, 0),
-        ocupacaoLido("CONTRATO_VALOR_MIN", "MIN(C.VALOR)", T::ftCurrency, 0, "Menor Valor de Contrato"),
-        ocupacaoLido("CONTRATO_VALOR_MAX", "MAX(C.VALOR)", T::ftCurrency, 0, "Maior Valor de Contrato"),
+        rowKey(hidden(readCol("CODIGO", "CLI.CODIGO", T::ftFixedChar, 38))),
+        readCol("RAZAOSOCIAL", "CLI.RAZAOSOCIAL", T::ftString, 100, "Razão Social"),
+        readCol("NOMEFANTASIA", "CLI.NOMEFANTASIA", T::ftString, 50, "Nome Fantasia"),
+        readCol("CIDADE", "CID.CIDADE", T::ftString, 50, "Cidade"),
+        readCol("CONTATO", "CLI.CONTATO", T::ftString, 50, "Contato"),
+        readCol("RAMO_ATIVIDADE", "R.DESCRICAO", T::ftString, 50, "Ramo de Atividade"),
+        rowKey(hidden(readCol("EMPRESA", "C.EMPRESA", T::ftFixedChar, 38))),
+        readCol("EMPRESA_NOME", "E.NOME", T::ftString, 50, "Empresa"),
+        readCol("SITUACAO", "COALESCE(S.SITUACAO_DESCRICAO, CLI.SITUACAO_DESCRICAO, '')", T::ftString, 43, "Situação"),
+        readCol("CONTRATO_QTDE", "COUNT(*)", T::ftInteger, 0, "Contratos"),
+        readCol("PRIMEIRO_CONTRATO", "MIN(C.DATA)", T::ftTimeStamp, 0, "Primeiro Contrato"),
+        readCol("ULTIMO_CONTRATO", "MAX(C.DATA)", T::ftTimeStamp, 0, "Último Contrato"),
+        readCol("ULTIMO_CONTRATO_INICIO", "MAX(C.DATAI)", T::ftTimeStamp, 0, "Último Contrato (Início)"),
+        readCol("ULTIMO_CONTRATO_FIM", "MAX(C.DATAF)", T::ftTimeStamp, 0, "Último Contrato (Fim)"),
+        readCol("CONTRATO_PRECO_MEDIO_MIN", "MIN(C.PRECO_MEDIO)", T::ftCurrency, 0),
+        readCol("CONTRATO_PRECO_MEDIO_MAX", "MAX(C.PRECO_MEDIO)", T::ftCurrency, 0),
+        readCol("CONTRATO_VALOR_MIN", "MIN(C.VALOR)", T::ftCurrency, 0, "Menor Valor de Contrato"),
+        readCol("CONTRATO_VALOR_MAX", "MAX(C.VALOR)", T::ftCurrency, 0, "Maior Valor de Contrato"),
     };
     p.read = anySession;
     return p;
@@ -361,17 +347,17 @@ TProviderDef ocupacaoPorCliente()
     p.groupBy = QStringLiteral("CLI.CODIGO, CLI.NOMEFANTASIA, F.ID, F.DESCRICAO, R.DESCRICAO, PC.DATA");
     p.orderBy = QStringLiteral("CLI.NOMEFANTASIA, F.DESCRICAO, PC.DATA");
     p.columns = {
-        ocupacaoChave(hidden(ocupacaoLido("CLIENTE_ID", "CLI.CODIGO", T::ftFixedChar, 38))),
-        ocupacaoChave(hidden(ocupacaoLido("FORMATO_ID", "F.ID", T::ftFixedChar, 38))),
-        ocupacaoLido("NOMEFANTASIA", "CLI.NOMEFANTASIA", T::ftString, 50, "Cliente"),
-        ocupacaoLido("FORMATO_DESCRICAO", "F.DESCRICAO", T::ftString, 50, "Formato"),
-        ocupacaoLido("RAMO_PRINCIPAL", "R.DESCRICAO", T::ftString, 50, "Ramo de Atividade"),
-        ocupacaoChave(ocupacaoLido("DATA", "PC.DATA", T::ftTimeStamp, 0, "Programação")),
+        rowKey(hidden(readCol("CLIENTE_ID", "CLI.CODIGO", T::ftFixedChar, 38))),
+        rowKey(hidden(readCol("FORMATO_ID", "F.ID", T::ftFixedChar, 38))),
+        readCol("NOMEFANTASIA", "CLI.NOMEFANTASIA", T::ftString, 50, "Cliente"),
+        readCol("FORMATO_DESCRICAO", "F.DESCRICAO", T::ftString, 50, "Formato"),
+        readCol("RAMO_PRINCIPAL", "R.DESCRICAO", T::ftString, 50, "Ramo de Atividade"),
+        rowKey(readCol("DATA", "PC.DATA", T::ftTimeStamp, 0, "Programação")),
     };
     const QString hora = ocupacaoHora("PC.HORARIO");
     for (int h = 0; h < 24; ++h) {
         const QByteArray nome = QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')).toLatin1();
-        TProviderColumn c = ocupacaoLido(nome.constData(), "", T::ftInteger, 0);
+        TProviderColumn c = readCol(nome.constData(), "", T::ftInteger, 0);
         c.sql = QStringLiteral("SUM(CASE WHEN %1 = %2 THEN 1 ELSE 0 END)").arg(hora).arg(h);
         c.label = QStringLiteral("%1h").arg(h);
         p.columns << c;
@@ -415,12 +401,12 @@ TProviderDef ocupacaoRessarcimento()
     const QString hora = ocupacaoHora("PC.HORARIO");
     p.groupBy = QStringLiteral("PC.DATA, ") + hora;
     p.orderBy = QStringLiteral("2, 1");
-    TProviderColumn cHora = ocupacaoChave(ocupacaoLido("HORA", "", T::ftInteger, 0, "Hora"));
+    TProviderColumn cHora = rowKey(readCol("HORA", "", T::ftInteger, 0, "Hora"));
     cHora.sql = hora;
     p.columns = {
-        ocupacaoChave(ocupacaoLido("DATA", "PC.DATA", T::ftTimeStamp, 0, "Data")),
+        rowKey(readCol("DATA", "PC.DATA", T::ftTimeStamp, 0, "Data")),
         cHora,
-        ocupacaoLido("QTDE_INSERCOES", "COUNT(*)", T::ftInteger, 0, "Qtde Inserções"),
+        readCol("QTDE_INSERCOES", "COUNT(*)", T::ftInteger, 0, "Qtde Inserções"),
     };
     p.namedConditions = {ocupacaoCondicaoRamosFormatos()};
     p.read = anySession;

@@ -22,20 +22,6 @@ namespace {
 
 using namespace ProviderDecl;
 
-TProviderColumn totaisLido(const char *field, const char *sql, T type, int size, const char *label = nullptr)
-{
-    TProviderColumn c = col(field, sql, type, size, false);
-    if (label)
-        c.label = QString::fromUtf8(label);
-    return c;
-}
-
-TProviderColumn totaisChave(TProviderColumn c)
-{
-    c.key = true;
-    return c;
-}
-
 void totaisDefinir(TParams &params, const QString &nome, const TVariant &valor, T tipo)
 {
     TParam *p = params.FindParam(nome);
@@ -105,13 +91,13 @@ TProviderDef totaisLista()
     totaisParametros(p, true, true);
     p.orderBy = QStringLiteral("M.INTERPRETE, M.NOME");
     p.columns = {
-        totaisLido("INTERPRETE", "M.INTERPRETE", T::ftString, 250, "Intérprete"),
-        totaisLido("NOME", "M.NOME", T::ftString, 100, "Nome"),
-        totaisLido("DATA_INICIO", "LM.DATA_INICIO", T::ftTimeStamp, 0, "Data Início"),
-        totaisLido("DATA_FIM", "LM.DATA_FIM", T::ftTimeStamp, 0, "Data Fim"),
-        totaisLido("QTDE_LISTA", "LM.EXECUCOES", T::ftInteger, 0, "Lista"),
-        totaisLido("QTDE_EXECUCAO", "COALESCE(E.N, 0)", T::ftInteger, 0, "Execuções"),
-        totaisChave(hidden(totaisLido("MUSICA_ID", "M.CODIGO", T::ftFixedChar, 38))),
+        readCol("INTERPRETE", "M.INTERPRETE", T::ftString, 250, "Intérprete"),
+        readCol("NOME", "M.NOME", T::ftString, 100, "Nome"),
+        readCol("DATA_INICIO", "LM.DATA_INICIO", T::ftTimeStamp, 0, "Data Início"),
+        readCol("DATA_FIM", "LM.DATA_FIM", T::ftTimeStamp, 0, "Data Fim"),
+        readCol("QTDE_LISTA", "LM.EXECUCOES", T::ftInteger, 0, "Lista"),
+        readCol("QTDE_EXECUCAO", "COALESCE(E.N, 0)", T::ftInteger, 0, "Execuções"),
+        rowKey(hidden(readCol("MUSICA_ID", "M.CODIGO", T::ftFixedChar, 38))),
     };
     p.read = anySession;
     return p;
@@ -131,10 +117,10 @@ TProviderDef totaisMusicas(const char *nome, bool foraDaLista)
     p.groupBy = QStringLiteral("M.CODIGO, M.INTERPRETE, M.NOME");
     p.orderBy = QStringLiteral("M.INTERPRETE, M.NOME");
     p.columns = {
-        totaisChave(hidden(totaisLido("MUSICA_ID", "M.CODIGO", T::ftFixedChar, 38))),
-        totaisLido("INTERPRETE", "M.INTERPRETE", T::ftString, 250, "Intérprete"),
-        totaisLido("NOME", "M.NOME", T::ftString, 100, "Nome"),
-        totaisLido("EXECUCOES", "COUNT(*)", T::ftInteger, 0, "Execuções"),
+        rowKey(hidden(readCol("MUSICA_ID", "M.CODIGO", T::ftFixedChar, 38))),
+        readCol("INTERPRETE", "M.INTERPRETE", T::ftString, 250, "Intérprete"),
+        readCol("NOME", "M.NOME", T::ftString, 100, "Nome"),
+        readCol("EXECUCOES", "COUNT(*)", T::ftInteger, 0, "Execuções"),
     };
     p.read = anySession;
     return p;
@@ -152,8 +138,8 @@ TProviderDef totaisPor(const char *nome, const char *campo, const char *juncao, 
     p.groupBy = QString::fromLatin1(expressao);
     p.orderBy = QStringLiteral("1");
     p.columns = {
-        totaisChave(totaisLido(campo, expressao, tipo, tamanho, rotulo)),
-        totaisLido("TOTAL", "COUNT(*)", T::ftInteger, 0, "Total"),
+        rowKey(readCol(campo, expressao, tipo, tamanho, rotulo)),
+        readCol("TOTAL", "COUNT(*)", T::ftInteger, 0, "Total"),
     };
     p.read = anySession;
     return p;
@@ -172,14 +158,14 @@ TProviderDef totaisSemAudio()
     totaisParametros(p, false, false);
     p.orderBy = QStringLiteral("PM.DATA, PM.HORA, PM.POSICAO");
     p.columns = {
-        totaisChave(hidden(totaisLido("ID", "PM.ID", T::ftFixedChar, 38))),
-        totaisLido("DATA", "PM.DATA", T::ftTimeStamp, 0, "Data"),
-        totaisLido("HORA", "PM.HORA", T::ftSmallint, 0, "Hora"),
-        totaisLido("NOME", "M.NOME", T::ftString, 50, "Nome"),
-        totaisLido("INTERPRETE", "M.INTERPRETE", T::ftString, 50, "Intérprete"),
-        totaisLido("CODIGOCD", "CD.CODIGO", T::ftString, 10, "Código CD"),
-        totaisLido("FAIXACD", "M.FAIXACD", T::ftString, 5, "Faixa CD"),
-        hidden(totaisLido("CODIGO", "M.CODIGO", T::ftFixedChar, 38)),
+        rowKey(hidden(readCol("ID", "PM.ID", T::ftFixedChar, 38))),
+        readCol("DATA", "PM.DATA", T::ftTimeStamp, 0, "Data"),
+        readCol("HORA", "PM.HORA", T::ftSmallint, 0, "Hora"),
+        readCol("NOME", "M.NOME", T::ftString, 50, "Nome"),
+        readCol("INTERPRETE", "M.INTERPRETE", T::ftString, 50, "Intérprete"),
+        readCol("CODIGOCD", "CD.CODIGO", T::ftString, 10, "Código CD"),
+        readCol("FAIXACD", "M.FAIXACD", T::ftString, 5, "Faixa CD"),
+        hidden(readCol("CODIGO", "M.CODIGO", T::ftFixedChar, 38)),
     };
     p.read = anySession;
     return p;

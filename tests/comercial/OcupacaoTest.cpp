@@ -94,6 +94,8 @@ TEST(OcupacaoComercialTela, TenDaysShowSevenInTheBreakTabsAndEveryDayInTheHours)
 {
     TTaxaOcupacao taxa(1);
     TFormOcupacaoComercial form;
+    form.SetSegundosParaPrecoMedio(30);
+    EXPECT_EQ(form.Abas->tabText(0), QStringLiteral("Breaks Disponíveis (30s)"));
     const QDate hoje(2026, 3, 10);
     form.Agora = [hoje] { return QDateTime(hoje, QTime(14, 20)); };
     TProgComAmbiente ambiente;
@@ -126,6 +128,8 @@ TEST(OcupacaoComercialTela, TenDaysShowSevenInTheBreakTabsAndEveryDayInTheHours)
     TGridDataController &c = form.GridDisponiveis->Controller();
     const int livre = c.IndexOfField(QStringLiteral("T0"));
     const int insercoes = c.IndexOfField(QStringLiteral("N0"));
+    ASSERT_GE(livre, 0);
+    ASSERT_GE(insercoes, 0);
     EXPECT_EQ(c.DisplayText(1, livre), QStringLiteral("1:15"));
     EXPECT_EQ(c.DisplayText(1, insercoes), QStringLiteral("2"));
     // The cell's red: strength 3 x 2 spots.
@@ -140,6 +144,8 @@ TEST(OcupacaoComercialTela, TenDaysShowSevenInTheBreakTabsAndEveryDayInTheHours)
 
     // Hours: today's 0h-14h silver, 15h coloured by its free time.
     TGridDataController &h = form.GridHorarios->Controller();
+    ASSERT_GE(h.IndexOfField(QStringLiteral("15")), 0);
+    ASSERT_GE(h.IndexOfField(QStringLiteral("09")), 0);
     const QVariant h14 = form.GridHorarios->Model().EstiloCelula(0, h.IndexOfField(QStringLiteral("14")), Qt::BackgroundRole);
     const QVariant h15 = form.GridHorarios->Model().EstiloCelula(0, h.IndexOfField(QStringLiteral("15")), Qt::BackgroundRole);
     EXPECT_EQ(h14.value<QBrush>().color().rgba(), OcupacaoRegras::CorPrata);

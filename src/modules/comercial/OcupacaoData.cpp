@@ -52,8 +52,8 @@ TVariant ocupacaoDia(const QDate &d)
 // Frames shown as a time code; nothing for an empty value.
 void ocupacaoTempo(TField &f)
 {
-    f.OnGetText = [](const TField &campo) {
-        return campo.IsNull() ? QString() : TTimeFormat::FramesToTimeCode(campo.AsInteger());
+    f.OnGetValueText = [](const TVariant &v) {
+        return v.isNullOrUnassigned() ? QString() : TTimeFormat::FramesToTimeCode(v.toInt());
     };
 }
 
@@ -88,7 +88,7 @@ TDmOcupacaoRamo::TDmOcupacaoRamo(QObject *owner) : TCustomDM(owner)
         .SetDisplayLabel(QStringLiteral("Tempo Ocupado"));
     TField &percentual = cdsOcupacaoRamo->AddField(QStringLiteral("PERCENTUAL"), T::ftFloat, 0, TFieldKind::fkInternalCalc);
     percentual.SetDisplayLabel(QStringLiteral("Percentual"));
-    percentual.OnGetText = [](const TField &f) { return f.IsNull() ? QString() : QLocale().toString(f.AsFloat(), 'f', 2) + u'%'; };
+    percentual.OnGetValueText = [](const TVariant &v) { return v.isNullOrUnassigned() ? QString() : QLocale().toString(v.toDouble(), 'f', 2) + u'%'; };
     cdsOcupacaoRamo->OnCalcFields = [](TDataSet &d) {
         const std::int64_t ocupado = d.FieldByName(QStringLiteral("TEMPO_OCUPADO")).AsInteger();
         const std::int64_t total = d.FieldByName(QStringLiteral("TOTAL")).AsInteger();
@@ -129,8 +129,8 @@ TOcupacaoTituloDataDM::TOcupacaoTituloDataDM(QObject *owner) : TCustomDM(owner)
                                         {"TEMPO", T::ftInteger, 0, "Tempo"},
                                         {"TEMPOTOTAL", T::ftInteger, 0, "Tempo Total"}});
     for (const char *nome : {"TEMPO", "TEMPOTOTAL"})
-        cdsOcupacaoTitulo->FieldByName(QString::fromLatin1(nome)).OnGetText = [](const TField &f) {
-            return TTimeFormat::IntegerToString(f.IsNull() ? std::nullopt : std::optional<std::int64_t>(f.AsInteger()));
+        cdsOcupacaoTitulo->FieldByName(QString::fromLatin1(nome)).OnGetValueText = [](const TVariant &v) {
+            return TTimeFormat::IntegerToString(v.isNullOrUnassigned() ? std::nullopt : std::optional<std::int64_t>(v.toInt()));
         };
     ocupacaoParametros(*cdsOcupacaoTitulo, {{"EMPRESA_ID", T::ftString}, {"DATA_INICIO", T::ftTimeStamp}, {"DATA_FIM", T::ftTimeStamp}});
     SetDataSet(cdsOcupacaoTitulo);
@@ -179,8 +179,8 @@ TDmIrradiacao::TDmIrradiacao(QObject *owner) : TCustomDM(owner)
                                     {"DATA", T::ftTimeStamp, 0, nullptr},
                                     {"CLIENTE_ID", T::ftFixedChar, 38, nullptr},
                                     {"ARQUIVO", T::ftString, 50, "Arquivo"}});
-    cdsProgramado->FieldByName(QStringLiteral("HORARIO")).OnGetText = [](const TField &f) {
-        return f.IsNull() ? QString() : f.AsDateTime().time().toString(QStringLiteral("HH:mm:ss"));
+    cdsProgramado->FieldByName(QStringLiteral("HORARIO")).OnGetValueText = [](const TVariant &v) {
+        return v.isNullOrUnassigned() ? QString() : v.toDateTime().time().toString(QStringLiteral("HH:mm:ss"));
     };
     ocupacaoParametros(*cdsProgramado, {{"PEMPRESA", T::ftString}, {"DATA_INICIO", T::ftTimeStamp}, {"DATA_FIM", T::ftTimeStamp}});
 
@@ -323,20 +323,20 @@ TOcupacaoPorClienteDataDM::TOcupacaoPorClienteDataDM(QObject *owner) : TCustomDM
                         {"FORMATO_DESCRICAO", T::ftString, 50, "Formato"},
                         {"RAMO_PRINCIPAL", T::ftString, 50, "Ramo de Atividade"},
                         {"DATA", T::ftTimeStamp, 0, "Programação"}});
-    ds.FieldByName(QStringLiteral("DATA")).OnGetText = [](const TField &f) {
-        return f.IsNull() ? QString() : QLocale().toString(f.AsDateTime().date(), QStringLiteral("dd/MM/yyyy ddd"));
+    ds.FieldByName(QStringLiteral("DATA")).OnGetValueText = [](const TVariant &v) {
+        return v.isNullOrUnassigned() ? QString() : QLocale().toString(v.toDateTime().date(), QStringLiteral("dd/MM/yyyy ddd"));
     };
     for (int h = 0; h < 24; ++h) {
         TField &f = ds.AddField(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')), T::ftInteger, 0);
         f.SetDisplayLabel(QStringLiteral("%1h").arg(h));
         // An hour without insertions shows nothing.
-        f.OnGetText = [](const TField &c) { return c.IsNull() || c.AsInteger() == 0 ? QString() : QString::number(c.AsInteger()); };
+        f.OnGetValueText = [](const TVariant &v) { return v.isNullOrUnassigned() || v.toInt() == 0 ? QString() : QString::number(v.toInt()); };
     }
     ds.AddField(QStringLiteral("TOTAL"), T::ftInteger, 0, TFieldKind::fkInternalCalc).SetDisplayLabel(QStringLiteral("Total (Dia)"));
     ds.AddField(QStringLiteral("TOTAL_FAIXA"), T::ftInteger, 0, TFieldKind::fkInternalCalc).SetDisplayLabel(QStringLiteral("Total (Faixa)"));
     TField &percentual = ds.AddField(QStringLiteral("PERCENTUAL_FAIXA"), T::ftFloat, 0, TFieldKind::fkInternalCalc);
     percentual.SetDisplayLabel(QStringLiteral("Percentual"));
-    percentual.OnGetText = [](const TField &f) { return QLocale().toString(f.IsNull() ? 0.0 : f.AsFloat(), 'f', 2) + u'%'; };
+    percentual.OnGetValueText = [](const TVariant &v) { return QLocale().toString(v.isNullOrUnassigned() ? 0.0 : v.toDouble(), 'f', 2) + u'%'; };
     ds.OnCalcFields = [this](TDataSet &d) {
         std::array<int, 24> horas{};
         for (int h = 0; h < 24; ++h)

@@ -200,19 +200,26 @@ TFormOcupacaoComercial::TFormOcupacaoComercial(QWidget *parent) : TFormBaseConsu
     setObjectName(QStringLiteral("TFormOcupacaoComercial"));
     setWindowTitle(QStringLiteral("Ocupação Comercial"));
     Agora = [] { return QDateTime::currentDateTime(); };
-    m_segundos = ocupacaoSegundos();
     Periodo = ocupacaoPeriodo(*this, QStringLiteral("Período"));
     Abas = new QTabWidget(LayoutControlConteudo);
     Abas->setObjectName(QStringLiteral("Abas"));
     GridDisponiveis = new TGridView(Abas);
     GridOcupados = new TGridView(Abas);
     GridHorarios = new TGridView(Abas);
-    Abas->addTab(GridDisponiveis, QStringLiteral("Breaks Disponíveis (%1s)").arg(m_segundos));
+    Abas->addTab(GridDisponiveis, QString());
     Abas->addTab(GridOcupados, QStringLiteral("Breaks Ocupados"));
-    Abas->addTab(GridHorarios, QStringLiteral("Horários Disponíveis (%1s)").arg(m_segundos));
+    Abas->addTab(GridHorarios, QString());
+    SetSegundosParaPrecoMedio(ocupacaoSegundos());
     LayoutConteudo->addWidget(Abas);
     for (TGridView *g : {GridDisponiveis, GridOcupados, GridHorarios})
         g->SetSortingAllowed(false);
+}
+
+void TFormOcupacaoComercial::SetSegundosParaPrecoMedio(int segundos)
+{
+    m_segundos = segundos < 1 ? 1 : segundos;
+    Abas->setTabText(0, QStringLiteral("Breaks Disponíveis (%1s)").arg(m_segundos));
+    Abas->setTabText(2, QStringLiteral("Horários Disponíveis (%1s)").arg(m_segundos));
 }
 
 TFormOcupacaoComercial::~TFormOcupacaoComercial()
@@ -270,6 +277,7 @@ void TFormOcupacaoComercial::montarBreaks(TGridView &grid, std::unique_ptr<TData
         linhas = std::max(linhas, breaks.back().size());
     }
     grid.SetDataSet(nullptr);
+    grid.Controller().RemoverColunas();
     auto novo = std::make_unique<TDataSet>();
     using T = TFieldType;
     const int segundos = m_segundos;
@@ -277,15 +285,15 @@ void TFormOcupacaoComercial::montarBreaks(TGridView &grid, std::unique_ptr<TData
         const QDate dia = m_progs[std::size_t(d)]->Data();
         TField &h = novo->AddField(QStringLiteral("H%1").arg(d), T::ftTimeStamp, 0);
         h.SetDisplayLabel(QLocale().toString(dia, QStringLiteral("dd/MM ddd")));
-        h.OnGetText = [](const TField &f) { return f.IsNull() ? QString() : f.AsDateTime().time().toString(QStringLiteral("HH:mm")); };
+        h.OnGetValueText = [](const TVariant &v) { return v.isNullOrUnassigned() ? QString() : v.toDateTime().time().toString(QStringLiteral("HH:mm")); };
         TField &t = novo->AddField(QStringLiteral("T%1").arg(d), T::ftInteger, 0);
         t.SetDisplayLabel(ocupados ? QStringLiteral("Ocupado") : QStringLiteral("Disponível"));
-        t.OnGetText = [](const TField &f) {
-            return f.IsNull() || f.AsInteger() <= 0 ? QString() : TTimeFormat::HoraMinutoSegundoComPontosReduzido(f.AsInteger());
+        t.OnGetValueText = [](const TVariant &v) {
+            return v.isNullOrUnassigned() || v.toInt() <= 0 ? QString() : TTimeFormat::HoraMinutoSegundoComPontosReduzido(v.toInt());
         };
         TField &n = novo->AddField(QStringLiteral("N%1").arg(d), T::ftInteger, 0);
         n.SetDisplayLabel(QStringLiteral("Inserções"));
-        n.OnGetText = [](const TField &f) { return f.IsNull() || f.AsInteger() <= 0 ? QString() : QString::number(f.AsInteger()); };
+        n.OnGetValueText = [](const TVariant &v) { return v.isNullOrUnassigned() || v.toInt() <= 0 ? QString() : QString::number(v.toInt()); };
     }
     novo->CreateDataSet();
     for (std::size_t i = 0; i < linhas; ++i) {
@@ -308,6 +316,7 @@ void TFormOcupacaoComercial::montarBreaks(TGridView &grid, std::unique_ptr<TData
     novo->First();
     grid.SetDataSet(novo.get());
     TGridDataController &c = grid.Controller();
+    c.CriarColunasDosCampos(grid.objectName(), grid.fontMetrics().horizontalAdvance(u'0'));
     for (int d = 0; d < dias; ++d) {
         const int i = c.IndexOfField(QStringLiteral("N%1").arg(d));
         if (i >= 0)
@@ -339,16 +348,17 @@ void TFormOcupacaoComercial::montarBreaks(TGridView &grid, std::unique_ptr<TData
 void TFormOcupacaoComercial::montarHorarios()
 {
     GridHorarios->SetDataSet(nullptr);
+    GridHorarios->Controller().RemoverColunas();
     auto novo = std::make_unique<TDataSet>();
     using T = TFieldType;
     TField &campoData = novo->AddField(QStringLiteral("DATA"), T::ftTimeStamp, 0);
     campoData.SetDisplayLabel(QStringLiteral("Data"));
-    campoData.OnGetText = [](const TField &f) { return f.IsNull() ? QString() : QLocale().toString(f.AsDateTime().date(), QStringLiteral("dd/MM ddd")); };
+    campoData.OnGetValueText = [](const TVariant &v) { return v.isNullOrUnassigned() ? QString() : QLocale().toString(v.toDateTime().date(), QStringLiteral("dd/MM ddd")); };
     QStringList horas;
     for (int h = 0; h < 24; ++h) {
         TField &f = novo->AddField(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')), T::ftInteger, 0);
         f.SetDisplayLabel(QStringLiteral("%1h").arg(h));
-        f.OnGetText = [](const TField &c) { return c.IsNull() ? QString() : TTimeFormat::HoraMinutoSegundoComPontosReduzido(c.AsInteger()); };
+        f.OnGetValueText = [](const TVariant &v) { return v.isNullOrUnassigned() ? QString() : TTimeFormat::HoraMinutoSegundoComPontosReduzido(v.toInt()); };
         horas << f.FieldName();
     }
     novo->CreateDataSet();
@@ -363,6 +373,7 @@ void TFormOcupacaoComercial::montarHorarios()
     }
     novo->First();
     GridHorarios->SetDataSet(novo.get());
+    GridHorarios->Controller().CriarColunasDosCampos(GridHorarios->objectName(), GridHorarios->fontMetrics().horizontalAdvance(u'0'));
     ocupacaoSomar(*GridHorarios, horas);
     ocupacaoRodapeTempo(*GridHorarios, horas, true);
     GridHorarios->AplicarColunas();
@@ -569,6 +580,7 @@ TFormVerificarIrradiacao::TFormVerificarIrradiacao(QWidget *parent) : TFormBaseC
     GridIrradiado->setObjectName(QStringLiteral("GridIrradiado"));
     GridIrradiado->SetDataSet(m_dm->cdsIrradiado);
     for (auto [g, campo] : {std::pair{GridProgramado, "HORARIO"}, std::pair{GridIrradiado, "DATAHORA"}}) {
+        g->Controller().CriarColunasDosCampos(g->objectName(), g->fontMetrics().horizontalAdvance(u'0'));
         const int i = g->Controller().IndexOfField(QString::fromLatin1(campo));
         if (i >= 0)
             g->Controller().OrdenarPor(i, Qt::AscendingOrder);

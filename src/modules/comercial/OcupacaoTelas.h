@@ -101,6 +101,8 @@ public:
     TGridView *GridOcupados = nullptr;
     TGridView *GridHorarios = nullptr;
     int SegundosParaPrecoMedio() const { return m_segundos; }
+    // The reference spot's seconds (the setting "SegundosParaPrecoMedio" when the form is made).
+    void SetSegundosParaPrecoMedio(int segundos);
     const std::vector<std::unique_ptr<TProgCom>> &Progs() const { return m_progs; }
     // The clock the colours compare with (the tests fix it).
     std::function<QDateTime()> Agora;

@@ -203,6 +203,8 @@ TFormTotais::TFormTotais(QWidget *owner, const QDate &dia) : TFormBase(owner)
         auto *grid = new TGridView;
         grid->setObjectName(QStringLiteral("Grid%1").arg(i));
         grid->SetDataSet(sets[i]);
+        grid->Controller().CriarColunasDosCampos(grid->objectName(), grid->fontMetrics().horizontalAdvance(u'0'));
+        grid->AplicarColunas();
         grid->View().setSelectionMode(QAbstractItemView::ExtendedSelection);
         Grids.push_back(grid);
         if (i == 0) {
@@ -730,8 +732,11 @@ void TFormListaTrabalhoMan::SetDataModule(TCustomDM *value)
     TFormBaseEditDx::SetDataModule(value);
     m_lista = qobject_cast<TListaTrabalhoDM *>(value);
     new TEditBinding(EditNome, DataSource, QStringLiteral("DESCRICAO"));
-    if (m_lista)
+    if (m_lista) {
         GridMusicasTV->SetDataSet(m_lista->cdsMusicasLista);
+        GridMusicasTV->Controller().CriarColunasDosCampos(GridMusicasTV->objectName(), GridMusicasTV->fontMetrics().horizontalAdvance(u'0'));
+        GridMusicasTV->AplicarColunas();
+    }
     atualizarAcoes();
 }
 

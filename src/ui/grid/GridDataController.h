@@ -89,6 +89,8 @@ public:
     // Adds the "#" column (hidden until the user shows it) at the first position.
     int AddRowNumberColumn();
     int AddColumn(TGridColumn column);
+    // Every column taken away (a grid whose data set is replaced by one with other fields).
+    void RemoverColunas();
     // Builds or updates one column per field of the data set (see the header of GridUtils.h).
     void CriarColunasDosCampos(const QString &viewName, int digitWidth = 7);
     // The data set's current view applied: field columns hidden, then the view's fields shown in
