@@ -16,6 +16,7 @@
 #include "core/TimeFormat.h"
 
 #include "data/DataSet.h"
+#include "data/SQLUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,26 @@ struct TTaxaOcupacao
     explicit TTaxaOcupacao(int taxa) : anterior(int(TTimeFormat::FramesPorSegundo())) { TTimeFormat::DefinirUnidadesPorSegundo(taxa); }
     ~TTaxaOcupacao() { TTimeFormat::DefinirUnidadesPorSegundo(anterior); }
     int anterior;
+};
+
+// The dialect the data sets' date check asks, installed for the test when the process has none.
+struct TDialetoOcupacao
+{
+    bool instalado = false;
+    TDialetoOcupacao()
+    {
+        try {
+            GetSQLUtils();
+        } catch (const std::exception &) {
+            TSQLUtils::Install(std::make_unique<TSQLUtilsMSSQL>());
+            instalado = true;
+        }
+    }
+    ~TDialetoOcupacao()
+    {
+        if (instalado)
+            TSQLUtils::Uninstall();
+    }
 };
 
 } // namespace
@@ -93,6 +114,7 @@ TEST(OcupacaoRegras, TheCompensationConditionCarriesTheIdsAsTextNotAsSql)
 TEST(OcupacaoComercialTela, TenDaysShowSevenInTheBreakTabsAndEveryDayInTheHours)
 {
     TTaxaOcupacao taxa(1);
+    TDialetoOcupacao dialeto;
     TFormOcupacaoComercial form;
     form.SetSegundosParaPrecoMedio(30);
     EXPECT_EQ(form.Abas->tabText(0), QStringLiteral("Breaks Disponíveis (30s)"));
@@ -118,6 +140,8 @@ TEST(OcupacaoComercialTela, TenDaysShowSevenInTheBreakTabsAndEveryDayInTheHours)
     }
     form.Montar(std::move(dias));
 
+    ASSERT_NE(form.DataSet(), nullptr);
+    EXPECT_EQ(form.DataSet()->RecordCount(), 10) << "the consult's data set: one row a day";
     TDataSet *disp = form.GridDisponiveis->DataSet();
     ASSERT_NE(disp, nullptr);
     EXPECT_EQ(disp->FieldCount(), 7 * 3);

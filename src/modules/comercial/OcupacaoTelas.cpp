@@ -201,6 +201,11 @@ TFormOcupacaoComercial::TFormOcupacaoComercial(QWidget *parent) : TFormBaseConsu
     setWindowTitle(QStringLiteral("Ocupação Comercial"));
     Agora = [] { return QDateTime::currentDateTime(); };
     Periodo = ocupacaoPeriodo(*this, QStringLiteral("Período"));
+    // The consult's data set: the days searched, one row each (the tabs are built from them).
+    m_dias = new TQueryDataSet(this);
+    m_dias->setObjectName(QStringLiteral("cdsDias"));
+    m_dias->AddField(QStringLiteral("DATA"), TFieldType::ftTimeStamp, 0);
+    SetDataSet(m_dias);
     Abas = new QTabWidget(LayoutControlConteudo);
     Abas->setObjectName(QStringLiteral("Abas"));
     GridDisponiveis = new TGridView(Abas);
@@ -260,6 +265,15 @@ void TFormOcupacaoComercial::AbrirDataSet()
 void TFormOcupacaoComercial::Montar(std::vector<std::unique_ptr<TProgCom>> progs)
 {
     m_progs = std::move(progs);
+    if (m_dias->Active())
+        m_dias->Close();
+    m_dias->CreateDataSet();
+    for (const auto &prog : m_progs) {
+        m_dias->Append();
+        m_dias->FieldByName(QStringLiteral("DATA")).SetAsDateTime(TDateTime::fromDate(prog->Data()));
+        m_dias->Post();
+    }
+    m_dias->First();
     montarBreaks(*GridDisponiveis, m_dsDisponiveis, false);
     montarBreaks(*GridOcupados, m_dsOcupados, true);
     montarHorarios();
@@ -780,6 +794,12 @@ void TFormClienteSituacaoCon::FiltroPadrao()
 void TFormClienteSituacaoCon::AbrirDataSet()
 {
     m_dm->Abrir(m_configurador->Selecionadas());
+}
+
+void TFormClienteSituacaoCon::AposPesquisar()
+{
+    TFormBaseConsultaGrid::AposPesquisar();
+    // The situations' groups open: the clients are what the consult is for (and what prints).
     Grid->ExpandirTodos();
 }
 

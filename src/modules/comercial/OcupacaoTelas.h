@@ -121,6 +121,7 @@ private:
     void montarBreaks(TGridView &grid, std::unique_ptr<TDataSet> &ds, bool ocupados);
     void montarHorarios();
     std::vector<std::unique_ptr<TProgCom>> m_progs;
+    TQueryDataSet *m_dias = nullptr;
     std::unique_ptr<TDataSet> m_dsDisponiveis, m_dsOcupados, m_dsHorarios;
     IPrintControl *m_print[3] = {};
     int m_segundos = 1;
@@ -223,6 +224,7 @@ public:
     TDmClienteSituacao *Dm() const { return m_dm; }
     void FiltroPadrao() override;
     void AbrirDataSet() override;
+    void AposPesquisar() override;
     void AplicarFiltros() override {}
     QString GetTituloRelatorio() override;
     void AbrirRegistro() override;
