@@ -159,6 +159,9 @@ TEST(OcupacaoComercialTela, TenDaysShowSevenInTheBreakTabsAndEveryDayInTheHours)
     // The cell's red: strength 3 x 2 spots.
     const QVariant fundo = form.GridDisponiveis->Model().EstiloCelula(1, insercoes, Qt::BackgroundRole);
     EXPECT_EQ(fundo.value<QBrush>().color().rgba(), OcupacaoRegras::CorValor(6));
+    // The view's model hands the colour to the painting.
+    const QModelIndex celula = form.GridDisponiveis->Model().IndexOfRecord(1, insercoes);
+    EXPECT_EQ(form.GridDisponiveis->Model().data(celula, Qt::BackgroundRole).value<QBrush>().color().rgba(), OcupacaoRegras::CorValor(6));
     // Today's 9:00 break has passed: silver; tomorrow's is green... blue for the second day.
     const int hora0 = c.IndexOfField(QStringLiteral("H0"));
     const int hora1 = c.IndexOfField(QStringLiteral("H1"));

@@ -641,9 +641,9 @@ TFormVerificarIrradiacao::TFormVerificarIrradiacao(QWidget *parent) : TFormBaseC
     PivotGrid->setCellStyle([this](const TPivotMatrixCell &cell, TPivotCellStyle &style) {
         if (cell.kind != ckData || cell.total || cell.grandTotal)
             return;
-        style.background = cell.columnNode % 2 == 0 ? palette().color(QPalette::Inactive, QPalette::Window) : QColor(Qt::white);
+        style.background = palette().color(cell.columnNode % 2 == 0 ? QPalette::Base : QPalette::AlternateBase);
         style.foreground = CelulaDivergente(PivotGrid->engine().drillDown(cell.rowNode, cell.columnNode)) ? QColor(Qt::red)
-                                                                                                            : QColor(Qt::black);
+                                                                                                            : palette().color(QPalette::Text);
     });
     atualizarAcoes();
 }

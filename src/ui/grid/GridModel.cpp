@@ -207,6 +207,7 @@ QVariant TGridModel::recordData(int record, int column, int role) const
             return QBrush(QColor(128, 128, 128));
         return EstiloCelula ? EstiloCelula(record, column, role) : QVariant();
     case Qt::FontRole:
+    case Qt::BackgroundRole:
         return EstiloCelula ? EstiloCelula(record, column, role) : QVariant();
     default:
         return {};
