@@ -29,6 +29,20 @@ TProviderColumn labelled(TProviderColumn c, const QString &label)
     return c;
 }
 
+TProviderColumn readCol(const char *field, const char *sql, T type, int size, const char *label)
+{
+    TProviderColumn c = col(field, sql, type, size, false);
+    if (label)
+        c.label = QString::fromUtf8(label);
+    return c;
+}
+
+TProviderColumn rowKey(TProviderColumn c)
+{
+    c.key = true;
+    return c;
+}
+
 TProviderColumn hidden(TProviderColumn c)
 {
     c.hidden = true;

@@ -46,6 +46,10 @@ TProviderColumn requiredCol(TProviderColumn c);
 
 // A writable "0"/"1" flag in one character, with its display label (UTF-8).
 TProviderColumn flagCol(const char *field, const char *sql, const char *label);
+// A read-only column of a consult, with its display label (UTF-8) when given.
+TProviderColumn readCol(const char *field, const char *sql, T type, int size, const char *label = nullptr);
+// The column made part of the rows' key (a consult's grouped rows are told apart by them).
+TProviderColumn rowKey(TProviderColumn c);
 // A text column of `size` characters with its display label (UTF-8).
 TProviderColumn textCol(const char *field, const char *sql, int size, const char *label, bool writable = true);
 

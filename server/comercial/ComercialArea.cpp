@@ -5,6 +5,7 @@
 #include "ItensPrograma.h"
 #include "ComercialConsultas.h"
 #include "VinhetasCalhau.h"
+#include "OcupacaoConsultas.h"
 
 #include "server/ServerAreas.h"
 
@@ -19,4 +20,5 @@ void registerComercialArea()
     TServerAreas::add({QStringLiteral("comercial.itens"), itensProgramaMigrations(), registerItensProgramaProviders});
     TServerAreas::add({QStringLiteral("comercial.consultas"), comercialConsultasMigrations(), registerComercialConsultasProviders});
     TServerAreas::add({QStringLiteral("comercial.vinhetas"), vinhetasCalhauMigrations(), registerVinhetasCalhauProviders});
+    TServerAreas::add({QStringLiteral("comercial.ocupacao"), {}, registerOcupacaoConsultasProviders});
 }

@@ -1,5 +1,6 @@
 #include "MusicalArea.h"
 #include "ProgMusicalArea.h"
+#include "MusicalTotais.h"
 
 #include "server/Migrations.h"
 #include "server/ServerAreas.h"
@@ -26,4 +27,5 @@ void registerMusicalArea()
                            registerProgMusicalProviders(registry);
                        },
                        std::move(operations)});
+    TServerAreas::add({QStringLiteral("musical.totais"), {}, registerMusicalTotaisProviders});
 }

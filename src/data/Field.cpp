@@ -60,6 +60,8 @@ QString TField::DisplayText() const
     if (OnGetText)
         return OnGetText(*this);
     const TVariant v = Value();
+    if (OnGetValueText)
+        return OnGetValueText(v);
     if (v.isNullOrUnassigned())
         return {};
     const QLocale locale;

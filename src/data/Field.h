@@ -94,6 +94,9 @@ public:
     std::function<void(TField &, const TVariant &)> OnValidate;
     // The field's own display text (a mask), used by DisplayText when set.
     std::function<QString(const TField &)> OnGetText;
+    // The text of a value of this field in any record, used by DisplayText (when OnGetText is not
+    // set) and by the grids, which show records other than the current one.
+    std::function<QString(const TVariant &)> OnGetValueText;
     // Turns what the user typed into the value (digits only ...), used by SetText when set.
     std::function<void(TField &, const QString &)> OnSetText;
     // Writes the text an editor holds: through OnSetText when set, else as SetAsString.

@@ -3,6 +3,7 @@
 #include "ProgComercialTelas.h"
 #include "ProgComercialSemBreak.h"
 #include "ContratoTelasModulos.h"
+#include "OcupacaoTelas.h"
 
 #include "EmpresaCategoriaData.h"
 #include "MaterialData.h"
@@ -37,6 +38,7 @@ void RegistrarContratosComercial()
     ProgComercialTelas::Registrar();
     RegistrarProgComercialSemBreak();
     RegistrarMateriais();
+    RegistrarConsultasOcupacao();
     for (const QMetaObject *classe :
          {&TDmEmpresaCategoria::staticMetaObject, &TDmEmpresaCategoriaLookup::staticMetaObject,
           &TDmEmpresaFaturamentoDisponivel::staticMetaObject, &TDmEmpresaFaturamentoDisponivelLookup::staticMetaObject})

@@ -3,6 +3,7 @@
 
 #include "CDDB.h"
 #include "CadastrosMusicaForms.h"
+#include "MusicaisConsultas.h"
 #include "DmCadastrosMusica.h"
 #include "MusicaDM.h"
 #include "ImportacaoPastaForm.h"
@@ -98,6 +99,7 @@ void RegistrarCadastrosMusical()
     RegistrarTelasMusical();
     RegistrarGeracaoMusical();
     RegistrarTelasProgramacaoMusical();
+    RegistrarConsultasMusicais();
     TModuleManager &m = GetModuleManager();
     if (m.FindModule(MusicalModuloIDs::Musicas))
         return;

@@ -108,6 +108,12 @@ int TGridDataController::IndexOfField(const QString &fieldName) const
     return -1;
 }
 
+void TGridDataController::RemoverColunas()
+{
+    m_columns.clear();
+    Refresh();
+}
+
 int TGridDataController::IndexOfName(const QString &columnName) const
 {
     for (int i = 0; i < ColumnCount(); ++i)
@@ -707,6 +713,8 @@ QString TGridDataController::DisplayText(int record, int column) const
     const TGridColumn &c = m_columns[column];
     if (!c.field)
         return QString::number(RecordIndexOf(record) + 1);
+    if (c.field->OnGetValueText)
+        return c.field->OnGetValueText(Value(record, column));
     return FormatValue(*c.field, Value(record, column));
 }
 
@@ -786,6 +794,9 @@ QString TGridDataController::TextoSumario(int column) const
     if (!c.summary || !c.field)
         return {};
     const TVariant v = Sumario(column);
+    if (TextoSumarioTela)
+        if (std::optional<QString> texto = TextoSumarioTela(column, v))
+            return *texto;
     const QLocale locale;
     if (!c.summaryFormat.isEmpty() && *c.summary == TSummaryKind::skCount)
         return c.summaryFormat.arg(locale.toString(qlonglong(v.toInt())));

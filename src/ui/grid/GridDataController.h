@@ -89,6 +89,8 @@ public:
     // Adds the "#" column (hidden until the user shows it) at the first position.
     int AddRowNumberColumn();
     int AddColumn(TGridColumn column);
+    // Every column taken away (a grid whose data set is replaced by one with other fields).
+    void RemoverColunas();
     // Builds or updates one column per field of the data set (see the header of GridUtils.h).
     void CriarColunasDosCampos(const QString &viewName, int digitWidth = 7);
     // The data set's current view applied: field columns hidden, then the view's fields shown in
@@ -143,6 +145,9 @@ public:
     TVariant Sumario(int column) const;
     TVariant SumarioGrupo(const TGridGroup &group, int column) const;
     QString TextoSumario(int column) const;
+    // A screen's own text of a footer summary (a sum of frames as a time code); no value: the
+    // grid's text.
+    std::function<std::optional<QString>(int column, const TVariant &value)> TextoSumarioTela;
 
     // Re-reads the data set: filter, order and groups (after a reload or an edit).
     void Refresh();

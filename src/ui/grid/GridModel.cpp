@@ -216,6 +216,8 @@ QVariant TGridModel::recordData(int record, int column, int role) const
         }
         return {};
     }
+    case Qt::BackgroundRole:
+        return EstiloCelula ? EstiloCelula(record, column, role) : QVariant();
     default:
         return {};
     }

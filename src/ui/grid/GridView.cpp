@@ -131,8 +131,15 @@ private:
         }
         const bool selected = option.state & QStyle::State_Selected;
         const QPalette::ColorGroup group = colorGroup(option);
+        // A cell style's background (a consult's colours), with the text in the contrasting colour.
+        QColor fundo;
+        if (!selected)
+            if (const QVariant bg = index.data(Qt::BackgroundRole); bg.canConvert<QBrush>())
+                fundo = qvariant_cast<QBrush>(bg).color();
         if (selected)
             p->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        else if (fundo.isValid())
+            p->fillRect(option.rect, fundo);
         if (kind == TGridEditorKind::geCheckBox) {
             paintCheck(p, option, index);
             return;
@@ -141,6 +148,8 @@ private:
         if (text.isEmpty())
             return;
         QColor color = option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+        if (fundo.isValid())
+            color = fundo.lightness() > 128 ? QColor(Qt::black) : QColor(Qt::white);
         if (!selected)
             if (const QVariant fg = index.data(Qt::ForegroundRole); fg.canConvert<QBrush>())
                 color = qvariant_cast<QBrush>(fg).color();

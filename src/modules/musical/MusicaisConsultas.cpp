@@ -1,0 +1,939 @@
+#include "MusicaisConsultas.h"
+
+#include "BuscaMusicaForm.h"
+#include "ListaTrabalhoDM.h"
+#include "MusicaDM.h"
+#include "MusicaForms.h"
+#include "MusicalModulos.h"
+#include "ProgMusData.h"
+#include "ProgMusStyles.h"
+#include "TotaisRegras.h"
+
+#include "report/ReportLayout.h"
+#include "ui/CursorEspera.h"
+#include "ui/controles/EditData.h"
+#include "ui/forms/TratamentoExcecao.h"
+#include "ui/MessageBoxes.h"
+#include "ui/controles/EditData.h"
+#include "ui/controles/LookupComboBox.h"
+#include "ui/controles/PeriodoFrame.h"
+#include "ui/forms/DataBinding.h"
+#include "ui/forms/EntityModule.h"
+#include "ui/grid/PrintControl.h"
+#include "ui/main/BaseMain.h"
+
+#include "base/IniFile.h"
+#include "core/ParamManager.h"
+#include "core/TimeFormat.h"
+
+#include "data/Field.h"
+
+#include <QAbstractItemView>
+#include <QBrush>
+#include <QTimeEdit>
+#include <QHash>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace {
+
+using T = TFieldType;
+
+void totaisCampos(TQueryDataSet &ds, std::initializer_list<std::tuple<const char *, TFieldType, int, const char *>> campos)
+{
+    for (const auto &[nome, tipo, tamanho, rotulo] : campos) {
+        TField &f = ds.AddField(QString::fromLatin1(nome), tipo, tamanho);
+        f.SetDisplayLabel(rotulo ? QString::fromUtf8(rotulo) : QString::fromLatin1(nome));
+        f.SetVisible(rotulo != nullptr);
+    }
+}
+
+void totaisParametros(TQueryDataSet &ds, bool lista)
+{
+    ds.Params().Clear();
+    ds.Params().CreateParam(T::ftString, QStringLiteral("PEMPRESA"));
+    ds.Params().CreateParam(T::ftTimeStamp, QStringLiteral("PDATAINI"));
+    ds.Params().CreateParam(T::ftTimeStamp, QStringLiteral("PDATAFIM"));
+    ds.Params().CreateParam(T::ftInteger, QStringLiteral("PHORAINI"));
+    ds.Params().CreateParam(T::ftInteger, QStringLiteral("PHORAFIM"));
+    if (lista)
+        ds.Params().CreateParam(T::ftString, QStringLiteral("PLISTA"));
+}
+
+QComboBox *totaisComboHoras(QWidget *parent, const char *nome, int hora)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(nome));
+    for (int h = 0; h < 24; ++h)
+        c->addItem(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')));
+    c->setCurrentIndex(hora);
+    return c;
+}
+
+QPointer<TFormTotais> totaisInstancia;
+
+} // namespace
+
+// ---- totals -------------------------------------------------------------------------------
+
+TDmTotais::TDmTotais(QObject *owner) : TCustomDM(owner)
+{
+    cdsLista = &AddDataSet(QStringLiteral("cdsLista"), QStringLiteral("dspTotaisLista"));
+    totaisCampos(*cdsLista, {{"INTERPRETE", T::ftString, 250, "Intérprete"},
+                             {"NOME", T::ftString, 100, "Nome"},
+                             {"DATA_INICIO", T::ftTimeStamp, 0, "Data Início"},
+                             {"DATA_FIM", T::ftTimeStamp, 0, "Data Fim"},
+                             {"QTDE_LISTA", T::ftInteger, 0, "Lista"},
+                             {"QTDE_EXECUCAO", T::ftInteger, 0, "Execuções"},
+                             {"MUSICA_ID", T::ftFixedChar, 38, nullptr}});
+    totaisParametros(*cdsLista, true);
+    cdsForaLista = &AddDataSet(QStringLiteral("cdsForaLista"), QStringLiteral("dspTotaisForaLista"));
+    cdsMusicas = &AddDataSet(QStringLiteral("cdsMusicas"), QStringLiteral("dspTotaisMusica"));
+    for (TQueryDataSet *ds : {cdsForaLista, cdsMusicas}) {
+        totaisCampos(*ds, {{"MUSICA_ID", T::ftFixedChar, 38, nullptr},
+                           {"INTERPRETE", T::ftString, 250, "Intérprete"},
+                           {"NOME", T::ftString, 100, "Nome"},
+                           {"EXECUCOES", T::ftInteger, 0, "Execuções"}});
+        totaisParametros(*ds, ds == cdsForaLista);
+    }
+    const auto porAtributo = [this](const char *nome, const char *provider, const char *campo, TFieldType tipo, int tamanho,
+                                    const char *rotulo) {
+        TQueryDataSet *ds = &AddDataSet(QString::fromLatin1(nome), QString::fromLatin1(provider));
+        totaisCampos(*ds, {{campo, tipo, tamanho, rotulo}, {"TOTAL", T::ftInteger, 0, "Total"}});
+        totaisParametros(*ds, false);
+        ds->SetIndexFieldNames(QString::fromLatin1(campo));
+        return ds;
+    };
+    cdsGravadoras = porAtributo("cdsGravadoras", "dspTotaisGravadora", "NOME", T::ftString, 30, "Gravadora");
+    cdsEstilos = porAtributo("cdsEstilos", "dspTotaisEstilo", "DESCRICAO", T::ftString, 30, "Estilo");
+    cdsOrigens = porAtributo("cdsOrigens", "dspTotaisOrigem", "DESCRICAO", T::ftString, 30, "Origem");
+    cdsRitmo = porAtributo("cdsRitmo", "dspTotaisRitmo", "RITMO", T::ftSmallint, 0, "Ritmo");
+    cdsAnos = porAtributo("cdsAnos", "dspTotaisAno", "ANO", T::ftString, 4, "Ano");
+    for (TQueryDataSet *ds : {cdsLista, cdsForaLista, cdsMusicas})
+        ds->SetIndexFieldNames(QStringLiteral("INTERPRETE"));
+    SetDataSet(cdsLista);
+}
+
+std::vector<TQueryDataSet *> TDmTotais::Todos() const
+{
+    return {cdsLista, cdsForaLista, cdsMusicas, cdsGravadoras, cdsEstilos, cdsOrigens, cdsRitmo, cdsAnos};
+}
+
+void TDmTotais::Abrir(TQueryDataSet &ds, const QDate &inicio, const QDate &fim, int horaInicio, int horaFim, const QString &lista)
+{
+    ds.DisableControls();
+    try {
+        ds.Close();
+        const bool comLista = &ds == cdsLista || &ds == cdsForaLista;
+        totaisParametros(ds, comLista);
+        ds.Params().ParamByName(QStringLiteral("PEMPRESA")).SetValue(TVariant(GetParamManager().CompanyID()));
+        ds.Params().ParamByName(QStringLiteral("PDATAINI")).SetValue(TVariant(TDateTime::fromDate(inicio)));
+        ds.Params().ParamByName(QStringLiteral("PDATAFIM")).SetValue(TVariant(TDateTime::fromDate(fim)));
+        ds.Params().ParamByName(QStringLiteral("PHORAINI")).SetValue(TVariant(std::int64_t(horaInicio)));
+        ds.Params().ParamByName(QStringLiteral("PHORAFIM")).SetValue(TVariant(std::int64_t(horaFim)));
+        if (comLista)
+            ds.Params().ParamByName(QStringLiteral("PLISTA")).SetValue(TVariant(lista));
+        ds.Open();
+    } catch (...) {
+        ds.EnableControls();
+        throw;
+    }
+    ds.EnableControls();
+}
+
+TFormTotais::TFormTotais(QWidget *owner, const QDate &dia) : TFormBase(owner)
+{
+    setObjectName(QStringLiteral("TFormTotais"));
+    setWindowTitle(QStringLiteral("Totais"));
+    m_totais = new TDmTotais(this);
+    m_listas = new TListaTrabalhoDM(this);
+    auto *layout = new QVBoxLayout(this);
+    auto *filtros = new QHBoxLayout;
+    DataInicio = new TEditData(this);
+    DataInicio->setObjectName(QStringLiteral("DataInicio"));
+    DataFim = new TEditData(this);
+    DataFim->setObjectName(QStringLiteral("DataFim"));
+    DataInicio->SetData(dia);
+    DataFim->SetData(dia);
+    ComboListas = new TLookupComboBox(this);
+    ComboListas->setObjectName(QStringLiteral("ComboListas"));
+    ComboListas->setMinimumWidth(180);
+    ComboHoraInicio = totaisComboHoras(this, "ComboHoraInicio", 0);
+    ComboHoraFim = totaisComboHoras(this, "ComboHoraFim", 23);
+    CheckFaixaLista = new QCheckBox(QStringLiteral("Faixa da &Lista"), this);
+    CheckFaixaLista->setObjectName(QStringLiteral("CheckFaixaLista"));
+    BotaoRecalcular = new QPushButton(QStringLiteral("&Recalcular"), this);
+    BotaoRecalcular->setObjectName(QStringLiteral("BotaoRecalcular"));
+    filtros->addWidget(new QLabel(QStringLiteral("Período"), this));
+    filtros->addWidget(DataInicio);
+    filtros->addWidget(new QLabel(QStringLiteral("a"), this));
+    filtros->addWidget(DataFim);
+    filtros->addWidget(new QLabel(QStringLiteral("Lista de Trabalho"), this));
+    filtros->addWidget(ComboListas);
+    filtros->addWidget(new QLabel(QStringLiteral("Faixa Horária"), this));
+    filtros->addWidget(ComboHoraInicio);
+    filtros->addWidget(ComboHoraFim);
+    filtros->addWidget(CheckFaixaLista);
+    filtros->addWidget(BotaoRecalcular);
+    filtros->addStretch();
+    layout->addLayout(filtros);
+    Abas = new QTabWidget(this);
+    Abas->setObjectName(QStringLiteral("Abas"));
+    layout->addWidget(Abas);
+    const char *titulos[] = {"Lista", "Fora Lista", "Geral", "Gravadoras", "Estilos", "Origens", "Ritmos", "Anos"};
+    const std::vector<TQueryDataSet *> sets = m_totais->Todos();
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        auto *grid = new TGridView;
+        grid->setObjectName(QStringLiteral("Grid%1").arg(i));
+        grid->SetDataSet(sets[i]);
+        grid->Controller().CriarColunasDosCampos(grid->objectName(), grid->fontMetrics().horizontalAdvance(u'0'));
+        grid->AplicarColunas();
+        grid->View().setSelectionMode(QAbstractItemView::ExtendedSelection);
+        Grids.push_back(grid);
+        if (i == 0) {
+            auto *pagina = new QWidget;
+            auto *v = new QVBoxLayout(pagina);
+            auto *barra = new QToolBar(pagina);
+            ActionInserirNaProgramacao = barra->addAction(QStringLiteral("Inserir na Programação"));
+            ActionInserirNaProgramacao->setToolTip(QStringLiteral("Insere música selecionada na posição atual da programação"));
+            v->addWidget(barra);
+            auto *divisor = new QSplitter(Qt::Vertical, pagina);
+            divisor->addWidget(grid);
+            GradeExecucao = new TFrameGradeExecucao(divisor);
+            divisor->addWidget(GradeExecucao);
+            v->addWidget(divisor);
+            Abas->addTab(pagina, QString::fromLatin1(titulos[i]));
+        } else {
+            Abas->addTab(grid, QString::fromUtf8(titulos[i]));
+        }
+    }
+    // A list song in red below its target, blue above it.
+    TGridView *lista = Grids[0];
+    lista->Model().EstiloCelula = [this](int record, int, int role) -> QVariant {
+        if (role != Qt::ForegroundRole)
+            return {};
+        TQueryDataSet &ds = *m_totais->cdsLista;
+        const std::int64_t exec = ds.ValueAt(record, ds.FieldByName(QStringLiteral("QTDE_EXECUCAO"))).toInt();
+        const std::int64_t alvo = ds.ValueAt(record, ds.FieldByName(QStringLiteral("QTDE_LISTA"))).toInt();
+        return QBrush(QColor::fromRgba(TotaisRegras::CorLinhaLista(exec, alvo)));
+    };
+    connect(lista, &TGridView::focusedRecordChanged, this, [this](int record) {
+        if (!m_editor || record < 0)
+            return;
+        TQueryDataSet &ds = *m_totais->cdsLista;
+        GradeExecucao->Atualizar(m_editor->Hora(), ds.ValueAt(record, ds.FieldByName(QStringLiteral("MUSICA_ID"))).toString(),
+                                 ds.ValueAt(record, ds.FieldByName(QStringLiteral("INTERPRETE"))).toString(), m_editor->Data());
+    });
+    connect(lista, &TGridView::recordDoubleClicked, this, [this](int) { InserirNaProgramacao(); });
+    connect(ActionInserirNaProgramacao, &QAction::triggered, this, &TFormTotais::InserirNaProgramacao);
+    connect(BotaoRecalcular, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { CarregarAbaAtiva(); }); });
+    connect(CheckFaixaLista, &QCheckBox::clicked, this, &TFormTotais::FaixaDaListaClicada);
+    connect(Abas, &QTabWidget::currentChanged, this, [this] {
+        if (isVisible())
+            ExecutarNaTela([this] { CarregarAbaAtiva(); });
+    });
+    Abas->setCurrentIndex(0);
+    try {
+        m_listas->cdsListas->Open();
+        TConfiguradorLookupComboBox::Executar(*ComboListas, *m_listas->cdsListas);
+        ComboListas->SetKeyFieldNames(QStringLiteral("CODIGO"));
+    } catch (const std::exception &) {
+        // Without the lists the list tabs ask for one.
+    }
+    atualizarAcoes();
+}
+
+TFormTotais::~TFormTotais() = default;
+
+TFormTotais *TFormTotais::Instancia() { return totaisInstancia.data(); }
+
+void TFormTotais::Executar(IEditorProgramacaoMusical *editor)
+{
+    Q_ASSERT(editor);
+    if (!totaisInstancia) {
+        totaisInstancia = new TFormTotais(editor->Janela(), editor->Data());
+        totaisInstancia->hide();
+    }
+    totaisInstancia->m_editor = editor;
+    totaisInstancia->atualizarAcoes();
+    totaisInstancia->exec();
+}
+
+void TFormTotais::FormShow()
+{
+    TFormBase::FormShow();
+    ExecutarNaTela([this] { CarregarAbaAtiva(); });
+}
+
+void TFormTotais::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        reject();
+        return;
+    }
+    TFormBase::keyPressEvent(event);
+}
+
+void TFormTotais::CarregarAbaAtiva()
+{
+    const int aba = Abas->currentIndex();
+    const std::vector<TQueryDataSet *> sets = m_totais->Todos();
+    if (aba < 0 || aba >= int(sets.size()))
+        return;
+    const QString lista = ComboListas->Valor().isNullOrUnassigned() ? QString() : ComboListas->Valor().toString();
+    if (aba <= 1 && lista.isEmpty())
+        throw EValidationError(QStringLiteral("Selecione a lista!"), ComboListas);
+    ExecutarComCursorEspera([&] {
+        m_totais->Abrir(*sets[std::size_t(aba)], DataInicio->Data(), DataFim->Data(), ComboHoraInicio->currentIndex(),
+                        ComboHoraFim->currentIndex(), lista);
+    });
+}
+
+void TFormTotais::FaixaDaListaClicada()
+{
+    TParamManager &p = GetParamManager();
+    const auto hora = [&p](const char *nome, int padrao) {
+        const QString n = QString::fromLatin1(nome);
+        return std::clamp(p.HasParam(n) ? p.GetParamValue(n).toInt() : padrao, 0, 23);
+    };
+    ComboHoraInicio->setCurrentIndex(hora("InicioLista", 0));
+    ComboHoraFim->setCurrentIndex(hora("FimLista", 23));
+    ComboHoraInicio->setEnabled(!CheckFaixaLista->isChecked());
+    ComboHoraFim->setEnabled(!CheckFaixaLista->isChecked());
+}
+
+void TFormTotais::InserirNaProgramacao()
+{
+    TQueryDataSet &ds = *m_totais->cdsLista;
+    const int record = Grids[0]->FocusedRecord();
+    if (record < 0 || !ds.Active())
+        return;
+    const QString musica = ds.ValueAt(record, ds.FieldByName(QStringLiteral("MUSICA_ID"))).toString();
+    accept();
+    if (m_editor && !m_editor->SomenteLeitura())
+        m_editor->InserirMusica(musica);
+}
+
+void TFormTotais::atualizarAcoes()
+{
+    ActionInserirNaProgramacao->setEnabled(m_editor && !m_editor->SomenteLeitura());
+}
+
+// ---- songs without audio -------------------------------------------------------------------
+
+TDmMusicasSemAudio::TDmMusicasSemAudio(QObject *owner) : TCustomDM(owner)
+{
+    cdsMusicasSemAudio = &AddDataSet(QStringLiteral("cdsMusicasSemAudio"), QStringLiteral("ProviderMusicasSemAudio"));
+    totaisCampos(*cdsMusicasSemAudio, {{"ID", T::ftFixedChar, 38, nullptr},
+                                       {"DATA", T::ftTimeStamp, 0, "Data"},
+                                       {"HORA", T::ftSmallint, 0, "Hora"},
+                                       {"NOME", T::ftString, 50, "Nome"},
+                                       {"INTERPRETE", T::ftString, 50, "Intérprete"},
+                                       {"CODIGOCD", T::ftString, 10, "Código CD"},
+                                       {"FAIXACD", T::ftString, 5, "Faixa CD"},
+                                       {"CODIGO", T::ftFixedChar, 38, nullptr}});
+    for (const char *p : {"PEMPRESA", "PDATAINI", "PDATAFIM"})
+        cdsMusicasSemAudio->Params().CreateParam(p[1] == 'E' ? T::ftString : T::ftTimeStamp, QString::fromLatin1(p));
+    SetDataSet(cdsMusicasSemAudio);
+}
+
+TFormNaoGravadas::TFormNaoGravadas(QWidget *parent) : TFormBaseConsultaGrid(parent)
+{
+    setObjectName(QStringLiteral("TFormNaoGravadas"));
+    setWindowTitle(QStringLiteral("Músicas Sem Áudio"));
+    m_dm = new TDmMusicasSemAudio(this);
+    Periodo = new TPeriodoFrame(LayoutControlFiltros);
+    Periodo->setObjectName(QStringLiteral("Periodo"));
+    auto *rotulo = new QLabel(QStringLiteral("&Período:"), LayoutControlFiltros);
+    rotulo->setBuddy(Periodo->EditInicio);
+    LayoutFiltros->insertWidget(0, rotulo);
+    LayoutFiltros->insertWidget(1, Periodo);
+    GrupoPesquisarEm->hide();
+    SetDataSet(m_dm->cdsMusicasSemAudio);
+    ActionAbrirCadastro = BarraFerramentas->addAction(QStringLiteral("Abrir Cadastro da Música"));
+    Grid->View().addAction(ActionAbrirCadastro);
+    Grid->View().setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(ActionAbrirCadastro, &QAction::triggered, this, [this] { executar([this] { AbrirRegistro(); }); });
+    connect(Grid, &TGridView::recordDoubleClicked, this, [this](int) { executar([this] { AbrirRegistro(); }); });
+    ActionAbrirCadastro->setEnabled(false);
+}
+
+void TFormNaoGravadas::FiltroPadrao()
+{
+    TFormBaseConsultaGrid::FiltroPadrao();
+    Periodo->SetDataInicio(QDate::currentDate());
+    Periodo->SetDataFim(QDate::currentDate());
+}
+
+void TFormNaoGravadas::AplicarFiltros()
+{
+    Periodo->Validar(false);
+    TQueryDataSet &ds = *m_dm->cdsMusicasSemAudio;
+    ds.Params().ParamByName(QStringLiteral("PEMPRESA")).SetValue(TVariant(GetParamManager().CompanyID()));
+    ds.Params().ParamByName(QStringLiteral("PDATAINI")).SetValue(TVariant(TDateTime::fromDate(Periodo->DataInicio())));
+    ds.Params().ParamByName(QStringLiteral("PDATAFIM")).SetValue(TVariant(TDateTime::fromDate(Periodo->DataFim())));
+}
+
+void TFormNaoGravadas::AbrirDataSet()
+{
+    TQueryDataSet &ds = *m_dm->cdsMusicasSemAudio;
+    ds.Close();
+    ds.Open();
+}
+
+void TFormNaoGravadas::AposAbrir()
+{
+    TFormBaseConsultaGrid::AposAbrir();
+    ActionAbrirCadastro->setEnabled(m_dm->cdsMusicasSemAudio->Active() && !m_dm->cdsMusicasSemAudio->IsEmpty());
+}
+
+QString TFormNaoGravadas::GetTituloRelatorio() { return windowTitle() + Periodo->PeriodoPorExtenso(); }
+
+void TFormNaoGravadas::AbrirRegistro()
+{
+    TQueryDataSet &ds = *m_dm->cdsMusicasSemAudio;
+    if (!ds.Active() || ds.IsEmpty())
+        return;
+    auto *modulo = dynamic_cast<TEntityModule *>(GetModuleManager().FindModule(MusicalModuloIDs::Musicas));
+    if (modulo && modulo->Editar(ds.FieldByName(QStringLiteral("CODIGO")).AsString()))
+        Pesquisar();
+}
+
+// ---- conflicts table ----------------------------------------------------------------------
+
+TFrameChoques::TFrameChoques(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TFrameChoques"));
+    Tabela = new QTableWidget(0, 4, this);
+    Tabela->setObjectName(QStringLiteral("Tabela"));
+    Tabela->setHorizontalHeaderLabels({QStringLiteral("Tipo"), QStringLiteral("Data"), QStringLiteral("Hora"), QStringLiteral("Descrição")});
+    Tabela->setColumnHidden(0, true);
+    Tabela->verticalHeader()->hide();
+    Tabela->horizontalHeader()->setStretchLastSection(true);
+    Tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Tabela->setSelectionBehavior(QAbstractItemView::SelectRows);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Tabela);
+}
+
+void TFrameChoques::MostrarChoques(const std::vector<TChoque> &Choques)
+{
+    Tabela->setRowCount(int(Choques.size()));
+    int r = 0;
+    for (const TChoque &c : Choques) {
+        const QColor fundo = QColor::fromRgba(TotaisRegras::CorChoque(c.Tipo));
+        const QString textos[] = {QString::number(int(c.Tipo)), QLocale().toString(c.Data.date(), QLocale::ShortFormat),
+                                  QStringLiteral("%1").arg(c.Hora, 2, 10, QLatin1Char('0')), TotaisRegras::TextoChoque(c)};
+        for (int col = 0; col < 4; ++col) {
+            auto *item = new QTableWidgetItem(textos[col]);
+            item->setBackground(fundo);
+            item->setForeground(QColor(Qt::black));
+            Tabela->setItem(r, col, item);
+        }
+        ++r;
+    }
+}
+
+// ---- printing the day's schedule ----------------------------------------------------------
+
+namespace {
+
+const char impressaoCodigos[] = "HMIBCOL";
+
+TReportObject impressaoMemo(const QString &nome, double x, double w, const QString &texto, const TEstiloGradeMusical &estilo)
+{
+    TReportObject o = TReportObject::memo(nome, {x, 0, w, 4.5}, texto);
+    o.font.size = 8;
+    o.wordWrap = true;
+    o.stretch = true;
+    if (estilo.texto.isValid())
+        o.font.color = estilo.texto;
+    return o;
+}
+
+} // namespace
+
+TDmProgramacaoMusicalReport::TDmProgramacaoMusicalReport(IReportLayoutStore *store, QObject *parent) : TDmNevraReport(store, parent)
+{
+    DefinirLayoutPadrao(LayoutProgramacao());
+    setTitulo(NomeRelatorio);
+}
+
+TDmProgramacaoMusicalReport::~TDmProgramacaoMusicalReport() = default;
+
+// The master band holds only the row; the detail band of the row's item code prints it, in
+// that code's colours (report units of the layout are 0.265 mm).
+TReportLayout TDmProgramacaoMusicalReport::LayoutProgramacao()
+{
+    TReportLayout layout = LayoutNevra(roPortrait);
+    TReportPage &p = layout.pages.first();
+    TReportBand mestre = TReportBand::make(btMasterData, QStringLiteral("MasterData"), 0.01);
+    mestre.dataSet = QStringLiteral("DatasetMusical");
+    p.bands << mestre;
+    const double u = 0.2646;
+    const TDmProgMusStyles &estilos = GetDmProgMusStyles();
+    for (const char *c = impressaoCodigos; *c; ++c) {
+        const QString codigo = QString(QLatin1Char(*c));
+        const QString fonte = QStringLiteral("DatasetMusical_") + codigo;
+        const TEstiloGradeMusical &estilo = estilos.Estilo(QLatin1Char(*c));
+        TReportBand b = TReportBand::make(btDetailData, QStringLiteral("Detail") + codigo, 4.5);
+        b.dataSet = fonte;
+        b.master = mestre.name;
+        b.masterFields = {QStringLiteral("ID")};
+        b.detailFields = {QStringLiteral("ID")};
+        TReportObject fundo = TReportObject::memo(QStringLiteral("MemoBack") + codigo, {0, 0, 718.1 * u, 4.5}, QString());
+        if (estilo.fundo.isValid())
+            fundo.fillColor = estilo.fundo;
+        const auto campo = [&fonte](const char *nome) { return QStringLiteral("[%1.\"%2\"]").arg(fonte, QString::fromLatin1(nome)); };
+        b.objects << fundo
+                  << impressaoMemo(QStringLiteral("MemoInterprete") + codigo, 0, 211.7 * u, campo("MUSICA_INTERPRETE_PROGRAMA_NOME"), estilo)
+                  << impressaoMemo(QStringLiteral("MemoNome") + codigo, 221.3 * u, 211.7 * u, campo("MUSICA_NOME_ITEM_DESCRICAO"), estilo)
+                  << impressaoMemo(QStringLiteral("MemoInfo") + codigo, 435.5 * u, 75.6 * u, campo("TEMPO"), estilo)
+                  << impressaoMemo(QStringLiteral("MemoMusica_CD") + codigo, 510.5 * u, 90.7 * u, campo("MUSICA_CD"), estilo)
+                  << impressaoMemo(QStringLiteral("MemoMusica_Arquivo") + codigo, 604.7 * u, 113.4 * u, campo("ARQUIVO_NOME"), estilo);
+        p.bands << b;
+    }
+    layout.name = NomeRelatorio;
+    return layout;
+}
+
+void TDmProgramacaoMusicalReport::PrepararRelatorio(const TProgMusDia &linhas, const TExtras &extras, int AHoraInicio, int AHoraFim,
+                                                    const QString &itens)
+{
+    m_horaInicio = AHoraInicio;
+    m_horaFim = AHoraFim;
+    m_itens = itens;
+    // The colours of the moment: a change in the editor's colours shows in the next print.
+    DefinirLayoutPadrao(LayoutProgramacao());
+    const QStringList campos{QStringLiteral("ID"), QStringLiteral("MUSICA_INTERPRETE_PROGRAMA_NOME"), QStringLiteral("MUSICA_NOME_ITEM_DESCRICAO"),
+                             QStringLiteral("TEMPO"), QStringLiteral("MUSICA_CD"), QStringLiteral("ARQUIVO_NOME")};
+    m_linhas = std::make_unique<TMemoryReportDataSource>(QStringList{QStringLiteral("ID")});
+    m_porCodigo.clear();
+    for (const char *c = impressaoCodigos; *c; ++c)
+        m_porCodigo.push_back(std::make_unique<TMemoryReportDataSource>(campos));
+    int n = 0;
+    for (const TProgMusLinha &l : linhas) {
+        if (!TotaisRegras::LinhaImpressa(l.hora, l.codigo, AHoraInicio, AHoraFim, itens))
+            continue;
+        const char *onde = std::strchr(impressaoCodigos, l.codigo);
+        if (!onde || !l.codigo)
+            continue;
+        const QString id = QString::number(++n);
+        m_linhas->append({id});
+        const QString tempo = l.tempoCalc ? TTimeFormat::FramesToTimeCode(*l.tempoCalc) : QString();
+        const auto extra = extras.value(l.id);
+        m_porCodigo[std::size_t(onde - impressaoCodigos)]->append(
+            {id, l.interprete, l.nome.isEmpty() ? l.descricao : l.nome, tempo, extra.first, extra.second});
+    }
+    setDataSource(QStringLiteral("DatasetMusical"), m_linhas.get());
+    for (const char *c = impressaoCodigos; *c; ++c)
+        setDataSource(QStringLiteral("DatasetMusical_") + QLatin1Char(*c), m_porCodigo[std::size_t(c - impressaoCodigos)].get());
+}
+
+TFormImpressaoProgramacaoMusical::TFormImpressaoProgramacaoMusical(QWidget *owner) : TFormBase(owner)
+{
+    setObjectName(QStringLiteral("TFormImpressaoProgramacaoMusical"));
+    setWindowTitle(QStringLiteral("Imprimir Programação"));
+    m_progMusData = new TProgMusData(this);
+    auto *layout = new QVBoxLayout(this);
+    auto *linha = new QHBoxLayout;
+    EditData = new TEditData(this);
+    EditData->setObjectName(QStringLiteral("EditData"));
+    EditData->SetData(QDate::currentDate());
+    ComboBoxIni = totaisComboHoras(this, "ComboBoxIni", 0);
+    ComboBoxFim = totaisComboHoras(this, "ComboBoxFim", 23);
+    linha->addWidget(new QLabel(QStringLiteral("Data:"), this));
+    linha->addWidget(EditData);
+    linha->addWidget(new QLabel(QStringLiteral("Hora:"), this));
+    linha->addWidget(ComboBoxIni);
+    linha->addWidget(new QLabel(QStringLiteral("a"), this));
+    linha->addWidget(ComboBoxFim);
+    layout->addLayout(linha);
+    RadioButtonSomenteMusicas = new QRadioButton(QStringLiteral("Somente &Músicas"), this);
+    RadioButtonSomenteMusicas->setObjectName(QStringLiteral("RadioButtonSomenteMusicas"));
+    RadioButtonPersonalizado = new QRadioButton(QStringLiteral("P&ersonalizado:"), this);
+    RadioButtonPersonalizado->setObjectName(QStringLiteral("RadioButtonPersonalizado"));
+    layout->addWidget(RadioButtonSomenteMusicas);
+    layout->addWidget(RadioButtonPersonalizado);
+    auto *grupo = new QGroupBox(QStringLiteral("Selecione os itens que deseja"), this);
+    auto *g = new QVBoxLayout(grupo);
+    const auto caixa = [&](const char *nome, const char *texto) {
+        auto *c = new QCheckBox(QString::fromUtf8(texto), grupo);
+        c->setObjectName(QString::fromLatin1(nome));
+        g->addWidget(c);
+        return c;
+    };
+    CheckBoxMusicas = caixa("CheckBoxMusicas", "Músicas");
+    CheckBoxItensDeProgramas = caixa("CheckBoxItensDeProgramas", "Itens de Programas");
+    CheckBoxBreaks = caixa("CheckBoxBreaks", "Breaks");
+    CheckBoxComentarios = caixa("CheckBoxComentarios", "Comentários");
+    CheckBoxPedidoOuvinte = caixa("CheckBoxPedidoOuvinte", "Pedido de Ouvinte");
+    CheckBoxLocucao = caixa("CheckBoxLocucao", "Locução");
+    layout->addWidget(grupo);
+    auto *botoes = new QHBoxLayout;
+    botoes->addStretch();
+    BotaoImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
+    BotaoImprimir->setObjectName(QStringLiteral("BotaoImprimir"));
+    auto *cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    botoes->addWidget(BotaoImprimir);
+    botoes->addWidget(cancelar);
+    layout->addLayout(botoes);
+    connect(BotaoImprimir, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { Imprimir(); }); });
+    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(RadioButtonPersonalizado, &QRadioButton::toggled, this, &TFormImpressaoProgramacaoMusical::atualizarPersonalizado);
+    Visualizar = [this](TDmProgramacaoMusicalReport &r) { r.TCustomDmReport::Visualizar(this); };
+
+    bool personalizado = false;
+    const std::pair<QCheckBox *, const char *> chaves[] = {
+        {CheckBoxMusicas, "CheckBoxMusicas"},         {CheckBoxItensDeProgramas, "CheckBoxItensDeProgramas"},
+        {CheckBoxBreaks, "CheckBoxBreaks"},           {CheckBoxComentarios, "CheckBoxComentarios"},
+        {CheckBoxPedidoOuvinte, "CheckBoxPedidoOuvinte"}, {CheckBoxLocucao, "CheckBoxLocucao"}};
+    try {
+        TIniFile &ini = GetIni();
+        personalizado = ini.readBool(QStringLiteral("Imprimir Programacao"), QStringLiteral("RadioButtonPersonalizado"), false);
+        for (const auto &[c, chave] : chaves)
+            c->setChecked(ini.readBool(QStringLiteral("ItensPersonalizado"), QString::fromLatin1(chave), true));
+    } catch (const std::exception &) {
+        for (const auto &[c, chave] : chaves)
+            c->setChecked(true);
+    }
+    (personalizado ? RadioButtonPersonalizado : RadioButtonSomenteMusicas)->setChecked(true);
+    atualizarPersonalizado();
+}
+
+TFormImpressaoProgramacaoMusical::~TFormImpressaoProgramacaoMusical()
+{
+    try {
+        TIniFile &ini = GetIni();
+        ini.writeBool(QStringLiteral("Imprimir Programacao"), QStringLiteral("RadioButtonPersonalizado"), RadioButtonPersonalizado->isChecked());
+        const std::pair<QCheckBox *, const char *> chaves[] = {
+            {CheckBoxMusicas, "CheckBoxMusicas"},         {CheckBoxItensDeProgramas, "CheckBoxItensDeProgramas"},
+            {CheckBoxBreaks, "CheckBoxBreaks"},           {CheckBoxComentarios, "CheckBoxComentarios"},
+            {CheckBoxPedidoOuvinte, "CheckBoxPedidoOuvinte"}, {CheckBoxLocucao, "CheckBoxLocucao"}};
+        for (const auto &[c, chave] : chaves)
+            ini.writeBool(QStringLiteral("ItensPersonalizado"), QString::fromLatin1(chave), c->isChecked());
+        ini.save();
+    } catch (const std::exception &) {
+        // The choice is a convenience: not remembered when the file cannot be written.
+    }
+}
+
+void TFormImpressaoProgramacaoMusical::atualizarPersonalizado()
+{
+    const bool on = RadioButtonPersonalizado->isChecked();
+    for (QCheckBox *c : {CheckBoxMusicas, CheckBoxItensDeProgramas, CheckBoxBreaks, CheckBoxComentarios, CheckBoxPedidoOuvinte, CheckBoxLocucao})
+        c->setEnabled(on);
+}
+
+QString TFormImpressaoProgramacaoMusical::Itens() const
+{
+    TotaisRegras::TItensPersonalizados itens;
+    itens.musicas = CheckBoxMusicas->isChecked();
+    itens.itensDeProgramas = CheckBoxItensDeProgramas->isChecked();
+    itens.breaks = CheckBoxBreaks->isChecked();
+    itens.comentarios = CheckBoxComentarios->isChecked();
+    itens.pedidoOuvinte = CheckBoxPedidoOuvinte->isChecked();
+    itens.locucao = CheckBoxLocucao->isChecked();
+    return TotaisRegras::ItensImpressao(RadioButtonSomenteMusicas->isChecked(), itens);
+}
+
+void TFormImpressaoProgramacaoMusical::Imprimir()
+{
+    EditData->interpretText();
+    if (EditData->Vazio())
+        throw EValidationError(QStringLiteral("Data inválida."), EditData);
+    ExecutarComCursorEspera([this] { m_progMusData->Abrir(EditData->Data()); });
+    const TProgMusDia linhas = m_progMusData->Linhas();
+    if (linhas.empty())
+        throw EValidationError(QStringLiteral("Programação não existe neste período!"), EditData);
+    accept();
+    TDmProgramacaoMusicalReport report;
+    report.setTitulo(QLocale().toString(EditData->Data(), QStringLiteral("'Programação Musical - 'dd/MM/yyyy dddd")));
+    TDmProgramacaoMusicalReport::TExtras extras;
+    TQueryDataSet &ds = *m_progMusData->cdsMusical;
+    const TField *id = ds.FindField(QStringLiteral("ID"));
+    const TField *cd = ds.FindField(QStringLiteral("MUSICA_CD"));
+    const TField *arquivo = ds.FindField(QStringLiteral("ARQUIVO_NOME"));
+    if (id)
+        for (int r = 0; r < ds.RecordCount(); ++r)
+            extras.insert(ds.ValueAt(r, *id).toString(), {cd ? ds.ValueAt(r, *cd).toString() : QString(),
+                                                          arquivo ? ds.ValueAt(r, *arquivo).toString() : QString()});
+    report.PrepararRelatorio(linhas, extras, ComboBoxIni->currentIndex(), ComboBoxFim->currentIndex(), Itens());
+    Visualizar(report);
+}
+
+// ---- work lists ---------------------------------------------------------------------------
+
+TFormListaTrabalhoMan::TFormListaTrabalhoMan(QWidget *owner, bool destruirAoFechar) : TFormBaseEditDx(owner, destruirAoFechar)
+{
+    setObjectName(QStringLiteral("TFormListaTrabalhoMan"));
+    setWindowTitle(QStringLiteral("Lista de Trabalho"));
+    EditNome = new QLineEdit(cxTabSheetDetalhes);
+    EditNome->setObjectName(QStringLiteral("EditNome"));
+    LayoutDetalhes->addRow(QStringLiteral("Nome:"), EditNome);
+    auto *barra = new QToolBar(cxTabSheetDetalhes);
+    ActionNovo = barra->addAction(QStringLiteral("Novo"));
+    ActionEditar = barra->addAction(QStringLiteral("Editar"));
+    ActionExcluir = barra->addAction(QStringLiteral("Excluir"));
+    ActionImprimir = barra->addAction(QStringLiteral("Imprimir"));
+    barra->addAction(QStringLiteral("Abrir Cadastro"));
+    LayoutDetalhes->addRow(barra);
+    GridMusicasTV = new TGridView(cxTabSheetDetalhes);
+    GridMusicasTV->setObjectName(QStringLiteral("GridMusicasTV"));
+    GridMusicasTV->View().setSelectionMode(QAbstractItemView::ExtendedSelection);
+    LayoutDetalhes->addRow(GridMusicasTV);
+    connect(ActionNovo, &QAction::triggered, this, [this] { ExecutarNaTela([this] { NovaMusica(); }); });
+    connect(ActionEditar, &QAction::triggered, this, [this] { ExecutarNaTela([this] { EditarMusicaAtual(); }); });
+    connect(GridMusicasTV, &TGridView::recordDoubleClicked, this, [this](int) { ExecutarNaTela([this] { EditarMusicaAtual(); }); });
+    connect(ActionExcluir, &QAction::triggered, this, [this] { ExecutarNaTela([this] { ExcluirMusicas(); }); });
+    connect(ActionImprimir, &QAction::triggered, this, [this] { ExecutarNaTela([this] { ImprimirMusicas(); }); });
+    connect(GridMusicasTV, &TGridView::focusedRecordChanged, this, [this](int) { atualizarAcoes(); });
+    EscolherMusica = [this]() -> QString {
+        TFormPesquisaMusica *p = TFormPesquisaMusica::Instancia();
+        return p && p->Selecionar() ? p->Codigo : QString();
+    };
+    EditarMusica = [](TFormBaseEditDx &form) { return form.exec() == QDialog::Accepted; };
+    // Deleted songs grey and struck through.
+    GridMusicasTV->Model().EstiloCelula = [this](int record, int, int role) -> QVariant {
+        if (!m_lista || (role != Qt::ForegroundRole && role != Qt::FontRole))
+            return {};
+        TQueryDataSet &ds = *m_lista->cdsMusicasLista;
+        const TField *f = ds.FindField(QStringLiteral("EXCLUIDA"));
+        if (!f || ds.ValueAt(record, *f).toString() != QLatin1String("1"))
+            return {};
+        if (role == Qt::ForegroundRole)
+            return QBrush(Qt::gray);
+        QFont fonte = GridMusicasTV->font();
+        fonte.setStrikeOut(true);
+        return fonte;
+    };
+}
+
+void TFormListaTrabalhoMan::SetDataModule(TCustomDM *value)
+{
+    TFormBaseEditDx::SetDataModule(value);
+    m_lista = qobject_cast<TListaTrabalhoDM *>(value);
+    new TEditBinding(EditNome, DataSource, QStringLiteral("DESCRICAO"));
+    if (m_lista) {
+        GridMusicasTV->SetDataSet(m_lista->cdsMusicasLista);
+        GridMusicasTV->Controller().CriarColunasDosCampos(GridMusicasTV->objectName(), GridMusicasTV->fontMetrics().horizontalAdvance(u'0'));
+        GridMusicasTV->AplicarColunas();
+    }
+    atualizarAcoes();
+}
+
+void TFormListaTrabalhoMan::FormShow()
+{
+    TFormBaseEditDx::FormShow();
+    if (!m_lista)
+        return;
+    const QString codigo = m_lista->cdsListas->FieldByName(QStringLiteral("CODIGO")).AsString();
+    if (!codigo.isEmpty())
+        ExecutarNaTela([this, codigo] { m_lista->CarregarMusicas(codigo); });
+    GridMusicasTV->ExpandirTodos();
+    atualizarAcoes();
+}
+
+void TFormListaTrabalhoMan::NovaMusica()
+{
+    if (!m_lista)
+        return;
+    const QString musica = EscolherMusica ? EscolherMusica() : QString();
+    if (musica.isEmpty())
+        return;
+    // The list is saved first, so a new list has its code before its first song.
+    SalvarAlteracoes();
+    const QString lista = m_lista->cdsListas->FieldByName(QStringLiteral("CODIGO")).AsString();
+    if (!m_lista->cdsMusicasLista->Active())
+        m_lista->CarregarMusicas(lista);
+    m_lista->VerificarMusicaDuplicada(musica);
+    TMusicaDM dadosMusica;
+    dadosMusica.cdsMusica->ClearConditions();
+    dadosMusica.cdsMusica->AddCondition(QStringLiteral("CODIGO"), qcEqual, TVariant(musica));
+    dadosMusica.cdsMusica->Open();
+    TQueryDataSet &ds = *m_lista->cdsMusicasLista;
+    ds.Append();
+    ds.FieldByName(QStringLiteral("LISTA")).SetAsString(lista);
+    ds.FieldByName(QStringLiteral("MUSICA")).SetAsString(musica);
+    m_lista->AtualizarDadosDaMusica(dadosMusica);
+    auto *form = new TFormListaTrabalhoMusicaMan(this, false);
+    form->SetDataModule(m_lista);
+    form->SetDataSet(&ds);
+    const bool ok = EditarMusica && EditarMusica(*form);
+    if (ok) {
+        if (ds.State() != TDataSetState::dsBrowse)
+            ds.Post();
+        ds.ApplyUpdates(0);
+        GridMusicasTV->ExpandirTodos();
+    } else if (ds.State() != TDataSetState::dsBrowse) {
+        ds.Cancel();
+    }
+    delete form;
+    atualizarAcoes();
+}
+
+void TFormListaTrabalhoMan::EditarMusicaAtual()
+{
+    if (!m_lista || !m_lista->cdsMusicasLista->Active() || m_lista->cdsMusicasLista->IsEmpty())
+        return;
+    TQueryDataSet &ds = *m_lista->cdsMusicasLista;
+    auto *form = new TFormListaTrabalhoMusicaMan(this, false);
+    form->SetDataModule(m_lista);
+    form->SetDataSet(&ds);
+    ds.Edit();
+    if (EditarMusica && EditarMusica(*form)) {
+        if (ds.State() != TDataSetState::dsBrowse)
+            ds.Post();
+        ds.ApplyUpdates(0);
+    } else if (ds.State() != TDataSetState::dsBrowse) {
+        ds.Cancel();
+    }
+    delete form;
+}
+
+void TFormListaTrabalhoMan::ExcluirMusicas()
+{
+    const std::vector<int> linhas = GridMusicasTV->SelectedRecords();
+    if (!m_lista || linhas.empty())
+        throw EValidationError(QStringLiteral("Você precisa selecionar um ou mais registros para executar esta operação."));
+    if (!Confirmar(QStringLiteral("Confirma a exclusão deste(s) registro(s)?")))
+        return;
+    TQueryDataSet &ds = *m_lista->cdsMusicasLista;
+    std::vector<int> ordem(linhas.begin(), linhas.end());
+    std::sort(ordem.rbegin(), ordem.rend());
+    for (int r : ordem) {
+        ds.SetRecNo(r + 1);
+        ds.Delete();
+    }
+    ds.ApplyUpdates(0);
+    atualizarAcoes();
+}
+
+void TFormListaTrabalhoMan::ImprimirMusicas()
+{
+    IPrintControl *print = PrintControl::CriarParaGrid(this, *GridMusicasTV, false);
+    if (print)
+        print->PrintPreview(QStringLiteral("%1 - %2").arg(windowTitle(), EditNome->text()));
+}
+
+void TFormListaTrabalhoMan::atualizarAcoes()
+{
+    const bool linha = m_lista && m_lista->cdsMusicasLista->Active() && !m_lista->cdsMusicasLista->IsEmpty();
+    ActionEditar->setEnabled(linha);
+    ActionExcluir->setEnabled(linha);
+    ActionImprimir->setEnabled(linha);
+}
+
+TFormListaTrabalhoMusicaMan::TFormListaTrabalhoMusicaMan(QWidget *owner, bool destruirAoFechar) : TFormBaseEditDx(owner, destruirAoFechar)
+{
+    setObjectName(QStringLiteral("TFormListaTrabalhoMusicaMan"));
+    setWindowTitle(QStringLiteral("Música da Lista de Trabalho"));
+    EditExecucoes = new QSpinBox(cxTabSheetDetalhes);
+    EditExecucoes->setObjectName(QStringLiteral("EditExecucoes"));
+    EditExecucoes->setRange(0, 9999);
+    EditDataInicio = new TEditData(cxTabSheetDetalhes);
+    EditDataFim = new TEditData(cxTabSheetDetalhes);
+    EditMusica = new QLineEdit(cxTabSheetDetalhes);
+    EditMusica->setReadOnly(true);
+    BotaoMusica = new QPushButton(QStringLiteral("..."), cxTabSheetDetalhes);
+    BotaoMusica->setToolTip(QStringLiteral("Editar cadastro da música"));
+    auto *musica = new QHBoxLayout;
+    musica->addWidget(EditMusica);
+    musica->addWidget(BotaoMusica);
+    LayoutDetalhes->addRow(QStringLiteral("Execuções:"), EditExecucoes);
+    LayoutDetalhes->addRow(QStringLiteral("Data Início:"), EditDataInicio);
+    LayoutDetalhes->addRow(QStringLiteral("Data Fim:"), EditDataFim);
+    LayoutDetalhes->addRow(QStringLiteral("Música:"), musica);
+    connect(BotaoMusica, &QPushButton::clicked, this, [this] {
+        ExecutarNaTela([this] {
+            if (!m_lista)
+                return;
+            auto *modulo = dynamic_cast<TEntityModule *>(GetModuleManager().FindModule(MusicalModuloIDs::Musicas));
+            const QString id = m_lista->cdsMusicasLista->FieldByName(QStringLiteral("MUSICA")).AsString();
+            if (modulo && modulo->Editar(id)) {
+                TMusicaDM dados;
+                dados.cdsMusica->AddCondition(QStringLiteral("CODIGO"), qcEqual, TVariant(id));
+                dados.cdsMusica->Open();
+                m_lista->AtualizarDadosDaMusica(dados);
+            }
+        });
+    });
+}
+
+void TFormListaTrabalhoMusicaMan::SetDataModule(TCustomDM *value)
+{
+    TFormBaseEditDx::SetDataModule(value);
+    m_lista = qobject_cast<TListaTrabalhoDM *>(value);
+    if (!m_lista)
+        return;
+    TDataSource *fonte = new TDataSource(this);
+    fonte->SetDataSet(m_lista->cdsMusicasLista);
+    new TSpinBinding(EditExecucoes, fonte, QStringLiteral("EXECUCOES"));
+    new TDateBinding(EditDataInicio, fonte, QStringLiteral("DATA_INICIO"));
+    new TDateBinding(EditDataFim, fonte, QStringLiteral("DATA_FIM"));
+    TQueryDataSet &ds = *m_lista->cdsMusicasLista;
+    if (ds.Active())
+        EditMusica->setText(QStringLiteral("%1 - %2").arg(ds.FieldByName(QStringLiteral("INTERPRETE")).AsString(),
+                                                         ds.FieldByName(QStringLiteral("NOME")).AsString()));
+}
+
+// ---- registration -------------------------------------------------------------------------
+
+namespace {
+
+class TImprimirProgramacaoModule : public TVisualModule
+{
+public:
+    TImprimirProgramacaoModule()
+    {
+        ID = MusicaisConsultasIDs::ImprimirProgramacao;
+        MenuCategory = QStringLiteral("Musical");
+        MenuCaption = QStringLiteral("Imprimir");
+        FormClass = &TFormImpressaoProgramacaoMusical::staticMetaObject;
+        Modal = true;
+    }
+};
+
+} // namespace
+
+void RegistrarConsultasMusicais()
+{
+    TModuleManager &m = GetModuleManager();
+    auto *semAudio = new TVisualModule;
+    semAudio->ID = MusicaisConsultasIDs::MusicasSemAudio;
+    semAudio->MenuCategory = QStringLiteral("Consultas");
+    semAudio->MenuCaption = QStringLiteral("Músicas sem Áudio");
+    semAudio->FormClass = &TFormNaoGravadas::staticMetaObject;
+    auto *listas = new TEntityModule;
+    listas->ID = MusicaisConsultasIDs::ListasTrabalho;
+    listas->MenuCategory = QStringLiteral("Cadastros");
+    listas->MenuCaption = QStringLiteral("Listas de Trabalho");
+    listas->DataModuleClass = &TListaTrabalhoDM::staticMetaObject;
+    listas->ManFormClass = &TFormListaTrabalhoMan::staticMetaObject;
+    for (TModule *modulo : std::initializer_list<TModule *>{semAudio, listas, new TImprimirProgramacaoModule}) {
+        if (m.FindModule(modulo->ID)) {
+            delete modulo;
+            continue;
+        }
+        DefinirModulosMenu(*modulo, {1});
+        m.RegisterModule(modulo);
+    }
+}
