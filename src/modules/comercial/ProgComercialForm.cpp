@@ -143,8 +143,9 @@ TFormProgComercial::TFormProgComercial(QWidget *owner)
     };
     // The material dialog is made on first use and kept.
     SelecionarMaterial = [this](TBreakCom &bk, TInsercao *ins, std::int64_t horario) {
+        // A window of its own (not a child of the docked editor), kept for the next use.
         if (!m_formMaterialCon)
-            m_formMaterialCon = new TFormAdicionarMaterialCon(this);
+            m_formMaterialCon = std::make_unique<TFormAdicionarMaterialCon>();
         return m_formMaterialCon->SelecionarMaterial(bk, ins, horario);
     };
     m_observer = std::make_unique<TFormProgComObsvr>(this);
@@ -301,6 +302,7 @@ void TFormProgComercial::criarTela()
         if (!ins)
             return e;
         QColor fundo = corDe(ins->CorFundo());
+        e.texto = corDe(TInsercao::CorFonte());
         if (ins->Posicionamento == onbFecha)
             fundo = clarear(fundo, 50);
         if (selecionada) {

@@ -199,5 +199,5 @@ private:
     TBreakCom *m_breakSelecionado = nullptr;
     TInsercao *m_insercaoSelecionada = nullptr;
     bool m_preenchendo = false;
-    TFormAdicionarMaterialCon *m_formMaterialCon = nullptr;
+    std::unique_ptr<TFormAdicionarMaterialCon> m_formMaterialCon;
 };
