@@ -9,6 +9,9 @@
 #include "comercial/ProgComChoquesInstantaneo.h"
 #include "comercial/ProgComercialForm.h"
 #include "comercial/ProgComercialGrade.h"
+#include "comercial/VinhetaData.h"
+#include "comercial/VinhetaTelas.h"
+#include "../ui/ModalDriver.h"
 
 #include "core/TimeFormat.h"
 #include "data/QueryDataSet.h"
@@ -20,6 +23,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QTabWidget>
@@ -384,4 +390,28 @@ TEST(InsercaoManual, TheChecksInTheirOrderAndThePlaceOfTheNewInsertion)
     EXPECT_EQ(dia.Insercoes().IndexOf(zero), dia.Insercoes().Count() - 1);
     EXPECT_EQ(zero->Horario, 0);
     EXPECT_TRUE(saldo.isEmpty());
+}
+
+TEST(VinhetaTelas, TheIntervalIsRefusedOnlyWhenInnerVignettesAreTickedAndAnEmptyRegisterLeavesOKOff)
+{
+    TFormVinhetaConfig config;
+    TErrosCapturados erros;
+    int salvos = 0;
+    QObject::connect(&config, &QDialog::finished, [&](int r) { salvos += r == mrOk; });
+    config.show();
+    // Unregistered settings read as their defaults.
+    EXPECT_TRUE(config.cbIntra->isChecked());
+    EXPECT_EQ(config.EditIntervalo->value(), 3);
+    config.EditIntervalo->setValue(0);
+    config.ButtonOK->click();
+    EXPECT_EQ(erros.mensagem, TFormVinhetaConfig::TextoIntervalo);
+    EXPECT_EQ(erros.controle, config.EditIntervalo);
+    EXPECT_TRUE(config.isVisible());
+    EXPECT_EQ(salvos, 0);
+
+    TDmVinheta vinhetas;
+    vinhetas.cdsVinhetas->OpenEmpty();
+    TFormVinhetaSelecionar picker(vinhetas);
+    picker.show();
+    EXPECT_FALSE(picker.ButtonOK->isEnabled());
 }

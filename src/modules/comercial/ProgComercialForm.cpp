@@ -10,6 +10,7 @@
 #include "ProgComVinhetas.h"
 #include "ProgComercialGrade.h"
 #include "VinhetaData.h"
+#include "VinhetaTelas.h"
 
 #include "audio/ArquivoPlayer.h"
 #include "core/Autenticacao.h"
@@ -147,6 +148,15 @@ TFormProgComercial::TFormProgComercial(QWidget *owner)
         if (!m_formMaterialCon)
             m_formMaterialCon = std::make_unique<TFormAdicionarMaterialCon>();
         return m_formMaterialCon->SelecionarMaterial(bk, ins, horario);
+    };
+    // The vignette picker too: made on first use and kept.
+    SelecionarVinheta = [this]() -> std::optional<QString> {
+        if (!m_formSelecionarVinheta)
+            m_formSelecionarVinheta = std::make_unique<TFormVinhetaSelecionar>(dmVinheta());
+        QString codigo;
+        if (!m_formSelecionarVinheta->Executar(codigo))
+            return std::nullopt;
+        return codigo;
     };
     m_observer = std::make_unique<TFormProgComObsvr>(this);
     m_prog = std::make_unique<TProgCom>(TProgComAmbiente::DoPrograma());

@@ -33,6 +33,7 @@ class TArquivoPlayer;
 class TBreakCom;
 class TDmVinheta;
 class TFormAdicionarMaterialCon;
+class TFormVinhetaSelecionar;
 class TFormProgComercial;
 class TGradeProgCom;
 class TInsercao;
@@ -200,4 +201,5 @@ private:
     TInsercao *m_insercaoSelecionada = nullptr;
     bool m_preenchendo = false;
     std::unique_ptr<TFormAdicionarMaterialCon> m_formMaterialCon;
+    std::unique_ptr<TFormVinhetaSelecionar> m_formSelecionarVinheta;
 };
