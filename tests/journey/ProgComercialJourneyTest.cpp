@@ -5,6 +5,7 @@
 // already started today is never written, and the server refuses it too.
 
 #include "JornadaApoio.h"
+#include "JornadaCadastros.h"
 
 #include "app/Programa.h"
 
@@ -45,74 +46,19 @@ namespace {
 
 using namespace jornada;
 
-QString pcSalvar(TQueryDataSet &ds)
-{
-    ds.Post();
-    return ds.ApplyUpdates(0) == 0 ? QString() : ds.ReconcileMessage;
-}
-
 // The registers a title needs, kept through their data modules: the client and its contact,
 // the branch, the format, the morning program, a product of three spots sold in a contract for
 // tomorrow, the title with its material, and a break list (07:00 local, 08:00 network).
 void pcCadastros(const QDate &amanha)
 {
-    TClienteDM pessoas;
-    pessoas.cdsClientes->Open();
-    pessoas.cdsClientes->Append();
-    pessoas.cdsClientes->FieldByName(QStringLiteral("NOMEFANTASIA")).SetAsString(QStringLiteral("Padaria Central"));
-    pessoas.cdsClientes->FieldByName(QStringLiteral("RAZAOSOCIAL")).SetAsString(QStringLiteral("Padaria Central Ltda"));
-    pessoas.cdsClientes->FieldByName(QStringLiteral("CLIENTE")).SetAsString(QStringLiteral("1"));
-    const QString cliente = pessoas.cdsClientes->FieldByName(QStringLiteral("CODIGO")).AsString();
-    ASSERT_EQ(pcSalvar(*pessoas.cdsClientes), QString());
-    TContatoDM contatos;
-    contatos.cdsContatos->Open();
-    contatos.cdsContatos->Append();
-    contatos.cdsContatos->FieldByName(QStringLiteral("PESSOA_ID")).SetAsString(cliente);
-    const QString contato = contatos.cdsContatos->FieldByName(QStringLiteral("CODIGO")).AsString();
-    ASSERT_EQ(pcSalvar(*contatos.cdsContatos), QString());
-    TRamoDM ramos;
-    ramos.cdsRamos->Open();
-    ramos.cdsRamos->Append();
-    ramos.cdsRamos->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Alimentos"));
-    const QString ramo = ramos.cdsRamos->FieldByName(QStringLiteral("RAMO_ID")).AsString();
-    ASSERT_EQ(pcSalvar(*ramos.cdsRamos), QString());
-    TDMFormato formatos;
-    formatos.cdsFormato->Open();
-    formatos.cdsFormato->Append();
-    formatos.cdsFormato->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Spot 30"));
-    formatos.cdsFormato->FieldByName(QStringLiteral("TEMPO")).SetAsInteger(int(30 * TTimeFormat::FramesPorSegundo()));
-    formatos.cdsFormato->Post();
-    ASSERT_EQ(formatos.ApplyUpdates(0), 0);
-    const QString formato = formatos.cdsFormato->FieldByName(QStringLiteral("ID")).AsString();
-    TDmPrograma programas;
-    programas.cdsProgramas->Open();
-    programas.cdsProgramas->Append();
-    programas.cdsProgramas->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Manhã"));
-    programas.cdsProgramas->FieldByName(QStringLiteral("DIAS_SEMANA")).SetAsString(QStringLiteral("1111111"));
-    programas.cdsProgramas->FieldByName(QStringLiteral("HORA_INICIO")).SetAsDateTime(TDateTime::fromTime(QTime(6, 0)));
-    programas.cdsProgramas->FieldByName(QStringLiteral("HORA_FIM")).SetAsDateTime(TDateTime::fromTime(QTime(10, 0)));
-    const QString programaId = programas.cdsProgramas->FieldByName(QStringLiteral("PROGRAMA_ID")).AsString();
-    ASSERT_EQ(pcSalvar(*programas.cdsProgramas), QString());
-    TProdutoDM produtos;
-    produtos.cdsProdutos->Open();
-    produtos.cdsProdutos->Append();
-    produtos.cdsProdutos->FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Pacote Manhã"));
-    const QString produto = produtos.cdsProdutos->FieldByName(QStringLiteral("PRODUTO_ID")).AsString();
-    produtos.cdsProdutos->Post();
-    produtos.cdsProdutosItem->Open();
-    produtos.cdsProdutosItem->Append();
-    produtos.cdsProdutosItem->FieldByName(QStringLiteral("PRODUTO_ID")).SetAsString(produto);
-    produtos.cdsProdutosItem->FieldByName(QStringLiteral("FORMATO_ID")).SetAsString(formato);
-    produtos.cdsProdutosItem->FieldByName(QStringLiteral("PROGRAMA_ID")).SetAsString(programaId);
-    produtos.cdsProdutosItem->FieldByName(QStringLiteral("QUANTIDADE")).SetAsInteger(1);
-    produtos.cdsProdutosItem->Post();
-    ASSERT_EQ(produtos.ApplyUpdates(0), 0) << produtos.cdsProdutos->ReconcileMessage.toStdString();
-    TTabelaPrecoDM tabelas;
-    tabelas.cdsTabelaPreco->Open();
-    tabelas.cdsTabelaPreco->Append();
-    tabelas.cdsTabelaPreco->FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Tabela"));
-    const QString tabela = tabelas.cdsTabelaPreco->FieldByName(QStringLiteral("TABELA_PRECO_ID")).AsString();
-    ASSERT_EQ(pcSalvar(*tabelas.cdsTabelaPreco), QString());
+    const TCadastrosContrato c = criarCadastrosContrato();
+    ASSERT_FALSE(testing::Test::HasFailure());
+    const QString &cliente = c.cliente;
+    const QString &contato = c.contato;
+    const QString &ramo = c.ramo;
+    const QString &formato = c.formato;
+    const QString &produto = c.produto;
+    const QString &tabela = c.tabela;
 
     TContratoDM contrato;
     contrato.cdsContratos->Open();
