@@ -1,5 +1,6 @@
 #include "JornadaCadastros.h"
 
+#include "comercial/ContratoData.h"
 #include "comercial/DmCadastrosCliente.h"
 #include "comercial/DmClientes.h"
 #include "comercial/DmFormato.h"
@@ -8,7 +9,10 @@
 #include "core/TimeFormat.h"
 #include "data/QueryDataSet.h"
 
+#include "base/Currency.h"
 #include "base/DateTime.h"
+
+#include <QDate>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +91,29 @@ TCadastrosContrato criarCadastrosContrato()
     c.produto = produto;
     c.tabela = tabela;
     return c;
+}
+
+void preencherContrato(TContratoDM &contrato, const TCadastrosContrato &c, const QDate &inicio, const QDate &fim, int vendidas)
+{
+    contrato.cdsContratos->Open();
+    contrato.cdsContratos->Append();
+    contrato.cdsContratos->FieldByName(QStringLiteral("CLIENTE")).SetAsString(c.cliente);
+    contrato.cdsContratos->FieldByName(QStringLiteral("VENDEDOR")).SetAsString(c.contato);
+    contrato.cdsContratos->FieldByName(QStringLiteral("DATA")).SetAsDateTime(TDateTime::fromDate(QDate::currentDate()));
+    contrato.cdsContratos->FieldByName(QStringLiteral("DATAI")).SetAsDateTime(TDateTime::fromDate(inicio));
+    contrato.cdsContratos->FieldByName(QStringLiteral("DATAF")).SetAsDateTime(TDateTime::fromDate(fim));
+    contrato.cdsContratos->FetchDetails();
+    contrato.CarregarVencimentos();
+    TQueryDataSet &p = *contrato.cdsContratosProdutos;
+    p.Append();
+    p.FieldByName(QStringLiteral("TABELA_PRECO_ID")).SetAsString(c.tabela);
+    p.FieldByName(QStringLiteral("PRODUTO_ID")).SetAsString(c.produto);
+    p.FieldByName(QStringLiteral("PRECO_TABELA")).SetAsCurrency(TCurrency());
+    p.FieldByName(QStringLiteral("QUANTIDADE_VENDIDA")).SetAsInteger(vendidas);
+    p.FieldByName(QStringLiteral("PRECO_UNITARIO")).SetAsCurrency(TCurrency());
+    p.Post();
+    contrato.cdsContratos->Post();
+    EXPECT_EQ(contrato.Gravar(), 0) << contrato.cdsContratos->ReconcileMessage.toStdString();
 }
 
 } // namespace jornada

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+class QDate;
+class TContratoDM;
 class TQueryDataSet;
 
 namespace jornada {
@@ -19,6 +21,9 @@ struct TCadastrosContrato
 };
 
 TCadastrosContrato criarCadastrosContrato();
+// A new contract of the client in `contrato`, from `inicio` to `fim`, selling `vendidas` of the
+// product at the table, saved.
+void preencherContrato(TContratoDM &contrato, const TCadastrosContrato &c, const QDate &inicio, const QDate &fim, int vendidas);
 // Posts and applies; the reconcile message, empty when saved.
 QString jornadaSalvar(TQueryDataSet &ds);
 

@@ -54,34 +54,12 @@ void pcCadastros(const QDate &amanha)
     const TCadastrosContrato c = criarCadastrosContrato();
     ASSERT_FALSE(testing::Test::HasFailure());
     const QString &cliente = c.cliente;
-    const QString &contato = c.contato;
     const QString &ramo = c.ramo;
     const QString &formato = c.formato;
-    const QString &produto = c.produto;
-    const QString &tabela = c.tabela;
 
     TContratoDM contrato;
-    contrato.cdsContratos->Open();
-    contrato.cdsContratos->Append();
-    contrato.cdsContratos->FieldByName(QStringLiteral("CLIENTE")).SetAsString(cliente);
-    contrato.cdsContratos->FieldByName(QStringLiteral("VENDEDOR")).SetAsString(contato);
-    contrato.cdsContratos->FieldByName(QStringLiteral("DATA")).SetAsDateTime(TDateTime::fromDate(QDate::currentDate()));
-    contrato.cdsContratos->FieldByName(QStringLiteral("DATAI")).SetAsDateTime(TDateTime::fromDate(amanha));
-    contrato.cdsContratos->FieldByName(QStringLiteral("DATAF")).SetAsDateTime(TDateTime::fromDate(amanha.addDays(1)));
-    contrato.cdsContratos->FetchDetails();
-    contrato.CarregarVencimentos();
-    {
-        TQueryDataSet &p = *contrato.cdsContratosProdutos;
-        p.Append();
-        p.FieldByName(QStringLiteral("TABELA_PRECO_ID")).SetAsString(tabela);
-        p.FieldByName(QStringLiteral("PRODUTO_ID")).SetAsString(produto);
-        p.FieldByName(QStringLiteral("PRECO_TABELA")).SetAsCurrency(TCurrency());
-        p.FieldByName(QStringLiteral("QUANTIDADE_VENDIDA")).SetAsInteger(3);
-        p.FieldByName(QStringLiteral("PRECO_UNITARIO")).SetAsCurrency(TCurrency());
-        p.Post();
-    }
-    contrato.cdsContratos->Post();
-    ASSERT_EQ(contrato.Gravar(), 0) << contrato.cdsContratos->ReconcileMessage.toStdString();
+    preencherContrato(contrato, c, amanha, amanha.addDays(1), 3);
+    ASSERT_FALSE(testing::Test::HasFailure());
     TDmMaterial material;
     material.cdsTextos->Open();
     material.cdsTextos->Append();

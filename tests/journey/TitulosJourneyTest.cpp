@@ -118,11 +118,7 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
     // The registers, as their screens keep them.
     const TCadastrosContrato cadastros = criarCadastrosContrato();
     ASSERT_FALSE(testing::Test::HasFailure());
-    const QString &cliente = cadastros.cliente;
-    const QString &contato = cadastros.contato;
     const QString &programaId = cadastros.programa;
-    const QString &produto = cadastros.produto;
-    const QString &tabela = cadastros.tabela;
     QString lista;
     {
         TDmListaBreak listas;
@@ -142,27 +138,8 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
     // The contract: tomorrow and the day after.
     const QDate amanha = QDate::currentDate().addDays(1);
     TContratoDM contrato;
-    contrato.cdsContratos->Open();
-    contrato.cdsContratos->Append();
-    contrato.cdsContratos->FieldByName(QStringLiteral("CLIENTE")).SetAsString(cliente);
-    contrato.cdsContratos->FieldByName(QStringLiteral("VENDEDOR")).SetAsString(contato);
-    contrato.cdsContratos->FieldByName(QStringLiteral("DATA")).SetAsDateTime(TDateTime::fromDate(QDate::currentDate()));
-    contrato.cdsContratos->FieldByName(QStringLiteral("DATAI")).SetAsDateTime(TDateTime::fromDate(amanha));
-    contrato.cdsContratos->FieldByName(QStringLiteral("DATAF")).SetAsDateTime(TDateTime::fromDate(amanha.addDays(1)));
-    contrato.cdsContratos->FetchDetails();
-    contrato.CarregarVencimentos();
-    {
-        TQueryDataSet &p = *contrato.cdsContratosProdutos;
-        p.Append();
-        p.FieldByName(QStringLiteral("TABELA_PRECO_ID")).SetAsString(tabela);
-        p.FieldByName(QStringLiteral("PRODUTO_ID")).SetAsString(produto);
-        p.FieldByName(QStringLiteral("PRECO_TABELA")).SetAsCurrency(TCurrency());
-        p.FieldByName(QStringLiteral("QUANTIDADE_VENDIDA")).SetAsInteger(3);
-        p.FieldByName(QStringLiteral("PRECO_UNITARIO")).SetAsCurrency(TCurrency());
-        p.Post();
-    }
-    contrato.cdsContratos->Post();
-    ASSERT_EQ(contrato.Gravar(), 0) << contrato.cdsContratos->ReconcileMessage.toStdString();
+    preencherContrato(contrato, cadastros, amanha, amanha.addDays(1), 3);
+    ASSERT_FALSE(testing::Test::HasFailure());
 
     // The title, typed into its form; the grid: 2 tomorrow, 1 the day after, 06:00 to 10:00.
     QString titulo;
