@@ -5,11 +5,16 @@
 
 #include "comercial/BreakCom.h"
 #include "comercial/InsercaoManual.h"
+#include "comercial/ListaBreakRegras.h"
 #include "comercial/ProgCom.h"
 #include "comercial/ProgComChoquesInstantaneo.h"
 #include "comercial/ProgComercialForm.h"
 #include "comercial/ProgComercialGrade.h"
+#include "comercial/VinhetaData.h"
+#include "comercial/VinhetaTelas.h"
+#include "../ui/ModalDriver.h"
 
+#include "core/DataSetHelpers.h"
 #include "core/TimeFormat.h"
 #include "data/QueryDataSet.h"
 #include "ui/forms/TratamentoExcecao.h"
@@ -20,6 +25,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <tuple>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QTabWidget>
@@ -384,4 +393,85 @@ TEST(InsercaoManual, TheChecksInTheirOrderAndThePlaceOfTheNewInsertion)
     EXPECT_EQ(dia.Insercoes().IndexOf(zero), dia.Insercoes().Count() - 1);
     EXPECT_EQ(zero->Horario, 0);
     EXPECT_TRUE(saldo.isEmpty());
+}
+
+TEST(VinhetaTelas, TheIntervalIsRefusedOnlyWhenInnerVignettesAreTickedAndAnEmptyRegisterLeavesOKOff)
+{
+    TFormVinhetaConfig config;
+    TErrosCapturados erros;
+    int salvos = 0;
+    QObject::connect(&config, &QDialog::finished, [&](int r) { salvos += r == mrOk; });
+    config.show();
+    // Unregistered settings read as their defaults.
+    EXPECT_TRUE(config.cbIntra->isChecked());
+    EXPECT_EQ(config.EditIntervalo->value(), 3);
+    config.EditIntervalo->setValue(0);
+    config.ButtonOK->click();
+    EXPECT_EQ(erros.mensagem, TFormVinhetaConfig::TextoIntervalo);
+    EXPECT_EQ(erros.controle, config.EditIntervalo);
+    EXPECT_TRUE(config.isVisible());
+    EXPECT_EQ(salvos, 0);
+
+    TDmVinheta vinhetas;
+    vinhetas.cdsVinhetas->OpenEmpty();
+    TFormVinhetaSelecionar picker(vinhetas);
+    picker.show();
+    EXPECT_FALSE(picker.ButtonOK->isEnabled());
+}
+
+TEST(ListaBreakRegras, AlterarTempoChangesTheBreaksOfTheRangeOnlyAndAddsNone)
+{
+    TQueryDataSet ds;
+    ds.AddField(QStringLiteral("HORA"), TFieldType::ftString, 4);
+    ds.AddField(QStringLiteral("CONTRATO"), TFieldType::ftInteger, 0);
+    ds.AddField(QStringLiteral("REDE"), TFieldType::ftString, 1);
+    ds.OpenEmpty();
+    for (const char *h : {"0759", "0800", "0801", "1200", "1201"}) {
+        ds.Append();
+        ds.FieldByName(QStringLiteral("HORA")).SetAsString(QString::fromLatin1(h));
+        ds.FieldByName(QStringLiteral("CONTRATO")).SetAsInteger(1);
+        ds.FieldByName(QStringLiteral("REDE")).SetAsString(h[3] == '1' ? QStringLiteral("1") : QStringLiteral("0"));
+        ds.Post();
+    }
+    const auto tempos = [&ds] {
+        QList<std::int64_t> r;
+        TDataSetHelper::ForEach(ds, [&] { r << ds.FieldByName(QStringLiteral("CONTRATO")).AsInteger(); });
+        return r;
+    };
+    const std::int64_t t30 = TTimeFormat::StringToFrames(QStringLiteral("00:00:30"));
+    struct TCaso
+    {
+        const char *inicio, *fim;
+        int alterados;
+        QList<std::int64_t> depois;
+    };
+    const TCaso casos[] = {
+        {"08:00", "08:00", 1, {1, t30, 1, 1, 1}},
+        // Local and network breaks alike, both ends included.
+        {"08:00", "12:00", 3, {1, t30, t30, t30, 1}},
+        {"00:00", "23:59", 5, {t30, t30, t30, t30, t30}},
+    };
+    for (const TCaso &c : casos) {
+        TDataSetHelper::ForEach(ds, [&] {
+            ds.Edit();
+            ds.FieldByName(QStringLiteral("CONTRATO")).SetAsInteger(1);
+            ds.Post();
+        });
+        EXPECT_EQ(ListaBreakRegras::AlterarTempo(ds, QString::fromLatin1(c.inicio), QString::fromLatin1(c.fim),
+                                                 QStringLiteral("00:00:30")),
+                  c.alterados)
+            << c.inicio << "-" << c.fim;
+        EXPECT_EQ(tempos(), c.depois) << c.inicio << "-" << c.fim;
+        EXPECT_EQ(ds.RecordCount(), 5);
+    }
+    for (const auto &[inicio, fim, tempo, mensagem] :
+         {std::tuple{"23:59", "00:00", "00:00:30", ListaBreakRegras::TextoFaixa},
+          std::tuple{"08:00", "09:00", "", ListaBreakRegras::TextoSemTempo}}) {
+        try {
+            ListaBreakRegras::AlterarTempo(ds, QString::fromLatin1(inicio), QString::fromLatin1(fim), QString::fromLatin1(tempo));
+            ADD_FAILURE() << inicio << "-" << fim;
+        } catch (const EValidationError &e) {
+            EXPECT_EQ(e.message(), mensagem);
+        }
+    }
 }

@@ -45,12 +45,14 @@ void criarCadastrosContrato(TCadastrosContrato &c, const QString &programa, cons
     ramos.cdsRamos->Open();
     ramos.cdsRamos->Append();
     ramos.cdsRamos->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Alimentos"));
+    c.Ramo = ramos.cdsRamos->FieldByName(QStringLiteral("RAMO_ID")).AsString();
     ASSERT_EQ(jcSalvar(*ramos.cdsRamos), QString());
     TDMFormato formatos;
     formatos.cdsFormato->Open();
     formatos.cdsFormato->Append();
     formatos.cdsFormato->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Spot 30"));
     formatos.cdsFormato->FieldByName(QStringLiteral("TEMPO")).SetAsInteger(int(30 * TTimeFormat::FramesPorSegundo()));
+    c.Formato = formatos.cdsFormato->FieldByName(QStringLiteral("ID")).AsString();
     formatos.cdsFormato->Post();
     ASSERT_EQ(formatos.ApplyUpdates(0), 0);
     TDmPrograma programas;

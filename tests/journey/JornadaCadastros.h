@@ -15,6 +15,8 @@ struct TCadastrosContrato
 {
     QString Cliente;
     QString Contato;
+    QString Ramo;
+    QString Formato;
     QString ProgramaId;
     QString Produto;
     QString Tabela;

@@ -5,12 +5,24 @@
 // already started today is never written, and the server refuses it too.
 
 #include "JornadaApoio.h"
+#include "JornadaCadastros.h"
 
 #include "app/Programa.h"
 
+#include "comercial/AdicionarMaterialCon.h"
+#include "comercial/ContratoData.h"
+#include "comercial/DmCadastrosCliente.h"
+#include "comercial/DmClientes.h"
+#include "comercial/DmFormato.h"
+#include "comercial/DmPrograma.h"
 #include "comercial/ListaBreakData.h"
+#include "comercial/MaterialData.h"
 #include "comercial/ProgCom.h"
 #include "comercial/ProgComData.h"
+#include "comercial/ProgComercialForm.h"
+#include "comercial/ProgComercialGrade.h"
+#include "ui/PequenosDialogos.h"
+#include "ui/main/PrincModulos.h"
 
 #include "core/CustomDM.h"
 #include "core/ParamManager.h"
@@ -21,12 +33,112 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
 
 namespace {
 
 using namespace jornada;
+
+// The registers a title needs, kept through their data modules: the client and its contact,
+// the branch, the format, the morning program, a product of three spots sold in a contract for
+// tomorrow, the title with its material, and a break list (07:00 local, 08:00 network).
+void pcCadastros(const QDate &amanha)
+{
+    TCadastrosContrato c;
+    criarCadastrosContrato(c, QStringLiteral("Manhã"), QTime(6, 0), QTime(10, 0));
+    ASSERT_FALSE(testing::Test::HasFailure());
+    const QString &cliente = c.Cliente;
+    const QString &ramo = c.Ramo;
+    const QString &formato = c.Formato;
+
+    TContratoDM contrato;
+    criarContrato(contrato, c, amanha, amanha.addDays(1), 3);
+    ASSERT_FALSE(testing::Test::HasFailure());
+    TDmMaterial material;
+    material.cdsTextos->Open();
+    material.cdsTextos->Append();
+    material.cdsTextos->FieldByName(QStringLiteral("CLIENTE_ID")).SetAsString(cliente);
+    material.cdsTextos->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Pão quente"));
+    material.cdsTextos->FieldByName(QStringLiteral("FORMATO_ID")).SetAsString(formato);
+    material.cdsTextos->Post();
+    ASSERT_EQ(material.Gravar(), 0);
+    contrato.cdsContratos->Edit();
+    contrato.cdsContratos->FetchDetail(*contrato.cdsTitulos);
+    contrato.cdsTitulos->Append();
+    contrato.cdsTitulos->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Pão quente manhã"));
+    contrato.cdsTitulos->FieldByName(QStringLiteral("FORMATO_ID")).SetAsString(formato);
+    contrato.cdsTitulos->FieldByName(QStringLiteral("RAMO_ID")).SetAsString(ramo);
+    contrato.cdsTitulos->Post();
+    ASSERT_EQ(contrato.Gravar(), 0) << contrato.cdsContratos->ReconcileMessage.toStdString();
+    contrato.AdicionarUnicoMaterialAoTitulo(*material.cdsTextos, 1);
+
+    TDmListaBreak listas;
+    listas.cdsListasBreaks->Open();
+    listas.cdsListasBreaks->Append();
+    listas.cdsListasBreaks->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Semana"));
+    listas.cdsListasBreaks->Post();
+    const QString lista = listas.cdsListasBreaks->FieldByName(QStringLiteral("CODIGO")).AsString();
+    listas.cdsBreaksLista->OpenEmpty();
+    listas.InserirBreak(TTimeFormat::DateTimeToFrames(QTime(7, 0)), 120 * TTimeFormat::FramesPorSegundo(), false);
+    listas.InserirBreak(TTimeFormat::DateTimeToFrames(QTime(8, 0)), 60 * TTimeFormat::FramesPorSegundo(), true);
+    ASSERT_EQ(listas.ApplyUpdates(0), 0);
+    for (const QString &dia : TDmListaBreak::ParametrosDiasSemana())
+        GetParamManager().SetParamValue(dia, lista);
+}
+
+// "Programação" > "Abrir...": the date typed into the date dialog; gives the editor of the tab.
+TFormProgComercial *pcAbrir(TBaseMainForm &janela, const QDate &dia)
+{
+    auto *principal = qobject_cast<TFormPrincipal *>(&janela);
+    if (!principal)
+        return nullptr;
+    comModal([&] { principal->ActionAbrirProgramacao->trigger(); },
+             [&](QWidget *w) {
+                 auto *d = qobject_cast<TFormDialogData *>(w);
+                 ASSERT_NE(d, nullptr) << w->metaObject()->className();
+                 EXPECT_EQ(d->windowTitle(), QStringLiteral("Abrir Programação"));
+                 d->Editor()->setDate(dia);
+                 d->accept();
+             });
+    return telaAtual<TFormProgComercial>(janela) ? telaAtual<TFormProgComercial>(janela)
+                                                 : qobject_cast<TFormProgComercial *>(abaAtual(janela));
+}
+
+// "Adicionar Material" on the editor's current break: the consult searched, its one material
+// chosen and added.
+void pcAdicionarMaterial(TFormProgComercial &editor, const QString &tela)
+{
+    comModal([&] { editor.ActionAdicionarMaterial->trigger(); },
+             [&](QWidget *w) {
+                 auto *con = qobject_cast<TFormAdicionarMaterialCon *>(w);
+                 ASSERT_NE(con, nullptr) << w->metaObject()->className();
+                 con->ActionPesquisar->trigger();
+                 const bool achou = processarAte([&] { return con->DataSet()->Active() && con->DataSet()->RecordCount() == 1; });
+                 salvarTela(*con, tela);
+                 if (!achou) {
+                     ADD_FAILURE() << "materials listed: " << (con->DataSet()->Active() ? con->DataSet()->RecordCount() : -1);
+                     con->ActionCancelar->trigger();
+                     return;
+                 }
+                 // The material is not recorded yet: the question is answered Yes.
+                 QStringList perguntas;
+                 con->Confirmar = [&perguntas](const QString &t) {
+                     perguntas << t;
+                     return true;
+                 };
+                 con->ActionAdicionar->trigger();
+                 EXPECT_EQ(perguntas, QStringList{QStringLiteral("O material ainda não foi gravado.\r\nIncluir assim mesmo?")});
+                 if (con->isVisible())
+                     con->ActionCancelar->trigger();
+             });
+}
 
 } // namespace
 
@@ -109,5 +221,88 @@ TEST(ProgComercialJourney, TheAdministratorKeepsBreakListsAndSavesADayThatReadsB
             EXPECT_TRUE(e.message().contains(QStringLiteral("Breaks no passado não podem ser alterados!"))) << e.message().toStdString();
         }
     }
+    janela->close();
+}
+
+TEST(ProgComercialJourney, ADayIsOpenedFromTheMainWindowEditedByHandCheckedSavedByItselfAndFoundAgain)
+{
+    definirPastaTelas(QStringLiteral("progcom"));
+    TEstacaoJornada estacao;
+    ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
+    TOperador &operador = estacao.operador;
+    TPrograma programa(*estacao.app);
+    prepararPrograma(programa, estacao.ini);
+    operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("admin@radio.com.br"));
+    ASSERT_TRUE(programa.Iniciar(modulo("-comercial"))) << operador.mensagens.join(u'|').toStdString();
+    auto *janela = qobject_cast<TFormPrincipal *>(programa.Startup().MainWindow());
+    ASSERT_NE(janela, nullptr);
+    ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
+    const QDate amanha = QDate::currentDate().addDays(1);
+    pcCadastros(amanha);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    EXPECT_TRUE(janela->ActionAbrirProgramacao->isVisible());
+    EXPECT_TRUE(janela->ActionListasBreak->isVisible() || !TBaseMainForm::TelaRegistrada(TFormPrincipal::TelaListasBreak));
+
+    // 1. The day, opened from the main window: the two breaks of the list, nothing in them.
+    TFormProgComercial *editor = pcAbrir(*janela, amanha);
+    ASSERT_NE(editor, nullptr) << operador.mensagens.join(u'|').toStdString();
+    EXPECT_EQ(editor->Data(), amanha);
+    EXPECT_EQ(editor->GroupBreaks->title(), QStringLiteral("Breaks (2)"));
+    EXPECT_EQ(editor->sgBreaks->item(1, 0)->text(), QStringLiteral("08:00 R"));
+    // Opening the same date again activates its tab and loads nothing.
+    EXPECT_EQ(pcAbrir(*janela, amanha), editor);
+    EXPECT_EQ(janela->PageControl->count(), 1);
+    salvarTela(*janela, QStringLiteral("editor-vazio"));
+
+    // 2. The title's material placed by hand in 07:00 and in 08:00.
+    editor->sgBreaks->selectRow(0);
+    pcAdicionarMaterial(*editor, QStringLiteral("selecao-materiais"));
+    ASSERT_EQ(editor->Prog().Break(0).Insercoes().Count(), 1) << operador.mensagens.join(u'|').toStdString();
+    editor->sgBreaks->selectRow(1);
+    pcAdicionarMaterial(*editor, QStringLiteral("selecao-materiais-2"));
+    ASSERT_EQ(editor->Prog().Break(1).Insercoes().Count(), 1) << operador.mensagens.join(u'|').toStdString();
+    const TInsercao *manual = editor->Prog().Break(1).Insercoes()[0];
+    EXPECT_TRUE(manual->Fixo && manual->Determinado);
+    EXPECT_EQ(manual->Titulo, QStringLiteral("Pão quente manhã"));
+    EXPECT_EQ(editor->sgInsercoes->item(0, 0)->text(), QStringLiteral("1 L D"));
+
+    // 3. The 08:00 insertion dragged onto 07:00 (a fixed-time insertion: the question is Yes).
+    QStringList perguntas;
+    editor->Confirmar = [&perguntas](const QString &t) {
+        perguntas << t;
+        return true;
+    };
+    editor->sgInsercoes->setCurrentCell(0, 0);
+    editor->SoltarNoBreak(0);
+    EXPECT_EQ(perguntas, QStringList{QStringLiteral(
+                             "Esta inserção tem HORÁRIO DETERMINADO. Deseja mover a inserção para outro horário assim mesmo?")});
+    ASSERT_EQ(editor->Prog().Break(0).Insercoes().Count(), 2);
+    EXPECT_EQ(editor->Prog().Break(1).Insercoes().Count(), 0);
+
+    // 4. The two insertions of one branch side by side: the next check shows the clash.
+    ASSERT_TRUE(processarAte([&] {
+        return editor->tvChoques->topLevelItemCount() == 1
+               && editor->tvChoques->topLevelItem(0)->text(0) == QStringLiteral("Ramo de Atividade (1)");
+    })) << editor->PageControlHorarios->tabText(1).toStdString();
+    EXPECT_EQ(editor->tvChoques->topLevelItem(0)->child(0)->text(0), QStringLiteral("07:00 Padaria Central, Padaria Central"));
+    editor->PageControlHorarios->setCurrentIndex(1);
+    salvarTela(*janela, QStringLiteral("editor-choques"));
+
+    // 5. The autosave writes the day without being asked (its minute shortened here).
+    ASSERT_TRUE(editor->Alterado());
+    editor->TimerSalvarProgramacao->start(100);
+    ASSERT_TRUE(processarAte([&] { return !editor->Alterado(); })) << operador.mensagens.join(u'|').toStdString();
+
+    // 6. The tab closed and the day opened again: both insertions are in 07:00.
+    ASSERT_TRUE(janela->FecharAba(0));
+    EXPECT_EQ(janela->PageControl->count(), 0);
+    editor = pcAbrir(*janela, amanha);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->Prog().Break(0).Insercoes().Count(), 2);
+    EXPECT_EQ(editor->Prog().Break(0).Insercoes()[1]->Titulo, QStringLiteral("Pão quente manhã"));
+    EXPECT_TRUE(editor->Prog().Break(0).Insercoes()[1]->Determinado);
+    EXPECT_EQ(editor->Prog().Break(1).Insercoes().Count(), 0);
+    salvarTela(*janela, QStringLiteral("editor-reaberto"));
+    EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
     janela->close();
 }

@@ -36,6 +36,7 @@ TCriadorInsercaoManual::TCriadorInsercaoManual()
     ProgramacaoSemBreaks = p.HasParam(semBreaks) && p.GetParamValue(semBreaks).toBool();
     ObterPrograma = [](const TBreakCom &bk) {
         TDmPrograma programas;
+        programas.OpenLookups();
         return programas.ObterPrograma(TTimeFormat::FramesToDateTime(bk.Horario()), TDateTime::fromDate(bk.Data()));
     };
 }

@@ -10,6 +10,7 @@
 #include "ProgComVinhetas.h"
 #include "ProgComercialGrade.h"
 #include "VinhetaData.h"
+#include "VinhetaTelas.h"
 
 #include "audio/ArquivoPlayer.h"
 #include "core/Autenticacao.h"
@@ -143,9 +144,19 @@ TFormProgComercial::TFormProgComercial(QWidget *owner)
     };
     // The material dialog is made on first use and kept.
     SelecionarMaterial = [this](TBreakCom &bk, TInsercao *ins, std::int64_t horario) {
+        // A window of its own (not a child of the docked editor), kept for the next use.
         if (!m_formMaterialCon)
-            m_formMaterialCon = new TFormAdicionarMaterialCon(this);
+            m_formMaterialCon = std::make_unique<TFormAdicionarMaterialCon>();
         return m_formMaterialCon->SelecionarMaterial(bk, ins, horario);
+    };
+    // The vignette picker too: made on first use and kept.
+    SelecionarVinheta = [this]() -> std::optional<QString> {
+        if (!m_formSelecionarVinheta)
+            m_formSelecionarVinheta = std::make_unique<TFormVinhetaSelecionar>(dmVinheta());
+        QString codigo;
+        if (!m_formSelecionarVinheta->Executar(codigo))
+            return std::nullopt;
+        return codigo;
     };
     m_observer = std::make_unique<TFormProgComObsvr>(this);
     m_prog = std::make_unique<TProgCom>(TProgComAmbiente::DoPrograma());
@@ -301,6 +312,7 @@ void TFormProgComercial::criarTela()
         if (!ins)
             return e;
         QColor fundo = corDe(ins->CorFundo());
+        e.texto = corDe(TInsercao::CorFonte());
         if (ins->Posicionamento == onbFecha)
             fundo = clarear(fundo, 50);
         if (selecionada) {

@@ -33,6 +33,7 @@ class TArquivoPlayer;
 class TBreakCom;
 class TDmVinheta;
 class TFormAdicionarMaterialCon;
+class TFormVinhetaSelecionar;
 class TFormProgComercial;
 class TGradeProgCom;
 class TInsercao;
@@ -199,5 +200,6 @@ private:
     TBreakCom *m_breakSelecionado = nullptr;
     TInsercao *m_insercaoSelecionada = nullptr;
     bool m_preenchendo = false;
-    TFormAdicionarMaterialCon *m_formMaterialCon = nullptr;
+    std::unique_ptr<TFormAdicionarMaterialCon> m_formMaterialCon;
+    std::unique_ptr<TFormVinhetaSelecionar> m_formSelecionarVinheta;
 };

@@ -3,8 +3,10 @@
 #include "ProgComercialBase.h"
 #include "ProgComercialForm.h"
 #include "ServicoComercial.h"
+#include "VinhetaTelas.h"
 
 #include "core/Autenticacao.h"
+#include "core/CoreSettings.h"
 #include "core/ParamManager.h"
 #include "remote/NevraLibraryProxies.h"
 #include "ui/CursorEspera.h"
@@ -152,6 +154,7 @@ void ExcluirProgramacao(TBaseMainForm &principal)
 
 void Registrar()
 {
+    RegistrarDeclaracoes(GetParamManager(), DeclaracoesVinhetas());
     TBaseMainForm::RegistrarTela(TFormPrincipal::TelaAbrirProgramacao, [](TBaseMainForm &p) { AbrirProgramacao(p); });
     TBaseMainForm::RegistrarTela(TFormPrincipal::TelaExcluirProgramacao, [](TBaseMainForm &p) { ExcluirProgramacao(p); });
 }

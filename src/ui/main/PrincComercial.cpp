@@ -5,6 +5,7 @@
 #include "FormTabSheet.h"
 #include "IntegracaoFactory.h"
 
+#include "core/Autenticacao.h"
 #include "core/ParamManager.h"
 #include "ui/forms/TratamentoExcecao.h"
 
@@ -77,8 +78,12 @@ void TFormPrincipal::criarAcoesComercial()
     ActionExportar = acao(programacao, "ActionExportar", QStringLiteral("Exportar..."), QKeySequence(Qt::Key_F7), QString(),
                           [this] { Exportar(); });
     programacao->addSeparator();
+    // "Comercial - Gerar Programação" before the generator opens.
     ActionGerarProgramacao = acao(programacao, "ActionGerarProgramacao", QStringLiteral("Gerar..."),
-                                  QKeySequence(Qt::CTRL | Qt::Key_G), TelaGerarProgramacao);
+                                  QKeySequence(Qt::CTRL | Qt::Key_G), TelaGerarProgramacao, [this] {
+                                      ExigirAutorizacao(22);
+                                      AbrirTela(TelaGerarProgramacao);
+                                  });
     ActionExcluir = acao(programacao, "ActionExcluir", QStringLiteral("Excluir"), {}, TelaExcluirProgramacao);
 
     QMenu *consultas = ObterMenuCategoria(QStringLiteral("Consultas"));
