@@ -209,3 +209,187 @@ TEST(AudioVaultTest, HistoricoComItensCortados)
     const QDateTime utc(QDate(2024, 1, 5), QTime(10, 0, 0), Qt::UTC);
     EXPECT_EQ(registros.at(0).DataHora, TDateTime::fromDateTime(utc.toLocalTime()));
 }
+
+// ---- the adapters over a day ----
+
+#include "../common/TelaTeste.h"
+#include "../main/MainTestSupport.h"
+
+#include "integracao/IntegracaoModulo.h"
+#include "integracao/audiovault/AudioVaultConfig.h"
+#include "integracao/audiovault/AudioVaultExportacao.h"
+
+#include "comercial/BreakCom.h"
+#include "comercial/Insercao.h"
+#include "comercial/ProgramacaoBO.h"
+
+#include "core/ParamManager.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace audiovaulttest {
+
+std::int64_t avSeg(int s) { return s * TTimeFormat::FramesPorSegundo(); }
+
+class AudioVaultDia : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_taxa = int(TTimeFormat::FramesPorSegundo());
+        TTimeFormat::DefinirUnidadesPorSegundo(30);
+        PrepararParametros();
+        GetParamManager().SetCompanyID(QStringLiteral("{E1}"));
+        RegistrarIntegracao();
+        const QDate dia(2024, 10, 5);
+        prog.SetData(dia);
+        TProgMus &mus = prog.Musical();
+        const auto item = [&mus](int hora, TObservavel *obj) {
+            mus.Items.push_back(std::make_unique<TItemMus>(hora, int(mus.Items.size()) + 1, obj));
+        };
+        const auto musica = [](const char *arquivo, const char *nome, int segundos) {
+            auto *m = new TMusica;
+            m->FArquivo = QString::fromLatin1(arquivo);
+            m->FNome = QString::fromLatin1(nome);
+            m->FInterprete = QStringLiteral("Intérprete");
+            m->FTempo = avSeg(segundos);
+            return m;
+        };
+        item(14, musica("M1", "Primeira", 600));   // 00:00:01 .. (the clock starts after "DATA")
+        item(14, new TBreakMus(TTimeFormat::DateTimeToFrames(QTime(14, 30))));
+        item(14, musica("M2", "Segunda", 1200));   // runs past the synchronism
+        auto *s = new TSincronismoExato;
+        s->Horario = TTempo(QStringLiteral("14:40:00"));
+        item(14, s);
+        auto *cmd = new TComandoEspecifico;
+        cmd->Horario = TTempo(QStringLiteral("14:45:00"));
+        cmd->Comando = QStringLiteral("RMO;2");
+        item(14, cmd);
+        TProgCom &com = prog.Comercial();
+        auto bk = std::make_unique<TBreakCom>(dia, TTimeFormat::DateTimeToFrames(QTime(14, 30)), com.Ambiente());
+        auto *ins = new TInsercao;
+        ins->Arquivo = QStringLiteral("C1");
+        ins->MaterialDescricao = QStringLiteral("Pão Quente");
+        ins->ClienteNome = QStringLiteral("Padaria");
+        ins->Tempo = avSeg(30);
+        bk->AdicionarInsercao(ins, -1);
+        auto *vivo = new TInsercao;
+        vivo->MaterialDescricao = QStringLiteral("Oferta");
+        vivo->ClienteNome = QStringLiteral("Loja");
+        vivo->Tempo = avSeg(20);
+        vivo->AoVivo = true;
+        bk->AdicionarInsercao(vivo, -1);
+        com.AdicionarBreak(std::move(bk));
+        prog.Mesclar();
+    }
+    void TearDown() override { TTimeFormat::DefinirUnidadesPorSegundo(m_taxa); }
+
+    QStringList exportar(TRadioExp &exp, const QString &nome)
+    {
+        exp.SetProg(&prog);
+        exp.PastasDestino = pasta.path();
+        exp.ExportarMusical = exp.ExportarComercial = true;
+        exp.ProgramarCalhaus = [](TProgramacao &) {};
+        exp.BloquearSemMusical = [] { return false; };
+        exp.ManterHistoricoExportacao = [] { return false; };
+        exp.GravarLog = [](const QDate &, const QString &) {};
+        exp.Executar();
+        QFile f(QDir(pasta.path()).filePath(nome));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
+        QStringList linhas = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+        if (!linhas.isEmpty() && linhas.last().isEmpty())
+            linhas.removeLast();
+        return linhas;
+    }
+
+    TProgramacao prog;
+    QTemporaryDir pasta;
+    int m_taxa = 1;
+};
+
+} // namespace audiovaulttest
+
+using namespace audiovaulttest;
+
+TEST_F(AudioVaultDia, EVRDoDia)
+{
+    GetParamManager().SetParamValue(QStringLiteral("AVS_FORMATO"), QStringLiteral("yymmdd"));
+    TAudioVaultExportacaoEVR exp;
+    const QStringList l = exportar(exp, QStringLiteral("241005.EVR"));
+    ASSERT_EQ(l.size(), 8);
+    for (const QString &linha : l)
+        EXPECT_EQ(linha.size(), l.first().size());
+    EXPECT_TRUE(l[0].startsWith(QStringLiteral("SMS|00:00:00|DATA 05/10/2024 ")));
+    EXPECT_TRUE(l[1].startsWith(QStringLiteral("PLY|00:00:00|Primeira ")));
+    EXPECT_TRUE(l[2].startsWith(QStringLiteral("SMS|14:30:00|BREAK 14:30 ")));
+    EXPECT_TRUE(l[3].startsWith(QStringLiteral("PLY|14:30:00|")));
+    EXPECT_TRUE(l[3].contains(QStringLiteral("|00:00:30| 0|C1           |")));
+    EXPECT_TRUE(l[4].startsWith(QStringLiteral("SMS|14:30:30|Ao Vivo: ")));
+    // The song that would start at 14:30:50 runs on past 14:40: it stays, it starts before.
+    EXPECT_TRUE(l[5].startsWith(QStringLiteral("PLY|14:30:50|Segunda ")));
+    EXPECT_TRUE(l[6].startsWith(QStringLiteral("UPD|14:40:00|14:40:00 FGM ")));
+    EXPECT_TRUE(l[7].startsWith(QStringLiteral("RMO|14:45:00|Ind. Mom. 2 ")));
+    EXPECT_TRUE(l[7].endsWith(QStringLiteral("|   |24A051445")));
+}
+
+TEST_F(AudioVaultDia, SchedulerComMergeAs143010)
+{
+    GetParamManager().SetParamValue(QStringLiteral("AVS_FORMATO"), QStringLiteral("yyyymmdd.LOG"));
+    GetParamManager().SetParamValue(QStringLiteral("AV_PermitirMerge"), true);
+    QStringList antigo;
+    for (int h = 0; h <= 23; ++h)
+        antigo << (QStringLiteral(">%1:30:10").arg(h, 2, 10, QLatin1Char('0')) + QString(71, QLatin1Char('a')));
+    QFile f(QDir(pasta.path()).filePath(QStringLiteral("20241005.LOG")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(antigo.join(QStringLiteral("\r\n")).toLatin1() + "\r\n");
+    f.close();
+
+    TAudioVaultExportacaoScheduler exp;
+    exp.DataHoraServidor = [] { return TDateTime::compose(QDate(2024, 10, 5), QTime(14, 30, 10)); };
+    const QStringList l = exportar(exp, QStringLiteral("20241005.LOG"));
+    ASSERT_GE(l.size(), 16);
+    EXPECT_EQ(l[14], antigo[14]); // 14:30:10 stays
+    // The break (14:30:00) and its first insertion are past; the live one at 14:30:30 is not.
+    EXPECT_TRUE(l[15].startsWith(QStringLiteral("~14:30:30"))) << l[15].toStdString();
+    EXPECT_TRUE(l[16].startsWith(QStringLiteral(">14:30:50"))) << l[16].toStdString();
+    for (const QString &linha : l.mid(15))
+        EXPECT_EQ(linha.size(), 80);
+    EXPECT_TRUE(l.last().startsWith(QStringLiteral("~14:45:00     ")));
+
+    // Tomorrow's export writes the whole day.
+    exp.DataHoraServidor = [] { return TDateTime::compose(QDate(2024, 10, 4), QTime(14, 30, 10)); };
+    const QStringList todo = exportar(exp, QStringLiteral("20241005.LOG"));
+    ASSERT_EQ(todo.size(), 8);
+    EXPECT_EQ(todo[0].left(46), QStringLiteral("~00:00:00") + QString(18, QLatin1Char(' ')) + QStringLiteral("LMS DATA 05/10/2024"));
+    EXPECT_EQ(todo[3], QStringLiteral("$14:30:00     C1               Pão Quente          Padaria             00:30   X"));
+    EXPECT_EQ(todo[4].left(31), QStringLiteral("~14:30:30") + QString(18, QLatin1Char(' ')) + QStringLiteral("LMS "));
+}
+
+TEST_F(AudioVaultDia, ValidadorSegueOTipoDoItem)
+{
+    GetParamManager().SetParamValue(QStringLiteral("PlayerID"), TAudioVaultFactoryScheduler::IdScheduler);
+    const TIntegracaoFactory &av = GetIntegracaoFactory();
+    ASSERT_EQ(av.ID(), TAudioVaultFactoryScheduler::IdScheduler);
+    // Before, a commercial's check left 8 behind for the next song or program item.
+    EXPECT_THROW(av.ValidarComercial(QStringLiteral("COMERC123.mp3")), EValidationError);
+    EXPECT_NO_THROW(av.ValidarMusica(QStringLiteral("MUSICA0000001.mp3")));
+    EXPECT_NO_THROW(av.ValidarItensDeProgramas(QStringLiteral("ITEM000000001")));
+    EXPECT_NO_THROW(av.ValidarComercial(QStringLiteral("COMERC12.wav")));
+    EXPECT_THROW(av.ValidarMusica(QStringLiteral("MUSICA00000012.mp3")), EValidationError);
+    EXPECT_EQ(av.TamanhoMaximoNomeArquivo(), 13);
+}
+
+TEST_F(AudioVaultDia, PaginaDeConfiguracao)
+{
+    GetParamManager().SetParamValue(QStringLiteral("PlayerID"), TAudioVaultFactoryEVR::IdEVR);
+    GetParamManager().SetParamValue(QStringLiteral("AVS_FORMATO"), QStringLiteral("ddmmyy"));
+    TFrameAudioVaultConfig frame;
+    frame.LerParametros();
+    frame.resize(640, 560);
+    frame.show();
+    EXPECT_FALSE(frame.Controle(QStringLiteral("AV_PermitirMerge"))->isVisible());
+    telaTeste::salvarTela(frame, QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/audiovault_config.png"));
+}

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 TFrameConfigParametros::TFrameConfigParametros(QWidget *owner) : TFrameBaseConfig(owner)
@@ -58,11 +59,27 @@ void TFrameConfigParametros::GrupoConsulta(const QString &titulo)
     Pasta(grupo, QStringLiteral("Músicas:"), QStringLiteral("CAMINHO_MUSICAS"), false, QStringLiteral("Caminho de rede para ouvir as músicas"));
 }
 
+QLineEdit *TFrameConfigParametros::Texto(QFormLayout *grupo, const QString &rotulo, const QString &parametro, const QString &dica,
+                                         bool segredo)
+{
+    auto *edit = new QLineEdit(grupo->parentWidget());
+    edit->setObjectName(parametro);
+    edit->setToolTip(dica);
+    edit->setPlaceholderText(dica);
+    if (segredo)
+        edit->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+    grupo->addRow(rotulo, edit);
+    m_vinculos.push_back({parametro, nullptr, nullptr, edit});
+    return edit;
+}
+
 QWidget *TFrameConfigParametros::Controle(const QString &parametro) const
 {
     for (const TVinculo &v : m_vinculos)
         if (v.parametro == parametro)
-            return v.check ? static_cast<QWidget *>(v.check) : static_cast<QWidget *>(v.pasta);
+            return v.check ? static_cast<QWidget *>(v.check)
+                   : v.texto ? static_cast<QWidget *>(v.texto)
+                             : static_cast<QWidget *>(v.pasta);
     return nullptr;
 }
 
@@ -74,6 +91,8 @@ void TFrameConfigParametros::LerParametros()
         const QVariant valor = m.HasParam(v.parametro) ? m.GetParamValue(v.parametro) : QVariant();
         if (v.check)
             v.check->setChecked(valor.toBool());
+        else if (v.texto)
+            v.texto->setText(valor.toString());
         else
             v.pasta->SetPath(valor.toString());
     }
@@ -86,6 +105,8 @@ void TFrameConfigParametros::GravarParametros()
     for (const TVinculo &v : m_vinculos) {
         if (v.check)
             m.SetParamValue(v.parametro, v.check->isChecked());
+        else if (v.texto)
+            m.SetParamValue(v.parametro, v.texto->text());
         else
             m.SetParamValue(v.parametro, v.pasta->Path());
     }

@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QFormLayout;
+class QLineEdit;
 class QVBoxLayout;
 class TcxDirectoryEdit;
 
@@ -38,6 +39,9 @@ protected:
     // The group of folders the station's staff listen to the audio (or watch the videos) from:
     // "Comerciais:", "Itens de Programas:", "Músicas:" ("CAMINHO_COM", "CAMINHO_ITENS", "CAMINHO_MUSICAS").
     void GrupoConsulta(const QString &titulo);
+    // A line of text with its hint; `segredo` hides what is typed (a password in it).
+    QLineEdit *Texto(QFormLayout *grupo, const QString &rotulo, const QString &parametro, const QString &dica = {},
+                     bool segredo = false);
 
 private:
     struct TVinculo
@@ -45,6 +49,7 @@ private:
         QString parametro;
         QCheckBox *check = nullptr;
         TcxDirectoryEdit *pasta = nullptr;
+        QLineEdit *texto = nullptr;
     };
     QVBoxLayout *m_layout = nullptr;
     std::vector<TVinculo> m_vinculos;

@@ -8,6 +8,7 @@
 #include "FormLogExportacao.h"
 #include "m3u/M3UExportacao.h"
 #include "automacao/OrbentaAutomacaoFactory.h"
+#include "audiovault/AudioVaultExportacao.h"
 
 #include "comercial/CalhauData.h"
 #include "comercial/VinhetaData.h"
@@ -43,6 +44,7 @@ void RegistrarIntegracao()
         manager.RegisterFactory(std::make_unique<TM3UFactory>());
     RegistrarAdaptadoresTexto();
     RegistrarOrbentaAutomacao();
+    RegistrarAudioVault();
     RegistrarTelaLogExportacao();
     // The vignettes and fillers the schedules and their screens look up, in every module.
     GetLookup().Registrar(TDmVinheta::staticMetaObject);
