@@ -218,6 +218,7 @@ TEST(AudioVaultTest, HistoricoComItensCortados)
 #include "integracao/IntegracaoModulo.h"
 #include "integracao/audiovault/AudioVaultConfig.h"
 #include "integracao/audiovault/AudioVaultExportacao.h"
+#include "integracao/audiovault/AudioVaultImportacao.h"
 
 #include "comercial/BreakCom.h"
 #include "comercial/Insercao.h"
@@ -392,4 +393,70 @@ TEST_F(AudioVaultDia, PaginaDeConfiguracao)
     frame.show();
     EXPECT_FALSE(frame.Controle(QStringLiteral("AV_PermitirMerge"))->isVisible());
     telaTeste::salvarTela(frame, QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/audiovault_config.png"));
+}
+
+namespace audiovaulttest {
+
+class TImportacaoExposta : public TImportaIrradiacaoAudioVault
+{
+public:
+    using TImportaIrradiacaoAudioVault::TImportaIrradiacaoAudioVault;
+    using TImportaIrradiacaoAudioVault::CarregarRegistros;
+    using TImportaIrradiacaoAudioVault::MoverArquivosProcessados;
+};
+
+} // namespace audiovaulttest
+
+// The folder walk, the names, the move folder checks and the move, over a reader that answers
+// every file with the same small History table (a PLY, a cut-short K of it 20 s later with
+// Duration 180000, and one more play).
+TEST(AudioVaultImportacao, NomesDiasPastaDestinoEMovimento)
+{
+    QTemporaryDir dir;
+    const QString leitor = dir.filePath(QStringLiteral("leitor.sh"));
+    {
+        QFile f(leitor);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n"
+                "printf 'O\\nH4:File2:105:Error2:106:Action2:106:Played1:88:Duration1:4\\n'\n"
+                "printf 'R2:S10:3:PLY7:45296.56:180000\\n'\n"
+                "printf 'R2:s11:K3:PLY15:45296.5002314816:180000\\n'\n"
+                "printf 'R2:S20:4:Play8:45296.655:60000\\nF1:3\\n'\n");
+    }
+    QFile::setPermissions(leitor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("ORBENTA_LEITOR_MDB", leitor.toLocal8Bit());
+    const QString logs = dir.filePath(QStringLiteral("logs"));
+    QDir().mkpath(logs);
+    for (const char *nome : {"240105.mdb", "20240106.mdb", "log.mdb", "241305.mdb", "20240110.mdb", "240107.txt"}) {
+        QFile f(QDir(logs).filePath(QString::fromLatin1(nome)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+
+    // Without a move folder nothing is read.
+    TImportacaoExposta semPasta(logs, QString(), false, false);
+    semPasta.Hoje = [] { return QDate(2024, 1, 10); };
+    semPasta.CarregarRegistros();
+    EXPECT_EQ(semPasta.RegistroCount(), 0);
+    EXPECT_TRUE(semPasta.Rastro.join(u'\n').contains(QStringLiteral("Pasta para mover arquivos não definida")));
+
+    const QString lidos = dir.filePath(QStringLiteral("lidos"));
+    TImportacaoExposta imp(logs, lidos, false, false);
+    imp.Hoje = [] { return QDate(2024, 1, 10); };   // today's file waits
+    imp.CarregarRegistros();
+    const QString rastro = imp.Rastro.join(u'\n');
+    EXPECT_EQ(imp.FArquivosMover, (QStringList{QDir(logs).filePath(QStringLiteral("20240106.mdb")),
+                                                QDir(logs).filePath(QStringLiteral("240105.mdb"))}));
+    EXPECT_TRUE(rastro.contains(QStringLiteral("Convertendo nome arquivo para data: 241305.mdb")));
+    EXPECT_FALSE(rastro.contains(QStringLiteral("log.mdb")));
+    EXPECT_TRUE(rastro.contains(QStringLiteral("Arquivo processado: %1 - registros: 3").arg(QDir(logs).filePath(QStringLiteral("240105.mdb")))));
+    EXPECT_EQ(imp.RegistroCount(), 2); // per file the cut-short play is gone
+    imp.MoverArquivosProcessados();
+    EXPECT_TRUE(QFileInfo::exists(QDir(lidos).filePath(QStringLiteral("240105.mdb"))));
+    EXPECT_TRUE(QFileInfo::exists(QDir(logs).filePath(QStringLiteral("20240110.mdb"))));
+
+    TImportacaoExposta parciais(logs, lidos, false, true);
+    parciais.Hoje = [] { return QDate(2024, 1, 10); };
+    parciais.CarregarRegistros();
+    EXPECT_EQ(parciais.RegistroCount(), 0); // nothing left before today
+    qunsetenv("ORBENTA_LEITOR_MDB");
 }

@@ -1,6 +1,7 @@
 #include "AudioVaultExportacao.h"
 
 #include "AudioVaultConfig.h"
+#include "AudioVaultImportacao.h"
 
 #include "comercial/ProgramacaoBO.h"
 #include "comercial/ServicoComercial.h"
@@ -412,6 +413,11 @@ void TAudioVaultFactoryBase::ValidarItensDeProgramas(const QString &nomeArquivo)
 const QMetaObject *TAudioVaultFactoryBase::FrameClassConfig() const
 {
     return &TFrameAudioVaultConfig::staticMetaObject;
+}
+
+std::unique_ptr<IImportadorIrradiacao> TAudioVaultFactoryBase::CriarImportaIrradiacao() const
+{
+    return std::make_unique<TImportaIrradiacaoAudioVault>();
 }
 
 void RegistrarAudioVault()

@@ -150,6 +150,7 @@ public:
     void ValidarMusica(const QString &nomeArquivo) const override;
     void ValidarItensDeProgramas(const QString &nomeArquivo) const override;
     const QMetaObject *FrameClassConfig() const override;
+    std::unique_ptr<IImportadorIrradiacao> CriarImportaIrradiacao() const override;
 
     // The validator for names of that maximum length.
     static std::unique_ptr<TValidadorArquivo> Validador(int tamanhoMaximo);
