@@ -216,6 +216,7 @@ TEST(AudioVaultTest, HistoricoComItensCortados)
 #include "../main/MainTestSupport.h"
 
 #include "integracao/IntegracaoModulo.h"
+#include "integracao/audiovault/AudioVaultComandos.h"
 #include "integracao/audiovault/AudioVaultConfig.h"
 #include "integracao/audiovault/AudioVaultExportacao.h"
 #include "integracao/audiovault/AudioVaultImportacao.h"
@@ -227,6 +228,7 @@ TEST(AudioVaultTest, HistoricoComItensCortados)
 #include "core/ParamManager.h"
 
 #include <QCheckBox>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -459,4 +461,32 @@ TEST(AudioVaultImportacao, NomesDiasPastaDestinoEMovimento)
     parciais.CarregarRegistros();
     EXPECT_EQ(parciais.RegistroCount(), 0); // nothing left before today
     qunsetenv("ORBENTA_LEITOR_MDB");
+}
+
+TEST_F(AudioVaultDia, SubmenuDeComandos)
+{
+    QMenu inserir;
+    QStringList recebidos;
+    const auto handler = [&recebidos](const QString &c) { recebidos << c; };
+    GetParamManager().SetParamValue(QStringLiteral("PlayerID"), QString());
+    EXPECT_FALSE(TAudioVaultComandosEspeciais::Adicionar(inserir, handler));
+    EXPECT_TRUE(inserir.actions().isEmpty());
+
+    GetParamManager().SetParamValue(QStringLiteral("PlayerID"), TAudioVaultFactoryEVR::IdEVR.toLower());
+    ASSERT_TRUE(TAudioVaultComandosEspeciais::Adicionar(inserir, handler));
+    auto *sub = inserir.findChild<QMenu *>(QStringLiteral("MenuComandosAudioVault"));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->title(), QStringLiteral("Comandos AudioVault"));
+    QStringList titulos;
+    for (QAction *a : sub->actions()) {
+        if (a->isSeparator())
+            continue;
+        titulos << a->text();
+        a->trigger();
+    }
+    EXPECT_EQ(titulos.first(), QStringLiteral("Momentâneo 1"));
+    EXPECT_EQ(titulos.size(), 10);
+    EXPECT_EQ(recebidos, (QStringList{"RMO;1", "RMO;2", "RMO;3", "RMO;4", "RMO;5", "RMO;6", "RMO;7", "RMO;8", "STR", "STP"}));
+    EXPECT_EQ(TAudioVaultUtils::CaminhoUNC(QStringLiteral("AVSRV"), QStringLiteral("E:\\AUDIO\\X.WAV")),
+              QStringLiteral("\\\\AVSRV\\E\\AUDIO\\X.WAV"));
 }

@@ -51,6 +51,11 @@ TAudioVaultUtils::TNomeHistorico TAudioVaultUtils::DataDoNomeHistorico(const QSt
     return data.isValid() ? TNomeHistorico::Valido : TNomeHistorico::Invalido;
 }
 
+QString TAudioVaultUtils::CaminhoUNC(const QString &servidor, const QString &caminho)
+{
+    return QStringLiteral("\\\\") + servidor + QLatin1Char('\\') + QString(caminho).remove(QLatin1Char(':'));
+}
+
 QString TAudioVaultUtils::HoraMinutoSegundo(std::int64_t ms)
 {
     const std::int64_t s = ms / 1000;

@@ -31,6 +31,10 @@ enum class TNomeHistorico { Valido, SemData, Invalido };
 // "yyyymmdd". Other lengths: SemData; digits that give no date: Invalido.
 TNomeHistorico DataDoNomeHistorico(const QString &arquivo, QDate &data);
 
+// The catalogue's path as the audio server shares it: "\\\\" + server + "\\" + path without ":"
+// (E:\AUDIO\X.WAV on AVSRV gives \\AVSRV\E\AUDIO\X.WAV).
+QString CaminhoUNC(const QString &servidor, const QString &caminho);
+
 // "hh:mm:ss" of a time of day in milliseconds.
 QString HoraMinutoSegundo(std::int64_t ms);
 } // namespace TAudioVaultUtils
