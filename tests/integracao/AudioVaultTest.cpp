@@ -220,6 +220,7 @@ TEST(AudioVaultTest, HistoricoComItensCortados)
 #include "integracao/audiovault/AudioVaultConfig.h"
 #include "integracao/audiovault/AudioVaultExportacao.h"
 #include "integracao/audiovault/AudioVaultImportacao.h"
+#include "integracao/audiovault/AudioVaultPlayer.h"
 
 #include "comercial/BreakCom.h"
 #include "comercial/Insercao.h"
@@ -489,4 +490,53 @@ TEST_F(AudioVaultDia, SubmenuDeComandos)
     EXPECT_EQ(recebidos, (QStringList{"RMO;1", "RMO;2", "RMO;3", "RMO;4", "RMO;5", "RMO;6", "RMO;7", "RMO;8", "STR", "STP"}));
     EXPECT_EQ(TAudioVaultUtils::CaminhoUNC(QStringLiteral("AVSRV"), QStringLiteral("E:\\AUDIO\\X.WAV")),
               QStringLiteral("\\\\AVSRV\\E\\AUDIO\\X.WAV"));
+}
+
+// The catalogue look-up over a stand-in reader: the file's row, a code not there, a remote
+// workstation, a catalogue without "Path", and a catalogue that cannot be read (password masked).
+TEST(AudioVaultPlayer, ArquivoPeloCatalogo)
+{
+    QTemporaryDir dir;
+    // The stand-in reader answers with the bytes of a file, as they are.
+    const auto leitor = [&dir](const QByteArray &corpo) {
+        const QString saida = dir.filePath(QStringLiteral("saida.txt"));
+        QFile r(saida);
+        EXPECT_TRUE(r.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        r.write(corpo);
+        r.close();
+        const QString caminho = dir.filePath(QStringLiteral("leitor.sh"));
+        QFile f(caminho);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("#!/bin/sh\ncat '" + saida.toLocal8Bit() + "'\n");
+        f.close();
+        QFile::setPermissions(caminho, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("ORBENTA_LEITOR_MDB", caminho.toLocal8Bit());
+    };
+    const QString mdb = dir.filePath(QStringLiteral("AVAir.mdb"));
+    { QFile f(mdb); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); }
+    const QString conexao = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=segredo;Data Source=") + mdb;
+    leitor("O\nH4:FILE2:108:FILETYPE1:44:Path2:10\nR3:0011:212:D:\\OUTRO.WAV\nR3:0011:114:E:\\AUDIO\\X.WAV\nF1:2\n");
+    TAudioVaultArquivoPlayer player(conexao, QStringLiteral("AVSRV"));
+    player.SetID(QStringLiteral("001"));
+    EXPECT_EQ(player.GetFileName(), QStringLiteral("\\\\AVSRV\\E\\AUDIO\\X.WAV"));
+    player.SetID(QStringLiteral("999"));
+    EXPECT_EQ(player.GetFileName(), QString());
+    player.SetID(QStringLiteral("001"));
+    player.SetPlayerRemoto(true);
+    EXPECT_EQ(player.GetFileName(), QString());
+    player.SetPlayerRemoto(false);
+
+    leitor("O\nH4:FILE2:108:FILETYPE1:4\nR3:0011:1\nF1:1\n");
+    EXPECT_THROW(player.GetFileName(), EValidationError);
+
+    leitor("O\nE8:quebrado\n");
+    try {
+        player.GetFileName();
+        ADD_FAILURE();
+    } catch (const EExpectedError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erro ao conectar AudioVAULT ("))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("segredo")));
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("quebrado")));
+    }
+    qunsetenv("ORBENTA_LEITOR_MDB");
 }

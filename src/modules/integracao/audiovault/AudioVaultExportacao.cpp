@@ -2,6 +2,7 @@
 
 #include "AudioVaultConfig.h"
 #include "AudioVaultImportacao.h"
+#include "AudioVaultPlayer.h"
 
 #include "comercial/ProgramacaoBO.h"
 #include "comercial/ServicoComercial.h"
@@ -418,6 +419,11 @@ const QMetaObject *TAudioVaultFactoryBase::FrameClassConfig() const
 std::unique_ptr<IImportadorIrradiacao> TAudioVaultFactoryBase::CriarImportaIrradiacao() const
 {
     return std::make_unique<TImportaIrradiacaoAudioVault>();
+}
+
+std::unique_ptr<TArquivoPlayer> TAudioVaultFactoryBase::CriarArquivoPlayer() const
+{
+    return std::make_unique<TAudioVaultArquivoPlayer>();
 }
 
 void RegistrarAudioVault()

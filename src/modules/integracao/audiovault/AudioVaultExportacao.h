@@ -151,6 +151,7 @@ public:
     void ValidarItensDeProgramas(const QString &nomeArquivo) const override;
     const QMetaObject *FrameClassConfig() const override;
     std::unique_ptr<IImportadorIrradiacao> CriarImportaIrradiacao() const override;
+    std::unique_ptr<TArquivoPlayer> CriarArquivoPlayer() const override;
 
     // The validator for names of that maximum length.
     static std::unique_ptr<TValidadorArquivo> Validador(int tamanhoMaximo);
