@@ -116,7 +116,9 @@ bool maySeeSharedSecret(const TRowContext &ctx, const QString &name, const QStri
     static const QSet<QString> everySession =
         upperSet({"PalistoAPIKey", "IntercomAccessToken", "IntercomUnificadoAccessToken",
                   // The on-air servers' logins: every music session's log import and audio player use them.
-                  "Quorvel_Servidores"});
+                  "Quorvel_Servidores",
+                  // AudioVAULT's catalogue connection: every session's audio player looks files up with it.
+                  "AV_AVAirMDB"});
     return everySession.contains(name.toUpper()) || mayWriteShared(ctx, name, companyId);
 }
 

@@ -49,11 +49,15 @@ TcxDirectoryEdit *TFrameConfigParametros::Pasta(QFormLayout *grupo, const QStrin
     return edit;
 }
 
-QLineEdit *TFrameConfigParametros::Texto(QFormLayout *grupo, const QString &rotulo, const QString &parametro, const QString &dica)
+QLineEdit *TFrameConfigParametros::Texto(QFormLayout *grupo, const QString &rotulo, const QString &parametro, const QString &dica,
+                                         bool segredo)
 {
     auto *edit = new QLineEdit(grupo->parentWidget());
     vincular(edit, parametro);
     edit->setToolTip(dica);
+    edit->setPlaceholderText(dica);
+    if (segredo)
+        edit->setEchoMode(QLineEdit::PasswordEchoOnEdit);
     grupo->addRow(rotulo, edit);
     return edit;
 }
@@ -82,6 +86,7 @@ void TFrameConfigParametros::GrupoConsulta(const QString &titulo)
           QStringLiteral("Caminho de rede para ouvir os itens de programas"));
     Pasta(grupo, QStringLiteral("Músicas:"), QStringLiteral("CAMINHO_MUSICAS"), false, QStringLiteral("Caminho de rede para ouvir as músicas"));
 }
+
 
 QWidget *TFrameConfigParametros::Controle(const QString &parametro) const
 {

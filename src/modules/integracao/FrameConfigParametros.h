@@ -37,7 +37,9 @@ protected:
     QCheckBox *Marcar(QFormLayout *grupo, const QString &texto, const QString &parametro);
     // A folder, or a comma-separated list of folders (`lista`), with its hint.
     TcxDirectoryEdit *Pasta(QFormLayout *grupo, const QString &rotulo, const QString &parametro, bool lista, const QString &dica = {});
-    QLineEdit *Texto(QFormLayout *grupo, const QString &rotulo, const QString &parametro, const QString &dica = {});
+    // A line of text with its hint; `segredo` hides what is typed (a password in it).
+    QLineEdit *Texto(QFormLayout *grupo, const QString &rotulo, const QString &parametro, const QString &dica = {},
+                     bool segredo = false);
     // An editable combo box offering `opcoes` (free text allowed).
     QComboBox *Opcoes(QFormLayout *grupo, const QString &rotulo, const QString &parametro, const QStringList &opcoes);
     // The group of folders the station's staff listen to the audio (or watch the videos) from:

@@ -11,6 +11,7 @@
 #include "klaudio/KLAudio.h"
 #include "playbox/PlayboxExportacao.h"
 #include "playlist/PlaylistExportacao.h"
+#include "audiovault/AudioVaultExportacao.h"
 
 #include "comercial/CalhauData.h"
 #include "comercial/VinhetaData.h"
@@ -49,6 +50,7 @@ void RegistrarIntegracao()
     RegistrarKLAudio();
     RegistrarAdaptadoresTexto();
     RegistrarOrbentaAutomacao();
+    RegistrarAudioVault();
     RegistrarTelaLogExportacao();
     // The vignettes and fillers the schedules and their screens look up, in every module.
     GetLookup().Registrar(TDmVinheta::staticMetaObject);

@@ -1,0 +1,207 @@
+#include "modules/integracao/audiovault/AudioVaultEventos.h"
+
+#include "base/Exceptions.h"
+#include "core/TimeFormat.h"
+#include "playout/AccessBanco.h"
+#include "playout/AutomacaoUtils.h"
+#include "playout/CamposFixos.h"
+#include "remote/NevraLibrary.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// Left-aligned, padded with blanks or cut, line breaks and controls cleaned.
+QString CampoAV(const QString &texto, int largura)
+{
+    return TCamposFixos::Campo(TCamposFixos::LimparTexto(texto), largura);
+}
+
+} // namespace
+
+QString TAudioVaultUtils::ObterUniqueID(TDateTime momento)
+{
+    const QDate d = momento.date();
+    const QTime t = momento.time();
+    return QStringLiteral("%1%2%3%4%5")
+        .arg(d.year() % 100, 2, 10, QLatin1Char('0'))
+        .arg(LetraMes(d))
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(t.hour(), 2, 10, QLatin1Char('0'))
+        .arg(t.minute(), 2, 10, QLatin1Char('0'));
+}
+
+TAudioVaultUtils::TNomeHistorico TAudioVaultUtils::DataDoNomeHistorico(const QString &arquivo, QDate &data)
+{
+    const QString nome = QFileInfo(arquivo).completeBaseName();
+    data = QDate();
+    if (nome.size() != 6 && nome.size() != 8)
+        return TNomeHistorico::SemData;
+    for (const QChar c : nome)
+        if (!c.isDigit() || c.unicode() > 127)
+            return TNomeHistorico::Invalido;
+    const int ano = nome.size() == 6 ? 2000 + nome.left(2).toInt() : nome.left(4).toInt();
+    const int resto = int(nome.size()) - 4;
+    data = QDate(ano, nome.mid(resto, 2).toInt(), nome.mid(resto + 2, 2).toInt());
+    return data.isValid() ? TNomeHistorico::Valido : TNomeHistorico::Invalido;
+}
+
+QString TAudioVaultUtils::CaminhoUNC(const QString &servidor, const QString &caminho)
+{
+    return QStringLiteral("\\\\") + servidor + QLatin1Char('\\') + QString(caminho).remove(QLatin1Char(':'));
+}
+
+QString TAudioVaultUtils::HoraMinutoSegundo(std::int64_t ms)
+{
+    const std::int64_t s = ms / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600, 2, 10, QLatin1Char('0'))
+        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString TEventoEVR::UniqueID() const
+{
+    return TAudioVaultUtils::ObterUniqueID(TDateTime::fromDaysAndMs(Data.datePart().days(), HorarioMs));
+}
+
+QString TEventoEVR::Linha() const
+{
+    using TAudioVaultUtils::HoraMinutoSegundo;
+    return Comando + QLatin1Char('|') + HoraMinutoSegundo(HorarioMs) + QLatin1Char('|') + CampoAV(Descricao, 52) +
+           QLatin1Char('|') + HoraMinutoSegundo(TempoSegundos * 1000) + QStringLiteral("| 0|") +
+           CampoAV(Arquivo, 13) + QLatin1Char('|') +
+           QStringLiteral("   0|   0|00|00:00:00|00:00:00:00|00:00:00:00|  0|      |") + QString(40, QLatin1Char(' ')) +
+           QStringLiteral("|   |") + UniqueID();
+}
+
+QString TEventoScheduler::Linha() const
+{
+    const bool comMinSeg = !Midia.isEmpty() && Midia != QLatin1String("LMS");
+    QString linha = QString(TipoEvento) + TAudioVaultUtils::HoraMinutoSegundo(HorarioMs) +
+                    CampoAV(comMinSeg ? MinSegCmd : QString(), 5);
+    if (TipoEvento == QLatin1Char('$'))
+        linha += CampoAV(Arquivo, 8) + CampoAV(UniqueId(), 9);
+    else
+        linha += CampoAV(Arquivo, 13) + CampoAV(Midia, 4);
+    linha += CampoAV(Titulo, 20) + CampoAV(ClienteInterprete, 20) +
+             CampoAV(TTimeFormat::FramesToStringMMSS(TempoFrames), 5) +
+             CampoAV(Introducao == 0 ? QString() : QString::number(Introducao), 2) + CampoAV(Finalizacao, 1) +
+             CampoAV(QString(Acao), 1);
+    return linha;
+}
+
+void TRelogioAudioVault::Posicionar(TEventoAudioVault &evento)
+{
+    evento.HorarioMs = m_ms;
+    Definir(m_ms + std::max<std::int64_t>(evento.TempoSegundos, 0) * 1000);
+}
+
+void AjustarSincronismos(const std::vector<TEventoAudioVault *> &eventos)
+{
+    std::int64_t limite = 24 * 3600 * 1000 - 1;
+    for (auto it = eventos.rbegin(); it != eventos.rend(); ++it) {
+        TEventoAudioVault &e = **it;
+        if (e.Sincronismo())
+            limite = e.HorarioMs;
+        else if (e.HorarioMs > limite)
+            e.HorarioMs = std::max<std::int64_t>(limite - 1000, 0);
+    }
+}
+
+namespace {
+
+std::int64_t SegundoDoDia(TDateTime momento)
+{
+    return momento.msOfDay() / 1000;
+}
+
+std::int64_t SegundoDaLinhaScheduler(const QString &linha)
+{
+    const QTime t = QTime::fromString(linha.mid(1, 8), QStringLiteral("hh:mm:ss"));
+    if (!t.isValid())
+        throw EConvertError(QStringLiteral("'%1' não é um horário válido").arg(linha.mid(1, 8)));
+    return t.msecsSinceStartOfDay() / 1000;
+}
+
+} // namespace
+
+bool PrepararMergeScheduler(QStringList &linhas, const QDate &data, TDateTime referencia)
+{
+    const bool merge = !linhas.isEmpty() && referencia.value() != 0.0 && data == referencia.date();
+    if (!merge) {
+        linhas.clear();
+        return false;
+    }
+    const std::int64_t agora = SegundoDoDia(referencia);
+    while (linhas.size() > 1 && SegundoDaLinhaScheduler(linhas.last()) > agora)
+        linhas.removeLast();
+    return true;
+}
+
+bool EventoEntraNoMerge(bool merge, std::int64_t horarioMs, TDateTime referencia)
+{
+    return !merge || horarioMs / 1000 > SegundoDoDia(referencia);
+}
+
+int TAudioVaultImportacaoCarregador::Carregar(const TTabelaAccess &mdb, QList<TRegistroIrradiacao> &registros) const
+{
+    // The plays of each file (lower case), oldest first, over everything gathered so far, so a
+    // cut-short row finds its play without walking the whole list.
+    QHash<QString, QList<qsizetype>> porArquivo;
+    for (qsizetype i = 0; i < registros.size(); ++i)
+        porArquivo[registros.at(i).Arquivo.toLower()].append(i);
+    std::vector<bool> removido(size_t(registros.size()), false);
+
+    for (int linha = 0; linha < mdb.Linhas(); ++linha) {
+        const QString arquivo = mdb.Texto(linha, QStringLiteral("File"));
+        if (arquivo.trimmed().isEmpty())
+            continue;
+        const QString erro = mdb.Texto(linha, QStringLiteral("Error"));
+        if (erro.contains(QLatin1String("%W.E")))
+            continue;
+        TDateTime tocado = mdb.DataHora(linha, QStringLiteral("Played"));
+        if (ConverterUTCParaGMT) {
+            const QDateTime utc(tocado.date(), tocado.time(), Qt::UTC);
+            tocado = TDateTime::fromDateTime(utc.toLocalTime());
+        }
+        if (erro == QLatin1String("K")) {
+            if (ImportarItensTocadosParcialmente)
+                continue;
+            const qint64 duracao = mdb.Inteiro(linha, QStringLiteral("Duration"));
+            const QList<qsizetype> &indices = porArquivo.value(arquivo.trimmed().toLower());
+            for (auto it = indices.crbegin(); it != indices.crend(); ++it) {
+                if (removido[size_t(*it)])
+                    continue;
+                const std::int64_t distancia = std::llabs(
+                    std::llround((registros.at(*it).DataHora.value() - tocado.value()) * TDateTime::MsPerDay));
+                if (distancia < duracao) {
+                    removido[size_t(*it)] = true;
+                    break;
+                }
+            }
+            continue;
+        }
+        const QString acao = mdb.Texto(linha, QStringLiteral("Action"));
+        if (acao != QLatin1String("PLY") && acao != QLatin1String("Play"))
+            continue;
+        TRegistroIrradiacao r;
+        r.Arquivo = arquivo.trimmed();
+        r.DataHora = tocado;
+        porArquivo[r.Arquivo.toLower()].append(registros.size());
+        registros.append(r);
+        removido.push_back(false);
+    }
+    QList<TRegistroIrradiacao> mantidos;
+    mantidos.reserve(registros.size());
+    for (qsizetype i = 0; i < registros.size(); ++i)
+        if (!removido[size_t(i)])
+            mantidos.append(registros.at(i));
+    registros = std::move(mantidos);
+    return mdb.Linhas();
+}

@@ -1,0 +1,47 @@
+#include "AudioVaultPlayer.h"
+
+#include "AudioVaultEventos.h"
+
+#include "../RadioExp.h"
+
+#include "playout/AccessBanco.h"
+#include "playout/MapeamentoCaminhos.h"
+
+#include "core/Logging.h"
+
+#include "base/Exceptions.h"
+
+TAudioVaultArquivoPlayer::TAudioVaultArquivoPlayer()
+    : TAudioVaultArquivoPlayer(TRadioExp::Parametro(QStringLiteral("AV_AVAirMDB"), QString()).toString(),
+                               TRadioExp::Parametro(QStringLiteral("AV_ServidorAudio"), QString()).toString())
+{
+}
+
+TAudioVaultArquivoPlayer::TAudioVaultArquivoPlayer(QString conexao, QString servidor)
+    : m_conexao(std::move(conexao)), m_servidor(std::move(servidor))
+{
+}
+
+QString TAudioVaultArquivoPlayer::GetFileName() const
+{
+    if (PlayerRemoto() || ID().isEmpty())
+        return {};
+    TTabelaAccess tabela;
+    try {
+        tabela = TAccessBanco::LerTabela(TMapeamentoCaminhos::CaminhoLocal(TAccessBanco::ArquivoDaConexao(m_conexao)),
+                                         QStringLiteral("FILES"));
+    } catch (const EError &e) {
+        const QString mensagem = QStringLiteral("Erro ao conectar AudioVAULT (%1): %2")
+                                     .arg(TAccessBanco::MascararConexao(m_conexao), e.message());
+        TLog::Instance().LogError(mensagem);
+        throw EExpectedError(mensagem);
+    }
+    for (int i = 0; i < tabela.Linhas(); ++i) {
+        if (tabela.Texto(i, QStringLiteral("FILE")) != ID() || tabela.Texto(i, QStringLiteral("FILETYPE")).trimmed() != QLatin1String("1"))
+            continue;
+        if (!tabela.PossuiColuna(QStringLiteral("Path")))
+            throw EValidationError(QStringLiteral("Sua versão do AudioVAULT está desatualizada e não fornece caminho para o arquivo!"));
+        return TAudioVaultUtils::CaminhoUNC(m_servidor, tabela.Texto(i, QStringLiteral("Path")));
+    }
+    return {};
+}
