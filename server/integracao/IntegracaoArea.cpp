@@ -35,4 +35,5 @@ void registerIntegracaoArea()
 {
     TServerAreas::add({QStringLiteral("integracao"), integracaoMigrations(), registerIntegracaoProviders, integracaoOperacoes()});
     DefinirGravadorAlteracaoProgramacao(integracaoGravarAlteracao);
+    TServerAreas::add({QStringLiteral("sagax"), sagaxMigrations(), registerSagaxProviders});
 }

@@ -19,6 +19,10 @@ std::vector<TMigration> integracaoMigrations();
 void registerIntegracaoProviders(TProviderRegistry &registry);
 std::vector<TAreaOperation> integracaoOperacoes();
 
+// The Sagax media system's records (producers, types, classes, contents), an area of its own.
+std::vector<TMigration> sagaxMigrations();
+void registerSagaxProviders(TProviderRegistry &registry);
+
 namespace IntegracaoLimites {
 // Most records one ImportarIrradicao call takes: the client sends a backlog in batches of this
 // size, each far below the 20 MiB message limit.

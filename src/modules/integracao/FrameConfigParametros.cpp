@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QIntValidator>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 TFrameConfigParametros::TFrameConfigParametros(QWidget *owner) : TFrameBaseConfig(owner)
@@ -49,6 +51,19 @@ TcxDirectoryEdit *TFrameConfigParametros::Pasta(QFormLayout *grupo, const QStrin
     return edit;
 }
 
+QLineEdit *TFrameConfigParametros::Texto(QFormLayout *grupo, const QString &rotulo, const QString &parametro, bool numero,
+                                        const QString &dica)
+{
+    auto *edit = new QLineEdit(grupo->parentWidget());
+    edit->setObjectName(parametro);
+    edit->setToolTip(dica);
+    if (numero)
+        edit->setValidator(new QIntValidator(0, 99999, edit));
+    grupo->addRow(rotulo, edit);
+    m_vinculos.push_back({parametro, nullptr, nullptr, edit, numero});
+    return edit;
+}
+
 void TFrameConfigParametros::GrupoConsulta(const QString &titulo)
 {
     QFormLayout *grupo = Grupo(titulo);
@@ -62,7 +77,7 @@ QWidget *TFrameConfigParametros::Controle(const QString &parametro) const
 {
     for (const TVinculo &v : m_vinculos)
         if (v.parametro == parametro)
-            return v.check ? static_cast<QWidget *>(v.check) : static_cast<QWidget *>(v.pasta);
+            return v.check ? static_cast<QWidget *>(v.check) : v.pasta ? static_cast<QWidget *>(v.pasta) : static_cast<QWidget *>(v.texto);
     return nullptr;
 }
 
@@ -74,8 +89,10 @@ void TFrameConfigParametros::LerParametros()
         const QVariant valor = m.HasParam(v.parametro) ? m.GetParamValue(v.parametro) : QVariant();
         if (v.check)
             v.check->setChecked(valor.toBool());
-        else
+        else if (v.pasta)
             v.pasta->SetPath(valor.toString());
+        else
+            v.texto->setText(valor.toString());
     }
 }
 
@@ -86,7 +103,11 @@ void TFrameConfigParametros::GravarParametros()
     for (const TVinculo &v : m_vinculos) {
         if (v.check)
             m.SetParamValue(v.parametro, v.check->isChecked());
-        else
+        else if (v.pasta)
             m.SetParamValue(v.parametro, v.pasta->Path());
+        else if (v.numero)
+            m.SetParamValue(v.parametro, v.texto->text().trimmed().toInt());
+        else
+            m.SetParamValue(v.parametro, v.texto->text().trimmed());
     }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QCheckBox;
+class QLineEdit;
 class QFormLayout;
 class QVBoxLayout;
 class TcxDirectoryEdit;
@@ -38,6 +39,8 @@ protected:
     // The group of folders the station's staff listen to the audio (or watch the videos) from:
     // "Comerciais:", "Itens de Programas:", "Músicas:" ("CAMINHO_COM", "CAMINHO_ITENS", "CAMINHO_MUSICAS").
     void GrupoConsulta(const QString &titulo);
+    // A line of text, or a whole number (`numero`), with its hint.
+    QLineEdit *Texto(QFormLayout *grupo, const QString &rotulo, const QString &parametro, bool numero = false, const QString &dica = {});
 
 private:
     struct TVinculo
@@ -45,6 +48,8 @@ private:
         QString parametro;
         QCheckBox *check = nullptr;
         TcxDirectoryEdit *pasta = nullptr;
+        QLineEdit *texto = nullptr;
+        bool numero = false;
     };
     QVBoxLayout *m_layout = nullptr;
     std::vector<TVinculo> m_vinculos;

@@ -1,6 +1,7 @@
 #include "IntegracaoModulo.h"
 
 #include "AdaptadoresTexto.h"
+#include "sagax/SagaxExportacao.h"
 
 #include "FrameAudioMan.h"
 #include "FrameIntegracaoConfig.h"
@@ -41,6 +42,7 @@ void RegistrarIntegracao()
     if (!manager.Localizar(TM3UFactory::IdM3U))
         manager.RegisterFactory(std::make_unique<TM3UFactory>());
     RegistrarAdaptadoresTexto();
+    RegistrarSagax();
     RegistrarTelaLogExportacao();
     // The vignettes and fillers the schedules and their screens look up, in every module.
     GetLookup().Registrar(TDmVinheta::staticMetaObject);

@@ -1,0 +1,15 @@
+#include "SagaxConfig.h"
+
+TFrameSagaxConfig::TFrameSagaxConfig(QWidget *owner) : TFrameConfigParametros(owner)
+{
+    setObjectName(QStringLiteral("FrameSagaxConfig"));
+    QFormLayout *etere = Grupo(QStringLiteral("Etere"));
+    Pasta(etere, QStringLiteral("Caminho Exportação XML ETERE:"), QStringLiteral("CAMINHO_EXPORTACAO"), true);
+    Pasta(etere, QStringLiteral("Importação Comprovante ETERE (CSV):"), QStringLiteral("Sagax_PastaImportarIrradiacao"), true);
+    Texto(etere, QStringLiteral("ID do Canal no Arquivo XML:"), QStringLiteral("SAGAX_ID_XML"), false,
+          QStringLiteral("Identificação que vai no final do nome do arquivo XML gerado"));
+    Texto(etere, QStringLiteral("Dias padrão para expiração:"), QStringLiteral("SAGAX_DIAS_EXPIRACAO"), true);
+    QFormLayout *sagax = Grupo(QStringLiteral("Sagax"));
+    Texto(sagax, QStringLiteral("URL WebService Streaming:"), QStringLiteral("SAGAX_STREAMING_WS"));
+    Marcar(sagax, QStringLiteral("Bloquear exportação quando existirem conteúdos em LTO"), QStringLiteral("Sagax_BloquearExportacaoLTO"));
+}
