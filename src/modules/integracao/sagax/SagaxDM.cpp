@@ -332,11 +332,6 @@ bool TSagaxUtils::UsaSagax(const QString &adapterId)
         || adapterId.compare(SagaxIds::Playbox, Qt::CaseInsensitive) == 0;
 }
 
-bool TSagaxUtils::SistemaAutomacaoUsaSagax()
-{
-    return UsaSagax(GetIntegracaoFactory().ID());
-}
-
 void TSagaxExportacaoValidador::Executar(const TProgramacao &programacao)
 {
     m_emLTO = false;

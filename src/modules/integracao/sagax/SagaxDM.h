@@ -70,9 +70,9 @@ private:
     bool m_ligando = false;
 };
 
-// Whether the chosen playout adapter is one of the two Sagax ones.
+// Whether an adapter id is one of the two Sagax adapters (the administration window asks it of
+// the chosen adapter through its own TSagaxUtils::SistemaAutomacaoUsaSagax).
 namespace TSagaxUtils {
-bool SistemaAutomacaoUsaSagax();
 bool UsaSagax(const QString &adapterId);
 } // namespace TSagaxUtils
 

@@ -1,6 +1,7 @@
 #include "SagaxExportacao.h"
 
 #include "SagaxConfig.h"
+#include "SagaxModulos.h"
 #include "../AdaptadoresTexto.h"
 
 #include "comercial/ProgramacaoBO.h"
@@ -352,4 +353,5 @@ void RegistrarSagax()
     TIntegracaoManager &manager = GetIntegracaoManager();
     if (!manager.Localizar(SagaxIds::Etere))
         manager.RegisterFactory(std::make_unique<TSagaxFactory>());
+    RegistrarModulosSagax();
 }
