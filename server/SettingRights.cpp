@@ -114,7 +114,9 @@ bool mayWriteShared(const TRowContext &ctx, const QString &name, const QString &
 bool maySeeSharedSecret(const TRowContext &ctx, const QString &name, const QString &companyId)
 {
     static const QSet<QString> everySession =
-        upperSet({"PalistoAPIKey", "IntercomAccessToken", "IntercomUnificadoAccessToken"});
+        upperSet({"PalistoAPIKey", "IntercomAccessToken", "IntercomUnificadoAccessToken",
+                  // The on-air servers' logins: every music session's log import and audio player use them.
+                  "Quorvel_Servidores"});
     return everySession.contains(name.toUpper()) || mayWriteShared(ctx, name, companyId);
 }
 

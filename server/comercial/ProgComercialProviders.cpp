@@ -116,7 +116,11 @@ TProviderDef progComProvider()
         " LEFT JOIN CLIENTES CL ON CL.CODIGO = COALESCE(K.CLIENTE, X.CLIENTE_ID)"
         " LEFT JOIN RAMO R ON R.RAMO_ID = T.RAMO_ID"
         " LEFT JOIN LOCUTORES LC ON LC.CODIGO = X.LOCUTOR"
-        " LEFT JOIN FORMATOS F ON F.ID = T.FORMATO_ID");
+        " LEFT JOIN FORMATOS F ON F.ID = T.FORMATO_ID"
+        // A filler material placed without a title carries its filler's theme (one filler per
+        // material and company), so the one-theme-per-break rule holds after a reload.
+        " LEFT JOIN CALHAU CH ON CH.MATERIAL_ID = C.TEXTO_ID AND CH.EMPRESA_ID = C.EMPRESA"
+        " AND (C.TITULO_ID IS NULL OR C.TITULO_ID = '')");
     p.fixedWhere = QStringLiteral("C.EMPRESA = :PEMPRESA AND C.DATA >= :DATA_INICIO AND C.DATA <= :DATA_FIM"
                                   " AND C.HORARIO >= :HORARIO_INICIO AND C.HORARIO <= :HORARIO_FIM");
     p.orderBy = QStringLiteral("C.DATA, C.HORARIO, C.POSICAO");
@@ -168,8 +172,7 @@ TProviderDef progComProvider()
         progComLido("AO_VIVO", "F.AO_VIVO", T::ftFixedChar, 1),
         progComLido("NAO_COLAR_VINHETA", "T.NAO_COLAR_VINHETA", T::ftFixedChar, 1),
         progComLido("CLIENTE_COR", "CL.COR_COMERCIAL", T::ftInteger, 0),
-        // Materials carry no theme yet.
-        progComLido("CALHAU_TEMA", "CAST(NULL AS VARCHAR(50))", T::ftString, 50),
+        progComLido("CALHAU_TEMA", "CH.TEMA", T::ftString, 50),
         progComLido("RAMO2_ID", "T.RAMO2_ID", T::ftFixedChar, 38),
         progComLido("RAMO3_ID", "T.RAMO3_ID", T::ftFixedChar, 38),
     };

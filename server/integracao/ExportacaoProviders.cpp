@@ -134,18 +134,21 @@ TProviderDef irradiacaoProvider()
                  labelled(exportacaoLido("ARQUIVO", "R.ARQUIVO", T::ftString, 260), QStringLiteral("Arquivo")),
                  labelled(exportacaoLido("RECEBIDO_EM", "R.RECEBIDO_EM", T::ftTimeStamp, 0), QStringLiteral("Recebido em"))};
     p.read = anySession;
-    p.beforeRead = [](const TRowContext &, TParams &params) {
-        const TParam *dia = params.FindParam(QStringLiteral("PDATA"));
-        if (!dia || dia->Value().isNullOrUnassigned())
-            ServerFaults::refuse(QStringLiteral("Data não informada."));
-        const QDate d = dia->Value().toDateTime().date();
-        exportacaoDefinir(params, "PDATA_INICIO", TVariant(TDateTime::fromDate(d)));
-        exportacaoDefinir(params, "PDATA_FIM", TVariant(TDateTime::fromDate(d.addDays(1))));
-    };
+    p.beforeRead = [](const TRowContext &, TParams &params) { integracaoDiaDoParametro(params); };
     return p;
 }
 
 } // namespace
+
+void integracaoDiaDoParametro(TParams &params)
+{
+    const TParam *dia = params.FindParam(QStringLiteral("PDATA"));
+    if (!dia || dia->Value().isNullOrUnassigned())
+        ServerFaults::refuse(QStringLiteral("Data não informada."));
+    const QDate d = dia->Value().toDateTime().date();
+    exportacaoDefinir(params, "PDATA_INICIO", TVariant(TDateTime::fromDate(d)));
+    exportacaoDefinir(params, "PDATA_FIM", TVariant(TDateTime::fromDate(d.addDays(1))));
+}
 
 void registerIntegracaoProviders(TProviderRegistry &registry)
 {

@@ -1,6 +1,7 @@
 #include "IntegracaoArea.h"
 
 #include "server/Database.h"
+#include "server/Migrations.h"
 #include "server/ScheduleEvents.h"
 #include "server/ServerAreas.h"
 
@@ -33,7 +34,19 @@ void integracaoGravarAlteracao(TDatabase &db, const QString &empresa, const QStr
 
 void registerIntegracaoArea()
 {
-    TServerAreas::add({QStringLiteral("integracao"), integracaoMigrations(), registerIntegracaoProviders, integracaoOperacoes()});
+    std::vector<TMigration> migracoes = integracaoMigrations();
+    for (TMigration &m : orbentaAutomacaoMigrations())
+        migracoes.push_back(std::move(m));
+    std::vector<TAreaOperation> operacoes = integracaoOperacoes();
+    for (TAreaOperation &o : orbentaAutomacaoOperacoes())
+        operacoes.push_back(std::move(o));
+    TServerAreas::add({QStringLiteral("integracao"), std::move(migracoes),
+                       [](TProviderRegistry &registry) {
+                           registerIntegracaoProviders(registry);
+                           registerOrbentaAutomacaoProviders(registry);
+                       },
+                       std::move(operacoes)});
     DefinirGravadorAlteracaoProgramacao(integracaoGravarAlteracao);
+    registerKLAudioArea();
     TServerAreas::add({QStringLiteral("sagax"), sagaxMigrations(), registerSagaxProviders});
 }

@@ -9,15 +9,33 @@
 
 #include <vector>
 
+class TParams;
 class TProviderRegistry;
 struct TAreaOperation;
 struct TMigration;
 
 void registerIntegracaoArea();
+// KL Áudio's categories and its export's joined schedule (registered by registerIntegracaoArea).
+void registerKLAudioArea();
 
 std::vector<TMigration> integracaoMigrations();
 void registerIntegracaoProviders(TProviderRegistry &registry);
 std::vector<TAreaOperation> integracaoOperacoes();
+// Orbenta Automação's broadcast log (OrbentaAutomacaoLog.cpp).
+std::vector<TMigration> orbentaAutomacaoMigrations();
+void registerOrbentaAutomacaoProviders(TProviderRegistry &registry);
+std::vector<TAreaOperation> orbentaAutomacaoOperacoes();
+
+class QCborArray;
+class TRpcCall;
+class TServerContext;
+struct TSession;
+
+// The session of a call that sends records ("Registros"): refused without a company or with
+// more than RegistrosPorChamada records, which are handed back.
+TSession integracaoSessaoDoLote(TServerContext &context, TRpcCall &call, QCborArray &registros);
+// A day's providers: the client's "PDATA" (required) becomes the range "PDATA_INICIO" to "PDATA_FIM".
+void integracaoDiaDoParametro(TParams &params);
 
 // The Sagax media system's records (producers, types, classes, contents), an area of its own.
 std::vector<TMigration> sagaxMigrations();

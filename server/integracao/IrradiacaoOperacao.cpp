@@ -56,16 +56,27 @@ QString irradiacaoTextoMomento(const TDateTime &t)
     return QString(reinterpret_cast<const QChar *>(b), 23);
 }
 
-void irradiacaoImportar(TServerContext &context, TRpcCall &call)
+} // namespace
+
+TSession integracaoSessaoDoLote(TServerContext &context, TRpcCall &call, QCborArray &registros)
 {
     const TSession session = context.requireSession(call.clientId());
     if (session.companyId.isEmpty())
         ServerFaults::refuse(QStringLiteral("Nenhuma empresa selecionada."));
-    const QCborArray registros = call.in().asArray(QStringLiteral("Registros"));
+    registros = call.in().asArray(QStringLiteral("Registros"));
     if (registros.size() > IntegracaoLimites::RegistrosPorChamada)
         ServerFaults::refuse(QStringLiteral("Registros demais numa chamada: %1 (no máximo %2).")
                                  .arg(registros.size())
                                  .arg(IntegracaoLimites::RegistrosPorChamada));
+    return session;
+}
+
+namespace {
+
+void irradiacaoImportar(TServerContext &context, TRpcCall &call)
+{
+    QCborArray registros;
+    const TSession session = integracaoSessaoDoLote(context, call, registros);
     struct TLinha
     {
         QString arquivo;

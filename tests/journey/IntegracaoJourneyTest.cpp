@@ -62,6 +62,7 @@ TEST(IntegracaoJourney, AdministratorSetsTheStationFoldersWithoutAPlayoutSystem)
                      ASSERT_NE(dialogo, nullptr);
                      // Every playout system of this build and "no system"; M3U keeps the default page.
                      EXPECT_EQ(dialogo->ComboSistema->count(), GetIntegracaoManager().FactoryCount() + 1);
+                     EXPECT_GE(indiceDe(dialogo->ComboSistema, QStringLiteral("Orbenta Automação")), 0);
                      const int m3u = indiceDe(dialogo->ComboSistema, QStringLiteral("M3U"));
                      ASSERT_GE(m3u, 0);
                      dialogo->ComboSistema->setCurrentIndex(m3u);

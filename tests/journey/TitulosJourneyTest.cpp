@@ -7,6 +7,7 @@
 // places none and reports the earlier ones as already programmed.
 
 #include "JornadaApoio.h"
+#include "JornadaCadastros.h"
 
 #include "app/Programa.h"
 
@@ -86,12 +87,6 @@ void titEscolher(QComboBox *combo, const QString &texto)
     emit combo->activated(i);
 }
 
-QString titSalvar(TQueryDataSet &ds)
-{
-    ds.Post();
-    return ds.ApplyUpdates(0) == 0 ? QString() : ds.ReconcileMessage;
-}
-
 int titInsercoesDoTitulo(const QDate &dia, const QString &titulo)
 {
     TProgComData store;
@@ -121,62 +116,11 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
     ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
 
     // The registers, as their screens keep them.
-    TClienteDM pessoas;
-    pessoas.cdsClientes->Open();
-    pessoas.cdsClientes->Append();
-    pessoas.cdsClientes->FieldByName(QStringLiteral("NOMEFANTASIA")).SetAsString(QStringLiteral("Padaria Central"));
-    pessoas.cdsClientes->FieldByName(QStringLiteral("RAZAOSOCIAL")).SetAsString(QStringLiteral("Padaria Central Ltda"));
-    pessoas.cdsClientes->FieldByName(QStringLiteral("CLIENTE")).SetAsString(QStringLiteral("1"));
-    const QString cliente = pessoas.cdsClientes->FieldByName(QStringLiteral("CODIGO")).AsString();
-    ASSERT_EQ(titSalvar(*pessoas.cdsClientes), QString());
-    TContatoDM contatos;
-    contatos.cdsContatos->Open();
-    contatos.cdsContatos->Append();
-    contatos.cdsContatos->FieldByName(QStringLiteral("PESSOA_ID")).SetAsString(cliente);
-    const QString contato = contatos.cdsContatos->FieldByName(QStringLiteral("CODIGO")).AsString();
-    ASSERT_EQ(titSalvar(*contatos.cdsContatos), QString());
-    TRamoDM ramos;
-    ramos.cdsRamos->Open();
-    ramos.cdsRamos->Append();
-    ramos.cdsRamos->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Alimentos"));
-    ASSERT_EQ(titSalvar(*ramos.cdsRamos), QString());
-    TDMFormato formatos;
-    formatos.cdsFormato->Open();
-    formatos.cdsFormato->Append();
-    formatos.cdsFormato->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Spot 30"));
-    formatos.cdsFormato->FieldByName(QStringLiteral("TEMPO")).SetAsInteger(int(30 * TTimeFormat::FramesPorSegundo()));
-    formatos.cdsFormato->Post();
-    ASSERT_EQ(formatos.ApplyUpdates(0), 0);
-    TDmPrograma programas;
-    programas.cdsProgramas->Open();
-    programas.cdsProgramas->Append();
-    programas.cdsProgramas->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Manhã"));
-    programas.cdsProgramas->FieldByName(QStringLiteral("DIAS_SEMANA")).SetAsString(QStringLiteral("1111111"));
-    programas.cdsProgramas->FieldByName(QStringLiteral("HORA_INICIO")).SetAsDateTime(TDateTime::fromTime(QTime(6, 0)));
-    programas.cdsProgramas->FieldByName(QStringLiteral("HORA_FIM")).SetAsDateTime(TDateTime::fromTime(QTime(10, 0)));
-    const QString programaId = programas.cdsProgramas->FieldByName(QStringLiteral("PROGRAMA_ID")).AsString();
-    ASSERT_EQ(titSalvar(*programas.cdsProgramas), QString());
-    // The product the contract sells: three spots of the format in the program.
-    TProdutoDM produtos;
-    produtos.cdsProdutos->Open();
-    produtos.cdsProdutos->Append();
-    produtos.cdsProdutos->FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Pacote Manhã"));
-    const QString produto = produtos.cdsProdutos->FieldByName(QStringLiteral("PRODUTO_ID")).AsString();
-    produtos.cdsProdutos->Post();
-    produtos.cdsProdutosItem->Open();
-    produtos.cdsProdutosItem->Append();
-    produtos.cdsProdutosItem->FieldByName(QStringLiteral("PRODUTO_ID")).SetAsString(produto);
-    produtos.cdsProdutosItem->FieldByName(QStringLiteral("FORMATO_ID")).SetAsString(formatos.cdsFormato->FieldByName(QStringLiteral("ID")).AsString());
-    produtos.cdsProdutosItem->FieldByName(QStringLiteral("PROGRAMA_ID")).SetAsString(programaId);
-    produtos.cdsProdutosItem->FieldByName(QStringLiteral("QUANTIDADE")).SetAsInteger(1);
-    produtos.cdsProdutosItem->Post();
-    ASSERT_EQ(produtos.ApplyUpdates(0), 0) << produtos.cdsProdutos->ReconcileMessage.toStdString();
-    TTabelaPrecoDM tabelas;
-    tabelas.cdsTabelaPreco->Open();
-    tabelas.cdsTabelaPreco->Append();
-    tabelas.cdsTabelaPreco->FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Tabela"));
-    const QString tabela = tabelas.cdsTabelaPreco->FieldByName(QStringLiteral("TABELA_PRECO_ID")).AsString();
-    ASSERT_EQ(titSalvar(*tabelas.cdsTabelaPreco), QString());
+    TCadastrosContrato cad;
+    criarCadastrosContrato(cad, QStringLiteral("Manhã"), QTime(6, 0), QTime(10, 0));
+    if (HasFatalFailure())
+        return;
+    const QString &programaId = cad.ProgramaId;
     QString lista;
     {
         TDmListaBreak listas;
@@ -196,27 +140,9 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
     // The contract: tomorrow and the day after.
     const QDate amanha = QDate::currentDate().addDays(1);
     TContratoDM contrato;
-    contrato.cdsContratos->Open();
-    contrato.cdsContratos->Append();
-    contrato.cdsContratos->FieldByName(QStringLiteral("CLIENTE")).SetAsString(cliente);
-    contrato.cdsContratos->FieldByName(QStringLiteral("VENDEDOR")).SetAsString(contato);
-    contrato.cdsContratos->FieldByName(QStringLiteral("DATA")).SetAsDateTime(TDateTime::fromDate(QDate::currentDate()));
-    contrato.cdsContratos->FieldByName(QStringLiteral("DATAI")).SetAsDateTime(TDateTime::fromDate(amanha));
-    contrato.cdsContratos->FieldByName(QStringLiteral("DATAF")).SetAsDateTime(TDateTime::fromDate(amanha.addDays(1)));
-    contrato.cdsContratos->FetchDetails();
-    contrato.CarregarVencimentos();
-    {
-        TQueryDataSet &p = *contrato.cdsContratosProdutos;
-        p.Append();
-        p.FieldByName(QStringLiteral("TABELA_PRECO_ID")).SetAsString(tabela);
-        p.FieldByName(QStringLiteral("PRODUTO_ID")).SetAsString(produto);
-        p.FieldByName(QStringLiteral("PRECO_TABELA")).SetAsCurrency(TCurrency());
-        p.FieldByName(QStringLiteral("QUANTIDADE_VENDIDA")).SetAsInteger(3);
-        p.FieldByName(QStringLiteral("PRECO_UNITARIO")).SetAsCurrency(TCurrency());
-        p.Post();
-    }
-    contrato.cdsContratos->Post();
-    ASSERT_EQ(contrato.Gravar(), 0) << contrato.cdsContratos->ReconcileMessage.toStdString();
+    criarContrato(contrato, cad, amanha, amanha.addDays(1), 3);
+    if (HasFatalFailure())
+        return;
 
     // The title, typed into its form; the grid: 2 tomorrow, 1 the day after, 06:00 to 10:00.
     QString titulo;

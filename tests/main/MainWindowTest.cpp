@@ -316,3 +316,59 @@ TEST_F(MainWindow, ClosingLogsOutOnTheServer)
 }
 
 #include "MainWindowTest.moc"
+
+namespace {
+
+struct TPrincipalComercial : TFormPrincipal
+{
+    using TFormPrincipal::TFormPrincipal;
+    using TFormPrincipal::ConfigurarAcoes;
+};
+
+} // namespace
+
+TEST_F(MainWindow, TheCommercialScheduleActionsFollowTheStationModeTheScreensAndTheRights)
+{
+    QStringList abertas;
+    const QStringList telas{TFormPrincipal::TelaAbrirProgramacao, TFormPrincipal::TelaExcluirProgramacao,
+                            TFormPrincipal::TelaGerarProgramacao, TFormPrincipal::TelaImprimir,
+                            TFormPrincipal::TelaListasBreak, TFormPrincipal::TelaVinhetas,
+                            TFormPrincipal::TelaCalhaus, QStringLiteral("TFormPainelFinanceiro"),
+                            QStringLiteral("TFormOcupacaoComercial")};
+    TPrincipalComercial w(std::make_shared<TSessaoTeste>());
+    // Nothing registered: of the schedule menu only the export stays, which the playout
+    // adapter answers.
+    w.ConfigurarAcoes();
+    for (QAction *a : w.MenuCategoria(QStringLiteral("Programação"))->actions())
+        EXPECT_EQ(a->isVisible(), a == w.ActionExportar || a->isSeparator()) << a->text().toStdString();
+    for (const QString &t : telas)
+        TBaseMainForm::RegistrarTela(t, [&abertas, t](TBaseMainForm &) { abertas << t; });
+    struct TCaso
+    {
+        bool semBreaks, gerar, excluir, imprimir, listas;
+    };
+    for (const TCaso &c : {TCaso{false, false, false, true, true}, TCaso{true, true, true, false, false}}) {
+        GetParamManager().SetParamValue(QStringLiteral("ProgramacaoComercialSemBreaks"), c.semBreaks);
+        w.ConfigurarAcoes();
+        SCOPED_TRACE(c.semBreaks ? "sem breaks" : "com breaks");
+        EXPECT_EQ(w.ActionGerarProgramacao->isVisible(), c.gerar);
+        EXPECT_EQ(w.ActionExcluir->isVisible(), c.excluir);
+        EXPECT_EQ(w.ActionImprimir->isVisible(), c.imprimir);
+        EXPECT_EQ(w.ActionListasBreak->isVisible(), c.listas);
+        EXPECT_TRUE(w.ActionAbrirProgramacao->isVisible());
+        EXPECT_TRUE(w.ActionVinheta->isVisible() && w.ActionCalhaus->isVisible());
+    }
+    GetParamManager().SetParamValue(QStringLiteral("ProgramacaoComercialSemBreaks"), false);
+    // Maria holds no right 65: the financial panel stays hidden though its screen is there; a
+    // consult whose screen nobody registered stays hidden too.
+    EXPECT_FALSE(w.ActionPainelFinanceiro->isVisible());
+    for (QAction *a : w.AcoesConsultas)
+        EXPECT_EQ(a->isVisible(), a->property("tela").toString() == QStringLiteral("TFormOcupacaoComercial"))
+            << a->text().toStdString();
+    w.ActionAbrirProgramacao->trigger();
+    w.ActionVinheta->trigger();
+    EXPECT_EQ(abertas, (QStringList{TFormPrincipal::TelaAbrirProgramacao, TFormPrincipal::TelaVinhetas}));
+    // No schedule editor in the current tab: the export dialog opens on today.
+    EXPECT_EQ(w.DiaExportacao(), QDate::currentDate());
+    TBaseMainForm::RemoverTelas();
+}

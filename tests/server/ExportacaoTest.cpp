@@ -11,6 +11,7 @@
 #include "comercial/CalhauData.h"
 #include "comercial/ListaBreakData.h"
 #include "comercial/LogExportacaoData.h"
+#include "comercial/ProgComCalhau.h"
 #include "comercial/ProgComData.h"
 #include "comercial/ProgramacaoBO.h"
 #include "comercial/VinhetaData.h"
@@ -210,6 +211,34 @@ TEST_F(ExportacaoTest, VignettesAndFillersStayInTheSessionsCompany)
     EXPECT_EQ(lidos[0].Cliente, QStringLiteral("Padaria Sol"));
     calhaus.OpenLookups();
     EXPECT_EQ(calhaus.cdsTemasCalhau->RecordCount(), 1);
+}
+
+TEST_F(ExportacaoTest, AFillersThemeComesBackWithTheDaySoASecondRunAddsNoFillerOfThatTheme)
+{
+    TDmCalhau calhaus;
+    calhaus.CarregarCalhaus(Dia);
+    calhaus.cdsCalhau->Append();
+    calhaus.cdsCalhau->FieldByName(QStringLiteral("MATERIAL_ID")).SetAsString(QStringLiteral("{M1}"));
+    calhaus.cdsCalhau->FieldByName(QStringLiteral("TEMA")).SetAsString(QStringLiteral("Pão"));
+    calhaus.cdsCalhau->Post();
+    ASSERT_EQ(calhaus.ApplyUpdates(0), 0);
+    // The filler of theme "Pão" placed by hand in the 10:00 break, saved; then read back.
+    programarDia();
+    TProgComData store(ambiente, nullptr);
+    TProgCom dia(Dia, ambiente);
+    store.Carregar(dia);
+    ASSERT_EQ(dia.Break(0).Insercoes().Count(), 1);
+    EXPECT_EQ(dia.Break(0).Insercoes()[0]->CalhauTema, QStringLiteral("Pão"));
+    EXPECT_EQ(dia.Break(1).Insercoes().Count(), 0);
+    // Another filler of the theme (another material) may not join the reloaded 10:00 break.
+    std::vector<TCalhau> outros(1);
+    outros[0].MaterialID = QStringLiteral("{M2}");
+    outros[0].Tema = QStringLiteral("Pão");
+    outros[0].Tempo = 10;
+    TProgComCalhau::ProgramarCalhaus(dia, outros, [](int) { return 0; });
+    EXPECT_EQ(dia.Break(0).Insercoes().Count(), 1);
+    ASSERT_EQ(dia.Break(1).Insercoes().Count(), 1);
+    EXPECT_EQ(dia.Break(1).Insercoes()[0]->MaterialID, QStringLiteral("{M2}"));
 }
 
 TEST_F(ExportacaoTest, TheDayIsWrittenToEveryFolderWithHistoryAndItsLogStored)

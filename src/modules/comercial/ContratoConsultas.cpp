@@ -30,6 +30,7 @@
 
 #include "base/Exceptions.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFont>

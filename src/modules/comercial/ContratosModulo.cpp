@@ -1,4 +1,7 @@
 #include "ContratosModulo.h"
+
+#include "ProgComercialTelas.h"
+#include "ProgComercialSemBreak.h"
 #include "ContratoTelasModulos.h"
 
 #include "EmpresaCategoriaData.h"
@@ -30,6 +33,8 @@ void RegistrarContratosComercial()
 {
     RegistrarDeclaracoes(GetParamManager(), DeclaracoesContratos());
     RegistrarTelasContratos();
+    ProgComercialTelas::Registrar();
+    RegistrarProgComercialSemBreak();
     for (const QMetaObject *classe :
          {&TDmEmpresaCategoria::staticMetaObject, &TDmEmpresaCategoriaLookup::staticMetaObject,
           &TDmEmpresaFaturamentoDisponivel::staticMetaObject, &TDmEmpresaFaturamentoDisponivelLookup::staticMetaObject})

@@ -5,6 +5,7 @@
 #include "base/Exceptions.h"
 
 #include <algorithm>
+#include <atomic>
 
 void TInsercao::SetTipo(TTipoInsercao tipo)
 {
@@ -53,6 +54,12 @@ QString TInsercao::AsString() const
 bool TInsercao::CalhauDeMaterial() const
 {
     return m_tipo == tiContrato && TituloID.isEmpty();
+}
+
+TInsercao::TInsercao()
+{
+    static std::atomic<std::uint64_t> proximo{1};
+    m_serial = proximo.fetch_add(1, std::memory_order_relaxed);
 }
 
 bool TInsercao::SemMaterial() const

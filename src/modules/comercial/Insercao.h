@@ -25,7 +25,7 @@
 class TInsercao
 {
 public:
-    TInsercao() = default;
+    TInsercao();
     TInsercao(const TInsercao &) = delete;
     TInsercao &operator=(const TInsercao &) = delete;
 
@@ -66,6 +66,10 @@ public:
     QString TituloID;
     int TituloPosicao = 0;
 
+    // A number no other insertion of this process has, never stored nor copied: it names the
+    // insertion to the clash check's worker, which works on copies.
+    std::uint64_t Serial() const { return m_serial; }
+
     TLocutor &Locutor() { return m_locutor; }
     const TLocutor &Locutor() const { return m_locutor; }
 
@@ -94,6 +98,7 @@ public:
     void Assign(const TInsercao &source);
 
 private:
+    std::uint64_t m_serial;
     TLocutor m_locutor;
     TTipoInsercao m_tipo = tiContrato;
     std::uint32_t m_corFundo = 0x00FFFFFF;

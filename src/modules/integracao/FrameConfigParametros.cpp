@@ -5,9 +5,9 @@
 #include "core/ParamManager.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QIntValidator>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -29,9 +29,8 @@ QFormLayout *TFrameConfigParametros::Grupo(const QString &titulo)
 QCheckBox *TFrameConfigParametros::Marcar(QFormLayout *grupo, const QString &texto, const QString &parametro)
 {
     auto *check = new QCheckBox(texto, grupo->parentWidget());
-    check->setObjectName(parametro);
+    vincular(check, parametro);
     grupo->addRow(check);
-    m_vinculos.push_back({parametro, check, nullptr});
     return check;
 }
 
@@ -39,7 +38,7 @@ TcxDirectoryEdit *TFrameConfigParametros::Pasta(QFormLayout *grupo, const QStrin
                                                 const QString &dica)
 {
     auto *edit = new TcxDirectoryEdit(grupo->parentWidget());
-    edit->setObjectName(parametro);
+    vincular(edit, parametro);
     QString titulo = rotulo;
     if (titulo.endsWith(u':'))
         titulo.chop(1);
@@ -47,21 +46,32 @@ TcxDirectoryEdit *TFrameConfigParametros::Pasta(QFormLayout *grupo, const QStrin
     edit->SetDirectoryList(lista);
     edit->setToolTip(dica);
     grupo->addRow(rotulo, edit);
-    m_vinculos.push_back({parametro, nullptr, edit});
     return edit;
 }
 
-QLineEdit *TFrameConfigParametros::Texto(QFormLayout *grupo, const QString &rotulo, const QString &parametro, bool numero,
-                                        const QString &dica)
+QLineEdit *TFrameConfigParametros::Texto(QFormLayout *grupo, const QString &rotulo, const QString &parametro, const QString &dica)
 {
     auto *edit = new QLineEdit(grupo->parentWidget());
-    edit->setObjectName(parametro);
+    vincular(edit, parametro);
     edit->setToolTip(dica);
-    if (numero)
-        edit->setValidator(new QIntValidator(0, 99999, edit));
     grupo->addRow(rotulo, edit);
-    m_vinculos.push_back({parametro, nullptr, nullptr, edit, numero});
     return edit;
+}
+
+QComboBox *TFrameConfigParametros::Opcoes(QFormLayout *grupo, const QString &rotulo, const QString &parametro, const QStringList &opcoes)
+{
+    auto *combo = new QComboBox(grupo->parentWidget());
+    vincular(combo, parametro);
+    combo->setEditable(true);
+    combo->addItems(opcoes);
+    grupo->addRow(rotulo, combo);
+    return combo;
+}
+
+void TFrameConfigParametros::vincular(QWidget *controle, const QString &parametro)
+{
+    controle->setObjectName(parametro);
+    m_vinculos.push_back({parametro, controle});
 }
 
 void TFrameConfigParametros::GrupoConsulta(const QString &titulo)
@@ -77,7 +87,7 @@ QWidget *TFrameConfigParametros::Controle(const QString &parametro) const
 {
     for (const TVinculo &v : m_vinculos)
         if (v.parametro == parametro)
-            return v.check ? static_cast<QWidget *>(v.check) : v.pasta ? static_cast<QWidget *>(v.pasta) : static_cast<QWidget *>(v.texto);
+            return v.controle;
     return nullptr;
 }
 
@@ -87,12 +97,14 @@ void TFrameConfigParametros::LerParametros()
     TParamManager &m = GetParamManager();
     for (const TVinculo &v : m_vinculos) {
         const QVariant valor = m.HasParam(v.parametro) ? m.GetParamValue(v.parametro) : QVariant();
-        if (v.check)
-            v.check->setChecked(valor.toBool());
-        else if (v.pasta)
-            v.pasta->SetPath(valor.toString());
-        else
-            v.texto->setText(valor.toString());
+        if (auto *check = qobject_cast<QCheckBox *>(v.controle))
+            check->setChecked(valor.toBool());
+        else if (auto *pasta = qobject_cast<TcxDirectoryEdit *>(v.controle))
+            pasta->SetPath(valor.toString());
+        else if (auto *edit = qobject_cast<QLineEdit *>(v.controle))
+            edit->setText(valor.toString());
+        else if (auto *combo = qobject_cast<QComboBox *>(v.controle))
+            combo->setCurrentText(valor.toString());
     }
 }
 
@@ -101,13 +113,13 @@ void TFrameConfigParametros::GravarParametros()
     TFrameBaseConfig::GravarParametros();
     TParamManager &m = GetParamManager();
     for (const TVinculo &v : m_vinculos) {
-        if (v.check)
-            m.SetParamValue(v.parametro, v.check->isChecked());
-        else if (v.pasta)
-            m.SetParamValue(v.parametro, v.pasta->Path());
-        else if (v.numero)
-            m.SetParamValue(v.parametro, v.texto->text().trimmed().toInt());
-        else
-            m.SetParamValue(v.parametro, v.texto->text().trimmed());
+        if (auto *check = qobject_cast<QCheckBox *>(v.controle))
+            m.SetParamValue(v.parametro, check->isChecked());
+        else if (auto *pasta = qobject_cast<TcxDirectoryEdit *>(v.controle))
+            m.SetParamValue(v.parametro, pasta->Path());
+        else if (auto *edit = qobject_cast<QLineEdit *>(v.controle))
+            m.SetParamValue(v.parametro, edit->text());
+        else if (auto *combo = qobject_cast<QComboBox *>(v.controle))
+            m.SetParamValue(v.parametro, combo->currentText());
     }
 }

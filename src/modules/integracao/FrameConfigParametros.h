@@ -1,8 +1,8 @@
 #pragma once
 
-// The settings page of an adapter whose controls each show one setting: groups of check boxes
-// and folder edits built in the constructor, every control bound to its setting, so reading
-// and storing need no code of their own.
+// The settings page of an adapter whose controls each show one setting: groups of check boxes,
+// folder edits, line edits and editable combo boxes built in the constructor, every control
+// bound to its setting, so reading and storing need no code of their own.
 //
 //   QFormLayout *g = Grupo(QStringLiteral("Programação"));
 //   Marcar(g, QStringLiteral("Exportar Programação Musical"), QStringLiteral("X_ExportarMusical"));
@@ -13,8 +13,9 @@
 #include <vector>
 
 class QCheckBox;
-class QLineEdit;
+class QComboBox;
 class QFormLayout;
+class QLineEdit;
 class QVBoxLayout;
 class TcxDirectoryEdit;
 
@@ -36,21 +37,20 @@ protected:
     QCheckBox *Marcar(QFormLayout *grupo, const QString &texto, const QString &parametro);
     // A folder, or a comma-separated list of folders (`lista`), with its hint.
     TcxDirectoryEdit *Pasta(QFormLayout *grupo, const QString &rotulo, const QString &parametro, bool lista, const QString &dica = {});
+    QLineEdit *Texto(QFormLayout *grupo, const QString &rotulo, const QString &parametro, const QString &dica = {});
+    // An editable combo box offering `opcoes` (free text allowed).
+    QComboBox *Opcoes(QFormLayout *grupo, const QString &rotulo, const QString &parametro, const QStringList &opcoes);
     // The group of folders the station's staff listen to the audio (or watch the videos) from:
     // "Comerciais:", "Itens de Programas:", "Músicas:" ("CAMINHO_COM", "CAMINHO_ITENS", "CAMINHO_MUSICAS").
     void GrupoConsulta(const QString &titulo);
-    // A line of text, or a whole number (`numero`), with its hint.
-    QLineEdit *Texto(QFormLayout *grupo, const QString &rotulo, const QString &parametro, bool numero = false, const QString &dica = {});
 
 private:
     struct TVinculo
     {
         QString parametro;
-        QCheckBox *check = nullptr;
-        TcxDirectoryEdit *pasta = nullptr;
-        QLineEdit *texto = nullptr;
-        bool numero = false;
+        QWidget *controle = nullptr;
     };
+    void vincular(QWidget *controle, const QString &parametro);
     QVBoxLayout *m_layout = nullptr;
     std::vector<TVinculo> m_vinculos;
 };

@@ -8,6 +8,10 @@
 #include "FormExportacao.h"
 #include "FormLogExportacao.h"
 #include "m3u/M3UExportacao.h"
+#include "automacao/OrbentaAutomacaoFactory.h"
+#include "klaudio/KLAudio.h"
+#include "playbox/PlayboxExportacao.h"
+#include "playlist/PlaylistExportacao.h"
 
 #include "comercial/CalhauData.h"
 #include "comercial/VinhetaData.h"
@@ -41,7 +45,11 @@ void RegistrarIntegracao()
     // The adapters this program carries.
     if (!manager.Localizar(TM3UFactory::IdM3U))
         manager.RegisterFactory(std::make_unique<TM3UFactory>());
+    RegistrarPlaybox();
+    RegistrarPlaylistDigital();
+    RegistrarKLAudio();
     RegistrarAdaptadoresTexto();
+    RegistrarOrbentaAutomacao();
     RegistrarSagax();
     RegistrarTelaLogExportacao();
     // The vignettes and fillers the schedules and their screens look up, in every module.

@@ -46,6 +46,7 @@ TFormPrincipal::TFormPrincipal(std::shared_ptr<ISessaoPrincipal> sessao, QWidget
     : TFormPrincModulo(QStringLiteral("Comercial"), std::move(sessao), owner)
 {
     setObjectName(QStringLiteral("TFormPrincipal"));
+    criarAcoesComercial();
     CriarFrameExportacaoPendente();
     TimerImportarIrradiacao->start();
 }

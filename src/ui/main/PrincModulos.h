@@ -10,6 +10,8 @@
 
 #include "BaseMain.h"
 
+#include <QDate>
+
 struct TModulo;
 class TFrameLogExportacaoPendenteFrame;
 
@@ -31,12 +33,51 @@ private:
     TFrameLogExportacaoPendenteFrame *m_frameExportacao = nullptr;
 };
 
-// "comercial"
+// "comercial". Its schedule actions open what the commercial module registers with
+// RegistrarTela under the names below (an action whose screen is not registered stays hidden):
+// the day's editor, the deletion of a day, the generator, the print dialog, the broadcast
+// verification, the break lists and the vignette and filler registers, and the consults.
 class TFormPrincipal : public TFormPrincModulo
 {
     Q_OBJECT
 public:
     explicit TFormPrincipal(std::shared_ptr<ISessaoPrincipal> sessao, QWidget *owner = nullptr);
+
+    static inline const QString TelaAbrirProgramacao = QStringLiteral("AbrirProgramacaoComercial");
+    static inline const QString TelaExcluirProgramacao = QStringLiteral("ExcluirProgramacaoComercial");
+    static inline const QString TelaGerarProgramacao = QStringLiteral("TFormProgComGerar");
+    static inline const QString TelaImprimir = QStringLiteral("TFormProgComImprimir");
+    static inline const QString TelaConferir = QStringLiteral("TFormVerificarIrradiacao");
+    static inline const QString TelaListasBreak = QStringLiteral("TFormListaBreakCon");
+    static inline const QString TelaVinhetas = QStringLiteral("TFormVinhetaCon");
+    static inline const QString TelaCalhaus = QStringLiteral("TFormCalhauCon");
+
+    QAction *ActionAbrirProgramacao = nullptr;
+    QAction *ActionImprimir = nullptr;
+    QAction *ActionConferir = nullptr;
+    QAction *ActionExportar = nullptr;
+    QAction *ActionGerarProgramacao = nullptr;
+    QAction *ActionExcluir = nullptr;
+    QAction *ActionListasBreak = nullptr;
+    QAction *ActionVinheta = nullptr;
+    QAction *ActionCalhaus = nullptr;
+    QAction *ActionPainelFinanceiro = nullptr;
+    // The consults, in menu order (each opens the screen registered under its action's
+    // "tela" property).
+    QList<QAction *> AcoesConsultas;
+
+    // The day the export dialog opens on: the day of the current tab's schedule editor (a
+    // form with a valid "Data" property), else today.
+    QDate DiaExportacao() const;
+    void Exportar();
+    // "Verificar Irradiação...": refused while a broadcast-log import runs.
+    void Conferir();
+
+protected:
+    void ConfigurarAcoes() override;
+
+private:
+    void criarAcoesComercial();
 };
 
 // "musical"

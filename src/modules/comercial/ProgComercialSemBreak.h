@@ -1,0 +1,164 @@
+#pragma once
+
+// The editor of one day's commercial schedule at a station without breaks: the day break's
+// insertions in one grid (sortable; rows keep pointing at the insertion they show), the alert
+// tree with the day's clashes and the titles still missing insertions, the day's totals and the
+// re-timing log. Insertions are reordered by dragging, missing ones dragged from the tree into
+// the grid; every edit saves at once, the autosave runs every minute while the server link is
+// up, and a reload always saves first.
+//
+//   auto *f = new TFormProgComercialSemBreak(TAmbienteEditorSemBreak::DoPrograma());
+//   f->SetData(QDate(2027, 1, 11));
+//
+// The clash rules run on the main thread when the worker delivers; the worker (its own request
+// message) only asks the server for the day's titles not yet programmed.
+
+#include "GeracaoSemBreak.h"
+#include "ProgComAmbiente.h"
+#include "ProgComSemBreakDados.h"
+#include "ProgComercialBase.h"
+
+#include "core/BaseThread.h"
+#include "core/ObserverClass.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QSortFilterProxyModel;
+class QTabWidget;
+class QTableView;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TFormProgComercialSemBreak;
+class TProgCom;
+
+struct TAmbienteEditorSemBreak
+{
+    TProgComAmbiente ProgCom;
+    std::function<void(TProgCom &)> Carregar;
+    std::function<void(TProgCom &)> Salvar;
+    // Runs on the worker thread: the day's titles not yet programmed.
+    std::function<std::vector<TLinhaNaoProgramado>(const QDate &)> NaoProgramados;
+    // The registry the re-timing reads.
+    TFontesGeracao Geracao;
+
+    static TAmbienteEditorSemBreak DoPrograma();
+};
+
+// The schedule's observer: every notification of the day refreshes totals and alerts.
+class TFormProgComSemBreakObsvr : public TObserver
+{
+public:
+    explicit TFormProgComSemBreakObsvr(TFormProgComercialSemBreak *form) : m_form(form) {}
+    void Update(TObservavel *subject) override;
+
+private:
+    TFormProgComercialSemBreak *m_form;
+};
+
+// The worker of this editor: the not-programmed query for the date read when it started.
+class TChoquesThreadSemBreak : public TBaseThread
+{
+    Q_OBJECT
+
+public:
+    TChoquesThreadSemBreak(TFormProgComercialSemBreak *form,
+                           std::function<std::vector<TLinhaNaoProgramado>(const QDate &)> consulta, const QDate &data);
+
+protected:
+    void DoExecute() override;
+
+private:
+    QPointer<TFormProgComercialSemBreak> m_form;
+    std::function<std::vector<TLinhaNaoProgramado>(const QDate &)> m_consulta;
+    QDate m_data;
+};
+
+// Makes the commercial main window open this editor when "ProgramacaoComercialSemBreaks" is on
+// and registers "Gerar Programação" (TFormProgComGerar) under the name its action looks for.
+void RegistrarProgComercialSemBreak();
+
+class TFormProgComercialSemBreak : public TFormProgComercialBase
+{
+    Q_OBJECT
+
+public:
+    // The program's: what the commercial main window creates for a station without breaks.
+    Q_INVOKABLE explicit TFormProgComercialSemBreak(QWidget *owner = nullptr);
+    explicit TFormProgComercialSemBreak(TAmbienteEditorSemBreak ambiente, QWidget *owner = nullptr);
+    ~TFormProgComercialSemBreak() override;
+
+    QTableView *Grid = nullptr;
+    TInsercoesSemBreakModel *Modelo = nullptr;
+    QSortFilterProxyModel *Ordenacao = nullptr;
+    QGroupBox *PanelAlerta = nullptr;
+    QTreeWidget *tvChoques = nullptr;
+    QTabWidget *Paginas = nullptr;
+    QLabel *lblDiaTodoTempoTotal = nullptr;
+    QLabel *lblDiaTodoTempoCalhau = nullptr;
+    QLabel *lblTexto = nullptr;
+    QLabel *lblArquivo = nullptr;
+    QLabel *lblContrato = nullptr;
+    QPlainTextEdit *MemoLog = nullptr;
+    QTreeWidgetItem *TreeNodeNaoProgramados = nullptr;
+
+    QAction *ActionDelIns = nullptr;
+    QAction *ActionAdicionarMaterial = nullptr;
+    QAction *ActionReajustarHorarios = nullptr;
+    QAction *ActionImprimir = nullptr;
+    QAction *ActionLocalizarInsercao = nullptr;
+
+    TProgCom &Programacao() { return *m_prog; }
+    TInsercaoList &InsercoesNaoProgramadas() { return *m_naoProgramados; }
+
+    void MostrarInsercoesBreak(bool forcar);
+    TInsercao *ObterInsercaoFocada() const;
+    TInsercao *InsercaoDaLinha(int linhaDaVista) const;
+    void ProgramacaoAlterada();
+    // Drops, by rows of the view as the user sees them (sorted or not).
+    void MoverInsercaoNaGrade(int linhaOrigem, int linhaDestino);
+    void ProgramarNaoProgramado(QTreeWidgetItem *no, int linhaDestino);
+    // Deletes the selected rows (after the confirmation when `confirmar`).
+    void ExcluirSelecionadas(bool confirmar = true);
+    void ReajustarHorarios();
+    bool LocalizarInsercao(const QString &trecho);
+    void SelecionarInsercao(const TInsercao *ins);
+    // Always writes the day (every edit of this editor saves at once).
+    void Salvar();
+    // Saves first, then loads the day again.
+    void RecarregarDia();
+
+    // The worker's delivery, on the main thread.
+    void MostrarAlertas(const std::vector<TLinhaNaoProgramado> &linhas, const QPointer<TBaseThread> &origem);
+    void MostrarTitulosNaoProgramados(const std::vector<TLinhaNaoProgramado> &linhas, const QPointer<TBaseThread> &origem);
+
+protected:
+    TBaseThread *CriarThreadChoques() override;
+    void CarregarProgramacao() override;
+    void GravarProgramacao() override;
+    void FormShow() override;
+
+private:
+    void ExcluirSelecionadas_();
+    void Localizar_();
+    void emLote(const std::function<void()> &f);
+    void montarTela();
+    void atualizarAcoes();
+    void mostrarDetalhe();
+    bool soltar(const QMimeData *dados, int linhaDestinoModelo);
+    int linhaDoModelo(int linhaDaVista) const;
+    void focarLinhaDoModelo(int linhaModelo);
+
+    TAmbienteEditorSemBreak m_ambiente;
+    std::unique_ptr<TProgCom> m_prog;
+    std::unique_ptr<TFormProgComSemBreakObsvr> m_observer;
+    std::unique_ptr<TInsercaoList> m_naoProgramados;
+    TBreakCom *m_breakCarregado = nullptr;
+    bool m_programacaoSemBreak = false;
+};

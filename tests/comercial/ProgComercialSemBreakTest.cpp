@@ -1,0 +1,241 @@
+// The editor of a station without breaks over an in-memory day store: a title missing three
+// insertions gives three draggable entries and dragging one in removes exactly that entry and
+// saves; the list of entries is made anew at every delivery; sorting by "Cliente" and then
+// dragging moves the insertion the row shows; three selected rows go at once; a past day
+// refuses drags and offers no drag source; a reload saves first, so a deletion is never lost.
+
+#include "comercial/BreakCom.h"
+#include "comercial/Insercao.h"
+#include "comercial/ProgCom.h"
+#include "comercial/ProgComercialSemBreak.h"
+
+#include "core/TimeFormat.h"
+#include "ui/forms/TratamentoExcecao.h"
+
+#include "base/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QMimeData>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTreeWidget>
+
+#include <map>
+
+namespace progComSemBreakTeste {
+
+const QDate kHoje(2027, 1, 11);
+
+struct TGravada
+{
+    QString ID, TituloID, Cliente, Ramo;
+};
+
+struct TLojaDia
+{
+    std::map<QDate, std::vector<TGravada>> dias;
+    int salvos = 0;
+    int proximo = 1;
+
+    void Carregar(TProgCom &p)
+    {
+        for (const TGravada &g : dias[p.Data()]) {
+            auto *i = new TInsercao;
+            i->ID = g.ID;
+            i->TituloID = g.TituloID;
+            i->Titulo = QStringLiteral("Título ") + g.TituloID;
+            i->ClienteNome = g.Cliente;
+            i->RamoID = g.Ramo;
+            i->Tempo = 30;
+            p.Break(0).AdicionarInsercao(i, -1);
+        }
+    }
+    void Salvar(TProgCom &p)
+    {
+        ++salvos;
+        std::vector<TGravada> &d = dias[p.Data()];
+        d.clear();
+        for (TInsercao *i : p.Break(0).Insercoes()) {
+            if (i->ID.isEmpty())
+                i->ID = QStringLiteral("{N%1}").arg(proximo++);
+            d.push_back({i->ID, i->TituloID, i->ClienteNome, i->RamoID});
+        }
+        p.Excluidas().Clear();
+    }
+};
+
+struct TEditorSemBreak : ::testing::Test
+{
+    void SetUp() override
+    {
+        TTimeFormat::DefinirUnidadesPorSegundo(1);
+        anterior = SetTratadorExcecaoDaTela([this](const std::exception &e) {
+            const auto *err = dynamic_cast<const EError *>(&e);
+            erros << (err ? err->message() : QString::fromUtf8(e.what()));
+        });
+    }
+    void TearDown() override
+    {
+        SetTratadorExcecaoDaTela(anterior);
+        TTimeFormat::DefinirUnidadesPorSegundo(30);
+    }
+
+    TTratadorExcecaoDaTela anterior;
+    QStringList erros;
+    TLojaDia loja;
+    std::vector<TLinhaNaoProgramado> naoProgramados;
+
+    TAmbienteEditorSemBreak ambiente()
+    {
+        TAmbienteEditorSemBreak a;
+        a.ProgCom.ProgramacaoSemBreaks = true;
+        a.ProgCom.Agora = [] { return QDateTime(kHoje, QTime(9, 0)); };
+        a.Carregar = [this](TProgCom &p) { loja.Carregar(p); };
+        a.Salvar = [this](TProgCom &p) { loja.Salvar(p); };
+        auto linhas = std::make_shared<std::vector<TLinhaNaoProgramado> *>(&naoProgramados);
+        a.NaoProgramados = [linhas](const QDate &) { return **linhas; };
+        return a;
+    }
+
+    void dia(const QDate &d, const QStringList &clientes)
+    {
+        std::vector<TGravada> &v = loja.dias[d];
+        for (int i = 0; i < clientes.size(); ++i)
+            v.push_back({QStringLiteral("{%1}").arg(i), QStringLiteral("T%1").arg(i), clientes[i], QStringLiteral("R%1").arg(i)});
+    }
+
+    // Shows the editor and waits for the first delivery of its worker.
+    std::unique_ptr<TFormProgComercialSemBreak> abrir(const QDate &d)
+    {
+        auto f = std::make_unique<TFormProgComercialSemBreak>(ambiente());
+        f->resize(1000, 600);
+        f->SetData(d);
+        f->show();
+        esperarAlertas(*f);
+        return f;
+    }
+
+    static void esperarAlertas(TFormProgComercialSemBreak &f)
+    {
+        for (int k = 0; k < 400 && (f.ThreadChoque() || f.PanelAlerta->title().contains(u"carregando")); ++k) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        QApplication::processEvents();
+    }
+
+    static QStringList clientes(TFormProgComercialSemBreak &f)
+    {
+        QStringList c;
+        for (const TInsercao *i : f.Programacao().Break(0).Insercoes())
+            c << i->ClienteNome;
+        return c;
+    }
+};
+
+TEST_F(TEditorSemBreak, ATitleMissingThreeGivesThreeEntriesAndDraggingOneInRemovesExactlyThatOne)
+{
+    dia(kHoje, {QStringLiteral("Alfa"), QStringLiteral("Beta")});
+    TLinhaNaoProgramado l;
+    l.TituloID = QStringLiteral("TX");
+    l.Titulo = QStringLiteral("Promoção");
+    l.Cliente = QStringLiteral("Gama");
+    l.Tempo = 30;
+    l.Diferenca = 3;
+    naoProgramados = {l};
+    auto f = abrir(kHoje);
+    EXPECT_EQ(f->PanelAlerta->title(), QStringLiteral("Alertas (0)"));
+    ASSERT_NE(f->TreeNodeNaoProgramados, nullptr);
+    EXPECT_EQ(f->TreeNodeNaoProgramados->text(0), QStringLiteral("Titulos não programados (3)"));
+    ASSERT_EQ(f->TreeNodeNaoProgramados->childCount(), 3);
+    EXPECT_EQ(f->InsercoesNaoProgramadas().Count(), 3);
+    QTreeWidgetItem *segundo = f->TreeNodeNaoProgramados->child(1);
+    TInsercao *item = f->InsercoesNaoProgramadas().Items(1);
+
+    // The drop as the grid's model receives it from the tree, onto the first row.
+    QMimeData dados;
+    dados.setData(TInsercoesSemBreakModel::MimeNaoProgramado, QByteArray::number(quintptr(segundo)));
+    const int salvos = loja.salvos;
+    ASSERT_TRUE(f->Ordenacao->dropMimeData(&dados, Qt::CopyAction, -1, -1, f->Ordenacao->index(0, 0)));
+    EXPECT_EQ(f->TreeNodeNaoProgramados->childCount(), 2);
+    EXPECT_EQ(f->InsercoesNaoProgramadas().Count(), 2);
+    EXPECT_EQ(f->InsercoesNaoProgramadas().IndexOf(item), -1);
+    EXPECT_EQ(f->Programacao().Break(0).Insercoes()[0], item);
+    EXPECT_GT(loja.salvos, salvos);
+    ASSERT_EQ(loja.dias[kHoje].size(), 3u);
+    EXPECT_EQ(loja.dias[kHoje][0].TituloID, QStringLiteral("TX"));
+
+    // The next delivery makes the list anew: the server now misses two.
+    naoProgramados[0].Diferenca = 2;
+    f->IniciarThreadChoques();
+    esperarAlertas(*f);
+    EXPECT_EQ(f->InsercoesNaoProgramadas().Count(), 2);
+    EXPECT_EQ(f->TreeNodeNaoProgramados->text(0), QStringLiteral("Titulos não programados (2)"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'|').toStdString();
+}
+
+TEST_F(TEditorSemBreak, ClashesFillTheTreeSortingThenDraggingMovesTheRowShownAndThreeRowsGoAtOnce)
+{
+    dia(kHoje, {QStringLiteral("Delta"), QStringLiteral("Alfa"), QStringLiteral("Charlie"), QStringLiteral("Bravo"),
+                QStringLiteral("Eco")});
+    // Two of one branch side by side.
+    loja.dias[kHoje][1].Ramo = loja.dias[kHoje][0].Ramo;
+    auto f = abrir(kHoje);
+    EXPECT_EQ(f->PanelAlerta->title(), QStringLiteral("Alertas (1)"));
+    ASSERT_GE(f->tvChoques->topLevelItemCount(), 1);
+    EXPECT_EQ(f->tvChoques->topLevelItem(0)->text(0), QStringLiteral("Ramo de Atividade (1)"));
+    const QString alerta = f->tvChoques->topLevelItem(0)->child(0)->text(0);
+    EXPECT_TRUE(alerta.contains(QStringLiteral("Delta")) && alerta.contains(QStringLiteral("Alfa"))) << alerta.toStdString();
+
+    f->Grid->sortByColumn(TInsercoesSemBreakModel::colCliente, Qt::AscendingOrder);
+    // Shown: Alfa, Bravo, Charlie, Delta, Eco; the day: Delta, Alfa, Charlie, Bravo, Eco.
+    ASSERT_EQ(f->InsercaoDaLinha(0)->ClienteNome, QStringLiteral("Alfa"));
+    // "Eco" (row 4) dropped on "Bravo" (row 1): it goes where Bravo is in the day.
+    f->MoverInsercaoNaGrade(4, 1);
+    EXPECT_EQ(clientes(*f), (QStringList{QStringLiteral("Delta"), QStringLiteral("Alfa"), QStringLiteral("Charlie"),
+                                         QStringLiteral("Eco"), QStringLiteral("Bravo")}));
+    EXPECT_EQ(loja.dias[kHoje][3].Cliente, QStringLiteral("Eco"));
+
+    // Three selected rows, one confirmation (here given), three insertions gone.
+    f->Grid->clearSelection();
+    for (int r : {0, 2, 4})
+        f->Grid->selectionModel()->select(f->Ordenacao->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    f->ExcluirSelecionadas(false);
+    EXPECT_EQ(f->Programacao().Break(0).Insercoes().Count(), 2);
+    EXPECT_EQ(f->Programacao().Excluidas().Count(), 3);
+    // A reload saves first: the deletion reaches the store.
+    f->RecarregarDia();
+    EXPECT_EQ(loja.dias[kHoje].size(), 2u);
+    EXPECT_EQ(f->Programacao().Break(0).Insercoes().Count(), 2);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'|').toStdString();
+}
+
+TEST_F(TEditorSemBreak, APastDayOffersNoDragSourceRefusesDragsAndCannotBeRetimed)
+{
+    const QDate ontem = kHoje.addDays(-1);
+    dia(ontem, {QStringLiteral("Alfa"), QStringLiteral("Beta")});
+    auto f = abrir(ontem);
+    EXPECT_FALSE(f->ActionAdicionarMaterial->isEnabled());
+    EXPECT_EQ(f->tvChoques->dragDropMode(), QAbstractItemView::NoDragDrop);
+    EXPECT_FALSE(f->ActionReajustarHorarios->isEnabled());
+    try {
+        f->MoverInsercaoNaGrade(0, 1);
+        ADD_FAILURE();
+    } catch (const EError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Breaks no passado não podem ser alterados!"));
+    }
+    EXPECT_EQ(clientes(*f), (QStringList{QStringLiteral("Alfa"), QStringLiteral("Beta")}));
+
+    auto hoje = abrir(kHoje);
+    EXPECT_FALSE(hoje->ActionReajustarHorarios->isEnabled()); // no insertions
+    dia(kHoje.addDays(1), {QStringLiteral("Alfa")});
+    auto amanha = abrir(kHoje.addDays(1));
+    EXPECT_TRUE(amanha->ActionReajustarHorarios->isEnabled());
+    EXPECT_TRUE(amanha->ActionAdicionarMaterial->isEnabled());
+}
+
+} // namespace progComSemBreakTeste
