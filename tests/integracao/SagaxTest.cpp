@@ -10,6 +10,7 @@
 #include "integracao/IntegracaoModulo.h"
 #include "integracao/sagax/SagaxConfig.h"
 #include "integracao/sagax/SagaxExportacao.h"
+#include "integracao/sagax/SagaxPlayboxExportacao.h"
 #include "integracao/sagax/SagaxStreaming.h"
 
 #include "comercial/BreakCom.h"
@@ -489,4 +490,58 @@ TEST_F(SagaxTest, TheAdapterAndItsSettingsPage)
     EXPECT_EQ(GetParamManager().GetParamValue(QStringLiteral("SAGAX_DIAS_EXPIRACAO")).toInt(), 5);
     frame.resize(640, 420);
     frame.grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/sagax-config.png"));
+}
+
+TEST_F(SagaxTest, SagaxPlayboxNamesEachItemByItsContent)
+{
+    TProgramacao prog;
+    dia(prog);
+    QTemporaryDir pasta;
+    GetParamManager().SetParamValue(QStringLiteral("Playbox_CaminhoExpComercial"), pasta.path());
+    GetParamManager().SetParamValue(QStringLiteral("Playbox_ExportarMusical"), true);
+    GetParamManager().SetParamValue(QStringLiteral("Playbox_ExportarComercial"), true);
+    GetParamManager().SetParamValue(QStringLiteral("Playbox_Caminho"), QStringLiteral("D:\\Midia"));
+    GetParamManager().SetParamValue(QStringLiteral("Playbox_Extensao"), QStringLiteral("mxf"));
+    TSagaxPlayboxExportacao exp;
+    exp.SetProg(&prog);
+    exp.ProgramarCalhaus = [](TProgramacao &) {};
+    exp.BloquearSemMusical = [] { return false; };
+    exp.ManterHistoricoExportacao = [] { return false; };
+    exp.GravarLog = [](const QDate &, const QString &) {};
+    const std::vector<TSagaxConteudoExportacao> lista = conteudos();
+    exp.CarregarConteudo = [&exp, &lista](const QDate &) {
+        TQueryDataSet &ds = *exp.FSagax->cdsSagaxExportacao;
+        ds.OpenEmpty();
+        for (const TSagaxConteudoExportacao &c : lista) {
+            ds.Append();
+            ds.FieldByName(QStringLiteral("ID")).SetAsString(c.ID);
+            ds.FieldByName(QStringLiteral("CODIGO")).SetAsString(c.Codigo);
+            ds.FieldByName(QStringLiteral("DURACAO")).SetAsInteger(c.Duracao);
+            ds.FieldByName(QStringLiteral("SITUACAO")).SetAsString(c.Codigo == QStringLiteral("AB2") ? QStringLiteral("Novo") : c.Situacao);
+            ds.Post();
+        }
+    };
+    try {
+        exp.Executar();
+    } catch (const EAbort &) {
+    }
+    ASSERT_EQ(exp.Log.last(), LinhaExportacaoConcluida) << exp.Log.join(u'\n').toStdString();
+    // From midnight, each line lasts its content; the program item is found by its file's code.
+    const QStringList esperadas{QStringLiteral("00:00:00\tÁguas de Março\tD:\\Midia\\AB1.mxf"),
+                                QStringLiteral("00:00:30\tSem Tempo\tD:\\Midia\\AB2.mxf"),
+                                QStringLiteral("00:00:30\tManchetes\tD:\\Midia\\IP01.mxf")};
+    for (int i = 0; i < esperadas.size(); ++i)
+        EXPECT_EQ(exp.FProgramacao.value(i), esperadas[i]);
+    EXPECT_TRUE(exp.FProgramacao.join(u'\n').contains(QStringLiteral("\tPão Quente\tD:\\Midia\\CM01.mxf")));
+    EXPECT_FALSE(exp.FProgramacao.join(u'\n').contains(QStringLiteral("Sem Sagax")));
+    EXPECT_TRUE(exp.Log.contains(QStringLiteral("Conteúdo AB2: Novo")));
+    EXPECT_TRUE(exp.Log.contains(QStringLiteral("Material não encontrado {T9} - Padaria Sol - Sem Sagax")));
+    EXPECT_TRUE(exp.Log.contains(QStringLiteral("Música não encontrada {M9} - Ninguém - Ausente")));
+    EXPECT_TRUE(QFile::exists(pasta.filePath(QStringLiteral("20250315.txt"))));
+    TIntegracaoFactory *f = GetIntegracaoManager().Localizar(SagaxIds::Playbox);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->NomeSistema(), QStringLiteral("Sagax (Playbox)"));
+    TFrameSagaxPlayboxConfig frame;
+    EXPECT_TRUE(frame.Controle(QStringLiteral("SAGAX_STREAMING_WS")));
+    EXPECT_TRUE(frame.Controle(QStringLiteral("Playbox_Caminho")));
 }

@@ -2,6 +2,7 @@
 
 #include "SagaxConfig.h"
 #include "SagaxModulos.h"
+#include "SagaxPlayboxExportacao.h"
 #include "../AdaptadoresTexto.h"
 
 #include "comercial/ProgramacaoBO.h"
@@ -37,8 +38,10 @@ void sagaxFilho(xmlNode *pai, const char *nome, const QString &texto)
     xmlNewTextChild(pai, nullptr, reinterpret_cast<const xmlChar *>(nome), sagaxU(texto.toUtf8()));
 }
 
-const TSagaxConteudoExportacao *sagaxPor(const std::vector<TSagaxConteudoExportacao> &lista, QString TSagaxConteudoExportacao::*campo,
-                                         const QString &valor)
+} // namespace
+
+const TSagaxConteudoExportacao *SagaxLocalizar(const std::vector<TSagaxConteudoExportacao> &lista,
+                                               QString TSagaxConteudoExportacao::*campo, const QString &valor)
 {
     if (valor.trimmed().isEmpty())
         return nullptr;
@@ -48,7 +51,17 @@ const TSagaxConteudoExportacao *sagaxPor(const std::vector<TSagaxConteudoExporta
     return nullptr;
 }
 
-} // namespace
+void SagaxValidarExportacao(TRadioExp &exportador, TSagaxExportacaoValidador &validador, TSagaxDM &sagax,
+                            const std::function<void(const QDate &)> &carregar)
+{
+    carregar(exportador.Prog()->Data());
+    validador.Sagax = &sagax;
+    validador.BloquearExportacaoLTO = TRadioExp::Parametro(QStringLiteral("Sagax_BloquearExportacaoLTO"), true).toBool();
+    validador.OnLog = [&exportador](const QString &texto) { exportador.EscreverLog(texto); };
+    validador.Executar(*exportador.Prog());
+    if (validador.InterromperExportacao())
+        throw EValidationError(QStringLiteral("Exportação não pode ser realizada enquanto existirem conteúdos em LTO."));
+}
 
 void TSagaxEtereGerador::diagnostico(const QString &texto) const
 {
@@ -151,7 +164,7 @@ QByteArray TSagaxEtereGerador::Gerar(const TProgramacao &programacao) const
                     OnLog(QStringLiteral("Música excluída na hora %1 posição %2").arg(item->Hora).arg(item->Posicao));
                 continue;
             }
-            const TSagaxConteudoExportacao *c = sagaxPor(Conteudos, &TSagaxConteudoExportacao::ID, musica->FID);
+            const TSagaxConteudoExportacao *c = SagaxLocalizar(Conteudos, &TSagaxConteudoExportacao::ID, musica->FID);
             if (!c) {
                 diagnostico(QStringLiteral("Música não encontrada %1").arg(musica->FID));
                 continue;
@@ -161,7 +174,7 @@ QByteArray TSagaxEtereGerador::Gerar(const TProgramacao &programacao) const
         } else if (programa) {
             if (programa->Arquivo.trimmed().isEmpty())
                 continue;
-            const TSagaxConteudoExportacao *c = sagaxPor(Conteudos, &TSagaxConteudoExportacao::Codigo, programa->Arquivo);
+            const TSagaxConteudoExportacao *c = SagaxLocalizar(Conteudos, &TSagaxConteudoExportacao::Codigo, programa->Arquivo);
             if (!c) {
                 diagnostico(QStringLiteral("Item de Programa não encontrado %1").arg(programa->Arquivo));
                 continue;
@@ -173,7 +186,7 @@ QByteArray TSagaxEtereGerador::Gerar(const TProgramacao &programacao) const
                 const TTipoInsercao tipo = ins->Tipo();
                 const TSagaxConteudoExportacao *c = nullptr;
                 if (tipo == tiVinhetaIntra || tipo == tiVinhetaAbre || tipo == tiVinhetaFecha) {
-                    c = sagaxPor(Conteudos, &TSagaxConteudoExportacao::Codigo, ins->Arquivo);
+                    c = SagaxLocalizar(Conteudos, &TSagaxConteudoExportacao::Codigo, ins->Arquivo);
                     if (!c) {
                         diagnostico(QStringLiteral("Vinheta %1 - %2 - %3 não encontrada no Sagax")
                                         .arg(ins->ClienteNome, ins->MaterialDescricao, ins->Arquivo));
@@ -183,7 +196,7 @@ QByteArray TSagaxEtereGerador::Gerar(const TProgramacao &programacao) const
                     posicao += ins->Tempo;
                     continue;
                 } else {
-                    c = sagaxPor(Conteudos, &TSagaxConteudoExportacao::ID, ins->MaterialID);
+                    c = SagaxLocalizar(Conteudos, &TSagaxConteudoExportacao::ID, ins->MaterialID);
                     if (!c) {
                         diagnostico(QStringLiteral("Material %1 - %2 - %3 não encontrado no Sagax")
                                         .arg(ins->ClienteNome, ins->MaterialDescricao, ins->MaterialID));
@@ -217,13 +230,7 @@ TSagaxExportacao::TSagaxExportacao(QObject *owner) : TRadioExp(owner)
 void TSagaxExportacao::LogarValidacao()
 {
     TRadioExp::LogarValidacao();
-    CarregarConteudo(Prog()->Data());
-    FValidador.Sagax = FSagaxDM;
-    FValidador.BloquearExportacaoLTO = Parametro(QStringLiteral("Sagax_BloquearExportacaoLTO"), true).toBool();
-    FValidador.OnLog = [this](const QString &texto) { EscreverLog(texto); };
-    FValidador.Executar(*Prog());
-    if (FValidador.InterromperExportacao())
-        throw EValidationError(QStringLiteral("Exportação não pode ser realizada enquanto existirem conteúdos em LTO."));
+    SagaxValidarExportacao(*this, FValidador, *FSagaxDM, CarregarConteudo);
 }
 
 void TSagaxExportacao::DoExecutar()
@@ -353,5 +360,7 @@ void RegistrarSagax()
     TIntegracaoManager &manager = GetIntegracaoManager();
     if (!manager.Localizar(SagaxIds::Etere))
         manager.RegisterFactory(std::make_unique<TSagaxFactory>());
+    if (!manager.Localizar(SagaxIds::Playbox))
+        manager.RegisterFactory(std::make_unique<TSagaxPlayboxFactory>());
     RegistrarModulosSagax();
 }

@@ -36,6 +36,15 @@ struct TSagaxConteudoExportacao
     QString TipoNome;
 };
 
+// The content whose field `campo` is `valor` (trimmed), or null; an empty value finds none.
+const TSagaxConteudoExportacao *SagaxLocalizar(const std::vector<TSagaxConteudoExportacao> &lista,
+                                               QString TSagaxConteudoExportacao::*campo, const QString &valor);
+
+// The Sagax part of an export's checks: the day's contents loaded, then the tape check with the
+// block setting; raises EValidationError when the export must stop.
+void SagaxValidarExportacao(TRadioExp &exportador, TSagaxExportacaoValidador &validador, TSagaxDM &sagax,
+                            const std::function<void(const QDate &)> &carregar);
+
 class TSagaxEtereGerador
 {
 public:
