@@ -48,4 +48,5 @@ void registerIntegracaoArea()
                        std::move(operacoes)});
     DefinirGravadorAlteracaoProgramacao(integracaoGravarAlteracao);
     registerKLAudioArea();
+    TServerAreas::add({QStringLiteral("sagax"), sagaxMigrations(), registerSagaxProviders});
 }

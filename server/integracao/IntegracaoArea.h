@@ -37,6 +37,10 @@ TSession integracaoSessaoDoLote(TServerContext &context, TRpcCall &call, QCborAr
 // A day's providers: the client's "PDATA" (required) becomes the range "PDATA_INICIO" to "PDATA_FIM".
 void integracaoDiaDoParametro(TParams &params);
 
+// The Sagax media system's records (producers, types, classes, contents), an area of its own.
+std::vector<TMigration> sagaxMigrations();
+void registerSagaxProviders(TProviderRegistry &registry);
+
 namespace IntegracaoLimites {
 // Most records one ImportarIrradicao call takes: the client sends a backlog in batches of this
 // size, each far below the 20 MiB message limit.

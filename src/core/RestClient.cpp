@@ -155,6 +155,8 @@ TRestResponse TRestClientOrbenta::perform(const TRestRequest &request)
         curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     }
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(m_connectMs));
+    if (m_totalMs > 0)
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(m_totalMs));
     // Send and receive time-outs: a transfer that stalls (under one byte a second) for that long ends.
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(std::max(1, std::max(m_sendMs, m_receiveMs) / 1000)));

@@ -115,6 +115,8 @@ public:
     void setErrorHandler(TErrorHandler handler) { m_onError = std::move(handler); }
 
     void setTimeouts(int connectMs, int sendMs, int receiveMs);
+    // The longest a whole request may take (0: no limit beyond the stall time-outs).
+    void setTotalTimeout(int ms) { m_totalMs = ms; }
     int connectTimeout() const { return m_connectMs; }
     void setProxy(const QString &url, const QString &user = {}, const QString &password = {});
     void setMaxResponseBytes(qint64 bytes) { m_maxBytes = bytes; }
@@ -138,6 +140,7 @@ private:
     std::unique_ptr<TBaseAutenticacaoREST> m_autenticacao;
     TErrorHandler m_onError;
     int m_connectMs = 60000;
+    int m_totalMs = 0;
     int m_sendMs = 300000;
     int m_receiveMs = 300000;
     QString m_proxy, m_proxyUser, m_proxyPassword, m_caFile;

@@ -1,6 +1,7 @@
 #include "IntegracaoModulo.h"
 
 #include "AdaptadoresTexto.h"
+#include "sagax/SagaxExportacao.h"
 
 #include "FrameAudioMan.h"
 #include "FrameIntegracaoConfig.h"
@@ -51,6 +52,7 @@ void RegistrarIntegracao()
     RegistrarAdaptadoresTexto();
     RegistrarOrbentaAutomacao();
     RegistrarAudioVault();
+    RegistrarSagax();
     RegistrarTelaLogExportacao();
     // The vignettes and fillers the schedules and their screens look up, in every module.
     GetLookup().Registrar(TDmVinheta::staticMetaObject);

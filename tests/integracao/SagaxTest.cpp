@@ -1,0 +1,547 @@
+// The Sagax (Etere) adapter: the day's XML playlist against its golden file and the frame
+// arithmetic of its positions, the hour range and the file name; the content rules of the data
+// module (defaults, linked flags, the checks before a post, a deletion the server refuses); the
+// check before an export; the CSV log reader; and the streaming service's SOAP call against a
+// local fake.
+
+#include "../core/MemoryProvider.h"
+#include "../main/MainTestSupport.h"
+
+#include "integracao/IntegracaoModulo.h"
+#include "integracao/sagax/SagaxConfig.h"
+#include "integracao/sagax/SagaxExportacao.h"
+#include "integracao/sagax/SagaxPlayboxExportacao.h"
+#include "integracao/sagax/SagaxStreaming.h"
+
+#include "comercial/BreakCom.h"
+#include "comercial/Insercao.h"
+#include "comercial/ProgramacaoBO.h"
+
+#include "core/Abort.h"
+#include "core/ParamManager.h"
+#include "data/SQLUtils.h"
+#include "core/TimeFormat.h"
+
+#include "base/Exceptions.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <thread>
+
+namespace sagaxteste {
+
+const QString SagaxFixtures = QStringLiteral(ORBENTA_SOURCE_DIR "/tests/integracao/fixtures/");
+const QDate SagaxDia(2025, 3, 15);
+
+TSagaxConteudoExportacao sgConteudo(const char *id, const char *codigo, std::int64_t duracao, const char *caminho = "",
+                                     QDate expira = {}, const char *situacao = "Disponível")
+{
+    return {QString::fromLatin1(id), QString::fromLatin1(codigo), duracao, QString::fromUtf8(caminho), expira,
+            QString::fromUtf8(situacao), QStringLiteral("Clipe")};
+}
+
+TFieldDefs sgDefs(TQueryDataSet &ds)
+{
+    TFieldDefs d;
+    for (int i = 0; i < ds.FieldCount(); ++i)
+        if (ds.Fields(i).FieldKind() == TFieldKind::fkData)
+            d.append(ds.Fields(i).Def());
+    return d;
+}
+
+TMusica *sgMusica(const char *id, const QString &nome, const QString &interprete)
+{
+    auto *m = new TMusica;
+    m->FID = QString::fromLatin1(id);
+    m->FArquivo = m->FID;
+    m->FNome = nome;
+    m->FInterprete = interprete;
+    return m;
+}
+
+TInsercao *sgInsercao(TBreakCom &bk, const char *arquivo, const char *material, const QString &descricao, std::int64_t tempo,
+                      TTipoInsercao tipo = tiContrato)
+{
+    auto *i = new TInsercao;
+    i->Arquivo = QString::fromLatin1(arquivo);
+    i->MaterialID = QString::fromLatin1(material);
+    i->MaterialDescricao = descricao;
+    i->ClienteNome = QStringLiteral("Padaria Sol");
+    i->Tempo = tempo;
+    i->SetTipo(tipo);
+    bk.AdicionarInsercao(i, -1);
+    return i;
+}
+
+class SagaxTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_taxa = int(TTimeFormat::FramesPorSegundo());
+        TTimeFormat::DefinirUnidadesPorSegundo(30);
+        PrepararParametros();
+        GetParamManager().SetCompanyID(QStringLiteral("{E1}"));
+        RegistrarIntegracao();
+        TCustomDM::SetDefaultProvider(&memoria);
+        try {
+            GetSQLUtils();
+        } catch (const EError &) {
+            TSQLUtils::Install(std::make_unique<TSQLUtilsMSSQL>());
+        }
+    }
+    void TearDown() override
+    {
+        TCustomDM::SetDefaultProvider(nullptr);
+        TTimeFormat::DefinirUnidadesPorSegundo(m_taxa);
+    }
+
+    // Hour 6: a song, a song whose content has no duration, a missing song and one without id, a
+    // program item, and a break with a vignette, a live insertion and a material without
+    // duration; hour 23: a song that runs past midnight, then another.
+    void dia(TProgramacao &prog)
+    {
+        prog.SetData(SagaxDia);
+        TProgMus &mus = prog.Musical();
+        const auto item = [&mus](int hora, TObservavel *obj) {
+            mus.Items.push_back(std::make_unique<TItemMus>(hora, int(mus.Items.size()) + 1, obj));
+        };
+        item(6, sgMusica("{M1}", QStringLiteral("Águas de Março"), QStringLiteral("Elis")));
+        item(6, sgMusica("{M2}", QStringLiteral("Sem Tempo"), QStringLiteral("Duo & Cia")));
+        item(6, sgMusica("{M9}", QStringLiteral("Ausente"), QStringLiteral("Ninguém")));
+        item(6, sgMusica("", QStringLiteral("Excluída"), QStringLiteral("X")));
+        auto *p = new TItemPrograma;
+        p->Programa = QStringLiteral("Jornal");
+        p->Descricao = QStringLiteral("Manchetes");
+        p->Arquivo = QStringLiteral("IP01");
+        item(6, p);
+        item(6, new TBreakMus(TTimeFormat::DateTimeToFrames(QTime(6, 10))));
+        item(23, sgMusica("{M3}", QStringLiteral("Longa"), QStringLiteral("Banda")));
+        item(23, sgMusica("{M1}", QStringLiteral("Águas de Março"), QStringLiteral("Elis")));
+        TProgCom &com = prog.Comercial();
+        auto bk = std::make_unique<TBreakCom>(SagaxDia, TTimeFormat::DateTimeToFrames(QTime(6, 10)), com.Ambiente());
+        sgInsercao(*bk, "VH01", "", QStringLiteral("Abertura"), 150, tiVinhetaAbre);
+        sgInsercao(*bk, "", "", QStringLiteral("Ao vivo"), 600);
+        sgInsercao(*bk, "501", "{T1}", QStringLiteral("Pão Quente"), 900);
+        sgInsercao(*bk, "502", "{T9}", QStringLiteral("Sem Sagax"), 900);
+        com.AdicionarBreak(std::move(bk));
+        prog.Mesclar();
+    }
+
+    std::vector<TSagaxConteudoExportacao> conteudos() const
+    {
+        return {sgConteudo("{M1}", "AB1", 900, "\\\\srv\\media\\AB1.mxf", QDate(2025, 4, 1)),
+                sgConteudo("{M2}", "AB2", 0, "\\\\srv\\media\\AB2.mxf"),
+                sgConteudo("{M3}", "AB3", 30 * 3600 * 18, "D:\\Etere\\AB3.mxf"),
+                sgConteudo("{I1}", "IP01", 300, "\\\\srv\\itens\\IP01.mxf"),
+                sgConteudo("{V1}", "VH01", 150, "\\\\srv\\vinhetas\\VH01.mxf"),
+                sgConteudo("{T1}", "CM01", 0)};
+    }
+
+    TMemoryProvider memoria;
+    int m_taxa = 1;
+};
+
+} // namespace sagaxteste
+
+using namespace sagaxteste;
+
+TEST_F(SagaxTest, TheDayIsWrittenAsTheGoldenPlaylist)
+{
+    TProgramacao prog;
+    dia(prog);
+    TSagaxEtereGerador g;
+    g.Conteudos = conteudos();
+    QStringList log, diagnostico;
+    g.OnLog = [&log](const QString &t) { log << t; };
+    g.Diagnostico = [&diagnostico](const QString &t) { diagnostico << t; };
+    const QByteArray xml = g.Gerar(prog);
+    QFile golden(SagaxFixtures + QStringLiteral("sagax-etere.xml"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(xml.toStdString(), golden.readAll().toStdString());
+    EXPECT_EQ(log, (QStringList{QStringLiteral("AB2 sem timecode!"), QStringLiteral("Música excluída na hora 6 posição 4")}));
+    EXPECT_EQ(diagnostico, (QStringList{QStringLiteral("Música não encontrada {M9}"),
+                                        QStringLiteral("Material Padaria Sol - Sem Sagax - {T9} não encontrado no Sagax")}));
+    // Hour 6 at 30 frames a second; 900 frames and one more; a content without duration takes
+    // one frame; the program item follows.
+    for (const char *ora : {"<ORA>648000</ORA>", "<ORA>648901</ORA>", "<ORA>648902</ORA>"})
+        EXPECT_TRUE(xml.contains(ora)) << ora;
+    EXPECT_EQ(TSagaxEtereGerador::NomeArquivo(SagaxDia, QStringLiteral(" CANAL1 ")), QStringLiteral("20250315_CANAL1.xml"));
+}
+
+TEST_F(SagaxTest, PositionsAndTheHourRange)
+{
+    // Two contents of 900 frames from midnight: 0 and 901.
+    TProgramacao prog;
+    prog.SetData(SagaxDia);
+    prog.Musical().Items.push_back(std::make_unique<TItemMus>(0, 1, sgMusica("{A}", QStringLiteral("a"), QStringLiteral("A"))));
+    prog.Musical().Items.push_back(std::make_unique<TItemMus>(0, 2, sgMusica("{B}", QStringLiteral("b"), QStringLiteral("B"))));
+    prog.Mesclar();
+    TSagaxEtereGerador g;
+    g.Conteudos = {sgConteudo("{A}", "A1", 900), sgConteudo("{B}", "B1", 900)};
+    const QByteArray xml = g.Gerar(prog);
+    EXPECT_TRUE(xml.contains("<ORA>0</ORA>"));
+    EXPECT_TRUE(xml.contains("<ORA>901</ORA>"));
+    // The expiry falls back to three days after the day.
+    EXPECT_TRUE(xml.contains("<DATA_SCAD>18/03/2025</DATA_SCAD>"));
+
+    // The day runs on from its first hour: the 18-hour content starts in hour 6, the song after
+    // it past midnight. From 10 to 23: hour 6 is left out, what runs past midnight is written.
+    TProgramacao longo;
+    dia(longo);
+    TSagaxEtereGerador parcial;
+    parcial.Conteudos = conteudos();
+    parcial.HoraInicio = 10;
+    const QByteArray noite = parcial.Gerar(longo);
+    EXPECT_FALSE(noite.contains("<COD_PROGRA>AB2</COD_PROGRA>"));
+    EXPECT_FALSE(noite.contains("<COD_PROGRA>AB3</COD_PROGRA>"));
+    EXPECT_EQ(noite.count("<row>"), 1);
+    EXPECT_TRUE(noite.contains("<COD_PROGRA>AB1</COD_PROGRA>"));
+    // From 6 to 6: only hour 6.
+    parcial.HoraInicio = 6;
+    parcial.HoraFim = 6;
+    const QByteArray manha = parcial.Gerar(longo);
+    EXPECT_TRUE(manha.contains("<COD_PROGRA>AB2</COD_PROGRA>"));
+    EXPECT_TRUE(manha.contains("<COD_PROGRA>AB3</COD_PROGRA>"));
+    EXPECT_EQ(manha.count("<row>"), noite.count("<row>") + 5);
+}
+
+TEST_F(SagaxTest, TheExportWritesTheFileAndStopsOnTape)
+{
+    TProgramacao prog;
+    dia(prog);
+    GetParamManager().SetParamValue(QStringLiteral("SAGAX_ID_XML"), QStringLiteral("TV1"));
+    QTemporaryDir pasta;
+    const auto exportar = [&](TSagaxExportacao &exp, const char *situacao) {
+        exp.SetProg(&prog);
+        exp.PastasDestino = pasta.path();
+        exp.ProgramarCalhaus = [](TProgramacao &) {};
+        exp.BloquearSemMusical = [] { return false; };
+        exp.ManterHistoricoExportacao = [] { return false; };
+        exp.GravarLog = [](const QDate &, const QString &) {};
+        exp.CarregarConteudo = [&exp, situacao](const QDate &) {
+            TQueryDataSet &ds = *exp.FSagaxDM->cdsSagaxExportacao;
+            ds.OpenEmpty();
+            ds.Append();
+            ds.FieldByName(QStringLiteral("ID")).SetAsString(QStringLiteral("{M1}"));
+            ds.FieldByName(QStringLiteral("CODIGO")).SetAsString(QStringLiteral("AB1"));
+            ds.FieldByName(QStringLiteral("DURACAO")).SetAsInteger(900);
+            ds.FieldByName(QStringLiteral("SITUACAO")).SetAsString(QString::fromUtf8(situacao));
+            ds.Post();
+        };
+        try {
+            exp.Executar();
+        } catch (const EAbort &) {
+        }
+    };
+    TSagaxExportacao exp;
+    exportar(exp, "Disponível");
+    EXPECT_TRUE(QFile::exists(pasta.filePath(QStringLiteral("20250315_TV1.xml")))) << exp.Log.join(u'\n').toStdString();
+    EXPECT_TRUE(exp.Log.contains(QStringLiteral("Enviando playlist ao ETERE...")));
+    EXPECT_EQ(exp.Log.last(), LinhaExportacaoConcluida);
+
+    QFile::remove(pasta.filePath(QStringLiteral("20250315_TV1.xml")));
+    TSagaxExportacao lto;
+    exportar(lto, "LTO");
+    EXPECT_TRUE(lto.Log.contains(QStringLiteral("AB1 em LTO!")));
+    EXPECT_TRUE(lto.Log.contains(QStringLiteral("Erro: Exportação não pode ser realizada enquanto existirem conteúdos em LTO.")));
+    EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("20250315_TV1.xml"))));
+
+    // With the block off the content on tape is only listed.
+    GetParamManager().SetParamValue(QStringLiteral("Sagax_BloquearExportacaoLTO"), false);
+    TSagaxExportacao livre;
+    exportar(livre, "LTO");
+    EXPECT_TRUE(livre.Log.contains(QStringLiteral("AB1 em LTO!")));
+    EXPECT_TRUE(QFile::exists(pasta.filePath(QStringLiteral("20250315_TV1.xml"))));
+    GetParamManager().SetParamValue(QStringLiteral("Sagax_BloquearExportacaoLTO"), true);
+}
+
+TEST_F(SagaxTest, ContentRules)
+{
+    TSagaxDM dm;
+    dm.Hoje = [] { return QDate(2025, 3, 1); };
+    dm.ProdutoraDoUsuario = [] { return QString(); };
+    TQueryDataSet &c = *dm.cdsConteudo;
+    c.OpenEmpty();
+    c.Append();
+    // A user without producer: the defaults, and nothing of a producer.
+    EXPECT_EQ(c.FieldByName(QStringLiteral("SITUACAO")).AsString(), QStringLiteral("Novo"));
+    EXPECT_EQ(c.FieldByName(QStringLiteral("REMOVER_STORAGE")).AsDateTime().date(), QDate(2025, 6, 1));
+    EXPECT_TRUE(c.FieldByName(QStringLiteral("NAO_ENVIAR_QC")).AsBoolean());
+    EXPECT_FALSE(c.FieldByName(QStringLiteral("ENVIAR_LTO")).AsBoolean());
+    EXPECT_TRUE(c.FieldByName(QStringLiteral("SAGAX_PRODUTORA_ID")).IsNull());
+
+    // The linked flags: both "não enviar" tick "direto"; unticking one leaves it ticked.
+    c.FieldByName(QStringLiteral("NAO_ENVIAR_PRODUCAO")).SetAsBoolean(true);
+    EXPECT_FALSE(c.FieldByName(QStringLiteral("ENVIAR_DIRETO_EDICAO")).AsBoolean());
+    c.FieldByName(QStringLiteral("NAO_ENVIAR_DECUPAGEM")).SetAsBoolean(true);
+    EXPECT_TRUE(c.FieldByName(QStringLiteral("ENVIAR_DIRETO_EDICAO")).AsBoolean());
+    c.FieldByName(QStringLiteral("NAO_ENVIAR_PRODUCAO")).SetAsBoolean(false);
+    EXPECT_TRUE(c.FieldByName(QStringLiteral("ENVIAR_DIRETO_EDICAO")).AsBoolean());
+    c.FieldByName(QStringLiteral("ENVIAR_DIRETO_EDICAO")).SetAsBoolean(false);
+    c.FieldByName(QStringLiteral("ENVIAR_DIRETO_EDICAO")).SetAsBoolean(true);
+    EXPECT_TRUE(c.FieldByName(QStringLiteral("NAO_ENVIAR_PRODUCAO")).AsBoolean());
+    // Expiry on 10 March: removal on 31 March.
+    c.FieldByName(QStringLiteral("EXPIRACAO")).SetAsDateTime(TDateTime::fromDate(QDate(2025, 3, 10)));
+    EXPECT_EQ(c.FieldByName(QStringLiteral("REMOVER_STORAGE")).AsDateTime().date(), QDate(2025, 3, 31));
+
+    // The checks before a post, in their order; the record stays in edit state.
+    for (const char *f : {"SAGAX_PRODUTORA_ID", "RESPONSAVEL_ID", "SAGAX_TIPO_ID", "SAGAX_CLASSE_ID"})
+        c.FieldByName(QString::fromLatin1(f)).SetAsString(QStringLiteral("{X}"));
+    c.FieldByName(QStringLiteral("ESTREIA")).SetAsDateTime(TDateTime::fromDate(QDate(2025, 3, 2)));
+    const auto recusa = [&c](const char *texto) {
+        try {
+            c.Post();
+            ADD_FAILURE() << "aceito: " << texto;
+        } catch (const EValidationError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(texto));
+        }
+        EXPECT_TRUE(c.State() == TDataSetState::dsInsert || c.State() == TDataSetState::dsEdit);
+    };
+    recusa("Música, cliente ou arquivo são obrigatórios para o Sagax!");
+    c.FieldByName(QStringLiteral("CLIENTE_ID")).SetAsString(QStringLiteral("{C}"));
+    recusa("Conteúdo de cliente precisa estar associado ao um material!");
+    c.FieldByName(QStringLiteral("MATERIAL_ID")).SetAsString(QStringLiteral("{T}"));
+    c.FieldByName(QStringLiteral("REMOVER_STORAGE")).SetAsDateTime(TDateTime::fromDate(QDate(2025, 2, 28)));
+    recusa("Data para remoção não pode ser menor quer a data atual!");
+    c.FieldByName(QStringLiteral("REMOVER_STORAGE")).SetAsDateTime(TDateTime::fromDate(QDate(2025, 3, 31)));
+    c.Post();
+    EXPECT_FALSE(c.FieldByName(QStringLiteral("CADASTRADO_EM")).IsNull());
+    c.MergeChangeLog(); // as stored
+
+    // Produced: the item's duration is frozen.
+    EXPECT_NO_THROW(dm.ValidarTempoItem(true));
+    c.Edit();
+    c.FieldByName(QStringLiteral("SITUACAO")).SetAsString(QStringLiteral("LTO"));
+    c.Post();
+    c.MergeChangeLog();
+    EXPECT_THROW(dm.ValidarTempoItem(true), EValidationError);
+    EXPECT_NO_THROW(dm.ValidarTempoItem(false));
+    // On tape other fields change, the removal date does not.
+    c.Edit();
+    c.FieldByName(QStringLiteral("PALAVRA_CHAVE")).SetAsString(QStringLiteral("novela"));
+    c.Post();
+    c.Edit();
+    c.FieldByName(QStringLiteral("REMOVER_STORAGE")).SetAsDateTime(TDateTime::fromDate(QDate(2025, 5, 1)));
+    recusa("Não é permitido alterar data de remoção de conteúdo em LTO.");
+    c.Cancel();
+}
+
+TEST_F(SagaxTest, ANewContentTakesTheUsersProducerDefaults)
+{
+    TSagaxDM dm;
+    dm.ProdutoraDoUsuario = [] { return QStringLiteral("{P1}"); };
+    TQueryDataSet &p = *dm.cdsSagaxProdutora;
+    p.OpenEmpty();
+    p.Append();
+    EXPECT_FALSE(p.FieldByName(QStringLiteral("ENVIAR_DIRETO_EDICAO")).AsBoolean());
+    p.FieldByName(QStringLiteral("SAGAX_PRODUTORA_ID")).SetAsString(QStringLiteral("{P1}"));
+    p.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Jornalismo"));
+    p.FieldByName(QStringLiteral("SAGAX_ID")).SetAsInteger(4);
+    p.FieldByName(QStringLiteral("ABREVIACAO")).SetAsString(QStringLiteral("JO "));
+    EXPECT_THROW(p.Post(), EValidationError);
+    p.FieldByName(QStringLiteral("ABREVIACAO")).SetAsString(QStringLiteral("JOR"));
+    p.FieldByName(QStringLiteral("SAGAX_TIPO_ID")).SetAsString(QStringLiteral("{T}"));
+    p.FieldByName(QStringLiteral("SAGAX_CLASSE_ID")).SetAsString(QStringLiteral("{K}"));
+    p.FieldByName(QStringLiteral("RESPONSAVEL_ID")).SetAsString(QStringLiteral("{U}"));
+    p.FieldByName(QStringLiteral("NAO_ENVIAR_PRODUCAO")).SetAsBoolean(true);
+    p.Post();
+    TQueryDataSet &c = *dm.cdsConteudo;
+    c.OpenEmpty();
+    c.Append();
+    EXPECT_EQ(c.FieldByName(QStringLiteral("SAGAX_PRODUTORA_ID")).AsString(), QStringLiteral("{P1}"));
+    EXPECT_EQ(c.FieldByName(QStringLiteral("SAGAX_TIPO_ID")).AsString(), QStringLiteral("{T}"));
+    EXPECT_EQ(c.FieldByName(QStringLiteral("RESPONSAVEL_ID")).AsString(), QStringLiteral("{U}"));
+    EXPECT_TRUE(c.FieldByName(QStringLiteral("NAO_ENVIAR_PRODUCAO")).AsBoolean());
+    // Taken as they are: one "não enviar" alone does not tick "direto".
+    EXPECT_FALSE(c.FieldByName(QStringLiteral("ENVIAR_DIRETO_EDICAO")).AsBoolean());
+    c.Cancel();
+}
+
+TEST_F(SagaxTest, TheCsvLogReader)
+{
+    QStringList rejeitadas;
+    const auto registros = TSagaxImportaIrradiacao::Carregar(
+        "Data;Hora;Codigo;Titulo\r\n15/03/2025;08:10:00:12;AB1;Elis\r\n31/02/2025;08:11:00;AB2;x\r\n"
+        "15/03/2025;08:12:00;;sem codigo\r\n15/03/2025;08:13:00;AB3\r\n",
+        QStringLiteral("log.csv"), &rejeitadas);
+    ASSERT_EQ(registros.size(), 2U);
+    EXPECT_EQ(registros[0].first, QStringLiteral("AB1"));
+    EXPECT_EQ(registros[0].second, TDateTime::compose(QDate(2025, 3, 15), QTime(8, 10)));
+    EXPECT_EQ(registros[1].first, QStringLiteral("AB3"));
+    // A bad date is reported and skipped; it no longer stops the import.
+    EXPECT_EQ(rejeitadas, QStringList{QStringLiteral("log.csv, linha 3: 31/02/2025;08:11:00;AB2;x")});
+    EXPECT_TRUE(TSagaxImportaIrradiacao::Carregar("Data;Hora;Codigo\r\n", QStringLiteral("h.csv")).empty());
+}
+
+TEST_F(SagaxTest, AContentDeletionTheServerRefusesStopsWithItsMessage)
+{
+    TSagaxDM dm;
+    TColumnStore &tabela = memoria.table(QStringLiteral("dspSagaxConteudo"), sgDefs(*dm.cdsConteudo));
+    std::vector<TVariant> linha(std::size_t(tabela.columnCount()));
+    linha[std::size_t(tabela.indexOf(QStringLiteral("SAGAX_CONTEUDO_ID")))] = TVariant(QStringLiteral("{C1}"));
+    linha[std::size_t(tabela.indexOf(QStringLiteral("MUSICA_ID")))] = TVariant(QStringLiteral("{M1}"));
+    TMemoryProvider::addRow(tabela, linha);
+    memoria.refuse = [](const QString &, const TDeltaChange &) { return std::optional<QString>(QStringLiteral("Conteúdo em uso no Sagax.")); };
+    try {
+        dm.ExcluirConteudoDe(QStringLiteral("MUSICA_ID"), QStringLiteral("{M1}"));
+        ADD_FAILURE() << "a recusa passou em silêncio";
+    } catch (const EError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Conteúdo em uso no Sagax."))) << e.message().toStdString();
+    }
+    // Accepted, it is gone; a song without content deletes nothing.
+    memoria.refuse = {};
+    TSagaxDM outro;
+    outro.ExcluirConteudoDe(QStringLiteral("MUSICA_ID"), QStringLiteral("{M1}"));
+    EXPECT_EQ(memoria.table(QStringLiteral("dspSagaxConteudo"), sgDefs(*dm.cdsConteudo)).rowCount(), 0);
+    const int aplicacoes = memoria.applyCalls;
+    outro.ExcluirConteudoDe(QStringLiteral("MUSICA_ID"), QStringLiteral("{M2}"));
+    EXPECT_EQ(memoria.applyCalls, aplicacoes);
+}
+
+TEST_F(SagaxTest, TheStreamingCallAgainstALocalService)
+{
+    httplib::Server servico;
+    std::string corpo, acao;
+    std::string resposta;
+    int status = 200;
+    servico.Post("/StreamingService.asmx", [&](const httplib::Request &req, httplib::Response &res) {
+        corpo = req.body;
+        acao = req.get_header_value("SOAPAction");
+        if (req.body.find("lento") != std::string::npos)
+            std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        res.status = status;
+        res.set_content(resposta, "text/xml; charset=utf-8");
+    });
+    const int porta = servico.bind_to_any_port("127.0.0.1");
+    std::thread t([&servico] { servico.listen_after_bind(); });
+    const QString url = QStringLiteral("http://127.0.0.1:%1/StreamingService.asmx").arg(porta);
+    const auto envelope = [](const std::string &resultado) {
+        return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+               "<soap:Body><GetUrlStreamingResponse xmlns=\"http://sagax.com.br/sagax/StreamingService\"><GetUrlStreamingResult>"
+            + resultado + "</GetUrlStreamingResult></GetUrlStreamingResponse></soap:Body></soap:Envelope>";
+    };
+    const auto erro = [&](const QString &codigo, int limite = 15000) -> QString {
+        try {
+            TSagaxStreaming::ObterUrl(url, codigo, limite);
+        } catch (const EValidationError &e) {
+            return e.message();
+        }
+        return QStringLiteral("<aceito>");
+    };
+
+    resposta = envelope("https://stream.exemplo/AB1.m3u8?t=1&amp;q=2");
+    EXPECT_EQ(TSagaxStreaming::ObterUrl(url, QStringLiteral("A<B&1")).toString(), QStringLiteral("https://stream.exemplo/AB1.m3u8?t=1&q=2"));
+    EXPECT_NE(corpo.find("<codigoMaterial>A&lt;B&amp;1</codigoMaterial>"), std::string::npos) << corpo;
+    EXPECT_EQ(acao, "\"http://sagax.com.br/sagax/StreamingService/GetUrlStreaming\"");
+
+    resposta = envelope("");
+    EXPECT_EQ(erro(QStringLiteral("AB1")), QStringLiteral("Conteúdo não disponível!"));
+    // Only http and https are opened.
+    resposta = envelope("file:///etc/passwd");
+    EXPECT_TRUE(erro(QStringLiteral("AB1")).startsWith(QStringLiteral("Erro ao obter URL para reprodução do conteúdo: ")));
+    // An entity is not expanded (nor a file read).
+    resposta = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>"
+               "<Envelope><Body><GetUrlStreamingResult>&x;</GetUrlStreamingResult></Body></Envelope>";
+    EXPECT_EQ(erro(QStringLiteral("AB1")), QStringLiteral("Conteúdo não disponível!"));
+    // The service's fault, with its text.
+    status = 500;
+    resposta = "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault>"
+               "<faultcode>soap:Server</faultcode><faultstring>Material inexistente</faultstring></soap:Fault></soap:Body></soap:Envelope>";
+    EXPECT_EQ(erro(QStringLiteral("AB1")), QStringLiteral("Erro ao obter URL para reprodução do conteúdo: Material inexistente"));
+    // The time limit.
+    status = 200;
+    resposta = envelope("https://stream.exemplo/x");
+    EXPECT_TRUE(erro(QStringLiteral("lento"), 1000).startsWith(QStringLiteral("Erro ao obter URL para reprodução do conteúdo: ")));
+    // No address set.
+    GetParamManager().SetParamValue(QStringLiteral("SAGAX_STREAMING_WS"), QString());
+    TSagaxDM dm;
+    try {
+        dm.ReproduzirConteudo();
+        ADD_FAILURE();
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("URL do web service de streaming não configurada!"));
+    }
+    servico.stop();
+    t.join();
+}
+
+TEST_F(SagaxTest, TheAdapterAndItsSettingsPage)
+{
+    TIntegracaoFactory *f = GetIntegracaoManager().Localizar(QStringLiteral("{e1771aa6-94e8-44b1-b2a5-1bbd0940d0d3}"));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->NomeSistema(), QStringLiteral("Sagax (Etere)"));
+    EXPECT_FALSE(f->ArmazenarCaminhoArquivos());
+    EXPECT_TRUE(TSagaxUtils::UsaSagax(QStringLiteral("{d411f425-9aab-402e-886f-d423072625e3}")));
+    EXPECT_FALSE(TSagaxUtils::UsaSagax(QString()));
+    GetParamManager().SetParamValue(QStringLiteral("SAGAX_ID_XML"), QStringLiteral("CANAL9"));
+    TFrameSagaxConfig frame;
+    frame.LerParametros();
+    auto *id = qobject_cast<QLineEdit *>(frame.Controle(QStringLiteral("SAGAX_ID_XML")));
+    ASSERT_TRUE(id);
+    EXPECT_EQ(id->text(), QStringLiteral("CANAL9"));
+    qobject_cast<QLineEdit *>(frame.Controle(QStringLiteral("SAGAX_DIAS_EXPIRACAO")))->setText(QStringLiteral("5"));
+    frame.GravarParametros();
+    EXPECT_EQ(GetParamManager().GetParamValue(QStringLiteral("SAGAX_DIAS_EXPIRACAO")).toInt(), 5);
+    frame.resize(640, 420);
+    frame.grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/sagax-config.png"));
+}
+
+TEST_F(SagaxTest, SagaxPlayboxNamesEachItemByItsContent)
+{
+    TProgramacao prog;
+    dia(prog);
+    QTemporaryDir pasta;
+    GetParamManager().SetParamValue(QStringLiteral("Playbox_CaminhoExpComercial"), pasta.path());
+    GetParamManager().SetParamValue(QStringLiteral("Playbox_ExportarMusical"), true);
+    GetParamManager().SetParamValue(QStringLiteral("Playbox_ExportarComercial"), true);
+    GetParamManager().SetParamValue(QStringLiteral("Playbox_Caminho"), QStringLiteral("D:\\Midia"));
+    GetParamManager().SetParamValue(QStringLiteral("Playbox_Extensao"), QStringLiteral("mxf"));
+    TSagaxPlayboxExportacao exp;
+    exp.SetProg(&prog);
+    exp.ProgramarCalhaus = [](TProgramacao &) {};
+    exp.BloquearSemMusical = [] { return false; };
+    exp.ManterHistoricoExportacao = [] { return false; };
+    exp.GravarLog = [](const QDate &, const QString &) {};
+    const std::vector<TSagaxConteudoExportacao> lista = conteudos();
+    exp.CarregarConteudo = [&exp, &lista](const QDate &) {
+        TQueryDataSet &ds = *exp.FSagax->cdsSagaxExportacao;
+        ds.OpenEmpty();
+        for (const TSagaxConteudoExportacao &c : lista) {
+            ds.Append();
+            ds.FieldByName(QStringLiteral("ID")).SetAsString(c.ID);
+            ds.FieldByName(QStringLiteral("CODIGO")).SetAsString(c.Codigo);
+            ds.FieldByName(QStringLiteral("DURACAO")).SetAsInteger(c.Duracao);
+            ds.FieldByName(QStringLiteral("SITUACAO")).SetAsString(c.Codigo == QStringLiteral("AB2") ? QStringLiteral("Novo") : c.Situacao);
+            ds.Post();
+        }
+    };
+    try {
+        exp.Executar();
+    } catch (const EAbort &) {
+    }
+    ASSERT_EQ(exp.Log.last(), LinhaExportacaoConcluida) << exp.Log.join(u'\n').toStdString();
+    // From midnight, each line lasts its content; the program item is found by its file's code.
+    const QStringList esperadas{QStringLiteral("00:00:00\tÁguas de Março\tD:\\Midia\\AB1.mxf"),
+                                QStringLiteral("00:00:30\tSem Tempo\tD:\\Midia\\AB2.mxf"),
+                                QStringLiteral("00:00:30\tManchetes\tD:\\Midia\\IP01.mxf")};
+    for (int i = 0; i < esperadas.size(); ++i)
+        EXPECT_EQ(exp.FProgramacao.value(i), esperadas[i]);
+    EXPECT_TRUE(exp.FProgramacao.join(u'\n').contains(QStringLiteral("\tPão Quente\tD:\\Midia\\CM01.mxf")));
+    EXPECT_FALSE(exp.FProgramacao.join(u'\n').contains(QStringLiteral("Sem Sagax")));
+    EXPECT_TRUE(exp.Log.contains(QStringLiteral("Conteúdo AB2: Novo")));
+    EXPECT_TRUE(exp.Log.contains(QStringLiteral("Material não encontrado {T9} - Padaria Sol - Sem Sagax")));
+    EXPECT_TRUE(exp.Log.contains(QStringLiteral("Música não encontrada {M9} - Ninguém - Ausente")));
+    EXPECT_TRUE(QFile::exists(pasta.filePath(QStringLiteral("20250315.txt"))));
+    TIntegracaoFactory *f = GetIntegracaoManager().Localizar(SagaxIds::Playbox);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->NomeSistema(), QStringLiteral("Sagax (Playbox)"));
+    TFrameSagaxPlayboxConfig frame;
+    EXPECT_TRUE(frame.Controle(QStringLiteral("SAGAX_STREAMING_WS")));
+    EXPECT_TRUE(frame.Controle(QStringLiteral("Playbox_Caminho")));
+}
