@@ -28,32 +28,32 @@ namespace {
 
 // "yyyy-MM-ddTHH:mm:ss.zzz", what QDateTime::toString(Qt::ISODateWithMs) writes for a local
 // moment, built digit by digit from the wall clock (no time zone involved).
-QString irradiacaoTextoMomento(const TDateTime &t)
+QByteArray irradiacaoTextoMomento(const TDateTime &t)
 {
     int ano = 0, mes = 0, dia = 0;
     t.date().getDate(&ano, &mes, &dia);
     const int ms = int(t.msOfDay());
-    char16_t b[23];
+    char b[23];
     const auto poe = [&b](int pos, int valor, int digitos) {
         for (int i = pos + digitos - 1; i >= pos; --i, valor /= 10)
-            b[i] = char16_t(u'0' + valor % 10);
+            b[i] = char('0' + valor % 10);
     };
     if (ano < 1 || ano > 9999)
-        return t.toDateTime().toString(Qt::ISODateWithMs);
+        return t.toDateTime().toString(Qt::ISODateWithMs).toUtf8();
     poe(0, ano, 4);
-    b[4] = u'-';
+    b[4] = '-';
     poe(5, mes, 2);
-    b[7] = u'-';
+    b[7] = '-';
     poe(8, dia, 2);
-    b[10] = u'T';
+    b[10] = 'T';
     poe(11, ms / 3'600'000, 2);
-    b[13] = u':';
+    b[13] = ':';
     poe(14, ms / 60'000 % 60, 2);
-    b[16] = u':';
+    b[16] = ':';
     poe(17, ms / 1000 % 60, 2);
-    b[19] = u'.';
+    b[19] = '.';
     poe(20, ms % 1000, 3);
-    return QString(reinterpret_cast<const QChar *>(b), 23);
+    return QByteArray(b, 23);
 }
 
 } // namespace
@@ -77,29 +77,51 @@ void irradiacaoImportar(TServerContext &context, TRpcCall &call)
 {
     QCborArray registros;
     const TSession session = integracaoSessaoDoLote(context, call, registros);
+    TDatabase &db = context.db();
+    const auto arquivoDe = [](const TRegistroIrradiacao &r) { return r.Arquivo.trimmed().left(260); };
+    if (db.dialect().isSqlite()) {
+        // SQLite keeps a moment as the text its driver writes for a QDateTime; writing that text
+        // straight from the wall clock skips two local-time conversions a row (the QDateTime and
+        // its text), which cost more than the insert itself. One statement prepared once and run
+        // per row with the library's own calls: the Qt driver's binding cost more than the rows.
+        const QByteArray empresa = session.companyId.toUtf8();
+        const QByteArray recebido = irradiacaoTextoMomento(TDateTime::now());
+        TScopedTransaction tx(db);
+        TSqliteStatement ins(db, QStringLiteral("INSERT INTO IRRADIACAO (EMPRESA_ID, ARQUIVO, DATAHORA, RECEBIDO_EM)"
+                                                " VALUES (?, ?, ?, ?) ON CONFLICT (EMPRESA_ID, DATAHORA, ARQUIVO) DO NOTHING"));
+        ins.bindText(1, empresa);
+        ins.bindText(4, recebido);
+        TRegistroIrradiacao r;
+        for (const QCborValue &v : registros) {
+            r.fromCbor(v.toMap());
+            const QByteArray arquivo = arquivoDe(r).toUtf8();
+            if (arquivo.isEmpty())
+                continue;
+            const QByteArray quando = irradiacaoTextoMomento(r.DataHora);
+            ins.bindText(2, arquivo);
+            ins.bindText(3, quando);
+            ins.run();
+        }
+        tx.commit();
+        call.setResult(RpcValue::fromBoolean(true));
+        return;
+    }
     struct TLinha
     {
         QString arquivo;
         QVariant quando;
     };
-    TDatabase &db = context.db();
-    // SQLite keeps a moment as the text its driver writes for a QDateTime; writing that text
-    // straight from the wall clock skips two local-time conversions a row (the QDateTime and its
-    // text), which cost more than the insert itself. PostgreSQL gets the QDateTime.
-    const bool texto = db.dialect().isSqlite();
-    const auto momento = [texto](const TDateTime &t) { return texto ? QVariant(irradiacaoTextoMomento(t)) : QVariant(t.toDateTime()); };
     std::vector<TLinha> linhas;
     linhas.reserve(std::size_t(registros.size()));
     for (const QCborValue &v : registros) {
         TRegistroIrradiacao r;
         r.fromCbor(v.toMap());
-        QString arquivo = r.Arquivo.trimmed().left(260);
+        QString arquivo = arquivoDe(r);
         if (!arquivo.isEmpty())
-            linhas.push_back({std::move(arquivo), momento(r.DataHora)});
+            linhas.push_back({std::move(arquivo), QVariant(r.DataHora.toDateTime())});
     }
-    const QVariant recebido = momento(TDateTime::now());
-    // Many rows a statement: one round through the driver per row cost more than the rows; past
-    // some 50 rows the driver's handling of the many placeholders costs more than it saves.
+    const QVariant recebido(TDateTime::now().toDateTime());
+    // Many rows a statement: one round through the driver per row cost more than the rows.
     constexpr std::size_t porComando = 50;
     const auto comando = [](std::size_t n) {
         QString sql = QStringLiteral("INSERT INTO IRRADIACAO (EMPRESA_ID, ARQUIVO, DATAHORA, RECEBIDO_EM) VALUES ");
