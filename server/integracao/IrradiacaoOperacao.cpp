@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -79,29 +80,60 @@ void irradiacaoImportar(TServerContext &context, TRpcCall &call)
     const TSession session = integracaoSessaoDoLote(context, call, registros);
     TDatabase &db = context.db();
     const auto arquivoDe = [](const TRegistroIrradiacao &r) { return r.Arquivo.trimmed().left(260); };
+    // Many rows a statement: one round through the engine per row cost more than the rows; past
+    // some 50 rows the many placeholders cost more than the fewer statements save.
+    constexpr std::size_t porComando = 50;
+    const auto comando = [](std::size_t n) {
+        QString sql = QStringLiteral("INSERT INTO IRRADIACAO (EMPRESA_ID, ARQUIVO, DATAHORA, RECEBIDO_EM) VALUES ");
+        for (std::size_t i = 0; i < n; ++i)
+            sql += i ? QStringLiteral(", (?, ?, ?, ?)") : QStringLiteral("(?, ?, ?, ?)");
+        return sql + QStringLiteral(" ON CONFLICT (EMPRESA_ID, DATAHORA, ARQUIVO) DO NOTHING");
+    };
     if (db.dialect().isSqlite()) {
         // SQLite keeps a moment as the text its driver writes for a QDateTime; writing that text
         // straight from the wall clock skips two local-time conversions a row (the QDateTime and
-        // its text), which cost more than the insert itself. One statement prepared once and run
-        // per row with the library's own calls: the Qt driver's binding cost more than the rows.
-        const QByteArray empresa = session.companyId.toUtf8();
-        const QByteArray recebido = irradiacaoTextoMomento(TDateTime::now());
-        TScopedTransaction tx(db);
-        TSqliteStatement ins(db, QStringLiteral("INSERT INTO IRRADIACAO (EMPRESA_ID, ARQUIVO, DATAHORA, RECEBIDO_EM)"
-                                                " VALUES (?, ?, ?, ?) ON CONFLICT (EMPRESA_ID, DATAHORA, ARQUIVO) DO NOTHING"));
-        ins.bindText(1, empresa);
-        ins.bindText(4, recebido);
+        // its text), which cost more than the insert itself. The statements run with the
+        // library's own calls: the Qt driver's binding cost more than the rows.
+        struct TTextos
+        {
+            QByteArray arquivo;
+            QByteArray quando;
+        };
+        std::vector<TTextos> linhas;
+        linhas.reserve(std::size_t(registros.size()));
         TRegistroIrradiacao r;
         for (const QCborValue &v : registros) {
             r.fromCbor(v.toMap());
-            const QByteArray arquivo = arquivoDe(r).toUtf8();
-            if (arquivo.isEmpty())
-                continue;
-            const QByteArray quando = irradiacaoTextoMomento(r.DataHora);
-            ins.bindText(2, arquivo);
-            ins.bindText(3, quando);
-            ins.run();
+            QByteArray arquivo = arquivoDe(r).toUtf8();
+            if (!arquivo.isEmpty())
+                linhas.push_back({std::move(arquivo), irradiacaoTextoMomento(r.DataHora)});
         }
+        const QByteArray empresa = session.companyId.toUtf8();
+        const QByteArray recebido = irradiacaoTextoMomento(TDateTime::now());
+        // The company and the receive time stay bound from row to row.
+        const auto preparar = [&](std::size_t n) {
+            auto st = std::make_unique<TSqliteStatement>(db, comando(n));
+            for (std::size_t i = 0; i < n; ++i) {
+                st->bindText(int(4 * i + 1), empresa);
+                st->bindText(int(4 * i + 4), recebido);
+            }
+            return st;
+        };
+        TScopedTransaction tx(db);
+        std::unique_ptr<TSqliteStatement> cheio;
+        for (std::size_t inicio = 0; inicio < linhas.size(); inicio += porComando) {
+            const std::size_t n = std::min(porComando, linhas.size() - inicio);
+            std::unique_ptr<TSqliteStatement> resto;
+            if (n == porComando && !cheio)
+                cheio = preparar(n);
+            TSqliteStatement &st = n == porComando ? *cheio : *(resto = preparar(n));
+            for (std::size_t i = 0; i < n; ++i) {
+                st.bindText(int(4 * i + 2), linhas[inicio + i].arquivo);
+                st.bindText(int(4 * i + 3), linhas[inicio + i].quando);
+            }
+            st.run();
+        }
+        cheio.reset();
         tx.commit();
         call.setResult(RpcValue::fromBoolean(true));
         return;
@@ -121,14 +153,6 @@ void irradiacaoImportar(TServerContext &context, TRpcCall &call)
             linhas.push_back({std::move(arquivo), QVariant(r.DataHora.toDateTime())});
     }
     const QVariant recebido(TDateTime::now().toDateTime());
-    // Many rows a statement: one round through the driver per row cost more than the rows.
-    constexpr std::size_t porComando = 50;
-    const auto comando = [](std::size_t n) {
-        QString sql = QStringLiteral("INSERT INTO IRRADIACAO (EMPRESA_ID, ARQUIVO, DATAHORA, RECEBIDO_EM) VALUES ");
-        for (std::size_t i = 0; i < n; ++i)
-            sql += i ? QStringLiteral(", (?, ?, ?, ?)") : QStringLiteral("(?, ?, ?, ?)");
-        return sql + QStringLiteral(" ON CONFLICT (EMPRESA_ID, DATAHORA, ARQUIVO) DO NOTHING");
-    };
     {
         TScopedTransaction tx(db);
         QSqlQuery cheio(db.connection());
