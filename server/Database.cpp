@@ -256,6 +256,46 @@ void throwStatementError(const QSqlError &error, const QString &sql)
     throwStatementError(error.databaseText().isEmpty() ? error.driverText() : error.databaseText(), sql);
 }
 
+sqlite3 *sqliteHandleOf(TDatabase &db)
+{
+    const QVariant handle = db.connection().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
+}
+
+TSqliteStatement::TSqliteStatement(TDatabase &db, const QString &sql) : m_sql(sql), m_db(sqliteHandleOf(db))
+{
+    if (!m_db)
+        throw EDatabaseError(QStringLiteral("the SQLite driver gave no handle"));
+    if (sqlite3_prepare_v3(m_db, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &m_st, nullptr) != SQLITE_OK)
+        fail();
+}
+
+TSqliteStatement::~TSqliteStatement() { sqlite3_finalize(m_st); }
+
+void TSqliteStatement::bindText(int index, QByteArrayView utf8)
+{
+    if (sqlite3_bind_text(m_st, index, utf8.data(), int(utf8.size()), SQLITE_STATIC) != SQLITE_OK)
+        fail();
+}
+
+void TSqliteStatement::run()
+{
+    if (sqlite3_step(m_st) == SQLITE_DONE) {
+        sqlite3_reset(m_st);
+        return;
+    }
+    const QString reason = QString::fromUtf8(sqlite3_errmsg(m_db));
+    sqlite3_reset(m_st);
+    throwStatementError(reason, m_sql);
+}
+
+void TSqliteStatement::fail()
+{
+    throwStatementError(QString::fromUtf8(sqlite3_errmsg(m_db)), m_sql);
+}
+
 TSqlQuery::TSqlQuery(TDatabase &db, const QString &sql, const QVariantList &values)
     : m_query(db.connection())
 {

@@ -81,3 +81,38 @@ public:
 private:
     QSqlQuery m_query;
 };
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The SQLite handle of this thread's connection (nullptr on another engine).
+sqlite3 *sqliteHandleOf(TDatabase &db);
+
+// One statement on this thread's SQLite connection, prepared once and run row after row with
+// the SQLite library's own calls: texts are bound as UTF-8 without a QVariant (through the Qt
+// driver binding and running a row cost more than SQLite's insert itself). Failures throw
+// EDatabaseError (throwStatementError).
+//
+//   TSqliteStatement ins(db, "INSERT INTO T (A, B) VALUES (?, ?)");
+//   ins.bindText(1, a.toUtf8()); ins.bindText(2, b); ins.run();
+class TSqliteStatement
+{
+public:
+    TSqliteStatement(TDatabase &db, const QString &sql);
+    ~TSqliteStatement();
+    TSqliteStatement(const TSqliteStatement &) = delete;
+    TSqliteStatement &operator=(const TSqliteStatement &) = delete;
+
+    // Parameter index from 1. The bytes are not copied: they must stay as they are until run()
+    // returns (a value bound once for every row stays bound).
+    void bindText(int index, QByteArrayView utf8);
+    // Runs the statement to its end and makes it ready for the next row.
+    void run();
+
+private:
+    [[noreturn]] void fail();
+
+    QString m_sql;
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_st = nullptr;
+};

@@ -193,14 +193,6 @@ bool isDateColumn(TFieldType type)
     return isDateLikeType(type) || type == TFieldType::ftDate || type == TFieldType::ftTime;
 }
 
-sqlite3 *sqliteHandleOf(TDatabase &db)
-{
-    const QVariant handle = db.connection().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.data());
-}
-
 // Binds one value as the Qt driver binds it.
 int bindSqlite(sqlite3_stmt *st, int index, const QVariant &v)
 {

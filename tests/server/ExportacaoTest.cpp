@@ -484,3 +484,30 @@ TEST_F(ExportacaoTest, ABatchOverTheLimitIsRefusedWhole)
     EXPECT_THROW(comercial->ImportarIrradicao(registros), EError);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO")).toInt(), 0);
 }
+
+TEST_F(ExportacaoTest, ABatchWithRepeatedRecordsStoresEachOnceAndKeepsTheNamesAsSent)
+{
+    auto comercial = CoComercialService::Create(message, *channel);
+    const TDateTime quando = TDateTime::compose(QDate(2026, 12, 17), QTime(10, 0, 5));
+    const QString acentuado = QStringLiteral("Canção nº 1 – versão.mp3");
+    TRegistroIrradicaoArray registros;
+    for (const auto &[arquivo, momento] : std::vector<std::pair<QString, TDateTime>>{
+             {acentuado, quando},
+             {QStringLiteral("  ") + acentuado + QStringLiteral(" "), quando}, // the same once trimmed
+             {QStringLiteral("m1.mp3"), quando},
+             {QStringLiteral("m1.mp3"), quando},
+             {QStringLiteral("   "), quando}, // no name: skipped
+             {QStringLiteral("m1.mp3"), TDateTime::compose(QDate(2026, 12, 17), QTime(10, 0, 6))}}) {
+        TRegistroIrradiacao *r = registros.Add();
+        r->Arquivo = arquivo;
+        r->DataHora = momento;
+    }
+    // Sent twice, as after a lost answer.
+    EXPECT_TRUE(comercial->ImportarIrradicao(registros));
+    EXPECT_TRUE(comercial->ImportarIrradicao(registros));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO WHERE EMPRESA_ID = ?"), {companyId}).toInt(), 3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO WHERE ARQUIVO = ? AND DATAHORA = ? AND RECEBIDO_EM IS NOT NULL"),
+                     {acentuado, quando.toDateTime()})
+                  .toInt(),
+              1);
+}
