@@ -9,10 +9,12 @@
 #include "comercial/ProgCom.h"
 #include "comercial/ProgComCalhau.h"
 #include "comercial/ProgComVinhetas.h"
+#include "comercial/ProgMus.h"
 #include "comercial/ProgramacaoBO.h"
 #include "comercial/VinhetaData.h"
 
 #include "core/TimeFormat.h"
+#include "data/DataSet.h"
 
 #include "base/Exceptions.h"
 
@@ -499,4 +501,30 @@ TEST(ItensDeProgramas, RotationNeverRepeatsAFileAndKeepsHandChoices)
     }
     EXPECT_EQ(trocas, (QStringList{QStringLiteral("F3"), QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("F1")}));
     EXPECT_EQ(linha.Automatico, QStringLiteral("0"));
+}
+
+TEST(ProgMusDAO, AnnouncementsAreNumberedWithinTheirHour)
+{
+    TDataSet linhas;
+    linhas.AddField(QStringLiteral("CODIGO"), TFieldType::ftString, 1);
+    linhas.AddField(QStringLiteral("HORA"), TFieldType::ftInteger);
+    linhas.AddField(QStringLiteral("POSICAO"), TFieldType::ftInteger);
+    linhas.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 60);
+    linhas.CreateDataSet();
+    for (const auto &[hora, posicao] : {std::pair{8, 1}, {8, 2}, {8, 3}, {9, 1}}) {
+        linhas.Append();
+        linhas.FieldByName(QStringLiteral("CODIGO")).SetAsString(QStringLiteral("L"));
+        linhas.FieldByName(QStringLiteral("HORA")).SetAsInteger(hora);
+        linhas.FieldByName(QStringLiteral("POSICAO")).SetAsInteger(posicao);
+        linhas.FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Locução"));
+        linhas.Post();
+    }
+    TProgMus prog(QDate(2024, 12, 14));
+    TProgMusDAO().Montar(prog, linhas, QStringLiteral("LOC"));
+    QStringList arquivos;
+    for (const auto &item : prog.Items)
+        if (auto *l = dynamic_cast<TLocucao *>(item->Item))
+            arquivos << l->Arquivo;
+    EXPECT_EQ(arquivos, (QStringList{QStringLiteral("LOC1412.08.01"), QStringLiteral("LOC1412.08.02"),
+                                     QStringLiteral("LOC1412.08.03"), QStringLiteral("LOC1412.09.01")}));
 }
