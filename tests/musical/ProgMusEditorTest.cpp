@@ -11,6 +11,7 @@
 #include "musical/ConfirmaChoqueForm.h"
 #include "musical/ModeloData.h"
 #include "musical/ModeloForm.h"
+#include "musical/MusicaisConsultas.h"
 #include "musical/ProgMusChoques.h"
 #include "musical/ProgMusData.h"
 #include "musical/ProgMusEdicao.h"
@@ -325,8 +326,8 @@ TEST_F(ProgMusEditor, ASongFillsASlotAReplaceShowsItsConflictsAndASwapIsSavedWit
     const auto responder = [&](QWidget *w) {
         if (auto *c = qobject_cast<TFormConfirmaChoque *>(w)) {
             ++perguntasChoque;
-            for (int i = 0; i < c->ListaChoques->count(); ++i)
-                choques << c->ListaChoques->item(i)->text();
+            for (int i = 0; i < c->FrameChoques->Tabela->rowCount(); ++i)
+                choques << c->FrameChoques->Tabela->item(i, 3)->text();
             telaTeste::salvarTela(*c, png("editor-choques"));
             c->reject();
         } else if (auto *box = qobject_cast<QMessageBox *>(w)) {
