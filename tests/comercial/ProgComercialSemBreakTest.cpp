@@ -239,3 +239,44 @@ TEST_F(TEditorSemBreak, APastDayOffersNoDragSourceRefusesDragsAndCannotBeRetimed
 }
 
 } // namespace progComSemBreakTeste
+
+// "Adicionar Material" hands the dialog the day break with the focused insertion and its time
+// (none and 0 without a focused row); only a material added saves the day.
+TEST_F(TEditorSemBreak, AddingAMaterialGivesTheDialogTheDayBreakAndTheFocusedInsertionAndSavesWhenAdded)
+{
+    dia(kHoje, {QStringLiteral("Alfa"), QStringLiteral("Beta")});
+    auto f = abrir(kHoje);
+    ASSERT_TRUE(f->ActionAdicionarMaterial->isEnabled());
+    TBreakCom *recebido = nullptr;
+    TInsercao *insercao = nullptr;
+    std::int64_t horario = -1;
+    bool adicionar = false;
+    f->SelecionarMaterial = [&](TBreakCom &bk, TInsercao *ins, std::int64_t h) {
+        recebido = &bk;
+        insercao = ins;
+        horario = h;
+        return adicionar;
+    };
+    TInsercao *segunda = f->InsercaoDaLinha(1);
+    ASSERT_NE(segunda, nullptr);
+    segunda->Horario = 3600;
+    struct TCaso
+    {
+        int linha;
+        bool adicionar;
+        TInsercao *insercao;
+        std::int64_t horario;
+        bool salva;
+    };
+    for (const TCaso &c : {TCaso{-1, false, nullptr, 0, false}, TCaso{1, true, segunda, 3600, true}}) {
+        f->Grid->setCurrentIndex(c.linha < 0 ? QModelIndex() : f->Ordenacao->index(c.linha, 0));
+        adicionar = c.adicionar;
+        const int salvos = loja.salvos;
+        f->ActionAdicionarMaterial->trigger();
+        EXPECT_EQ(recebido, &f->Programacao().Break(0));
+        EXPECT_EQ(insercao, c.insercao);
+        EXPECT_EQ(horario, c.horario);
+        EXPECT_EQ(loja.salvos > salvos, c.salva);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'|').toStdString();
+}

@@ -1,5 +1,6 @@
 #include "ProgComercialSemBreak.h"
 
+#include "AdicionarMaterialCon.h"
 #include "BreakCom.h"
 #include "Insercao.h"
 #include "ProgCom.h"
@@ -143,6 +144,12 @@ TFormProgComercialSemBreak::TFormProgComercialSemBreak(TAmbienteEditorSemBreak a
     m_observer = std::make_unique<TFormProgComSemBreakObsvr>(this);
     m_prog = std::make_unique<TProgCom>(m_ambiente.ProgCom);
     m_prog->Subject().Attach(m_observer.get());
+    SelecionarMaterial = [this](TBreakCom &bk, TInsercao *ins, std::int64_t horario) {
+        // A window of its own (not a child of the docked editor), kept for the next use.
+        if (!m_formMaterialCon)
+            m_formMaterialCon = std::make_unique<TFormAdicionarMaterialCon>();
+        return m_formMaterialCon->SelecionarMaterial(bk, ins, horario);
+    };
     montarTela();
     mostrarDetalhe();
 }
@@ -257,7 +264,8 @@ void TFormProgComercialSemBreak::montarTela()
     ActionImprimir->setVisible(false);
     ActionLocalizarInsercao = acao(QStringLiteral("Localizar Inserção"), QKeySequence(Qt::Key_F3),
                                    &TFormProgComercialSemBreak::Localizar_);
-    ActionAdicionarMaterial = new QAction(QStringLiteral("Adicionar Material"), this);
+    ActionAdicionarMaterial = acao(QStringLiteral("Adicionar Material"), QKeySequence(Qt::Key_A),
+                                   &TFormProgComercialSemBreak::AdicionarMaterial);
     barra->addAction(ActionReajustarHorarios);
     Grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     Grid->addAction(ActionDelIns);
@@ -508,6 +516,17 @@ void TFormProgComercialSemBreak::ReajustarHorarios()
             MemoLog->appendPlainText(QStringLiteral("Fim do reajuste."));
         });
     });
+}
+
+void TFormProgComercialSemBreak::AdicionarMaterial()
+{
+    if (m_prog->BreakCount() == 0)
+        throw EValidationError(QStringLiteral("Não foi encontrado um break disponível!"));
+    TInsercao *ins = ObterInsercaoFocada();
+    if (!SelecionarMaterial || !SelecionarMaterial(m_prog->Break(0), ins, ins ? ins->Horario : 0))
+        return;
+    Salvar();
+    MostrarInsercoesBreak(true);
 }
 
 bool TFormProgComercialSemBreak::LocalizarInsercao(const QString &trecho)

@@ -35,6 +35,8 @@ class QTabWidget;
 class QTableView;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TBreakCom;
+class TFormAdicionarMaterialCon;
 class TFormProgComercialSemBreak;
 class TProgCom;
 
@@ -114,6 +116,10 @@ public:
     QAction *ActionImprimir = nullptr;
     QAction *ActionLocalizarInsercao = nullptr;
 
+    // "Adicionar Material": the material dialog on the day break, the focused insertion and its
+    // time (made on first use and kept; tests replace it).
+    std::function<bool(TBreakCom &, TInsercao *, std::int64_t)> SelecionarMaterial; // true: added
+
     TProgCom &Programacao() { return *m_prog; }
     TInsercaoList &InsercoesNaoProgramadas() { return *m_naoProgramados; }
 
@@ -127,6 +133,7 @@ public:
     // Deletes the selected rows (after the confirmation when `confirmar`).
     void ExcluirSelecionadas(bool confirmar = true);
     void ReajustarHorarios();
+    void AdicionarMaterial();
     bool LocalizarInsercao(const QString &trecho);
     void SelecionarInsercao(const TInsercao *ins);
     // Always writes the day (every edit of this editor saves at once).
@@ -161,4 +168,5 @@ private:
     std::unique_ptr<TInsercaoList> m_naoProgramados;
     TBreakCom *m_breakCarregado = nullptr;
     bool m_programacaoSemBreak = false;
+    std::unique_ptr<TFormAdicionarMaterialCon> m_formMaterialCon;
 };
