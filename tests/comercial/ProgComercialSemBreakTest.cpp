@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QItemSelectionModel>
@@ -238,8 +239,6 @@ TEST_F(TEditorSemBreak, APastDayOffersNoDragSourceRefusesDragsAndCannotBeRetimed
     EXPECT_TRUE(amanha->ActionAdicionarMaterial->isEnabled());
 }
 
-} // namespace progComSemBreakTeste
-
 // "Adicionar Material" hands the dialog the day break with the focused insertion and its time
 // (none and 0 without a focused row); only a material added saves the day.
 TEST_F(TEditorSemBreak, AddingAMaterialGivesTheDialogTheDayBreakAndTheFocusedInsertionAndSavesWhenAdded)
@@ -280,3 +279,45 @@ TEST_F(TEditorSemBreak, AddingAMaterialGivesTheDialogTheDayBreakAndTheFocusedIns
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'|').toStdString();
 }
+
+// "Editar Título", "Horários do Título" and "Abrir Contrato" save the day, open the other form
+// on the focused insertion's ids and read the day again (what the other form changed shows).
+TEST_F(TEditorSemBreak, TheTitleAndContractActionsSaveOpenTheFocusedInsertionsFormAndReload)
+{
+    dia(kHoje, {QStringLiteral("Alfa"), QStringLiteral("Beta")});
+    auto f = abrir(kHoje);
+    QStringList abertos;
+    f->AbrirTitulo = [&](const QString &contrato, const QString &titulo, bool horarios) {
+        abertos << QStringLiteral("%1 %2 %3").arg(contrato, titulo, horarios ? QStringLiteral("horarios") : QStringLiteral("titulo"));
+        loja.dias[kHoje].push_back({QStringLiteral("{%1}").arg(abertos.size() + 10), QStringLiteral("TN"), QStringLiteral("Novo"), {}});
+    };
+    f->AbrirContrato = [&](const QString &contrato) { abertos << contrato; };
+    f->Grid->setCurrentIndex(QModelIndex());
+    for (QAction *a : {f->ActionEditarTitulo, f->ActionHorariosTitulo, f->ActionAbrirContrato})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    f->Grid->setCurrentIndex(f->Ordenacao->index(1, 0));
+    EXPECT_FALSE(f->ActionAbrirContrato->isEnabled()); // no contract on the row
+    f->InsercaoDaLinha(1)->ContratoID = QStringLiteral("{C9}");
+    f->Grid->setCurrentIndex(f->Ordenacao->index(0, 0));
+    f->Grid->setCurrentIndex(f->Ordenacao->index(1, 0));
+    ASSERT_TRUE(f->ActionAbrirContrato->isEnabled());
+    const QString titulo = f->InsercaoDaLinha(1)->TituloID;
+    const int salvos = loja.salvos;
+    f->ActionEditarTitulo->trigger();
+    EXPECT_GT(loja.salvos, salvos);
+    EXPECT_EQ(clientes(*f).size(), 3); // reloaded: the title form's change is there
+    f->Grid->setCurrentIndex(f->Ordenacao->index(1, 0));
+    f->InsercaoDaLinha(1)->ContratoID = QStringLiteral("{C9}");
+    f->ActionHorariosTitulo->trigger();
+    EXPECT_EQ(clientes(*f).size(), 4);
+    f->Grid->setCurrentIndex(f->Ordenacao->index(1, 0));
+    f->InsercaoDaLinha(1)->ContratoID = QStringLiteral("{C9}");
+    f->Grid->setCurrentIndex(f->Ordenacao->index(0, 0));
+    f->Grid->setCurrentIndex(f->Ordenacao->index(1, 0));
+    f->ActionAbrirContrato->trigger();
+    EXPECT_EQ(abertos, (QStringList{QStringLiteral("{C9} %1 titulo").arg(titulo), QStringLiteral("{C9} %1 horarios").arg(titulo),
+                                    QStringLiteral("{C9}")}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'|').toStdString();
+}
+
+} // namespace progComSemBreakTeste

@@ -2,11 +2,13 @@
 
 #include "AdicionarMaterialCon.h"
 #include "BreakCom.h"
+#include "ContratoMan.h"
 #include "Insercao.h"
 #include "ProgCom.h"
 #include "ProgComData.h"
 #include "ProgComGerar.h"
 #include "ProgComercialTelas.h"
+#include "ProgTituloForms.h"
 #include "ServicoComercial.h"
 
 #include "rpc/RpcMessage.h"
@@ -150,6 +152,10 @@ TFormProgComercialSemBreak::TFormProgComercialSemBreak(TAmbienteEditorSemBreak a
             m_formMaterialCon = std::make_unique<TFormAdicionarMaterialCon>();
         return m_formMaterialCon->SelecionarMaterial(bk, ins, horario);
     };
+    AbrirTitulo = [this](const QString &contrato, const QString &titulo, bool horarios) {
+        return AbrirTituloDoContrato(this, contrato, titulo, horarios ? TPaginaTitulo::Horarios : TPaginaTitulo::Inicial);
+    };
+    AbrirContrato = [this](const QString &contrato) { (new TFormContratoMan(this))->Editar(contrato); };
     montarTela();
     mostrarDetalhe();
 }
@@ -256,6 +262,11 @@ void TFormProgComercialSemBreak::montarTela()
         addAction(a);
         return a;
     };
+    ActionEditarTitulo = acao(QStringLiteral("Editar Título"), QKeySequence(Qt::Key_E), &TFormProgComercialSemBreak::EditarTitulo);
+    ActionHorariosTitulo = acao(QStringLiteral("Horários do Título"), QKeySequence(Qt::Key_H),
+                                &TFormProgComercialSemBreak::HorariosTitulo);
+    ActionAbrirContrato = acao(QStringLiteral("Abrir Contrato"), QKeySequence(Qt::Key_C),
+                               &TFormProgComercialSemBreak::AbrirContratoDaInsercao);
     ActionDelIns = acao(QStringLiteral("Excluir Inserção"), QKeySequence(Qt::Key_Delete),
                         &TFormProgComercialSemBreak::ExcluirSelecionadas_);
     ActionReajustarHorarios = acao(QStringLiteral("Reajustar Horários"), QKeySequence(), &TFormProgComercialSemBreak::ReajustarHorarios);
@@ -268,6 +279,10 @@ void TFormProgComercialSemBreak::montarTela()
                                    &TFormProgComercialSemBreak::AdicionarMaterial);
     barra->addAction(ActionReajustarHorarios);
     Grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    Grid->addActions({ActionEditarTitulo, ActionHorariosTitulo, ActionAbrirContrato});
+    auto *sep0 = new QAction(this);
+    sep0->setSeparator(true);
+    Grid->addAction(sep0);
     Grid->addAction(ActionDelIns);
     auto *sep = new QAction(this);
     sep->setSeparator(true);
@@ -392,6 +407,9 @@ void TFormProgComercialSemBreak::mostrarDetalhe()
     lblTexto->setText(i ? i->MaterialDescricao : QString());
     lblArquivo->setText(i ? i->Arquivo : QString());
     lblContrato->setText(i ? i->NumContrato : QString());
+    ActionEditarTitulo->setEnabled(i);
+    ActionHorariosTitulo->setEnabled(i);
+    ActionAbrirContrato->setEnabled(i && !i->ContratoID.isEmpty());
 }
 
 void TFormProgComercialSemBreak::ProgramacaoAlterada()
@@ -527,6 +545,35 @@ void TFormProgComercialSemBreak::AdicionarMaterial()
         return;
     Salvar();
     MostrarInsercoesBreak(true);
+}
+
+void TFormProgComercialSemBreak::abrirFora(const std::function<void(const QString &, const QString &)> &abrir)
+{
+    const TInsercao *ins = ObterInsercaoFocada();
+    if (!ins)
+        return;
+    // The reload frees the day's insertions: the ids are kept apart.
+    const QString contrato = ins->ContratoID, titulo = ins->TituloID;
+    Salvar();
+    abrir(contrato, titulo);
+    RecarregarDia();
+}
+
+void TFormProgComercialSemBreak::EditarTitulo()
+{
+    abrirFora([this](const QString &contrato, const QString &titulo) { AbrirTitulo(contrato, titulo, false); });
+}
+
+void TFormProgComercialSemBreak::HorariosTitulo()
+{
+    abrirFora([this](const QString &contrato, const QString &titulo) { AbrirTitulo(contrato, titulo, true); });
+}
+
+void TFormProgComercialSemBreak::AbrirContratoDaInsercao()
+{
+    const TInsercao *ins = ObterInsercaoFocada();
+    if (ins && !ins->ContratoID.isEmpty())
+        abrirFora([this](const QString &contrato, const QString &) { AbrirContrato(contrato); });
 }
 
 bool TFormProgComercialSemBreak::LocalizarInsercao(const QString &trecho)

@@ -110,6 +110,9 @@ public:
     QPlainTextEdit *MemoLog = nullptr;
     QTreeWidgetItem *TreeNodeNaoProgramados = nullptr;
 
+    QAction *ActionEditarTitulo = nullptr;
+    QAction *ActionHorariosTitulo = nullptr;
+    QAction *ActionAbrirContrato = nullptr;
     QAction *ActionDelIns = nullptr;
     QAction *ActionAdicionarMaterial = nullptr;
     QAction *ActionReajustarHorarios = nullptr;
@@ -119,6 +122,10 @@ public:
     // "Adicionar Material": the material dialog on the day break, the focused insertion and its
     // time (made on first use and kept; tests replace it).
     std::function<bool(TBreakCom &, TInsercao *, std::int64_t)> SelecionarMaterial; // true: added
+    // The title form on the focused insertion's title (`horarios`: on its "Horários" page) and
+    // the contract form on its contract; each saves the day first and reloads it after.
+    std::function<bool(const QString &contratoID, const QString &tituloID, bool horarios)> AbrirTitulo; // true: confirmed
+    std::function<void(const QString &contratoID)> AbrirContrato;
 
     TProgCom &Programacao() { return *m_prog; }
     TInsercaoList &InsercoesNaoProgramadas() { return *m_naoProgramados; }
@@ -134,6 +141,9 @@ public:
     void ExcluirSelecionadas(bool confirmar = true);
     void ReajustarHorarios();
     void AdicionarMaterial();
+    void EditarTitulo();
+    void HorariosTitulo();
+    void AbrirContratoDaInsercao();
     bool LocalizarInsercao(const QString &trecho);
     void SelecionarInsercao(const TInsercao *ins);
     // Always writes the day (every edit of this editor saves at once).
@@ -161,6 +171,8 @@ private:
     bool soltar(const QMimeData *dados, int linhaDestinoModelo);
     int linhaDoModelo(int linhaDaVista) const;
     void focarLinhaDoModelo(int linhaModelo);
+    // Saves, hands the focused insertion's contract and title ids to `abrir`, reloads the day.
+    void abrirFora(const std::function<void(const QString &contratoID, const QString &tituloID)> &abrir);
 
     TAmbienteEditorSemBreak m_ambiente;
     std::unique_ptr<TProgCom> m_prog;
