@@ -18,6 +18,7 @@
 #include "comercial/ListaBreakData.h"
 #include "comercial/MaterialData.h"
 #include "comercial/MaterialForms.h"
+#include "comercial/OcupacaoData.h"
 #include "comercial/OcupacaoTelas.h"
 #include "comercial/ProgCom.h"
 #include "comercial/ProgComData.h"

@@ -306,12 +306,12 @@ TEST(ConfirmaChoqueTest, TheKeysAnswerAndTheConflictsAreListed)
                      auto *f = qobject_cast<TFormConfirmaChoque *>(w);
                      ASSERT_NE(f, nullptr);
                      EXPECT_EQ(f->windowTitle(), QStringLiteral("Choques"));
-                     const QTableWidget &t = *f->FrameChoques->Tabela;
-                     ASSERT_EQ(t.rowCount(), 2);
-                     EXPECT_EQ(t.item(0, 2)->text(), QStringLiteral("09"));
-                     EXPECT_EQ(t.item(0, 3)->text(), QStringLiteral("Ana - Sol"));
-                     EXPECT_EQ(t.item(1, 3)->text(), QStringLiteral("Música não permitida nesta hora!"));
-                     EXPECT_NE(t.item(0, 3)->background(), t.item(1, 3)->background());
+                     const QTableWidget &tabela = *f->FrameChoques->Tabela;
+                     ASSERT_EQ(tabela.rowCount(), 2);
+                     EXPECT_EQ(tabela.item(0, 2)->text(), QStringLiteral("09"));
+                     EXPECT_EQ(tabela.item(0, 3)->text(), QStringLiteral("Ana - Sol"));
+                     EXPECT_EQ(tabela.item(1, 3)->text(), QStringLiteral("Música não permitida nesta hora!"));
+                     EXPECT_NE(tabela.item(0, 3)->background(), tabela.item(1, 3)->background());
                      QKeyEvent press(QEvent::KeyPress, t, Qt::NoModifier, t == Qt::Key_N ? QStringLiteral("n") : QStringLiteral("S"));
                      QCoreApplication::sendEvent(f, &press);
                  });
