@@ -146,10 +146,7 @@ TFormProgComercial::TFormProgComercial(QWidget *owner)
     };
     // The material dialog is made on first use and kept.
     SelecionarMaterial = [this](TBreakCom &bk, TInsercao *ins, std::int64_t horario) {
-        // A window of its own (not a child of the docked editor), kept for the next use.
-        if (!m_formMaterialCon)
-            m_formMaterialCon = std::make_unique<TFormAdicionarMaterialCon>();
-        return m_formMaterialCon->SelecionarMaterial(bk, ins, horario);
+        return SelecionarMaterialNoDialogo(m_formMaterialCon, bk, ins, horario);
     };
     AbrirTitulo = [this](const QString &contrato, const QString &titulo, bool horarios) {
         return AbrirTituloDoContrato(this, contrato, titulo, horarios ? TPaginaTitulo::Horarios : TPaginaTitulo::Inicial);
