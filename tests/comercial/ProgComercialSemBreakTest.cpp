@@ -290,6 +290,7 @@ TEST_F(TEditorSemBreak, TheTitleAndContractActionsSaveOpenTheFocusedInsertionsFo
     f->AbrirTitulo = [&](const QString &contrato, const QString &titulo, bool horarios) {
         abertos << QStringLiteral("%1 %2 %3").arg(contrato, titulo, horarios ? QStringLiteral("horarios") : QStringLiteral("titulo"));
         loja.dias[kHoje].push_back({QStringLiteral("{%1}").arg(abertos.size() + 10), QStringLiteral("TN"), QStringLiteral("Novo"), {}});
+        return true;
     };
     f->AbrirContrato = [&](const QString &contrato) { abertos << contrato; };
     f->Grid->setCurrentIndex(QModelIndex());
