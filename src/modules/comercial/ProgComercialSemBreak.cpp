@@ -553,7 +553,10 @@ void TFormProgComercialSemBreak::abrirFora(const std::function<void(const QStrin
     const QString contrato = ins->ContratoID, titulo = ins->TituloID;
     Salvar();
     abrir(contrato, titulo);
-    RecarregarDia();
+    // Read without saving again: a save now would write back what the other form deleted
+    // (the title's insertions).
+    RecarregarProgramacao();
+    MostrarInsercoesBreak(true);
 }
 
 void TFormProgComercialSemBreak::EditarTitulo()
