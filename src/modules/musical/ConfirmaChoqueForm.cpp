@@ -32,6 +32,7 @@ TFormConfirmaChoque::TFormConfirmaChoque(const QString &interprete, const QStrin
     connect(sim, &QPushButton::clicked, this, &QDialog::accept);
     connect(nao, &QPushButton::clicked, this, &QDialog::reject);
     raiz->addWidget(botoes);
+    resize(520, 300); // room for the conflict's description
 }
 
 void TFormConfirmaChoque::keyPressEvent(QKeyEvent *event)
