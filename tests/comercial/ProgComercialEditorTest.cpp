@@ -475,3 +475,30 @@ TEST(ListaBreakRegras, AlterarTempoChangesTheBreaksOfTheRangeOnlyAndAddsNone)
         }
     }
 }
+
+// The title actions follow the selected insertion's title; a declined "Horários do Título"
+// leaves the day as it is (no reload).
+TEST_F(ProgComercialEditor, TheTitleActionsNeedATitleAndADeclinedTimesFormKeepsTheDay)
+{
+    QStringList abertos;
+    editor->AbrirTitulo = [&](const QString &contrato, const QString &titulo, bool horarios) {
+        abertos << QStringLiteral("%1 %2 %3").arg(contrato, titulo).arg(horarios);
+        return false;
+    };
+    editor->sgBreaks->setCurrentCell(0, 0);
+    editor->MostrarInsercoesBreak(true);
+    editor->sgInsercoes->setCurrentCell(0, 0);
+    ASSERT_NE(editor->InsercaoSelecionada(), nullptr);
+    TInsercao *selecionada = editor->InsercaoSelecionada();
+    selecionada->ContratoID = QStringLiteral("{C1}");
+    editor->AtualizarEstadoAcoes();
+    for (QAction *a : {editor->ActionEditarTitulo, editor->ActionHorariosTitulo, editor->ActionAbrirContrato})
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    editor->ActionHorariosTitulo->trigger();
+    EXPECT_EQ(abertos, QStringList{QStringLiteral("{C1} %1 1").arg(selecionada->TituloID)});
+    EXPECT_EQ(editor->Prog().Break(0).Insercoes()[0], selecionada);
+    selecionada->TituloID.clear();
+    editor->AtualizarEstadoAcoes();
+    for (QAction *a : {editor->ActionEditarTitulo, editor->ActionHorariosTitulo, editor->ActionAbrirContrato})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+}

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QItemSelectionModel>
@@ -236,6 +237,88 @@ TEST_F(TEditorSemBreak, APastDayOffersNoDragSourceRefusesDragsAndCannotBeRetimed
     auto amanha = abrir(kHoje.addDays(1));
     EXPECT_TRUE(amanha->ActionReajustarHorarios->isEnabled());
     EXPECT_TRUE(amanha->ActionAdicionarMaterial->isEnabled());
+}
+
+// "Adicionar Material" hands the dialog the day break with the focused insertion and its time
+// (none and 0 without a focused row); only a material added saves the day.
+TEST_F(TEditorSemBreak, AddingAMaterialGivesTheDialogTheDayBreakAndTheFocusedInsertionAndSavesWhenAdded)
+{
+    dia(kHoje, {QStringLiteral("Alfa"), QStringLiteral("Beta")});
+    auto f = abrir(kHoje);
+    ASSERT_TRUE(f->ActionAdicionarMaterial->isEnabled());
+    TBreakCom *recebido = nullptr;
+    TInsercao *insercao = nullptr;
+    std::int64_t horario = -1;
+    bool adicionar = false;
+    f->SelecionarMaterial = [&](TBreakCom &bk, TInsercao *ins, std::int64_t h) {
+        recebido = &bk;
+        insercao = ins;
+        horario = h;
+        return adicionar;
+    };
+    TInsercao *segunda = f->InsercaoDaLinha(1);
+    ASSERT_NE(segunda, nullptr);
+    segunda->Horario = 3600;
+    struct TCaso
+    {
+        int linha;
+        bool adicionar;
+        TInsercao *insercao;
+        std::int64_t horario;
+        bool salva;
+    };
+    for (const TCaso &c : {TCaso{-1, false, nullptr, 0, false}, TCaso{1, true, segunda, 3600, true}}) {
+        f->Grid->setCurrentIndex(c.linha < 0 ? QModelIndex() : f->Ordenacao->index(c.linha, 0));
+        adicionar = c.adicionar;
+        const int salvos = loja.salvos;
+        f->ActionAdicionarMaterial->trigger();
+        EXPECT_EQ(recebido, &f->Programacao().Break(0));
+        EXPECT_EQ(insercao, c.insercao);
+        EXPECT_EQ(horario, c.horario);
+        EXPECT_EQ(loja.salvos > salvos, c.salva);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'|').toStdString();
+}
+
+// "Editar Título", "Horários do Título" and "Abrir Contrato" save the day, open the other form
+// on the focused insertion's ids and read the day again (what the other form changed shows).
+TEST_F(TEditorSemBreak, TheTitleAndContractActionsSaveOpenTheFocusedInsertionsFormAndReload)
+{
+    dia(kHoje, {QStringLiteral("Alfa"), QStringLiteral("Beta")});
+    auto f = abrir(kHoje);
+    QStringList abertos;
+    f->AbrirTitulo = [&](const QString &contrato, const QString &titulo, bool horarios) {
+        abertos << QStringLiteral("%1 %2 %3").arg(contrato, titulo, horarios ? QStringLiteral("horarios") : QStringLiteral("titulo"));
+        loja.dias[kHoje].push_back({QStringLiteral("{%1}").arg(abertos.size() + 10), QStringLiteral("TN"), QStringLiteral("Novo"), {}});
+        return true;
+    };
+    f->AbrirContrato = [&](const QString &contrato) { abertos << contrato; };
+    f->Grid->setCurrentIndex(QModelIndex());
+    for (QAction *a : {f->ActionEditarTitulo, f->ActionHorariosTitulo, f->ActionAbrirContrato})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    f->Grid->setCurrentIndex(f->Ordenacao->index(1, 0));
+    EXPECT_FALSE(f->ActionAbrirContrato->isEnabled()); // no contract on the row
+    f->InsercaoDaLinha(1)->ContratoID = QStringLiteral("{C9}");
+    f->Grid->setCurrentIndex(f->Ordenacao->index(0, 0));
+    f->Grid->setCurrentIndex(f->Ordenacao->index(1, 0));
+    ASSERT_TRUE(f->ActionAbrirContrato->isEnabled());
+    const QString titulo = f->InsercaoDaLinha(1)->TituloID;
+    const int salvos = loja.salvos;
+    f->ActionEditarTitulo->trigger();
+    EXPECT_GT(loja.salvos, salvos);
+    EXPECT_EQ(clientes(*f).size(), 3); // reloaded: the title form's change is there
+    f->Grid->setCurrentIndex(f->Ordenacao->index(1, 0));
+    f->InsercaoDaLinha(1)->ContratoID = QStringLiteral("{C9}");
+    f->ActionHorariosTitulo->trigger();
+    EXPECT_EQ(clientes(*f).size(), 4);
+    f->Grid->setCurrentIndex(f->Ordenacao->index(1, 0));
+    f->InsercaoDaLinha(1)->ContratoID = QStringLiteral("{C9}");
+    f->Grid->setCurrentIndex(f->Ordenacao->index(0, 0));
+    f->Grid->setCurrentIndex(f->Ordenacao->index(1, 0));
+    f->ActionAbrirContrato->trigger();
+    EXPECT_EQ(abertos, (QStringList{QStringLiteral("{C9} %1 titulo").arg(titulo), QStringLiteral("{C9} %1 horarios").arg(titulo),
+                                    QStringLiteral("{C9}")}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'|').toStdString();
 }
 
 } // namespace progComSemBreakTeste

@@ -17,6 +17,8 @@
 #include "comercial/DmFormato.h"
 #include "comercial/ListaBreakData.h"
 #include "comercial/MaterialData.h"
+#include "comercial/MaterialForms.h"
+#include "comercial/OcupacaoData.h"
 #include "comercial/OcupacaoTelas.h"
 #include "comercial/ProgCom.h"
 #include "comercial/ProgComData.h"
@@ -25,6 +27,7 @@
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
 #include "data/QueryDataSet.h"
+#include "pivot/PivotGrid.h"
 #include "report/PrintControlWrapper.h"
 #include "report/ReportRenderer.h"
 #include "ui/controles/PeriodoFrame.h"
@@ -35,6 +38,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QTableView>
 #include <QPushButton>
 #include <QTimer>
 #include <QDir>
@@ -269,6 +274,30 @@ TEST(ConsultasJourney, TheCommercialConsultsOpenOverAMonthOfSchedulesAndAiredLog
         salvarTela(*janela, QStringLiteral("verificar-irradiacao"));
         const QString texto = consPdfTexto(form->GetPrintControl(), form->GetTituloRelatorio(), QStringLiteral("verificar-irradiacao"));
         EXPECT_TRUE(texto.contains(QStringLiteral("Padaria Central"))) << texto.toStdString();
+        // A cell picked: its scheduled spots below; "Abrir Material" opens the spot's material.
+        QAbstractItemModel &pivo = *form->PivotGrid->view()->model();
+        for (int r = 0; r < pivo.rowCount() && form->PivotGrid->selectedSourceRows().isEmpty(); ++r)
+            for (int c = 0; c < pivo.columnCount(); ++c)
+                if (!form->PivotGrid->sourceRowsAt(pivo.index(r, c)).isEmpty()) {
+                    form->PivotGrid->view()->setCurrentIndex(pivo.index(r, c));
+                    break;
+                }
+        form->SelecaoAlterada();
+        ASSERT_GT(form->Dm()->cdsProgramado->RecordCount(), 0);
+        ASSERT_TRUE(form->ActionAbrirMaterial->isEnabled());
+        bool materialAberto = false;
+        comModal([&] { form->ActionAbrirMaterial->trigger(); },
+                 [&](QWidget *d) {
+                     auto *material = qobject_cast<TFormMaterialMan *>(d);
+                     materialAberto = material != nullptr;
+                     if (material) {
+                         salvarTela(*material, QStringLiteral("verificar-irradiacao-material"));
+                         material->ButtonCancelar->click();
+                     } else {
+                         d->close();
+                     }
+                 });
+        EXPECT_TRUE(materialAberto);
     }
 
     // "Ocupação Comercial": seven days in the break tabs, thirty in the hours.

@@ -11,6 +11,7 @@
 #include "musical/ConfirmaChoqueForm.h"
 #include "musical/ModeloData.h"
 #include "musical/ModeloForm.h"
+#include "musical/MusicaisConsultas.h"
 #include "musical/ProgMusChoques.h"
 #include "musical/ProgMusData.h"
 #include "musical/ProgMusEdicao.h"
@@ -295,6 +296,26 @@ TEST_F(ProgMusEditor, ASongFillsASlotAReplaceShowsItsConflictsAndASwapIsSavedWit
     EXPECT_EQ(form.Linhas().size(), 24u * 3u);
     EXPECT_EQ(noServidor(dia, 10, 1), QStringLiteral("M:%1:0").arg(musicas[0]));
 
+    // "Totais" opens the totals for this editor, which may insert into it (a notice about the
+    // missing work list may come first).
+    bool totaisVistos = false;
+    std::function<void(QWidget *)> totais = [&](QWidget *w) {
+        if (auto *t = qobject_cast<TFormTotais *>(w)) {
+            totaisVistos = true;
+            EXPECT_EQ(t->Editor(), &form);
+            EXPECT_TRUE(t->ActionInserirNaProgramacao->isEnabled());
+            t->reject();
+        } else {
+            QuandoModal(totais, w);
+            w->close();
+        }
+    };
+    {
+        const TGuardaModal guarda(totais);
+        form.ActionTotais->trigger();
+    }
+    EXPECT_TRUE(totaisVistos);
+
     // Replacing the second slot's song by another of Ana: the conflict with her song just
     // before is shown, and declining changes nothing.
     form.Focar(cabecalho + 2);
@@ -305,8 +326,8 @@ TEST_F(ProgMusEditor, ASongFillsASlotAReplaceShowsItsConflictsAndASwapIsSavedWit
     const auto responder = [&](QWidget *w) {
         if (auto *c = qobject_cast<TFormConfirmaChoque *>(w)) {
             ++perguntasChoque;
-            for (int i = 0; i < c->ListaChoques->count(); ++i)
-                choques << c->ListaChoques->item(i)->text();
+            for (int i = 0; i < c->FrameChoques->Tabela->rowCount(); ++i)
+                choques << c->FrameChoques->Tabela->item(i, 3)->text();
             telaTeste::salvarTela(*c, png("editor-choques"));
             c->reject();
         } else if (auto *box = qobject_cast<QMessageBox *>(w)) {

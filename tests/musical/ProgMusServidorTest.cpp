@@ -10,6 +10,7 @@
 #include "musical/ConfirmaChoqueForm.h"
 #include "musical/ListaTrabalhoDM.h"
 #include "musical/ModeloData.h"
+#include "musical/MusicaisConsultas.h"
 #include "musical/ProgMusData.h"
 #include "musical/ProgMusFonte.h"
 #include "musical/ProgMusGerarForm.h"
@@ -24,6 +25,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QComboBox>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -304,8 +306,12 @@ TEST(ConfirmaChoqueTest, TheKeysAnswerAndTheConflictsAreListed)
                      auto *f = qobject_cast<TFormConfirmaChoque *>(w);
                      ASSERT_NE(f, nullptr);
                      EXPECT_EQ(f->windowTitle(), QStringLiteral("Choques"));
-                     ASSERT_EQ(f->ListaChoques->count(), 2);
-                     EXPECT_EQ(f->ListaChoques->item(0)->text(), QStringLiteral("mesma música 21/12/2026 9h Ana Sol"));
+                     const QTableWidget &tabela = *f->FrameChoques->Tabela;
+                     ASSERT_EQ(tabela.rowCount(), 2);
+                     EXPECT_EQ(tabela.item(0, 2)->text(), QStringLiteral("09"));
+                     EXPECT_EQ(tabela.item(0, 3)->text(), QStringLiteral("Ana - Sol"));
+                     EXPECT_EQ(tabela.item(1, 3)->text(), QStringLiteral("Música não permitida nesta hora!"));
+                     EXPECT_NE(tabela.item(0, 3)->background(), tabela.item(1, 3)->background());
                      QKeyEvent press(QEvent::KeyPress, t, Qt::NoModifier, t == Qt::Key_N ? QStringLiteral("n") : QStringLiteral("S"));
                      QCoreApplication::sendEvent(f, &press);
                  });

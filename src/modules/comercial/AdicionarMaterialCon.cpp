@@ -68,3 +68,11 @@ void TFormAdicionarMaterialCon::Adicionar()
     TCriadorInsercaoManual().AdicionarMaterialNoBreak(ds, *FBreakCom, FInsercao);
     Fechar(mrOk);
 }
+
+bool SelecionarMaterialNoDialogo(std::unique_ptr<TFormAdicionarMaterialCon> &dialogo, TBreakCom &bk, TInsercao *insercao,
+                                 std::int64_t horario)
+{
+    if (!dialogo)
+        dialogo = std::make_unique<TFormAdicionarMaterialCon>();
+    return dialogo->SelecionarMaterial(bk, insercao, horario);
+}

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class TBreakCom;
 class TDmMaterial;
@@ -45,3 +46,8 @@ private:
     TInsercao *FInsercao = nullptr;
     std::int64_t FHorario = 0;
 };
+
+// The schedule editors' "Adicionar Material": the dialog is a window of its own (not a child of
+// the docked editor), made in `dialogo` on first use and kept for the next.
+bool SelecionarMaterialNoDialogo(std::unique_ptr<TFormAdicionarMaterialCon> &dialogo, TBreakCom &bk, TInsercao *insercao,
+                                 std::int64_t horario);

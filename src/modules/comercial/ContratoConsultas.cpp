@@ -424,13 +424,7 @@ void TFormTitulosProgramados::AbrirTitulo()
     TQueryDataSet &t = *m_dm->cdsTitulosProgramados;
     const QString titulo = t.ValueAt(record, t.FieldByName(QStringLiteral("TITULO_ID"))).toString().trimmed();
     const QString contrato = t.ValueAt(record, t.FieldByName(QStringLiteral("CONTRATO_ID"))).toString().trimmed();
-    TContratoDM dm;
-    dm.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(contrato), false);
-    dm.cdsContratos->Open();
-    if (dm.cdsContratos->IsEmpty())
-        throw EValidationError(QStringLiteral("Registro não encontrado."));
-    dm.cdsContratos->FetchDetails();
-    if (AbrirFormTitulo(this, dm, titulo))
+    if (AbrirTituloDoContrato(this, contrato, titulo))
         Pesquisar();
 }
 

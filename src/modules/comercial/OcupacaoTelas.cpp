@@ -9,6 +9,7 @@
 #include "DmFormato.h"
 #include "ClienteModulos.h"
 #include "OcupacaoData.h"
+#include "MaterialForms.h"
 #include "OcupacaoRegras.h"
 #include "ProgCom.h"
 #include "ProgComData.h"
@@ -633,8 +634,15 @@ TFormVerificarIrradiacao::TFormVerificarIrradiacao(QWidget *parent) : TFormBaseC
             AbrirFormTitulo(this, dm, m_dm->cdsProgramado->FieldByName(QStringLiteral("TITULO_ID")).AsString());
         });
     });
-    // No material edit form is built yet: the action stays disabled.
+    connect(ActionAbrirMaterial, &QAction::triggered, this, [this] {
+        executar([this] {
+            const QString material = m_dm->cdsProgramado->FieldByName(QStringLiteral("TEXTO_ID")).AsString().trimmed();
+            if (!material.isEmpty())
+                (new TFormMaterialMan(this))->Editar(material);
+        });
+    });
     connect(m_dm->cdsProgramado, &TDataSet::dataSetChanged, this, &TFormVerificarIrradiacao::atualizarAcoes);
+    connect(m_dm->cdsProgramado, &TDataSet::scrolled, this, &TFormVerificarIrradiacao::atualizarAcoes);
     connect(PivotGrid, &TPivotGrid::selectionChanged, this, &TFormVerificarIrradiacao::SelecaoAlterada);
 
     // Alternating column backgrounds; red text where aired differs from scheduled.
@@ -710,7 +718,7 @@ void TFormVerificarIrradiacao::atualizarAcoes()
     const bool atual = p.Active() && !p.IsEmpty() && GridProgramado->isEnabled();
     ActionAbrirContrato->setEnabled(atual);
     ActionAbrirTitulo->setEnabled(atual);
-    ActionAbrirMaterial->setEnabled(false);
+    ActionAbrirMaterial->setEnabled(atual && !p.FieldByName(QStringLiteral("TEXTO_ID")).AsString().trimmed().isEmpty());
 }
 
 // ---- sold airtime -------------------------------------------------------------------------

@@ -3,12 +3,14 @@
 #include "AdicionarMaterialCon.h"
 #include "BreakCom.h"
 #include "ComercialTypes.h"
+#include "ContratoMan.h"
 #include "Insercao.h"
 #include "ProgCom.h"
 #include "ProgComCalhau.h"
 #include "ProgComData.h"
 #include "ProgComVinhetas.h"
 #include "ProgComercialGrade.h"
+#include "ProgTituloForms.h"
 #include "VinhetaData.h"
 #include "VinhetaTelas.h"
 
@@ -144,11 +146,12 @@ TFormProgComercial::TFormProgComercial(QWidget *owner)
     };
     // The material dialog is made on first use and kept.
     SelecionarMaterial = [this](TBreakCom &bk, TInsercao *ins, std::int64_t horario) {
-        // A window of its own (not a child of the docked editor), kept for the next use.
-        if (!m_formMaterialCon)
-            m_formMaterialCon = std::make_unique<TFormAdicionarMaterialCon>();
-        return m_formMaterialCon->SelecionarMaterial(bk, ins, horario);
+        return SelecionarMaterialNoDialogo(m_formMaterialCon, bk, ins, horario);
     };
+    AbrirTitulo = [this](const QString &contrato, const QString &titulo, bool horarios) {
+        return AbrirTituloDoContrato(this, contrato, titulo, horarios ? TPaginaTitulo::Horarios : TPaginaTitulo::Inicial);
+    };
+    AbrirContrato = [this](const QString &contrato) { (new TFormContratoMan(this))->Editar(contrato); };
     // The vignette picker too: made on first use and kept.
     SelecionarVinheta = [this]() -> std::optional<QString> {
         if (!m_formSelecionarVinheta)
@@ -422,6 +425,12 @@ void TFormProgComercial::criarAcoes()
          });
     acao(ActionResolverChoques, "ActionResolverChoques", QStringLiteral("Resolver Choques"), {}, QStringLiteral("Choques"),
          [this] { ResolverChoques(); });
+    acao(ActionEditarTitulo, "ActionEditarTitulo", QStringLiteral("Editar Título"), QKeySequence(Qt::Key_E), {},
+         [this] { AbrirTituloDaInsercao(false); });
+    acao(ActionHorariosTitulo, "ActionHorariosTitulo", QStringLiteral("Horários do Título"), QKeySequence(Qt::Key_H), {},
+         [this] { AbrirTituloDaInsercao(true); });
+    acao(ActionAbrirContrato, "ActionAbrirContrato", QStringLiteral("Abrir Contrato"), QKeySequence(Qt::Key_C), {},
+         [this] { AbrirContratoDaInsercao(); });
     acao(ActionAdicionarMaterial, "ActionAdicionarMaterial", QStringLiteral("Adicionar Material"), QKeySequence(Qt::Key_A), {},
          [this] { AdicionarMaterial(); });
     acao(ActionProximoBreak, "ActionProximoBreak", QStringLiteral("Próximo Break"), {}, {}, [this] {
@@ -469,6 +478,8 @@ void TFormProgComercial::criarAcoes()
 
     auto *popInsercoes = new QMenu(this);
     popInsercoes->setObjectName(QStringLiteral("popInsercoes"));
+    popInsercoes->addActions({ActionEditarTitulo, ActionHorariosTitulo, ActionAbrirContrato});
+    popInsercoes->addSeparator();
     for (QAction *a : {ActionMoverInsercao, ActionDupIns, ActionDelIns, ActionMoverPraCima, ActionMoverPraBaixo, ActionReproduzir})
         popInsercoes->addAction(a);
     popInsercoes->addSeparator();
@@ -521,6 +532,9 @@ void TFormProgComercial::AtualizarEstadoAcoes()
                        ActionMoverInsercao, ActionInserirVinhetaDaLista, ActionReproduzir})
         a->setEnabled(ins);
     ActionProgVinhetas->setEnabled(m_prog->BreakCount() > 0);
+    const bool titulo = ins && !m_insercaoSelecionada->TituloID.isEmpty();
+    for (QAction *a : {ActionEditarTitulo, ActionHorariosTitulo, ActionAbrirContrato})
+        a->setEnabled(titulo);
     ActionBreakReprogramarInsercoes->setVisible(m_breakSelecionado && m_breakSelecionado->Excluido());
 }
 
@@ -1004,6 +1018,27 @@ void TFormProgComercial::AdicionarMaterial()
     SalvarProgramacao();
     AtualizarTempoBreak();
     MostrarInsercoesBreak(true);
+}
+
+void TFormProgComercial::AbrirTituloDaInsercao(bool horarios)
+{
+    if (!m_insercaoSelecionada || m_insercaoSelecionada->TituloID.isEmpty() || !AbrirTitulo)
+        return;
+    // The reload frees the day's insertions: the ids are kept apart.
+    const QString contrato = m_insercaoSelecionada->ContratoID, titulo = m_insercaoSelecionada->TituloID;
+    SalvarProgramacao();
+    if (AbrirTitulo(contrato, titulo, horarios) || !horarios)
+        RecarregarDia();
+}
+
+void TFormProgComercial::AbrirContratoDaInsercao()
+{
+    if (!m_insercaoSelecionada || m_insercaoSelecionada->TituloID.isEmpty() || !AbrirContrato)
+        return;
+    const QString contrato = m_insercaoSelecionada->ContratoID;
+    SalvarProgramacao();
+    AbrirContrato(contrato);
+    RecarregarDia();
 }
 
 QStringList TFormProgComercial::RetirarInsercoesBreakExcluido(TBreakCom &bk, bool &determinadaFicou)

@@ -90,6 +90,9 @@ public:
     std::function<std::optional<QString>()> PerguntarTextoInsercao;
     std::function<std::optional<QString>()> SelecionarVinheta;     // a vignette's code
     std::function<bool(TBreakCom &, TInsercao *, std::int64_t)> SelecionarMaterial; // true: added
+    // The title form (`horarios`: on its "Horários" page) and the contract form of an insertion.
+    std::function<bool(const QString &contratoID, const QString &tituloID, bool horarios)> AbrirTitulo; // true: confirmed
+    std::function<void(const QString &contratoID)> AbrirContrato;
     std::function<void(const QString &)> Alertar;
     // Places the titles again on the day (after a removed break was emptied).
     std::function<void(const QStringList &titulos, const QDate &dia)> ReprogramarTitulos;
@@ -118,6 +121,9 @@ public:
     QAction *ActionProgVinhetas = nullptr;
     QAction *ActionRemoverVinhetas = nullptr;
     QAction *ActionMoverInsercao = nullptr;
+    QAction *ActionEditarTitulo = nullptr;
+    QAction *ActionHorariosTitulo = nullptr;
+    QAction *ActionAbrirContrato = nullptr;
     QAction *ActionLocalizarInsercao = nullptr;
     QAction *ActionMostrarTempoOcupadoBreak = nullptr;
     QAction *ActionMostrarTempoDisponivelBreak = nullptr;
@@ -156,6 +162,10 @@ public:
     void ExecutarEmLote(const std::function<void()> &procedimento);
     void ResolverChoques();
     void AdicionarMaterial();
+    // "Editar Título", "Horários do Título", "Abrir Contrato": the day saved first; read again
+    // after (after "Horários do Título" only when confirmed).
+    void AbrirTituloDaInsercao(bool horarios);
+    void AbrirContratoDaInsercao();
     // Takes the removed break's insertions out except fixed-time contract insertions; gives the
     // title ids taken out (a title may repeat) and whether a fixed-time insertion stayed.
     QStringList RetirarInsercoesBreakExcluido(TBreakCom &bk, bool &determinadaFicou);

@@ -1,11 +1,14 @@
 #include "ProgComercialSemBreak.h"
 
+#include "AdicionarMaterialCon.h"
 #include "BreakCom.h"
+#include "ContratoMan.h"
 #include "Insercao.h"
 #include "ProgCom.h"
 #include "ProgComData.h"
 #include "ProgComGerar.h"
 #include "ProgComercialTelas.h"
+#include "ProgTituloForms.h"
 #include "ServicoComercial.h"
 
 #include "rpc/RpcMessage.h"
@@ -143,6 +146,13 @@ TFormProgComercialSemBreak::TFormProgComercialSemBreak(TAmbienteEditorSemBreak a
     m_observer = std::make_unique<TFormProgComSemBreakObsvr>(this);
     m_prog = std::make_unique<TProgCom>(m_ambiente.ProgCom);
     m_prog->Subject().Attach(m_observer.get());
+    SelecionarMaterial = [this](TBreakCom &bk, TInsercao *ins, std::int64_t horario) {
+        return SelecionarMaterialNoDialogo(m_formMaterialCon, bk, ins, horario);
+    };
+    AbrirTitulo = [this](const QString &contrato, const QString &titulo, bool horarios) {
+        return AbrirTituloDoContrato(this, contrato, titulo, horarios ? TPaginaTitulo::Horarios : TPaginaTitulo::Inicial);
+    };
+    AbrirContrato = [this](const QString &contrato) { (new TFormContratoMan(this))->Editar(contrato); };
     montarTela();
     mostrarDetalhe();
 }
@@ -249,6 +259,11 @@ void TFormProgComercialSemBreak::montarTela()
         addAction(a);
         return a;
     };
+    ActionEditarTitulo = acao(QStringLiteral("Editar Título"), QKeySequence(Qt::Key_E), &TFormProgComercialSemBreak::EditarTitulo);
+    ActionHorariosTitulo = acao(QStringLiteral("Horários do Título"), QKeySequence(Qt::Key_H),
+                                &TFormProgComercialSemBreak::HorariosTitulo);
+    ActionAbrirContrato = acao(QStringLiteral("Abrir Contrato"), QKeySequence(Qt::Key_C),
+                               &TFormProgComercialSemBreak::AbrirContratoDaInsercao);
     ActionDelIns = acao(QStringLiteral("Excluir Inserção"), QKeySequence(Qt::Key_Delete),
                         &TFormProgComercialSemBreak::ExcluirSelecionadas_);
     ActionReajustarHorarios = acao(QStringLiteral("Reajustar Horários"), QKeySequence(), &TFormProgComercialSemBreak::ReajustarHorarios);
@@ -257,9 +272,14 @@ void TFormProgComercialSemBreak::montarTela()
     ActionImprimir->setVisible(false);
     ActionLocalizarInsercao = acao(QStringLiteral("Localizar Inserção"), QKeySequence(Qt::Key_F3),
                                    &TFormProgComercialSemBreak::Localizar_);
-    ActionAdicionarMaterial = new QAction(QStringLiteral("Adicionar Material"), this);
+    ActionAdicionarMaterial = acao(QStringLiteral("Adicionar Material"), QKeySequence(Qt::Key_A),
+                                   &TFormProgComercialSemBreak::AdicionarMaterial);
     barra->addAction(ActionReajustarHorarios);
     Grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    Grid->addActions({ActionEditarTitulo, ActionHorariosTitulo, ActionAbrirContrato});
+    auto *sep0 = new QAction(this);
+    sep0->setSeparator(true);
+    Grid->addAction(sep0);
     Grid->addAction(ActionDelIns);
     auto *sep = new QAction(this);
     sep->setSeparator(true);
@@ -384,6 +404,9 @@ void TFormProgComercialSemBreak::mostrarDetalhe()
     lblTexto->setText(i ? i->MaterialDescricao : QString());
     lblArquivo->setText(i ? i->Arquivo : QString());
     lblContrato->setText(i ? i->NumContrato : QString());
+    ActionEditarTitulo->setEnabled(i);
+    ActionHorariosTitulo->setEnabled(i);
+    ActionAbrirContrato->setEnabled(i && !i->ContratoID.isEmpty());
 }
 
 void TFormProgComercialSemBreak::ProgramacaoAlterada()
@@ -508,6 +531,49 @@ void TFormProgComercialSemBreak::ReajustarHorarios()
             MemoLog->appendPlainText(QStringLiteral("Fim do reajuste."));
         });
     });
+}
+
+void TFormProgComercialSemBreak::AdicionarMaterial()
+{
+    if (m_prog->BreakCount() == 0)
+        throw EValidationError(QStringLiteral("Não foi encontrado um break disponível!"));
+    TInsercao *ins = ObterInsercaoFocada();
+    if (!SelecionarMaterial || !SelecionarMaterial(m_prog->Break(0), ins, ins ? ins->Horario : 0))
+        return;
+    Salvar();
+    MostrarInsercoesBreak(true);
+}
+
+void TFormProgComercialSemBreak::abrirFora(const std::function<void(const QString &, const QString &)> &abrir)
+{
+    const TInsercao *ins = ObterInsercaoFocada();
+    if (!ins)
+        return;
+    // The reload frees the day's insertions: the ids are kept apart.
+    const QString contrato = ins->ContratoID, titulo = ins->TituloID;
+    Salvar();
+    abrir(contrato, titulo);
+    // Read without saving again: a save now would write back what the other form deleted
+    // (the title's insertions).
+    RecarregarProgramacao();
+    MostrarInsercoesBreak(true);
+}
+
+void TFormProgComercialSemBreak::EditarTitulo()
+{
+    abrirFora([this](const QString &contrato, const QString &titulo) { AbrirTitulo(contrato, titulo, false); });
+}
+
+void TFormProgComercialSemBreak::HorariosTitulo()
+{
+    abrirFora([this](const QString &contrato, const QString &titulo) { AbrirTitulo(contrato, titulo, true); });
+}
+
+void TFormProgComercialSemBreak::AbrirContratoDaInsercao()
+{
+    const TInsercao *ins = ObterInsercaoFocada();
+    if (ins && !ins->ContratoID.isEmpty())
+        abrirFora([this](const QString &contrato, const QString &) { AbrirContrato(contrato); });
 }
 
 bool TFormProgComercialSemBreak::LocalizarInsercao(const QString &trecho)

@@ -35,6 +35,8 @@ class QTabWidget;
 class QTableView;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TBreakCom;
+class TFormAdicionarMaterialCon;
 class TFormProgComercialSemBreak;
 class TProgCom;
 
@@ -108,11 +110,22 @@ public:
     QPlainTextEdit *MemoLog = nullptr;
     QTreeWidgetItem *TreeNodeNaoProgramados = nullptr;
 
+    QAction *ActionEditarTitulo = nullptr;
+    QAction *ActionHorariosTitulo = nullptr;
+    QAction *ActionAbrirContrato = nullptr;
     QAction *ActionDelIns = nullptr;
     QAction *ActionAdicionarMaterial = nullptr;
     QAction *ActionReajustarHorarios = nullptr;
     QAction *ActionImprimir = nullptr;
     QAction *ActionLocalizarInsercao = nullptr;
+
+    // "Adicionar Material": the material dialog on the day break, the focused insertion and its
+    // time (made on first use and kept; tests replace it).
+    std::function<bool(TBreakCom &, TInsercao *, std::int64_t)> SelecionarMaterial; // true: added
+    // The title form on the focused insertion's title (`horarios`: on its "Horários" page) and
+    // the contract form on its contract; each saves the day first and reloads it after.
+    std::function<bool(const QString &contratoID, const QString &tituloID, bool horarios)> AbrirTitulo; // true: confirmed
+    std::function<void(const QString &contratoID)> AbrirContrato;
 
     TProgCom &Programacao() { return *m_prog; }
     TInsercaoList &InsercoesNaoProgramadas() { return *m_naoProgramados; }
@@ -127,6 +140,10 @@ public:
     // Deletes the selected rows (after the confirmation when `confirmar`).
     void ExcluirSelecionadas(bool confirmar = true);
     void ReajustarHorarios();
+    void AdicionarMaterial();
+    void EditarTitulo();
+    void HorariosTitulo();
+    void AbrirContratoDaInsercao();
     bool LocalizarInsercao(const QString &trecho);
     void SelecionarInsercao(const TInsercao *ins);
     // Always writes the day (every edit of this editor saves at once).
@@ -154,6 +171,8 @@ private:
     bool soltar(const QMimeData *dados, int linhaDestinoModelo);
     int linhaDoModelo(int linhaDaVista) const;
     void focarLinhaDoModelo(int linhaModelo);
+    // Saves, hands the focused insertion's contract and title ids to `abrir`, reloads the day.
+    void abrirFora(const std::function<void(const QString &contratoID, const QString &tituloID)> &abrir);
 
     TAmbienteEditorSemBreak m_ambiente;
     std::unique_ptr<TProgCom> m_prog;
@@ -161,4 +180,5 @@ private:
     std::unique_ptr<TInsercaoList> m_naoProgramados;
     TBreakCom *m_breakCarregado = nullptr;
     bool m_programacaoSemBreak = false;
+    std::unique_ptr<TFormAdicionarMaterialCon> m_formMaterialCon;
 };

@@ -1101,3 +1101,14 @@ bool AbrirFormTitulo(QWidget *owner, TContratoDM &contrato, const QString &titul
         throw EValidationError(QStringLiteral("Título não encontrado."));
     return form->Editar(false);
 }
+
+bool AbrirTituloDoContrato(QWidget *owner, const QString &contratoID, const QString &tituloID, TPaginaTitulo pagina)
+{
+    TContratoDM dm;
+    dm.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(contratoID), false);
+    dm.cdsContratos->Open();
+    if (dm.cdsContratos->IsEmpty())
+        throw EValidationError(QStringLiteral("Registro não encontrado."));
+    dm.cdsContratos->FetchDetails();
+    return AbrirFormTitulo(owner, dm, tituloID, pagina);
+}

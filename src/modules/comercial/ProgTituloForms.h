@@ -51,6 +51,9 @@ enum class TPaginaTitulo { Inicial, Horarios };
 // contract's current record); true when the user confirmed it.
 bool AbrirFormTitulo(QWidget *owner, TContratoDM &contrato, const QString &tituloID,
                      TPaginaTitulo pagina = TPaginaTitulo::Inicial);
+// The same, reading the contract `contratoID` first (screens that know only the two ids).
+bool AbrirTituloDoContrato(QWidget *owner, const QString &contratoID, const QString &tituloID,
+                           TPaginaTitulo pagina = TPaginaTitulo::Inicial);
 
 // The rotation of a title's materials on the server with the "Rodízio de Materiais" window;
 // its "Cancelar" asks the server to stop (the run is then undone and its message raised).

@@ -1,9 +1,10 @@
 #include "ConfirmaChoqueForm.h"
+#include "MusicaisConsultas.h"
 
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,14 +20,9 @@ TFormConfirmaChoque::TFormConfirmaChoque(const QString &interprete, const QStrin
     negrito.setBold(true);
     musica->setFont(negrito);
     raiz->addWidget(musica);
-    ListaChoques = new QListWidget(this);
-    for (const TChoque &c : choques)
-        ListaChoques->addItem(QStringLiteral("%1 %2 %3h %4 %5")
-                                  .arg(ProgMusTextoTipoChoque(c.Tipo), c.Data.date().toString(QStringLiteral("dd/MM/yyyy")))
-                                  .arg(c.Hora)
-                                  .arg(c.MusicaInterprete, c.MusicaNome)
-                                  .trimmed());
-    raiz->addWidget(ListaChoques);
+    FrameChoques = new TFrameChoques(this);
+    FrameChoques->MostrarChoques(choques);
+    raiz->addWidget(FrameChoques);
     auto *botoes = new QDialogButtonBox(this);
     QPushButton *sim = botoes->addButton(QStringLiteral("&Sim"), QDialogButtonBox::YesRole);
     QPushButton *nao = botoes->addButton(QStringLiteral("&Não"), QDialogButtonBox::NoRole);
@@ -36,6 +32,7 @@ TFormConfirmaChoque::TFormConfirmaChoque(const QString &interprete, const QStrin
     connect(sim, &QPushButton::clicked, this, &QDialog::accept);
     connect(nao, &QPushButton::clicked, this, &QDialog::reject);
     raiz->addWidget(botoes);
+    resize(520, 300); // room for the conflict's description
 }
 
 void TFormConfirmaChoque::keyPressEvent(QKeyEvent *event)

@@ -1,7 +1,7 @@
 #pragma once
 
 // "Choques": asks whether a song goes into a slot despite its conflicts, showing the song and
-// each conflict; "&Sim" (default) and "&Não", the keys S and N answering as well.
+// its conflicts in the shared conflicts table; "&Sim" (default) and "&Não", the keys S and N answering as well.
 //
 //   if (TFormConfirmaChoque::Confirmar(interprete, nome, choques.Choques())) ...
 
@@ -9,7 +9,7 @@
 
 #include <QDialog>
 
-class QListWidget;
+class TFrameChoques;
 
 class TFormConfirmaChoque : public QDialog
 {
@@ -18,7 +18,8 @@ public:
     TFormConfirmaChoque(const QString &interprete, const QString &nome, const std::vector<TChoque> &choques, QWidget *parent = nullptr);
     static bool Confirmar(const QString &interprete, const QString &nome, const std::vector<TChoque> &choques);
 
-    QListWidget *ListaChoques = nullptr;
+    // The conflicts, one coloured row each.
+    TFrameChoques *FrameChoques = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

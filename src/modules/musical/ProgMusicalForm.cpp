@@ -392,6 +392,7 @@ void TFormProgMusical::criarAcoes()
             dm.Reproduzir(l.musicaId);
         }
     });
+    ActionTotais = acao("Totais", QKeySequence(Qt::Key_A), [this] { TFormTotais::Executar(this); });
     ActionExportar = acao("Exportar", QKeySequence(), [] {});
     ActionExportar->setVisible(false);
     ActionAtualizar = acao("Atualizar", QKeySequence(Qt::Key_F5), [this] { atualizar(taAtualizacaoProgramada); });
@@ -436,7 +437,7 @@ void TFormProgMusical::criarAcoes()
     for (QAction *a : {ActionMusica, ActionEspaco, ActionComentario, ActionLocutor, ActionOuvinte, ActionLinha, ActionPrograma, ActionBreak})
         ToolBar->addAction(a);
     ToolBar->addSeparator();
-    for (QAction *a : {ActionExcluir, ActionAlterarFonte})
+    for (QAction *a : {ActionTotais, ActionExcluir, ActionAlterarFonte})
         ToolBar->addAction(a);
 
     MenuGrid = new QMenu(this);
@@ -454,7 +455,7 @@ void TFormProgMusical::criarAcoes()
     MenuGrid->addSeparator();
     MenuGrid->addActions({ActionAlterarPerfil, ActionTrocarMusicaPerfil, ActionMusicasPerfil});
     MenuGrid->addSeparator();
-    MenuGrid->addActions({ActionAbrirCadastroMusica, ActionReproduzir});
+    MenuGrid->addActions({ActionAbrirCadastroMusica, ActionReproduzir, ActionTotais});
     MenuGrid->addSeparator();
     MenuGrid->addActions({ActionLocalizarProxima, ActionLocalizar, ActionProximoEspaco, ActionBuscaHora});
     MenuGrid->addSeparator();

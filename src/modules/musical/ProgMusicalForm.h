@@ -12,6 +12,7 @@
 //   f->SetData(QDate::currentDate());
 //   f->SetHora(14);
 
+#include "MusicaisConsultas.h"
 #include "ProgMusDia.h"
 #include "ProgMusEdicao.h"
 
@@ -69,22 +70,23 @@ private:
     int m_trocaHora = -1, m_trocaPosicao = -1;
 };
 
-class TFormProgMusical : public TFormBase, public IEvents
+class TFormProgMusical : public TFormBase, public IEvents, public IEditorProgramacaoMusical
 {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TFormProgMusical(QWidget *owner = nullptr);
     ~TFormProgMusical() override;
 
-    QDate Data() const { return m_data; }
+    QWidget *Janela() override { return this; }
+    QDate Data() const override { return m_data; }
     void SetData(const QDate &data);
-    int Hora() const { return m_hora; }
+    int Hora() const override { return m_hora; }
     void SetHora(int hora);
-    bool SomenteLeitura() const { return m_somenteLeitura; }
+    bool SomenteLeitura() const override { return m_somenteLeitura; }
 
     void AtualizarProgramacao();
     void SalvarProgramacao();
-    void InserirMusica(const QString &musicaCodigo);
+    void InserirMusica(const QString &musicaCodigo) override;
     // "Substituir Música" with the song already chosen.
     void SubstituirMusica(const QString &musicaCodigo);
 
@@ -110,7 +112,7 @@ public:
     QAction *ActionExcluir = nullptr, *ActionMoverCima = nullptr, *ActionMoverBaixo = nullptr, *ActionTrocarPosicao = nullptr;
     QAction *ActionEditar = nullptr, *ActionAlterarPerfil = nullptr, *ActionTrocarMusicaPerfil = nullptr;
     QAction *ActionMusicasPerfil = nullptr, *ActionSubstituirMusica = nullptr, *ActionAbrirCadastroMusica = nullptr;
-    QAction *ActionReproduzir = nullptr, *ActionExportar = nullptr, *ActionAtualizar = nullptr;
+    QAction *ActionReproduzir = nullptr, *ActionTotais = nullptr, *ActionExportar = nullptr, *ActionAtualizar = nullptr;
     QAction *ActionLocalizar = nullptr, *ActionLocalizarProxima = nullptr, *ActionProximoEspaco = nullptr, *ActionBuscaHora = nullptr;
     QAction *ActionGradeHoras = nullptr, *ActionGradeExecucao = nullptr, *ActionAlinharPrevisao = nullptr, *ActionZerarPrevisao = nullptr;
     QAction *ActionAlterarFonte = nullptr, *ActionCorTexto = nullptr, *ActionCorFundo = nullptr;
