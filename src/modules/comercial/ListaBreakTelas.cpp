@@ -182,7 +182,8 @@ void TFormListaBreakMan::CriarBreaks()
         ~Restaurar()
         {
             f->FrameGerador->LimparControles();
-            f->AtualizarRodape();
+            if (f->m_dm->cdsBreaksLista->State() == TDataSetState::dsBrowse)
+                f->AtualizarRodape();
         }
     } restaurar{this};
     const std::vector<int> horarios = FrameGerador->Horarios();
