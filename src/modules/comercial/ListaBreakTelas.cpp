@@ -65,6 +65,33 @@ QLineEdit *listaBreakHora(QWidget *parent, const char *nome, const QString &inic
     return edit;
 }
 
+// The breaks as the list's staff read them: "hh:mm", the duration, "Local" or "Rede".
+class TListaBreakModel : public TDataSetModel
+{
+public:
+    using TDataSetModel::TDataSetModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const QVariant v = TDataSetModel::data(index, role);
+        if (role != Qt::DisplayRole)
+            return v;
+        if (index.column() == 0 && v.toString().size() == 4)
+            return v.toString().insert(2, u':');
+        if (index.column() == 2)
+            return v.toString() == QLatin1String("1") ? QStringLiteral("Rede") : QStringLiteral("Local");
+        return v;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const QStringList titulos = {QStringLiteral("Horário"), QStringLiteral("Tempo"), QStringLiteral("Tipo")};
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < titulos.size())
+            return titulos.at(section);
+        return TDataSetModel::headerData(section, orientation, role);
+    }
+};
+
 } // namespace
 
 // ---- the edit form of one list ----
@@ -141,13 +168,14 @@ void TFormListaBreakMan::SetDataModule(TCustomDM *value)
         return;
     new TEditBinding(EditDescricao, DataSource, QStringLiteral("DESCRICAO"));
     TQueryDataSet &b = *m_dm->cdsBreaksLista;
-    m_model = new TDataSetModel(&b, this);
+    m_model = new TListaBreakModel(&b, this);
     m_model->setFields({&b.FieldByName(QStringLiteral("HORA")), &b.FieldByName(QStringLiteral("CONTRATO")),
                         &b.FieldByName(QStringLiteral("REDE"))});
     GridBreaks->setModel(m_model);
     GridBreaks->verticalHeader()->hide();
     GridBreaks->horizontalHeader()->setStretchLastSection(true);
-    m_model->setHeaderData(0, Qt::Horizontal, QStringLiteral("Horário"));
+    for (int coluna : {0, 1})
+        GridBreaks->horizontalHeader()->resizeSection(coluna, 120);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { AtualizarRodape(); });
 }
 
