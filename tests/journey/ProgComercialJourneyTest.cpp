@@ -16,6 +16,7 @@
 #include "comercial/DmFormato.h"
 #include "comercial/DmPrograma.h"
 #include "comercial/ListaBreakData.h"
+#include "comercial/ListaBreakTelas.h"
 #include "comercial/MaterialData.h"
 #include "comercial/ProgCom.h"
 #include "comercial/ProgComData.h"
@@ -34,6 +35,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
 #include <QApplication>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -303,6 +308,61 @@ TEST(ProgComercialJourney, ADayIsOpenedFromTheMainWindowEditedByHandCheckedSaved
     EXPECT_TRUE(editor->Prog().Break(0).Insercoes()[1]->Determinado);
     EXPECT_EQ(editor->Prog().Break(1).Insercoes().Count(), 0);
     salvarTela(*janela, QStringLiteral("editor-reaberto"));
+    EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    janela->close();
+}
+
+TEST(ProgComercialJourney, TheBreakListsAreReachedFromTheMainWindowAndAnEmptyWeekdayKeepsItsList)
+{
+    definirPastaTelas(QStringLiteral("listas-breaks"));
+    TEstacaoJornada estacao;
+    ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
+    TOperador &operador = estacao.operador;
+    TPrograma programa(*estacao.app);
+    prepararPrograma(programa, estacao.ini);
+    operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("admin@radio.com.br"));
+    ASSERT_TRUE(programa.Iniciar(modulo("-comercial"))) << operador.mensagens.join(u'|').toStdString();
+    auto *janela = qobject_cast<TFormPrincipal *>(programa.Startup().MainWindow());
+    ASSERT_NE(janela, nullptr);
+    ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
+    pcCadastros(QDate::currentDate().addDays(1));
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    const QString semana = GetParamManager().GetParamValue(QStringLiteral("BREAKS_QUA")).toString();
+    ASSERT_TRUE(janela->ActionListasBreak->isVisible());
+
+    // "Cadastros" > "Listas de Breaks": the list of the week, then its edit form with its two
+    // breaks; the 07:00 break gets 00:01:00 through "Alterar Tempo" and the form is saved.
+    comModal([&] { janela->ActionListasBreak->trigger(); }, [&](QWidget *w) {
+        auto *dialogo = qobject_cast<TFormListaBreakCon *>(w);
+        ASSERT_NE(dialogo, nullptr) << w->metaObject()->className();
+        EXPECT_EQ(dialogo->windowTitle(), QStringLiteral("Listas de Breaks"));
+        EXPECT_EQ(dialogo->Grid->model()->rowCount(), 1);
+        EXPECT_TRUE(dialogo->ActionEditar->isEnabled());
+        salvarTela(*dialogo, QStringLiteral("listas"));
+        comModal([&] { dialogo->ActionEditar->trigger(); }, [&](QWidget *e) {
+            auto *form = qobject_cast<TFormListaBreakMan *>(e);
+            ASSERT_NE(form, nullptr) << e->metaObject()->className();
+            EXPECT_EQ(form->GridBreaks->model()->rowCount(), 2);
+            form->PagePreenchimento->setCurrentIndex(1);
+            form->MaskEditInicio->setText(QStringLiteral("07:00"));
+            form->MaskEditFim->setText(QStringLiteral("07:00"));
+            form->EditTempoBreak->setText(QStringLiteral("00:01:00"));
+            form->ActionAlterarBreaks->trigger();
+            salvarTela(*form, QStringLiteral("lista-alterar-tempo"));
+            form->ButtonOk->click();
+        });
+        dialogo->PageControl->setCurrentIndex(1);
+        dialogo->CombosDias.at(3)->setCurrentIndex(-1); // Wednesday left empty
+        salvarTela(*dialogo, QStringLiteral("distribuicao"));
+        dialogo->ButtonOK->click();
+    });
+    EXPECT_EQ(GetParamManager().GetParamValue(QStringLiteral("BREAKS_QUA")).toString(), semana);
+    TDmListaBreak listas;
+    listas.cdsListasBreaks->Open();
+    listas.CarregarBreaks(semana);
+    ASSERT_EQ(listas.cdsBreaksLista->RecordCount(), 2);
+    listas.cdsBreaksLista->First();
+    EXPECT_EQ(listas.cdsBreaksLista->FieldByName(QStringLiteral("CONTRATO")).AsInteger(), 60 * TTimeFormat::FramesPorSegundo());
     EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
     janela->close();
 }

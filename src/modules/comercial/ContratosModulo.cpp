@@ -1,5 +1,7 @@
 #include "ContratosModulo.h"
 
+#include "ListaBreakTelas.h"
+
 #include "ProgComercialTelas.h"
 #include "ProgComercialSemBreak.h"
 #include "ContratoTelasModulos.h"
@@ -36,6 +38,7 @@ void RegistrarContratosComercial()
     RegistrarDeclaracoes(GetParamManager(), DeclaracoesContratos());
     RegistrarTelasContratos();
     ProgComercialTelas::Registrar();
+    RegistrarTelasListaBreak();
     RegistrarProgComercialSemBreak();
     RegistrarMateriais();
     RegistrarConsultasOcupacao();

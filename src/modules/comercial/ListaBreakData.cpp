@@ -81,7 +81,10 @@ void TDmListaBreak::validarBreak(TDataSet &d)
         throw EValidationError(QStringLiteral("Horário inválido!"));
     const QString lista = d.FieldByName(QStringLiteral("CODIGOLISTA")).AsString();
     const bool novo = d.State() == TDataSetState::dsInsert;
-    const bool mudou = !novo && hora.OldValue().toString() != h;
+    // A break inserted and not yet applied has no stored time: editing it (its duration, say)
+    // moves nothing.
+    const TVariant antes = hora.OldValue();
+    const bool mudou = !novo && !antes.isNullOrUnassigned() && antes.toString() != h;
     if ((novo || mudou) && horaCadastrada(lista, h))
         throw EValidationError(QStringLiteral("Horário já cadastrado!"));
     if (mudou) {
