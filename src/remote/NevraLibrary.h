@@ -21,7 +21,13 @@ protected:
 };
 
 // Spelled so: the array of TRegistroIrradiacao that ImportarIrradicao carries.
-class TRegistroIrradicaoArray : public TROArray<TRegistroIrradiacao> {};
+// encoded() is the same CBOR as toCbor() writes, built straight to bytes: a batch of thousands of
+// records is sent without a map per record.
+class TRegistroIrradicaoArray : public TROArray<TRegistroIrradiacao>
+{
+public:
+    QByteArray encoded() const;
+};
 
 // The user as the product login's first two forms return it.
 class TUsuario : public TUserInfo

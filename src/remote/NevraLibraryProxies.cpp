@@ -105,7 +105,7 @@ void TComercialService_Proxy::ExcluirInsercoesPorPeriodo(const QString &TituloID
 
 bool TComercialService_Proxy::ImportarIrradicao(const TRegistroIrradicaoArray &Registros)
 {
-    return call(QStringLiteral("ImportarIrradicao"), P({{"Registros", QCborValue(Registros.toCbor())}})).asBoolean(Result);
+    return call(QStringLiteral("ImportarIrradicao"), TRpcParams().addEncoded(QStringLiteral("Registros"), Registros.encoded())).asBoolean(Result);
 }
 
 QString TComercialService_Proxy::ObterEmailCliente(const QString &CodigoCliente)
@@ -287,7 +287,7 @@ void TComercialService_AsyncProxy::Invoke_ExcluirInsercoesPorPeriodo(const QStri
 
 void TComercialService_AsyncProxy::Invoke_ImportarIrradicao(const TRegistroIrradicaoArray &Registros)
 {
-    beginCall(QStringLiteral("ImportarIrradicao"), P({{"Registros", QCborValue(Registros.toCbor())}}));
+    beginCall(QStringLiteral("ImportarIrradicao"), TRpcParams().addEncoded(QStringLiteral("Registros"), Registros.encoded()));
 }
 
 bool TComercialService_AsyncProxy::Retrieve_ImportarIrradicao()

@@ -47,7 +47,7 @@ protected:
         if (m_binary && size >= ReferredSize) {
             if (m_frame) {
                 // Keeps the bytes where they are.
-                if (m_binary->heldAsBytes)
+                if (m_binary->heldAsBytes || m_binary->encoded)
                     m_frame->m_keptBytes.append(m_binary->bytes);
                 else
                     m_frame->m_values.append(m_binary->cbor);
@@ -123,8 +123,30 @@ namespace {
 
 void writeParams(QCborStreamWriter &writer, const TRpcParams &params, TRpcFrameBuilder *builder)
 {
-    writer.startArray(quint64(params.count()));
-    for (const auto &param : params.items()) {
+    const auto &items = params.items();
+    // A value its sender encoded goes on the wire as it stands, past the writer, which cannot
+    // count it among the items of a container: the list of parameters then has no declared
+    // length (valid CBOR of the same shape, ended by a break).
+    const bool anyEncoded = std::any_of(items.cbegin(), items.cend(), [](const TRpcParam &p) { return p.encoded; });
+    if (anyEncoded)
+        writer.startArray();
+    else
+        writer.startArray(quint64(params.count()));
+    for (const auto &param : items) {
+        if (param.encoded) {
+            QByteArray head;
+            RpcValue::appendCborHead(head, 4, 2);
+            const QByteArray name = param.name.toUtf8();
+            RpcValue::appendCborHead(head, 3, quint64(name.size()));
+            head.append(name);
+            writer.device()->write(head);
+            if (builder)
+                builder->beginBinary(param); // a large value is referred to, not copied
+            writer.device()->write(param.bytes);
+            if (builder)
+                builder->endBinary();
+            continue;
+        }
         writer.startArray(2);
         writer.append(param.name);
         if (builder && param.isBinary())
@@ -218,7 +240,7 @@ qsizetype estimatedSize(const TRpcPacket &p)
                      + p.faultMessage.size() * 3;
     for (const auto &param : p.params.items()) {
         size += 16 + param.name.size();
-        if (param.isBinary() || param.cbor.isContainer()) {
+        if (param.isBinary() || param.encoded || param.cbor.isContainer()) {
             TCountingDevice counter;
             {
                 QCborStreamWriter writer(&counter);
@@ -253,7 +275,7 @@ TRpcFrame buildFrame(const TRpcPacket &packet)
     const auto &items = packet.params.items();
     qsizetype reserve = 0;
     if (std::any_of(items.cbegin(), items.cend(),
-                    [](const TRpcParam &param) { return param.isBinary() || param.cbor.isContainer(); })) {
+                    [](const TRpcParam &param) { return param.isBinary() || param.encoded || param.cbor.isContainer(); })) {
         // Counted as the builder will copy: the binaries it refers to take no room.
         TRpcFrameBuilder counter(nullptr);
         {

@@ -46,6 +46,19 @@ QCborValue fromCurrency(TCurrency value) { return QCborValue(CurrencyTag, QCborV
 QCborValue fromDateTime(TDateTime value) { return QCborValue(DateTimeTag, QCborValue(value.value())); }
 QCborValue fromBinary(const QByteArray &bytes) { return QCborValue(bytes); }
 
+void appendCborHead(QByteArray &out, quint8 major, quint64 value)
+{
+    const char type = char(major << 5);
+    if (value < 24) {
+        out.append(char(type | char(value)));
+        return;
+    }
+    const int bytes = value <= 0xff ? 1 : value <= 0xffff ? 2 : value <= 0xffffffffu ? 4 : 8;
+    out.append(char(type | char(bytes == 1 ? 24 : bytes == 2 ? 25 : bytes == 4 ? 26 : 27)));
+    for (int i = bytes - 1; i >= 0; --i)
+        out.append(char((value >> (8 * i)) & 0xff));
+}
+
 QString toString(const QCborValue &value, const QString &what)
 {
     if (value.isString())
@@ -171,7 +184,7 @@ bool conforms(const QCborValue &value, TRpcType type)
 bool TRpcParam::conforms(TRpcType type) const
 {
     // Bytes held apart are a byte string, whatever their length: an empty one stands for them.
-    return RpcValue::conforms(heldAsBytes ? QCborValue(QByteArray()) : cbor, type);
+    return RpcValue::conforms(encoded ? value() : heldAsBytes ? QCborValue(QByteArray()) : cbor, type);
 }
 
 TRpcParams &TRpcParams::add(const QString &name, QCborValue value)
@@ -183,6 +196,12 @@ TRpcParams &TRpcParams::add(const QString &name, QCborValue value)
 TRpcParams &TRpcParams::addBinary(const QString &name, QByteArray bytes)
 {
     m_items.append(TRpcParam{name, {}, std::move(bytes), true});
+    return *this;
+}
+
+TRpcParams &TRpcParams::addEncoded(const QString &name, QByteArray cbor)
+{
+    m_items.append(TRpcParam{name, {}, std::move(cbor), false, true});
     return *this;
 }
 

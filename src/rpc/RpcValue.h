@@ -54,6 +54,9 @@ QCborValue fromDouble(double value);
 QCborValue fromCurrency(TCurrency value);
 QCborValue fromDateTime(TDateTime value);
 QCborValue fromBinary(const QByteArray &bytes);
+// Appends the head of a CBOR item (major type 0-7, its length or value) as a CBOR writer writes
+// it, for values written straight to bytes.
+void appendCborHead(QByteArray &out, quint8 major, quint64 value);
 
 // Each conversion raises ERpcProtocolError naming `what` when the value is of another kind.
 // Null and undefined read as the empty value of the type (an absent string is "").
@@ -80,11 +83,17 @@ struct TRpcParam
 {
     QString name;
     QCborValue cbor;         // the value, unless heldAsBytes
-    QByteArray bytes;        // a binary value, when heldAsBytes
+    QByteArray bytes;        // a binary value, when heldAsBytes; one encoded CBOR item, when encoded
     bool heldAsBytes = false;
+    // The value already written as CBOR by its sender (a large array built straight to bytes):
+    // it goes on the wire as it stands; value() decodes it for a reader that wants the value.
+    bool encoded = false;
 
-    QCborValue value() const { return heldAsBytes ? QCborValue(bytes) : cbor; }
-    bool isBinary() const { return heldAsBytes || cbor.isByteArray(); }
+    QCborValue value() const
+    {
+        return encoded ? QCborValue::fromCbor(bytes) : heldAsBytes ? QCborValue(bytes) : cbor;
+    }
+    bool isBinary() const { return heldAsBytes || (!encoded && cbor.isByteArray()); }
     // Another kind of value raises ERpcProtocolError naming the parameter.
     QByteArray binary() const { return heldAsBytes ? bytes : RpcValue::toBinary(cbor, name); }
     bool conforms(TRpcType type) const;
@@ -100,6 +109,8 @@ public:
     // A binary value kept as these bytes: what the array holds is written as it is, not copied.
     TRpcParams &addBinary(const QString &name, QByteArray bytes);
     TRpcParams &add(TRpcParam param);
+    // A value already encoded as one CBOR item (see TRpcParam::encoded).
+    TRpcParams &addEncoded(const QString &name, QByteArray cbor);
     // Replaces the value of that name, or adds it at the end.
     void set(const QString &name, QCborValue value);
     void setBinary(const QString &name, QByteArray bytes);

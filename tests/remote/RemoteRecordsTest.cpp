@@ -78,6 +78,23 @@ struct TCounted : TPrivileges
     ~TCounted() override { --alive; }
 };
 
+// The aired records written straight to bytes are the bytes the generic record array writes.
+TEST(RemoteArrays, AiredRecordsEncodeAsTheGenericArray)
+{
+    TRegistroIrradicaoArray registros;
+    const QStringList nomes{QString(), QStringLiteral("a.wav"), QStringLiteral("Vinheta ção ♪.mp3"),
+                            QString(30, QLatin1Char('x')), QString(300, QChar(0x00e9)), QString(70'000, QLatin1Char('y'))};
+    const QList<double> momentos{0.0, 46'000.5, -1.25, 2'958'465.999988426, 1e-9, 45'000.0};
+    for (qsizetype i = 0; i < nomes.size(); ++i) {
+        TRegistroIrradiacao *r = registros.Add();
+        r->Arquivo = nomes[i];
+        r->DataHora = TDateTime(momentos[i]);
+    }
+    registros.Resize(registros.Count() + 1, false); // an empty slot travels as null
+    EXPECT_EQ(registros.encoded(), QCborValue(registros.toCbor()).toCbor());
+    EXPECT_EQ(TRegistroIrradicaoArray().encoded(), QCborValue(QCborArray()).toCbor());
+}
+
 TEST(RemoteArrays, OwnTheirRecords)
 {
     {

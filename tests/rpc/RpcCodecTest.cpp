@@ -1,6 +1,8 @@
 #include "rpc/RpcCodec.h"
 #include "rpc/RpcErrors.h"
 
+#include <QCborArray>
+#include <QCborMap>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -159,6 +161,38 @@ TEST(RpcFrame, ABuiltFrameHoldsTheEncodedBytesAndLeavesLargeBinariesInPlace)
         EXPECT_EQ(frame.joined(), bytes) << c.name;
         EXPECT_EQ(frame.size(), bytes.size()) << c.name;
         EXPECT_EQ(frame.pieces().size() > 1, c.refers) << c.name;
+    }
+}
+
+// A value its sender encoded goes out as it stands; a reader gets the same value, the frame
+// refers to a large one in place, and the other parameters keep their order.
+TEST(RpcCodec, AnEncodedValueTravelsAsItStands)
+{
+    QCborArray small{QCborMap{{QStringLiteral("A"), 1}}, QCborValue(QCborValue::Null)};
+    QCborArray large;
+    for (int i = 0; i < 3000; ++i)
+        large.append(QCborMap{{QStringLiteral("Arquivo"), QStringLiteral("spot-%1.wav").arg(i)}});
+    for (const QCborArray &array : {small, large}) {
+        const TRpcPacket packet = TRpcPacket::request(
+            9, "L", "I", "O", "C",
+            TRpcParams()
+                .add("Antes", RpcValue::fromString(QStringLiteral("á")))
+                .addEncoded("Registros", QCborValue(array).toCbor())
+                .add("Depois", RpcValue::fromInteger(-5)));
+        const QByteArray bytes = TRpcCodec::encodeFrame(packet);
+        const TRpcFrame frame = TRpcCodec::buildFrame(packet);
+        EXPECT_EQ(frame.joined(), bytes);
+        EXPECT_EQ(frame.pieces().size() > 1, array.size() > 2);
+        const TRpcPacket back = TRpcCodec::decode(bytes.mid(TRpcCodec::FrameHeaderSize));
+        EXPECT_EQ(back.params.names(), (QStringList{"Antes", "Registros", "Depois"}));
+        EXPECT_EQ(back.params.asArray("Registros"), array);
+        EXPECT_EQ(back.params.asInteger("Depois"), -5);
+        EXPECT_EQ(back.params.asString("Antes"), QStringLiteral("á"));
+        // Any CBOR reader reads the same packet.
+        const QCborArray generic = QCborValue::fromCbor(bytes.mid(TRpcCodec::FrameHeaderSize)).toArray();
+        ASSERT_EQ(generic.size(), 7);
+        EXPECT_EQ(generic.at(6).toArray().at(1).toArray().at(1).toArray(), array);
+        EXPECT_TRUE(packet.params.param("Registros").conforms(TRpcType::rtArray));
     }
 }
 
