@@ -1,5 +1,13 @@
 #include "ProviderDecl.h"
 
+#include "ServerFaults.h"
+
+#include "data/Params.h"
+
+#include "base/DateTime.h"
+
+#include <QDate>
+
 namespace ProviderDecl {
 
 TProviderColumn col(const char *field, const char *sql, T type, int size, bool writable)
@@ -81,6 +89,28 @@ QString finalText(const std::vector<TVariant> &row, const std::vector<TVariant> 
 {
     const TVariant v = finalValue(row, old, index);
     return v.isNullOrUnassigned() ? QString() : v.toString().trimmed();
+}
+
+void setParam(TParams &params, const QString &name, T type, const TVariant &value)
+{
+    TParam *p = params.FindParam(name);
+    if (!p)
+        p = &params.CreateParam(type, name);
+    p->SetValue(value);
+}
+
+void periodOfDays(TParams &params, const QString &from, const QString &to, const QString &start, const QString &end)
+{
+    const TParam *a = params.FindParam(from);
+    const TParam *b = params.FindParam(to);
+    if (!a || !b || a->Value().isNullOrUnassigned() || b->Value().isNullOrUnassigned())
+        ServerFaults::refuse(QStringLiteral("Informe o período."));
+    const QDate de = a->Value().toDateTime().date();
+    const QDate ate = b->Value().toDateTime().date();
+    if (!de.isValid() || !ate.isValid() || ate < de)
+        ServerFaults::refuse(QStringLiteral("Período inválido."));
+    setParam(params, start, T::ftTimeStamp, TVariant(TDateTime::fromDate(de)));
+    setParam(params, end, T::ftTimeStamp, TVariant(TDateTime::fromDate(ate.addDays(1))));
 }
 
 } // namespace ProviderDecl

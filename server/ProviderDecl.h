@@ -61,4 +61,11 @@ TVariant finalValue(const std::vector<TVariant> &row, const std::vector<TVariant
 // finalValue as trimmed text; null and unassigned give the empty text.
 QString finalText(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index);
 
+// Sets a parameter of a read, creating it with `type` when the client did not send it.
+void setParam(TParams &params, const QString &name, T type, const TVariant &value);
+// The whole days the client names in `from`..`to` as the half-open timestamp range
+// `start`..`end` (the day after `to` at midnight); a missing or reversed period is refused with
+// "Informe o período." or "Período inválido.".
+void periodOfDays(TParams &params, const QString &from, const QString &to, const QString &start, const QString &end);
+
 } // namespace ProviderDecl

@@ -274,11 +274,7 @@ TProviderDef consultasVendasSemana()
             ServerFaults::refuse(QStringLiteral("Semana inválida."));
         const QDate inicio = consultasInicioSemana(numero);
         for (int i = 0; i <= 7; ++i) {
-            const QString nome = QStringLiteral("PDIA%1").arg(i);
-            TParam *dia = params.FindParam(nome);
-            if (!dia)
-                dia = &params.CreateParam(T::ftTimeStamp, nome);
-            dia->SetValue(TVariant(TDateTime::fromDate(inicio.addDays(i))));
+            setParam(params, QStringLiteral("PDIA%1").arg(i), T::ftTimeStamp, TVariant(TDateTime::fromDate(inicio.addDays(i))));
         }
         if (!params.FindParam(QStringLiteral("SEMANA_FIM")))
             params.CreateParam(T::ftInteger, QStringLiteral("SEMANA_FIM")).SetValue(TVariant(std::int64_t(numero)));

@@ -58,20 +58,7 @@ void ocupacaoPeriodo(TProviderDef &p, const char *inicio, const char *fim)
     const QString nomeInicio = QString::fromLatin1(inicio);
     const QString nomeFim = QString::fromLatin1(fim);
     p.beforeRead = [nomeInicio, nomeFim](const TRowContext &, TParams &params) {
-        const TParam *a = params.FindParam(nomeInicio);
-        const TParam *b = params.FindParam(nomeFim);
-        if (!a || !b || a->Value().isNullOrUnassigned() || b->Value().isNullOrUnassigned())
-            ServerFaults::refuse(QStringLiteral("Informe o período."));
-        const QDate de = a->Value().toDateTime().date();
-        const QDate ate = b->Value().toDateTime().date();
-        if (!de.isValid() || !ate.isValid() || ate < de)
-            ServerFaults::refuse(QStringLiteral("Período inválido."));
-        for (const auto &[nome, dia] : {std::pair{QStringLiteral("PINI_"), de}, std::pair{QStringLiteral("PFIM_"), ate.addDays(1)}}) {
-            TParam *alvo = params.FindParam(nome);
-            if (!alvo)
-                alvo = &params.CreateParam(T::ftTimeStamp, nome);
-            alvo->SetValue(TVariant(TDateTime::fromDate(dia)));
-        }
+        periodOfDays(params, nomeInicio, nomeFim, QStringLiteral("PINI_"), QStringLiteral("PFIM_"));
     };
 }
 

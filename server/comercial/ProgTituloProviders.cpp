@@ -32,14 +32,6 @@ QDate progTitDia(const TParams &params, const char *nome)
     return p->Value().toDateTime().date();
 }
 
-void progTitDefinir(TParams &params, const char *nome, T tipo, const TVariant &valor)
-{
-    TParam *p = params.FindParam(QString::fromLatin1(nome));
-    if (!p)
-        p = &params.CreateParam(tipo, QString::fromLatin1(nome));
-    p->SetValue(valor);
-}
-
 // A day's titles still short of insertions. CONTRATADAS: the quantities of the title's slots of
 // that day in the program; PROGRAMADAS: the day's contract insertions of the title in that
 // program that are no filler, CALHAUS those that are, TOTAL both, SEM_MATERIAL those without a
@@ -77,8 +69,8 @@ TProviderDef progTitNaoProgramadosProvider()
         QDate dia = progTitDia(params, "PDATA");
         if (!dia.isValid())
             dia = QDate(1900, 1, 1);
-        progTitDefinir(params, "P_DIA", T::ftTimeStamp, TVariant(TDateTime::fromDate(dia)));
-        progTitDefinir(params, "P_DIA_SEGUINTE", T::ftTimeStamp, TVariant(TDateTime::fromDate(dia.addDays(1))));
+        setParam(params, QStringLiteral("P_DIA"), T::ftTimeStamp, TVariant(TDateTime::fromDate(dia)));
+        setParam(params, QStringLiteral("P_DIA_SEGUINTE"), T::ftTimeStamp, TVariant(TDateTime::fromDate(dia.addDays(1))));
     };
     TProviderColumn titulo = progTitLido("TITULO_ID", "T.CODIGO", T::ftString, 38);
     titulo.key = true;
@@ -127,11 +119,11 @@ TProviderDef progTitReprogramaveisProvider()
     p.beforeRead = [](const TRowContext &ctx, TParams &params) {
         const QDate de = progTitDia(params, "PDATA_INICIO");
         const QDate ate = progTitDia(params, "PDATA_FIM");
-        progTitDefinir(params, "P_DE", T::ftTimeStamp, TVariant(TDateTime::fromDate(de.isValid() ? de : QDate(1900, 1, 1))));
-        progTitDefinir(params, "P_ATE", T::ftTimeStamp,
-                       TVariant(TDateTime::fromDate(ate.isValid() ? ate.addDays(1) : QDate(9999, 1, 1))));
-        progTitDefinir(params, "P_DESDE", T::ftTimeStamp,
-                       TVariant(TDateTime::fromDateTime(ProgComercialRegras::InicioGravavel(ctx.db, ctx.session.companyId))));
+        setParam(params, QStringLiteral("P_DE"), T::ftTimeStamp, TVariant(TDateTime::fromDate(de.isValid() ? de : QDate(1900, 1, 1))));
+        setParam(params, QStringLiteral("P_ATE"), T::ftTimeStamp,
+                 TVariant(TDateTime::fromDate(ate.isValid() ? ate.addDays(1) : QDate(9999, 1, 1))));
+        setParam(params, QStringLiteral("P_DESDE"), T::ftTimeStamp,
+                 TVariant(TDateTime::fromDateTime(ProgComercialRegras::InicioGravavel(ctx.db, ctx.session.companyId))));
     };
     TProviderColumn programa = progTitLido("PROGRAMA_ID", "C.PROGRAMA_ID", T::ftString, 38);
     programa.key = true;

@@ -27,14 +27,6 @@ TProviderColumn exportacaoLido(const char *field, const char *sql, T type, int s
     return col(field, sql, type, size, false);
 }
 
-void exportacaoDefinir(TParams &params, const char *nome, const TVariant &valor)
-{
-    TParam *p = params.FindParam(QString::fromLatin1(nome));
-    if (!p)
-        p = &params.CreateParam(T::ftTimeStamp, QString::fromLatin1(nome));
-    p->SetValue(valor);
-}
-
 QDate exportacaoDia(const TVariant &v)
 {
     return v.isNullOrUnassigned() ? QDate() : v.toDateTime().date();
@@ -111,8 +103,8 @@ TProviderDef logExportacaoPendenteProvider()
     // The days are the server's: today and the six after it.
     p.beforeRead = [](const TRowContext &, TParams &params) {
         const QDate hoje = QDate::currentDate();
-        exportacaoDefinir(params, "PINICIO", TVariant(TDateTime::fromDate(hoje)));
-        exportacaoDefinir(params, "PFIM", TVariant(TDateTime::fromDate(hoje.addDays(7))));
+        setParam(params, QStringLiteral("PINICIO"), T::ftTimeStamp, TVariant(TDateTime::fromDate(hoje)));
+        setParam(params, QStringLiteral("PFIM"), T::ftTimeStamp, TVariant(TDateTime::fromDate(hoje.addDays(7))));
     };
     return p;
 }
@@ -146,8 +138,8 @@ void integracaoDiaDoParametro(TParams &params)
     if (!dia || dia->Value().isNullOrUnassigned())
         ServerFaults::refuse(QStringLiteral("Data não informada."));
     const QDate d = dia->Value().toDateTime().date();
-    exportacaoDefinir(params, "PDATA_INICIO", TVariant(TDateTime::fromDate(d)));
-    exportacaoDefinir(params, "PDATA_FIM", TVariant(TDateTime::fromDate(d.addDays(1))));
+    setParam(params, QStringLiteral("PDATA_INICIO"), T::ftTimeStamp, TVariant(TDateTime::fromDate(d)));
+    setParam(params, QStringLiteral("PDATA_FIM"), T::ftTimeStamp, TVariant(TDateTime::fromDate(d.addDays(1))));
 }
 
 void registerIntegracaoProviders(TProviderRegistry &registry)

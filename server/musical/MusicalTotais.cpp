@@ -22,14 +22,6 @@ namespace {
 
 using namespace ProviderDecl;
 
-void totaisDefinir(TParams &params, const QString &nome, const TVariant &valor, T tipo)
-{
-    TParam *p = params.FindParam(nome);
-    if (!p)
-        p = &params.CreateParam(tipo, nome);
-    p->SetValue(valor);
-}
-
 // The parameters every total takes; the days become the half-open range PDIA_INI_..PDIA_FIM_,
 // the hours are checked (missing: the whole day).
 void totaisParametros(TProviderDef &p, bool horas, bool lista)
@@ -45,16 +37,8 @@ void totaisParametros(TProviderDef &p, bool horas, bool lista)
     if (lista)
         p.params << TProviderParam{QStringLiteral("PLISTA"), T::ftFixedChar, TParamSource::psClient};
     p.beforeRead = [horas, lista](const TRowContext &, TParams &params) {
-        const TParam *a = params.FindParam(QStringLiteral("PDATAINI"));
-        const TParam *b = params.FindParam(QStringLiteral("PDATAFIM"));
-        if (!a || !b || a->Value().isNullOrUnassigned() || b->Value().isNullOrUnassigned())
-            ServerFaults::refuse(QStringLiteral("Informe o período."));
-        const QDate de = a->Value().toDateTime().date();
-        const QDate ate = b->Value().toDateTime().date();
-        if (!de.isValid() || !ate.isValid() || ate < de)
-            ServerFaults::refuse(QStringLiteral("Período inválido."));
-        totaisDefinir(params, QStringLiteral("PDIA_INI_"), TVariant(TDateTime::fromDate(de)), T::ftTimeStamp);
-        totaisDefinir(params, QStringLiteral("PDIA_FIM_"), TVariant(TDateTime::fromDate(ate.addDays(1))), T::ftTimeStamp);
+        periodOfDays(params, QStringLiteral("PDATAINI"), QStringLiteral("PDATAFIM"), QStringLiteral("PDIA_INI_"),
+                     QStringLiteral("PDIA_FIM_"));
         if (horas) {
             const TParam *hi = params.FindParam(QStringLiteral("PHORAINI"));
             const TParam *hf = params.FindParam(QStringLiteral("PHORAFIM"));
@@ -62,8 +46,8 @@ void totaisParametros(TProviderDef &p, bool horas, bool lista)
             const std::int64_t fim = hf && !hf->Value().isNullOrUnassigned() ? hf->Value().toInt() : 23;
             if (ini < 0 || fim > 23 || fim < ini)
                 ServerFaults::refuse(QStringLiteral("Intervalo de horário inválido!"));
-            totaisDefinir(params, QStringLiteral("PHORAINI"), TVariant(ini), T::ftInteger);
-            totaisDefinir(params, QStringLiteral("PHORAFIM"), TVariant(fim), T::ftInteger);
+            setParam(params, QStringLiteral("PHORAINI"), T::ftInteger, TVariant(ini));
+            setParam(params, QStringLiteral("PHORAFIM"), T::ftInteger, TVariant(fim));
         }
         if (lista) {
             const TParam *l = params.FindParam(QStringLiteral("PLISTA"));
