@@ -1,0 +1,64 @@
+#pragma once
+
+// Writing Access (Jet) databases for the playout systems that read them: new day files with
+// their tables, rows appended to a table of an existing file, rows deleted from one.
+//
+//   TTabelaAccessDef playlist{QStringLiteral("PLAYLIST"),
+//       {{QStringLiteral("N"), TColunaAccessDef::TTipo::Inteiro},
+//        {QStringLiteral("Codigo"), TColunaAccessDef::TTipo::Texto, 10}},
+//       QStringLiteral("N")};
+//   TAccessEscritor::CriarBanco(arquivo, {playlist});
+//   TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), {{1, QStringLiteral("SPOT0001")}});
+//
+// Every change to an existing file is checked whole first (column names, types, text lengths),
+// then written to a copy that replaces the file by a rename, so a failure leaves the file as it
+// was. Failures raise EError with a message in the user's words.
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+struct TColunaAccessDef
+{
+    enum class TTipo { Inteiro, Texto, DataHora, Duplo, Booleano };
+    QString Nome;
+    TTipo Tipo = TTipo::Texto;
+    // TEXT(n): the longest text in characters; ignored for the other types.
+    int Tamanho = 0;
+};
+
+struct TTabelaAccessDef
+{
+    QString Nome;
+    QList<TColunaAccessDef> Colunas;
+    // The column of the primary index ("CREATE INDEX ... WITH PRIMARY"); empty for none.
+    QString ChavePrimaria;
+};
+
+class TAccessEscritor
+{
+public:
+    // A new database file (Access 97 / Jet 3.x, what the playout systems' own tools create)
+    // holding these tables, empty. EError when the file exists or cannot be written.
+    static void CriarBanco(const QString &arquivo, const QList<TTabelaAccessDef> &tabelas);
+
+    // Appends rows to a table of an existing file: one value per column in the table's order,
+    // an invalid QVariant for a null, a date-time as a TDateTime (or its double). A text longer
+    // than its column or a value of the wrong type raises EError naming the row and the column,
+    // and nothing is written.
+    static void InserirLinhas(const QString &arquivo, const QString &tabela,
+                              const QList<QVariantList> &linhas);
+
+    // Deletes the rows for which `excluir` answers true; it gets each row's values the way
+    // TTabelaAccess holds them (text, a double for a date-time, an invalid QVariant for a null).
+    // Answers how many rows went.
+    static int ExcluirLinhas(const QString &arquivo, const QString &tabela,
+                             const std::function<bool(const QVariantList &linha)> &excluir);
+
+    // "DELETE FROM <tabela>" and the rows given appended, as one change: either both happen or
+    // the file stays as it was.
+    static void SubstituirLinhas(const QString &arquivo, const QString &tabela,
+                                 const QList<QVariantList> &linhas);
+};
