@@ -7,6 +7,9 @@
 #include "../common/TelaTeste.h"
 
 #include "comercial/ComercialArea.h"
+#include "integracao/IntegracaoModulo.h"
+#include "integracao/audiovault/AudioVaultExportacao.h"
+#include "musical/ItemProgramaArquivoCon.h"
 #include "musical/ConfigMusical.h"
 #include "musical/ConfirmaChoqueForm.h"
 #include "musical/ModeloData.h"
@@ -14,12 +17,18 @@
 #include "musical/MusicaisConsultas.h"
 #include "musical/ProgMusChoques.h"
 #include "musical/ProgMusData.h"
+#include "musical/ProgMusDialogos.h"
 #include "musical/ProgMusEdicao.h"
 #include "musical/ProgMusJanela.h"
 #include "musical/ProgMusicalForm.h"
 #include "musical/ProgMusicalArea.h"
 #include "remote/NevraLibraryProxies.h"
+#include "report/PrintControlWrapper.h"
 #include "server/Database.h"
+#include "ui/controles/HorarioFrame.h"
+#include "ui/controles/PeriodoFrame.h"
+#include "ui/grid/GridExport.h"
+#include "ui/grid/GridView.h"
 
 #include "base/Guid.h"
 
@@ -28,7 +37,12 @@
 #include <QTimer>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QListWidget>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QTableView>
 #include <QTableWidget>
@@ -624,4 +638,209 @@ TEST_F(ProgMusEditor, TheServerCopiesBlocksAndSongsAndNeverOverwritesWhatTheCopy
                      ->CopiarProgramacao(servidor->Empresa, TDateTime::fromDate(origem), 8, 8, servidor->Empresa,
                                          TDateTime::fromDate(destino), 8, true),
                  EError);
+}
+
+// A program item comes from the item-files picker (the company's files only), its file is drawn
+// again by hand, and the editor shows the actions of an item's row.
+TEST_F(ProgMusEditor, AProgramItemIsPickedItsFileSwappedAndItsActionsShown)
+{
+    const QString empresa = servidor->Empresa;
+    servidor->Executar(QStringLiteral("INSERT INTO EMPRESAS (CODIGO, NOME) VALUES ('{OUTRA}', 'Outra')"));
+    servidor->Executar(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{PR}', 'Jornal', ?)"), {empresa});
+    servidor->Executar(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{PO}', 'Alheio', '{OUTRA}')"));
+    servidor->Executar(QStringLiteral("INSERT INTO ITENS_PROGRAMA (ITENS_ID, CODIGOPROGRAMA, DESCRICAO) VALUES ('{IT}', '{PR}', 'Abertura')"));
+    servidor->Executar(QStringLiteral("INSERT INTO ITENS_PROGRAMA (ITENS_ID, CODIGOPROGRAMA, DESCRICAO) VALUES ('{IO}', '{PO}', 'Outra')"));
+    const struct
+    {
+        const char *id, *item, *arquivo, *empresa;
+    } arquivos[] = {{"{A1}", "{IT}", "abertura1", nullptr}, {"{A2}", "{IT}", "abertura2", nullptr}, {"{A3}", "{IO}", "alheio", "{OUTRA}"}};
+    for (const auto &a : arquivos)
+        servidor->Executar(QStringLiteral("INSERT INTO ITENS_PROGRAMA_ARQUIVO (ARQUIVOS_ID, CODIGOITEM, ARQUIVO, TEMPO, EMPRESA_ID)"
+                                          " VALUES (?, ?, ?, 900, ?)"),
+                           {QString::fromLatin1(a.id), QString::fromLatin1(a.item), QString::fromLatin1(a.arquivo),
+                            a.empresa ? QString::fromLatin1(a.empresa) : empresa});
+    const QDate dia = criarDia(2);
+    TFormProgMusical form;
+    form.resize(1000, 700);
+    form.SetData(dia);
+    form.show();
+    form.IrParaHora(10);
+    form.Focar(form.Focado() + 1);
+    EXPECT_TRUE(form.ActionPrograma->isEnabled());
+
+    QStringList oferecidos;
+    QuandoModal([&](QWidget *w) {
+        auto *c = qobject_cast<TFormItemDeProgramaArquivoCon *>(w);
+        if (!c) {
+            ADD_FAILURE() << w->metaObject()->className();
+            w->close();
+            return;
+        }
+        c->Pesquisar();
+        TQueryDataSet &ds = *c->DataSet();
+        for (int i = 0; i < ds.RecordCount(); ++i)
+            oferecidos << ds.ValueAt(i, ds.FieldByName(QStringLiteral("ARQUIVO"))).toString();
+        EXPECT_TRUE(ds.Locate(QStringLiteral("ARQUIVOS_ID"), TVariant(QStringLiteral("{A1}"))));
+        telaTeste::salvarTela(*c, png("editor-item-programa"));
+        c->ActionSelecionar->trigger();
+    });
+    form.ActionPrograma->trigger();
+    oferecidos.sort();
+    EXPECT_EQ(oferecidos, (QStringList{QStringLiteral("abertura1"), QStringLiteral("abertura2")}));
+    const auto itemNoServidor = [&] {
+        return servidor
+            ->Escalar(QStringLiteral("SELECT ITEM_ID || ':' || ARQUIVO_ID || ':' || AUTOMATICO FROM PROGRAMACAO_MUSICAL"
+                                     " WHERE DATA >= ? AND DATA < ? AND CODIGO = 'I'"),
+                      {QDateTime(dia, QTime(0, 0)), QDateTime(dia.addDays(1), QTime(0, 0))})
+            .toString();
+    };
+    EXPECT_EQ(itemNoServidor(), QStringLiteral("{IT}:{A1}:0"));
+
+    // The item's row: the program and the item, the file swap and the file's form offered.
+    int item = -1;
+    for (std::size_t i = 0; i < form.Linhas().size(); ++i)
+        if (form.Linhas()[i].codigo == 'I')
+            item = int(i);
+    ASSERT_GE(item, 0);
+    EXPECT_EQ(form.Linhas()[std::size_t(item)].hora, 10);
+    EXPECT_EQ(form.Linhas()[std::size_t(item)].posicao, 1);
+    form.Focar(item);
+    EXPECT_TRUE(form.ActionTrocarItemPrograma->isVisible());
+    EXPECT_TRUE(form.ActionAbrirCadastroItemPrograma->isVisible());
+    EXPECT_FALSE(form.ActionTrocarMusicaPerfil->isVisible());
+    form.ActionTrocarItemPrograma->trigger();
+    EXPECT_EQ(itemNoServidor(), QStringLiteral("{IT}:{A2}:0"));
+    form.Focar(item);
+    form.ActionTrocarItemPrograma->trigger();
+    EXPECT_EQ(itemNoServidor(), QStringLiteral("{IT}:{A1}:0"));
+    form.Focar(item - 1);
+    EXPECT_FALSE(form.ActionTrocarItemPrograma->isVisible());
+    EXPECT_FALSE(form.ActionAbrirCadastroItemPrograma->isVisible());
+}
+
+// With AudioVAULT as the station's system, the "Inserir" menus of both editors carry its
+// commands, and a command chosen there lands in that editor at the time asked.
+TEST_F(ProgMusEditor, AudioVaultCommandsReachTheEditorWhoseMenuTheyCameFrom)
+{
+    RegistrarIntegracao();
+    const auto semSistema = qScopeGuard([] { GetParamManager().SetParamValue(QStringLiteral("PlayerID"), QString()); });
+    {
+        TFormProgMusical semComandos;
+        EXPECT_EQ(semComandos.MenuInserir->findChild<QMenu *>(QStringLiteral("MenuComandosAudioVault")), nullptr);
+    }
+    GetParamManager().SetParamValue(QStringLiteral("PlayerID"), TAudioVaultFactoryEVR::IdEVR);
+    const QDate dia = criarDia(2);
+    TFormProgMusical form;
+    form.SetData(dia);
+    form.IrParaHora(7);
+    form.Focar(form.Focado() + 1);
+    auto *sub = form.MenuInserir->findChild<QMenu *>(QStringLiteral("MenuComandosAudioVault"));
+    ASSERT_NE(sub, nullptr);
+    QAction *start = nullptr;
+    for (QAction *a : sub->actions())
+        if (a->text() == u"Start")
+            start = a;
+    ASSERT_NE(start, nullptr);
+    QuandoModal([](QWidget *w) {
+        auto *h = qobject_cast<TFormHorario *>(w);
+        ASSERT_NE(h, nullptr);
+        EXPECT_FALSE(h->EditHora->isEnabled());
+        h->EditMinuto->setValue(20);
+        h->accept();
+    });
+    start->trigger();
+    const QString k = servidor
+                          ->Escalar(QStringLiteral("SELECT HORA || ':' || POSICAO || ':' || DESCRICAO FROM PROGRAMACAO_MUSICAL"
+                                                   " WHERE DATA >= ? AND DATA < ? AND CODIGO = 'K'"),
+                                    {QDateTime(dia, QTime(0, 0)), QDateTime(dia.addDays(1), QTime(0, 0))})
+                          .toString();
+    EXPECT_EQ(k, QStringLiteral("7:1:STR"));
+
+    TFormModeloMan modelo;
+    modelo.SetCodigoModelo(progEdModelo);
+    auto *subModelo = modelo.MenuInserir->findChild<QMenu *>(QStringLiteral("MenuComandosAudioVault"));
+    ASSERT_NE(subModelo, nullptr);
+    EXPECT_NE(subModelo, sub);
+    modelo.Focar(TProgMusPosicoes::Localizar(modelo.ModeloDM().Itens(), 3, 1));
+    QuandoModal([](QWidget *w) { qobject_cast<TFormHorario *>(w)->accept(); });
+    subModelo->actions().first()->trigger();
+    QStringList comandos;
+    for (const TProgMusLinha &l : modelo.ModeloDM().Itens())
+        if (l.codigo == 'K')
+            comandos << l.descricao;
+    EXPECT_EQ(comandos, QStringList{QStringLiteral("RMO;1")});
+}
+
+// The editor's grid exported as it is shown (the columns the user chose included), and the
+// model printed under its name.
+TEST_F(ProgMusEditor, TheGridExportsWhatItShowsAndTheModelPrintsUnderItsName)
+{
+    const QDate dia = criarDia(2);
+    TFormProgMusical form;
+    form.SetData(dia);
+    form.tvProg->setColumnHidden(TProgMusGradeModelo::cHora, false);
+    TProgMusGradeEspelho espelho(*form.tvProg, &form);
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("dia.txt"));
+    TGridExport::Exportar(espelho.Grid().Controller(), tgeTexto, arquivo);
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList linhas = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 1 + 24 * 3);
+    EXPECT_TRUE(linhas.first().startsWith(QStringLiteral("Previsão\tIntérprete / Programa"))) << linhas.first().toStdString();
+    EXPECT_TRUE(linhas.first().endsWith(QStringLiteral("\tHora"))) << linhas.first().toStdString();
+    EXPECT_TRUE(linhas[2].contains(QStringLiteral("Pop"))) << linhas[2].toStdString();
+
+    TFormModeloMan modelo;
+    modelo.SetCodigoModelo(progEdModelo);
+    modelo.SetNomeModelo(QStringLiteral("Semana"));
+    QString titulo;
+    TPrintControlWrapper::Registrar();
+    QuandoModal([&](QWidget *w) {
+        titulo = w->windowTitle();
+        telaTeste::salvarTela(*w, png("modelo-impressao"));
+        w->close();
+    });
+    modelo.ActionImprimir->trigger();
+    EXPECT_TRUE(titulo.contains(QStringLiteral("Semana"))) << titulo.toStdString();
+}
+
+// "Músicas Rejeitadas" counts the listeners' rejections between the days and times asked; an
+// end time before the start is refused before anything is read.
+TEST_F(ProgMusEditor, TheRejectedSongsConsultCountsWithinTheDaysAndTimesAsked)
+{
+    const QDate hoje = QDate::currentDate();
+    const struct
+    {
+        int musica;
+        QTime quando;
+    } rejeicoes[] = {{0, QTime(9, 0)}, {0, QTime(10, 30)}, {2, QTime(9, 15)}, {2, QTime(20, 0)}};
+    for (const auto &r : rejeicoes)
+        servidor->Executar(QStringLiteral("INSERT INTO MUSICAS_REJEITADAS (ID, EMPRESA_ID, MUSICA_ID, DATA_HORA) VALUES (?, ?, ?, ?)"),
+                           {Guid::create(), servidor->Empresa, musicas[r.musica], QDateTime(hoje, r.quando)});
+    TFormMusicasRejeitadas form;
+    form.resize(800, 500);
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.Periodo->DataInicio(), hoje);
+    EXPECT_EQ(form.Horario->HoraFim(), QTime(23, 59, 59));
+    form.Horario->SetHoraInicio(QTime(8, 0));
+    form.Horario->SetHoraFim(QTime(12, 0));
+    form.Pesquisar();
+    TQueryDataSet &ds = *form.Dm()->cdsMusicasRejeitadas;
+    QStringList vistas;
+    for (int i = 0; i < ds.RecordCount(); ++i)
+        vistas << ds.ValueAt(i, ds.FieldByName(QStringLiteral("NOME"))).toString() + u'|'
+                      + ds.ValueAt(i, ds.FieldByName(QStringLiteral("QTD"))).toString();
+    EXPECT_EQ(vistas, (QStringList{QStringLiteral("Canção 0|2"), QStringLiteral("Canção 2|1")}));
+    EXPECT_TRUE(form.GetTituloRelatorio().startsWith(QStringLiteral("Músicas Rejeitadas"))) << form.GetTituloRelatorio().toStdString();
+    telaTeste::salvarTela(form, png("musicas-rejeitadas"));
+
+    form.Horario->SetHoraInicio(QTime(13, 0));
+    try {
+        form.AplicarFiltros();
+        ADD_FAILURE() << "no error";
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Intervalo de horário inválido!"));
+    }
 }

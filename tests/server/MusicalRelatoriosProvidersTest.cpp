@@ -136,3 +136,34 @@ TEST_F(MusicalRelatoriosProvidersTest, StationDataAndTheRequestsOfASongPerDay)
     EXPECT_EQ(linhas(read(QStringLiteral("dspMusicasMaisPedidas"), TParams()), {QStringLiteral("NOME"), QStringLiteral("PEDIDOS")}),
               (QStringList{QStringLiteral("A|3"), QStringLiteral("B|1")}));
 }
+
+// The songs listeners rejected: the session's company, the instants asked (both included),
+// most rejected first; a period ending before it starts is refused.
+TEST_F(MusicalRelatoriosProvidersTest, RejectedSongsOfTheSessionsCompanyBetweenTwoInstants)
+{
+    const auto rejeicao = [this](const QString &empresa, const char *musica, const QDateTime &quando) {
+        TSqlQuery::exec(server->database(),
+                        QStringLiteral("INSERT INTO MUSICAS_REJEITADAS (ID, EMPRESA_ID, MUSICA_ID, DATA_HORA) VALUES (?, ?, ?, ?)"),
+                        {QStringLiteral("{J%1}").arg(++m_n), empresa, QString::fromLatin1(musica), quando});
+    };
+    const QDate dia(2026, 6, 10);
+    rejeicao(companyId, "{B}", QDateTime(dia, QTime(8, 0)));
+    rejeicao(companyId, "{B}", QDateTime(dia.addDays(1), QTime(18, 0)));
+    rejeicao(companyId, "{A}", QDateTime(dia, QTime(12, 0)));
+    rejeicao(companyId, "{A}", QDateTime(dia.addDays(1), QTime(18, 0, 1)));
+    rejeicao(companyId, "{A}", QDateTime(dia, QTime(7, 59, 59)));
+    rejeicao(QStringLiteral("{OUTRA}"), "{A}", QDateTime(dia, QTime(12, 0)));
+    const auto periodo = [](const QDateTime &ini, const QDateTime &fim) {
+        TParams p;
+        p.CreateParam(TFieldType::ftFixedChar, QStringLiteral("PEMPRESA")).SetValue(TVariant(QStringLiteral("{OUTRA}")));
+        p.CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATAHORAINI")).SetValue(TVariant(TDateTime::fromDateTime(ini)));
+        p.CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATAHORAFIM")).SetValue(TVariant(TDateTime::fromDateTime(fim)));
+        return p;
+    };
+    const TColumnStore s = read(QStringLiteral("ProviderMusicasRejeitadas"),
+                                periodo(QDateTime(dia, QTime(8, 0)), QDateTime(dia.addDays(1), QTime(18, 0))));
+    EXPECT_EQ(linhas(s, {QStringLiteral("INTERPRETE"), QStringLiteral("NOME"), QStringLiteral("QTD")}),
+              (QStringList{QStringLiteral("Ana|B|2"), QStringLiteral("Ana|A|1")}));
+    EXPECT_THROW(read(QStringLiteral("ProviderMusicasRejeitadas"), periodo(QDateTime(dia, QTime(9, 0)), QDateTime(dia, QTime(8, 0)))),
+                 EServerValidationError);
+}

@@ -26,6 +26,8 @@ void itemProgramaAbrir(TQueryDataSet &ds)
 void itemProgramaTimeCode(TField &campo)
 {
     campo.OnGetText = [](const TField &f) { return f.IsNull() ? QString() : TTimeFormat::FramesToTimeCode(f.AsInteger()); };
+    // What the grids show for every row.
+    campo.OnGetValueText = [](const TVariant &v) { return v.isNullOrUnassigned() ? QString() : TTimeFormat::FramesToTimeCode(v.toInt()); };
     campo.OnSetText = [](TField &f, const QString &texto) {
         if (texto.trimmed().isEmpty())
             f.Clear();

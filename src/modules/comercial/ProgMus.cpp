@@ -103,15 +103,7 @@ void progMusEscolherArquivos(TProgMusExportacaoDM &dm, std::vector<TProgMusItemD
     if (itens.empty())
         return;
     dm.cdsArquivo->Open();
-    for (TQueryDataSet &a = *dm.cdsArquivo; !a.Eof(); a.Next()) {
-        TArquivoItemPrograma f;
-        f.Id = progMusTexto(a, "ARQUIVOS_ID").trimmed();
-        f.Arquivo = progMusTexto(a, "ARQUIVO").trimmed();
-        f.Caminho = progMusTexto(a, "CAMINHO").trimmed();
-        f.Tempo = progMusInteiro(a, "TEMPO");
-        f.Ritmo = int(progMusInteiro(a, "RITMO"));
-        arquivos[progMusTexto(a, "CODIGOITEM").trimmed()].push_back(std::move(f));
-    }
+    arquivos = TProgMusItensDeProgramas::ArquivosPorItem(*dm.cdsArquivo);
     std::vector<TLinhaItemPrograma *> linhas;
     for (TProgMusItemDoDia &i : itens)
         linhas.push_back(&i.Linha);
@@ -256,6 +248,21 @@ void TProgMusItensDeProgramas::escolher(TLinhaItemPrograma &linha, const TArquiv
             linha.Escolhido = &a;
             return;
         }
+}
+
+std::map<QString, TProgMusItensDeProgramas::TArquivos> TProgMusItensDeProgramas::ArquivosPorItem(TDataSet &a)
+{
+    std::map<QString, TArquivos> arquivos;
+    for (; !a.Eof(); a.Next()) {
+        TArquivoItemPrograma f;
+        f.Id = progMusTexto(a, "ARQUIVOS_ID").trimmed();
+        f.Arquivo = progMusTexto(a, "ARQUIVO").trimmed();
+        f.Caminho = progMusTexto(a, "CAMINHO").trimmed();
+        f.Tempo = progMusInteiro(a, "TEMPO");
+        f.Ritmo = int(progMusInteiro(a, "RITMO"));
+        arquivos[progMusTexto(a, "CODIGOITEM").trimmed()].push_back(std::move(f));
+    }
+    return arquivos;
 }
 
 void TProgMusItensDeProgramas::Preencher(const std::vector<TLinhaItemPrograma *> &linhas, const std::map<QString, TArquivos> &arquivos)

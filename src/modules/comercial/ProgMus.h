@@ -174,6 +174,9 @@ public:
     // `linhas` in the day's order; `arquivos` by item id.
     void Preencher(const std::vector<TLinhaItemPrograma *> &linhas, const std::map<QString, TArquivos> &arquivos);
     void Trocar(TLinhaItemPrograma &linha, const TArquivos &arquivos);
+    // The files of an open item-files data set (ARQUIVOS_ID, CODIGOITEM, ARQUIVO, CAMINHO,
+    // TEMPO, RITMO) by item id, from its current row to its end.
+    static std::map<QString, TArquivos> ArquivosPorItem(TDataSet &arquivos);
 
 private:
     void escolher(TLinhaItemPrograma &linha, const TArquivos &arquivos, bool forcado);

@@ -5,6 +5,9 @@
 #include "ProgMusDialogos.h"
 #include "ProgMusicalForm.h"
 
+#include "comercial/DmItemPrograma.h"
+#include "comercial/ItemProgramaForms.h"
+
 #include "core/ClientConnection.h"
 #include "core/NotificationService.h"
 #include "core/TimeFormat.h"
@@ -70,6 +73,7 @@ TFormModeloMan::TFormModeloMan(QWidget *owner) : QWidget(owner)
     for (int c = 0; c < TProgMusGradeModelo::cColunas; ++c)
         tvItens->setColumnHidden(c, c != TProgMusGradeModelo::cInterprete && c != TProgMusGradeModelo::cTempo);
     tvItens->horizontalHeader()->setSectionResizeMode(TProgMusGradeModelo::cInterprete, QHeaderView::Stretch);
+    ProgMusPersonalizarColunas(*tvItens, {TProgMusGradeModelo::cHora, TProgMusGradeModelo::cPosicao});
     tvItens->setContextMenuPolicy(Qt::ActionsContextMenu);
     linha->addWidget(tvItens, 1);
     box->addLayout(linha, 1);
@@ -117,6 +121,24 @@ TFormModeloMan::TFormModeloMan(QWidget *owner) : QWidget(owner)
             recarregar(FModeloDM->InserirPedidoOuvinte(Focado(), n));
     });
     ActionLinha = acao("Linha", QKeySequence(Qt::Key_E), [this] { recarregar(FModeloDM->InserirLinha(Focado())); });
+    ActionPrograma = acao("Programa", QKeySequence(Qt::Key_I), [this] {
+        if (!FItemDeProgramaItem) {
+            FItemDeProgramaItem = new TDmItemDeProgramaItem(this);
+            FItemDeProgramaItem->OpenLookups();
+        }
+        TModule *modulo = GetModuleManager().FindModule(ItemProgramaModuloIDs::Item);
+        auto *itens = dynamic_cast<TEntityModule *>(modulo);
+        if (!itens || !itens->Selecionar(FItemDeProgramaItem))
+            return;
+        const TQueryDataSet &ds = *FItemDeProgramaItem->cdsItem;
+        if (!ds.Active() || ds.IsEmpty())
+            return;
+        const QString id = ds.FieldByName(QStringLiteral("ITENS_ID")).AsString().trimmed();
+        const QString programa = ds.FieldByName(QStringLiteral("PROGRAMA_DESCRICAO")).AsString().trimmed();
+        const QString descricao = ds.FieldByName(QStringLiteral("DESCRICAO")).AsString().trimmed();
+        if (const int n = quantidade(); n > 0 && !id.isEmpty())
+            recarregar(FModeloDM->InserirItemPrograma(Focado(), id, programa, n, descricao));
+    });
     const auto sincronismo = [this](bool exato) {
         int h = horaInsercao(), m = 0, s = 0;
         if (!TFormHorario::Executa(h, m, s))
@@ -176,17 +198,24 @@ TFormModeloMan::TFormModeloMan(QWidget *owner) : QWidget(owner)
         irParaHora(h);
     });
     ActionInformacoes = acao("Informações...", QKeySequence(Qt::Key_F12), [this] { TFormInfoModelo::Executar(m_grade->Linhas()); });
+    ActionImprimir = acao("Imprimir", QKeySequence(), [this] { TProgMusGradeEspelho::Imprimir(*tvItens, this, QStringLiteral("Modelo: ") + m_nome); });
     connect(tvItens, &QTableView::doubleClicked, ActionEditar, &QAction::trigger);
 
     ToolBar->addActions({ActionMusicaFixa, ActionEspacoMusica});
     auto *breaks = new QMenu(QStringLiteral("Breaks"), this);
     breaks->addActions({ActionBreakManual, ActionBreaksAutomatico});
     ToolBar->addAction(breaks->menuAction());
-    ToolBar->addActions({ActionComentario, ActionLocucao, ActionOuvinte, ActionLinha});
-    auto *inserir = new QMenu(QStringLiteral("Inserir"), this);
-    inserir->addActions({ActionMusicaFixa, ActionEspacoMusica, ActionComentario, ActionLocucao, ActionOuvinte, ActionLinha,
-                         ActionSincronismoAproximado, ActionSincronismoExato});
-    tvItens->addAction(inserir->menuAction());
+    ToolBar->addActions({ActionComentario, ActionLocucao, ActionOuvinte, ActionLinha, ActionPrograma});
+    ToolBar->addSeparator();
+    ToolBar->addAction(ActionImprimir);
+    MenuInserir = new QMenu(QStringLiteral("Inserir"), this);
+    MenuInserir->addActions({ActionMusicaFixa, ActionEspacoMusica, ActionComentario, ActionLocucao, ActionOuvinte, ActionLinha,
+                             ActionPrograma, ActionSincronismoAproximado, ActionSincronismoExato});
+    // The adapter's commands; the submenu goes with this editor's menu.
+    GetIntegracaoFactory().AdicionarComandosEspecificos(*MenuInserir, [this](const QString &comando) {
+        ExecutarNaTela([this, comando] { InserirComandoEspecifico(comando); });
+    });
+    tvItens->addAction(MenuInserir->menuAction());
     tvItens->addActions({ActionBuscaHora, ActionInformacoes, ActionMoverCima, ActionMoverBaixo, ActionEditar, ActionCopiar, ActionColar,
                          ActionExcluir});
 
@@ -205,6 +234,13 @@ TFormModeloMan::~TFormModeloMan()
     } catch (const std::exception &e) {
         MostrarAlerta(QStringLiteral("As alterações do modelo %1 não puderam ser gravadas: %2").arg(m_nome, QString::fromLocal8Bit(e.what())));
     }
+}
+
+void TFormModeloMan::InserirComandoEspecifico(const QString &comando)
+{
+    int h = horaInsercao(), m = 0, s = 0;
+    if (TFormHorario::Executa(h, m, s))
+        recarregar(FModeloDM->InserirComandoEspecifico(Focado(), modeloFormHorario(h, m, s), comando));
 }
 
 void TFormModeloMan::SetCodigoModelo(const QString &codigo)

@@ -19,6 +19,7 @@
 #include <QMap>
 
 class QAction;
+class QMenu;
 class QLabel;
 class QListWidget;
 class QSpinBox;
@@ -26,6 +27,7 @@ class QTableView;
 class QTableWidget;
 class QTimer;
 class QToolBar;
+class TDmItemDeProgramaItem;
 class TDmModelo;
 class TPerfilSelecionarView;
 class TProgMusGradeModelo;
@@ -57,9 +59,13 @@ public:
     QAction *ActionSincronismoAproximado = nullptr, *ActionSincronismoExato = nullptr;
     QAction *ActionMoverCima = nullptr, *ActionMoverBaixo = nullptr, *ActionEditar = nullptr, *ActionExcluir = nullptr;
     QAction *ActionCopiar = nullptr, *ActionColar = nullptr, *ActionBuscaHora = nullptr, *ActionInformacoes = nullptr;
+    QAction *ActionPrograma = nullptr, *ActionImprimir = nullptr;
+    QMenu *MenuInserir = nullptr;
 
     // The breaks of a commercial break list into the model.
     void ImportarBreaks(const QString &listaId);
+    // A specific command of the playout adapter: asks the time, then inserts it.
+    void InserirComandoEspecifico(const QString &comando);
 
 private:
     void recarregar(int focar);
@@ -73,6 +79,7 @@ private:
     TDmModelo *FModeloDM = nullptr;
     TProgMusGradeModelo *m_grade = nullptr;
     TPerfilSelecionarView *FPerfilSelecionarView = nullptr;
+    TDmItemDeProgramaItem *FItemDeProgramaItem = nullptr;
     QString m_codigo, m_nome;
 };
 

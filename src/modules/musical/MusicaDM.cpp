@@ -13,6 +13,8 @@
 #include "base/Exceptions.h"
 #include "base/Guid.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 QString musicaParam(const char *nome)
@@ -150,7 +152,30 @@ TMusicaDM::TMusicaDM(QObject *owner) : TCustomDM(owner)
     p.AddField(QStringLiteral("CDS_ID"), TFieldType::ftString, 38).SetVisible(false);
     p.AddField(QStringLiteral("DISPONIVEL_PEDIDO_MUSICAL"), TFieldType::ftFixedChar, 1).SetVisible(false);
     p.SetPKField(QStringLiteral("CODIGO"));
+
+    cdsMusicasRejeitadas = &AddDataSet(QStringLiteral("cdsMusicasRejeitadas"), QStringLiteral("ProviderMusicasRejeitadas"));
+    TQueryDataSet &r = *cdsMusicasRejeitadas;
+    r.Params().CreateParam(TFieldType::ftString, QStringLiteral("PEMPRESA"));
+    r.Params().CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATAHORAINI"));
+    r.Params().CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATAHORAFIM"));
+    r.AddField(QStringLiteral("CODIGO"), TFieldType::ftString, 38).SetVisible(false).SetInKey(true);
+    r.AddField(QStringLiteral("INTERPRETE"), TFieldType::ftString, 250).SetDisplayLabel(QStringLiteral("Intérprete"));
+    r.AddField(QStringLiteral("NOME"), TFieldType::ftString, 100).SetDisplayLabel(QStringLiteral("Nome"));
+    r.AddField(QStringLiteral("QTD"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Rejeições")).SetRequired(true);
+    r.SetPKField(QStringLiteral("CODIGO"));
     SetDataSet(cdsMusica);
+}
+
+void TMusicaDM::AbrirMusicasRejeitadas(const TDateTime &DataHoraInicial, const TDateTime &DataHoraFinal)
+{
+    TQueryDataSet &r = *cdsMusicasRejeitadas;
+    r.DisableControls();
+    const auto reativar = qScopeGuard([&r] { r.EnableControls(); });
+    r.Close();
+    r.Params().ParamByName(QStringLiteral("PEMPRESA")).SetValue(TVariant(GetParamManager().CompanyID()));
+    r.Params().ParamByName(QStringLiteral("PDATAHORAINI")).SetValue(TVariant(DataHoraInicial));
+    r.Params().ParamByName(QStringLiteral("PDATAHORAFIM")).SetValue(TVariant(DataHoraFinal));
+    r.Open();
 }
 
 TMusicaDM::~TMusicaDM() = default;

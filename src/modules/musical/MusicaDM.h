@@ -61,6 +61,8 @@ public:
     TQueryDataSet *cdsGruposDisponiveis = nullptr;
     TQueryDataSet *cdsHistoricoMusica = nullptr;
     TQueryDataSet *cdsPesquisaMusica = nullptr;
+    // The songs listeners rejected in a period, with their count (QTD).
+    TQueryDataSet *cdsMusicasRejeitadas = nullptr;
 
     // While true, posting a song validates it against the playout system and tells the
     // automation of its changes; generators, imports and the multiple edit turn it off.
@@ -75,6 +77,8 @@ public:
     void CarregarMusicasGravadas();
     void CarregarMusicasGravar();
     void AbrirMusicasCD(const QString &CdID);
+    // The current company's rejections between the two instants (both included).
+    void AbrirMusicasRejeitadas(const TDateTime &DataHoraInicial, const TDateTime &DataHoraFinal);
     void AdicionarCondicoesMusicasAtivas();
     void AdicionarCondicoesMusicasExcluidas();
     void AdicionarCondicoesPedidoMusical(bool SomenteGravadas);

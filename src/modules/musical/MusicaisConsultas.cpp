@@ -1,6 +1,7 @@
 #include "MusicaisConsultas.h"
 
 #include "BuscaMusicaForm.h"
+#include "ItemProgramaArquivoCon.h"
 #include "ListaTrabalhoDM.h"
 #include "MusicaDM.h"
 #include "MusicaForms.h"
@@ -12,6 +13,7 @@
 #include "report/ReportLayout.h"
 #include "ui/CursorEspera.h"
 #include "ui/controles/EditData.h"
+#include "ui/controles/HorarioFrame.h"
 #include "ui/forms/TratamentoExcecao.h"
 #include "ui/MessageBoxes.h"
 #include "ui/controles/EditData.h"
@@ -415,6 +417,55 @@ void TFormNaoGravadas::AbrirRegistro()
     if (modulo && modulo->Editar(ds.FieldByName(QStringLiteral("CODIGO")).AsString()))
         Pesquisar();
 }
+
+// ---- rejected songs -----------------------------------------------------------------------
+
+TFormMusicasRejeitadas::TFormMusicasRejeitadas(QWidget *parent) : TFormBaseConsultaGrid(parent)
+{
+    setObjectName(QStringLiteral("TFormMusicasRejeitadas"));
+    setWindowTitle(QStringLiteral("Músicas Rejeitadas"));
+    m_dm = new TMusicaDM(this);
+    m_dm->FAtualizarAutomacao = false;
+    Periodo = new TPeriodoFrame(LayoutControlFiltros);
+    Periodo->setObjectName(QStringLiteral("Periodo"));
+    auto *rotulo = new QLabel(QStringLiteral("&Período:"), LayoutControlFiltros);
+    rotulo->setBuddy(Periodo->EditInicio);
+    Horario = new THorarioFrame(LayoutControlFiltros);
+    Horario->setObjectName(QStringLiteral("Horario"));
+    auto *rotuloHorario = new QLabel(QStringLiteral("&Horário:"), LayoutControlFiltros);
+    rotuloHorario->setBuddy(Horario->EditInicio);
+    LayoutFiltros->insertWidget(0, rotulo);
+    LayoutFiltros->insertWidget(1, Periodo);
+    LayoutFiltros->insertWidget(2, rotuloHorario);
+    LayoutFiltros->insertWidget(3, Horario);
+    GrupoPesquisarEm->hide();
+    SetDataSet(m_dm->cdsMusicasRejeitadas);
+}
+
+void TFormMusicasRejeitadas::FiltroPadrao()
+{
+    TFormBaseConsultaGrid::FiltroPadrao();
+    Periodo->SetDataInicio(QDate::currentDate());
+    Periodo->SetDataFim(QDate::currentDate());
+    Horario->SetHoraInicio(QTime(0, 0));
+    Horario->SetHoraFim(QTime(23, 59, 59));
+}
+
+void TFormMusicasRejeitadas::AplicarFiltros()
+{
+    Periodo->Validar(false);
+    Horario->Validar();
+}
+
+void TFormMusicasRejeitadas::AbrirDataSet()
+{
+    // An empty time edit stands for the whole day on its side.
+    const QTime inicio = Horario->InicioVazio() ? QTime(0, 0) : Horario->HoraInicio();
+    const QTime fim = Horario->FimVazio() ? QTime(23, 59, 59, 999) : Horario->HoraFim();
+    m_dm->AbrirMusicasRejeitadas(TDateTime::compose(Periodo->DataInicio(), inicio), TDateTime::compose(Periodo->DataFim(), fim));
+}
+
+QString TFormMusicasRejeitadas::GetTituloRelatorio() { return windowTitle() + Periodo->PeriodoPorExtenso(); }
 
 // ---- conflicts table ----------------------------------------------------------------------
 
@@ -928,7 +979,12 @@ void RegistrarConsultasMusicais()
     listas->MenuCaption = QStringLiteral("Listas de Trabalho");
     listas->DataModuleClass = &TListaTrabalhoDM::staticMetaObject;
     listas->ManFormClass = &TFormListaTrabalhoMan::staticMetaObject;
-    for (TModule *modulo : std::initializer_list<TModule *>{semAudio, listas, new TImprimirProgramacaoModule}) {
+    auto *rejeitadas = new TVisualModule;
+    rejeitadas->ID = MusicaisConsultasIDs::MusicasRejeitadas;
+    rejeitadas->MenuCategory = QStringLiteral("Consultas");
+    rejeitadas->MenuCaption = QStringLiteral("Músicas Rejeitadas");
+    rejeitadas->FormClass = &TFormMusicasRejeitadas::staticMetaObject;
+    for (TModule *modulo : std::initializer_list<TModule *>{semAudio, listas, new TImprimirProgramacaoModule, rejeitadas}) {
         if (m.FindModule(modulo->ID)) {
             delete modulo;
             continue;
@@ -936,4 +992,5 @@ void RegistrarConsultasMusicais()
         DefinirModulosMenu(*modulo, {1});
         m.RegisterModule(modulo);
     }
+    RegistrarItemDeProgramaArquivo();
 }

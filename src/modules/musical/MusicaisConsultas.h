@@ -31,6 +31,8 @@ class QSpinBox;
 class QTableWidget;
 class QTabWidget;
 class TEditData;
+class THorarioFrame;
+class TMusicaDM;
 class TFrameGradeExecucao;
 class TListaTrabalhoDM;
 class TLookupComboBox;
@@ -142,6 +144,25 @@ public:
 
 private:
     TDmMusicasSemAudio *m_dm = nullptr;
+};
+
+// "Músicas Rejeitadas": the songs listeners rejected between (start day + start time) and
+// (end day + end time), with the number of rejections.
+class TFormMusicasRejeitadas : public TFormBaseConsultaGrid
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TFormMusicasRejeitadas(QWidget *parent = nullptr);
+    TPeriodoFrame *Periodo = nullptr;
+    THorarioFrame *Horario = nullptr;
+    TMusicaDM *Dm() const { return m_dm; }
+    void FiltroPadrao() override;
+    void AplicarFiltros() override;
+    void AbrirDataSet() override;
+    QString GetTituloRelatorio() override;
+
+private:
+    TMusicaDM *m_dm = nullptr;
 };
 
 // ---- conflicts table ----------------------------------------------------------------------
@@ -268,6 +289,7 @@ namespace MusicaisConsultasIDs {
 inline const QString MusicasSemAudio = QStringLiteral("{11D93367-2C63-46F3-AEDC-AAB6D42C28E8}");
 inline const QString ImprimirProgramacao = QStringLiteral("{6C9FA738-C1D4-4A08-A375-8EB1526AD3A7}");
 inline const QString ListasTrabalho = QStringLiteral("{5DF83897-A34E-46FE-B3D5-DAB0BB9009D8}");
+inline const QString MusicasRejeitadas = QStringLiteral("{13224812-47DA-4819-A780-2A764C8759A5}");
 } // namespace MusicaisConsultasIDs
 
 void RegistrarConsultasMusicais();

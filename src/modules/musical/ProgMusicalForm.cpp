@@ -3,6 +3,7 @@
 #include "BuscaMusicaForm.h"
 #include "ConfirmaChoqueForm.h"
 #include "DmCadastrosMusica.h"
+#include "ItemProgramaArquivoCon.h"
 #include "MusicaDM.h"
 #include "MusicaForms.h"
 #include "MusicaRegras.h"
@@ -11,6 +12,9 @@
 #include "ProgMusDialogos.h"
 #include "ProgMusFonte.h"
 #include "ProgMusStyles.h"
+
+#include "comercial/DmItemPrograma.h"
+#include "comercial/ProgMus.h"
 
 #include "core/ClientConnection.h"
 #include "rpc/RpcChannel.h"
@@ -22,6 +26,9 @@
 #include "ui/MessageBoxes.h"
 #include "ui/forms/InputForm.h"
 #include "ui/forms/TratamentoExcecao.h"
+#include "ui/grid/GridUtils.h"
+#include "ui/grid/GridView.h"
+#include "ui/grid/PrintControl.h"
 #include "ui/main/IntegracaoFactory.h"
 
 #include "base/Exceptions.h"
@@ -235,6 +242,82 @@ bool TProgMusGradeModelo::dropMimeData(const QMimeData *data, Qt::DropAction act
     return false;
 }
 
+// ---- export, print and columns ----------------------------------------------------------------
+
+TProgMusGradeEspelho::TProgMusGradeEspelho(const QTableView &view, QWidget *owner) : QObject(owner), m_dados(std::make_unique<TDataSet>())
+{
+    const QAbstractItemModel *m = view.model();
+    std::vector<int> colunas;
+    for (int v = 0; v < view.horizontalHeader()->count(); ++v) {
+        const int c = view.horizontalHeader()->logicalIndex(v);
+        if (!view.isColumnHidden(c))
+            colunas.push_back(c);
+    }
+    for (std::size_t i = 0; i < colunas.size(); ++i)
+        m_dados->AddField(QStringLiteral("C%1").arg(i), TFieldType::ftString, 250)
+            .SetDisplayLabel(m->headerData(colunas[i], Qt::Horizontal, Qt::DisplayRole).toString());
+    m_dados->CreateDataSet();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        m_dados->Append();
+        for (std::size_t i = 0; i < colunas.size(); ++i) {
+            const QModelIndex idx = m->index(r, colunas[i]);
+            const QVariant marca = m->data(idx, Qt::CheckStateRole);
+            const QString texto = marca.isValid() ? (marca.toInt() == Qt::Checked ? QStringLiteral("Sim") : QString())
+                                                  : m->data(idx, Qt::DisplayRole).toString();
+            if (!texto.isEmpty())
+                m_dados->FieldByName(QStringLiteral("C%1").arg(i)).SetAsString(texto);
+        }
+        m_dados->Post();
+    }
+    m_dados->First();
+    m_grid = new TGridView(owner);
+    m_grid->hide();
+    m_grid->SetDataSet(m_dados.get());
+    m_grid->Controller().CriarColunasDosCampos(QStringLiteral("GridEspelho"));
+    for (std::size_t i = 0; i < colunas.size(); ++i)
+        m_grid->Controller().Column(int(i)).width = std::max(40, view.columnWidth(colunas[i]));
+    m_grid->AplicarColunas();
+}
+
+TProgMusGradeEspelho::~TProgMusGradeEspelho()
+{
+    delete m_grid;
+}
+
+void TProgMusGradeEspelho::Exportar(const QTableView &view, QWidget *owner, const QString &titulo)
+{
+    TProgMusGradeEspelho espelho(view, owner);
+    GridUtils::ExportarGrid(espelho.Grid(), tgeXlsx, titulo);
+}
+
+void TProgMusGradeEspelho::Imprimir(const QTableView &view, QWidget *owner, const QString &titulo)
+{
+    TProgMusGradeEspelho espelho(view, owner);
+    IPrintControl *print = PrintControl::CriarParaGrid(&espelho, espelho.Grid(), false);
+    if (!print)
+        throw EValidationError(QStringLiteral("Impressão indisponível."));
+    print->PrintPreview(titulo);
+}
+
+void ProgMusPersonalizarColunas(QTableView &view, const QList<int> &oferecidas)
+{
+    QHeaderView *h = view.horizontalHeader();
+    h->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(h, &QWidget::customContextMenuRequested, &view, [&view, h, oferecidas](const QPoint &p) {
+        QMenu menu(&view);
+        const QAbstractItemModel *m = view.model();
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (!oferecidas.contains(c))
+                continue;
+            QAction *a = menu.addAction(m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+            a->setCheckable(true);
+            a->setChecked(!view.isColumnHidden(c));
+            QObject::connect(a, &QAction::toggled, &view, [&view, c](bool visivel) { view.setColumnHidden(c, !visivel); });
+        }
+        menu.exec(h->mapToGlobal(p));
+    });
+}
+
 // ---- the editor -------------------------------------------------------------------------------
 
 TFormProgMusical::TFormProgMusical(QWidget *owner) : TFormBase(owner)
@@ -248,6 +331,8 @@ TFormProgMusical::TFormProgMusical(QWidget *owner) : TFormBase(owner)
     FDmMusica = new TMusicaDM(this);
     FDmMusica->FAtualizarAutomacao = false;
     FPerfilMusical = GetLookup().Clonar<TDMPerfilMusical>(this);
+    FItemDeProgramaArquivoLookup = new TDmItemDeProgramaArquivo(this);
+    FProgMusItemPrograma = std::make_unique<TProgMusItensDeProgramas>();
 
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
@@ -284,6 +369,12 @@ TFormProgMusical::TFormProgMusical(QWidget *owner) : TFormBase(owner)
     tvProg->setColumnWidth(TProgMusGradeModelo::cTempo, 70);
     for (int c = TProgMusGradeModelo::cHora; c < TProgMusGradeModelo::cColunas; ++c)
         tvProg->setColumnHidden(c, true);
+    {
+        QList<int> oferecidas;
+        for (int c = TProgMusGradeModelo::cHora; c < TProgMusGradeModelo::cColunas; ++c)
+            oferecidas << c;
+        ProgMusPersonalizarColunas(*tvProg, oferecidas);
+    }
     tvProg->setContextMenuPolicy(Qt::CustomContextMenu);
     GradeExecucao = new TFrameGradeExecucao(Splitter);
     Splitter->addWidget(tvProg);
@@ -385,16 +476,14 @@ void TFormProgMusical::criarAcoes()
         if (f->Editar(Linhas()[std::size_t(i)].musicaId))
             atualizar(taAtualizacaoImediata);
     });
-    ActionReproduzir = acao("Reproduzir Áudio", QKeySequence(Qt::Key_R), [this] {
-        const TProgMusLinha &l = Linhas()[std::size_t(Focado())];
-        if (l.codigo == Musica) {
-            TMusicaDM dm;
-            dm.Reproduzir(l.musicaId);
-        }
+    ActionTrocarItemPrograma = acao("Trocar Item do Programa", QKeySequence(Qt::Key_T), [this] { trocarItemPrograma(); });
+    ActionAbrirCadastroItemPrograma = acao("Abrir Cadastro de Item de Programa", QKeySequence(Qt::Key_Return), [this] {
+        if (TItemDeProgramaArquivoModule::Instancia().Editar(Linhas()[std::size_t(Focado())].arquivoId))
+            atualizar(taAtualizacaoImediata);
     });
+    ActionReproduzir = acao("Reproduzir Áudio", QKeySequence(Qt::Key_R), [this] { reproduzir(); });
     ActionTotais = acao("Totais", QKeySequence(Qt::Key_A), [this] { TFormTotais::Executar(this); });
-    ActionExportar = acao("Exportar", QKeySequence(), [] {});
-    ActionExportar->setVisible(false);
+    ActionExportar = acao("Exportar", QKeySequence(), [this] { TProgMusGradeEspelho::Exportar(*tvProg, this, windowTitle()); });
     ActionAtualizar = acao("Atualizar", QKeySequence(Qt::Key_F5), [this] { atualizar(taAtualizacaoProgramada); });
     ActionLocalizar = acao("Localizar...", QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
         FConteudoASerLocalizado.clear();
@@ -437,7 +526,7 @@ void TFormProgMusical::criarAcoes()
     for (QAction *a : {ActionMusica, ActionEspaco, ActionComentario, ActionLocutor, ActionOuvinte, ActionLinha, ActionPrograma, ActionBreak})
         ToolBar->addAction(a);
     ToolBar->addSeparator();
-    for (QAction *a : {ActionTotais, ActionExcluir, ActionAlterarFonte})
+    for (QAction *a : {ActionTotais, ActionExcluir, ActionExportar, ActionAlterarFonte})
         ToolBar->addAction(a);
 
     MenuGrid = new QMenu(this);
@@ -448,14 +537,17 @@ void TFormProgMusical::criarAcoes()
     exibir->addSeparator();
     exibir->addActions({ActionCorTexto, ActionCorFundo});
     MenuGrid->addActions({ActionMoverCima, ActionMoverBaixo});
-    QMenu *inserirMenu = MenuGrid->addMenu(QStringLiteral("Inserir"));
-    inserirMenu->addActions({ActionMusica, ActionEspaco, ActionComentario, ActionLocutor, ActionOuvinte, ActionLinha, ActionPrograma,
+    MenuInserir = MenuGrid->addMenu(QStringLiteral("Inserir"));
+    MenuInserir->addActions({ActionMusica, ActionEspaco, ActionComentario, ActionLocutor, ActionOuvinte, ActionLinha, ActionPrograma,
                              ActionBreak, ActionSincronismoAproximado, ActionSincronismoExato});
+    // The submenu and its handler belong to this editor's menu: a command never reaches a
+    // closed editor.
+    GetIntegracaoFactory().AdicionarComandosEspecificos(*MenuInserir, [this](const QString &comando) { InserirComandoEspecifico(comando); });
     MenuGrid->addActions({ActionEditar, ActionExcluir, ActionTrocarPosicao, ActionSubstituirMusica});
     MenuGrid->addSeparator();
-    MenuGrid->addActions({ActionAlterarPerfil, ActionTrocarMusicaPerfil, ActionMusicasPerfil});
+    MenuGrid->addActions({ActionAlterarPerfil, ActionTrocarMusicaPerfil, ActionTrocarItemPrograma, ActionMusicasPerfil});
     MenuGrid->addSeparator();
-    MenuGrid->addActions({ActionAbrirCadastroMusica, ActionReproduzir, ActionTotais});
+    MenuGrid->addActions({ActionAbrirCadastroMusica, ActionAbrirCadastroItemPrograma, ActionReproduzir, ActionTotais});
     MenuGrid->addSeparator();
     MenuGrid->addActions({ActionLocalizarProxima, ActionLocalizar, ActionProximoEspaco, ActionBuscaHora});
     MenuGrid->addSeparator();
@@ -472,12 +564,9 @@ void TFormProgMusical::atualizarAcoes()
     const TProgMusLinha &l = Linhas()[std::size_t(i)];
     const bool rw = !m_somenteLeitura;
     const char c = l.codigo;
-    for (QAction *a : {ActionMusica, ActionEspaco, ActionComentario, ActionLocutor, ActionOuvinte, ActionLinha, ActionBreak,
-                       ActionSincronismoAproximado, ActionSincronismoExato, ActionAtualizar})
+    for (QAction *a : {ActionMusica, ActionEspaco, ActionComentario, ActionLocutor, ActionOuvinte, ActionLinha, ActionPrograma,
+                       ActionBreak, ActionSincronismoAproximado, ActionSincronismoExato, ActionAtualizar})
         a->setEnabled(rw);
-    // Program items need the program-item picker of the commercial module, which this module
-    // does not carry.
-    ActionPrograma->setEnabled(false);
     for (QAction *a : {ActionExcluir, ActionMoverCima, ActionMoverBaixo, ActionTrocarPosicao})
         a->setEnabled(rw && c != ProgMusCodigo::Hora);
     ActionEditar->setEnabled((c == Musica && !l.musicaId.isEmpty()) || (rw && (c == Comentario || c == Break)));
@@ -488,6 +577,10 @@ void TFormProgMusical::atualizarAcoes()
     ActionSubstituirMusica->setEnabled(rw && c == Musica);
     ActionAbrirCadastroMusica->setVisible(c == Musica && !l.musicaId.isEmpty());
     ActionAbrirCadastroMusica->setEnabled(ActionAbrirCadastroMusica->isVisible());
+    ActionTrocarItemPrograma->setVisible(c == ItemPrograma && rw);
+    ActionTrocarItemPrograma->setEnabled(ActionTrocarItemPrograma->isVisible());
+    ActionAbrirCadastroItemPrograma->setVisible(c == ItemPrograma && !l.arquivoId.isEmpty());
+    ActionAbrirCadastroItemPrograma->setEnabled(ActionAbrirCadastroItemPrograma->isVisible());
     ActionReproduzir->setEnabled(!l.arquivoNome.isEmpty());
 }
 
@@ -512,6 +605,8 @@ void TFormProgMusical::SetData(const QDate &dia)
 void TFormProgMusical::abrirDia()
 {
     FProgMusData->Abrir(m_data);
+    if (!m_somenteLeitura)
+        preencherItensDePrograma();
     if (!m_somenteLeitura && FProgMusData->TemAlteracoes())
         salvar();
     recarregar();
@@ -707,7 +802,7 @@ void TFormProgMusical::inserir(char codigo)
         escolherPerfil(nova.perfil, nova.perfilDescricao, ok);
         break;
     case ItemPrograma:
-        ok = false;
+        ok = escolherItemPrograma(nova);
         break;
     default:
         break;
@@ -1103,6 +1198,10 @@ void TFormProgMusical::lerLayout()
     QFont f(ini.readString(QStringLiteral("Layout"), QStringLiteral("GridProgFontName"), QStringLiteral("Tahoma")));
     f.setPointSize(ini.readInteger(QStringLiteral("Layout"), QStringLiteral("GridProgFontSize"), 10));
     tvProg->setFont(f);
+    // The columns the user showed through the header's menu.
+    for (const QString &c : ini.readString(QStringLiteral("Layout"), QStringLiteral("ColunasVisiveis"), QString()).split(u',', Qt::SkipEmptyParts))
+        if (const int i = c.toInt(); i >= TProgMusGradeModelo::cHora && i < TProgMusGradeModelo::cColunas)
+            tvProg->setColumnHidden(i, false);
 }
 
 void TFormProgMusical::gravarLayout()
@@ -1112,4 +1211,122 @@ void TFormProgMusical::gravarLayout()
     ini.writeBool(QStringLiteral("Layout"), QStringLiteral("GradeExecucaoVisivel"), ActionGradeExecucao->isChecked());
     ini.writeString(QStringLiteral("Layout"), QStringLiteral("GridProgFontName"), tvProg->font().family());
     ini.writeInteger(QStringLiteral("Layout"), QStringLiteral("GridProgFontSize"), tvProg->font().pointSize());
+    QStringList visiveis;
+    for (int c = TProgMusGradeModelo::cHora; c < TProgMusGradeModelo::cColunas; ++c)
+        if (!tvProg->isColumnHidden(c))
+            visiveis << QString::number(c);
+    ini.writeString(QStringLiteral("Layout"), QStringLiteral("ColunasVisiveis"), visiveis.join(u','));
+}
+
+// ---- program items --------------------------------------------------------------------------
+
+namespace {
+
+// The program-item row's file fields from a chosen file; the row becomes a manual choice when
+// the user picked it.
+void progMusFormArquivoItem(TProgMusLinha &l, const TArquivoItemPrograma &a, bool automatico)
+{
+    l.arquivoId = a.Id;
+    l.arquivoNome = a.Arquivo;
+    l.arquivoTempo = a.Tempo;
+    if (a.Ritmo > 0)
+        l.ritmo = a.Ritmo;
+    l.automatico = automatico;
+    l.alterada = true;
+}
+
+} // namespace
+
+bool TFormProgMusical::escolherItemPrograma(TProgMusNovaLinha &nova)
+{
+    if (!FItemDeProgramaArquivo)
+        FItemDeProgramaArquivo = new TDmItemDeProgramaArquivo(this);
+    // The picker's consult keeps to the current company.
+    if (!TItemDeProgramaArquivoModule::Instancia().Selecionar(FItemDeProgramaArquivo))
+        return false;
+    const TQueryDataSet &a = *FItemDeProgramaArquivo->cdsArquivo;
+    if (!a.Active() || a.IsEmpty())
+        return false;
+    nova.itemId = progMusFormTexto(a, "CODIGOITEM");
+    nova.interprete = progMusFormTexto(a, "PROGRAMA_DESCRICAO");
+    nova.nome = progMusFormTexto(a, "ITEM_DESCRICAO");
+    nova.arquivoId = progMusFormTexto(a, "ARQUIVOS_ID");
+    nova.arquivoTempo = progMusFormInteiro(a, "TEMPO");
+    nova.ritmo = int(progMusFormInteiro(a, "RITMO"));
+    nova.arquivoNome = progMusFormTexto(a, "ARQUIVO");
+    return !nova.itemId.isEmpty();
+}
+
+void TFormProgMusical::preencherItensDePrograma()
+{
+    TProgMusDia linhas = FProgMusData->Linhas();
+    QStringList itens;
+    for (const TProgMusLinha &l : linhas)
+        if (l.codigo == ItemPrograma && !l.itemId.isEmpty() && !itens.contains(l.itemId))
+            itens << l.itemId;
+    if (itens.isEmpty())
+        return;
+    FItemDeProgramaArquivoLookup->Carregar(itens);
+    TQueryDataSet &ds = *FItemDeProgramaArquivoLookup->cdsArquivo;
+    ds.First();
+    const auto arquivos = TProgMusItensDeProgramas::ArquivosPorItem(ds);
+    std::vector<TLinhaItemPrograma> escolhas;
+    std::vector<std::size_t> indices;
+    for (std::size_t i = 0; i < linhas.size(); ++i)
+        if (linhas[i].codigo == ItemPrograma && !linhas[i].itemId.isEmpty()) {
+            escolhas.push_back({linhas[i].itemId, linhas[i].arquivoId, linhas[i].automatico ? QStringLiteral("1") : QStringLiteral("0")});
+            indices.push_back(i);
+        }
+    std::vector<TLinhaItemPrograma *> ponteiros;
+    for (TLinhaItemPrograma &e : escolhas)
+        ponteiros.push_back(&e);
+    FProgMusItemPrograma->Preencher(ponteiros, arquivos);
+    bool mudou = false;
+    for (std::size_t k = 0; k < escolhas.size(); ++k)
+        if (escolhas[k].Escolhido) {
+            progMusFormArquivoItem(linhas[indices[k]], *escolhas[k].Escolhido, escolhas[k].Automatico == u"1");
+            mudou = true;
+        }
+    if (mudou)
+        FProgMusData->Escrever(linhas);
+}
+
+void TFormProgMusical::trocarItemPrograma()
+{
+    const int focado = Focado();
+    TProgMusDia linhas = Linhas();
+    TProgMusLinha &l = linhas[std::size_t(focado)];
+    if (l.codigo != ItemPrograma || l.itemId.isEmpty())
+        return;
+    ExecutarComCursorEspera([&] {
+        FItemDeProgramaArquivoLookup->Carregar({l.itemId});
+        TQueryDataSet &ds = *FItemDeProgramaArquivoLookup->cdsArquivo;
+        ds.First();
+        const auto arquivos = TProgMusItensDeProgramas::ArquivosPorItem(ds);
+        const auto it = arquivos.find(l.itemId);
+        if (it == arquivos.end())
+            return;
+        TLinhaItemPrograma escolha{l.itemId, l.arquivoId, l.automatico ? QStringLiteral("1") : QStringLiteral("0")};
+        FProgMusItemPrograma->Trocar(escolha, it->second);
+        if (!escolha.Escolhido)
+            return;
+        progMusFormArquivoItem(l, *escolha.Escolhido, false);
+        const QString id = l.id;
+        FProgMusData->Escrever(linhas);
+        salvar();
+        recarregar(id);
+    });
+}
+
+void TFormProgMusical::reproduzir()
+{
+    const TProgMusLinha &l = Linhas()[std::size_t(Focado())];
+    if (l.codigo == Musica) {
+        TMusicaDM dm;
+        dm.Reproduzir(l.musicaId);
+    } else if (l.codigo == ItemPrograma && !l.arquivoId.isEmpty()) {
+        TDmItemDeProgramaArquivo dm;
+        dm.Carregar({l.itemId});
+        dm.Reproduzir(l.arquivoId);
+    }
 }

@@ -32,11 +32,15 @@ class QTableWidget;
 class QTimer;
 class QToolBar;
 class TDMPerfilMusical;
+class TDmItemDeProgramaArquivo;
 class TDmProgMusChoques;
+class TDataSet;
 class TFrameGradeExecucao;
+class TGridView;
 class TMusicaDM;
 class TPerfilSelecionarView;
 class TProgMusData;
+class TProgMusItensDeProgramas;
 
 // The grid's rows: the day's rows with their computed values, the style of their code and the
 // row chosen for a swap in italics.
@@ -69,6 +73,29 @@ private:
     TProgMusDia m_linhas;
     int m_trocaHora = -1, m_trocaPosicao = -1;
 };
+
+// The editors' grid as the consults' grids see it: the texts of the visible columns of a table
+// view, in their visual order, in a data set of their own under a hidden TGridView. The export
+// to a spreadsheet and the print of the schedule and model editors go through it.
+class TProgMusGradeEspelho : public QObject
+{
+    Q_OBJECT
+public:
+    TProgMusGradeEspelho(const QTableView &view, QWidget *owner);
+    ~TProgMusGradeEspelho() override;
+    TGridView &Grid() const { return *m_grid; }
+    // The file dialog, then the spreadsheet.
+    static void Exportar(const QTableView &view, QWidget *owner, const QString &titulo);
+    // The print preview of the grid under `titulo`.
+    static void Imprimir(const QTableView &view, QWidget *owner, const QString &titulo);
+
+private:
+    std::unique_ptr<TDataSet> m_dados;
+    TGridView *m_grid = nullptr;
+};
+
+// The header's context menu through which the user shows or hides the offered columns.
+void ProgMusPersonalizarColunas(QTableView &view, const QList<int> &oferecidas);
 
 class TFormProgMusical : public TFormBase, public IEvents, public IEditorProgramacaoMusical
 {
@@ -116,6 +143,8 @@ public:
     QAction *ActionLocalizar = nullptr, *ActionLocalizarProxima = nullptr, *ActionProximoEspaco = nullptr, *ActionBuscaHora = nullptr;
     QAction *ActionGradeHoras = nullptr, *ActionGradeExecucao = nullptr, *ActionAlinharPrevisao = nullptr, *ActionZerarPrevisao = nullptr;
     QAction *ActionAlterarFonte = nullptr, *ActionCorTexto = nullptr, *ActionCorFundo = nullptr;
+    QAction *ActionTrocarItemPrograma = nullptr, *ActionAbrirCadastroItemPrograma = nullptr;
+    QMenu *MenuInserir = nullptr;
 
     // The row chosen for a swap; (-1, -1) when none.
     std::pair<int, int> ItemTroca() const { return {m_trocaHora, m_trocaPosicao}; }
@@ -161,6 +190,10 @@ private:
     void gravarLayout();
     TDmProgMusChoques &choques();
     void escolherPerfil(QString &codigo, QString &descricao, bool &ok);
+    bool escolherItemPrograma(TProgMusNovaLinha &nova);
+    void preencherItensDePrograma();
+    void trocarItemPrograma();
+    void reproduzir();
 
     TProgMusData *FProgMusData = nullptr;
     TProgMusData *FProgOntem = nullptr;
@@ -168,6 +201,11 @@ private:
     TMusicaDM *FDmMusica = nullptr;
     TDMPerfilMusical *FPerfilMusical = nullptr;
     TPerfilSelecionarView *FPerfilSelecionarView = nullptr;
+    // The audio files of the day's program items (drawn and swapped by FProgMusItemPrograma),
+    // and the company's files the program-item picker offers (made on first use).
+    TDmItemDeProgramaArquivo *FItemDeProgramaArquivoLookup = nullptr;
+    TDmItemDeProgramaArquivo *FItemDeProgramaArquivo = nullptr;
+    std::unique_ptr<TProgMusItensDeProgramas> FProgMusItemPrograma;
     TProgMusGradeModelo *m_modelo = nullptr;
     std::unique_ptr<TDmProgMusChoques> m_choques;
     QString FPerfilAberto;

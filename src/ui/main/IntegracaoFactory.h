@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+class QMenu;
 class TArquivoPlayer;
 class TCustomDM;
 class TRadioExp;
@@ -121,6 +122,14 @@ public:
     virtual bool RealizarMergeDuranteExportacao() const { return false; }
     // The music module imports this adapter's broadcast logs every 30 minutes.
     virtual bool ImportarIrradiacaoMusical() const { return false; }
+    // The adapter's own commands in the "Inserir" menu of the music schedule and model editors:
+    // a chosen command reaches `inserir` with its text. The submenu belongs to `menuInserir`, so
+    // it goes with the editor that owns the menu. The base adds nothing.
+    virtual void AdicionarComandosEspecificos(QMenu &menuInserir, std::function<void(const QString &comando)> inserir) const
+    {
+        Q_UNUSED(menuInserir);
+        Q_UNUSED(inserir);
+    }
 
     // The longest file name the adapter's validator accepts (the music settings dialog leaves
     // room for the rest of an announcement file's name).

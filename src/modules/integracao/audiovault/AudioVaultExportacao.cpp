@@ -1,5 +1,6 @@
 #include "AudioVaultExportacao.h"
 
+#include "AudioVaultComandos.h"
 #include "AudioVaultConfig.h"
 #include "AudioVaultImportacao.h"
 #include "AudioVaultPlayer.h"
@@ -381,6 +382,12 @@ std::unique_ptr<TValidadorArquivo> TAudioVaultFactoryBase::Validador(int tamanho
     auto v = std::make_unique<TValidadorArquivo>();
     v->TamanhoMaximoNome = tamanhoMaximo;
     return v;
+}
+
+void TAudioVaultFactoryBase::AdicionarComandosEspecificos(QMenu &menuInserir,
+                                                          std::function<void(const QString &comando)> inserir) const
+{
+    TAudioVaultComandosEspeciais::Adicionar(menuInserir, std::move(inserir));
 }
 
 std::unique_ptr<TValidadorArquivo> TAudioVaultFactoryBase::CriarValidadorArquivo() const
