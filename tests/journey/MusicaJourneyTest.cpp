@@ -19,7 +19,9 @@
 #include "musical/MusicaDM.h"
 #include "musical/ProgMusData.h"
 #include "musical/ProgMusGerarForm.h"
+#include "musical/ItemProgramaArquivoCon.h"
 #include "musical/ModeloForm.h"
+#include "musical/MusicaisConsultas.h"
 #include "musical/ProgMusJanela.h"
 #include "musical/ProgMusicalForm.h"
 #include "ui/PequenosDialogos.h"
@@ -489,6 +491,37 @@ TEST(MusicaJourney, TheProgrammerOpensAMissingDayFromItsModelFillsASlotCopiesThe
     EXPECT_EQ(editorModelo->CodigoModelo(), modelo);
     EXPECT_EQ(editorModelo->Linhas(), 48);
     salvarTela(*janela, QStringLiteral("modelo"));
+
+    // The model's "Imprimir": the preview under the model's name.
+    QString tituloImpressao;
+    comModal([&] { editorModelo->ActionImprimir->trigger(); },
+             [&](QWidget *w) {
+                 tituloImpressao = w->windowTitle();
+                 salvarTela(*w, QStringLiteral("modelo-impressao"));
+                 w->close();
+             });
+    EXPECT_TRUE(tituloImpressao.contains(QStringLiteral("Semana"))) << tituloImpressao.toStdString();
+
+    // "Cadastros" > "Programas": the program items' audio files of the station, by program and
+    // item (none yet).
+    ASSERT_NE(musicaAcao(*janela, TItemDeProgramaArquivoModule::IdModulo), nullptr);
+    musicaAcao(*janela, TItemDeProgramaArquivoModule::IdModulo)->trigger();
+    ASSERT_TRUE(processarAte([&] { return telaAtual<TFormItemDeProgramaArquivoCon>(*janela) != nullptr; }));
+    auto *programas = telaAtual<TFormItemDeProgramaArquivoCon>(*janela);
+    ASSERT_TRUE(processarAte([&] { return programas->DataSet()->Active(); }));
+    EXPECT_TRUE(programas->DataSet()->IsEmpty());
+    salvarTela(*janela, QStringLiteral("programas"));
+
+    // "Consultas" > "Músicas Rejeitadas": today, the whole day; no listener has rejected a song.
+    ASSERT_NE(musicaAcao(*janela, MusicaisConsultasIDs::MusicasRejeitadas), nullptr);
+    musicaAcao(*janela, MusicaisConsultasIDs::MusicasRejeitadas)->trigger();
+    ASSERT_TRUE(processarAte([&] { return telaAtual<TFormMusicasRejeitadas>(*janela) != nullptr; }));
+    auto *rejeitadas = telaAtual<TFormMusicasRejeitadas>(*janela);
+    rejeitadas->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return rejeitadas->DataSet()->Active(); }));
+    EXPECT_EQ(rejeitadas->Periodo->DataInicio(), QDate::currentDate());
+    EXPECT_TRUE(rejeitadas->DataSet()->IsEmpty());
+    salvarTela(*janela, QStringLiteral("musicas-rejeitadas"));
     operador.timer.start();
     janela->close();
 }
