@@ -517,11 +517,13 @@ TEST(MusicaJourney, TheProgrammerOpensAMissingDayFromItsModelFillsASlotCopiesThe
     musicaAcao(*janela, MusicaisConsultasIDs::MusicasRejeitadas)->trigger();
     ASSERT_TRUE(processarAte([&] { return telaAtual<TFormMusicasRejeitadas>(*janela) != nullptr; }));
     auto *rejeitadas = telaAtual<TFormMusicasRejeitadas>(*janela);
+    operador.timer.start();
+    // The screen puts today in the period once it is up.
+    ASSERT_TRUE(processarAte([&] { return rejeitadas->Periodo->DataInicio().isValid(); }));
     rejeitadas->ActionPesquisar->trigger();
-    ASSERT_TRUE(processarAte([&] { return rejeitadas->DataSet()->Active(); }));
+    ASSERT_TRUE(processarAte([&] { return rejeitadas->DataSet()->Active(); })) << operador.mensagens.join(u'|').toStdString();
     EXPECT_EQ(rejeitadas->Periodo->DataInicio(), QDate::currentDate());
     EXPECT_TRUE(rejeitadas->DataSet()->IsEmpty());
     salvarTela(*janela, QStringLiteral("musicas-rejeitadas"));
-    operador.timer.start();
     janela->close();
 }
