@@ -27,6 +27,8 @@
 #include "server/Database.h"
 #include "ui/controles/HorarioFrame.h"
 #include "ui/controles/PeriodoFrame.h"
+#include "ui/consulta/BaseConsultaCadastro.h"
+#include "ui/forms/InputForm.h"
 #include "ui/grid/GridExport.h"
 #include "ui/grid/GridView.h"
 
@@ -38,6 +40,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QScopeGuard>
@@ -716,6 +719,37 @@ TEST_F(ProgMusEditor, AProgramItemIsPickedItsFileSwappedAndItsActionsShown)
     form.Focar(item - 1);
     EXPECT_FALSE(form.ActionTrocarItemPrograma->isVisible());
     EXPECT_FALSE(form.ActionAbrirCadastroItemPrograma->isVisible());
+
+    // The model's "Programa": the item, then how many times.
+    TFormModeloMan modelo;
+    modelo.SetCodigoModelo(progEdModelo);
+    modelo.Focar(0);
+    QuandoModal([&](QWidget *w) {
+        auto *c = qobject_cast<TFormBaseConsultaCadastro *>(w);
+        if (!c) {
+            ADD_FAILURE() << w->metaObject()->className();
+            w->close();
+            return;
+        }
+        c->Pesquisar();
+        EXPECT_TRUE(c->DataSet()->Locate(QStringLiteral("ITENS_ID"), TVariant(QStringLiteral("{IT}"))));
+        QuandoModal(
+            [](QWidget *q) {
+                auto *input = qobject_cast<TFormInput *>(q);
+                ASSERT_NE(input, nullptr);
+                input->Edit->setText(QStringLiteral("2"));
+                input->accept();
+            },
+            c);
+        c->ActionSelecionar->trigger();
+    });
+    modelo.ActionPrograma->trigger();
+    QStringList itensModelo;
+    for (const TProgMusLinha &l : modelo.ModeloDM().Itens())
+        if (l.codigo == 'I')
+            itensModelo << l.itemId + u'|' + l.descricao;
+    EXPECT_EQ(itensModelo.size(), 2) << itensModelo.join(u',').toStdString();
+    EXPECT_EQ(itensModelo.value(0).section(u'|', 0, 0), QStringLiteral("{IT}"));
 }
 
 // With AudioVAULT as the station's system, the "Inserir" menus of both editors carry its

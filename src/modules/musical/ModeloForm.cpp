@@ -1,5 +1,6 @@
 #include "ModeloForm.h"
 
+#include "ItemProgramaArquivoCon.h"
 #include "ModeloData.h"
 #include "MusicaForms.h"
 #include "ProgMusDialogos.h"
@@ -126,6 +127,7 @@ TFormModeloMan::TFormModeloMan(QWidget *owner) : QWidget(owner)
             FItemDeProgramaItem = new TDmItemDeProgramaItem(this);
             FItemDeProgramaItem->OpenLookups();
         }
+        RegistrarItemDeProgramaArquivo();
         TModule *modulo = GetModuleManager().FindModule(ItemProgramaModuloIDs::Item);
         auto *itens = dynamic_cast<TEntityModule *>(modulo);
         if (!itens || !itens->Selecionar(FItemDeProgramaItem))
