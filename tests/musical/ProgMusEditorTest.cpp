@@ -663,10 +663,20 @@ TEST_F(ProgMusEditor, AProgramItemIsPickedItsFileSwappedAndItsActionsShown)
                            {QString::fromLatin1(a.id), QString::fromLatin1(a.item), QString::fromLatin1(a.arquivo),
                             a.empresa ? QString::fromLatin1(a.empresa) : empresa});
     const QDate dia = criarDia(2);
+    // An item row without a file (as a model leaves it) gets one drawn when the day opens.
+    servidor->Executar(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, ITEM_ID, AUTOMATICO, LOCUTOR)"
+                                      " VALUES (?, ?, ?, 5, 3, 'I', '{IT}', '1', '0')"),
+                       {Guid::create(), empresa, QDateTime(dia, QTime(0, 0))});
     TFormProgMusical form;
     form.resize(1000, 700);
     form.SetData(dia);
     form.show();
+    const QString sorteado = servidor
+                                 ->Escalar(QStringLiteral("SELECT ARQUIVO_ID || ':' || AUTOMATICO FROM PROGRAMACAO_MUSICAL"
+                                                          " WHERE DATA >= ? AND DATA < ? AND HORA = 5 AND CODIGO = 'I'"),
+                                           {QDateTime(dia, QTime(0, 0)), QDateTime(dia.addDays(1), QTime(0, 0))})
+                                 .toString();
+    EXPECT_TRUE(sorteado == u"{A1}:1" || sorteado == u"{A2}:1") << sorteado.toStdString();
     form.IrParaHora(10);
     form.Focar(form.Focado() + 1);
     EXPECT_TRUE(form.ActionPrograma->isEnabled());
@@ -693,7 +703,7 @@ TEST_F(ProgMusEditor, AProgramItemIsPickedItsFileSwappedAndItsActionsShown)
     const auto itemNoServidor = [&] {
         return servidor
             ->Escalar(QStringLiteral("SELECT ITEM_ID || ':' || ARQUIVO_ID || ':' || AUTOMATICO FROM PROGRAMACAO_MUSICAL"
-                                     " WHERE DATA >= ? AND DATA < ? AND CODIGO = 'I'"),
+                                     " WHERE DATA >= ? AND DATA < ? AND HORA = 10 AND CODIGO = 'I'"),
                       {QDateTime(dia, QTime(0, 0)), QDateTime(dia.addDays(1), QTime(0, 0))})
             .toString();
     };
@@ -702,7 +712,7 @@ TEST_F(ProgMusEditor, AProgramItemIsPickedItsFileSwappedAndItsActionsShown)
     // The item's row: the program and the item, the file swap and the file's form offered.
     int item = -1;
     for (std::size_t i = 0; i < form.Linhas().size(); ++i)
-        if (form.Linhas()[i].codigo == 'I')
+        if (form.Linhas()[i].codigo == 'I' && form.Linhas()[i].hora == 10)
             item = int(i);
     ASSERT_GE(item, 0);
     EXPECT_EQ(form.Linhas()[std::size_t(item)].hora, 10);
