@@ -1,0 +1,27 @@
+#pragma once
+
+// What the adapters of the playout systems that keep Access or SQL Server databases share:
+// their start-up, and the song library of such a system copied into a data set in memory for
+// the song import (TFormImportacaoMusicasPlayer walks a TDataSet).
+//
+//   RegistrarAdaptadoresAccess();    // once, from RegistrarIntegracao
+//   PreencherBiblioteca(ds, {"NOME", "ARQUIVO"}, {{"Águas de Março", "0001"}});
+
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+
+class TDataSet;
+
+// Registers RA Nevra, RA OnAir, RA Vídeo, InfoAudio, InfoAudio 9, DigiSpot TV, Digiradio,
+// DigiradioOnAir, AudioPlay and EcoPlayer with their company settings (once).
+void RegistrarAdaptadoresAccess();
+
+// Deletes from the table exactly the rows given, each once, compared value by value (the rows an
+// import read, once the server stored them): rows the playout system wrote after the read stay.
+// Answers how many went; the writer's EError passes on.
+int ExcluirLinhasLidas(const QString &arquivo, const QString &tabela, const QList<QVariantList> &lidas);
+
+// (Re)creates the data set with one text field per column (a null stays null) and these rows,
+// positioned on the first.
+void PreencherBiblioteca(TDataSet &ds, const QStringList &colunas, const QList<QVariantList> &linhas);
