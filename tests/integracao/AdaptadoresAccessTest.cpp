@@ -3,6 +3,7 @@
 // EcoPlayer. Lines byte for byte, the rows of each table built in memory, the readers of their
 // logs over tables made here, InfoAudio 9's library over a SQLite stand-in, the settings pages.
 
+#include "../common/FirebirdTeste.h"
 #include "../common/TelaTeste.h"
 #include "../main/MainTestSupport.h"
 
@@ -25,6 +26,7 @@
 #include "comercial/ProgramacaoBO.h"
 
 #include "playout/AccessBanco.h"
+#include "playout/MapeamentoCaminhos.h"
 #include "playout/ValidadorArquivo.h"
 
 #include "core/ParamManager.h"
@@ -379,6 +381,59 @@ TEST_F(AdaptadoresAccess, InfoAudio9ResolvesCodesOnTheServersShareAndImportsSong
     } catch (const EExpectedError &e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erro ao conectar no InfoAudio (")));
         EXPECT_FALSE(e.message().contains(QStringLiteral("Password=x")));
+    }
+}
+
+namespace orbentaautomacaoteste {
+// The private Firebird server of this test program (OrbentaAutomacaoTest.cpp starts it once).
+TFirebirdTeste &Firebird();
+} // namespace orbentaautomacaoteste
+
+// InfoAudio's library on a real Firebird: the event's folder (a share, mapped to this
+// workstation) and the code with the audio extensions tried; an unknown code gives nothing, a
+// server that is down the expected error.
+TEST_F(AdaptadoresAccess, InfoAudioResolvesCodesInItsFirebirdLibrary)
+{
+    TFirebirdTeste &fb = orbentaautomacaoteste::Firebird();
+    if (!fb.Iniciar())
+        GTEST_SKIP() << fb.Motivo().toStdString();
+    const QString banco = fb.Endereco() + QStringLiteral(":Automacao");
+    TInfoAudioArquivoPlayer player(banco, fb.Usuario(), fb.Senha());
+    player.Conectar();
+    TSQLConnectionHelper sql(player.Conexao());
+    for (const char *ddl : {"CREATE TABLE LISTA_EVENTO (INTCODIGO_LISTAEVENTO INTEGER, STRCAMINHO_LISTAEVENTO VARCHAR(200))",
+                            "CREATE TABLE EVENTO (INTCODIGO_LISTAEVENTO INTEGER, CHREXCLUIR_EVENTO CHAR(1), STRNOMEARQUIVO_EVENTO VARCHAR(50))"}) {
+        try {
+            sql.ExecuteNonQuery(QString::fromLatin1(ddl));
+        } catch (const EError &) {
+            // made by an earlier run of this test in the same server
+        }
+    }
+    sql.ExecuteNonQuery(QStringLiteral("DELETE FROM EVENTO"));
+    sql.ExecuteNonQuery(QStringLiteral("DELETE FROM LISTA_EVENTO"));
+    sql.ExecuteNonQuery(QStringLiteral("INSERT INTO LISTA_EVENTO VALUES (1, ?)"), {QStringLiteral("\\\\NAS\\Audio")});
+    sql.ExecuteNonQuery(QStringLiteral("INSERT INTO EVENTO VALUES (1, 'N', '000123')"));
+    sql.ExecuteNonQuery(QStringLiteral("INSERT INTO EVENTO VALUES (1, 'S', '000124')"));
+    QFile(pasta.filePath(QStringLiteral("000123.mp3"))).open(QIODevice::WriteOnly);
+    QFile(pasta.filePath(QStringLiteral("000124.mp3"))).open(QIODevice::WriteOnly);
+    GetParamManager().SetParamValue(QString::fromLatin1(TMapeamentoCaminhos::NomeParametro),
+                                    QStringLiteral("\\\\NAS\\Audio=") + pasta.path());
+    player.SetID(QStringLiteral(" 000123 "));
+    EXPECT_TRUE(player.FileName().endsWith(QStringLiteral("000123.mp3"))) << player.FileName().toStdString();
+    player.SetID(QStringLiteral("000124")); // excluded in InfoAudio
+    EXPECT_EQ(player.FileName(), QString());
+    player.SetPlayerRemoto(true);
+    player.SetID(QStringLiteral("000123"));
+    EXPECT_EQ(player.FileName(), QString());
+    GetParamManager().SetParamValue(QString::fromLatin1(TMapeamentoCaminhos::NomeParametro), QString());
+
+    TInfoAudioArquivoPlayer fora(QStringLiteral("127.0.0.1/%1:Automacao").arg(TFirebirdTeste::PortaLivre()), fb.Usuario(), fb.Senha());
+    fora.SetID(QStringLiteral("000123"));
+    try {
+        (void)fora.FileName();
+        ADD_FAILURE() << "sem erro";
+    } catch (const EExpectedError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erro de comunicação com InfoÁudio: "))) << e.message().toStdString();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "../audiovault/AudioVaultEventos.h"
 
 #include "playout/AccessBanco.h"
+#include "playout/MapeamentoCaminhos.h"
 
 #include "core/Logging.h"
 #include "core/TimeFormat.h"
@@ -128,7 +129,8 @@ QString TInfoAudioArquivoPlayer::GetFileName() const
         TLog::Instance().LogWarning(QStringLiteral("Arquivo não encontrado: ") + ID());
         return {};
     }
-    return IncluirExtensoes(PastaUNC(FServidorInfoAudio, pasta.toString()) + id);
+    // The share as this workstation reaches it.
+    return IncluirExtensoes(TMapeamentoCaminhos::CaminhoLocal(PastaUNC(FServidorInfoAudio, pasta.toString()) + id));
 }
 
 // --- InfoAudio 9 (SQL Server) -----------------------------------------------------------------
@@ -246,7 +248,7 @@ QString TInfoAudio9ArquivoPlayer::GetFileName() const
         return {};
     const QString pasta = TInfoAudioArquivoPlayer::PastaUNC(TConexaoInfoAudio9::Servidor(FADO->ConexaoAdo()),
                                                            r->value(QStringLiteral("CAMINHO")).toString());
-    return pasta + r->value(QStringLiteral("ARQUIVONOME")).toString();
+    return TMapeamentoCaminhos::CaminhoLocal(pasta + r->value(QStringLiteral("ARQUIVONOME")).toString());
 }
 
 std::int64_t TInfoAudio9ArquivoPlayer::ObterDuracao() const
