@@ -26,6 +26,7 @@
 #include "comercial/ProgramacaoBO.h"
 
 #include "playout/AccessBanco.h"
+#include "playout/AccessEscritor.h"
 #include "playout/MapeamentoCaminhos.h"
 #include "playout/ValidadorArquivo.h"
 
@@ -265,6 +266,16 @@ TEST(InfoAudioLog, MondayLooksBackThreeDaysAndMovedLinesAreRead)
 }
 
 namespace adaptadoresaccess {
+// An importer whose steps the test runs one by one (the sending needs a server).
+template <class T>
+class TExposto : public T
+{
+public:
+    using T::T;
+    using T::CarregarRegistros;
+    using T::MoverArquivosProcessados;
+};
+
 class TInfoAudioImportacaoExposta : public TInfoAudioImportacao
 {
 public:
@@ -665,8 +676,8 @@ TEST_F(AdaptadoresAccess, EcoPlayerRowsOfTheDay)
               (QList<QVariantList>{{QStringLiteral("S1"), QVariant(), QStringLiteral("08:30")}}));
 }
 
-// Every export that writes Access files ends with an error line when a step fails (here every
-// file: the databases cannot be written), never with the success line.
+// Every export that writes Access files ends with an error line when a step fails, never with
+// the success line.
 TEST_F(AdaptadoresAccess, AFailedStepEndsTheRunWithAnErrorLine)
 {
     TDiaAccess dia;
@@ -674,6 +685,9 @@ TEST_F(AdaptadoresAccess, AFailedStepEndsTheRunWithAnErrorLine)
     dia.insercao(bk, QStringLiteral("S1"));
     dia.musica(8, QStringLiteral("M1"));
     TProgramacao &prog = dia.pronto();
+    // A destination that cannot be a folder (a file stands there), no music folder, no
+    // DigiradioOnAir folders, no EcoPlayer database.
+    QFile(pasta.filePath(QStringLiteral("com"))).open(QIODevice::WriteOnly);
     GetParamManager().SetParamValue(QStringLiteral("DIGIRADIOCOMERCIAL"), pasta.filePath(QStringLiteral("com")));
     GetParamManager().SetParamValue(QStringLiteral("ECOMUSICAL"), pasta.filePath(QStringLiteral("nao.mdb")));
     TDigiradioExportacao digiradio;
@@ -712,4 +726,219 @@ TEST_F(AdaptadoresAccess, AdaptersAreRegisteredAndTheirPagesShow)
     EXPECT_TRUE(digispot->ValidarNomeArquivo(QStringLiteral("SPOT0001"), problemas));
     EXPECT_FALSE(digispot->ValidarNomeArquivo(QStringLiteral("SPOT-0001"), problemas));
     EXPECT_FALSE(digispot->ValidarNomeArquivo(QStringLiteral("SPOT000001A"), problemas));
+}
+
+// --- the same against real Access files: written by the project's writer, read by its reader ---
+
+namespace adaptadoresaccess {
+using T = TColunaAccessDef::TTipo;
+
+double aaMomento(const QDate &dia, const QTime &hora = QTime(0, 0))
+{
+    return TDateTime::compose(dia, hora).value();
+}
+} // namespace adaptadoresaccess
+
+TEST_F(AdaptadoresAccess, DigiradioDatabasesWrittenAndPutInPlace)
+{
+    TDiaAccess dia;
+    TBreakCom &bk = dia.breakComercial(8, 15);
+    for (int n = 1; n <= 31; ++n)
+        dia.insercao(bk, QStringLiteral("S%1.MP3").arg(n));
+    dia.musica(8, QStringLiteral("M1.MP3"));
+    TProgramacao &prog = dia.pronto();
+    const QString temp = pasta.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(temp);
+    {
+        // A stale temporary file of an earlier failed run, and the previous day file in place.
+        QFile velho(QDir(temp).filePath(QStringLiteral("C15032025.mdb")));
+        ASSERT_TRUE(velho.open(QIODevice::WriteOnly));
+        velho.write("resto de uma execução que falhou");
+    }
+    GetParamManager().SetParamValue(QStringLiteral("DIGIRADIOCOMERCIAL"), pasta.filePath(QStringLiteral("com")));
+    GetParamManager().SetParamValue(QStringLiteral("DIGIRADIOMUSICAL"), pasta.filePath(QStringLiteral("mus")));
+    TDigiradioExportacao exp;
+    exp.PastaTemporaria = temp;
+    const QStringList log = exportar(exp, prog);
+    EXPECT_EQ(log.last(), QStringLiteral("Exportação concluída!")) << log.join(u'\n').toStdString();
+    const TTabelaAccess com = TAccessBanco::LerTabela(pasta.filePath(QStringLiteral("com/15032025.mdb")), QStringLiteral("PLAYPROG"));
+    ASSERT_EQ(com.Linhas(), 2);
+    EXPECT_EQ(com.Texto(0, QStringLiteral("Spot30")), QStringLiteral("S30"));
+    EXPECT_EQ(com.Texto(1, QStringLiteral("Nbloco")), QStringLiteral("002"));
+    EXPECT_EQ(com.Texto(1, QStringLiteral("Hora")) + com.Texto(1, QStringLiteral("Minuto")), QStringLiteral("0815"));
+    EXPECT_EQ(com.Texto(1, QStringLiteral("Spot1")), QStringLiteral("S31"));
+    EXPECT_EQ(com.Texto(1, QStringLiteral("Spot2")), QStringLiteral("Digon"));
+    EXPECT_TRUE(com.Nulo(1, QStringLiteral("Oi1")));
+    const TTabelaAccess mus = TAccessBanco::LerTabela(pasta.filePath(QStringLiteral("mus/15032025.mdb")), QStringLiteral("PLAYPROG"));
+    ASSERT_EQ(mus.Linhas(), 1);
+    EXPECT_EQ(mus.Texto(0, QStringLiteral("Spot1")), QStringLiteral("M1"));
+    EXPECT_EQ(mus.Texto(0, QStringLiteral("Spot2")), QStringLiteral("Digoff"));
+    EXPECT_FALSE(QFileInfo::exists(QDir(temp).filePath(QStringLiteral("C15032025.mdb"))));
+
+    GetParamManager().SetParamValue(QStringLiteral("DigRdioOnAir_CaminhoComercial"),
+                                    pasta.filePath(QStringLiteral("onair1")) + u',' + pasta.filePath(QStringLiteral("onair2")));
+    GetParamManager().SetParamValue(QStringLiteral("DigRdioOnAir_CaminhoMusical"), pasta.filePath(QStringLiteral("onair1")));
+    TDigiradioOnAirExportacao onAir;
+    onAir.PastaTemporaria = temp;
+    EXPECT_EQ(exportar(onAir, prog).last(), QStringLiteral("Exportação concluída!"));
+    for (const char *arquivo : {"onair1/150325M1.mdb", "onair2/150325M1.mdb"}) {
+        const TTabelaAccess t = TAccessBanco::LerTabela(pasta.filePath(QString::fromLatin1(arquivo)), QStringLiteral("PLAYLIST"));
+        ASSERT_EQ(t.Linhas(), 32);
+        EXPECT_EQ(t.Texto(0, QStringLiteral("Codigo")), QStringLiteral("Break"));
+        EXPECT_EQ(t.Texto(31, QStringLiteral("OI")), QStringLiteral("032"));
+    }
+    const TTabelaAccess m2 = TAccessBanco::LerTabela(pasta.filePath(QStringLiteral("onair1/150325M2.mdb")), QStringLiteral("PLAYLIST"));
+    ASSERT_EQ(m2.Linhas(), 2);
+    EXPECT_EQ(m2.Texto(1, QStringLiteral("Descrição")), QStringLiteral("Intérprete - Canção"));
+    EXPECT_EQ(m2.Inteiro(1, QStringLiteral("N")), 2);
+}
+
+TEST_F(AdaptadoresAccess, DigiSpotDayDatabaseAndItsLogs)
+{
+    const QString vspot = pasta.filePath(QStringLiteral("vspot.mdb"));
+    TAccessEscritor::CriarBanco(vspot, {{QStringLiteral("PLAYLIST"),
+                                        {{QStringLiteral("Codigo"), T::Texto, 10},
+                                         {QStringLiteral("HOR"), T::Inteiro},
+                                         {QStringLiteral("MNT"), T::Inteiro},
+                                         {QStringLiteral("SEG"), T::Inteiro},
+                                         {QStringLiteral("DCM"), T::Inteiro}},
+                                        {}}});
+    TAccessEscritor::InserirLinhas(vspot, QStringLiteral("PLAYLIST"), {{QStringLiteral("S1"), 0, 0, 30, 0}, {QStringLiteral("M1"), 0, 3, 25, 5}});
+    TDiaAccess dia;
+    TBreakCom &bk = dia.breakComercial(8, 30);
+    dia.insercao(bk, QStringLiteral("FALTA"));
+    dia.insercao(bk, QStringLiteral("S1"), QStringLiteral("Loja"));
+    dia.musica(8, QStringLiteral("M1"));
+    TProgramacao &prog = dia.pronto();
+    TParamManager &m = GetParamManager();
+    m.SetParamValue(QStringLiteral("DigiSpot_ExportarComercial"), true);
+    m.SetParamValue(QStringLiteral("DigiSpot_BancoDadosVSpot"), vspot);
+    m.SetParamValue(QStringLiteral("DigiSpot_CaminhoComercial"), pasta.filePath(QStringLiteral("exibidor")));
+    TDigiSpotExportacao exp;
+    exp.PastaTemporaria = pasta.path();
+    const QStringList log = exportar(exp, prog);
+    EXPECT_EQ(log.last(), QStringLiteral("Exportação concluída!")) << log.join(u'\n').toStdString();
+    const TTabelaAccess t = TAccessBanco::LerTabela(pasta.filePath(QStringLiteral("exibidor/15032025.mdb")), QStringLiteral("PLAYLIST"));
+    ASSERT_EQ(t.Linhas(), 3);
+    EXPECT_EQ(t.Texto(0, QStringLiteral("Descrição")), QStringLiteral("Break: 08:30 - 15/03/2025"));
+    EXPECT_EQ(t.Inteiro(1, QStringLiteral("N")), 3); // the missing spot took number 2
+    EXPECT_EQ(t.Texto(2, QStringLiteral("Mnt")) + t.Texto(2, QStringLiteral("Seg")) + t.Texto(2, QStringLiteral("Dcm")), QStringLiteral("032505"));
+
+    // Logs: yesterday's is imported (hour 25 skipped) and moved, today's waits.
+    const QString origem = pasta.filePath(QStringLiteral("cpv"));
+    QDir().mkpath(origem);
+    const TTabelaAccessDef cpv{QStringLiteral("CPVLIST"),
+                               {{QStringLiteral("CODIGO"), T::Texto, 10},
+                                {QStringLiteral("HORCPV"), T::Inteiro},
+                                {QStringLiteral("MINCPV"), T::Inteiro},
+                                {QStringLiteral("SEGCPV"), T::Inteiro}},
+                               {}};
+    for (const char *nome : {"15032025.mdb", "16032025.mdb"}) {
+        const QString arquivo = QDir(origem).filePath(QString::fromLatin1(nome));
+        TAccessEscritor::CriarBanco(arquivo, {cpv});
+        TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("CPVLIST"), {{QStringLiteral("S1"), 8, 15, 30}, {QStringLiteral("S2"), 25, 0, 0}});
+    }
+    TExposto<TDigiSpotImportacao> imp({origem}, pasta.filePath(QStringLiteral("lidos")));
+    imp.Hoje = [] { return QDate(2025, 3, 16); };
+    imp.CarregarRegistros();
+    EXPECT_EQ(imp.RegistroCount(), 1);
+    imp.MoverArquivosProcessados();
+    EXPECT_TRUE(QFileInfo::exists(pasta.filePath(QStringLiteral("lidos/15032025.mdb"))));
+    EXPECT_TRUE(QFileInfo::exists(QDir(origem).filePath(QStringLiteral("16032025.mdb"))));
+}
+
+TEST_F(AdaptadoresAccess, AudioPlayDeletesExactlyTheSpotRowsItRead)
+{
+    const QString banco = pasta.filePath(QStringLiteral("comprovante.mdb"));
+    TAccessEscritor::CriarBanco(banco, {{QStringLiteral("Comprovante"),
+                                        {{QStringLiteral("Codigo"), T::Texto, 20},
+                                         {QStringLiteral("Tipo"), T::Texto, 10},
+                                         {QStringLiteral("dia"), T::DataHora},
+                                         {QStringLiteral("hora"), T::DataHora}},
+                                        {}}});
+    const QDate d(2025, 3, 15);
+    TAccessEscritor::InserirLinhas(banco, QStringLiteral("Comprovante"),
+                                   {{QStringLiteral("S1"), QStringLiteral("Spot"), aaMomento(d), TDateTime::fromTime(QTime(8, 15, 30)).value()},
+                                    {QStringLiteral("V1"), QStringLiteral("Vinheta"), aaMomento(d), TDateTime::fromTime(QTime(8, 16)).value()},
+                                    {QStringLiteral("S2"), QStringLiteral("Spot"), aaMomento(d), TDateTime::fromTime(QTime(8, 17)).value()}});
+    TExposto<TAudioPlayImportaIrradiacao> imp(banco);
+    imp.CarregarRegistros();
+    EXPECT_EQ(imp.RegistroCount(), 2);
+    // A spot AudioPlay logs after the read is not lost.
+    TAccessEscritor::InserirLinhas(banco, QStringLiteral("Comprovante"),
+                                   {{QStringLiteral("S3"), QStringLiteral("Spot"), aaMomento(d), TDateTime::fromTime(QTime(8, 18)).value()}});
+    imp.MoverArquivosProcessados();
+    const TTabelaAccess t = TAccessBanco::LerTabela(banco, QStringLiteral("Comprovante"));
+    ASSERT_EQ(t.Linhas(), 2);
+    EXPECT_EQ(t.Texto(0, QStringLiteral("Codigo")), QStringLiteral("V1"));
+    EXPECT_EQ(t.Texto(1, QStringLiteral("Codigo")), QStringLiteral("S3"));
+}
+
+TEST_F(AdaptadoresAccess, EcoPlayerReplacesTheDayAndReadsThirtyDaysOfProof)
+{
+    const QString musical = pasta.filePath(QStringLiteral("musical.mdb"));
+    const QString comercial = pasta.filePath(QStringLiteral("comercial.mdb"));
+    TAccessEscritor::CriarBanco(musical, {{QStringLiteral("Musica05"),
+                                          {{QStringLiteral("HORA"), T::Texto, 2},
+                                           {QStringLiteral("BREAK"), T::Texto, 5},
+                                           {QStringLiteral("POSICAO"), T::Inteiro},
+                                           {QStringLiteral("MUSICA"), T::Texto, 100},
+                                           {QStringLiteral("CANTOR"), T::Texto, 100},
+                                           {QStringLiteral("TEMPO"), T::Texto, 8},
+                                           {QStringLiteral("ARQ"), T::Texto, 255},
+                                           {QStringLiteral("FLAG"), T::Texto, 1}},
+                                          {}}});
+    TAccessEscritor::InserirLinhas(musical, QStringLiteral("Musica05"),
+                                   {{QStringLiteral("23"), QStringLiteral("23:00"), 0, QStringLiteral("Velha"), QString(), QString(), QString(),
+                                     QStringLiteral("M")}});
+    TAccessEscritor::CriarBanco(comercial, {{QStringLiteral("Dia05"),
+                                            {{QStringLiteral("BREAK"), T::Texto, 5},
+                                             {QStringLiteral("NOME"), T::Texto, 10},
+                                             {QStringLiteral("CODIGO"), T::Texto, 20},
+                                             {QStringLiteral("FLAG"), T::Texto, 1}},
+                                            {}}});
+    TAccessEscritor::InserirLinhas(comercial, QStringLiteral("Dia05"),
+                                   {{QStringLiteral("07:00"), QStringLiteral("Antigo"), QStringLiteral("A1"), QStringLiteral("C")}});
+    TDiaAccess dia(QDate(2025, 3, 5));
+    dia.musica(7, QStringLiteral("M1.MP3"));
+    TBreakCom &bk = dia.breakComercial(8, 0);
+    dia.insercao(bk, QStringLiteral("S1"), QStringLiteral("Nome longo demais para a coluna"));
+    TProgramacao &prog = dia.pronto();
+    GetParamManager().SetParamValue(QStringLiteral("ECOMUSICAL"), musical);
+    GetParamManager().SetParamValue(QStringLiteral("ECOCOMERCIAL"), comercial);
+    TEcoPlayerExportacao exp;
+    const QStringList log = exportar(exp, prog);
+    const TTabelaAccess mus = TAccessBanco::LerTabela(musical, QStringLiteral("Musica05"));
+    ASSERT_EQ(mus.Linhas(), 2);
+    EXPECT_EQ(mus.Texto(0, QStringLiteral("MUSICA")), QStringLiteral("Canção"));
+    EXPECT_EQ(mus.Inteiro(1, QStringLiteral("POSICAO")), 9999);
+    // The client's name does not fit NOME: the commercial day stays as it was, and the run ends
+    // with an error line.
+    const TTabelaAccess com = TAccessBanco::LerTabela(comercial, QStringLiteral("Dia05"));
+    ASSERT_EQ(com.Linhas(), 1);
+    EXPECT_EQ(com.Texto(0, QStringLiteral("NOME")), QStringLiteral("Antigo"));
+    EXPECT_TRUE(log.last().startsWith(QStringLiteral("Erro"))) << log.join(u'\n').toStdString();
+
+    const QString anexo = pasta.filePath(QStringLiteral("anexo.mdb"));
+    TAccessEscritor::CriarBanco(anexo, {{QStringLiteral("Comprovante"),
+                                        {{QStringLiteral("Data"), T::DataHora},
+                                         {QStringLiteral("HoraIni"), T::DataHora},
+                                         {QStringLiteral("HoraFim"), T::DataHora},
+                                         {QStringLiteral("Codigo"), T::Texto, 20}},
+                                        {}}});
+    const QDate hoje(2025, 3, 20);
+    const double oito = TDateTime::fromTime(QTime(8, 0)).value();
+    TAccessEscritor::InserirLinhas(anexo, QStringLiteral("Comprovante"),
+                                   {{aaMomento(hoje.addDays(-1)), oito, QVariant(), QStringLiteral("C1")},
+                                    {aaMomento(hoje.addDays(-2)), QVariant(), oito, QStringLiteral("C2")},
+                                    {aaMomento(hoje.addDays(-3)), QVariant(), QVariant(), QStringLiteral("C3")},
+                                    {aaMomento(hoje.addDays(-31)), oito, oito, QStringLiteral("C4")}});
+    TExposto<TEcoPlayerImportaIrradiacao> imp(anexo);
+    imp.Hoje = [hoje] { return hoje; };
+    imp.CarregarRegistros();
+    EXPECT_EQ(imp.RegistroCount(), 2);
+    imp.MoverArquivosProcessados();
+    const TTabelaAccess resto = TAccessBanco::LerTabela(anexo, QStringLiteral("Comprovante"));
+    ASSERT_EQ(resto.Linhas(), 1); // the row without hours went too; the one of 31 days ago stays
+    EXPECT_EQ(resto.Texto(0, QStringLiteral("Codigo")), QStringLiteral("C4"));
 }

@@ -163,6 +163,11 @@ void TDigiradioExportacao::exportar(const QString &tipo, const QString &temp, co
         EscreverLog(QStringLiteral("Erro ao criar Playlist %1: %2: %3").arg(tipo, temp, e.message()));
         return;
     }
+    if (final.isEmpty()) {
+        ++Falhas;
+        EscreverLog(QStringLiteral("ERRO: Pasta de destino da programação %1 não configurada.").arg(tipo));
+        return;
+    }
     try {
         const QFileInfo alvo(final);
         DigiradioArquivos::SubstituirArquivo(temp, alvo.path(), alvo.fileName());
@@ -181,8 +186,9 @@ void TDigiradioExportacao::DoExecutar()
     const QString temp = digiradioTemp(PastaTemporaria);
     FArquivoTempComercial = QDir(temp).filePath(QStringLiteral("C") + nome);
     FArquivoTempMusical = QDir(temp).filePath(QStringLiteral("M") + nome);
-    FArquivoComercial = ComDelimitador(Parametro(QStringLiteral("DIGIRADIOCOMERCIAL")).toString()) + nome;
-    FArquivoMusical = ComDelimitador(Parametro(QStringLiteral("DIGIRADIOMUSICAL")).toString()) + nome;
+    const auto final = [&nome](const QString &pasta) { return pasta.trimmed().isEmpty() ? QString() : ComDelimitador(pasta.trimmed()) + nome; };
+    FArquivoComercial = final(Parametro(QStringLiteral("DIGIRADIOCOMERCIAL")).toString());
+    FArquivoMusical = final(Parametro(QStringLiteral("DIGIRADIOMUSICAL")).toString());
     const auto log = [this](const QString &t) { EscreverLog(t); };
     if (ExportarComercial)
         exportar(QStringLiteral("Comercial"), FArquivoTempComercial, FArquivoComercial, TDigiradioTabela::Comercial(*Prog(), log));
@@ -311,15 +317,21 @@ void TDigiradioOnAirExportacao::exportar(const QString &tipo, const QString &tem
         EscreverLog(QStringLiteral("Erro ao criar Playlist %1: %2: %3").arg(tipo, temp, e.message()));
         return;
     }
+    int copias = 0;
     for (const QString &pasta : pastas) {
         if (pasta.trimmed().isEmpty())
             continue;
+        ++copias;
         try {
             DigiradioArquivos::SubstituirArquivo(temp, pasta.trimmed(), QFileInfo(temp).fileName());
         } catch (const EError &e) {
             ++Falhas;
             EscreverLog(QStringLiteral("ERRO: Não foi possível copiar arquivo: ") + e.message());
         }
+    }
+    if (copias == 0) {
+        ++Falhas;
+        EscreverLog(QStringLiteral("ERRO: Pasta de destino da programação %1 não configurada.").arg(tipo));
     }
 }
 

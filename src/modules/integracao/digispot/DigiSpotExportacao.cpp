@@ -155,9 +155,11 @@ void TDigiSpotExportacao::exportar()
         EscreverLog(QStringLiteral("ERRO: Não foi possível abrir arquivo da programação! ") + e.message());
         return;
     }
+    int copias = 0;
     for (const QString &pasta : std::as_const(PastasCopia)) {
         if (pasta.trimmed().isEmpty())
             continue;
+        ++copias;
         const QString alvo = ComDelimitador(pasta.trimmed()) + NomeBanco;
         try {
             DigiradioArquivos::SubstituirArquivo(CaminhoArquivoTemp, pasta.trimmed(), NomeBanco);
@@ -166,6 +168,10 @@ void TDigiSpotExportacao::exportar()
             ++Falhas;
             EscreverLog(QStringLiteral("ERRO: Não foi possível copiar arquivo: ") + pasta + QStringLiteral(": ") + e.message());
         }
+    }
+    if (copias == 0) {
+        ++Falhas;
+        EscreverLog(QStringLiteral("ERRO: Nenhuma pasta de destino configurada para o banco do DigiSpot."));
     }
 }
 
