@@ -51,3 +51,33 @@ int ExcluirLinhasLidas(const QString &arquivo, const QString &tabela, const QLis
         return true;
     });
 }
+
+QStringList TImportaIrradiacaoLogs::LerArquivos(const QStringList &arquivos)
+{
+    QStringList lidos;
+    for (const QString &caminho : arquivos) {
+        Rastrear(QStringLiteral("Importando arquivo ") + caminho);
+        std::vector<std::pair<QString, TDateTime>> registros;
+        try {
+            LerArquivo(caminho, registros);
+        } catch (const EError &e) {
+            Rastrear(QStringLiteral("Erro ao importar arquivo: ") + caminho + QStringLiteral(": ") + e.message());
+            continue;
+        }
+        for (const auto &[codigo, momento] : registros)
+            AdicionarRegistro(codigo, momento);
+        lidos << caminho;
+    }
+    return lidos;
+}
+
+void TImportaIrradiacaoLogs::MoverArquivos(const QStringList &arquivos, const std::function<QString(const QString &)> &pastaDestino)
+{
+    for (const QString &caminho : arquivos) {
+        try {
+            MoverPara(caminho, pastaDestino(caminho));
+        } catch (const EError &e) {
+            Rastrear(QStringLiteral("Erro ao mover arquivo: ") + caminho + QStringLiteral(": ") + e.message());
+        }
+    }
+}

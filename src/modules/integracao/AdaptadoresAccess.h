@@ -7,9 +7,13 @@
 //   RegistrarAdaptadoresAccess();    // once, from RegistrarIntegracao
 //   PreencherBiblioteca(ds, {"NOME", "ARQUIVO"}, {{"Águas de Março", "0001"}});
 
+#include "ImportaIrradiacao.h"
+
 #include <QList>
 #include <QStringList>
 #include <QVariant>
+
+#include <functional>
 
 class TDataSet;
 
@@ -25,3 +29,17 @@ int ExcluirLinhasLidas(const QString &arquivo, const QString &tabela, const QLis
 // (Re)creates the data set with one text field per column (a null stays null) and these rows,
 // positioned on the first.
 void PreencherBiblioteca(TDataSet &ds, const QStringList &colunas, const QList<QVariantList> &linhas);
+
+// What the importers of daily log files share (InfoAudio, DigiSpot TV): the files listed are read
+// whole in turn, a file that cannot be read is traced and left for the next run; once their
+// records were stored the files read are moved, a failed move traced and the next one tried.
+class TImportaIrradiacaoLogs : public TImportaIrradiacaoPasta
+{
+public:
+    using TImportaIrradiacaoPasta::TImportaIrradiacaoPasta;
+
+protected:
+    // Answers the files read.
+    QStringList LerArquivos(const QStringList &arquivos);
+    void MoverArquivos(const QStringList &arquivos, const std::function<QString(const QString &arquivo)> &pastaDestino);
+};

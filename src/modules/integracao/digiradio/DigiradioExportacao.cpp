@@ -33,6 +33,19 @@ QString digiradioFim(int falhas)
                        : QStringLiteral("Erro: %1 etapa(s) da exportação falharam; os arquivos anteriores foram mantidos.").arg(falhas);
 }
 
+// The day's database in the temporary folder; the failure logged in the adapter's words.
+bool criar(const QString &tipo, const QString &temp, const TTabelaAccessDef &def, const QList<QVariantList> &linhas,
+           const std::function<void(const QString &)> &log)
+{
+    QString erro;
+    switch (DigiradioArquivos::CriarBancoDoDia(temp, def, linhas, erro)) {
+    case DigiradioArquivos::TEtapaBanco::Nenhuma: return true;
+    case DigiradioArquivos::TEtapaBanco::Criar: log(QStringLiteral("ERRO: Não foi possível criar arquivo de exportação") + erro); break;
+    case DigiradioArquivos::TEtapaBanco::Preencher: log(QStringLiteral("Erro ao criar Playlist %1: %2: %3").arg(tipo, temp, erro)); break;
+    }
+    return false;
+}
+
 QString digiradioTemp(const QString &pasta)
 {
     return QDir(pasta.isEmpty() ? QDir::tempPath() : pasta).absolutePath();
@@ -56,6 +69,22 @@ void DigiradioArquivos::SubstituirArquivo(const QString &origem, const QString &
         QFile::remove(copia);
         throw EError(QStringLiteral("Não foi possível substituir %1: %2").arg(alvo, QString::fromStdString(erro.message())));
     }
+}
+
+DigiradioArquivos::TEtapaBanco DigiradioArquivos::CriarBancoDoDia(const QString &arquivo, const TTabelaAccessDef &def,
+                                                                  const QList<QVariantList> &linhas, QString &erro)
+{
+    QFile::remove(arquivo);
+    TEtapaBanco etapa = TEtapaBanco::Criar;
+    try {
+        TAccessEscritor::CriarBanco(arquivo, {def});
+        etapa = TEtapaBanco::Preencher;
+        TAccessEscritor::InserirLinhas(arquivo, def.Nome, linhas);
+    } catch (const EError &e) {
+        erro = e.message();
+        return etapa;
+    }
+    return TEtapaBanco::Nenhuma;
 }
 
 // --- Digiradio --------------------------------------------------------------------------------
@@ -148,19 +177,8 @@ TDigiradioExportacao::TDigiradioExportacao(QObject *owner) : TRadioExp(owner)
 
 void TDigiradioExportacao::exportar(const QString &tipo, const QString &temp, const QString &final, const QList<QVariantList> &linhas)
 {
-    QFile::remove(temp);
-    try {
-        TAccessEscritor::CriarBanco(temp, {TDigiradioTabela::Definicao()});
-    } catch (const EError &e) {
+    if (!criar(tipo, temp, TDigiradioTabela::Definicao(), linhas, [this](const QString &t) { EscreverLog(t); })) {
         ++Falhas;
-        EscreverLog(QStringLiteral("ERRO: Não foi possível criar arquivo de exportação") + e.message());
-        return;
-    }
-    try {
-        TAccessEscritor::InserirLinhas(temp, QStringLiteral("PLAYPROG"), linhas);
-    } catch (const EError &e) {
-        ++Falhas;
-        EscreverLog(QStringLiteral("Erro ao criar Playlist %1: %2: %3").arg(tipo, temp, e.message()));
         return;
     }
     if (final.isEmpty()) {
@@ -302,19 +320,8 @@ void TDigiradioOnAirExportacao::LerParametros()
 void TDigiradioOnAirExportacao::exportar(const QString &tipo, const QString &temp, const QStringList &pastas,
                                          const QList<QVariantList> &linhas)
 {
-    QFile::remove(temp);
-    try {
-        TAccessEscritor::CriarBanco(temp, {Definicao()});
-    } catch (const EError &e) {
+    if (!criar(tipo, temp, Definicao(), linhas, [this](const QString &t) { EscreverLog(t); })) {
         ++Falhas;
-        EscreverLog(QStringLiteral("ERRO: Não foi possível criar arquivo de exportação") + e.message());
-        return;
-    }
-    try {
-        TAccessEscritor::InserirLinhas(temp, QStringLiteral("PLAYLIST"), linhas);
-    } catch (const EError &e) {
-        ++Falhas;
-        EscreverLog(QStringLiteral("Erro ao criar Playlist %1: %2: %3").arg(tipo, temp, e.message()));
         return;
     }
     int copias = 0;

@@ -29,6 +29,11 @@ namespace DigiradioArquivos {
 // Copies the file into the folder under `nome` through a temporary copy renamed over the old
 // file; EError when it cannot (the old file then stays).
 void SubstituirArquivo(const QString &origem, const QString &pasta, const QString &nome);
+
+enum class TEtapaBanco { Nenhuma, Criar, Preencher };
+// The day's database built anew (a file left at that path is removed first): created with its
+// table, then filled. Answers the step that failed, with its message in `erro`.
+TEtapaBanco CriarBancoDoDia(const QString &arquivo, const TTabelaAccessDef &def, const QList<QVariantList> &linhas, QString &erro);
 } // namespace DigiradioArquivos
 
 // The rows of one PLAYPROG table.

@@ -140,19 +140,16 @@ void TDigiSpotExportacao::exportar()
     catalogo.SetCaminhoBanco(BancoVSpot);
     NomeBanco = Prog()->Data().toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".mdb");
     CaminhoArquivoTemp = QDir(PastaTemporaria.isEmpty() ? QDir::tempPath() : PastaTemporaria).filePath(NomeBanco);
-    QFile::remove(CaminhoArquivoTemp);
-    try {
-        TAccessEscritor::CriarBanco(CaminhoArquivoTemp, {Definicao()});
-    } catch (const EError &e) {
+    QString erro;
+    switch (DigiradioArquivos::CriarBancoDoDia(CaminhoArquivoTemp, Definicao(), Linhas(*Prog(), catalogo), erro)) {
+    case DigiradioArquivos::TEtapaBanco::Nenhuma: break;
+    case DigiradioArquivos::TEtapaBanco::Criar:
         ++Falhas;
-        EscreverLog(QStringLiteral("ERRO: Não foi possível criar arquivo: ") + CaminhoArquivoTemp + QStringLiteral(": ") + e.message());
+        EscreverLog(QStringLiteral("ERRO: Não foi possível criar arquivo: ") + CaminhoArquivoTemp + QStringLiteral(": ") + erro);
         return;
-    }
-    try {
-        TAccessEscritor::InserirLinhas(CaminhoArquivoTemp, QStringLiteral("PLAYLIST"), Linhas(*Prog(), catalogo));
-    } catch (const EError &e) {
+    case DigiradioArquivos::TEtapaBanco::Preencher:
         ++Falhas;
-        EscreverLog(QStringLiteral("ERRO: Não foi possível abrir arquivo da programação! ") + e.message());
+        EscreverLog(QStringLiteral("ERRO: Não foi possível abrir arquivo da programação! ") + erro);
         return;
     }
     int copias = 0;
@@ -201,7 +198,7 @@ TDigiSpotImportacao::TDigiSpotImportacao()
 }
 
 TDigiSpotImportacao::TDigiSpotImportacao(const QStringList &origem, const QString &destino)
-    : TImportaIrradiacaoPasta(PastasLocais(origem), {QStringLiteral("*.mdb")}), FPastaOrigem(PastasLocais(origem)),
+    : TImportaIrradiacaoLogs(PastasLocais(origem), {QStringLiteral("*.mdb")}), FPastaOrigem(PastasLocais(origem)),
       FPastaDestino(destino.trimmed().isEmpty() ? QString() : TRadioExp::ComDelimitador(TMapeamentoCaminhos::CaminhoLocal(destino.trimmed())))
 {
 }
@@ -248,29 +245,12 @@ void TDigiSpotImportacao::CarregarRegistros()
         TLog::Instance().LogError(QStringLiteral("Pasta para mover os comprovantes de irradiação não existe: %1").arg(FPastaDestino));
         return;
     }
-    for (const QString &caminho : std::as_const(FListaArquivos)) {
-        std::vector<std::pair<QString, TDateTime>> registros;
-        try {
-            LerArquivo(caminho, registros);
-        } catch (const EError &e) {
-            Rastrear(QStringLiteral("Erro ao importar arquivo: ") + caminho + QStringLiteral(": ") + e.message());
-            continue;
-        }
-        for (const auto &[codigo, momento] : registros)
-            AdicionarRegistro(codigo, momento);
-        FArquivosMover << caminho;
-    }
+    FArquivosMover = LerArquivos(FListaArquivos);
 }
 
 void TDigiSpotImportacao::MoverArquivosProcessados()
 {
-    for (const QString &caminho : std::as_const(FArquivosMover)) {
-        try {
-            MoverPara(caminho, FPastaDestino);
-        } catch (const EError &e) {
-            Rastrear(QStringLiteral("Erro ao mover arquivo: ") + caminho + QStringLiteral(": ") + e.message());
-        }
-    }
+    MoverArquivos(FArquivosMover, [this](const QString &) { return FPastaDestino; });
     FArquivosMover.clear();
 }
 

@@ -7,8 +7,8 @@
 // (Access files whose names begin with ddmmyyyy, table CPVLIST) of the origin folders, today's
 // excepted; once the server stored their rows they move into "DigiSpot_ComprovanteDestino".
 
+#include "../AdaptadoresAccess.h"
 #include "../FrameConfigParametros.h"
-#include "../ImportaIrradiacao.h"
 #include "../RadioExp.h"
 
 #include "playout/AccessEscritor.h"
@@ -75,7 +75,7 @@ private:
     void exportar();
 };
 
-class TDigiSpotImportacao : public TImportaIrradiacaoPasta
+class TDigiSpotImportacao : public TImportaIrradiacaoLogs
 {
 public:
     TDigiSpotImportacao();

@@ -146,17 +146,6 @@ void TInfoAudioExportacao::DoExecutar()
 
 // --- factories --------------------------------------------------------------------------------
 
-namespace {
-
-std::unique_ptr<TValidadorArquivo> validadorCodigo()
-{
-    auto v = std::make_unique<TValidadorArquivo>();
-    v->CaracteresPermitidos = QStringLiteral("0123456789-");
-    return v;
-}
-
-} // namespace
-
 std::unique_ptr<TArquivoPlayer> TInfoAudioFactory::CriarArquivoPlayer() const
 {
     return std::make_unique<TInfoAudioArquivoPlayer>();
@@ -169,7 +158,9 @@ std::unique_ptr<IImportadorIrradiacao> TInfoAudioFactory::CriarImportaIrradiacao
 
 std::unique_ptr<TValidadorArquivo> TInfoAudioFactory::CriarValidadorArquivo() const
 {
-    return validadorCodigo();
+    auto v = std::make_unique<TValidadorArquivo>();
+    v->CaracteresPermitidos = QStringLiteral("0123456789-");
+    return v;
 }
 
 const QMetaObject *TInfoAudioFactory::FormClassImportacaoMusica() const
@@ -185,11 +176,6 @@ const QMetaObject *TInfoAudioFactory::FrameClassConfig() const
 std::unique_ptr<TArquivoPlayer> TInfoAudio9Factory::CriarArquivoPlayer() const
 {
     return std::make_unique<TInfoAudio9ArquivoPlayer>();
-}
-
-std::unique_ptr<TValidadorArquivo> TInfoAudio9Factory::CriarValidadorArquivo() const
-{
-    return validadorCodigo();
 }
 
 const QMetaObject *TInfoAudio9Factory::FormClassImportacaoMusica() const

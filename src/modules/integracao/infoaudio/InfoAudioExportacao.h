@@ -95,17 +95,15 @@ public:
     const QMetaObject *FrameClassConfig() const override;
 };
 
-class TInfoAudio9Factory : public TIntegracaoFactory
+// InfoAudio 9: the same files and codes; its library on SQL Server, no log import.
+class TInfoAudio9Factory : public TInfoAudioFactory
 {
 public:
     static inline const QString IdInfoAudio9 = QStringLiteral("{77CC5BC2-2367-404E-9899-D510465D9EED}");
     QString ID() const override { return IdInfoAudio9; }
     QString NomeSistema() const override { return QStringLiteral("InfoAudio 9"); }
-    bool ArmazenarCaminhoArquivos() const override { return false; }
     std::unique_ptr<TArquivoPlayer> CriarArquivoPlayer() const override;
-    TRadioExp *CriarExportacao(QObject *owner) const override { return new TInfoAudioExportacao(owner); }
-    std::unique_ptr<TValidadorArquivo> CriarValidadorArquivo() const override;
-    QString DisplayLabelCampoArquivo() const override { return QStringLiteral("Código"); }
+    std::unique_ptr<IImportadorIrradiacao> CriarImportaIrradiacao() const override { return nullptr; }
     const QMetaObject *FormClassImportacaoMusica() const override;
     const QMetaObject *FrameClassConfig() const override;
 };

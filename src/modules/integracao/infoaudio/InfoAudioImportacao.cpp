@@ -52,7 +52,7 @@ TInfoAudioImportacao::TInfoAudioImportacao()
 }
 
 TInfoAudioImportacao::TInfoAudioImportacao(const QStringList &pastas)
-    : TImportaIrradiacaoPasta(PastasLocais(pastas), {QStringLiteral("*.log")}), FPastaImportar(PastasLocais(pastas))
+    : TImportaIrradiacaoLogs(PastasLocais(pastas), {QStringLiteral("*.log")}), FPastaImportar(PastasLocais(pastas))
 {
 }
 
@@ -78,32 +78,11 @@ void TInfoAudioImportacao::CarregarRegistros()
             if (QFileInfo(caminho).isFile())
                 FListaArquivos << caminho;
         }
-    QStringList lidos;
-    for (const QString &caminho : std::as_const(FListaArquivos)) {
-        Rastrear(QStringLiteral("Importando arquivo ") + caminho);
-        std::vector<std::pair<QString, TDateTime>> registros;
-        try {
-            LerArquivo(caminho, registros);
-        } catch (const EError &e) {
-            // Not moved: the next run tries it again.
-            Rastrear(QStringLiteral("Erro ao importar arquivo: ") + caminho + QStringLiteral(": ") + e.message());
-            continue;
-        }
-        for (const auto &[codigo, momento] : registros)
-            AdicionarRegistro(codigo, momento);
-        lidos << caminho;
-    }
-    FListaArquivos = lidos;
+    FListaArquivos = LerArquivos(FListaArquivos);
 }
 
 void TInfoAudioImportacao::MoverArquivosProcessados()
 {
-    for (const QString &caminho : std::as_const(FListaArquivos)) {
-        try {
-            MoverPara(caminho, QFileInfo(caminho).absoluteDir().filePath(QStringLiteral("processados")));
-        } catch (const EError &e) {
-            Rastrear(QStringLiteral("Erro ao mover arquivo: ") + caminho + QStringLiteral(": ") + e.message());
-        }
-    }
+    MoverArquivos(FListaArquivos, [](const QString &caminho) { return QFileInfo(caminho).absoluteDir().filePath(QStringLiteral("processados")); });
     FListaArquivos.clear();
 }

@@ -6,7 +6,7 @@
 // is ignored. Each log is read whole once: once the server stored its records it moves into the
 // subfolder "processados", so no later run reads it again.
 
-#include "../ImportaIrradiacao.h"
+#include "../AdaptadoresAccess.h"
 
 class TInfoAudioImportacaoCarregador
 {
@@ -18,7 +18,7 @@ public:
     static void Carregar(const QByteArray &conteudo, const QString &nome, std::vector<std::pair<QString, TDateTime>> &registros);
 };
 
-class TInfoAudioImportacao : public TImportaIrradiacaoPasta
+class TInfoAudioImportacao : public TImportaIrradiacaoLogs
 {
 public:
     TInfoAudioImportacao();
