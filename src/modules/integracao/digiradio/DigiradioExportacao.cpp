@@ -345,7 +345,6 @@ void TDigiradioOnAirExportacao::exportar(const QString &tipo, const QString &tem
 void TDigiradioOnAirExportacao::DoExecutar()
 {
     TRadioExp::DoExecutar();
-    LerParametros();
     Falhas = 0;
     const QDir temp(digiradioTemp(PastaTemporaria));
     const auto log = [this](const QString &t) { EscreverLog(t); };

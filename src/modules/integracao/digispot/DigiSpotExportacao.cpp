@@ -175,7 +175,6 @@ void TDigiSpotExportacao::exportar()
 void TDigiSpotExportacao::DoExecutar()
 {
     TRadioExp::DoExecutar();
-    LerParametros();
     if (!ExportarDigiSpot)
         return;
     Falhas = 0;

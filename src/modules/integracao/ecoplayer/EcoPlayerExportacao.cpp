@@ -126,7 +126,6 @@ void TEcoPlayerExportacao::gravar(const QString &tipo, const QString &banco, con
 void TEcoPlayerExportacao::DoExecutar()
 {
     TRadioExp::DoExecutar();
-    LerParametros();
     Falhas = 0;
     if (ExportarMusical)
         gravar(QStringLiteral("Musical"), BancoMusical, TabelaMusical(Prog()->Data()), LinhasMusical(*Prog()));
