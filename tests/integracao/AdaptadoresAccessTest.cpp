@@ -276,6 +276,13 @@ public:
     using T::MoverArquivosProcessados;
 };
 
+template <class T>
+class TExpostoImportacao : public T
+{
+public:
+    using T::CarregarMusicasPlayer;
+};
+
 class TInfoAudioImportacaoExposta : public TInfoAudioImportacao
 {
 public:
@@ -360,6 +367,27 @@ public:
 };
 } // namespace adaptadoresaccess
 
+// The real road: Qt's ODBC driver, unixODBC and FreeTDS's driver are found and the translated
+// string reaches FreeTDS, which fails against a port nobody listens on.
+TEST(InfoAudio9, TheOdbcRoadReachesFreeTDS)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+        GTEST_SKIP() << "o driver ODBC do Qt não está instalado (libqt6sql6-odbc)";
+    const QString ado = QStringLiteral("Data Source=127.0.0.1,%1;Initial Catalog=InfoAudio;User ID=u;Password=s3gr3d0")
+                            .arg(TFirebirdTeste::PortaLivre());
+    TInfoAudio9ArquivoPlayer player(ado);
+    player.SetID(QStringLiteral("123"));
+    try {
+        (void)player.FileName();
+        ADD_FAILURE() << "sem erro";
+    } catch (const EExpectedError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erro ao conectar no InfoAudio ("))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("não está instalado"))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("s3gr3d0")));
+        EXPECT_FALSE(e.message().contains(QStringLiteral("Data source name not found"))) << e.message().toStdString();
+    }
+}
+
 TEST_F(AdaptadoresAccess, InfoAudio9ResolvesCodesOnTheServersShareAndImportsSongs)
 {
     TInfoAudio9Falso falso;
@@ -437,6 +465,30 @@ TEST_F(AdaptadoresAccess, InfoAudioResolvesCodesInItsFirebirdLibrary)
     player.SetID(QStringLiteral("000123"));
     EXPECT_EQ(player.FileName(), QString());
     GetParamManager().SetParamValue(QString::fromLatin1(TMapeamentoCaminhos::NomeParametro), QString());
+
+    // The song import reads InfoAudio's view of its events (a table of the same columns here).
+    try {
+        sql.ExecuteNonQuery(QStringLiteral("CREATE TABLE RETORNA_EVENTOS_EXTERNO (DESCRICAO_EVENTO VARCHAR(100), INTERPRETE_EVENTO "
+                                           "VARCHAR(100), NOME_ARQUIVO VARCHAR(50), TEMPO_EVENTO INTEGER, EXCLUIDO_EVENTO CHAR(1))"));
+    } catch (const EError &) {
+        // made by an earlier run of this test in the same server
+    }
+    sql.ExecuteNonQuery(QStringLiteral("DELETE FROM RETORNA_EVENTOS_EXTERNO"));
+    sql.ExecuteNonQuery(QStringLiteral("INSERT INTO RETORNA_EVENTOS_EXTERNO VALUES ('Aurora', 'Banda', '000123', 205000, 'N')"));
+    sql.ExecuteNonQuery(QStringLiteral("INSERT INTO RETORNA_EVENTOS_EXTERNO VALUES ('Apagada', 'Banda', '000124', 1000, 'S')"));
+    sql.ExecuteNonQuery(QStringLiteral("INSERT INTO RETORNA_EVENTOS_EXTERNO VALUES (NULL, 'Banda', '000125', 1000, 'N')"));
+    TParamManager &m = GetParamManager();
+    m.SetParamValue(QStringLiteral("InfoAudioBanco"), banco);
+    m.SetParamValue(QStringLiteral("InfoAudioUsuario"), fb.Usuario());
+    m.SetParamValue(QStringLiteral("InfoAudioSenha"), fb.Senha());
+    {
+        TExpostoImportacao<TFormInforAudioImportacaoMusicas> form;
+        form.CarregarMusicasPlayer();
+        ASSERT_EQ(form.Biblioteca.RecordCount(), 1);
+        EXPECT_EQ(form.Biblioteca.FieldByName(QStringLiteral("ARQUIVO")).AsString(), QStringLiteral("000123"));
+        EXPECT_EQ(form.Biblioteca.FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("Aurora"));
+        EXPECT_EQ(form.Biblioteca.FieldByName(QStringLiteral("TEMPO")).AsString(), QStringLiteral("205000"));
+    }
 
     TInfoAudioArquivoPlayer fora(QStringLiteral("127.0.0.1/%1:Automacao").arg(TFirebirdTeste::PortaLivre()), fb.Usuario(), fb.Senha());
     fora.SetID(QStringLiteral("000123"));
