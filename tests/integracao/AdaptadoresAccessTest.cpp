@@ -994,3 +994,25 @@ TEST_F(AdaptadoresAccess, EcoPlayerReplacesTheDayAndReadsThirtyDaysOfProof)
     ASSERT_EQ(resto.Linhas(), 1); // the row without hours went too; the one of 31 days ago stays
     EXPECT_EQ(resto.Texto(0, QStringLiteral("Codigo")), QStringLiteral("C4"));
 }
+
+TEST_F(AdaptadoresAccess, RAOnAirSongImportReadsItsMusicDatabase)
+{
+    const QString disco = pasta.filePath(QStringLiteral("disco.mdb"));
+    TAccessEscritor::CriarBanco(disco, {{QStringLiteral("Musica"),
+                                        {{QStringLiteral("Musica"), T::Texto, 100},
+                                         {QStringLiteral("Ano"), T::Inteiro},
+                                         {QStringLiteral("ArquivoAudio"), T::Texto, 100},
+                                         {QStringLiteral("Interprete"), T::Inteiro}},
+                                        {}},
+                                       {QStringLiteral("Interprete"), {{QStringLiteral("Codigo"), T::Inteiro}, {QStringLiteral("Interprete"), T::Texto, 100}}, {}}});
+    TAccessEscritor::InserirLinhas(disco, QStringLiteral("Musica"),
+                                   {{QStringLiteral("Águas"), 1972, QStringLiteral("A1.mp3"), 7}, {QStringLiteral("Sem"), 2000, QStringLiteral("A2.mp3"), 9}});
+    TAccessEscritor::InserirLinhas(disco, QStringLiteral("Interprete"), {{7, QStringLiteral("Elis")}});
+    GetParamManager().SetParamValue(QStringLiteral("RAOnAir_BancoMusicas"), disco);
+    TExpostoImportacao<TFormRAOnAirImportacaoMusicas> form;
+    form.CarregarMusicasPlayer();
+    ASSERT_EQ(form.Biblioteca.RecordCount(), 1);
+    EXPECT_EQ(form.Biblioteca.FieldByName(QStringLiteral("Musica")).AsString(), QStringLiteral("Águas"));
+    EXPECT_EQ(form.Biblioteca.FieldByName(QStringLiteral("Interprete")).AsString(), QStringLiteral("Elis"));
+    EXPECT_EQ(form.Biblioteca.FieldByName(QStringLiteral("Ano")).AsString(), QStringLiteral("1972"));
+}
