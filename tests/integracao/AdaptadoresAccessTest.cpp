@@ -503,10 +503,11 @@ TEST_F(AdaptadoresAccess, InfoAudioResolvesCodesInItsFirebirdLibrary)
 TEST_F(AdaptadoresAccess, InfoAudioSettingsSecretsAndPages)
 {
     TParamManager &m = GetParamManager();
-    EXPECT_EQ(m.GetParamValue(QStringLiteral("InfoAudioSenha")).toString(), QStringLiteral("plinthway"));
+    EXPECT_EQ(m.ParamByName(QStringLiteral("InfoAudioSenha")).DefaultValue().toString(), QStringLiteral("plinthway"));
     EXPECT_EQ(m.ParamByName(QStringLiteral("InfoAudioSenha")).Encryption(), peEncryptionOn);
     EXPECT_EQ(m.ParamByName(QStringLiteral("InfoAudio9Banco")).Encryption(), peEncryptionOn);
-    EXPECT_EQ(m.GetParamValue(QStringLiteral("InfoAudioBanco")).toString(), QStringLiteral("Servidor:C:\\InfoAudio\\InfoAudio.fdb"));
+    EXPECT_EQ(m.ParamByName(QStringLiteral("InfoAudioBanco")).DefaultValue().toString(), QStringLiteral("Servidor:C:\\InfoAudio\\InfoAudio.fdb"));
+    EXPECT_EQ(m.ParamByName(QStringLiteral("InfoAudioUsuario")).DefaultValue().toString(), QStringLiteral("sysdba"));
     EXPECT_EQ(TInfoAudioArquivoPlayer::ServidorDoBanco(QStringLiteral("Servidor:C:\\InfoAudio\\InfoAudio.fdb")), QStringLiteral("Servidor"));
     EXPECT_EQ(TInfoAudioArquivoPlayer::PastaUNC(QStringLiteral("SRV"), QStringLiteral("D:\\Audio")), QStringLiteral("\\\\SRV\\D\\Audio\\"));
 
