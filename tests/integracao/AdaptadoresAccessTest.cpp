@@ -37,12 +37,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace adaptadoresaccess {
 
@@ -488,6 +492,29 @@ TEST_F(AdaptadoresAccess, InfoAudioResolvesCodesInItsFirebirdLibrary)
         EXPECT_EQ(form.Biblioteca.FieldByName(QStringLiteral("ARQUIVO")).AsString(), QStringLiteral("000123"));
         EXPECT_EQ(form.Biblioteca.FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("Aurora"));
         EXPECT_EQ(form.Biblioteca.FieldByName(QStringLiteral("TEMPO")).AsString(), QStringLiteral("205000"));
+    }
+
+    // "Testar Conexão" with the values being edited: the message box tells how it went.
+    {
+        TFrameInfoAudioConfig frame;
+        frame.LerParametros();
+        const auto testar = [&frame] {
+            QString texto;
+            QTimer relogio;
+            QObject::connect(&relogio, &QTimer::timeout, [&texto] {
+                if (auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                    texto = caixa->text();
+                    caixa->accept();
+                }
+            });
+            relogio.start(20);
+            frame.ButtonTestar->click();
+            return texto;
+        };
+        EXPECT_EQ(testar(), QStringLiteral("Teste de conexão com o servidor realizado com sucesso."));
+        frame.EditSenha->setText(QStringLiteral("errada"));
+        EXPECT_TRUE(testar().startsWith(QStringLiteral("Teste de conexão com o servidor falhou.\r\n")));
+        EXPECT_EQ(m.GetParamValue(QStringLiteral("InfoAudioSenha")).toString(), fb.Senha()); // nothing stored by a test
     }
 
     TInfoAudioArquivoPlayer fora(QStringLiteral("127.0.0.1/%1:Automacao").arg(TFirebirdTeste::PortaLivre()), fb.Usuario(), fb.Senha());
