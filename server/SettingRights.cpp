@@ -118,7 +118,9 @@ bool maySeeSharedSecret(const TRowContext &ctx, const QString &name, const QStri
                   // The on-air servers' logins: every music session's log import and audio player use them.
                   "Quorvel_Servidores",
                   // AudioVAULT's catalogue connection: every session's audio player looks files up with it.
-                  "AV_AVAirMDB"});
+                  "AV_AVAirMDB",
+                  // InfoAudio's library logins: every session's audio player looks codes up with them.
+                  "InfoAudioSenha", "InfoAudio9Banco"});
     return everySession.contains(name.toUpper()) || mayWriteShared(ctx, name, companyId);
 }
 

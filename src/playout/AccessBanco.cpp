@@ -101,9 +101,9 @@ TDateTime TTabelaAccess::DataHora(int linha, const QString &coluna) const
     return TDateTime(v.toDouble());
 }
 
-TTabelaAccess TAccessBanco::DecodificarSaida(const QByteArray &saida)
+QList<TRegistroLeitorMdb> TAccessBanco::DecodificarRegistros(const QByteArray &saida)
 {
-    TTabelaAccess tabela;
+    QList<TRegistroLeitorMdb> registros;
     bool inicio = false;
     bool fim = false;
     qsizetype pos = 0;
@@ -127,6 +127,27 @@ TTabelaAccess TAccessBanco::DecodificarSaida(const QByteArray &saida)
         case 'E':
             throw EError(campos.isEmpty() ? QStringLiteral("Falha ao ler o banco de dados Access.")
                                           : campos.first().toString());
+        case 'F':
+            fim = true;
+            break;
+        default:
+            break;
+        }
+        registros.append({tag, campos});
+    }
+    if (!inicio || !fim)
+        throw EError(QStringLiteral("O arquivo está danificado ou incompleto e não pôde ser lido."));
+    return registros;
+}
+
+TTabelaAccess TAccessBanco::DecodificarSaida(const QByteArray &saida)
+{
+    TTabelaAccess tabela;
+    for (TRegistroLeitorMdb &registro : DecodificarRegistros(saida)) {
+        QVariantList &campos = registro.Campos;
+        switch (registro.Tag) {
+        case 'O':
+            break;
         case 'H':
             if (campos.size() % 2 != 0)
                 throw EError(QStringLiteral("Resposta inválida do leitor de bancos Access."));
@@ -151,14 +172,11 @@ TTabelaAccess TAccessBanco::DecodificarSaida(const QByteArray &saida)
         case 'F':
             if (campos.isEmpty() || campos.first().toString().toLongLong() != tabela.Linhas())
                 throw EError(QStringLiteral("Resposta inválida do leitor de bancos Access."));
-            fim = true;
             break;
         default:
             throw EError(QStringLiteral("Resposta inválida do leitor de bancos Access."));
         }
     }
-    if (!inicio || !fim)
-        throw EError(QStringLiteral("O arquivo está danificado ou incompleto e não pôde ser lido."));
     return tabela;
 }
 
@@ -179,7 +197,7 @@ QString TAccessBanco::ProgramaLeitor()
 #endif
 }
 
-TTabelaAccess TAccessBanco::LerTabela(const QString &arquivo, const QString &tabela)
+QByteArray TAccessBanco::ExecutarLeitor(const QString &arquivo, const QStringList &argumentos)
 {
     const QFileInfo info(arquivo);
     if (!info.isFile())
@@ -191,7 +209,7 @@ TTabelaAccess TAccessBanco::LerTabela(const QString &arquivo, const QString &tab
     leitor.setStandardInputFile(QProcess::nullDevice());
     leitor.setStandardErrorFile(QProcess::nullDevice());
     // The arguments go to the program as they are (no shell), so a file name is only a name.
-    leitor.start(ProgramaLeitor(), {info.absoluteFilePath(), tabela});
+    leitor.start(ProgramaLeitor(), argumentos);
     if (!leitor.waitForStarted(10000))
         throw EError(QStringLiteral("O leitor de bancos Access (%1) não pôde ser iniciado: %2")
                          .arg(ProgramaLeitor(), leitor.errorString()));
@@ -217,7 +235,12 @@ TTabelaAccess TAccessBanco::LerTabela(const QString &arquivo, const QString &tab
         }
         throw EError(QStringLiteral("O arquivo está danificado ou incompleto e não pôde ser lido: ") + arquivo);
     }
-    return DecodificarSaida(saida);
+    return saida;
+}
+
+TTabelaAccess TAccessBanco::LerTabela(const QString &arquivo, const QString &tabela)
+{
+    return DecodificarSaida(ExecutarLeitor(arquivo, {QFileInfo(arquivo).absoluteFilePath(), tabela}));
 }
 
 QString TAccessBanco::ArquivoDaConexao(const QString &conexao)

@@ -45,6 +45,13 @@ private:
     const QVariant &Valor(int linha, const QString &coluna) const;
 };
 
+// One record of the reader's answer: its tag letter and its fields (text, or invalid for "~").
+struct TRegistroLeitorMdb
+{
+    char Tag = 0;
+    QVariantList Campos;
+};
+
 class TAccessBanco
 {
 public:
@@ -70,4 +77,11 @@ public:
 
     // Decodes the reader's framed output; EError when it is malformed or unfinished.
     static TTabelaAccess DecodificarSaida(const QByteArray &saida);
+    // The records of a whole answer; EError for an "E" record, or an answer without its "O" or
+    // its "F" (a record cut short ends it).
+    static QList<TRegistroLeitorMdb> DecodificarRegistros(const QByteArray &saida);
+    // Runs the reader on the file (the arguments as they are, no shell) and answers its output;
+    // EError for a missing or unreadable file, a reader that cannot start, runs past the limit
+    // or ends on a signal.
+    static QByteArray ExecutarLeitor(const QString &arquivo, const QStringList &argumentos);
 };

@@ -1,33 +1,442 @@
 #include "playout/AccessEscritor.h"
 
+#include "base/DateTime.h"
 #include "base/Exceptions.h"
+#include "base/Win1252Codec.h"
+#include "playout/AccessBanco.h"
+#include "playout/AccessJet3.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace {
 
-[[noreturn]] void SemGravacao()
+using AccessJet3::Coluna;
+using AccessJet3::Tabela;
+using AccessJet3::Valor;
+
+// The longest name Jet gives a table or a column.
+constexpr int EscritorNomeMaximo = 64;
+
+std::uint8_t EscritorTipoJet(TColunaAccessDef::TTipo tipo)
 {
-    throw EError(QStringLiteral("A gravação de bancos Access ainda não é suportada neste sistema."));
+    switch (tipo) {
+    case TColunaAccessDef::TTipo::Inteiro: return AccessJet3::Inteiro32;
+    case TColunaAccessDef::TTipo::Texto: return AccessJet3::Texto;
+    case TColunaAccessDef::TTipo::DataHora: return AccessJet3::DataHora;
+    case TColunaAccessDef::TTipo::Duplo: return AccessJet3::Duplo;
+    case TColunaAccessDef::TTipo::Booleano: return AccessJet3::Booleano;
+    }
+    return AccessJet3::Texto;
+}
+
+void EscritorValidarNome(const QString &nome, const QString &oQue)
+{
+    if (nome.trimmed().isEmpty())
+        throw EError(QStringLiteral("Nome de %1 vazio num banco Access.").arg(oQue));
+    if (nome.size() > EscritorNomeMaximo || !TWin1252Codec::canEncode(nome))
+        throw EError(QStringLiteral("Nome de %1 inválido num banco Access: %2").arg(oQue, nome));
+}
+
+Tabela EscritorTabelaDeDef(const TTabelaAccessDef &def)
+{
+    EscritorValidarNome(def.Nome, QStringLiteral("tabela"));
+    if (def.Colunas.isEmpty())
+        throw EError(QStringLiteral("A tabela %1 não tem colunas.").arg(def.Nome));
+    if (def.Colunas.size() > 255)
+        throw EError(QStringLiteral("A tabela %1 tem colunas demais.").arg(def.Nome));
+    Tabela t;
+    t.Nome = def.Nome;
+    QSet<QString> nomes;
+    for (const TColunaAccessDef &c : def.Colunas) {
+        EscritorValidarNome(c.Nome, QStringLiteral("coluna"));
+        if (nomes.contains(c.Nome.toLower()))
+            throw EError(QStringLiteral("A tabela %1 repete a coluna %2.").arg(def.Nome, c.Nome));
+        nomes.insert(c.Nome.toLower());
+        Coluna j{c.Nome, EscritorTipoJet(c.Tipo), 0};
+        if (c.Tipo == TColunaAccessDef::TTipo::Texto) {
+            if (c.Tamanho < 1 || c.Tamanho > 255)
+                throw EError(QStringLiteral("A coluna %1 da tabela %2 tem um tamanho de texto inválido (%3).")
+                                 .arg(c.Nome, def.Nome)
+                                 .arg(c.Tamanho));
+            j.Tamanho = c.Tamanho;
+        }
+        t.Colunas.append(j);
+    }
+    if (!def.ChavePrimaria.isEmpty()) {
+        for (qsizetype i = 0; i < t.Colunas.size(); ++i)
+            if (t.Colunas.at(i).Nome.compare(def.ChavePrimaria, Qt::CaseInsensitive) == 0)
+                t.Chave = int(i);
+        if (t.Chave < 0)
+            throw EError(QStringLiteral("A chave primária %1 não é uma coluna da tabela %2.").arg(def.ChavePrimaria, def.Nome));
+    }
+    return t;
+}
+
+QByteArray EscritorLE(std::uint64_t v, int bytes)
+{
+    QByteArray b(bytes, '\0');
+    for (int i = 0; i < bytes; ++i)
+        b[i] = char((v >> (8 * i)) & 0xFF);
+    return b;
+}
+
+template <typename T>
+QByteArray EscritorBytes(T v)
+{
+    QByteArray b(int(sizeof v), '\0');
+    std::memcpy(b.data(), &v, sizeof v);
+    return b;
+}
+
+[[noreturn]] void EscritorRecusar(const Tabela &t, int linha, const Coluna &c, const QString &motivo)
+{
+    throw EError(QStringLiteral("Tabela %1, linha %2, coluna %3: %4").arg(t.Nome).arg(linha + 1).arg(c.Nome, motivo));
+}
+
+bool EscritorInteiro(const QVariant &v, qint64 &n)
+{
+    bool ok = false;
+    if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float) {
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || d != std::trunc(d) || std::fabs(d) > 9.0e15)
+            return false;
+        n = qint64(d);
+        return true;
+    }
+    if (v.metaType().id() == QMetaType::Bool) {
+        n = v.toBool() ? 1 : 0;
+        return true;
+    }
+    n = v.toString().trimmed().toLongLong(&ok);
+    if (!ok && v.canConvert<qlonglong>() && v.metaType().id() != QMetaType::QString)
+        n = v.toLongLong(&ok);
+    return ok;
+}
+
+bool EscritorDouble(const QVariant &v, double &d)
+{
+    bool ok = false;
+    if (v.metaType().id() == QMetaType::QString)
+        d = v.toString().trimmed().toDouble(&ok);
+    else
+        d = v.toDouble(&ok);
+    return ok && std::isfinite(d);
+}
+
+QByteArray EscritorHexParaBytes(const QString &hex, bool &ok)
+{
+    const QByteArray b = QByteArray::fromHex(hex.toLatin1());
+    ok = b.size() * 2 == hex.size();
+    return b;
+}
+
+// A value handed over by the caller (or read back from the file), checked against its column and
+// encoded the way the row stores it.
+Valor EscritorCodificar(const Tabela &t, int linha, const Coluna &c, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) {
+        if (c.Tipo == AccessJet3::Booleano)
+            return {false, QByteArray(1, '\0')}; // Jet keeps no null for a Yes/No column
+        return {};
+    }
+    qint64 n = 0;
+    double d = 0;
+    switch (c.Tipo) {
+    case AccessJet3::Booleano: {
+        if (v.metaType().id() == QMetaType::Bool)
+            return {false, QByteArray(1, v.toBool() ? '\1' : '\0')};
+        if (!EscritorInteiro(v, n) || (n != 0 && n != 1 && n != -1))
+            EscritorRecusar(t, linha, c, QStringLiteral("valor não é Sim/Não: %1").arg(v.toString()));
+        return {false, QByteArray(1, n != 0 ? '\1' : '\0')};
+    }
+    case AccessJet3::Byte:
+    case AccessJet3::Inteiro16:
+    case AccessJet3::Inteiro32: {
+        const qint64 minimo = c.Tipo == AccessJet3::Byte ? 0 : (c.Tipo == AccessJet3::Inteiro16 ? -32768 : std::numeric_limits<std::int32_t>::min());
+        const qint64 maximo = c.Tipo == AccessJet3::Byte ? 255 : (c.Tipo == AccessJet3::Inteiro16 ? 32767 : std::numeric_limits<std::int32_t>::max());
+        if (!EscritorInteiro(v, n))
+            EscritorRecusar(t, linha, c, QStringLiteral("valor não é um número inteiro: %1").arg(v.toString()));
+        if (n < minimo || n > maximo)
+            EscritorRecusar(t, linha, c, QStringLiteral("número fora da faixa da coluna: %1").arg(n));
+        return {false, EscritorLE(std::uint64_t(n), AccessJet3::TamanhoFixo(c.Tipo))};
+    }
+    case AccessJet3::Moeda: {
+        // Currency: the amount in ten-thousandths; the file's own value comes as that integer.
+        if (v.metaType().id() == QMetaType::LongLong && EscritorInteiro(v, n))
+            return {false, EscritorLE(std::uint64_t(n), 8)};
+        if (!EscritorDouble(v, d) || std::fabs(d) > 9.0e14)
+            EscritorRecusar(t, linha, c, QStringLiteral("valor não é um número: %1").arg(v.toString()));
+        return {false, EscritorLE(std::uint64_t(qint64(std::llround(d * 10000.0))), 8)};
+    }
+    case AccessJet3::Simples:
+        if (!EscritorDouble(v, d))
+            EscritorRecusar(t, linha, c, QStringLiteral("valor não é um número: %1").arg(v.toString()));
+        return {false, EscritorBytes(float(d))};
+    case AccessJet3::Duplo:
+        if (!EscritorDouble(v, d))
+            EscritorRecusar(t, linha, c, QStringLiteral("valor não é um número: %1").arg(v.toString()));
+        return {false, EscritorBytes(d)};
+    case AccessJet3::DataHora: {
+        if (v.metaType() == QMetaType::fromType<TDateTime>())
+            d = v.value<TDateTime>().value();
+        else if (v.metaType().id() == QMetaType::QDateTime)
+            d = TDateTime::fromDateTime(v.toDateTime()).value();
+        else if (v.metaType().id() == QMetaType::QDate)
+            d = TDateTime::fromDate(v.toDate()).value();
+        else if (!EscritorDouble(v, d))
+            EscritorRecusar(t, linha, c, QStringLiteral("valor não é uma data e hora: %1").arg(v.toString()));
+        if (!std::isfinite(d) || d < -657434.0 || d > 2958465.999999)
+            EscritorRecusar(t, linha, c, QStringLiteral("data e hora fora da faixa do Access"));
+        return {false, EscritorBytes(d)};
+    }
+    case AccessJet3::Texto:
+    case AccessJet3::Memo: {
+        if (v.metaType().id() == QMetaType::QByteArray || !v.canConvert<QString>())
+            EscritorRecusar(t, linha, c, QStringLiteral("valor não é um texto"));
+        const QString texto = v.toString();
+        if (!TWin1252Codec::canEncode(texto))
+            EscritorRecusar(t, linha, c, QStringLiteral("o texto tem caracteres que um banco Access 97 não guarda: %1").arg(texto));
+        if (c.Tipo == AccessJet3::Texto && texto.size() > c.Tamanho)
+            EscritorRecusar(t, linha, c, QStringLiteral("texto com %1 caracteres numa coluna de %2: %3").arg(texto.size()).arg(c.Tamanho).arg(texto));
+        const QByteArray bytes = TWin1252Codec::encode(texto);
+        return {false, c.Tipo == AccessJet3::Memo ? AccessJet3::MemoEmLinha(bytes) : bytes};
+    }
+    case AccessJet3::Binario:
+    case AccessJet3::RepId: {
+        bool ok = true;
+        const QByteArray bytes = v.metaType().id() == QMetaType::QByteArray ? v.toByteArray() : EscritorHexParaBytes(v.toString(), ok);
+        if (!ok || (c.Tipo == AccessJet3::RepId && bytes.size() != 16) || (c.Tipo == AccessJet3::Binario && bytes.size() > c.Tamanho))
+            EscritorRecusar(t, linha, c, QStringLiteral("valor binário inválido"));
+        return {false, bytes};
+    }
+    default:
+        EscritorRecusar(t, linha, c, QStringLiteral("tipo de coluna que este sistema não grava"));
+    }
+}
+
+// The value the way TTabelaAccess holds it (for ExcluirLinhas' question).
+QVariant EscritorComoLeitura(const Coluna &c, const Valor &v)
+{
+    if (c.Tipo == AccessJet3::Booleano)
+        return QString(QLatin1Char(!v.Bytes.isEmpty() && v.Bytes.at(0) ? '1' : '0'));
+    if (v.Nulo)
+        return {};
+    auto inteiro = [&](int bytes) {
+        qint64 n = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            n = (n << 8) | std::uint8_t(v.Bytes.at(i));
+        if (bytes < 8 && c.Tipo != AccessJet3::Byte && (n & (qint64(1) << (8 * bytes - 1))))
+            n -= qint64(1) << (8 * bytes);
+        return n;
+    };
+    switch (c.Tipo) {
+    case AccessJet3::Byte: return QString::number(inteiro(1));
+    case AccessJet3::Inteiro16: return QString::number(inteiro(2));
+    case AccessJet3::Inteiro32: return QString::number(inteiro(4));
+    case AccessJet3::Moeda: return QString::number(double(inteiro(8)) / 10000.0, 'f', 4);
+    case AccessJet3::Simples: {
+        float f = 0;
+        std::memcpy(&f, v.Bytes.constData(), 4);
+        return QString::number(double(f), 'g', 9);
+    }
+    case AccessJet3::Duplo:
+    case AccessJet3::DataHora: {
+        double d = 0;
+        std::memcpy(&d, v.Bytes.constData(), 8);
+        if (c.Tipo == AccessJet3::DataHora)
+            return d;
+        return QString::number(d, 'g', 17);
+    }
+    case AccessJet3::Texto: return TWin1252Codec::decode(v.Bytes);
+    case AccessJet3::Memo: return TWin1252Codec::decode(v.Bytes.mid(12));
+    default: return QString::fromLatin1(v.Bytes.toHex());
+    }
+}
+
+// The key of a primary index: present and never repeated.
+void EscritorVerificarChave(const Tabela &t)
+{
+    if (t.Chave < 0)
+        return;
+    QSet<QByteArray> vistos;
+    for (qsizetype i = 0; i < t.Linhas.size(); ++i) {
+        const Valor &v = t.Linhas.at(i).at(t.Chave);
+        if (v.Nulo)
+            EscritorRecusar(t, int(i), t.Colunas.at(t.Chave), QStringLiteral("a chave primária não pode ficar vazia"));
+        if (vistos.contains(v.Bytes))
+            EscritorRecusar(t, int(i), t.Colunas.at(t.Chave), QStringLiteral("valor repetido na chave primária"));
+        vistos.insert(v.Bytes);
+    }
+}
+
+void EscritorVerificarLinhas(const Tabela &t)
+{
+    EscritorVerificarChave(t);
+    for (qsizetype i = 0; i < t.Linhas.size(); ++i) {
+        try {
+            AccessJet3::CodificarLinha(t, t.Linhas.at(i));
+        } catch (const EError &) {
+            throw EError(QStringLiteral("Tabela %1, linha %2: a linha é longa demais para um banco Access.").arg(t.Nome).arg(i + 1));
+        }
+    }
+}
+
+QList<Valor> EscritorLinha(const Tabela &t, int numero, const QVariantList &valores)
+{
+    if (valores.size() != t.Colunas.size())
+        throw EError(QStringLiteral("Tabela %1, linha %2: %3 valores para %4 colunas.")
+                         .arg(t.Nome)
+                         .arg(numero + 1)
+                         .arg(valores.size())
+                         .arg(t.Colunas.size()));
+    QList<Valor> linha;
+    linha.reserve(valores.size());
+    for (qsizetype i = 0; i < valores.size(); ++i)
+        linha.append(EscritorCodificar(t, numero, t.Colunas.at(i), valores.at(i)));
+    return linha;
+}
+
+void EscritorGravar(const QString &arquivo, const QList<Tabela> &tabelas)
+{
+    const QByteArray bytes = AccessJet3::Gerar(tabelas, TDateTime::now().value());
+    // The new file is written beside the old one and renamed over it only when complete.
+    QSaveFile saida(arquivo);
+    if (!saida.open(QIODevice::WriteOnly) || saida.write(bytes) != bytes.size() || !saida.commit())
+        throw EError(QStringLiteral("Não foi possível gravar o banco de dados Access %1: %2").arg(arquivo, saida.errorString()));
+}
+
+// Every user table of an existing file, read whole by the reader, as the writer holds them.
+QList<Tabela> EscritorLerBanco(const QString &arquivo)
+{
+    const QList<TRegistroLeitorMdb> registros =
+        TAccessBanco::DecodificarRegistros(TAccessBanco::ExecutarLeitor(arquivo, {QStringLiteral("--banco"), QFileInfo(arquivo).absoluteFilePath()}));
+    const auto invalida = []() { return EError(QStringLiteral("Resposta inválida do leitor de bancos Access.")); };
+    QList<Tabela> tabelas;
+    QStringList recusados;
+    for (const TRegistroLeitorMdb &r : registros) {
+        switch (r.Tag) {
+        case 'X':
+            if (!r.Campos.isEmpty())
+                recusados.append(r.Campos.first().toString());
+            break;
+        case 'T':
+            if (r.Campos.size() != 1)
+                throw invalida();
+            tabelas.append(Tabela{r.Campos.first().toString(), {}, -1, {}});
+            break;
+        case 'C': {
+            if (tabelas.isEmpty() || r.Campos.size() != 3)
+                throw invalida();
+            const int tipo = r.Campos.at(1).toString().toInt();
+            const Coluna c{r.Campos.at(0).toString(), std::uint8_t(tipo), r.Campos.at(2).toString().toInt()};
+            if (tipo == AccessJet3::Ole || (AccessJet3::TamanhoFixo(std::uint8_t(tipo)) < 0 && tipo != AccessJet3::Texto &&
+                                            tipo != AccessJet3::Memo && tipo != AccessJet3::Binario))
+                throw EError(QStringLiteral("A tabela %1 tem uma coluna (%2) de um tipo que este sistema não regrava.")
+                                 .arg(tabelas.last().Nome, c.Nome));
+            tabelas.last().Colunas.append(c);
+            break;
+        }
+        case 'K':
+            if (tabelas.isEmpty() || r.Campos.size() != 1)
+                throw invalida();
+            for (qsizetype i = 0; i < tabelas.last().Colunas.size(); ++i)
+                if (tabelas.last().Colunas.at(i).Nome == r.Campos.first().toString())
+                    tabelas.last().Chave = int(i);
+            break;
+        case 'R': {
+            if (tabelas.isEmpty())
+                throw invalida();
+            Tabela &t = tabelas.last();
+            QVariantList valores = r.Campos;
+            for (qsizetype i = 0; i < valores.size() && i < t.Colunas.size(); ++i)
+                if (t.Colunas.at(i).Tipo == AccessJet3::Moeda && valores.at(i).isValid())
+                    valores[i] = QVariant(valores.at(i).toString().toLongLong());
+            t.Linhas.append(EscritorLinha(t, int(t.Linhas.size()), valores));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (!recusados.isEmpty())
+        throw EError(QStringLiteral("O banco de dados Access %1 tem objetos que este sistema não regrava (%2); ele não foi alterado.")
+                         .arg(arquivo, recusados.join(QStringLiteral(", "))));
+    return tabelas;
+}
+
+Tabela &EscritorTabela(QList<Tabela> &tabelas, const QString &arquivo, const QString &nome)
+{
+    for (Tabela &t : tabelas)
+        if (t.Nome.compare(nome, Qt::CaseInsensitive) == 0)
+            return t;
+    throw EError(QStringLiteral("Tabela não encontrada: %1 (%2)").arg(nome, arquivo));
 }
 
 } // namespace
 
-void TAccessEscritor::CriarBanco(const QString &, const QList<TTabelaAccessDef> &)
+void TAccessEscritor::CriarBanco(const QString &arquivo, const QList<TTabelaAccessDef> &tabelas)
 {
-    SemGravacao();
+    if (QFileInfo::exists(arquivo))
+        throw EError(QStringLiteral("O arquivo já existe: %1").arg(arquivo));
+    QList<Tabela> jet;
+    QSet<QString> nomes;
+    for (const TTabelaAccessDef &def : tabelas) {
+        if (nomes.contains(def.Nome.toLower()))
+            throw EError(QStringLiteral("A tabela %1 aparece duas vezes.").arg(def.Nome));
+        if (def.Nome.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive))
+            throw EError(QStringLiteral("Nome de tabela reservado ao Access: %1").arg(def.Nome));
+        nomes.insert(def.Nome.toLower());
+        jet.append(EscritorTabelaDeDef(def));
+    }
+    EscritorGravar(arquivo, jet);
 }
 
-void TAccessEscritor::InserirLinhas(const QString &, const QString &, const QList<QVariantList> &)
+void TAccessEscritor::InserirLinhas(const QString &arquivo, const QString &tabela, const QList<QVariantList> &linhas)
 {
-    SemGravacao();
+    QList<Tabela> banco = EscritorLerBanco(arquivo);
+    Tabela &t = EscritorTabela(banco, arquivo, tabela);
+    for (const QVariantList &l : linhas)
+        t.Linhas.append(EscritorLinha(t, int(t.Linhas.size()), l));
+    EscritorVerificarLinhas(t);
+    EscritorGravar(arquivo, banco);
 }
 
-int TAccessEscritor::ExcluirLinhas(const QString &, const QString &,
-                                   const std::function<bool(const QVariantList &)> &)
+int TAccessEscritor::ExcluirLinhas(const QString &arquivo, const QString &tabela,
+                                   const std::function<bool(const QVariantList &)> &excluir)
 {
-    SemGravacao();
+    QList<Tabela> banco = EscritorLerBanco(arquivo);
+    Tabela &t = EscritorTabela(banco, arquivo, tabela);
+    QList<QList<Valor>> ficam;
+    for (const QList<Valor> &l : t.Linhas) {
+        QVariantList valores;
+        for (qsizetype i = 0; i < l.size(); ++i)
+            valores.append(EscritorComoLeitura(t.Colunas.at(i), l.at(i)));
+        if (!excluir(valores))
+            ficam.append(l);
+    }
+    const int excluidas = int(t.Linhas.size() - ficam.size());
+    if (excluidas == 0)
+        return 0;
+    t.Linhas = ficam;
+    EscritorGravar(arquivo, banco);
+    return excluidas;
 }
 
-void TAccessEscritor::SubstituirLinhas(const QString &, const QString &, const QList<QVariantList> &)
+void TAccessEscritor::SubstituirLinhas(const QString &arquivo, const QString &tabela, const QList<QVariantList> &linhas)
 {
-    SemGravacao();
+    QList<Tabela> banco = EscritorLerBanco(arquivo);
+    Tabela &t = EscritorTabela(banco, arquivo, tabela);
+    t.Linhas.clear();
+    for (const QVariantList &l : linhas)
+        t.Linhas.append(EscritorLinha(t, int(t.Linhas.size()), l));
+    EscritorVerificarLinhas(t);
+    EscritorGravar(arquivo, banco);
 }

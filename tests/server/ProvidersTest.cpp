@@ -829,3 +829,31 @@ TEST_F(ProvidersTest, DatabaseFaultsReachTheClientWithoutTheStatement)
     EXPECT_FALSE(logged.filter(QStringLiteral("INSERT")).filter(QStringLiteral("MODELOS")).isEmpty()) << logged.join(u'\n').toStdString();
     EXPECT_FALSE(logged.filter(QStringLiteral("NOMECOMPLETO")).filter(QStringLiteral("SELECT")).isEmpty()) << logged.join(u'\n').toStdString();
 }
+
+// InfoAudio's library login and InfoAudio 9's connection string are sealed secrets every session
+// of the company reads (each audio player looks codes up with them); a commercial user may not
+// change them.
+TEST_F(ProvidersTest, InfoAudioLibraryLoginsGoToEverySessionOfTheCompany)
+{
+    makeUser(QStringLiteral("rui"), QStringLiteral("ru1!"), companyId, {2});
+    const QString rui = loginAs(QStringLiteral("rui"), QStringLiteral("ru1!"), 2);
+    server->admin().trocarEmpresa(rui, companyId);
+    const TFieldDefs defs = fields(QStringLiteral("dspParam"));
+    const auto gravar = [&](const QString &client, const char *nome, const char *valor) {
+        return apply(client, {entry(QStringLiteral("dspParam"),
+                                    {insert(defs, {{QStringLiteral("NOME"), TVariant(QString::fromLatin1(nome))},
+                                                   {QStringLiteral("EMPRESA_ID"), TVariant(companyId)},
+                                                   {QStringLiteral("VALOR"), TVariant(QString::fromLatin1(valor))},
+                                                   {QStringLiteral("SECRETO"), TVariant(QStringLiteral("1"))}})})})[0]
+            .errorCount;
+    };
+    EXPECT_EQ(gravar(rui, "InfoAudioSenha", "outra"), 1);
+    ASSERT_EQ(gravar(adminClient, "InfoAudioSenha", "s3nh4-ia"), 0);
+    ASSERT_EQ(gravar(adminClient, "InfoAudio9Banco", "Data Source=SRV;Password=x"), 0);
+    const TColumnStore rows = read(rui, QStringLiteral("dspParam"));
+    QStringList vistos;
+    for (std::uint32_t r = 0; r < rows.rowCount(); ++r)
+        vistos << rows.value(0, r).toString() + u'=' + rows.value(3, r).toString();
+    EXPECT_TRUE(vistos.contains(QStringLiteral("InfoAudioSenha=s3nh4-ia"))) << vistos.join(u' ').toStdString();
+    EXPECT_TRUE(vistos.contains(QStringLiteral("InfoAudio9Banco=Data Source=SRV;Password=x")));
+}

@@ -1,6 +1,7 @@
 #include "IntegracaoModulo.h"
 
 #include "AdaptadoresTexto.h"
+#include "AdaptadoresAccess.h"
 #include "sagax/SagaxExportacao.h"
 
 #include "FrameAudioMan.h"
@@ -53,6 +54,7 @@ void RegistrarIntegracao()
     RegistrarOrbentaAutomacao();
     RegistrarAudioVault();
     RegistrarSagax();
+    RegistrarAdaptadoresAccess();
     RegistrarTelaLogExportacao();
     // The vignettes and fillers the schedules and their screens look up, in every module.
     GetLookup().Registrar(TDmVinheta::staticMetaObject);

@@ -1,0 +1,88 @@
+#include "InfoAudioImportacao.h"
+
+#include "InfoAudioExportacao.h"
+
+#include "../AdaptadoresTexto.h"
+#include "../RadioExp.h"
+
+#include "core/Logging.h"
+
+#include <QDir>
+
+QDate TInfoAudioImportacaoCarregador::DiaDoArquivo(const QString &nome)
+{
+    const QString base = QFileInfo(nome).fileName();
+    bool okD = false, okM = false, okA = false;
+    const int d = base.mid(0, 2).toInt(&okD);
+    const int m = base.mid(2, 2).toInt(&okM);
+    const int a = base.mid(4, 2).toInt(&okA);
+    if (base.size() < 6 || !okD || !okM || !okA)
+        return {};
+    return QDate(2000 + a, m, d);
+}
+
+void TInfoAudioImportacaoCarregador::Carregar(const QByteArray &conteudo, const QString &nome,
+                                              std::vector<std::pair<QString, TDateTime>> &registros)
+{
+    const QDate dia = DiaDoArquivo(nome);
+    if (!dia.isValid()) {
+        TLog::Instance().LogWarning(QStringLiteral("Arquivo \"%1\" inválido, não é possível extrair a data do mesmo para importação dos "
+                                                   "logs de irradiação do InforAudio.")
+                                        .arg(nome));
+        return;
+    }
+    const QList<QByteArray> linhas = conteudo.split('\n');
+    for (qsizetype n = 0; n < linhas.size(); ++n) {
+        const QString linha = QString::fromLatin1(linhas[n]).remove(QLatin1Char('\r'));
+        if (!linha.startsWith(QLatin1String("MOVED")))
+            continue;
+        const QTime hora = QTime::fromString(linha.mid(6, 8), QStringLiteral("HH:mm:ss"));
+        const QString codigo = linha.mid(15, 6).trimmed();
+        if (!hora.isValid() || codigo.isEmpty()) {
+            TLog::Instance().LogWarning(QStringLiteral("InfoAudio: linha %1 de %2 ignorada: %3").arg(n + 1).arg(nome, linha));
+            continue;
+        }
+        registros.emplace_back(codigo, TDateTime::compose(dia, hora));
+    }
+}
+
+TInfoAudioImportacao::TInfoAudioImportacao()
+    : TInfoAudioImportacao(TRadioExp::Parametro(InfoAudioParametros::LogIrradiacao).toString().split(QLatin1Char(',')))
+{
+}
+
+TInfoAudioImportacao::TInfoAudioImportacao(const QStringList &pastas)
+    : TImportaIrradiacaoLogs(PastasLocais(pastas), {QStringLiteral("*.log")}), FPastaImportar(PastasLocais(pastas))
+{
+}
+
+QList<QDate> TInfoAudioImportacao::DiasImportar(const QDate &hoje)
+{
+    if (hoje.dayOfWeek() == Qt::Monday)
+        return {hoje.addDays(-1), hoje.addDays(-2), hoje.addDays(-3)};
+    return {hoje.addDays(-1)};
+}
+
+void TInfoAudioImportacao::LerArquivo(const QString &caminho, std::vector<std::pair<QString, TDateTime>> &registros)
+{
+    TInfoAudioImportacaoCarregador::Carregar(LerBytes(caminho), QFileInfo(caminho).fileName(), registros);
+}
+
+void TInfoAudioImportacao::CarregarRegistros()
+{
+    FListaArquivos.clear();
+    const QList<QDate> dias = DiasImportar(Hoje());
+    for (const QString &pasta : std::as_const(FPastaImportar))
+        for (const QDate &dia : dias) {
+            const QString caminho = QDir(pasta).filePath(dia.toString(QStringLiteral("ddMMyy")) + QStringLiteral(".log"));
+            if (QFileInfo(caminho).isFile())
+                FListaArquivos << caminho;
+        }
+    FListaArquivos = LerArquivos(FListaArquivos);
+}
+
+void TInfoAudioImportacao::MoverArquivosProcessados()
+{
+    MoverArquivos(FListaArquivos, [](const QString &caminho) { return QFileInfo(caminho).absoluteDir().filePath(QStringLiteral("processados")); });
+    FListaArquivos.clear();
+}

@@ -1,0 +1,318 @@
+// The Access writer: files it creates and changes are read back identically by our reader (libmdb,
+// through TAccessBanco) and by a second, independent one (the npm package mdb-reader under node);
+// a refused change leaves the file as it was.
+#include "base/DateTime.h"
+#include "base/Exceptions.h"
+#include "playout/AccessBanco.h"
+#include "playout/AccessEscritor.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray Conteudo(const QString &arquivo)
+{
+    QFile f(arquivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// mdb-reader, installed once per build folder by scripts/install-mdb-reader (npm ci against the
+// lock file); node comes from scripts/install-deps.
+QString PastaMdbReader()
+{
+    const QString pasta = QStringLiteral(ORBENTA_BUILD_DIR "/mdbreader");
+    QDir().mkpath(pasta);
+    QLockFile trava(pasta + QStringLiteral("/.instalando"));
+    trava.setStaleLockTime(10 * 60 * 1000);
+    trava.lock();
+    if (!QFile::exists(pasta + QStringLiteral("/node_modules/mdb-reader/package.json"))) {
+        QProcess npm;
+        npm.setProcessChannelMode(QProcess::MergedChannels);
+        npm.start(QStringLiteral(ORBENTA_SOURCE_DIR "/scripts/install-mdb-reader"), {pasta});
+        npm.waitForFinished(5 * 60 * 1000);
+        EXPECT_EQ(npm.exitCode(), 0) << npm.readAll().toStdString();
+    }
+    return pasta;
+}
+
+// Every user table as mdb-reader reads it: {"table": {"colunas": [...], "linhas": [[...]]}}.
+QJsonObject LerComMdbReader(const QString &arquivo)
+{
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    if (node.isEmpty()) {
+        ADD_FAILURE() << "node is not installed (scripts/install-deps installs it)";
+        return {};
+    }
+    const QString pasta = PastaMdbReader();
+    QProcess p;
+    p.start(node, {QStringLiteral(ORBENTA_SOURCE_DIR "/tests/integracao/mdbreader/ler-mdb.mjs"), pasta, arquivo});
+    p.waitForFinished(60000);
+    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    EXPECT_FALSE(o.contains(QStringLiteral("erro"))) << o.value(QStringLiteral("erro")).toString().toStdString();
+    return o;
+}
+
+const QString Descricao = QStringLiteral("Descrição");
+
+TTabelaAccessDef DefPlaylist()
+{
+    using T = TColunaAccessDef::TTipo;
+    return {QStringLiteral("PLAYLIST"),
+            {{QStringLiteral("N"), T::Inteiro},
+             {QStringLiteral("Codigo"), T::Texto, 10},
+             {Descricao, T::Texto, 255},
+             {QStringLiteral("Quando"), T::DataHora},
+             {QStringLiteral("Valor"), T::Duplo},
+             {QStringLiteral("Ativo"), T::Booleano}},
+            QStringLiteral("N")};
+}
+
+TTabelaAccessDef DefProgramacao()
+{
+    using T = TColunaAccessDef::TTipo;
+    return {QStringLiteral("Programação"), {{QStringLiteral("Id"), T::Inteiro}, {Descricao, T::Texto, 50}}, {}};
+}
+
+const TDateTime Dia = TDateTime::compose(QDate(2024, 1, 5), QTime(0, 0));
+
+// Row i of the big table: nulls, empty texts, accents, the longest text and long rows among them.
+QVariantList LinhaPlaylist(int i)
+{
+    QVariant codigo = QStringLiteral("SPOT%1").arg(i, 4, 10, QLatin1Char('0'));
+    if (i == 1)
+        codigo = QString(QLatin1String(""));
+    else if (i == 2)
+        codigo = QVariant();
+    else if (i == 3)
+        codigo = QStringLiteral("ÁÉÍçãõ€ü"); // Windows-1252, € included
+    else if (i == 4)
+        codigo = QStringLiteral("ABCDEFGHIJ"); // exactly TEXT(10)
+    QVariant descricao = QStringLiteral("Música nº %1 — ação").arg(i);
+    if (i % 7 == 0)
+        descricao = QStringLiteral("Vinheta ç ").repeated(26).left(255);
+    if (i % 11 == 5)
+        descricao = QVariant();
+    const QVariant quando = i == 6 ? QVariant() : QVariant::fromValue(Dia.addMs(qint64(i) * 61000));
+    return {i + 1, codigo, descricao, quando, i / 3.0, i % 2 == 1};
+}
+
+// The value a row should read back as, in TTabelaAccess' terms and in mdb-reader's JSON.
+void CompararLinha(const TTabelaAccess &t, int linha, const QVariantList &esperado)
+{
+    SCOPED_TRACE(linha);
+    ASSERT_EQ(t.Colunas.size(), esperado.size());
+    for (int c = 0; c < esperado.size(); ++c) {
+        const QVariant &e = esperado.at(c);
+        const QVariant &v = t.Valores.at(linha).at(c);
+        SCOPED_TRACE(t.Colunas.at(c).toStdString());
+        if (e.metaType() == QMetaType::fromType<bool>()) {
+            EXPECT_EQ(v.toString() == QLatin1String("1"), e.toBool());
+            continue;
+        }
+        ASSERT_EQ(v.isValid(), e.isValid());
+        if (!e.isValid())
+            continue;
+        if (e.metaType() == QMetaType::fromType<TDateTime>())
+            EXPECT_NEAR(v.toDouble(), e.value<TDateTime>().value(), 1e-9);
+        else if (e.metaType().id() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(v.toString().toDouble(), e.toDouble());
+        else
+            EXPECT_EQ(v.toString(), e.toString());
+    }
+}
+
+void CompararLinhaJson(const QJsonArray &linha, const QVariantList &esperado)
+{
+    ASSERT_EQ(linha.size(), esperado.size());
+    for (int c = 0; c < esperado.size(); ++c) {
+        const QVariant &e = esperado.at(c);
+        const QJsonValue v = linha.at(c);
+        SCOPED_TRACE(c);
+        if (e.metaType() == QMetaType::fromType<bool>())
+            EXPECT_EQ(v.toBool(), e.toBool());
+        else if (!e.isValid())
+            EXPECT_TRUE(v.isNull());
+        else if (e.metaType() == QMetaType::fromType<TDateTime>())
+            EXPECT_NEAR(v.toDouble(), e.value<TDateTime>().value(), 1e-8); // mdb-reader keeps milliseconds
+        else if (e.metaType().id() == QMetaType::Double || e.metaType().id() == QMetaType::Int)
+            EXPECT_DOUBLE_EQ(v.toDouble(), e.toDouble());
+        else
+            EXPECT_EQ(v.toString(), e.toString());
+    }
+}
+
+void CompararTabela(const QString &arquivo, const QString &tabela, const QList<QVariantList> &esperado,
+                    const QJsonObject &mdbReader)
+{
+    SCOPED_TRACE(tabela.toStdString());
+    const TTabelaAccess lida = TAccessBanco::LerTabela(arquivo, tabela);
+    ASSERT_EQ(lida.Linhas(), esperado.size());
+    for (int i = 0; i < esperado.size(); ++i)
+        CompararLinha(lida, i, esperado.at(i));
+    const QJsonArray linhas = mdbReader.value(tabela).toObject().value(QStringLiteral("linhas")).toArray();
+    ASSERT_EQ(linhas.size(), esperado.size());
+    for (int i = 0; i < esperado.size(); ++i) {
+        SCOPED_TRACE(i);
+        CompararLinhaJson(linhas.at(i).toArray(), esperado.at(i));
+    }
+}
+
+} // namespace
+
+TEST(AccessEscritorTest, BancoCriadoEPreenchidoOsDoisLeitoresLeemIgual)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("dia.mdb"));
+    TAccessEscritor::CriarBanco(arquivo, {DefPlaylist(), DefProgramacao()});
+    EXPECT_EQ(Conteudo(arquivo).mid(0x14, 1), QByteArray(1, '\0')); // Jet 3 (Access 97)
+
+    // Two calls: the second rewrites a file the first one wrote; 600 rows fill many pages.
+    QList<QVariantList> linhas;
+    for (int i = 0; i < 600; ++i)
+        linhas.append(LinhaPlaylist(i));
+    TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), linhas.mid(0, 20));
+    TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("playlist"), linhas.mid(20));
+    const QList<QVariantList> programacao{{1, QStringLiteral("Manhã")}, {2, QVariant()}, {3, QString(QLatin1String(""))}};
+    TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("Programação"), programacao);
+    EXPECT_GT(Conteudo(arquivo).size(), 2048 * 30); // many data pages
+
+    const QJsonObject lido = LerComMdbReader(arquivo);
+    EXPECT_EQ(lido.keys(), (QStringList{QStringLiteral("PLAYLIST"), QStringLiteral("Programação")}));
+    const QJsonArray colunas = lido.value(QStringLiteral("PLAYLIST")).toObject().value(QStringLiteral("colunas")).toArray();
+    ASSERT_EQ(colunas.size(), 6);
+    EXPECT_EQ(colunas.at(1).toArray().at(1).toString(), QStringLiteral("text"));
+    EXPECT_EQ(colunas.at(1).toArray().at(2).toInt(), 10);
+    EXPECT_EQ(colunas.at(2).toArray().at(0).toString(), Descricao);
+    CompararTabela(arquivo, QStringLiteral("PLAYLIST"), linhas, lido);
+    CompararTabela(arquivo, QStringLiteral("Programação"), programacao, lido);
+
+    // The primary index is there for libmdb (it names the key column).
+    const QByteArray banco = TAccessBanco::ExecutarLeitor(arquivo, {QStringLiteral("--banco"), arquivo});
+    EXPECT_TRUE(banco.contains("\nK1:N\n"));
+}
+
+TEST(AccessEscritorTest, ValorRecusadoDeixaOArquivoComoEstava)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("dia.mdb"));
+    TAccessEscritor::CriarBanco(arquivo, {DefPlaylist(), DefProgramacao()});
+    TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), {LinhaPlaylist(0), LinhaPlaylist(1)});
+    const QByteArray antes = Conteudo(arquivo);
+
+    auto com = [](int coluna, const QVariant &valor) {
+        QVariantList l = LinhaPlaylist(9);
+        l[coluna] = valor;
+        return l;
+    };
+    struct Caso { const char *nome; QList<QVariantList> linhas; const char *coluna; };
+    const Caso casos[] = {
+        {"texto um além de TEXT(10)", {LinhaPlaylist(8), com(1, QStringLiteral("ABCDEFGHIJK"))}, "Codigo"},
+        {"caractere fora do Windows-1252", {com(1, QStringLiteral("日本"))}, "Codigo"},
+        {"texto num inteiro", {com(0, QStringLiteral("dez"))}, "N"},
+        {"inteiro além de 32 bits", {com(0, qint64(1) << 33)}, "N"},
+        {"texto numa data", {com(3, QStringLiteral("ontem"))}, "Quando"},
+        {"chave primária repetida", {com(0, 1)}, "N"},
+        {"chave primária nula", {com(0, QVariant())}, "N"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        try {
+            TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), c.linhas);
+            ADD_FAILURE() << "accepted";
+        } catch (const EError &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.coluna))) << e.message().toStdString();
+        }
+        EXPECT_EQ(Conteudo(arquivo), antes);
+    }
+    EXPECT_THROW(TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), {{1, 2}}), EError);
+    EXPECT_THROW(TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("NAO_EXISTE"), {}), EError);
+    EXPECT_THROW(TAccessEscritor::CriarBanco(arquivo, {DefProgramacao()}), EError); // the file exists
+    EXPECT_EQ(Conteudo(arquivo), antes);
+}
+
+TEST(AccessEscritorTest, ExcluirESubstituirMantemAsOutrasTabelas)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("dia.mdb"));
+    TAccessEscritor::CriarBanco(arquivo, {DefPlaylist(), DefProgramacao()});
+    QList<QVariantList> linhas;
+    for (int i = 0; i < 300; ++i)
+        linhas.append(LinhaPlaylist(i));
+    const QList<QVariantList> programacao{{7, QStringLiteral("Noite")}, {8, QStringLiteral("Madrugada")}};
+    TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), linhas);
+    TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("Programação"), programacao);
+
+    // The question gets each row the way TTabelaAccess holds it.
+    QList<QVariantList> ficam;
+    for (const QVariantList &l : linhas)
+        if (l.at(0).toInt() % 2 == 0)
+            ficam.append(l);
+    bool viuData = false;
+    const int excluidas = TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("PLAYLIST"), [&](const QVariantList &l) {
+        viuData = viuData || l.at(3).metaType().id() == QMetaType::Double;
+        return l.at(0).toString().toInt() % 2 == 1;
+    });
+    EXPECT_EQ(excluidas, 150);
+    EXPECT_TRUE(viuData);
+    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("PLAYLIST"), [](const QVariantList &) { return false; }), 0);
+    QJsonObject lido = LerComMdbReader(arquivo);
+    CompararTabela(arquivo, QStringLiteral("PLAYLIST"), ficam, lido);
+    CompararTabela(arquivo, QStringLiteral("Programação"), programacao, lido);
+
+    const QList<QVariantList> novas{LinhaPlaylist(2), LinhaPlaylist(3), LinhaPlaylist(7)};
+    TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("PLAYLIST"), novas);
+    lido = LerComMdbReader(arquivo);
+    CompararTabela(arquivo, QStringLiteral("PLAYLIST"), novas, lido);
+    CompararTabela(arquivo, QStringLiteral("Programação"), programacao, lido);
+
+    // A replacement with one bad row replaces nothing.
+    const QByteArray antes = Conteudo(arquivo);
+    QVariantList ruim = LinhaPlaylist(9);
+    ruim[1] = QStringLiteral("LONGO DEMAIS");
+    EXPECT_THROW(TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("PLAYLIST"), {LinhaPlaylist(1), ruim}), EError);
+    EXPECT_EQ(Conteudo(arquivo), antes);
+    TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("PLAYLIST"), {});
+    EXPECT_EQ(TAccessBanco::LerTabela(arquivo, QStringLiteral("PLAYLIST")).Linhas(), 0);
+    EXPECT_EQ(TAccessBanco::LerTabela(arquivo, QStringLiteral("Programação")).Linhas(), 2);
+}
+
+TEST(AccessEscritorTest, ArquivoDanificadoDaErroEFicaComoEstava)
+{
+    QTemporaryDir dir;
+    const QString feito = dir.filePath(QStringLiteral("dia.mdb"));
+    TAccessEscritor::CriarBanco(feito, {DefPlaylist()});
+    TAccessEscritor::InserirLinhas(feito, QStringLiteral("PLAYLIST"), {LinhaPlaylist(0), LinhaPlaylist(1), LinhaPlaylist(7)});
+    QByteArray cortado = Conteudo(feito);
+    cortado.truncate(cortado.size() - 2048 - 700); // its last pages gone, half a page left
+    const QByteArray semPaginas = Conteudo(feito).left(cortado.size() - 2048 + 700); // whole pages gone
+    QByteArray lixo = cortado.left(0x80);
+    QRandomGenerator gerador(7);
+    for (int i = 0; i < 2048 * 8; ++i)
+        lixo.append(char(gerador.bounded(256)));
+    struct Caso { const char *nome; QByteArray bytes; };
+    const Caso casos[] = {{"cortado.mdb", cortado}, {"sem_paginas.mdb", semPaginas}, {"lixo.mdb", lixo}, {"texto.mdb", QByteArray("não é um banco\r\n")}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString arquivo = dir.filePath(QString::fromLatin1(c.nome));
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        EXPECT_THROW(TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), {LinhaPlaylist(2)}), EError);
+        EXPECT_THROW(TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("PLAYLIST"), {}), EError);
+        EXPECT_EQ(Conteudo(arquivo), c.bytes);
+    }
+    EXPECT_THROW(TAccessEscritor::InserirLinhas(dir.filePath(QStringLiteral("nao_existe.mdb")), QStringLiteral("PLAYLIST"), {}), EError);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("nao_existe.mdb"))));
+}
