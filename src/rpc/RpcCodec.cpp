@@ -318,6 +318,9 @@ namespace {
 
 // A byte string at least this long is kept as bytes shared with the payload it came in.
 constexpr qsizetype SharedBinaryFrom = 16 * 1024;
+// A request's array of at least this many items (a batch of records) is kept as its encoded
+// bytes, shared with the payload: its handler may read it item by item instead of as a value tree.
+constexpr quint64 EncodedArrayFrom = 256;
 
 // Reads a packet item by item, so that a large binary parameter is neither copied into a
 // QCborValue nor out of the payload: it stays in the payload's buffer, shared.
@@ -355,7 +358,7 @@ public:
         return out;
     }
 
-    TRpcParams params()
+    TRpcParams params(bool keepLargeArrays = false)
     {
         if (!hasNext() || !m_reader.isArray() || !m_reader.enterContainer())
             failOr(QStringLiteral("parameters are not an array"));
@@ -367,7 +370,7 @@ public:
             const QString name = text(notPair);
             if (!hasNext())
                 failOr(notPair);
-            out.add(value(name));
+            out.add(value(name, keepLargeArrays));
             if (hasNext())
                 failOr(notPair);
             leave();
@@ -390,8 +393,16 @@ public:
     }
 
 private:
-    TRpcParam value(const QString &name)
+    TRpcParam value(const QString &name, bool keepLargeArrays)
     {
+        if (keepLargeArrays && m_reader.isArray() && m_reader.isLengthKnown() && m_reader.length() >= EncodedArrayFrom) {
+            const qint64 start = m_reader.currentOffset();
+            m_reader.next(); // walks the items without building them
+            const qint64 end = m_reader.currentOffset();
+            if (m_reader.lastError() != QCborError::NoError || end > m_payload.size() || end <= start)
+                failOr(QStringLiteral("truncated"));
+            return TRpcParam{name, {}, rpcSharedBytes(m_payload, qsizetype(start), qsizetype(end - start)), false, true};
+        }
         if (m_reader.isByteArray() && m_reader.isLengthKnown() && m_reader.length() >= quint64(SharedBinaryFrom)) {
             const qsizetype length = qsizetype(m_reader.length());
             m_reader.next(); // skips the bytes; the next item starts right after them
@@ -441,7 +452,7 @@ TRpcPacket decode(const QByteArray &payload)
         p.interfaceName = in.text(QStringLiteral("the interface"));
         p.operation = in.text(QStringLiteral("the operation"));
         p.clientId = in.text(QStringLiteral("the client id"));
-        p.params = in.params();
+        p.params = in.params(/*keepLargeArrays*/ true);
         break;
     case qint64(TRpcPacketKind::pkAnswer):
         expect(3, "an answer has 3 items");
