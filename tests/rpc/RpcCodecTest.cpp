@@ -210,6 +210,21 @@ TEST(RpcCodec, AnEncodedValueTravelsAsItStands)
     }
 }
 
+// A large array of every kind of item comes back as it was sent, and the parameters after it too.
+TEST(RpcCodec, ALargeArrayOfEveryKindComesBackWhole)
+{
+    QCborArray large;
+    for (int i = 0; i < 40; ++i)
+        large << i << -i - 1 << qint64(1) << 40 << 3.25 << true << QCborValue(QCborValue::Null) << QByteArray(300, 'b')
+              << QCborValue(QCborTag(27'001), 45000.5) << QCborMap{{QStringLiteral("A"), QCborArray{1, QStringLiteral("çã")}}};
+    const QByteArray bytes = TRpcCodec::encode(TRpcPacket::request(
+        1, "L", "I", "O", "C", TRpcParams().add("A", large).add("B", RpcValue::fromString(QStringLiteral("fim")))));
+    const TRpcPacket back = TRpcCodec::decode(bytes);
+    EXPECT_TRUE(back.params.param("A").encoded);
+    EXPECT_EQ(back.params.asArray("A"), large);
+    EXPECT_EQ(back.params.asString("B"), QStringLiteral("fim"));
+}
+
 // A large array is walked, not decoded, on arrival: a text in it that is not UTF-8 is refused
 // when the array is read, never handed on as a damaged value.
 TEST(RpcCodec, ALargeArrayWithABadTextIsRefusedWhenRead)
