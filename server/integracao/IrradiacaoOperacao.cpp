@@ -22,7 +22,10 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -57,18 +60,210 @@ QByteArray irradiacaoTextoMomento(const TDateTime &t)
     return QByteArray(b, 23);
 }
 
-} // namespace
+// One record as it is stored: the file name (trimmed, at most 260 characters) as UTF-8 and the
+// aired moment.
+struct TRegistroLote
+{
+    QByteArray arquivo;
+    TDateTime quando;
+};
 
-TSession integracaoSessaoDoLote(TServerContext &context, TRpcCall &call, QCborArray &registros)
+QByteArray irradiacaoArquivo(const QString &arquivo)
+{
+    return arquivo.trimmed().left(260).toUtf8();
+}
+
+// The records of a batch as a value tree would give them (TRegistroIrradiacao::fromCbor).
+void irradiacaoLerArvore(const QCborArray &registros, std::vector<TRegistroLote> &out)
+{
+    TRegistroIrradiacao r;
+    for (const QCborValue &v : registros) {
+        r.fromCbor(v.toMap());
+        QByteArray arquivo = irradiacaoArquivo(r.Arquivo);
+        if (!arquivo.isEmpty())
+            out.push_back({std::move(arquivo), r.DataHora});
+    }
+}
+
+// Reads a batch straight from its CBOR bytes, as the client writes it: a definite array whose
+// items are null or a definite map of "Arquivo" (a text, or null) and "DataHora" (the date-time
+// tag over a double, or null). Anything else (another key, a number of another width, a text
+// that is not UTF-8, an indefinite length) makes ler() give up, and the value tree reads the
+// batch with its own rules and errors; so what is stored never depends on the road taken.
+class TLeitorLote
+{
+public:
+    explicit TLeitorLote(const QByteArray &cbor)
+        : m_p(reinterpret_cast<const uchar *>(cbor.constData())), m_fim(m_p + cbor.size())
+    {
+    }
+
+    // The item count of the array, or -1 when the bytes do not start with a definite array.
+    qint64 contagem()
+    {
+        quint64 n = 0;
+        return cabeca(4, n) && n <= quint64(std::numeric_limits<int>::max()) ? qint64(n) : -1;
+    }
+
+    bool ler(qint64 n, std::vector<TRegistroLote> &out)
+    {
+        out.reserve(std::size_t(n));
+        for (qint64 i = 0; i < n; ++i) {
+            if (m_p < m_fim && *m_p == 0xf6) { // an empty slot: no file name, skipped
+                ++m_p;
+                continue;
+            }
+            quint64 pares = 0;
+            if (!cabeca(5, pares) || pares > 2)
+                return false;
+            const uchar *arquivo = nullptr;
+            quint64 tamanho = 0;
+            double quando = 0;
+            bool temArquivo = false, temQuando = false;
+            for (quint64 k = 0; k < pares; ++k) {
+                quint64 chave = 0;
+                if (!cabeca(3, chave) || quint64(m_fim - m_p) < chave)
+                    return false;
+                const std::string_view nome(reinterpret_cast<const char *>(m_p), std::size_t(chave));
+                m_p += chave;
+                if (nome == "Arquivo" && !temArquivo) {
+                    temArquivo = true;
+                    if (nulo())
+                        continue;
+                    if (!cabeca(3, tamanho) || quint64(m_fim - m_p) < tamanho)
+                        return false;
+                    arquivo = m_p;
+                    m_p += tamanho;
+                } else if (nome == "DataHora" && !temQuando) {
+                    temQuando = true;
+                    if (nulo())
+                        continue;
+                    quint64 tag = 0;
+                    if (!cabeca(6, tag) || tag != quint64(RpcValue::DateTimeTag) || m_fim - m_p < 9 || *m_p != 0xfb)
+                        return false;
+                    quint64 bits = 0;
+                    for (int b = 1; b <= 8; ++b)
+                        bits = (bits << 8) | m_p[b];
+                    std::memcpy(&quando, &bits, sizeof quando);
+                    m_p += 9;
+                } else {
+                    return false;
+                }
+            }
+            QByteArray texto;
+            if (!paraTexto(arquivo, qsizetype(tamanho), texto))
+                return false;
+            if (!texto.isEmpty())
+                out.push_back({std::move(texto), TDateTime(quando)});
+        }
+        return m_p == m_fim;
+    }
+
+private:
+    // The head of an item of that major type with a definite length or value.
+    bool cabeca(int major, quint64 &valor)
+    {
+        if (m_p >= m_fim || (*m_p >> 5) != major)
+            return false;
+        const int info = *m_p++ & 0x1f;
+        if (info < 24) {
+            valor = quint64(info);
+            return true;
+        }
+        if (info > 27)
+            return false;
+        const int bytes = 1 << (info - 24);
+        if (m_fim - m_p < bytes)
+            return false;
+        valor = 0;
+        for (int b = 0; b < bytes; ++b)
+            valor = (valor << 8) | *m_p++;
+        return true;
+    }
+
+    // Null or undefined, which read as the empty value.
+    bool nulo()
+    {
+        if (m_p < m_fim && (*m_p == 0xf6 || *m_p == 0xf7)) {
+            ++m_p;
+            return true;
+        }
+        return false;
+    }
+
+    // The file name as stored. Plain ASCII is trimmed and cut here; any other text goes through
+    // QString, as the value tree's would.
+    static bool paraTexto(const uchar *p, qsizetype n, QByteArray &out)
+    {
+        bool ascii = true;
+        for (qsizetype i = 0; i < n && ascii; ++i)
+            ascii = p[i] < 0x80;
+        if (!ascii) {
+            const QByteArrayView bytes(p, n);
+            if (!bytes.isValidUtf8())
+                return false;
+            out = irradiacaoArquivo(QString::fromUtf8(bytes));
+            return true;
+        }
+        const auto espaco = [](uchar c) { return c == ' ' || (c >= 0x09 && c <= 0x0d); };
+        qsizetype inicio = 0, fim = n;
+        while (inicio < fim && espaco(p[inicio]))
+            ++inicio;
+        while (fim > inicio && espaco(p[fim - 1]))
+            --fim;
+        out = QByteArray(reinterpret_cast<const char *>(p + inicio), std::min<qsizetype>(fim - inicio, 260));
+        return true;
+    }
+
+    const uchar *m_p;
+    const uchar *m_fim;
+};
+
+[[noreturn]] void irradiacaoDemais(qint64 n)
+{
+    ServerFaults::refuse(QStringLiteral("Registros demais numa chamada: %1 (no máximo %2).")
+                             .arg(n)
+                             .arg(IntegracaoLimites::RegistrosPorChamada));
+}
+
+TSession irradiacaoSessao(TServerContext &context, TRpcCall &call)
 {
     const TSession session = context.requireSession(call.clientId());
     if (session.companyId.isEmpty())
         ServerFaults::refuse(QStringLiteral("Nenhuma empresa selecionada."));
+    return session;
+}
+
+// The batch's records, read straight from the bytes the client encoded when it can be.
+std::vector<TRegistroLote> irradiacaoRegistros(const TRpcCall &call)
+{
+    const QString nome = QStringLiteral("Registros");
+    const TRpcParam &param = call.in().param(nome);
+    std::vector<TRegistroLote> out;
+    if (param.encoded) {
+        TLeitorLote leitor(param.bytes);
+        const qint64 n = leitor.contagem();
+        if (n > IntegracaoLimites::RegistrosPorChamada)
+            irradiacaoDemais(n);
+        if (n >= 0 && leitor.ler(n, out))
+            return out;
+        out.clear();
+    }
+    const QCborArray registros = RpcValue::toArray(param.value(), nome);
+    if (registros.size() > IntegracaoLimites::RegistrosPorChamada)
+        irradiacaoDemais(registros.size());
+    irradiacaoLerArvore(registros, out);
+    return out;
+}
+
+} // namespace
+
+TSession integracaoSessaoDoLote(TServerContext &context, TRpcCall &call, QCborArray &registros)
+{
+    const TSession session = irradiacaoSessao(context, call);
     registros = call.in().asArray(QStringLiteral("Registros"));
     if (registros.size() > IntegracaoLimites::RegistrosPorChamada)
-        ServerFaults::refuse(QStringLiteral("Registros demais numa chamada: %1 (no máximo %2).")
-                                 .arg(registros.size())
-                                 .arg(IntegracaoLimites::RegistrosPorChamada));
+        irradiacaoDemais(registros.size());
     return session;
 }
 
@@ -76,10 +271,9 @@ namespace {
 
 void irradiacaoImportar(TServerContext &context, TRpcCall &call)
 {
-    QCborArray registros;
-    const TSession session = integracaoSessaoDoLote(context, call, registros);
+    const TSession session = irradiacaoSessao(context, call);
+    const std::vector<TRegistroLote> linhas = irradiacaoRegistros(call);
     TDatabase &db = context.db();
-    const auto arquivoDe = [](const TRegistroIrradiacao &r) { return r.Arquivo.trimmed().left(260); };
     // Many rows a statement: one round through the engine per row cost more than the rows; past
     // some 50 rows the many placeholders cost more than the fewer statements save.
     constexpr std::size_t porComando = 50;
@@ -94,20 +288,6 @@ void irradiacaoImportar(TServerContext &context, TRpcCall &call)
         // straight from the wall clock skips two local-time conversions a row (the QDateTime and
         // its text), which cost more than the insert itself. The statements run with the
         // library's own calls: the Qt driver's binding cost more than the rows.
-        struct TTextos
-        {
-            QByteArray arquivo;
-            QByteArray quando;
-        };
-        std::vector<TTextos> linhas;
-        linhas.reserve(std::size_t(registros.size()));
-        TRegistroIrradiacao r;
-        for (const QCborValue &v : registros) {
-            r.fromCbor(v.toMap());
-            QByteArray arquivo = arquivoDe(r).toUtf8();
-            if (!arquivo.isEmpty())
-                linhas.push_back({std::move(arquivo), irradiacaoTextoMomento(r.DataHora)});
-        }
         const QByteArray empresa = session.companyId.toUtf8();
         const QByteArray recebido = irradiacaoTextoMomento(TDateTime::now());
         // The company and the receive time stay bound from row to row.
@@ -121,6 +301,7 @@ void irradiacaoImportar(TServerContext &context, TRpcCall &call)
         };
         TScopedTransaction tx(db);
         std::unique_ptr<TSqliteStatement> cheio;
+        std::vector<QByteArray> momentos(porComando);
         for (std::size_t inicio = 0; inicio < linhas.size(); inicio += porComando) {
             const std::size_t n = std::min(porComando, linhas.size() - inicio);
             std::unique_ptr<TSqliteStatement> resto;
@@ -128,8 +309,10 @@ void irradiacaoImportar(TServerContext &context, TRpcCall &call)
                 cheio = preparar(n);
             TSqliteStatement &st = n == porComando ? *cheio : *(resto = preparar(n));
             for (std::size_t i = 0; i < n; ++i) {
+                // Bound texts are not copied: each stays in `momentos` until the statement ran.
+                momentos[i] = irradiacaoTextoMomento(linhas[inicio + i].quando);
                 st.bindText(int(4 * i + 2), linhas[inicio + i].arquivo);
-                st.bindText(int(4 * i + 3), linhas[inicio + i].quando);
+                st.bindText(int(4 * i + 3), momentos[i]);
             }
             st.run();
         }
@@ -138,20 +321,7 @@ void irradiacaoImportar(TServerContext &context, TRpcCall &call)
         call.setResult(RpcValue::fromBoolean(true));
         return;
     }
-    struct TLinha
-    {
-        QString arquivo;
-        QVariant quando;
-    };
-    std::vector<TLinha> linhas;
-    linhas.reserve(std::size_t(registros.size()));
-    for (const QCborValue &v : registros) {
-        TRegistroIrradiacao r;
-        r.fromCbor(v.toMap());
-        QString arquivo = arquivoDe(r);
-        if (!arquivo.isEmpty())
-            linhas.push_back({std::move(arquivo), QVariant(r.DataHora.toDateTime())});
-    }
+    const QVariant empresa(session.companyId);
     const QVariant recebido(TDateTime::now().toDateTime());
     {
         TScopedTransaction tx(db);
@@ -168,9 +338,9 @@ void irradiacaoImportar(TServerContext &context, TRpcCall &call)
             }
             int p = 0;
             for (std::size_t i = inicio; i < inicio + n; ++i) {
-                q.bindValue(p++, session.companyId);
-                q.bindValue(p++, linhas[i].arquivo);
-                q.bindValue(p++, linhas[i].quando);
+                q.bindValue(p++, empresa);
+                q.bindValue(p++, QString::fromUtf8(linhas[i].arquivo));
+                q.bindValue(p++, linhas[i].quando.toDateTime());
                 q.bindValue(p++, recebido);
             }
             if (!q.exec())

@@ -4,7 +4,9 @@
 #include "pivot/PivotMatrix.h"
 #include "ui/grid/GridDataController.h"
 
+#include <QHeaderView>
 #include <QLocale>
+#include <QTableView>
 
 #include <algorithm>
 
@@ -195,4 +197,53 @@ QString TGridReport::TextoFiltro(const TPivotEngine &engine)
                                            : QStringLiteral("%1 não está em (%2)").arg(campo, valores.join(QStringLiteral(", "))));
     }
     return partes.join(QStringLiteral(" E "));
+}
+
+TTabelaImpressa TGridReport::Tabela(const QTableView &view)
+{
+    TTabelaImpressa t;
+    const QAbstractItemModel *model = view.model();
+    const QHeaderView *header = view.horizontalHeader();
+    if (!model)
+        return t;
+    std::vector<int> colunas;
+    for (int v = 0; v < header->count(); ++v) {
+        const int c = header->logicalIndex(v);
+        if (!view.isColumnHidden(c))
+            colunas.push_back(c);
+    }
+    const auto alinhamento = [](const QVariant &a, Qt::Alignment padrao) {
+        return a.isValid() ? Qt::Alignment(a.toInt()) : padrao;
+    };
+    TTabelaLinha cab;
+    cab.tipo = tlCabecalho;
+    for (int c : colunas) {
+        t.larguras.append(std::max(1, view.columnWidth(c)));
+        cab.celulas.append(TTabelaCelula{model->headerData(c, Qt::Horizontal).toString()});
+    }
+    t.cabecalho.append(cab);
+    if (colunas.empty())
+        return t;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (view.isRowHidden(r))
+            continue;
+        TTabelaLinha l;
+        l.tipo = tlDados;
+        for (int c : colunas) {
+            const QModelIndex i = model->index(r, c);
+            const QVariant texto = i.data(Qt::DisplayRole);
+            const QVariant marca = i.data(Qt::CheckStateRole);
+            TTabelaCelula cel;
+            if (!texto.isValid() && marca.isValid()) {
+                cel.texto = marca.toInt() == Qt::Checked ? QStringLiteral("Sim") : QStringLiteral("Não");
+                cel.alinhamento = Qt::AlignCenter;
+            } else {
+                cel.texto = texto.toString();
+                cel.alinhamento = alinhamento(i.data(Qt::TextAlignmentRole), cel.alinhamento);
+            }
+            l.celulas.append(cel);
+        }
+        t.linhas.append(l);
+    }
+    return t;
 }

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class QTableView;
 class TGridDataController;
 class TPivotEngine;
 class TPivotMatrix;
@@ -25,6 +26,9 @@ namespace TGridReport {
 TTabelaImpressa Tabela(const TGridDataController &grid,
                        const std::function<bool(const TGridGroup &)> &expandido = {});
 TTabelaImpressa Tabela(const TPivotMatrix &matrix);
+// A plain table view (one not bound to a data set): its visible columns in their order, its
+// rows in the order shown (sorted or not), check boxes as "Sim" / "Não".
+TTabelaImpressa Tabela(const QTableView &view);
 // The values a pivot's filters keep or leave out, as the printout's filter line
 // ("Tipo <> 'D' E Mês em (janeiro, fevereiro)"); empty when nothing is filtered.
 QString TextoFiltro(const TPivotEngine &engine);

@@ -8,6 +8,8 @@
 #include "pivot/PivotMatrix.h"
 #include "ui/grid/GridView.h"
 
+#include <QTableView>
+
 namespace {
 
 QString &nomeEmpresa()
@@ -34,6 +36,13 @@ TPrintControlWrapper::TPrintControlWrapper(QObject *owner, TGridView &grid)
 TPrintControlWrapper::TPrintControlWrapper(QObject *owner, TPivotGrid &pivot)
     : QObject(owner)
     , m_pivot(&pivot)
+{
+    setObjectName(QStringLiteral("PrintControl"));
+}
+
+TPrintControlWrapper::TPrintControlWrapper(QObject *owner, QTableView &tabela)
+    : QObject(owner)
+    , m_tabela(&tabela)
 {
     setObjectName(QStringLiteral("PrintControl"));
 }
@@ -73,6 +82,8 @@ TPreparedReport TPrintControlWrapper::Preparar(const QString &titulo) const
         // The pivot's field areas do not print, so the values its filters leave out are named.
         pagina.filtro = TGridReport::TextoFiltro(m_pivot->engine());
         tabela = TGridReport::Tabela(TPivotMatrix::build(m_pivot->engine()));
+    } else if (m_tabela) {
+        tabela = TGridReport::Tabela(*m_tabela);
     }
     TPreparedReport report = TTabelaReport::Preparar(tabela, pagina);
     // Exports of the preview are named after the title, made safe for a file.

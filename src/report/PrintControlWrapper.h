@@ -21,6 +21,8 @@
 
 #include <functional>
 
+class QTableView;
+
 enum TPrintOrientation { poPortrait, poLandscape, poDefault };
 
 class TPrintControlWrapper : public QObject, public IPrintControl
@@ -29,6 +31,8 @@ class TPrintControlWrapper : public QObject, public IPrintControl
 public:
     TPrintControlWrapper(QObject *owner, TGridView &grid);
     TPrintControlWrapper(QObject *owner, TPivotGrid &pivot);
+    // A plain table view (an editor's grid not bound to a data set).
+    TPrintControlWrapper(QObject *owner, QTableView &tabela);
 
     // poDefault leaves the paper as the page setup has it (portrait).
     TPrintOrientation Orientation = poPortrait;
@@ -52,4 +56,5 @@ public:
 private:
     QPointer<TGridView> m_grid;
     QPointer<TPivotGrid> m_pivot;
+    QPointer<QTableView> m_tabela;
 };

@@ -318,6 +318,9 @@ namespace {
 
 // A byte string at least this long is kept as bytes shared with the payload it came in.
 constexpr qsizetype SharedBinaryFrom = 16 * 1024;
+// A request's array of at least this many items (a batch of records) is kept as its encoded
+// bytes, shared with the payload: its handler may read it item by item instead of as a value tree.
+constexpr quint64 EncodedArrayFrom = 256;
 
 // Reads a packet item by item, so that a large binary parameter is neither copied into a
 // QCborValue nor out of the payload: it stays in the payload's buffer, shared.
@@ -412,7 +415,185 @@ private:
 
 } // namespace
 
+namespace {
+
+// A plain walk over CBOR bytes, far cheaper than a stream reader's: where the well-formed item
+// that starts at `at` ends, or -1. Texts are not checked for UTF-8 here (their reader does).
+qsizetype cborFimItem(const uchar *b, qsizetype n, qsizetype at, int depth = 0)
+{
+    if (at >= n || depth > 512)
+        return -1;
+    const int major = b[at] >> 5;
+    const int info = b[at] & 0x1f;
+    ++at;
+    quint64 arg = 0;
+    if (info < 24) {
+        arg = quint64(info);
+    } else if (info <= 27) {
+        const int bytes = 1 << (info - 24);
+        if (n - at < bytes)
+            return -1;
+        for (int k = 0; k < bytes; ++k)
+            arg = (arg << 8) | b[at++];
+    } else if (info == 31) {
+        if (major < 2 || major > 5)
+            return -1; // a break or an indefinite number or tag: not an item
+        for (;;) {
+            if (at >= n)
+                return -1;
+            if (b[at] == 0xff)
+                return at + 1;
+            if ((major == 2 || major == 3) && (b[at] >> 5 != major || (b[at] & 0x1f) == 31))
+                return -1; // a chunk of another kind
+            at = cborFimItem(b, n, at, depth + 1);
+            if (at < 0)
+                return -1;
+            if (major == 5 && (at = cborFimItem(b, n, at, depth + 1)) < 0)
+                return -1;
+        }
+    } else {
+        return -1;
+    }
+    switch (major) {
+    case 2:
+    case 3:
+        return arg <= quint64(n - at) ? at + qsizetype(arg) : -1;
+    case 4:
+    case 5: {
+        const quint64 itens = major == 5 ? arg * 2 : arg;
+        if (arg > quint64(n - at) || itens > quint64(n - at))
+            return -1; // each item takes a byte at least
+        for (quint64 k = 0; k < itens && at >= 0; ++k)
+            at = cborFimItem(b, n, at, depth + 1);
+        return at;
+    }
+    case 6:
+        return cborFimItem(b, n, at, depth + 1);
+    case 7:
+        return info == 24 && arg < 32 ? -1 : at;
+    default:
+        return at;
+    }
+}
+
+struct TArrayGrande
+{
+    qsizetype param; // its place in the parameter list
+    qsizetype inicio, fim;
+};
+
+// The request's parameters that are arrays of at least EncodedArrayFrom items, found by a walk
+// of the bytes; none when the payload is anything else (the decoder then says what is wrong).
+std::vector<TArrayGrande> arraysGrandes(const QByteArray &payload)
+{
+    const auto *b = reinterpret_cast<const uchar *>(payload.constData());
+    const qsizetype n = payload.size();
+    std::vector<TArrayGrande> out;
+    qsizetype at = 0;
+    // The head of an array: its length, or -1 for an indefinite one; false for anything else.
+    const auto cabecaArray = [&](qint64 &itens) {
+        if (at >= n || b[at] >> 5 != 4)
+            return false;
+        const int info = b[at] & 0x1f;
+        if (info == 31) {
+            itens = -1;
+            ++at;
+            return true;
+        }
+        if (info > 27)
+            return false;
+        const qsizetype bytes = info < 24 ? 0 : qsizetype(1) << (info - 24);
+        if (n - at - 1 < bytes)
+            return false;
+        quint64 arg = info < 24 ? quint64(info) : 0;
+        for (qsizetype k = 1; k <= bytes; ++k)
+            arg = (arg << 8) | b[at + k];
+        if (arg > quint64(std::numeric_limits<qint64>::max()))
+            return false;
+        itens = qint64(arg);
+        at += 1 + bytes;
+        return true;
+    };
+    const auto pular = [&] { return (at = cborFimItem(b, n, at)) >= 0; };
+    qint64 raiz = 0;
+    if (!cabecaArray(raiz) || at >= n || b[at] != quint8(TRpcPacketKind::pkRequest))
+        return {};
+    for (int k = 0; k < 6; ++k) // kind, id, library, interface, operation, client id
+        if (!pular())
+            return {};
+    qint64 pares = 0;
+    if (!cabecaArray(pares))
+        return {};
+    for (qsizetype p = 0; pares < 0 || p < pares; ++p) {
+        if (pares < 0 && at < n && b[at] == 0xff)
+            break;
+        qint64 itens = 0;
+        if (!cabecaArray(itens) || !pular()) // the pair, its name
+            return {};
+        if (at < n && b[at] >> 5 == 4 && b[at] != 0x9f) {
+            const qsizetype inicio = at;
+            qint64 tamanho = 0;
+            if (!cabecaArray(tamanho))
+                return {};
+            at = inicio;
+            if (!pular())
+                return {};
+            if (quint64(tamanho) >= EncodedArrayFrom)
+                out.push_back({p, inicio, at});
+        } else if (!pular()) {
+            return {};
+        }
+        if (itens < 0 && (at >= n || b[at++] != 0xff))
+            return {};
+    }
+    return out;
+}
+
+TRpcPacket decodeItems(const QByteArray &payload);
+
+} // namespace
+
 TRpcPacket decode(const QByteArray &payload)
+{
+    // A request's large arrays (batches of records) are kept as their encoded bytes, shared with
+    // the payload, so that a handler may read them item by item; the rest of the packet, with a
+    // null in their place, is decoded as any other.
+    const std::vector<TArrayGrande> grandes = arraysGrandes(payload);
+    if (grandes.empty())
+        return decodeItems(payload);
+    QByteArray resto;
+    qsizetype fora = 0;
+    for (const TArrayGrande &g : grandes)
+        fora += g.fim - g.inicio - 1;
+    resto.reserve(payload.size() - fora);
+    qsizetype de = 0;
+    for (const TArrayGrande &g : grandes) {
+        resto.append(payload.constData() + de, g.inicio - de);
+        resto.append(char(0xf6));
+        de = g.fim;
+    }
+    resto.append(payload.constData() + de, payload.size() - de);
+    TRpcPacket p = decodeItems(resto);
+    TRpcParams params;
+    std::size_t proximo = 0;
+    for (qsizetype i = 0; i < p.params.count(); ++i) {
+        const TRpcParam &item = p.params.items().at(i);
+        if (proximo < grandes.size() && grandes[proximo].param == i) {
+            const TArrayGrande &g = grandes[proximo++];
+            params.add(TRpcParam{item.name, {}, rpcSharedBytes(payload, g.inicio, g.fim - g.inicio), false, true});
+        } else {
+            params.add(item);
+        }
+    }
+    if (proximo != grandes.size())
+        malformed(QStringLiteral("parameters are not [name, value] pairs"));
+    p.params = std::move(params);
+    return p;
+}
+
+namespace {
+
+TRpcPacket decodeItems(const QByteArray &payload)
 {
     TPacketReader in(payload);
     const qint64 length = in.enterRoot();
@@ -475,6 +656,8 @@ TRpcPacket decode(const QByteArray &payload)
     in.leave();
     return p;
 }
+
+} // namespace
 
 std::optional<quint64> peekRequestId(const QByteArray &prefix)
 {

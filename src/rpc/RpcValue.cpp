@@ -181,8 +181,25 @@ bool conforms(const QCborValue &value, TRpcType type)
 
 } // namespace RpcValue
 
+QCborValue RpcValue::decodeEncoded(const QByteArray &cbor, const QString &what)
+{
+    QCborParserError error;
+    QCborValue v = QCborValue::fromCbor(cbor, &error);
+    if (error.error != QCborError::NoError)
+        throw ERpcProtocolError(QStringLiteral("Parameter \"%1\" is not well formed: %2").arg(what, error.errorString()));
+    return v;
+}
+
 bool TRpcParam::conforms(TRpcType type) const
 {
+    // An encoded array or map is told by its first byte, without decoding it.
+    if (encoded && !bytes.isEmpty()) {
+        const int major = quint8(bytes.at(0)) >> 5;
+        if (major == 4)
+            return type == TRpcType::rtArray || type == TRpcType::rtVariant;
+        if (major == 5)
+            return type == TRpcType::rtRecord || type == TRpcType::rtVariant;
+    }
     // Bytes held apart are a byte string, whatever their length: an empty one stands for them.
     return RpcValue::conforms(encoded ? value() : heldAsBytes ? QCborValue(QByteArray()) : cbor, type);
 }

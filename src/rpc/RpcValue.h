@@ -57,6 +57,8 @@ QCborValue fromBinary(const QByteArray &bytes);
 // Appends the head of a CBOR item (major type 0-7, its length or value) as a CBOR writer writes
 // it, for values written straight to bytes.
 void appendCborHead(QByteArray &out, quint8 major, quint64 value);
+// One encoded CBOR item as a value; ERpcProtocolError naming `what` when it is not well formed.
+QCborValue decodeEncoded(const QByteArray &cbor, const QString &what);
 
 // Each conversion raises ERpcProtocolError naming `what` when the value is of another kind.
 // Null and undefined read as the empty value of the type (an absent string is "").
@@ -91,7 +93,7 @@ struct TRpcParam
 
     QCborValue value() const
     {
-        return encoded ? QCborValue::fromCbor(bytes) : heldAsBytes ? QCborValue(bytes) : cbor;
+        return encoded ? RpcValue::decodeEncoded(bytes, name) : heldAsBytes ? QCborValue(bytes) : cbor;
     }
     bool isBinary() const { return heldAsBytes || (!encoded && cbor.isByteArray()); }
     // Another kind of value raises ERpcProtocolError naming the parameter.

@@ -9,7 +9,12 @@
 #include "comercial/ProgCom.h"
 #include "comercial/ProgComercialSemBreak.h"
 
+#include "comercial/ProgComercialGrade.h"
+
+#include "core/ParamManager.h"
 #include "core/TimeFormat.h"
+#include "report/GridReport.h"
+#include "report/PrintControlWrapper.h"
 #include "ui/forms/TratamentoExcecao.h"
 
 #include "base/Exceptions.h"
@@ -19,9 +24,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMimeData>
 #include <QSortFilterProxyModel>
+#include <QTemporaryDir>
 #include <QTableView>
 #include <QTreeWidget>
 
@@ -74,6 +81,8 @@ struct TEditorSemBreak : ::testing::Test
     void SetUp() override
     {
         TTimeFormat::DefinirUnidadesPorSegundo(1);
+        // The grid layouts the editors write go to a folder of this test.
+        GetParamManager().SetAppDataRoot(pastaConfiguracao.path(), QStringLiteral("teste"));
         anterior = SetTratadorExcecaoDaTela([this](const std::exception &e) {
             const auto *err = dynamic_cast<const EError *>(&e);
             erros << (err ? err->message() : QString::fromUtf8(e.what()));
@@ -83,7 +92,10 @@ struct TEditorSemBreak : ::testing::Test
     {
         SetTratadorExcecaoDaTela(anterior);
         TTimeFormat::DefinirUnidadesPorSegundo(30);
+        GetParamManager().SetAppDataRoot({}, {});
     }
+
+    QTemporaryDir pastaConfiguracao;
 
     TTratadorExcecaoDaTela anterior;
     QStringList erros;
@@ -318,6 +330,102 @@ TEST_F(TEditorSemBreak, TheTitleAndContractActionsSaveOpenTheFocusedInsertionsFo
     f->ActionAbrirContrato->trigger();
     EXPECT_EQ(abertos, (QStringList{QStringLiteral("{C9} %1 titulo").arg(titulo), QStringLiteral("{C9} %1 horarios").arg(titulo),
                                     QStringLiteral("{C9}")}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'|').toStdString();
+}
+
+// The hidden breaks grid holds the day break as its row (the grid shows the break of its current
+// row), its time column follows the hidden "Tempo Ocupado" / "Tempo Disponível" pair, and the
+// printout is the grid as shown (columns in their order, rows as sorted, check boxes as texts)
+// under "Programação Comercial - " and the form's caption.
+TEST_F(TEditorSemBreak, TheHiddenBreaksGridHoldsTheDayBreakAndThePrintoutIsTheGridAsShown)
+{
+    dia(kHoje, {QStringLiteral("Delta"), QStringLiteral("Alfa"), QStringLiteral("Charlie")});
+    auto f = abrir(kHoje);
+    EXPECT_FALSE(f->PanelBreaks->isVisible());
+    ASSERT_EQ(f->sgBreaks->rowCount(), 1);
+    EXPECT_EQ(f->BreakAtual(), &f->Programacao().Break(0));
+    EXPECT_EQ(f->Modelo->Break(), f->BreakAtual());
+    EXPECT_EQ(f->sgBreaks->horizontalHeaderItem(1)->text(), QStringLiteral("Ocup."));
+    EXPECT_EQ(f->sgBreaks->item(0, 1)->text(), TTimeFormat::FramesToStringMMSS(90));
+    f->ActionMostrarTempoDisponivelBreak->trigger();
+    EXPECT_EQ(f->sgBreaks->horizontalHeaderItem(1)->text(), QStringLiteral("Disp."));
+    EXPECT_EQ(f->sgBreaks->item(0, 1)->text(), TTimeFormat::FramesToStringMMSS(f->Programacao().Break(0).TempoDisponivel()));
+    // A deletion reaches the time column.
+    f->ActionMostrarTempoOcupadoBreak->trigger();
+    f->Grid->selectRow(0);
+    f->ExcluirSelecionadas(false);
+    EXPECT_EQ(f->sgBreaks->item(0, 1)->text(), TTimeFormat::FramesToStringMMSS(60));
+
+    f->Grid->setColumnHidden(TInsercoesSemBreakModel::colCalhau, false);
+    f->Grid->horizontalHeader()->moveSection(f->Grid->horizontalHeader()->visualIndex(TInsercoesSemBreakModel::colCliente), 0);
+    f->Grid->sortByColumn(TInsercoesSemBreakModel::colCliente, Qt::DescendingOrder);
+    const TTabelaImpressa t = TGridReport::Tabela(*f->Grid);
+    ASSERT_EQ(t.cabecalho.size(), 1);
+    ASSERT_GE(t.cabecalho[0].celulas.size(), 3);
+    EXPECT_EQ(t.cabecalho[0].celulas[0].texto, QStringLiteral("Cliente"));
+    EXPECT_EQ(t.cabecalho[0].celulas[1].texto, QStringLiteral("Programa"));
+    for (const TTabelaCelula &c : t.cabecalho[0].celulas)
+        EXPECT_NE(c.texto, QStringLiteral("ID")); // hidden columns do not print
+    ASSERT_EQ(t.linhas.size(), 2);
+    EXPECT_EQ(t.linhas[0].celulas[0].texto, QStringLiteral("Charlie"));
+    EXPECT_EQ(t.linhas[1].celulas[0].texto, QStringLiteral("Alfa"));
+    int calhau = -1;
+    for (int c = 0; c < t.cabecalho[0].celulas.size(); ++c)
+        if (t.cabecalho[0].celulas[c].texto == QStringLiteral("Calhau"))
+            calhau = c;
+    ASSERT_GE(calhau, 0);
+    EXPECT_EQ(t.linhas[0].celulas[calhau].texto, QStringLiteral("Não"));
+
+    QString nome;
+    f->FPrintControl->Visualizar = [&](const TPreparedReport &r) {
+        nome = r.name;
+        ASSERT_FALSE(r.pages.isEmpty());
+        QStringList textos;
+        for (const TPreparedItem &i : r.pages[0].items)
+            textos << i.text;
+        EXPECT_TRUE(textos.contains(QStringLiteral("Programação Comercial - ") + f->windowTitle())) << textos.join(u'|').toStdString();
+        EXPECT_TRUE(textos.contains(QStringLiteral("Charlie")));
+    };
+    ASSERT_TRUE(f->ActionImprimir->isEnabled());
+    f->ActionImprimir->trigger();
+    EXPECT_FALSE(nome.isEmpty());
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'|').toStdString();
+}
+
+// The grid's layout (visible columns, order, widths, sort) is written when the editor goes and
+// read when the next one is shown; the record ids stay hidden whatever the file says.
+TEST_F(TEditorSemBreak, TheGridLayoutIsKeptFromOneEditorToTheNext)
+{
+    dia(kHoje, {QStringLiteral("Bravo"), QStringLiteral("Alfa")});
+    {
+        auto f = abrir(kHoje);
+        QHeaderView *h = f->Grid->horizontalHeader();
+        f->Grid->setColumnHidden(TInsercoesSemBreakModel::colRamo, true);
+        f->Grid->setColumnHidden(TInsercoesSemBreakModel::colMaterial, false);
+        f->Grid->setColumnHidden(TInsercoesSemBreakModel::colID, false);
+        h->moveSection(h->visualIndex(TInsercoesSemBreakModel::colTitulo), 0);
+        f->Grid->setColumnWidth(TInsercoesSemBreakModel::colCliente, 211);
+        f->Grid->sortByColumn(TInsercoesSemBreakModel::colCliente, Qt::AscendingOrder);
+    }
+    auto g = abrir(kHoje);
+    QHeaderView *h = g->Grid->horizontalHeader();
+    EXPECT_TRUE(g->Grid->isColumnHidden(TInsercoesSemBreakModel::colRamo));
+    EXPECT_FALSE(g->Grid->isColumnHidden(TInsercoesSemBreakModel::colMaterial));
+    EXPECT_TRUE(g->Grid->isColumnHidden(TInsercoesSemBreakModel::colID));
+    EXPECT_EQ(h->logicalIndex(0), int(TInsercoesSemBreakModel::colTitulo));
+    EXPECT_EQ(g->Grid->columnWidth(TInsercoesSemBreakModel::colCliente), 211);
+    EXPECT_EQ(h->sortIndicatorSection(), int(TInsercoesSemBreakModel::colCliente));
+    EXPECT_EQ(g->InsercaoDaLinha(0)->ClienteNome, QStringLiteral("Alfa"));
+
+    // "Expandir Todos" shows a long text whole in a narrow column; "Recolher Todos" one line again.
+    g->Programacao().Break(0).Insercoes()[0]->ClienteNome = QStringLiteral("Cliente de nome muito longo que não cabe");
+    g->MostrarInsercoesBreak(true);
+    g->Grid->setColumnWidth(TInsercoesSemBreakModel::colCliente, 60);
+    const int altura = g->Grid->rowHeight(0);
+    g->ActionExpandirTodos->trigger();
+    EXPECT_GT(g->Grid->rowHeight(1), altura);
+    g->ActionRecolherTodos->trigger();
+    EXPECT_EQ(g->Grid->rowHeight(1), altura);
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'|').toStdString();
 }
 

@@ -205,6 +205,14 @@ TEST(ProgComercialSemBreakJourney, ADayIsGeneratedAndEditedAtAStationWithoutBrea
     ASSERT_TRUE(processarAte([&] { return psbAlertasProntos(editor); }));
     salvarTela(*janela, QStringLiteral("reajuste"));
     EXPECT_EQ(psbInsercoes(amanha), 5);
+
+    // "Imprimir" from the tool bar: the print preview of the grid as shown.
+    ASSERT_TRUE(editor.ActionImprimir->isEnabled());
+    comModal([&] { editor.ActionImprimir->trigger(); },
+             [&](QWidget *w) {
+                 salvarTela(*w, QStringLiteral("imprimir"));
+                 w->close();
+             });
     EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
     janela->close();
 }

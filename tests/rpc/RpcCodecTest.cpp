@@ -110,6 +110,15 @@ QByteArray truncatedRequest()
     QByteArray full = TRpcCodec::encode(TRpcPacket::request(1, "L", "I", "O", "C", TRpcParams().add("A", RpcValue::fromString("abc"))));
     return full.left(full.size() - 2);
 }
+// A request whose large array (kept as bytes, not decoded) ends early.
+QByteArray truncatedLargeArray()
+{
+    QCborArray large;
+    for (int i = 0; i < 300; ++i)
+        large.append(QStringLiteral("spot-%1.wav").arg(i));
+    QByteArray full = TRpcCodec::encode(TRpcPacket::request(1, "L", "I", "O", "C", TRpcParams().add("A", large)));
+    return full.left(full.size() - 20);
+}
 QByteArray truncatedLargeBinary()
 {
     QByteArray full = TRpcCodec::encode(TRpcPacket::answer(1, TRpcParams().add("Result", RpcValue::fromBinary(QByteArray(40'000, 'b')))));
@@ -129,6 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"ParamsNotArray", cbor(QCborArray{1, 1, QCborMap()})},
                       MalformedCase{"Truncated", truncatedRequest()},
                       MalformedCase{"TruncatedLargeBinary", truncatedLargeBinary()},
+                      MalformedCase{"TruncatedLargeArray", truncatedLargeArray()},
                       MalformedCase{"ExtraItem", cbor(QCborArray{4, 1, 0})}),
     [](const ::testing::TestParamInfo<MalformedCase> &row) { return std::string(row.param.name); });
 
@@ -186,6 +196,10 @@ TEST(RpcCodec, AnEncodedValueTravelsAsItStands)
         const TRpcPacket back = TRpcCodec::decode(bytes.mid(TRpcCodec::FrameHeaderSize));
         EXPECT_EQ(back.params.names(), (QStringList{"Antes", "Registros", "Depois"}));
         EXPECT_EQ(back.params.asArray("Registros"), array);
+        // A request's large array stays as its bytes, for a handler that reads it item by item.
+        EXPECT_EQ(back.params.param("Registros").encoded, array.size() > 2);
+        EXPECT_TRUE(back.params.param("Registros").conforms(TRpcType::rtArray));
+        EXPECT_FALSE(back.params.param("Registros").conforms(TRpcType::rtRecord));
         EXPECT_EQ(back.params.asInteger("Depois"), -5);
         EXPECT_EQ(back.params.asString("Antes"), QStringLiteral("á"));
         // Any CBOR reader reads the same packet.
@@ -194,6 +208,38 @@ TEST(RpcCodec, AnEncodedValueTravelsAsItStands)
         EXPECT_EQ(generic.at(6).toArray().at(1).toArray().at(1).toArray(), array);
         EXPECT_TRUE(packet.params.param("Registros").conforms(TRpcType::rtArray));
     }
+}
+
+// A large array of every kind of item comes back as it was sent, and the parameters after it too.
+TEST(RpcCodec, ALargeArrayOfEveryKindComesBackWhole)
+{
+    QCborArray large;
+    for (int i = 0; i < 40; ++i)
+        large << i << -i - 1 << qint64(1) << 40 << 3.25 << true << QCborValue(QCborValue::Null) << QByteArray(300, 'b')
+              << QCborValue(QCborTag(27'001), 45000.5) << QCborMap{{QStringLiteral("A"), QCborArray{1, QStringLiteral("çã")}}};
+    const QByteArray bytes = TRpcCodec::encode(TRpcPacket::request(
+        1, "L", "I", "O", "C", TRpcParams().add("A", large).add("B", RpcValue::fromString(QStringLiteral("fim")))));
+    const TRpcPacket back = TRpcCodec::decode(bytes);
+    EXPECT_TRUE(back.params.param("A").encoded);
+    EXPECT_EQ(back.params.asArray("A"), large);
+    EXPECT_EQ(back.params.asString("B"), QStringLiteral("fim"));
+}
+
+// A large array is walked, not decoded, on arrival: a text in it that is not UTF-8 is refused
+// when the array is read, never handed on as a damaged value.
+TEST(RpcCodec, ALargeArrayWithABadTextIsRefusedWhenRead)
+{
+    QByteArray array;
+    RpcValue::appendCborHead(array, 4, 300);
+    for (int i = 0; i < 300; ++i)
+        array.append(i == 150 ? QByteArray("\x63" "a\xff" "b", 4) : QByteArray("\x63" "abc", 4));
+    const QByteArray bytes = TRpcCodec::encode(TRpcPacket::request(1, "L", "I", "O", "C", TRpcParams().addEncoded("A", array)));
+    EXPECT_THROW(
+        {
+            const TRpcPacket back = TRpcCodec::decode(bytes);
+            (void)back.params.value("A");
+        },
+        ERpcProtocolError);
 }
 
 TEST(RpcCodec, ALargeBinaryIsKeptInThePayloadItCameInUnlessThatIsBorrowed)

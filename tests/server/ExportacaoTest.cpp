@@ -31,6 +31,7 @@
 #include "remote/NevraLibraryProxies.h"
 #include "rpc/RpcLocalChannel.h"
 #include "rpc/RpcMessage.h"
+#include "rpc/RpcProxy.h"
 #include "rpc/RpcServer.h"
 #include "server/Database.h"
 
@@ -511,3 +512,80 @@ TEST_F(ExportacaoTest, ABatchWithRepeatedRecordsStoresEachOnceAndKeepsTheNamesAs
                   .toInt(),
               1);
 }
+
+namespace exportacaoteste {
+
+// ImportarIrradicao with the parameters as given: a batch encoded some other way than the proxy's.
+class TImportacaoCrua : public TRpcProxy
+{
+public:
+    TImportacaoCrua(TRpcMessage &message, TRpcChannel &channel) : TRpcProxy(message, channel, NevraLibrary::LibraryName) {}
+    QString interfaceName() const override { return QStringLiteral("ComercialService"); }
+    void Importar(const QByteArray &registros) const
+    {
+        call(QStringLiteral("ImportarIrradicao"), TRpcParams().addEncoded(QStringLiteral("Registros"), registros));
+    }
+};
+
+} // namespace exportacaoteste
+
+// A large batch is read straight from its bytes, a small one (and any batch of another shape)
+// from the value tree: the three roads store the very same rows (names trimmed and cut at 260
+// characters, accented or not; blank names skipped), and a repeated batch stores nothing twice.
+TEST_F(ExportacaoTest, EveryRoadOfABatchStoresTheSameRows)
+{
+    const TDateTime base = TDateTime::compose(QDate(2026, 12, 17), QTime(6, 0, 0));
+    const QString longo(300, u'x');
+    const QString longoAcentuado = QString(300, u'ç');
+    TRegistroIrradicaoArray registros;
+    for (int i = 0; i < 300; ++i) {
+        TRegistroIrradiacao *r = registros.Add();
+        switch (i % 6) {
+        case 0: r->Arquivo = QStringLiteral("spot%1.mp3").arg(i); break;
+        case 1: r->Arquivo = QStringLiteral(" \t spot%1.mp3\r\n").arg(i); break;
+        case 2: r->Arquivo = QStringLiteral("  Canção %1 – versão.mp3 ").arg(i); break;
+        case 3: r->Arquivo = longo + QString::number(i); break;
+        case 4: r->Arquivo = longoAcentuado + QString::number(i); break;
+        case 5: r->Arquivo = QStringLiteral(" \t "); break;
+        }
+        r->DataHora = TDateTime(base.value() + i / 86400.0);
+    }
+    const auto linhas = [this] {
+        QStringList out;
+        TSqlQuery q(server->database(), QStringLiteral("SELECT ARQUIVO, DATAHORA FROM IRRADIACAO ORDER BY DATAHORA, ARQUIVO"));
+        while (q.next())
+            out << q.value(0).toString() + u'|' + q.value(1).toDateTime().toString(Qt::ISODateWithMs);
+        sql(QStringLiteral("DELETE FROM IRRADIACAO"));
+        return out;
+    };
+    auto comercial = CoComercialService::Create(message, *channel);
+
+    // Straight from the bytes, twice.
+    EXPECT_TRUE(comercial->ImportarIrradicao(registros));
+    EXPECT_TRUE(comercial->ImportarIrradicao(registros));
+    const QStringList direto = linhas();
+    ASSERT_EQ(direto.size(), 250);
+    EXPECT_TRUE(direto.contains(QStringLiteral("spot1.mp3|") + TDateTime(base.value() + 1 / 86400.0).toDateTime().toString(Qt::ISODateWithMs)));
+    EXPECT_TRUE(direto.contains(longo.left(260) + u'|' + TDateTime(base.value() + 3 / 86400.0).toDateTime().toString(Qt::ISODateWithMs)));
+    EXPECT_TRUE(direto.contains(longoAcentuado.left(260) + u'|' + TDateTime(base.value() + 4 / 86400.0).toDateTime().toString(Qt::ISODateWithMs)));
+
+    // In batches too small to be kept as bytes: the value tree.
+    for (int inicio = 0; inicio < 300; inicio += 100) {
+        TRegistroIrradicaoArray parte;
+        for (int i = inicio; i < inicio + 100; ++i)
+            parte.Add()->Assign(*registros.Items(i));
+        EXPECT_TRUE(comercial->ImportarIrradicao(parte));
+    }
+    EXPECT_EQ(linhas(), direto);
+
+    // A shape the direct reader does not take (an extra key): the value tree.
+    QCborArray outro = QCborValue::fromCbor(registros.encoded()).toArray();
+    for (qsizetype i = 0; i < outro.size(); ++i) {
+        QCborMap m = outro.at(i).toMap();
+        m.insert(QStringLiteral("Extra"), 1);
+        outro[i] = m;
+    }
+    TImportacaoCrua(message, *channel).Importar(QCborValue(outro).toCbor());
+    EXPECT_EQ(linhas(), direto);
+}
+

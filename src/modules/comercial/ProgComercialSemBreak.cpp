@@ -7,10 +7,13 @@
 #include "ProgCom.h"
 #include "ProgComData.h"
 #include "ProgComGerar.h"
+#include "ProgComercialGrade.h"
 #include "ProgComercialTelas.h"
 #include "ProgTituloForms.h"
 #include "ServicoComercial.h"
 
+#include "core/TimeFormat.h"
+#include "report/PrintControlWrapper.h"
 #include "rpc/RpcMessage.h"
 
 #include "ui/CursorEspera.h"
@@ -18,16 +21,19 @@
 #include "ui/main/PrincModulos.h"
 #include "ui/MessageBoxes.h"
 #include "ui/forms/TratamentoExcecao.h"
+#include "ui/grid/GridLayout.h"
 
 #include "base/Exceptions.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSortFilterProxyModel>
@@ -37,6 +43,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -159,6 +167,7 @@ TFormProgComercialSemBreak::TFormProgComercialSemBreak(TAmbienteEditorSemBreak a
 
 TFormProgComercialSemBreak::~TFormProgComercialSemBreak()
 {
+    gravarLayout();
     EncerrarEdicao();
     tvChoques->clear();
     m_prog->Subject().Detach(m_observer.get());
@@ -267,14 +276,13 @@ void TFormProgComercialSemBreak::montarTela()
     ActionDelIns = acao(QStringLiteral("Excluir Inserção"), QKeySequence(Qt::Key_Delete),
                         &TFormProgComercialSemBreak::ExcluirSelecionadas_);
     ActionReajustarHorarios = acao(QStringLiteral("Reajustar Horários"), QKeySequence(), &TFormProgComercialSemBreak::ReajustarHorarios);
-    // The grid's print preview is not built for this editor yet: the action stays out of sight.
-    ActionImprimir = new QAction(QStringLiteral("Imprimir"), this);
-    ActionImprimir->setVisible(false);
+    ActionImprimir = acao(QStringLiteral("Imprimir"), QKeySequence(), &TFormProgComercialSemBreak::Imprimir);
     ActionLocalizarInsercao = acao(QStringLiteral("Localizar Inserção"), QKeySequence(Qt::Key_F3),
                                    &TFormProgComercialSemBreak::Localizar_);
     ActionAdicionarMaterial = acao(QStringLiteral("Adicionar Material"), QKeySequence(Qt::Key_A),
                                    &TFormProgComercialSemBreak::AdicionarMaterial);
     barra->addAction(ActionReajustarHorarios);
+    barra->addAction(ActionImprimir);
     Grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     Grid->addActions({ActionEditarTitulo, ActionHorariosTitulo, ActionAbrirContrato});
     auto *sep0 = new QAction(this);
@@ -299,6 +307,135 @@ void TFormProgComercialSemBreak::montarTela()
         }
     });
     Paginas->setCurrentIndex(0);
+    montarBreaksEImpressao();
+}
+
+void TFormProgComercialSemBreak::montarBreaksEImpressao()
+{
+    // The day break as the one row of a grid kept out of sight, as the editor with breaks has it.
+    PanelBreaks = new QGroupBox(QStringLiteral("Breaks"), this);
+    PanelBreaks->setObjectName(QStringLiteral("PanelBreaks"));
+    auto *lb = new QVBoxLayout(PanelBreaks);
+    sgBreaks = new TGradeProgCom(PanelBreaks);
+    sgBreaks->setObjectName(QStringLiteral("sgBreaks"));
+    sgBreaks->setColumnCount(2);
+    sgBreaks->setHorizontalHeaderLabels({QStringLiteral("Horário"), QStringLiteral("Ocup.")});
+    sgBreaks->setRowCount(1);
+    lb->addWidget(sgBreaks);
+    PanelBreaks->setVisible(false);
+    layout()->addWidget(PanelBreaks);
+
+    const auto oculta = [this](const QString &texto) {
+        auto *a = new QAction(texto, this);
+        a->setCheckable(true);
+        a->setVisible(false);
+        connect(a, &QAction::triggered, this, [this] { ExecutarNaTela([this] { PreencherBreaks(); }); });
+        addAction(a);
+        return a;
+    };
+    ActionMostrarTempoDisponivelBreak = oculta(QStringLiteral("Tempo Disponível"));
+    ActionMostrarTempoOcupadoBreak = oculta(QStringLiteral("Tempo Ocupado"));
+    auto *tempos = new QActionGroup(this);
+    tempos->addAction(ActionMostrarTempoOcupadoBreak);
+    tempos->addAction(ActionMostrarTempoDisponivelBreak);
+    ActionMostrarTempoOcupadoBreak->setChecked(true);
+
+    FPrintControl = new TPrintControlWrapper(this, *Grid);
+    FPrintControl->Orientation = poLandscape;
+
+    ActionExpandirTodos = new QAction(QStringLiteral("Expandir Todos"), this);
+    ActionRecolherTodos = new QAction(QStringLiteral("Recolher Todos"), this);
+    connect(ActionExpandirTodos, &QAction::triggered, this, [this] { ExpandirTodos(); });
+    connect(ActionRecolherTodos, &QAction::triggered, this, [this] { RecolherTodos(); });
+    PopupMenuExpabdirRecolher = new QMenu(this);
+    PopupMenuExpabdirRecolher->setObjectName(QStringLiteral("PopupMenuExpabdirRecolher"));
+    connect(PopupMenuExpabdirRecolher, &QMenu::aboutToShow, this, [this] { montarMenuColunas(); });
+    montarMenuColunas();
+    Grid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Grid->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        PopupMenuExpabdirRecolher->popup(Grid->horizontalHeader()->mapToGlobal(p));
+    });
+}
+
+void TFormProgComercialSemBreak::montarMenuColunas()
+{
+    PopupMenuExpabdirRecolher->clear();
+    PopupMenuExpabdirRecolher->addAction(ActionExpandirTodos);
+    PopupMenuExpabdirRecolher->addAction(ActionRecolherTodos);
+    PopupMenuExpabdirRecolher->addSeparator();
+    // The record ids are not the user's to show.
+    for (int c = TInsercoesSemBreakModel::colPrograma; c < TInsercoesSemBreakModel::colCount; ++c) {
+        QAction *a = PopupMenuExpabdirRecolher->addAction(Modelo->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+        a->setCheckable(true);
+        a->setChecked(!Grid->isColumnHidden(c));
+        connect(a, &QAction::toggled, this, [this, c](bool visivel) { Grid->setColumnHidden(c, !visivel); });
+    }
+}
+
+void TFormProgComercialSemBreak::lerLayout()
+{
+    GridLayout::RestoreHeaderFromIni(*Grid->horizontalHeader(), GetIni(), QStringLiteral("tvInsercoes"));
+    for (int c : {TInsercoesSemBreakModel::colID, TInsercoesSemBreakModel::colContratoID, TInsercoesSemBreakModel::colTituloID})
+        Grid->setColumnHidden(c, true);
+    m_layoutLido = true;
+}
+
+void TFormProgComercialSemBreak::gravarLayout()
+{
+    // Only a layout that was shown (and read) is written back.
+    if (m_layoutLido)
+        GridLayout::StoreHeaderToIni(*Grid->horizontalHeader(), GetIni(), QStringLiteral("tvInsercoes"));
+}
+
+void TFormProgComercialSemBreak::PreencherBreaks()
+{
+    const bool disponivel = ActionMostrarTempoDisponivelBreak && ActionMostrarTempoDisponivelBreak->isChecked();
+    sgBreaks->horizontalHeaderItem(1)->setText(disponivel ? QStringLiteral("Disp.") : QStringLiteral("Ocup."));
+    sgBreaks->clearContents();
+    const int n = m_prog->BreakCount();
+    sgBreaks->setRowCount(std::max(1, n));
+    for (int i = 0; i < n; ++i) {
+        TBreakCom &bk = m_prog->Break(i);
+        sgBreaks->SetTexto(i, 0, TTimeFormat::HoraMinutoComPontos(bk.Horario()) + (bk.Rede() ? QStringLiteral(" R") : QStringLiteral(" L")));
+        sgBreaks->SetTexto(i, 1, TTimeFormat::FramesToStringMMSS(disponivel ? bk.TempoDisponivel() : bk.TempoOcupado().Total));
+        sgBreaks->SetObjeto(i, &bk);
+    }
+    if (n > 0)
+        sgBreaks->setCurrentCell(std::clamp(sgBreaks->currentRow(), 0, n - 1), 0);
+}
+
+TBreakCom *TFormProgComercialSemBreak::BreakAtual() const
+{
+    return sgBreaks->currentRow() < 0 ? nullptr : static_cast<TBreakCom *>(sgBreaks->Objeto(sgBreaks->currentRow()));
+}
+
+void TFormProgComercialSemBreak::Imprimir()
+{
+    FPrintControl->PrintPreview(QStringLiteral("Programação Comercial - ") + windowTitle());
+}
+
+void TFormProgComercialSemBreak::ajustarAlturas()
+{
+    Grid->setWordWrap(m_expandido);
+    if (m_expandido) {
+        Grid->resizeRowsToContents();
+        return;
+    }
+    const int altura = Grid->verticalHeader()->defaultSectionSize();
+    for (int r = 0; r < Ordenacao->rowCount(); ++r)
+        Grid->setRowHeight(r, altura);
+}
+
+void TFormProgComercialSemBreak::ExpandirTodos()
+{
+    m_expandido = true;
+    ajustarAlturas();
+}
+
+void TFormProgComercialSemBreak::RecolherTodos()
+{
+    m_expandido = false;
+    ajustarAlturas();
 }
 
 void TFormProgComercialSemBreak::ExcluirSelecionadas_()
@@ -327,6 +464,7 @@ void TFormProgComercialSemBreak::CarregarProgramacao()
     if (m_ambiente.Carregar)
         m_ambiente.Carregar(*m_prog);
     m_breakCarregado = nullptr;
+    PreencherBreaks();
     MostrarInsercoesBreak(false);
     const bool gravavel = m_prog->BreakCount() > 0 && !m_prog->Break(0).SomenteLeitura();
     ActionAdicionarMaterial->setEnabled(gravavel);
@@ -356,20 +494,25 @@ void TFormProgComercialSemBreak::RecarregarDia()
 void TFormProgComercialSemBreak::FormShow()
 {
     TFormProgComercialBase::FormShow();
+    if (!m_layoutLido)
+        lerLayout();
     Grid->setFocus();
 }
 
 void TFormProgComercialSemBreak::MostrarInsercoesBreak(bool forcar)
 {
-    TBreakCom *bk = m_prog->BreakCount() > 0 ? &m_prog->Break(0) : nullptr;
+    TBreakCom *bk = BreakAtual();
     if (!bk)
         return;
-    if (!forcar && m_breakCarregado == bk)
+    if (!forcar && m_breakCarregado
+        && TTimeFormat::HoraMinutoSegundoComPontos(m_breakCarregado->Horario()) == TTimeFormat::HoraMinutoSegundoComPontos(bk->Horario()))
         return;
     Modelo->SetBreak(bk);
-    if (!m_breakCarregado)
+    if (!m_breakCarregado && !m_layoutLido)
         Grid->resizeColumnsToContents();
     m_breakCarregado = bk;
+    if (m_expandido)
+        ajustarAlturas();
     atualizarAcoes();
     mostrarDetalhe();
 }
@@ -414,6 +557,8 @@ void TFormProgComercialSemBreak::ProgramacaoAlterada()
     const TTotaisDiaTextos t = TotaisDia(*m_prog);
     lblDiaTodoTempoTotal->setText(t.Total);
     lblDiaTodoTempoCalhau->setText(t.Calhau);
+    if (sgBreaks)
+        PreencherBreaks();
     MarcarAlterado();
     IniciarThreadChoques();
 }

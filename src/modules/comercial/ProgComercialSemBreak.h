@@ -29,6 +29,7 @@
 class QAction;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QSortFilterProxyModel;
 class QTabWidget;
@@ -38,6 +39,8 @@ class QTreeWidgetItem;
 class TBreakCom;
 class TFormAdicionarMaterialCon;
 class TFormProgComercialSemBreak;
+class TGradeProgCom;
+class TPrintControlWrapper;
 class TProgCom;
 
 struct TAmbienteEditorSemBreak
@@ -109,6 +112,13 @@ public:
     QLabel *lblContrato = nullptr;
     QPlainTextEdit *MemoLog = nullptr;
     QTreeWidgetItem *TreeNodeNaoProgramados = nullptr;
+    // The hidden breaks panel: the day break is its one row, and the form reads the current
+    // break from it.
+    QWidget *PanelBreaks = nullptr;
+    TGradeProgCom *sgBreaks = nullptr;
+    // The grid header's menu: "Expandir Todos", "Recolher Todos" and the columns to show.
+    QMenu *PopupMenuExpabdirRecolher = nullptr;
+    TPrintControlWrapper *FPrintControl = nullptr;
 
     QAction *ActionEditarTitulo = nullptr;
     QAction *ActionHorariosTitulo = nullptr;
@@ -118,6 +128,10 @@ public:
     QAction *ActionReajustarHorarios = nullptr;
     QAction *ActionImprimir = nullptr;
     QAction *ActionLocalizarInsercao = nullptr;
+    QAction *ActionExpandirTodos = nullptr;
+    QAction *ActionRecolherTodos = nullptr;
+    QAction *ActionMostrarTempoDisponivelBreak = nullptr;
+    QAction *ActionMostrarTempoOcupadoBreak = nullptr;
 
     // "Adicionar Material": the material dialog on the day break, the focused insertion and its
     // time (made on first use and kept; tests replace it).
@@ -131,6 +145,14 @@ public:
     TInsercaoList &InsercoesNaoProgramadas() { return *m_naoProgramados; }
 
     void MostrarInsercoesBreak(bool forcar);
+    // Refills the hidden breaks grid, keeping its current row.
+    void PreencherBreaks();
+    TBreakCom *BreakAtual() const;
+    // Print preview of the grid as shown, titled after the form's caption.
+    void Imprimir();
+    // Every row at its whole height (wrapped texts shown whole), or back to one line a row.
+    void ExpandirTodos();
+    void RecolherTodos();
     TInsercao *ObterInsercaoFocada() const;
     TInsercao *InsercaoDaLinha(int linhaDaVista) const;
     void ProgramacaoAlterada();
@@ -173,6 +195,11 @@ private:
     void focarLinhaDoModelo(int linhaModelo);
     // Saves, hands the focused insertion's contract and title ids to `abrir`, reloads the day.
     void abrirFora(const std::function<void(const QString &contratoID, const QString &tituloID)> &abrir);
+    void montarBreaksEImpressao();
+    void montarMenuColunas();
+    void lerLayout();
+    void gravarLayout();
+    void ajustarAlturas();
 
     TAmbienteEditorSemBreak m_ambiente;
     std::unique_ptr<TProgCom> m_prog;
@@ -181,4 +208,6 @@ private:
     TBreakCom *m_breakCarregado = nullptr;
     bool m_programacaoSemBreak = false;
     std::unique_ptr<TFormAdicionarMaterialCon> m_formMaterialCon;
+    bool m_layoutLido = false;
+    bool m_expandido = false;
 };

@@ -8,6 +8,7 @@
 #include "remote/NevraLibraryProxies.h"
 
 #include "rpc/RpcMessage.h"
+#include "rpc/RpcProxy.h"
 
 #include "base/DateTime.h"
 #include "base/Exceptions.h"
@@ -22,7 +23,6 @@
 
 TImportaIrradiacao::TImportaIrradiacao()
 {
-    Esperar = [](int ms) { QThread::msleep(ulong(ms)); };
     if (TClientConnection *conexao = TClientConnection::Current()) {
         ROMessage = std::make_shared<TRpcMessage>(conexao->Message().copy());
         ROChannel = &conexao->Channel();
@@ -88,7 +88,12 @@ void TImportaIrradiacao::EnviarRegistros()
                                                     " nenhum arquivo foi movido.")
                                          .arg(LimiteEsperaMs / 1000));
             Rastrear(QStringLiteral("Aguardando processamento pelo servidor"));
-            Esperar(IntervaloEsperaMs);
+            if (Esperar)
+                Esperar(IntervaloEsperaMs);
+            else if (const auto *proxy = dynamic_cast<const TRpcAsyncProxy *>(servico.get()))
+                proxy->waitForAnswer(IntervaloEsperaMs);
+            else
+                QThread::msleep(ulong(IntervaloEsperaMs));
         }
         // A failure of the server raises here.
         servico->Retrieve_ImportarIrradicao();

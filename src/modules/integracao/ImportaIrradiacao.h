@@ -43,7 +43,9 @@ public:
     int IntervaloEsperaMs = 5000;
     // How long one batch may wait for the server's answer.
     int LimiteEsperaMs = 10 * 60 * 1000;
-    // The pause between two tests of the answer; tests shorten it.
+    // The pause between two tests of the answer; tests shorten it. Empty (the program's): the
+    // importer waits on the answer itself for at most that long, so it goes on as soon as the
+    // server answered.
     std::function<void(int ms)> Esperar;
     // The trace lines of the run (also written to the program's log).
     QStringList Rastro;

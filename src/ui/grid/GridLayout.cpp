@@ -4,7 +4,9 @@
 #include "core/ParamManager.h"
 
 #include <QCryptographicHash>
+#include <QAbstractItemModel>
 #include <QDir>
+#include <QHeaderView>
 #include <QWidget>
 
 #include <map>
@@ -205,6 +207,63 @@ bool RestoreFromIniFile(TGridDataController &controller, const QString &path)
     controller.Refresh();
     emit controller.columnsChanged();
     return true;
+}
+
+namespace {
+
+QString chaveColuna(const QHeaderView &header, int logical)
+{
+    const QString texto = header.model() ? header.model()->headerData(logical, header.orientation()).toString() : QString();
+    return NomeSeguro(texto.isEmpty() ? QString::number(logical) : texto);
+}
+
+} // namespace
+
+void StoreHeaderToIni(const QHeaderView &header, TIniFile &ini, const QString &section)
+{
+    ini.eraseSection(section);
+    for (int c = 0; c < header.count(); ++c) {
+        const QString chave = chaveColuna(header, c);
+        ini.writeInteger(section, chave + QStringLiteral(".Posicao"), header.visualIndex(c));
+        ini.writeBool(section, chave + QStringLiteral(".Visivel"), !header.isSectionHidden(c));
+        if (!header.isSectionHidden(c))
+            ini.writeInteger(section, chave + QStringLiteral(".Largura"), header.sectionSize(c));
+    }
+    const int ordem = header.isSortIndicatorShown() ? header.sortIndicatorSection() : -1;
+    ini.writeString(section, QStringLiteral("Ordem"), ordem >= 0 && ordem < header.count() ? chaveColuna(header, ordem) : QString());
+    ini.writeBool(section, QStringLiteral("Decrescente"), header.sortIndicatorOrder() == Qt::DescendingOrder);
+}
+
+bool RestoreHeaderFromIni(QHeaderView &header, const TIniFile &ini, const QString &section)
+{
+    if (!ini.sectionExists(section))
+        return false;
+    bool lido = false;
+    std::map<int, int> posicoes; // wanted visual position -> logical column
+    for (int c = 0; c < header.count(); ++c) {
+        const QString chave = chaveColuna(header, c);
+        if (!ini.valueExists(section, chave + QStringLiteral(".Visivel")))
+            continue;
+        lido = true;
+        header.setSectionHidden(c, !ini.readBool(section, chave + QStringLiteral(".Visivel"), true));
+        const int largura = ini.readInteger(section, chave + QStringLiteral(".Largura"), 0);
+        if (largura > 0 && largura <= 4000)
+            header.resizeSection(c, largura);
+        const int posicao = ini.readInteger(section, chave + QStringLiteral(".Posicao"), -1);
+        if (posicao >= 0 && posicao < header.count())
+            posicoes.emplace(posicao, c);
+    }
+    // From the leftmost wanted position on, so that later moves do not undo earlier ones.
+    for (const auto &[posicao, c] : posicoes)
+        header.moveSection(header.visualIndex(c), posicao);
+    const QString ordem = ini.readString(section, QStringLiteral("Ordem"));
+    for (int c = 0; c < header.count() && !ordem.isEmpty(); ++c)
+        if (chaveColuna(header, c) == ordem) {
+            header.setSortIndicator(c, ini.readBool(section, QStringLiteral("Decrescente")) ? Qt::DescendingOrder
+                                                                                             : Qt::AscendingOrder);
+            break;
+        }
+    return lido;
 }
 
 } // namespace GridLayout

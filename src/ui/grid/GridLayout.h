@@ -13,7 +13,9 @@
 
 #include "GridDataController.h"
 
+class QHeaderView;
 class QObject;
+class TIniFile;
 class TParamManager;
 
 namespace GridLayout {
@@ -40,5 +42,12 @@ void StoreToIniFile(const TGridDataController &controller, const QString &path);
 // Reads the layout when the file exists; columns the view does not have are left out. True
 // when a layout was read.
 bool RestoreFromIniFile(TGridDataController &controller, const QString &path);
+
+// The layout of a plain table view's columns (one not bound to a data set) in a section of a
+// settings file: each column's width, position and visibility under its header text, and the
+// sort. Columns the file does not name keep what they have; a layout naming none restores
+// nothing (false).
+void StoreHeaderToIni(const QHeaderView &header, TIniFile &ini, const QString &section);
+bool RestoreHeaderFromIni(QHeaderView &header, const TIniFile &ini, const QString &section);
 
 } // namespace GridLayout
