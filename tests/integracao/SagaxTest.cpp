@@ -1,8 +1,10 @@
 // The Sagax (Etere) adapter: the day's XML playlist against its golden file and the frame
 // arithmetic of its positions, the hour range and the file name; the content rules of the data
 // module (defaults, linked flags, the checks before a post, a deletion the server refuses); the
-// check before an export; the CSV log reader; and the streaming service's SOAP call against a
-// local fake.
+// check before an export; the CSV log reader; the streaming service's SOAP call against a
+// local fake; the content as a detail of its item with "Cancelar e Substituir"; the editors'
+// content page; the consults of contents and of contents not used with "Expirar"; and the
+// producer's form.
 
 #include "../core/MemoryProvider.h"
 #include "../main/MainTestSupport.h"
@@ -14,6 +16,8 @@
 #include "integracao/sagax/SagaxStreaming.h"
 #include "integracao/sagax/SagaxConteudoFrame.h"
 #include "integracao/sagax/SagaxTelas.h"
+#include "integracao/sagax/SagaxModulos.h"
+#include "core/ModuleManager.h"
 
 #include "comercial/BreakCom.h"
 #include "comercial/Insercao.h"
@@ -33,6 +37,8 @@
 #include <httplib.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -848,4 +854,61 @@ TEST_F(SagaxTest, ContentsNotUsedExpireTheTickedOnes)
     for (ds.First(); !ds.Eof(); ds.Next())
         EXPECT_FALSE(sel.AsBoolean());
     tela.hide();
+}
+
+TEST_F(SagaxTest, TheContentsConsultOnlyPlays)
+{
+    TSagaxDM modelo;
+    TColumnStore &tabela = memoria.table(QStringLiteral("dspSagaxConteudo"), sgDefs(*modelo.cdsConteudo));
+    std::vector<TVariant> linha(std::size_t(tabela.columnCount()));
+    linha[std::size_t(tabela.indexOf(QStringLiteral("SAGAX_CONTEUDO_ID")))] = TVariant(QStringLiteral("{C1}"));
+    linha[std::size_t(tabela.indexOf(QStringLiteral("CODIGO")))] = TVariant(QStringLiteral("AB1"));
+    linha[std::size_t(tabela.indexOf(QStringLiteral("MUSICA_NOME")))] = TVariant(QStringLiteral("Águas de Março"));
+    TMemoryProvider::addRow(tabela, linha);
+    TFormSagaxConteudoCon tela;
+    EXPECT_EQ(tela.windowTitle(), QStringLiteral("Conteúdo Sagax"));
+    for (QAction *a : {tela.ActionNovo, tela.ActionEditar, tela.ActionExcluir})
+        EXPECT_FALSE(a->isVisible() && a->isEnabled()) << a->text().toStdString();
+    tela.Pesquisar();
+    ASSERT_EQ(tela.Sagax()->cdsConteudo->RecordCount(), 1);
+    // Opening a row plays it: without the service's address, the verbatim refusal.
+    GetParamManager().SetParamValue(QStringLiteral("SAGAX_STREAMING_WS"), QString());
+    try {
+        tela.AbrirRegistro();
+        ADD_FAILURE() << "tocou sem serviço";
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("URL do web service de streaming não configurada!"));
+    }
+    tela.resize(760, 300);
+    tela.show();
+    QCoreApplication::processEvents();
+    sgTela(tela, "sagax-conteudo-con");
+    tela.hide();
+}
+
+TEST_F(SagaxTest, TheProducersOwnEditForm)
+{
+    RegistrarSagax();
+    auto *modulo = qobject_cast<TEntityModule *>(GetModuleManager().FindModule(SagaxModuloIDs::Produtora));
+    ASSERT_TRUE(modulo);
+    EXPECT_EQ(modulo->ManFormClass, &TFormSagaxProdutoraMan::staticMetaObject);
+    TSagaxProdutoraDM dm;
+    for (TQueryDataSet *ds : {dm.cdsSagaxProdutora, dm.cdsSagaxTipo, dm.cdsSagaxClasse, dm.cdsSagaxProdutores})
+        memoria.table(ds->ProviderName(), sgDefs(*ds));
+    dm.cdsSagaxProdutora->OpenEmpty();
+    dm.cdsSagaxProdutora->Append();
+    TFormSagaxProdutoraMan form(nullptr, false);
+    form.SetDataModule(&dm);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Produtora Sagax"));
+    auto *grupo = form.findChild<QGroupBox *>(QStringLiteral("GroupOpcoesPadrao"));
+    ASSERT_TRUE(grupo);
+    EXPECT_EQ(grupo->title(), QStringLiteral("Opções Padrão Novos Conteúdos"));
+    for (const char *nome : {"EditNome", "EditAbreviacao", "EditSagaxID"})
+        EXPECT_TRUE(form.findChild<QLineEdit *>(QString::fromLatin1(nome))) << nome;
+    EXPECT_EQ(form.findChildren<QCheckBox *>().size(), 4);
+    form.show();
+    QCoreApplication::processEvents();
+    sgTela(form, "sagax-produtora-man");
+    form.hide();
+    dm.cdsSagaxProdutora->Cancel();
 }

@@ -2,7 +2,8 @@
 // PostgreSQL: producers, types and classes registered, a content stored for a song with its
 // joined names and the user who registered it, the production managers, the contents of an
 // export by item id, the server's own link checks, the contents not aired since a date, the
-// Etere CSV logs imported once, and the content deleted with its song.
+// Etere CSV logs imported once, the content deleted with its song, and a content cancelled and
+// replaced with its log line in one call.
 
 #include "ServerTestSupport.h"
 
