@@ -279,6 +279,7 @@ TEST_F(SagaxProvidersTest, ACancelledContentIsReplacedAndLoggedInOneCall)
     ds.Edit();
     TSagaxDM editor;
     editor.ProdutoraDoUsuario = [] { return QString(); };
+    editor.DmLog()->UsuarioAtual = [this] { return usuario; };
     editor.SetMusica(&musica);
     ASSERT_EQ(editor.cdsConteudo->RecordCount(), 1);
     editor.CancelarESubstituir();
