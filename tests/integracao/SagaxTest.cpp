@@ -42,6 +42,8 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -911,4 +913,44 @@ TEST_F(SagaxTest, TheProducersOwnEditForm)
     sgTela(form, "sagax-produtora-man");
     form.hide();
     dm.cdsSagaxProdutora->Cancel();
+}
+
+TEST_F(SagaxTest, TheHooksHideWhatSagaxOwns)
+{
+    SgItemDM item;
+    TSagaxDM modelo;
+    for (TQueryDataSet *ds : {modelo.cdsSagaxProdutora, modelo.cdsSagaxTipo, modelo.cdsSagaxClasse, modelo.cdsSagaxProdutores})
+        memoria.table(ds->ProviderName(), sgDefs(*ds));
+    item.cds->OpenEmpty();
+    TSagaxFactory sagax;
+    // The material editor's audio row, as it is laid out: only the code and its caption go.
+    TFormBaseEditDx material(nullptr, false);
+    material.SetDataModule(&item);
+    auto *painel = new QWidget(material.cxTabSheetDetalhes);
+    painel->setObjectName(QStringLiteral("PanelAudio"));
+    auto *linha = new QHBoxLayout(painel);
+    auto *rotulo = new QLabel(QStringLiteral("Código:"), painel);
+    auto *codigo = new QLineEdit(painel);
+    codigo->setObjectName(QStringLiteral("EditArquivo"));
+    auto *tempo = new QLineEdit(painel);
+    tempo->setObjectName(QStringLiteral("EditTempo"));
+    for (QWidget *w : std::initializer_list<QWidget *>{rotulo, codigo, tempo})
+        linha->addWidget(w);
+    material.LayoutDetalhes->addRow(QStringLiteral("Áudio:"), painel);
+    sagax.ConfigurarFormMaterialMan(material);
+    EXPECT_TRUE(codigo->isHidden());
+    EXPECT_TRUE(rotulo->isHidden());
+    EXPECT_FALSE(tempo->isHidden());
+    // The song editor's audio page is the content page's now.
+    TFormBaseEditDx musica(nullptr, false);
+    musica.SetDataModule(&item);
+    auto *audio = new QWidget(musica.PageControl);
+    audio->setObjectName(QStringLiteral("FrameAudioMan"));
+    musica.PageControl->addTab(audio, QStringLiteral("Sagax (Etere)"));
+    sagax.ConfigurarFormMusicaMan(musica);
+    EXPECT_FALSE(musica.PageControl->isTabVisible(musica.PageControl->indexOf(audio)));
+    auto *frame = musica.findChild<TFrameSagaxConteudoMan *>();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->EditPrograma->isHidden());
+    EXPECT_FALSE(frame->ButtonCancelarSubstituir->isHidden());
 }
