@@ -116,6 +116,17 @@ protected:
         ASSERT_EQ(dm.ApplyUpdates(0), 0);
     }
 
+    // The required fields of a content, with the registers of `cadastros`.
+    void preencher(TQueryDataSet &c)
+    {
+        spCampo(c, "SAGAX_PRODUTORA_ID", TVariant(QStringLiteral("{P1}")));
+        spCampo(c, "SAGAX_TIPO_ID", TVariant(QStringLiteral("{T1}")));
+        spCampo(c, "SAGAX_CLASSE_ID", TVariant(QStringLiteral("{K1}")));
+        spCampo(c, "RESPONSAVEL_ID", TVariant(usuario));
+        spCampo(c, "EXPIRACAO", TVariant(TDateTime::fromDate(QDate::currentDate().addDays(30))));
+        spCampo(c, "ESTREIA", TVariant(TDateTime::fromDate(QDate::currentDate())));
+    }
+
     void conteudo(TSagaxDM &dm, const char *musica)
     {
         TQueryDataSet &c = *dm.cdsConteudo;
@@ -123,12 +134,7 @@ protected:
             c.OpenEmpty();
         c.Append();
         spCampo(c, "MUSICA_ID", TVariant(QString::fromLatin1(musica)));
-        spCampo(c, "SAGAX_PRODUTORA_ID", TVariant(QStringLiteral("{P1}")));
-        spCampo(c, "SAGAX_TIPO_ID", TVariant(QStringLiteral("{T1}")));
-        spCampo(c, "SAGAX_CLASSE_ID", TVariant(QStringLiteral("{K1}")));
-        spCampo(c, "RESPONSAVEL_ID", TVariant(usuario));
-        spCampo(c, "EXPIRACAO", TVariant(TDateTime::fromDate(QDate::currentDate().addDays(30))));
-        spCampo(c, "ESTREIA", TVariant(TDateTime::fromDate(QDate::currentDate())));
+        preencher(c);
         c.Post();
         ASSERT_EQ(c.ApplyUpdates(0), 0);
     }
@@ -284,12 +290,7 @@ TEST_F(SagaxProvidersTest, ACancelledContentIsReplacedAndLoggedInOneCall)
     ASSERT_EQ(editor.cdsConteudo->RecordCount(), 1);
     editor.CancelarESubstituir();
     TQueryDataSet &c = *editor.cdsConteudo;
-    spCampo(c, "SAGAX_PRODUTORA_ID", TVariant(QStringLiteral("{P1}")));
-    spCampo(c, "SAGAX_TIPO_ID", TVariant(QStringLiteral("{T1}")));
-    spCampo(c, "SAGAX_CLASSE_ID", TVariant(QStringLiteral("{K1}")));
-    spCampo(c, "RESPONSAVEL_ID", TVariant(usuario));
-    spCampo(c, "EXPIRACAO", TVariant(TDateTime::fromDate(QDate::currentDate().addDays(30))));
-    spCampo(c, "ESTREIA", TVariant(TDateTime::fromDate(QDate::currentDate())));
+    preencher(c);
     c.Post();
     TProviderConnection ligacao(*provider);
     ASSERT_EQ(ligacao.ApplyCDS({&c, &editor.DmLog()->cdsLog}, 0), 0);
