@@ -212,7 +212,8 @@ TProviderDef sagaxConteudoNaoUtilizadoProvider()
     p.orderBy = QStringLiteral("C.CODIGO");
     p.params = {{QStringLiteral("PDATA"), T::ftTimeStamp, TParamSource::psClient}};
     p.columns = sagaxConteudoColunas(false, 50);
-    p.columns << sagaxData("DISPONIVEL_EM", "C.DISPONIVEL_EM", "Disponível em");
+    p.columns << sagaxData("DISPONIVEL_EM", "C.DISPONIVEL_EM", "Disponível em")
+              << sagaxFlag("SELECIONADO", "0", "Selecionado"); // the client's tick, always unticked here
     p.read = anySession;
     p.beforeRead = [](const TRowContext &, TParams &params) {
         const TParam *dia = params.FindParam(QStringLiteral("PDATA"));

@@ -1,8 +1,10 @@
 // The Sagax (Etere) adapter: the day's XML playlist against its golden file and the frame
 // arithmetic of its positions, the hour range and the file name; the content rules of the data
 // module (defaults, linked flags, the checks before a post, a deletion the server refuses); the
-// check before an export; the CSV log reader; and the streaming service's SOAP call against a
-// local fake.
+// check before an export; the CSV log reader; the streaming service's SOAP call against a
+// local fake; the content as a detail of its item with "Cancelar e Substituir"; the editors'
+// content page; the consults of contents and of contents not used with "Expirar"; and the
+// producer's form.
 
 #include "../core/MemoryProvider.h"
 #include "../main/MainTestSupport.h"
@@ -12,12 +14,19 @@
 #include "integracao/sagax/SagaxExportacao.h"
 #include "integracao/sagax/SagaxPlayboxExportacao.h"
 #include "integracao/sagax/SagaxStreaming.h"
+#include "integracao/sagax/SagaxConteudoFrame.h"
+#include "integracao/sagax/SagaxTelas.h"
+#include "integracao/sagax/SagaxModulos.h"
+#include "core/ModuleManager.h"
 
 #include "comercial/BreakCom.h"
 #include "comercial/Insercao.h"
 #include "comercial/ProgramacaoBO.h"
 
 #include "core/Abort.h"
+#include "core/DmLogClient.h"
+#include "core/DmUsuario.h"
+#include "core/LookupData.h"
 #include "core/ParamManager.h"
 #include "data/SQLUtils.h"
 #include "core/TimeFormat.h"
@@ -27,7 +36,18 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QDateEdit>
+#include <QDir>
 #include <QFile>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -97,6 +117,9 @@ protected:
     }
     void TearDown() override
     {
+        // The shared lists and the users read through this test's provider.
+        GetLookup().LiberarInstancias();
+        LiberarDmUsuario();
         TCustomDM::SetDefaultProvider(nullptr);
         TTimeFormat::DefinirUnidadesPorSegundo(m_taxa);
     }
@@ -544,4 +567,390 @@ TEST_F(SagaxTest, SagaxPlayboxNamesEachItemByItsContent)
     TFrameSagaxPlayboxConfig frame;
     EXPECT_TRUE(frame.Controle(QStringLiteral("SAGAX_STREAMING_WS")));
     EXPECT_TRUE(frame.Controle(QStringLiteral("Playbox_Caminho")));
+}
+
+namespace sagaxteste {
+
+// An item editor's module: one main data set keyed by CODIGO with a duration, a client and a
+// description, as the material's texts have.
+class SgItemDM : public TCustomDM
+{
+public:
+    SgItemDM()
+    {
+        cds = &AddDataSet(QStringLiteral("cdsItem"), QStringLiteral("dspItem"));
+        cds->AddField(QStringLiteral("CODIGO"), TFieldType::ftString, 38).SetInKey(true);
+        cds->SetPKField(QStringLiteral("CODIGO"));
+        cds->AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger);
+        cds->AddField(QStringLiteral("CLIENTE_ID"), TFieldType::ftString, 38);
+        cds->AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 50);
+        SetDataSet(cds);
+    }
+    TQueryDataSet *cds = nullptr;
+};
+
+void sgPreencher(TQueryDataSet &c)
+{
+    for (const char *f : {"SAGAX_PRODUTORA_ID", "RESPONSAVEL_ID", "SAGAX_TIPO_ID", "SAGAX_CLASSE_ID"})
+        c.FieldByName(QString::fromLatin1(f)).SetAsString(QStringLiteral("{X}"));
+    c.FieldByName(QStringLiteral("EXPIRACAO")).SetAsDateTime(TDateTime::fromDate(QDate::currentDate().addDays(10)));
+    c.FieldByName(QStringLiteral("ESTREIA")).SetAsDateTime(TDateTime::fromDate(QDate::currentDate()));
+}
+
+void sgTela(QWidget &w, const char *nome)
+{
+    QDir().mkpath(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots"));
+    w.grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/%1.png").arg(QString::fromLatin1(nome)));
+}
+
+int sgColuna(TMemoryProvider &m, const char *provider, TQueryDataSet &ds, const char *coluna)
+{
+    return m.table(QString::fromLatin1(provider), sgDefs(ds)).indexOf(QString::fromLatin1(coluna));
+}
+
+} // namespace sagaxteste
+
+TEST_F(SagaxTest, TheContentIsADetailOfItsItemAndIsStoredWithIt)
+{
+    SgItemDM item;
+    TSagaxDM sagax;
+    sagax.ProdutoraDoUsuario = [] { return QString(); };
+    memoria.table(QStringLiteral("dspItem"), sgDefs(*item.cds));
+    memoria.table(QStringLiteral("dspSagaxConteudo"), sgDefs(*sagax.cdsConteudo));
+    memoria.table(QStringLiteral("dspLog"), sgDefs(sagax.DmLog()->cdsLog));
+    TQueryDataSet &m = *item.cds;
+    TQueryDataSet &c = *sagax.cdsConteudo;
+
+    // A new material: its content is inserted at once, linked to it.
+    m.OpenEmpty();
+    m.Append();
+    m.FieldByName(QStringLiteral("CODIGO")).SetAsString(QStringLiteral("{T1}"));
+    m.FieldByName(QStringLiteral("TEMPO")).SetAsInteger(900);
+    m.FieldByName(QStringLiteral("CLIENTE_ID")).SetAsString(QStringLiteral("{C1}"));
+    m.FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Pão Quente"));
+    sagax.SetMaterial(&item);
+    ASSERT_EQ(c.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(c.FieldByName(QStringLiteral("MATERIAL_ID")).AsString(), QStringLiteral("{T1}"));
+    sgPreencher(c);
+    // Before the material's post the content takes its client; both go in one call.
+    m.Post();
+    EXPECT_EQ(c.FieldByName(QStringLiteral("CLIENTE_ID")).AsString(), QStringLiteral("{C1}"));
+    ASSERT_EQ(m.ApplyUpdates(0), 0);
+    // An apply replaces the provider's tables: each look takes them anew.
+    const auto tabela = [&]() -> TColumnStore & { return memoria.table(QStringLiteral("dspSagaxConteudo"), sgDefs(c)); };
+    ASSERT_EQ(tabela().rowCount(), 1U);
+    EXPECT_EQ(tabela().value(tabela().indexOf(QStringLiteral("CLIENTE_ID")), 0).toString(), QStringLiteral("{C1}"));
+    EXPECT_EQ(memoria.lastAppliedProviders.size(), 2);
+
+    // Sagax produced it: the material's duration is frozen, its other fields are not.
+    tabela().setValue(sgColuna(memoria, "dspSagaxConteudo", c, "SITUACAO"), 0, TVariant(QStringLiteral("Disponível")));
+    tabela().setValue(sgColuna(memoria, "dspSagaxConteudo", c, "CODIGO"), 0, TVariant(QStringLiteral("AB1")));
+    SgItemDM outro;
+    TSagaxDM editor;
+    editor.ProdutoraDoUsuario = [] { return QString(); };
+    outro.cds->GetRecordByPK(TVariant(QStringLiteral("{T1}")));
+    outro.cds->Edit();
+    editor.SetMaterial(&outro);
+    ASSERT_EQ(editor.cdsConteudo->RecordCount(), 1);
+    EXPECT_EQ(editor.cdsConteudo->FieldByName(QStringLiteral("CODIGO")).AsString(), QStringLiteral("AB1"));
+    outro.cds->FieldByName(QStringLiteral("TEMPO")).SetAsInteger(450);
+    try {
+        outro.cds->Post();
+        ADD_FAILURE() << "a duração mudou";
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Tempo de conteúdo produzido não pode ser modificado manualmente!"));
+    }
+    outro.cds->FieldByName(QStringLiteral("TEMPO")).SetAsInteger(900);
+    outro.cds->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Pão Quentinho"));
+    outro.cds->Post();
+    EXPECT_FALSE(editor.cdsConteudo->FieldByName(QStringLiteral("ALTERADO_EM")).IsNull());
+
+    // "Cancelar e Substituir": the log line under the material, the old content gone, a new one.
+    outro.cds->Edit();
+    editor.CancelarESubstituir();
+    EXPECT_EQ(editor.cdsConteudo->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(editor.cdsConteudo->FieldByName(QStringLiteral("SITUACAO")).AsString(), QStringLiteral("Novo"));
+    sgPreencher(*editor.cdsConteudo);
+    outro.cds->Post();
+    ASSERT_EQ(outro.cds->ApplyUpdates(0), 0);
+    ASSERT_EQ(tabela().rowCount(), 1U);
+    EXPECT_TRUE(tabela().value(sgColuna(memoria, "dspSagaxConteudo", c, "CODIGO"), 0).isNullOrUnassigned());
+    TColumnStore &log = memoria.table(QStringLiteral("dspLog"), sgDefs(sagax.DmLog()->cdsLog));
+    ASSERT_EQ(log.rowCount(), 1U);
+    EXPECT_EQ(log.value(log.indexOf(QStringLiteral("LOG_ID")), 0).toString(), QStringLiteral("{T1}"));
+    EXPECT_EQ(log.value(log.indexOf(QStringLiteral("DESCRICAO")), 0).toString(),
+              QStringLiteral("Cancelado e substituído o conteúdo \"AB1\"."));
+    EXPECT_EQ(log.value(log.indexOf(QStringLiteral("DIAS_PARA_EXCLUSAO")), 0).toInt(), 365);
+
+    // A program-item file's content is never replaced.
+    SgItemDM arquivo;
+    TSagaxDM doArquivo;
+    arquivo.cds->OpenEmpty();
+    doArquivo.SetItemPrograma(&arquivo);
+    EXPECT_THROW(doArquivo.CancelarESubstituir(), EError);
+}
+
+TEST_F(SagaxTest, TheEditorsGetTheContentPage)
+{
+    SgItemDM item;
+    memoria.table(QStringLiteral("dspItem"), sgDefs(*item.cds));
+    TSagaxDM modelo;
+    TColumnStore &tabela = memoria.table(QStringLiteral("dspSagaxConteudo"), sgDefs(*modelo.cdsConteudo));
+    memoria.table(QStringLiteral("dspLog"), sgDefs(modelo.DmLog()->cdsLog));
+    memoria.table(QStringLiteral("dspSagaxProdutora"), sgDefs(*modelo.cdsSagaxProdutora));
+    memoria.table(QStringLiteral("dspSagaxTipo"), sgDefs(*modelo.cdsSagaxTipo));
+    memoria.table(QStringLiteral("dspSagaxClasse"), sgDefs(*modelo.cdsSagaxClasse));
+    memoria.table(QStringLiteral("dspSagaxResponsaveis"), sgDefs(*modelo.cdsSagaxProdutores));
+    // A stored material whose content Sagax has produced.
+    std::vector<TVariant> linha(std::size_t(tabela.columnCount()));
+    const auto col = [&tabela](const char *c) { return std::size_t(tabela.indexOf(QString::fromLatin1(c))); };
+    linha[col("SAGAX_CONTEUDO_ID")] = TVariant(QStringLiteral("{C1}"));
+    linha[col("MATERIAL_ID")] = TVariant(QStringLiteral("{T1}"));
+    linha[col("CLIENTE_ID")] = TVariant(QStringLiteral("{P}"));
+    linha[col("CODIGO")] = TVariant(QStringLiteral("AB1"));
+    linha[col("SITUACAO")] = TVariant(QStringLiteral("Disponível"));
+    linha[col("CAMINHO_ETERE")] = TVariant(QStringLiteral("\\\\srv\\media\\AB1.mxf"));
+    TMemoryProvider::addRow(tabela, linha);
+    TColumnStore &itens = memoria.table(QStringLiteral("dspItem"), sgDefs(*item.cds));
+    std::vector<TVariant> it(std::size_t(itens.columnCount()));
+    it[std::size_t(itens.indexOf(QStringLiteral("CODIGO")))] = TVariant(QStringLiteral("{T1}"));
+    TMemoryProvider::addRow(itens, it);
+
+    TSagaxFactory sagax;
+    item.cds->GetRecordByPK(TVariant(QStringLiteral("{T1}")));
+    item.cds->Edit();
+    TFormBaseEditDx material(nullptr, false);
+    material.SetDataModule(&item);
+    sagax.ConfigurarFormMaterialMan(material);
+    sagax.ConfigurarFormMaterialMan(material); // shown again: still one page
+    auto *frame = material.findChild<TFrameSagaxConteudoMan *>(QStringLiteral("FrameSagaxConteudo"));
+    ASSERT_TRUE(frame);
+    frame->Sagax()->ProdutoraDoUsuario = [] { return QString(); };
+    EXPECT_EQ(material.findChildren<TFrameSagaxConteudoMan *>().size(), 1);
+    const int aba = material.PageControl->count() - 1;
+    EXPECT_EQ(material.PageControl->tabText(aba), QStringLiteral("Sagax (Etere)"));
+    EXPECT_EQ(frame->EditCodigo->text(), QStringLiteral("AB1"));
+    EXPECT_TRUE(frame->EditCodigo->isReadOnly());
+    EXPECT_EQ(frame->LabelSituacao->text(), QStringLiteral("Disponível"));
+    EXPECT_TRUE(frame->ButtonReproduzir->isEnabled());
+    EXPECT_TRUE(frame->ButtonCancelarSubstituir->isEnabled());
+    material.PageControl->setCurrentIndex(aba);
+    material.resize(720, 640);
+    material.show();
+    QCoreApplication::processEvents();
+    sgTela(material, "sagax-conteudo-material");
+    // The streaming service not set: the verbatim refusal.
+    GetParamManager().SetParamValue(QStringLiteral("SAGAX_STREAMING_WS"), QString());
+    try {
+        frame->Reproduzir();
+        ADD_FAILURE() << "tocou sem serviço";
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("URL do web service de streaming não configurada!"));
+    }
+
+    // Replacing asks first; "no" keeps the content, "yes" gives a new one without a code.
+    QString pergunta;
+    frame->Confirmar = [&pergunta](const QString &texto) { pergunta = texto; return false; };
+    frame->CancelarESubstituir();
+    EXPECT_EQ(pergunta, QStringLiteral("Confirma cancelamento do conteúdo atual e criação de um novo?"));
+    EXPECT_EQ(frame->EditCodigo->text(), QStringLiteral("AB1"));
+    frame->Confirmar = [](const QString &) { return true; };
+    frame->CancelarESubstituir();
+    EXPECT_EQ(frame->EditCodigo->text(), QString());
+    EXPECT_FALSE(frame->ButtonReproduzir->isEnabled());
+    EXPECT_EQ(frame->LabelSituacao->text(), QStringLiteral("Novo"));
+    material.hide();
+    item.cds->Cancel();
+
+    // The program-item file editor: no replacement, no program, no log tab. Its new content
+    // looks the user's producer up (none here).
+    TDmUsuario usuarios;
+    memoria.table(usuarios.cdsUsuarios->ProviderName(), sgDefs(*usuarios.cdsUsuarios));
+    SgItemDM arquivo;
+    arquivo.cds->LogAtivo = true;
+    arquivo.cds->OpenEmpty();
+    arquivo.cds->Append();
+    arquivo.cds->FieldByName(QStringLiteral("CODIGO")).SetAsString(QStringLiteral("{A1}"));
+    TFormBaseEditDx editorArquivo(nullptr, false);
+    editorArquivo.SetDataModule(&arquivo);
+    ASSERT_GE(editorArquivo.PageControl->indexOf(editorArquivo.TabHistorico), 0);
+    sagax.ConfigurarFormItemDeProgramaArquivoMan(editorArquivo);
+    auto *doArquivo = editorArquivo.findChild<TFrameSagaxConteudoMan *>();
+    ASSERT_TRUE(doArquivo);
+    EXPECT_TRUE(doArquivo->ButtonCancelarSubstituir->isHidden());
+    EXPECT_TRUE(doArquivo->EditPrograma->isHidden());
+    EXPECT_FALSE(editorArquivo.PageControl->isTabVisible(editorArquivo.PageControl->indexOf(editorArquivo.TabHistorico)));
+    EXPECT_EQ(doArquivo->Sagax()->cdsConteudo->FieldByName(QStringLiteral("ARQUIVO_ID")).AsString(), QStringLiteral("{A1}"));
+    arquivo.cds->Cancel();
+}
+
+TEST_F(SagaxTest, ContentsNotUsedExpireTheTickedOnes)
+{
+    TSagaxDM modelo;
+    TColumnStore &lista = memoria.table(QStringLiteral("dspSagaxConteudoNaoUtilizado"), sgDefs(*modelo.cdsConteudoNaoUtilizado));
+    TColumnStore &conteudos = memoria.table(QStringLiteral("dspSagaxConteudo"), sgDefs(*modelo.cdsConteudo));
+    const QDate hoje = QDate::currentDate();
+    for (const auto &[id, codigo, situacao] : {std::tuple{"{C1}", "AB1", "Disponível"}, {"{C2}", "AB2", "Disponível"},
+                                               {"{C3}", "AB3", "LTO"}}) {
+        for (TColumnStore *t : {&lista, &conteudos}) {
+            std::vector<TVariant> linha(std::size_t(t->columnCount()));
+            const auto col = [t](const char *c) { return std::size_t(t->indexOf(QString::fromLatin1(c))); };
+            linha[col("SAGAX_CONTEUDO_ID")] = TVariant(QString::fromLatin1(id));
+            linha[col("MUSICA_ID")] = TVariant(QStringLiteral("{M}"));
+            linha[col("CODIGO")] = TVariant(QString::fromLatin1(codigo));
+            linha[col("SITUACAO")] = TVariant(QString::fromUtf8(situacao));
+            for (const char *f : {"SAGAX_PRODUTORA_ID", "RESPONSAVEL_ID", "SAGAX_TIPO_ID", "SAGAX_CLASSE_ID"})
+                linha[col(f)] = TVariant(QStringLiteral("{X}"));
+            linha[col("EXPIRACAO")] = TVariant(TDateTime::fromDate(hoje.addDays(60)));
+            linha[col("ESTREIA")] = TVariant(TDateTime::fromDate(hoje.addDays(-60)));
+            linha[col("REMOVER_STORAGE")] = TVariant(TDateTime::fromDate(hoje.addDays(81)));
+            TMemoryProvider::addRow(*t, linha);
+        }
+    }
+    TFormSagaxConteudoNaoUtilizado tela;
+    // The filter starts 30 days back; an empty or a future date is refused.
+    EXPECT_EQ(tela.EditUltimaVeiculacao->date(), hoje.addDays(-30));
+    const auto recusa = [&tela](const QDate &d, const char *texto) {
+        tela.EditUltimaVeiculacao->setDate(d);
+        try {
+            tela.AntesDePesquisar();
+            ADD_FAILURE() << texto;
+        } catch (const EValidationError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(texto));
+        }
+    };
+    recusa(tela.EditUltimaVeiculacao->minimumDate(), "Data inválida.");
+    recusa(hoje.addDays(2), "A data da última veiculação não pode ser maior que a data atual!");
+    tela.LimparFiltros();
+    tela.Pesquisar();
+    TQueryDataSet &ds = *tela.Sagax()->cdsConteudoNaoUtilizado;
+    ASSERT_EQ(ds.RecordCount(), 3);
+    EXPECT_TRUE(tela.ActionExpirar->isEnabled());
+    // Ticks on the first and the one on tape: the first expires, the tape refuses and stops.
+    TField &sel = ds.FieldByName(QStringLiteral("SELECIONADO"));
+    for (ds.First(); !ds.Eof(); ds.Next())
+        if (ds.FieldByName(QStringLiteral("CODIGO")).AsString() != QStringLiteral("AB2")) {
+            ds.Edit();
+            sel.SetAsBoolean(true);
+            ds.Post();
+        }
+    tela.resize(760, 360);
+    tela.show();
+    QCoreApplication::processEvents();
+    sgTela(tela, "sagax-conteudo-nao-utilizado");
+    try {
+        tela.Expirar();
+        ADD_FAILURE() << "o conteúdo em LTO expirou";
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Não é permitido alterar data de remoção de conteúdo em LTO."));
+    }
+    const auto data = [&](std::uint32_t r, const char *c) {
+        TColumnStore &t = memoria.table(QStringLiteral("dspSagaxConteudo"), sgDefs(*modelo.cdsConteudo));
+        return t.value(t.indexOf(QString::fromLatin1(c)), r).toDateTime().date();
+    };
+    EXPECT_EQ(data(0, "EXPIRACAO"), hoje);
+    EXPECT_EQ(data(0, "REMOVER_STORAGE"), hoje);
+    EXPECT_EQ(data(1, "EXPIRACAO"), hoje.addDays(60));
+    EXPECT_EQ(data(2, "EXPIRACAO"), hoje.addDays(60));
+    // The ticks are gone with the new reading.
+    for (ds.First(); !ds.Eof(); ds.Next())
+        EXPECT_FALSE(sel.AsBoolean());
+    tela.hide();
+}
+
+TEST_F(SagaxTest, TheContentsConsultOnlyPlays)
+{
+    TSagaxDM modelo;
+    TColumnStore &tabela = memoria.table(QStringLiteral("dspSagaxConteudo"), sgDefs(*modelo.cdsConteudo));
+    std::vector<TVariant> linha(std::size_t(tabela.columnCount()));
+    linha[std::size_t(tabela.indexOf(QStringLiteral("SAGAX_CONTEUDO_ID")))] = TVariant(QStringLiteral("{C1}"));
+    linha[std::size_t(tabela.indexOf(QStringLiteral("CODIGO")))] = TVariant(QStringLiteral("AB1"));
+    linha[std::size_t(tabela.indexOf(QStringLiteral("MUSICA_NOME")))] = TVariant(QStringLiteral("Águas de Março"));
+    TMemoryProvider::addRow(tabela, linha);
+    TFormSagaxConteudoCon tela;
+    EXPECT_EQ(tela.windowTitle(), QStringLiteral("Conteúdo Sagax"));
+    for (QAction *a : {tela.ActionNovo, tela.ActionEditar, tela.ActionExcluir})
+        EXPECT_FALSE(a->isVisible() && a->isEnabled()) << a->text().toStdString();
+    tela.Pesquisar();
+    ASSERT_EQ(tela.Sagax()->cdsConteudo->RecordCount(), 1);
+    // Opening a row plays it: without the service's address, the verbatim refusal.
+    GetParamManager().SetParamValue(QStringLiteral("SAGAX_STREAMING_WS"), QString());
+    try {
+        tela.AbrirRegistro();
+        ADD_FAILURE() << "tocou sem serviço";
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("URL do web service de streaming não configurada!"));
+    }
+    tela.resize(760, 300);
+    tela.show();
+    QCoreApplication::processEvents();
+    sgTela(tela, "sagax-conteudo-con");
+    tela.hide();
+}
+
+TEST_F(SagaxTest, TheProducersOwnEditForm)
+{
+    RegistrarSagax();
+    auto *modulo = qobject_cast<TEntityModule *>(GetModuleManager().FindModule(SagaxModuloIDs::Produtora));
+    ASSERT_TRUE(modulo);
+    EXPECT_EQ(modulo->ManFormClass, &TFormSagaxProdutoraMan::staticMetaObject);
+    TSagaxProdutoraDM dm;
+    for (TQueryDataSet *ds : {dm.cdsSagaxProdutora, dm.cdsSagaxTipo, dm.cdsSagaxClasse, dm.cdsSagaxProdutores})
+        memoria.table(ds->ProviderName(), sgDefs(*ds));
+    dm.cdsSagaxProdutora->OpenEmpty();
+    dm.cdsSagaxProdutora->Append();
+    TFormSagaxProdutoraMan form(nullptr, false);
+    form.SetDataModule(&dm);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Produtora Sagax"));
+    auto *grupo = form.findChild<QGroupBox *>(QStringLiteral("GroupOpcoesPadrao"));
+    ASSERT_TRUE(grupo);
+    EXPECT_EQ(grupo->title(), QStringLiteral("Opções Padrão Novos Conteúdos"));
+    for (const char *nome : {"EditNome", "EditAbreviacao", "EditSagaxID"})
+        EXPECT_TRUE(form.findChild<QLineEdit *>(QString::fromLatin1(nome))) << nome;
+    EXPECT_EQ(form.findChildren<QCheckBox *>().size(), 4);
+    form.show();
+    QCoreApplication::processEvents();
+    sgTela(form, "sagax-produtora-man");
+    form.hide();
+    dm.cdsSagaxProdutora->Cancel();
+}
+
+TEST_F(SagaxTest, TheHooksHideWhatSagaxOwns)
+{
+    SgItemDM item;
+    TSagaxDM modelo;
+    for (TQueryDataSet *ds : {modelo.cdsSagaxProdutora, modelo.cdsSagaxTipo, modelo.cdsSagaxClasse, modelo.cdsSagaxProdutores})
+        memoria.table(ds->ProviderName(), sgDefs(*ds));
+    item.cds->OpenEmpty();
+    TSagaxFactory sagax;
+    // The material editor's audio row, as it is laid out: only the code and its caption go.
+    TFormBaseEditDx material(nullptr, false);
+    material.SetDataModule(&item);
+    auto *painel = new QWidget(material.cxTabSheetDetalhes);
+    painel->setObjectName(QStringLiteral("PanelAudio"));
+    auto *linha = new QHBoxLayout(painel);
+    auto *rotulo = new QLabel(QStringLiteral("Código:"), painel);
+    auto *codigo = new QLineEdit(painel);
+    codigo->setObjectName(QStringLiteral("EditArquivo"));
+    auto *tempo = new QLineEdit(painel);
+    tempo->setObjectName(QStringLiteral("EditTempo"));
+    for (QWidget *w : std::initializer_list<QWidget *>{rotulo, codigo, tempo})
+        linha->addWidget(w);
+    material.LayoutDetalhes->addRow(QStringLiteral("Áudio:"), painel);
+    sagax.ConfigurarFormMaterialMan(material);
+    EXPECT_TRUE(codigo->isHidden());
+    EXPECT_TRUE(rotulo->isHidden());
+    EXPECT_FALSE(tempo->isHidden());
+    // The song editor's audio page is the content page's now.
+    TFormBaseEditDx musica(nullptr, false);
+    musica.SetDataModule(&item);
+    auto *audio = new QWidget(musica.PageControl);
+    audio->setObjectName(QStringLiteral("FrameAudioMan"));
+    musica.PageControl->addTab(audio, QStringLiteral("Sagax (Etere)"));
+    sagax.ConfigurarFormMusicaMan(musica);
+    EXPECT_FALSE(musica.PageControl->isTabVisible(musica.PageControl->indexOf(audio)));
+    auto *frame = musica.findChild<TFrameSagaxConteudoMan *>();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->EditPrograma->isHidden());
+    EXPECT_FALSE(frame->ButtonCancelarSubstituir->isHidden());
 }

@@ -1,7 +1,8 @@
 // The Sagax (Etere) adapter chosen through the program's own start-up: the administrator picks
 // "Sagax (Etere)" on the "Sistema" part of "Configuração", its page appears with the Etere and
 // Sagax groups, the channel id and the streaming service are set, and after a restart the
-// program answers as Sagax with the page showing what the server keeps.
+// program answers as Sagax with the page showing what the server keeps; its registries and the
+// contents not used open in tabs of the administration window.
 
 #include "JornadaApoio.h"
 
@@ -10,6 +11,7 @@
 #include "admin/ConfigGeral.h"
 #include "admin/PrincAdmin.h"
 #include "integracao/sagax/SagaxConfig.h"
+#include "integracao/sagax/SagaxTelas.h"
 #include "ui/main/IntegracaoFactory.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -90,5 +93,16 @@ TEST(SagaxJourney, AdministratorChoosesSagaxEtere)
         ASSERT_TRUE(processarAte([&] { return janela->PageControl->count() == abas + 1; }));
         ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
         salvarTela(*janela, QStringLiteral("sagax-tipo-conteudo"));
+        // The contents not aired lately open in their own tab, the filter a month back.
+        ASSERT_TRUE(janela->ActionSagaxConteudoNaoUtilizado->isVisible());
+        janela->ActionSagaxConteudoNaoUtilizado->trigger();
+        ASSERT_TRUE(processarAte([&] { return janela->PageControl->count() == abas + 2; }));
+        auto *naoUtilizado = janela->findChild<TFormSagaxConteudoNaoUtilizado *>();
+        ASSERT_NE(naoUtilizado, nullptr);
+        EXPECT_EQ(naoUtilizado->EditUltimaVeiculacao->date(), QDate::currentDate().addDays(-30));
+        naoUtilizado->ActionPesquisar->trigger();
+        ASSERT_TRUE(processarAte([&] { return naoUtilizado->DataSet()->Active(); }));
+        ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+        salvarTela(*janela, QStringLiteral("sagax-conteudo-nao-utilizado"));
     }
 }

@@ -2,7 +2,8 @@
 // PostgreSQL: producers, types and classes registered, a content stored for a song with its
 // joined names and the user who registered it, the production managers, the contents of an
 // export by item id, the server's own link checks, the contents not aired since a date, the
-// Etere CSV logs imported once, and the content deleted with its song.
+// Etere CSV logs imported once, the content deleted with its song, and a content cancelled and
+// replaced with its log line in one call.
 
 #include "ServerTestSupport.h"
 
@@ -10,6 +11,7 @@
 
 #include "integracao/sagax/SagaxExportacao.h"
 
+#include "core/DmLogClient.h"
 #include "core/ParamManager.h"
 #include "core/RemoteDataSetProvider.h"
 #include "data/SQLUtils.h"
@@ -114,6 +116,17 @@ protected:
         ASSERT_EQ(dm.ApplyUpdates(0), 0);
     }
 
+    // The required fields of a content, with the registers of `cadastros`.
+    void preencher(TQueryDataSet &c)
+    {
+        spCampo(c, "SAGAX_PRODUTORA_ID", TVariant(QStringLiteral("{P1}")));
+        spCampo(c, "SAGAX_TIPO_ID", TVariant(QStringLiteral("{T1}")));
+        spCampo(c, "SAGAX_CLASSE_ID", TVariant(QStringLiteral("{K1}")));
+        spCampo(c, "RESPONSAVEL_ID", TVariant(usuario));
+        spCampo(c, "EXPIRACAO", TVariant(TDateTime::fromDate(QDate::currentDate().addDays(30))));
+        spCampo(c, "ESTREIA", TVariant(TDateTime::fromDate(QDate::currentDate())));
+    }
+
     void conteudo(TSagaxDM &dm, const char *musica)
     {
         TQueryDataSet &c = *dm.cdsConteudo;
@@ -121,12 +134,7 @@ protected:
             c.OpenEmpty();
         c.Append();
         spCampo(c, "MUSICA_ID", TVariant(QString::fromLatin1(musica)));
-        spCampo(c, "SAGAX_PRODUTORA_ID", TVariant(QStringLiteral("{P1}")));
-        spCampo(c, "SAGAX_TIPO_ID", TVariant(QStringLiteral("{T1}")));
-        spCampo(c, "SAGAX_CLASSE_ID", TVariant(QStringLiteral("{K1}")));
-        spCampo(c, "RESPONSAVEL_ID", TVariant(usuario));
-        spCampo(c, "EXPIRACAO", TVariant(TDateTime::fromDate(QDate::currentDate().addDays(30))));
-        spCampo(c, "ESTREIA", TVariant(TDateTime::fromDate(QDate::currentDate())));
+        preencher(c);
         c.Post();
         ASSERT_EQ(c.ApplyUpdates(0), 0);
     }
@@ -257,4 +265,39 @@ TEST_F(SagaxProvidersTest, TheContentGoesWithItsSong)
     ds.Post();
     fabrica.BeforeDeleteMusica(musica);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SAGAX_CONTEUDO")).toInt(), 0);
+}
+
+TEST_F(SagaxProvidersTest, ACancelledContentIsReplacedAndLoggedInOneCall)
+{
+    TSagaxDM dm;
+    dm.ProdutoraDoUsuario = [] { return QString(); };
+    cadastros(dm);
+    conteudo(dm, "{M1}");
+    sql(QStringLiteral("UPDATE SAGAX_CONTEUDO SET CODIGO = 'AB1', SITUACAO = 'Disponível'"));
+    // The song's editor: the stored song in edit, its content fetched as a detail.
+    TSpMusicaDM musica;
+    TQueryDataSet &ds = *musica.DataSet();
+    ds.SetPKField(QStringLiteral("CODIGO"));
+    ds.Append();
+    ds.FieldByName(QStringLiteral("CODIGO")).SetAsString(QStringLiteral("{M1}"));
+    ds.Post();
+    ds.MergeChangeLog();
+    ds.Edit();
+    TSagaxDM editor;
+    editor.ProdutoraDoUsuario = [] { return QString(); };
+    editor.DmLog()->UsuarioAtual = [this] { return usuario; };
+    editor.SetMusica(&musica);
+    ASSERT_EQ(editor.cdsConteudo->RecordCount(), 1);
+    editor.CancelarESubstituir();
+    TQueryDataSet &c = *editor.cdsConteudo;
+    preencher(c);
+    c.Post();
+    TProviderConnection ligacao(*provider);
+    ASSERT_EQ(ligacao.ApplyCDS({&c, &editor.DmLog()->cdsLog}, 0), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SAGAX_CONTEUDO WHERE MUSICA_ID = '{M1}'")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SITUACAO FROM SAGAX_CONTEUDO")).toString(), QStringLiteral("Novo"));
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT CODIGO FROM SAGAX_CONTEUDO")).isNull());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT DESCRICAO FROM LOG WHERE LOG_ID = '{M1}'")).toString(),
+              QStringLiteral("Cancelado e substituído o conteúdo \"AB1\"."));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT PESSOA_ID FROM LOG WHERE LOG_ID = '{M1}'")).toString().trimmed(), usuario);
 }

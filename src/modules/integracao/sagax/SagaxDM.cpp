@@ -7,6 +7,7 @@
 #include "ui/main/IntegracaoFactory.h"
 
 #include "core/DataSetHelpers.h"
+#include "core/DmLogClient.h"
 #include "core/DmUsuario.h"
 #include "core/Logging.h"
 #include "core/ParamManager.h"
@@ -195,8 +196,9 @@ TSagaxDM::TSagaxDM(QObject *owner) : TCustomDM(owner)
     cdsConteudoNaoUtilizado = &AddDataSet(QStringLiteral("cdsConteudoNaoUtilizado"), QStringLiteral("dspSagaxConteudoNaoUtilizado"));
     sagaxChave(*cdsConteudoNaoUtilizado, "SAGAX_CONTEUDO_ID");
     sagaxCamposConteudo(*cdsConteudoNaoUtilizado, false, 50);
-    cdsConteudoNaoUtilizado->AddField(QStringLiteral("SELECIONADO"), F::ftBoolean, 0, TFieldKind::fkInternalCalc)
-        .SetDisplayLabel(QStringLiteral("Selecionado"));
+    // The tick of "Expirar": the server answers it unticked, the client ticks rows and never
+    // sends them.
+    sagaxCampo(*cdsConteudoNaoUtilizado, "SELECIONADO", F::ftBoolean, 0, "Selecionado");
     sagaxCampo(*cdsConteudoNaoUtilizado, "DISPONIVEL_EM", F::ftDateTime, 0, "Disponível em");
     cdsConteudoNaoUtilizado->Params().CreateParam(F::ftDateTime, QStringLiteral("PDATA"));
     sagaxView(*cdsConteudoNaoUtilizado, {"SELECIONADO", "SITUACAO", "CODIGO", "CLIENTE_NOME", "MATERIAL_DESCRICAO", "PROGRAMA_NOME",
@@ -214,9 +216,10 @@ TSagaxDM::TSagaxDM(QObject *owner) : TCustomDM(owner)
     cdsSagaxExportacao->Params().CreateParam(F::ftDateTime, QStringLiteral("PDATA"));
 
     SetDataSet(cdsConteudo);
+    m_dmLog = new TDmLogClient(this);
     ProdutoraDoUsuario = [] {
         TDmUsuario &u = GetDmUsuario();
-        if (!u.cdsUsuarios->LocateRecordByPk(u.UsuarioID()))
+        if (u.UsuarioID().isEmpty() || !u.cdsUsuarios->LocateRecordByPk(u.UsuarioID()))
             return QString();
         return u.cdsUsuarios->FieldByName(QStringLiteral("SAGAX_PRODUTORA_ID")).AsString().trimmed();
     };
@@ -271,6 +274,61 @@ void TSagaxDM::antesDePostar(TDataSet &d)
     TField &cadastrado = d.FieldByName(QStringLiteral("CADASTRADO_EM"));
     if (cadastrado.IsNull())
         cadastrado.SetAsDateTime(TDateTime::now());
+}
+
+void TSagaxDM::vincular(TItem item, TCustomDM *dm)
+{
+    if (TQueryDataSet *anterior = cdsConteudo->Master())
+        anterior->RemoveDetail(*cdsConteudo);
+    if (TQueryDataSet *anterior = m_dmLog->cdsLog.Master())
+        anterior->RemoveDetail(m_dmLog->cdsLog);
+    cdsConteudo->OnMasterBeforePost = {};
+    m_item = TItem::Nenhum;
+    m_dataSetItem = nullptr;
+    if (!dm || !dm->DataSet() || item == TItem::Nenhum)
+        return;
+    TQueryDataSet &mestre = *dm->DataSet();
+    const char *campo = item == TItem::Material ? "MATERIAL_ID" : item == TItem::Musica ? "MUSICA_ID" : "ARQUIVO_ID";
+    m_item = item;
+    m_dataSetItem = &mestre;
+    mestre.AddDetail(*cdsConteudo, &cdsConteudo->FieldByName(QString::fromLatin1(campo)));
+    mestre.AddDetail(m_dmLog->cdsLog, &m_dmLog->cdsLog.FieldByName(QStringLiteral("LOG_ID")));
+    cdsConteudo->OnMasterBeforePost = [this](TDataSet &d) { antesDePostarItem(d); };
+    if (!mestre.Active())
+        return;
+    m_dmLog->cdsLog.OpenEmpty();
+    if (mestre.State() == TDataSetState::dsInsert) {
+        cdsConteudo->OpenEmpty();
+        cdsConteudo->Append();
+    } else if (mestre.State() == TDataSetState::dsEdit) {
+        mestre.FetchDetail(*cdsConteudo);
+    }
+}
+
+void TSagaxDM::antesDePostarItem(TDataSet &item)
+{
+    if (m_item == TItem::Musica || m_item == TItem::Material)
+        ValidarTempoItem(TFieldHelper::Modificado(item.FieldByName(QStringLiteral("TEMPO"))));
+    if (m_item == TItem::Material)
+        AtualizarConteudoDoMaterial(item.FieldByName(QStringLiteral("CLIENTE_ID")).AsString(),
+                                    TFieldHelper::Modificado(item.FieldByName(QStringLiteral("DESCRICAO"))));
+}
+
+void TSagaxDM::CancelarESubstituir()
+{
+    if ((m_item != TItem::Material && m_item != TItem::Musica) || !m_dataSetItem)
+        throw EError(QStringLiteral("Cancelar e substituir só vale para o conteúdo de um material ou de uma música."));
+    if (!cdsConteudo->Active() || cdsConteudo->IsEmpty())
+        throw EValidationError(QStringLiteral("Não há conteúdo Sagax para cancelar."));
+    const QString codigo = cdsConteudo->FieldByName(QStringLiteral("CODIGO")).AsString();
+    if (!m_dmLog->cdsLog.Active())
+        m_dmLog->cdsLog.OpenEmpty();
+    m_dmLog->InserirLog(m_dataSetItem->PKField()->AsString(),
+                        QStringLiteral("Cancelado e substituído o conteúdo \"%1\".").arg(codigo), 365);
+    if (cdsConteudo->State() == TDataSetState::dsEdit || cdsConteudo->State() == TDataSetState::dsInsert)
+        cdsConteudo->Cancel();
+    cdsConteudo->Delete();
+    cdsConteudo->Append();
 }
 
 void TSagaxDM::ValidarTempoItem(bool tempoModificado) const

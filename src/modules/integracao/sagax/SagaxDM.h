@@ -17,6 +17,7 @@
 
 #include <functional>
 
+class TDmLogClient;
 class TLoggedComponent;
 class TProgramacao;
 
@@ -41,6 +42,22 @@ public:
     TQueryDataSet *cdsSagaxExportacao = nullptr;
 
     void OpenLookups() override;
+
+    // The item editor this module serves: its content follows the item's main data set as a
+    // detail (materials' texts by MATERIAL_ID, songs by MUSICA_ID, program-item files by
+    // ARQUIVO_ID) and is stored with it, as is the server log. An item being edited has its
+    // content fetched; one being inserted gets a new content at once. At most one is set.
+    enum class TItem { Nenhum, Material, Musica, ItemPrograma };
+    void SetMaterial(TCustomDM *material) { vincular(TItem::Material, material); }
+    void SetMusica(TCustomDM *musica) { vincular(TItem::Musica, musica); }
+    void SetItemPrograma(TCustomDM *itemPrograma) { vincular(TItem::ItemPrograma, itemPrograma); }
+    TItem Item() const { return m_item; }
+    TQueryDataSet *DataSetItem() const { return m_dataSetItem; }
+    TDmLogClient *DmLog() const { return m_dmLog; }
+
+    // Logs "Cancelado e substituído o conteúdo "<code>"." under the item's id (kept 365 days),
+    // deletes the current content and inserts a new one; only for a material or a song.
+    void CancelarESubstituir();
 
     // The Sagax producer of the current user (empty: none); the program reads the user's record,
     // tests replace it.
@@ -67,7 +84,12 @@ public:
 private:
     void novoConteudo(TDataSet &ds);
     void antesDePostar(TDataSet &ds);
+    void vincular(TItem item, TCustomDM *dm);
+    void antesDePostarItem(TDataSet &item);
     bool m_ligando = false;
+    TItem m_item = TItem::Nenhum;
+    TQueryDataSet *m_dataSetItem = nullptr;
+    TDmLogClient *m_dmLog = nullptr;
 };
 
 // Whether an adapter id is one of the two Sagax adapters (the administration window asks it of

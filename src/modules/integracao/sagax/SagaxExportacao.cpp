@@ -3,11 +3,13 @@
 #include "SagaxConfig.h"
 #include "SagaxModulos.h"
 #include "SagaxPlayboxExportacao.h"
+#include "SagaxTelas.h"
 #include "../AdaptadoresTexto.h"
 
 #include "comercial/ProgramacaoBO.h"
 
 #include "core/Logging.h"
+#include "core/LookupData.h"
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
 
@@ -363,4 +365,7 @@ void RegistrarSagax()
     if (!manager.Localizar(SagaxIds::Playbox))
         manager.RegisterFactory(std::make_unique<TSagaxPlayboxFactory>());
     RegistrarModulosSagax();
+    RegistrarTelasSagax();
+    // The producer, type, class and manager lists the screens share.
+    GetLookup().Registrar(TSagaxDM::staticMetaObject);
 }

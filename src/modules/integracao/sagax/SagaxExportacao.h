@@ -24,6 +24,9 @@
 
 #include <vector>
 
+class QTabWidget;
+class TFrameSagaxConteudoMan;
+
 // One content of an export, as the server answers it.
 struct TSagaxConteudoExportacao
 {
@@ -112,6 +115,13 @@ public:
     void BeforeDeleteMaterial(TCustomDM &material) const override;
     void BeforeDeleteMusica(TCustomDM &musica) const override;
     void ConfigurarCliente(TCustomDM &clientes) const override;
+    // The content page in the material, song and program-item file editors (SagaxConteudoFrame.cpp).
+    void ConfigurarFormMaterialMan(QWidget &form) const override;
+    void ConfigurarFormMusicaMan(QWidget &form) const override;
+    void ConfigurarFormItemDeProgramaArquivoMan(QWidget &form) const override;
+    // A sheet captioned with NomeSistema on the editor's page control, holding the content page
+    // "FrameSagaxConteudo"; the page's content is fetched when the sheet is shown unopened.
+    TFrameSagaxConteudoMan *CriarFrameSagax(QTabWidget &pageControl) const;
     TRadioExp *CriarExportacao(QObject *owner) const override;
     std::unique_ptr<IImportadorIrradiacao> CriarImportaIrradiacao() const override;
     const QMetaObject *FrameClassConfig() const override;
