@@ -1,17 +1,21 @@
 #include "VinhetaData.h"
 
 #include "Insercao.h"
+#include "ItemProgramaArquivoRegras.h"
 
 #include "ui/main/IntegracaoFactory.h"
 
 #include "audio/ArquivoPlayer.h"
+#include "core/DataSetAttributes.h"
 #include "core/ParamManager.h"
+#include "core/TimeFormat.h"
 
 #include "base/DateTime.h"
 #include "base/Exceptions.h"
 #include "base/Guid.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <vector>
@@ -51,6 +55,36 @@ TVinhetaValidade vinhetaDaLinha(const TDataSet &ds)
     for (int d = 0; d < 7; ++d)
         v.Dias[d] = um(vinhetaDias[d]);
     return v;
+}
+
+// Frames shown and typed as a time code, in the grids and the edit form alike.
+void vinhetaTempoComoTimeCode(TField &f)
+{
+    f.OnGetText = [](const TField &c) { return c.IsNull() ? QString() : TTimeFormat::FramesToTimeCode(c.AsInteger()); };
+    f.OnSetText = [](TField &c, const QString &texto) {
+        if (texto.trimmed().isEmpty())
+            c.Clear();
+        else
+            c.SetAsInteger(ComercialTempoDigitado(c, texto, &TTimeFormat::TimeCodeToFrames));
+    };
+}
+
+// "hhnn" kept as its four digits, shown and typed as "hh:nn".
+void vinhetaHoraComMascara(TField &f)
+{
+    SetEditMask(f, QStringLiteral("99:99;_"), false);
+    f.OnGetText = [](const TField &c) {
+        const QString d = c.AsString().trimmed();
+        return d.size() == 4 ? d.left(2) + u':' + d.mid(2) : d;
+    };
+    f.OnSetText = [](TField &c, const QString &texto) {
+        QString d = texto;
+        d.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+        if (d.isEmpty())
+            c.Clear();
+        else
+            c.SetAsString(d.left(4));
+    };
 }
 
 } // namespace
@@ -137,6 +171,10 @@ TDmVinheta::TDmVinheta(QObject *owner) : TCustomDM(owner)
     ds.AddField(QStringLiteral("CADASTRADO_EM"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Cadastrado em"));
     ds.AddField(QStringLiteral("ATUALIZADO_EM"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Atualizado em"));
     ds.SetPKField(QStringLiteral("CODIGO"));
+    for (const char *nome : {"TEMPO", "INTRODUCAO", "EOM"})
+        vinhetaTempoComoTimeCode(ds.FieldByName(QString::fromLatin1(nome)));
+    for (const char *nome : {"HORAINICIO", "HORAFIM"})
+        vinhetaHoraComMascara(ds.FieldByName(QString::fromLatin1(nome)));
     ds.OnNewRecord = [](TDataSet &d) {
         d.FieldByName(QStringLiteral("CODIGO")).SetAsString(Guid::create());
         for (const char *nome : vinhetaDias)
