@@ -40,6 +40,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
@@ -632,6 +633,7 @@ TEST_F(ComercialCadastros, AVignetteTypedInItsFormKeepsItsHoursAsDigitsAndItsTim
 {
     TFormVinhetaCon con;
     con.show();
+    con.Pesquisar();
     EXPECT_EQ(con.ActionConfiguracoes->toolTip(), QStringLiteral("Configurações"));
     TDmVinheta &dm = *con.DmVinheta();
     QPointer<TFormVinhetaMan> form = new TFormVinhetaMan(nullptr);
@@ -650,7 +652,7 @@ TEST_F(ComercialCadastros, AVignetteTypedInItsFormKeepsItsHoursAsDigitsAndItsTim
                  digitar(form->EditArquivo, QStringLiteral("VIN001"));
                  digitar(form->EditHoraInicio, QStringLiteral("0800"));
                  digitar(form->EditHoraFim, QStringLiteral("1230"));
-                 digitar(form->EditTempo, QStringLiteral("00:00:05:00"));
+                 digitar(form->EditTempo, QStringLiteral("00:00:05.00"));
                  form->CheckAbre->click();
                  form->CheckDias[0]->click(); // no Sundays
                  comercialScreenshot(*form, "vinheta_man");

@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -439,7 +440,7 @@ TEST(ProgComercialJourney, TheVignetteAndFillerRegistersAreKeptFromTheMainWindow
         digitar(form->EditArquivo, QStringLiteral("VIN001"));
         digitar(form->EditHoraInicio, QStringLiteral("0600"));
         digitar(form->EditHoraFim, QStringLiteral("1000"));
-        digitar(form->EditTempo, QStringLiteral("00:00:04:00"));
+        digitar(form->EditTempo, QStringLiteral("00:00:04.00"));
         form->CheckAbre->click();
         form->CheckFecha->click();
         salvarTela(*form, QStringLiteral("vinheta-man"));
@@ -450,6 +451,8 @@ TEST(ProgComercialJourney, TheVignetteAndFillerRegistersAreKeptFromTheMainWindow
         }
     });
     ASSERT_TRUE(processarAte([&] { return vinhetas->DataSet()->Active() && vinhetas->DataSet()->RecordCount() == 1; }));
+    EXPECT_EQ(vinhetas->DataSet()->FieldByName(QStringLiteral("TEMPO")).AsInteger(), 4 * TTimeFormat::FramesPorSegundo());
+    EXPECT_EQ(vinhetas->DataSet()->FieldByName(QStringLiteral("HORAFIM")).AsString(), QStringLiteral("1000"));
     salvarTela(*janela, QStringLiteral("vinhetas"));
     // Its "Configurações": the six settings, cancelled here.
     comModal([&] { vinhetas->ActionConfiguracoes->trigger(); }, [&](QWidget *w) {

@@ -44,7 +44,7 @@ TDmCalhau::TDmCalhau(QObject *owner) : TCustomDM(owner)
     ds.AddField(QStringLiteral("FORMATO_DESCRICAO"), TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Formato"));
     TField &tempo = ds.AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Tempo"));
     // The material's frames, shown as a time code.
-    tempo.OnGetText = [](const TField &c) { return c.IsNull() ? QString() : TTimeFormat::FramesToTimeCode(c.AsInteger()); };
+    tempo.OnGetValueText = [](const TVariant &v) { return v.isNullOrUnassigned() ? QString() : TTimeFormat::FramesToTimeCode(v.toInt()); };
     ds.AddField(QStringLiteral("ARQUIVO"), TFieldType::ftString, 50).SetDisplayLabel(GetIntegracaoFactory().DisplayLabelCampoArquivo());
     ds.AddField(QStringLiteral("CADASTRADO_EM"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Cadastrado em"));
     ds.AddField(QStringLiteral("LOCUTOR_NOME"), TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Locutor"));

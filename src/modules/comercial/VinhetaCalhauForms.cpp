@@ -92,7 +92,7 @@ TFormVinhetaMan::TFormVinhetaMan(QWidget *owner, bool destruirAoFechar) : TFormB
     EditHoraInicio = ComercialLineEdit(d, "EditHoraInicio", 80);
     EditHoraFim = ComercialLineEdit(d, "EditHoraFim", 80);
     EditTempo = ComercialLineEdit(d, "EditTempo", 120);
-    EditTempo->setPlaceholderText(QStringLiteral("hh:mm:ss:ff"));
+    EditTempo->setPlaceholderText(QStringLiteral("hh:mm:ss.ff"));
     LayoutDetalhes->addRow(QStringLiteral("Descrição:"), EditDescricao);
     LayoutDetalhes->addRow(QStringLiteral("Arquivo:"), arquivo);
     LayoutDetalhes->addRow(QStringLiteral("Data Início:"), EditDataInicio);
