@@ -33,16 +33,31 @@ QString mensagemDe(const std::function<void()> &f, QObject **controle)
     return {};
 }
 
-} // namespace
-
-TEST(ListaBreakTelas, CreatingTwiceAddsEachTimeOnceAndTheRangeErrorsPointAtTheirEditors)
+// An empty list "Semana", not stored.
+void listaSemana(TDmListaBreak &dm)
 {
-    TDmListaBreak dm;
     dm.cdsListasBreaks->OpenEmpty();
     dm.cdsListasBreaks->Append();
     dm.cdsListasBreaks->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Semana"));
     dm.cdsListasBreaks->Post();
     dm.cdsBreaksLista->OpenEmpty();
+}
+
+// "Criar Breaks" at 08:00 and 09:00 (every hour at minute 0).
+void gerarOitoENove(TFormListaBreakMan &form)
+{
+    form.FrameGerador->ComboHoraInicio->setCurrentIndex(8);
+    form.FrameGerador->ComboHoraFim->setCurrentIndex(9);
+    form.FrameGerador->ChecksMinutos.at(0)->setChecked(true);
+    form.CriarBreaks();
+}
+
+} // namespace
+
+TEST(ListaBreakTelas, CreatingTwiceAddsEachTimeOnceAndTheRangeErrorsPointAtTheirEditors)
+{
+    TDmListaBreak dm;
+    listaSemana(dm);
     TFormListaBreakMan form(nullptr, false);
     form.SetDataModule(&dm);
 
@@ -52,10 +67,7 @@ TEST(ListaBreakTelas, CreatingTwiceAddsEachTimeOnceAndTheRangeErrorsPointAtTheir
 
     form.EditTempo->setText(QStringLiteral("00:00:30"));
     for (int vez = 0; vez < 2; ++vez) {
-        form.FrameGerador->ComboHoraInicio->setCurrentIndex(8);
-        form.FrameGerador->ComboHoraFim->setCurrentIndex(9);
-        form.FrameGerador->ChecksMinutos.at(0)->setChecked(true); // hh:00
-        form.CriarBreaks();
+        gerarOitoENove(form);
         EXPECT_EQ(dm.cdsBreaksLista->RecordCount(), 2) << vez;
         // The generator is cleared after each run.
         EXPECT_FALSE(form.FrameGerador->ChecksMinutos.at(0)->isChecked());
@@ -82,11 +94,7 @@ TEST(ListaBreakTelas, CreatingTwiceAddsEachTimeOnceAndTheRangeErrorsPointAtTheir
 TEST(ListaBreakTelas, ThePrintoutIsTheGridAsShownUnderTheListsNameAndNeedsABreak)
 {
     TDmListaBreak dm;
-    dm.cdsListasBreaks->OpenEmpty();
-    dm.cdsListasBreaks->Append();
-    dm.cdsListasBreaks->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Semana"));
-    dm.cdsListasBreaks->Post();
-    dm.cdsBreaksLista->OpenEmpty();
+    listaSemana(dm);
     TFormListaBreakMan form(nullptr, false);
     form.SetDataModule(&dm);
     int impressoes = 0;
@@ -102,10 +110,7 @@ TEST(ListaBreakTelas, ThePrintoutIsTheGridAsShownUnderTheListsNameAndNeedsABreak
     EXPECT_EQ(impressoes, 0);
 
     form.EditTempo->setText(QStringLiteral("00:00:30"));
-    form.FrameGerador->ComboHoraInicio->setCurrentIndex(8);
-    form.FrameGerador->ComboHoraFim->setCurrentIndex(9);
-    form.FrameGerador->ChecksMinutos.at(0)->setChecked(true);
-    form.CriarBreaks();
+    gerarOitoENove(form);
     ASSERT_TRUE(form.ActionImprimir->isEnabled());
     EXPECT_TRUE(form.ButtonImprimir->isEnabled());
     form.EditDescricao->setText(QStringLiteral("Semana"));
