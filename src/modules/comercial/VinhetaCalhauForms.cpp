@@ -12,6 +12,7 @@
 #include "ui/controles/EditData.h"
 #include "ui/controles/PeriodoFrame.h"
 #include "ui/forms/DataBinding.h"
+#include "ui/grid/GridView.h"
 #include "ui/forms/DataSource.h"
 #include "ui/main/BaseMain.h"
 #include "ui/main/IntegracaoFactory.h"
@@ -68,6 +69,18 @@ void calhauGravarEscolha(QComboBox *combo, TFormBaseEdit *form, const QString &c
             ds->Edit();
         ds->FieldByName(campo).SetAsString(combo->itemText(index));
     });
+}
+
+// The time-code columns ("00:00:05.00") made wide enough for their text; a wider layout the
+// user stored stays.
+void alargarColunasTempo(TGridView &grid, std::initializer_list<const char *> campos)
+{
+    TGridDataController &c = grid.Controller();
+    const int largura = TGridDataController::LarguraColuna(12, grid.fontMetrics().horizontalAdvance(u'0'));
+    for (const char *campo : campos)
+        if (const int i = c.IndexOfField(QString::fromLatin1(campo)); i >= 0)
+            c.Column(i).width = std::max(c.Column(i).width, largura);
+    grid.AplicarColunas();
 }
 
 } // namespace
@@ -195,6 +208,7 @@ void TFormVinhetaCon::SetDataModule(TCustomDM *value)
     TFormBaseConsultaCadastro::SetDataModule(value);
     if (auto *dm = qobject_cast<TDmVinheta *>(value))
         m_dm = dm;
+    alargarColunasTempo(*Grid, {"TEMPO", "INTRODUCAO", "EOM"});
 }
 
 bool TFormVinhetaCon::Novo(TQueryDataSet &)
@@ -347,6 +361,7 @@ void TFormCalhauCon::SetDataModule(TCustomDM *value)
     TFormBaseConsultaCadastro::SetDataModule(value);
     if (auto *dm = qobject_cast<TDmCalhau *>(value))
         m_dm = dm;
+    alargarColunasTempo(*Grid, {"TEMPO"});
 }
 
 QString TFormCalhauCon::CampoData() const
