@@ -103,6 +103,19 @@ void pcCadastros(const QDate &amanha)
         GetParamManager().SetParamValue(dia, lista);
 }
 
+// "orbenta -comercial" started and the administrator's first login done (the password change
+// she is offered is refused): the commercial main window.
+void pcEntrar(TEstacaoJornada &estacao, TPrograma &programa, TFormPrincipal *&janela)
+{
+    TOperador &operador = estacao.operador;
+    prepararPrograma(programa, estacao.ini);
+    operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("admin@radio.com.br"));
+    ASSERT_TRUE(programa.Iniciar(modulo("-comercial"))) << operador.mensagens.join(u'|').toStdString();
+    janela = qobject_cast<TFormPrincipal *>(programa.Startup().MainWindow());
+    ASSERT_NE(janela, nullptr);
+    ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
+}
+
 // "Programação" > "Abrir...": the date typed into the date dialog; gives the editor of the tab.
 TFormProgComercial *pcAbrir(TBaseMainForm &janela, const QDate &dia)
 {
@@ -241,12 +254,9 @@ TEST(ProgComercialJourney, ADayIsOpenedFromTheMainWindowEditedByHandCheckedSaved
     ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
     TOperador &operador = estacao.operador;
     TPrograma programa(*estacao.app);
-    prepararPrograma(programa, estacao.ini);
-    operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("admin@radio.com.br"));
-    ASSERT_TRUE(programa.Iniciar(modulo("-comercial"))) << operador.mensagens.join(u'|').toStdString();
-    auto *janela = qobject_cast<TFormPrincipal *>(programa.Startup().MainWindow());
-    ASSERT_NE(janela, nullptr);
-    ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
+    TFormPrincipal *janela = nullptr;
+    pcEntrar(estacao, programa, janela);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     const QDate amanha = QDate::currentDate().addDays(1);
     pcCadastros(amanha);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
@@ -361,12 +371,9 @@ TEST(ProgComercialJourney, TheBreakListsAreReachedFromTheMainWindowAndAnEmptyWee
     ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
     TOperador &operador = estacao.operador;
     TPrograma programa(*estacao.app);
-    prepararPrograma(programa, estacao.ini);
-    operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("admin@radio.com.br"));
-    ASSERT_TRUE(programa.Iniciar(modulo("-comercial"))) << operador.mensagens.join(u'|').toStdString();
-    auto *janela = qobject_cast<TFormPrincipal *>(programa.Startup().MainWindow());
-    ASSERT_NE(janela, nullptr);
-    ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
+    TFormPrincipal *janela = nullptr;
+    pcEntrar(estacao, programa, janela);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     pcCadastros(QDate::currentDate().addDays(1));
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     const QString semana = GetParamManager().GetParamValue(QStringLiteral("BREAKS_QUA")).toString();
@@ -416,12 +423,9 @@ TEST(ProgComercialJourney, TheVignetteAndFillerRegistersAreKeptFromTheMainWindow
     ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
     TOperador &operador = estacao.operador;
     TPrograma programa(*estacao.app);
-    prepararPrograma(programa, estacao.ini);
-    operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("admin@radio.com.br"));
-    ASSERT_TRUE(programa.Iniciar(modulo("-comercial"))) << operador.mensagens.join(u'|').toStdString();
-    auto *janela = qobject_cast<TFormPrincipal *>(programa.Startup().MainWindow());
-    ASSERT_NE(janela, nullptr);
-    ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
+    TFormPrincipal *janela = nullptr;
+    pcEntrar(estacao, programa, janela);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     pcCadastros(QDate::currentDate().addDays(1));
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     ASSERT_TRUE(janela->ActionVinheta->isVisible());
