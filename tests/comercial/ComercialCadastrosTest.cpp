@@ -12,10 +12,16 @@
 #include "comercial/DmFormato.h"
 #include "comercial/DmLocutor.h"
 #include "comercial/DmPrograma.h"
+#include "ui/controles/PeriodoFrame.h"
 #include "comercial/ComercialArea.h"
+#include "comercial/CalhauData.h"
+#include "comercial/MaterialData.h"
+#include "comercial/VinhetaCalhauForms.h"
+#include "comercial/VinhetaData.h"
 
 #include "core/Autorizacao.h"
 #include "core/DmEmpresa.h"
+#include "core/LookupData.h"
 #include "core/ModuloAtual.h"
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
@@ -30,7 +36,11 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTest>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
@@ -528,4 +538,135 @@ TEST_F(ComercialCadastros, CarregarLocutorFillsTheScheduleAnnouncerFromTheRecord
     EXPECT_TRUE(a.ignorar);
     EXPECT_THROW(dm.CarregarLocutor(static_cast<TAnunciante *>(nullptr)), EAssertionFailed);
     dm.cdsLocutores->Cancel();
+}
+
+namespace {
+
+// Three materials of one client available in the company; fillers of the second (ending
+// 10/12/2026) and third (01/11/2026 to 31/01/2027).
+void calhauSemear(TServidorDeTeste &s)
+{
+    const QDateTime agora = QDateTime::currentDateTime();
+    s.Executar(QStringLiteral("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES ('{F30}', 'Spot 30', 900)"));
+    s.Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CADASTRADO_EM)"
+                              " VALUES ('{CLI}', 1, 'Banco Sul', 'Banco Sul S.A.', ?)"), {agora});
+    for (const char *m : {"M1", "M2", "M3"}) {
+        const QString id = QStringLiteral("{%1}").arg(QString::fromLatin1(m));
+        s.Executar(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID, TEMPO, ARQUIVO)"
+                                  " VALUES (?, '{CLI}', ?, '{F30}', 900, ?)"),
+                   {id, QStringLiteral("Poupança ") + QString::fromLatin1(m), QString::fromLatin1(m)});
+        s.Executar(QStringLiteral("INSERT INTO MATERIAL_EMPRESA (MATERIAL_ID, EMPRESA_ID) VALUES (?, ?)"), {id, s.Empresa});
+    }
+    s.Executar(QStringLiteral("INSERT INTO CALHAU (CALHAU_ID, MATERIAL_ID, EMPRESA_ID, TEMA, DATA_FIM) VALUES ('{C2}', '{M2}', ?, 'Verão', ?)"),
+               {s.Empresa, QDateTime(QDate(2026, 12, 10), QTime(0, 0))});
+    s.Executar(QStringLiteral("INSERT INTO CALHAU (CALHAU_ID, MATERIAL_ID, EMPRESA_ID, DATA_INICIO, DATA_FIM) VALUES ('{C3}', '{M3}', ?, ?, ?)"),
+               {s.Empresa, QDateTime(QDate(2026, 11, 1), QTime(0, 0)), QDateTime(QDate(2027, 1, 31), QTime(0, 0))});
+}
+
+} // namespace
+
+TEST_F(ComercialCadastros, TheFillerConsultFiltersTheChosenDateFieldAndATypedThemeIsSavedAsTyped)
+{
+    calhauSemear(*servidor);
+    // The edit form's themes come from the shared filler module, as at the program's start.
+    GetLookup().Registrar(TDmCalhau::staticMetaObject);
+    const auto liberar = qScopeGuard([] { GetLookup().LiberarInstancias(); });
+    TFormCalhauCon con;
+    con.show();
+    ASSERT_EQ(con.ComboData->count(), 3);
+    EXPECT_EQ(con.ComboData->itemText(1), QStringLiteral("Data Início"));
+    EXPECT_EQ(con.ComboData->itemText(2), QStringLiteral("Data Fim"));
+    TQueryDataSet &ds = *con.DmCalhau()->cdsCalhau;
+    const auto materiais = [&ds] {
+        QStringList r;
+        TDataSetHelper::ForEach(ds, [&] { r << ds.FieldByName(QStringLiteral("MATERIAL_ID")).AsString().trimmed(); });
+        r.sort();
+        return r;
+    };
+    // "Data Fim" with only an end: DATA_FIM <= end, nothing on the start.
+    con.ComboData->setCurrentIndex(2);
+    con.Periodo->SetDataFim(QDate(2026, 12, 31));
+    con.Pesquisar();
+    EXPECT_EQ(materiais(), QStringList{QStringLiteral("{M2}")});
+    EXPECT_TRUE(ds.Where().contains(QStringLiteral("DATA_FIM"))) << ds.Where().toStdString();
+    EXPECT_FALSE(ds.Where().contains(QStringLiteral("DATA_INICIO"))) << ds.Where().toStdString();
+    // "Data Início" with the same period: the start of {M3} is on or before the end; {M2} has none.
+    con.ComboData->setCurrentIndex(1);
+    con.Pesquisar();
+    EXPECT_EQ(materiais(), QStringList{QStringLiteral("{M3}")});
+    // Del empties the combo: no date condition at all.
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(con.ComboData, &del);
+    EXPECT_EQ(con.CampoData(), QString());
+    con.Pesquisar();
+    EXPECT_EQ(materiais(), (QStringList{QStringLiteral("{M2}"), QStringLiteral("{M3}")}));
+    EXPECT_TRUE(con.GetTituloRelatorio().startsWith(QStringLiteral("Calhaus")));
+
+    // A new filler: the material picked fills code, name and time; a theme not in the list is
+    // stored as typed.
+    QPointer<TFormCalhauMan> form = new TFormCalhauMan(nullptr);
+    form->SetDataModule(con.DmCalhau());
+    form->EscolherMaterial = [](TDmMaterial &dm) {
+        dm.cdsTextos->Open();
+        return dm.cdsTextos->Locate(QStringLiteral("CODIGO"), TVariant(QStringLiteral("{M1}")));
+    };
+    bool ok = false;
+    QStringList temas;
+    ComModal([&] { ok = form->Novo(true); },
+             [&](QWidget *) {
+                 for (int i = 0; i < form->ComboTema->count(); ++i)
+                     temas << form->ComboTema->itemText(i);
+                 form->ButtonMaterial->click();
+                 EXPECT_EQ(form->EditMaterial->text(), QStringLiteral("Poupança M1"));
+                 form->ComboTema->lineEdit()->setFocus();
+                 QTest::keyClicks(form->ComboTema->lineEdit(), QStringLiteral("Natal"));
+                 comercialScreenshot(*form, "calhau_man");
+                 form->ButtonOk->click();
+             });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(temas, QStringList{QStringLiteral("Verão")});
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT TEMA FROM CALHAU WHERE MATERIAL_ID = '{M1}'")).toString(), QStringLiteral("Natal"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("TEMPO")).AsInteger(), 900);
+}
+
+TEST_F(ComercialCadastros, AVignetteTypedInItsFormKeepsItsHoursAsDigitsAndItsTimeInFrames)
+{
+    TFormVinhetaCon con;
+    con.show();
+    con.Pesquisar();
+    EXPECT_EQ(con.ActionConfiguracoes->toolTip(), QStringLiteral("Configurações"));
+    TDmVinheta &dm = *con.DmVinheta();
+    QPointer<TFormVinhetaMan> form = new TFormVinhetaMan(nullptr);
+    form->SetDataModule(&dm);
+    bool ok = false;
+    ComModal([&] { ok = form->Novo(true); },
+             [&](QWidget *) {
+                 // The default adapter sets no EOM.
+                 EXPECT_FALSE(form->GroupEOM->isVisible());
+                 const auto digitar = [](QLineEdit *e, const QString &t) {
+                     e->setFocus();
+                     e->selectAll();
+                     QTest::keyClicks(e, t);
+                 };
+                 digitar(form->EditDescricao, QStringLiteral("Abertura"));
+                 digitar(form->EditArquivo, QStringLiteral("VIN001"));
+                 digitar(form->EditHoraInicio, QStringLiteral("0800"));
+                 digitar(form->EditHoraFim, QStringLiteral("1230"));
+                 digitar(form->EditTempo, QStringLiteral("00:00:05.00"));
+                 form->CheckAbre->click();
+                 form->CheckDias[0]->click(); // no Sundays
+                 comercialScreenshot(*form, "vinheta_man");
+                 form->ButtonOk->click();
+             });
+    EXPECT_TRUE(ok);
+    const auto v = [&](const char *campo) {
+        return servidor->Escalar(QStringLiteral("SELECT %1 FROM VINHETAS").arg(QString::fromLatin1(campo))).toString().trimmed();
+    };
+    EXPECT_EQ(v("HORAINICIO"), QStringLiteral("0800"));
+    EXPECT_EQ(v("HORAFIM"), QStringLiteral("1230"));
+    EXPECT_EQ(v("TEMPO"), QString::number(5 * 30));
+    EXPECT_EQ(v("ABRE"), QStringLiteral("1"));
+    EXPECT_EQ(v("DOM"), QStringLiteral("0"));
+    EXPECT_EQ(v("SEG"), QStringLiteral("1"));
+    EXPECT_EQ(dm.cdsVinhetas->FieldByName(QStringLiteral("HORAINICIO")).DisplayText(), QStringLiteral("08:00"));
 }

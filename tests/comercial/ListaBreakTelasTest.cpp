@@ -7,6 +7,7 @@
 
 #include "core/TimeFormat.h"
 #include "data/QueryDataSet.h"
+#include "report/PreparedReport.h"
 
 #include "base/Exceptions.h"
 
@@ -15,7 +16,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QAction>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -30,16 +33,31 @@ QString mensagemDe(const std::function<void()> &f, QObject **controle)
     return {};
 }
 
-} // namespace
-
-TEST(ListaBreakTelas, CreatingTwiceAddsEachTimeOnceAndTheRangeErrorsPointAtTheirEditors)
+// An empty list "Semana", not stored.
+void listaSemana(TDmListaBreak &dm)
 {
-    TDmListaBreak dm;
     dm.cdsListasBreaks->OpenEmpty();
     dm.cdsListasBreaks->Append();
     dm.cdsListasBreaks->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Semana"));
     dm.cdsListasBreaks->Post();
     dm.cdsBreaksLista->OpenEmpty();
+}
+
+// "Criar Breaks" at 08:00 and 09:00 (every hour at minute 0).
+void gerarOitoENove(TFormListaBreakMan &form)
+{
+    form.FrameGerador->ComboHoraInicio->setCurrentIndex(8);
+    form.FrameGerador->ComboHoraFim->setCurrentIndex(9);
+    form.FrameGerador->ChecksMinutos.at(0)->setChecked(true);
+    form.CriarBreaks();
+}
+
+} // namespace
+
+TEST(ListaBreakTelas, CreatingTwiceAddsEachTimeOnceAndTheRangeErrorsPointAtTheirEditors)
+{
+    TDmListaBreak dm;
+    listaSemana(dm);
     TFormListaBreakMan form(nullptr, false);
     form.SetDataModule(&dm);
 
@@ -49,10 +67,7 @@ TEST(ListaBreakTelas, CreatingTwiceAddsEachTimeOnceAndTheRangeErrorsPointAtTheir
 
     form.EditTempo->setText(QStringLiteral("00:00:30"));
     for (int vez = 0; vez < 2; ++vez) {
-        form.FrameGerador->ComboHoraInicio->setCurrentIndex(8);
-        form.FrameGerador->ComboHoraFim->setCurrentIndex(9);
-        form.FrameGerador->ChecksMinutos.at(0)->setChecked(true); // hh:00
-        form.CriarBreaks();
+        gerarOitoENove(form);
         EXPECT_EQ(dm.cdsBreaksLista->RecordCount(), 2) << vez;
         // The generator is cleared after each run.
         EXPECT_FALSE(form.FrameGerador->ChecksMinutos.at(0)->isChecked());
@@ -74,4 +89,33 @@ TEST(ListaBreakTelas, CreatingTwiceAddsEachTimeOnceAndTheRangeErrorsPointAtTheir
     form.AlterarTempo();
     EXPECT_EQ(dm.cdsBreaksLista->RecordCount(), 2);
     EXPECT_TRUE(form.LabelRodape->text().endsWith(QStringLiteral("00:01:30")));
+}
+
+TEST(ListaBreakTelas, ThePrintoutIsTheGridAsShownUnderTheListsNameAndNeedsABreak)
+{
+    TDmListaBreak dm;
+    listaSemana(dm);
+    TFormListaBreakMan form(nullptr, false);
+    form.SetDataModule(&dm);
+    int impressoes = 0;
+    QStringList textos;
+    form.Visualizar = [&](const TPreparedReport &r) {
+        ++impressoes;
+        for (int p = 0; p < r.pages.size(); ++p)
+            textos << r.texts(p);
+    };
+    form.AtualizarRodape();
+    EXPECT_FALSE(form.ActionImprimir->isEnabled());
+    form.Imprimir();
+    EXPECT_EQ(impressoes, 0);
+
+    form.EditTempo->setText(QStringLiteral("00:00:30"));
+    gerarOitoENove(form);
+    ASSERT_TRUE(form.ActionImprimir->isEnabled());
+    EXPECT_TRUE(form.ButtonImprimir->isEnabled());
+    form.EditDescricao->setText(QStringLiteral("Semana"));
+    form.ActionImprimir->trigger();
+    ASSERT_EQ(impressoes, 1);
+    for (const char *t : {"Lista de Breaks - Semana", "Horário", "Tipo", "08:00", "09:00", "Local"})
+        EXPECT_TRUE(textos.contains(QString::fromUtf8(t))) << t << " in " << textos.join(u'|').toStdString();
 }

@@ -8,6 +8,7 @@
 
 #include "comercial/ComercialArea.h"
 #include "comercial/ContratoData.h"
+#include "comercial/ProgComReprogramar.h"
 #include "comercial/ProgTitulo.h"
 #include "comercial/ProgTituloConfig.h"
 #include "comercial/RodizioMateriais.h"
@@ -285,4 +286,37 @@ TEST(RodizioMateriais, TheClientWaitsKeepsTheLinkAliveAndCancelsOnRequestOrAtIts
         EXPECT_THROW(AguardarRodizio(s, QStringLiteral("{T}"), limites), EExpectedError);
         EXPECT_EQ(f.esperas, 5);
     }
+}
+
+// A removed break's titles placed again on its day: each title once, only that day's slots,
+// nothing of the titles deleted.
+TEST_F(ProgTituloConfigTest, ReprogrammingAnEmptiedBreaksTitlesFeedsEachTitleOnceForThatDayOnly)
+{
+    sql("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID) VALUES ('{T2}', 'Bolo', '{F30}', ?, '{K}', '{R}')",
+        {servidor->Empresa});
+    sql("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID) VALUES ('{T3}', 'Café', '{F30}', ?, '{K}', '{R}')",
+        {servidor->Empresa});
+    slot("{S1}", 2, 1);
+    slot("{S2}", 5, 2);
+    sql("INSERT INTO TITULO_PROGRAMACAO (TITULO_PROGRAMACAO_ID, TITULO_ID, PROGRAMA_ID, DATA, HORA_INICIO, HORA_FIM, QUANTIDADE)"
+        " VALUES ('{S3}', '{T2}', '{PG}', ?, ?, ?, 3)",
+        {dia(2), QDateTime(QDate(1899, 12, 30), QTime(6, 0)), QDateTime(QDate(1899, 12, 30), QTime(9, 0))});
+    TContratoDM dm;
+    ProgComReprogramar::CarregarTitulosEmBreakExcluido(dm, {QStringLiteral("{T}"), QStringLiteral("{T2}"), QStringLiteral("{T}")},
+                                                       PtcHoje.addDays(2));
+    EXPECT_EQ(dm.cdsTitulos->RecordCount(), 2) << "{T3} was not listed";
+    EXPECT_EQ(dm.cdsTituloProgramacao->RecordCount(), 2) << "only the day's rows";
+    TProgTituloConfig config(dm, ambiente(true));
+    auto progs = ProgComReprogramar::PrepararTitulos(dm, config, PtcHoje.addDays(2), TProgTituloAmbiente{});
+    ASSERT_EQ(progs.size(), 2u);
+    QStringList titulos;
+    for (const auto &p : progs) {
+        titulos << p->TituloID.trimmed();
+        ASSERT_EQ(p->TitulosCount(), 1) << p->TituloID.toStdString();
+        EXPECT_EQ(p->Titulo(0).Data, PtcHoje.addDays(2));
+    }
+    titulos.sort();
+    EXPECT_EQ(titulos, (QStringList{QStringLiteral("{T2}"), QStringLiteral("{T}")}));
+    EXPECT_EQ(progs[0]->TituloID == u"{T}" ? progs[0]->Titulo(0).Quantidade : progs[1]->Titulo(0).Quantidade, 1);
+    EXPECT_TRUE(exclusoes.empty()) << "the titles' other insertions stay";
 }

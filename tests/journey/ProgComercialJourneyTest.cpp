@@ -22,6 +22,10 @@
 #include "comercial/ProgComData.h"
 #include "comercial/ProgComercialForm.h"
 #include "comercial/ProgComercialGrade.h"
+#include "comercial/ProgComercialTelas.h"
+#include "comercial/MaterialForms.h"
+#include "comercial/VinhetaCalhauForms.h"
+#include "comercial/VinhetaTelas.h"
 #include "ui/PequenosDialogos.h"
 #include "ui/main/PrincModulos.h"
 
@@ -35,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -96,6 +101,19 @@ void pcCadastros(const QDate &amanha)
     ASSERT_EQ(listas.ApplyUpdates(0), 0);
     for (const QString &dia : TDmListaBreak::ParametrosDiasSemana())
         GetParamManager().SetParamValue(dia, lista);
+}
+
+// "orbenta -comercial" started and the administrator's first login done (the password change
+// she is offered is refused): the commercial main window.
+void pcEntrar(TEstacaoJornada &estacao, TPrograma &programa, TFormPrincipal *&janela)
+{
+    TOperador &operador = estacao.operador;
+    prepararPrograma(programa, estacao.ini);
+    operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("admin@radio.com.br"));
+    ASSERT_TRUE(programa.Iniciar(modulo("-comercial"))) << operador.mensagens.join(u'|').toStdString();
+    janela = qobject_cast<TFormPrincipal *>(programa.Startup().MainWindow());
+    ASSERT_NE(janela, nullptr);
+    ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
 }
 
 // "Programação" > "Abrir...": the date typed into the date dialog; gives the editor of the tab.
@@ -236,12 +254,9 @@ TEST(ProgComercialJourney, ADayIsOpenedFromTheMainWindowEditedByHandCheckedSaved
     ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
     TOperador &operador = estacao.operador;
     TPrograma programa(*estacao.app);
-    prepararPrograma(programa, estacao.ini);
-    operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("admin@radio.com.br"));
-    ASSERT_TRUE(programa.Iniciar(modulo("-comercial"))) << operador.mensagens.join(u'|').toStdString();
-    auto *janela = qobject_cast<TFormPrincipal *>(programa.Startup().MainWindow());
-    ASSERT_NE(janela, nullptr);
-    ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
+    TFormPrincipal *janela = nullptr;
+    pcEntrar(estacao, programa, janela);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     const QDate amanha = QDate::currentDate().addDays(1);
     pcCadastros(amanha);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
@@ -308,6 +323,43 @@ TEST(ProgComercialJourney, ADayIsOpenedFromTheMainWindowEditedByHandCheckedSaved
     EXPECT_TRUE(editor->Prog().Break(0).Insercoes()[1]->Determinado);
     EXPECT_EQ(editor->Prog().Break(1).Insercoes().Count(), 0);
     salvarTela(*janela, QStringLiteral("editor-reaberto"));
+
+    // 7. The day deleted while its editor holds an unsaved change: the editor saves and its tab
+    //    closes before the server deletes, so no later save writes the deleted day back.
+    editor->Prog().ExcluirInsercao(editor->Prog().Break(0).Insercoes()[0]);
+    ASSERT_TRUE(editor->Alterado());
+    ProgComercialTelas::TInteracao &interacao = ProgComercialTelas::Interacao();
+    const ProgComercialTelas::TInteracao antes = interacao;
+    int abasNaExclusao = -1, guardadasNaExclusao = -1;
+    QStringList perguntasExclusao, informado;
+    interacao.ObterData = [&](const QString &, const std::optional<QDate> &) { return std::optional<QDate>(amanha); };
+    interacao.Confirmar = [&](const QString &t) {
+        perguntasExclusao << t;
+        return true;
+    };
+    interacao.Informar = [&](const QString &t) { informado << t; };
+    interacao.ExcluirNoServidor = [&](const QDate &d) {
+        abasNaExclusao = janela->PageControl->count();
+        TProgComData store;
+        TProgCom guardado(amanha, TProgComAmbiente::DoPrograma());
+        store.Carregar(guardado);
+        guardadasNaExclusao = guardado.Break(0).Insercoes().Count();
+        antes.ExcluirNoServidor(d);
+    };
+    try {
+        ProgComercialTelas::ExcluirProgramacao(*janela);
+    } catch (const EError &e) {
+        ADD_FAILURE() << e.message().toStdString();
+    }
+    interacao = antes;
+    EXPECT_EQ(perguntasExclusao.size(), 1) << perguntasExclusao.join(u'|').toStdString();
+    EXPECT_EQ(abasNaExclusao, 0);
+    EXPECT_EQ(guardadasNaExclusao, 1);
+    EXPECT_EQ(informado, QStringList{QStringLiteral("Programação excluída!")});
+    editor = pcAbrir(*janela, amanha);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Prog().Break(0).Insercoes().Count(), 0);
+    EXPECT_EQ(editor->Prog().Break(1).Insercoes().Count(), 0);
     EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
     janela->close();
 }
@@ -319,12 +371,9 @@ TEST(ProgComercialJourney, TheBreakListsAreReachedFromTheMainWindowAndAnEmptyWee
     ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
     TOperador &operador = estacao.operador;
     TPrograma programa(*estacao.app);
-    prepararPrograma(programa, estacao.ini);
-    operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("admin@radio.com.br"));
-    ASSERT_TRUE(programa.Iniciar(modulo("-comercial"))) << operador.mensagens.join(u'|').toStdString();
-    auto *janela = qobject_cast<TFormPrincipal *>(programa.Startup().MainWindow());
-    ASSERT_NE(janela, nullptr);
-    ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
+    TFormPrincipal *janela = nullptr;
+    pcEntrar(estacao, programa, janela);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     pcCadastros(QDate::currentDate().addDays(1));
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     const QString semana = GetParamManager().GetParamValue(QStringLiteral("BREAKS_QUA")).toString();
@@ -363,6 +412,94 @@ TEST(ProgComercialJourney, TheBreakListsAreReachedFromTheMainWindowAndAnEmptyWee
     ASSERT_EQ(listas.cdsBreaksLista->RecordCount(), 2);
     listas.cdsBreaksLista->First();
     EXPECT_EQ(listas.cdsBreaksLista->FieldByName(QStringLiteral("CONTRATO")).AsInteger(), 60 * TTimeFormat::FramesPorSegundo());
+    EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    janela->close();
+}
+
+TEST(ProgComercialJourney, TheVignetteAndFillerRegistersAreKeptFromTheMainWindow)
+{
+    definirPastaTelas(QStringLiteral("vinhetas-calhaus"));
+    TEstacaoJornada estacao;
+    ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
+    TOperador &operador = estacao.operador;
+    TPrograma programa(*estacao.app);
+    TFormPrincipal *janela = nullptr;
+    pcEntrar(estacao, programa, janela);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    pcCadastros(QDate::currentDate().addDays(1));
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(janela->ActionVinheta->isVisible());
+    ASSERT_TRUE(janela->ActionCalhaus->isVisible());
+
+    // "Cadastros" > "Vinhetas" (Ctrl+I): a new tab with the register, a vignette added in its form.
+    janela->ActionVinheta->trigger();
+    auto *vinhetas = telaAtual<TFormVinhetaCon>(*janela);
+    ASSERT_NE(vinhetas, nullptr);
+    EXPECT_EQ(vinhetas->windowTitle(), QStringLiteral("Vinhetas"));
+    comModal([&] { vinhetas->ActionNovo->trigger(); }, [&](QWidget *w) {
+        auto *form = qobject_cast<TFormVinhetaMan *>(w);
+        ASSERT_NE(form, nullptr) << w->metaObject()->className();
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Vinheta"));
+        digitar(form->EditDescricao, QStringLiteral("Abre manhã"));
+        digitar(form->EditArquivo, QStringLiteral("VIN001"));
+        digitar(form->EditHoraInicio, QStringLiteral("0600"));
+        digitar(form->EditHoraFim, QStringLiteral("1000"));
+        digitar(form->EditTempo, QStringLiteral("00:00:04.00"));
+        form->CheckAbre->click();
+        form->CheckFecha->click();
+        salvarTela(*form, QStringLiteral("vinheta-man"));
+        form->ButtonOk->click();
+        if (form->isVisible()) {
+            ADD_FAILURE() << "the vignette was not saved: " << operador.mensagens.join(u'|').toStdString();
+            form->ButtonCancelar->click();
+        }
+    });
+    ASSERT_TRUE(processarAte([&] { return vinhetas->DataSet()->Active() && vinhetas->DataSet()->RecordCount() == 1; }));
+    EXPECT_EQ(vinhetas->DataSet()->FieldByName(QStringLiteral("TEMPO")).AsInteger(), 4 * TTimeFormat::FramesPorSegundo());
+    EXPECT_EQ(vinhetas->DataSet()->FieldByName(QStringLiteral("HORAFIM")).AsString(), QStringLiteral("1000"));
+    salvarTela(*janela, QStringLiteral("vinhetas"));
+    // Its "Configurações": the six settings, cancelled here.
+    comModal([&] { vinhetas->ActionConfiguracoes->trigger(); }, [&](QWidget *w) {
+        auto *config = qobject_cast<TFormVinhetaConfig *>(w);
+        ASSERT_NE(config, nullptr) << w->metaObject()->className();
+        salvarTela(*config, QStringLiteral("vinhetas-configuracoes"));
+        config->reject();
+    });
+
+    // "Cadastros" > "Calhaus": the material picked in the materials consult, a new theme typed.
+    janela->ActionCalhaus->trigger();
+    auto *calhaus = telaAtual<TFormCalhauCon>(*janela);
+    ASSERT_NE(calhaus, nullptr);
+    EXPECT_EQ(janela->PageControl->count(), 2);
+    comModal([&] { calhaus->ActionNovo->trigger(); }, [&](QWidget *w) {
+        auto *form = qobject_cast<TFormCalhauMan *>(w);
+        ASSERT_NE(form, nullptr) << w->metaObject()->className();
+        comModal([&] { form->ButtonMaterial->click(); }, [&](QWidget *m) {
+            auto *con = qobject_cast<TFormMaterialCon *>(m);
+            ASSERT_NE(con, nullptr) << m->metaObject()->className();
+            const bool achou = processarAte([&] { return con->DataSet()->Active() && con->DataSet()->RecordCount() == 1; });
+            salvarTela(*con, QStringLiteral("calhau-materiais"));
+            if (!achou) {
+                ADD_FAILURE() << "materials listed: " << (con->DataSet()->Active() ? con->DataSet()->RecordCount() : -1);
+                con->reject();
+                return;
+            }
+            con->Grid->SetFocusedRecord(0);
+            con->ConfirmarSelecao();
+        });
+        EXPECT_EQ(form->EditMaterial->text(), QStringLiteral("Pão quente"));
+        digitar(form->ComboTema->lineEdit(), QStringLiteral("Manhã"));
+        salvarTela(*form, QStringLiteral("calhau-man"));
+        form->ButtonOk->click();
+        if (form->isVisible()) {
+            ADD_FAILURE() << "the filler was not saved: " << operador.mensagens.join(u'|').toStdString();
+            form->ButtonCancelar->click();
+        }
+    });
+    ASSERT_TRUE(processarAte([&] { return calhaus->DataSet()->Active() && calhaus->DataSet()->RecordCount() == 1; }));
+    EXPECT_EQ(calhaus->DataSet()->FieldByName(QStringLiteral("TEMA")).AsString(), QStringLiteral("Manhã"));
+    EXPECT_EQ(calhaus->DataSet()->FieldByName(QStringLiteral("DESCRICAO")).AsString(), QStringLiteral("Pão quente"));
+    salvarTela(*janela, QStringLiteral("calhaus"));
     EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
     janela->close();
 }

@@ -1,6 +1,11 @@
 #include "CalhauData.h"
 
+#include "MaterialData.h"
+
 #include "ui/main/IntegracaoFactory.h"
+
+#include "audio/ArquivoPlayer.h"
+#include "core/TimeFormat.h"
 
 #include "base/DateTime.h"
 #include "base/Exceptions.h"
@@ -37,7 +42,9 @@ TDmCalhau::TDmCalhau(QObject *owner) : TCustomDM(owner)
     ds.AddField(QStringLiteral("DATA_INICIO"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Data Início"));
     ds.AddField(QStringLiteral("DATA_FIM"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Data Fim"));
     ds.AddField(QStringLiteral("FORMATO_DESCRICAO"), TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Formato"));
-    ds.AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Tempo"));
+    TField &tempo = ds.AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Tempo"));
+    // The material's frames, shown as a time code.
+    tempo.OnGetValueText = [](const TVariant &v) { return v.isNullOrUnassigned() ? QString() : TTimeFormat::FramesToTimeCode(v.toInt()); };
     ds.AddField(QStringLiteral("ARQUIVO"), TFieldType::ftString, 50).SetDisplayLabel(GetIntegracaoFactory().DisplayLabelCampoArquivo());
     ds.AddField(QStringLiteral("CADASTRADO_EM"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Cadastrado em"));
     ds.AddField(QStringLiteral("LOCUTOR_NOME"), TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Locutor"));
@@ -59,6 +66,17 @@ TDmCalhau::TDmCalhau(QObject *owner) : TCustomDM(owner)
             cdsTemasCalhau->ReOpen();
     };
     SetDataSet(cdsCalhau);
+}
+
+TDmCalhau::~TDmCalhau() = default;
+
+void TDmCalhau::Reproduzir()
+{
+    if (!cdsCalhau->Active() || cdsCalhau->IsEmpty())
+        return;
+    if (!FAudio)
+        FAudio = GetIntegracaoFactory().CriarArquivoPlayer();
+    TDmMaterial::ReproduzirArquivo(*FAudio, cdsCalhau->FieldByName(QStringLiteral("ARQUIVO")).AsString().trimmed());
 }
 
 void TDmCalhau::OpenLookups()

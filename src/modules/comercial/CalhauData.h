@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -31,12 +32,15 @@ struct TCalhau
     bool ValidoEm(const QDate &dia) const;
 };
 
+class TArquivoPlayer;
+
 class TDmCalhau : public TCustomDM
 {
     Q_OBJECT
 
 public:
     Q_INVOKABLE explicit TDmCalhau(QObject *owner = nullptr);
+    ~TDmCalhau() override;
 
     TQueryDataSet *cdsCalhau = nullptr;
     TQueryDataSet *cdsTemasCalhau = nullptr;
@@ -46,7 +50,11 @@ public:
     void CarregarCalhaus(const QDate &dia);
     // The rows loaded by CarregarCalhaus (valid on its day), in their order.
     std::vector<TCalhau> Calhaus() const;
+    // Plays the current filler's material file (the materials' folder, checked first) through
+    // the playout system's audio object, made on first use.
+    void Reproduzir();
 
 private:
     QDate m_dia;
+    std::unique_ptr<TArquivoPlayer> FAudio;
 };

@@ -6,6 +6,7 @@
 #include "ProgComercialSemBreak.h"
 #include "ContratoTelasModulos.h"
 #include "OcupacaoTelas.h"
+#include "VinhetaCalhauForms.h"
 
 #include "EmpresaCategoriaData.h"
 #include "MaterialData.h"
@@ -42,6 +43,7 @@ void RegistrarContratosComercial()
     RegistrarProgComercialSemBreak();
     RegistrarMateriais();
     RegistrarConsultasOcupacao();
+    RegistrarVinhetasCalhaus();
     for (const QMetaObject *classe :
          {&TDmEmpresaCategoria::staticMetaObject, &TDmEmpresaCategoriaLookup::staticMetaObject,
           &TDmEmpresaFaturamentoDisponivel::staticMetaObject, &TDmEmpresaFaturamentoDisponivelLookup::staticMetaObject})

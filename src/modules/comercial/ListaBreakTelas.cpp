@@ -8,6 +8,9 @@
 #include "core/TimeFormat.h"
 #include "data/DataSetModel.h"
 #include "data/QueryDataSet.h"
+#include "report/PrintControlWrapper.h"
+#include "report/ReportPreview.h"
+#include "report/TabelaReport.h"
 #include "ui/MessageBoxes.h"
 #include "ui/forms/DataBinding.h"
 #include "ui/forms/InputForm.h"
@@ -155,6 +158,18 @@ TFormListaBreakMan::TFormListaBreakMan(QWidget *owner, bool destruirAoFechar)
 
     connect(ActionCriarBreaks, &QAction::triggered, this, [this] { ExecutarNaTela([this] { CriarBreaks(); }); });
     connect(ActionAlterarBreaks, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AlterarTempo(); }); });
+    ActionImprimir = new QAction(QStringLiteral("&Imprimir"), this);
+    ActionImprimir->setObjectName(QStringLiteral("ActionImprimir"));
+    ActionImprimir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    ActionImprimir->setEnabled(false);
+    addAction(ActionImprimir);
+    ButtonImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
+    ButtonImprimir->setObjectName(QStringLiteral("ButtonImprimir"));
+    ButtonImprimir->setEnabled(false);
+    LayoutRodape->insertWidget(0, ButtonImprimir);
+    connect(ActionImprimir, &QAction::triggered, this, [this] { ExecutarNaTela([this] { Imprimir(); }); });
+    connect(ActionImprimir, &QAction::enabledChanged, ButtonImprimir, &QPushButton::setEnabled);
+    connect(ButtonImprimir, &QPushButton::clicked, ActionImprimir, &QAction::trigger);
     connect(botaoCriar, &QPushButton::clicked, ActionCriarBreaks, &QAction::trigger);
     connect(botaoAlterar, &QPushButton::clicked, ActionAlterarBreaks, &QAction::trigger);
     resize(640, 640);
@@ -252,6 +267,41 @@ void TFormListaBreakMan::AtualizarRodape()
             b.First();
     }
     LabelRodape->setText(QStringLiteral("%1 horário(s)    Tempo: %2").arg(quantos).arg(TTimeFormat::HoraMinutoSegundoComPontos(soma)));
+    ActionImprimir->setEnabled(quantos > 0);
+}
+
+TPreparedReport TFormListaBreakMan::PrepararImpressao() const
+{
+    // What the grid shows, column by column.
+    TTabelaImpressa tabela;
+    QStringList cabecalho;
+    const int colunas = m_model ? m_model->columnCount() : 0;
+    for (int c = 0; c < colunas; ++c) {
+        cabecalho << m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        tabela.larguras << GridBreaks->columnWidth(c);
+    }
+    tabela.cabecalho.append(TTabelaLinha::textos(tlCabecalho, cabecalho));
+    for (int r = 0; m_model && r < m_model->rowCount(); ++r) {
+        QStringList linha;
+        for (int c = 0; c < colunas; ++c)
+            linha << m_model->data(m_model->index(r, c), Qt::DisplayRole).toString();
+        tabela.linhas.append(TTabelaLinha::textos(tlDados, linha));
+    }
+    TConfiguracaoPagina pagina;
+    pagina.titulo = QStringLiteral("Lista de Breaks - ") + EditDescricao->text();
+    pagina.empresa = TPrintControlWrapper::NomeEmpresaAtual();
+    return TTabelaReport::Preparar(tabela, pagina);
+}
+
+void TFormListaBreakMan::Imprimir()
+{
+    if (!ActionImprimir->isEnabled())
+        return;
+    const TPreparedReport report = PrepararImpressao();
+    if (Visualizar)
+        Visualizar(report);
+    else
+        TReportPreview::Executar(report, nullptr, this);
 }
 
 // ---- the dialog of the lists ----

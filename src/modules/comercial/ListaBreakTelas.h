@@ -11,16 +11,19 @@
 #include "ui/forms/BaseDialog.h"
 #include "ui/forms/BaseEditDx.h"
 
+#include <functional>
 #include <vector>
 
 class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTableView;
 class TDataSetModel;
 class TDmListaBreak;
 class TFrameGeradorHorarios;
+struct TPreparedReport;
 
 class TFormListaBreakMan : public TFormBaseEditDx
 {
@@ -44,8 +47,16 @@ public:
     QTabWidget *PagePreenchimento = nullptr;
     QAction *ActionCriarBreaks = nullptr;
     QAction *ActionAlterarBreaks = nullptr;
+    // "&Imprimir" (Ctrl+P): the breaks grid as shown, titled "Lista de Breaks - " and the
+    // description; enabled while the list has a break.
+    QAction *ActionImprimir = nullptr;
+    QPushButton *ButtonImprimir = nullptr;
 
     void CriarBreaks();
+    // The page model of the printout; Imprimir hands it to the preview (tests to Visualizar).
+    TPreparedReport PrepararImpressao() const;
+    void Imprimir();
+    std::function<void(const TPreparedReport &)> Visualizar;
     void AlterarTempo();
     // "n horário(s)" and the sum of the durations as "hh:mm:ss".
     void AtualizarRodape();

@@ -8,6 +8,7 @@
 #include "ProgCom.h"
 #include "ProgComCalhau.h"
 #include "ProgComData.h"
+#include "ProgComReprogramar.h"
 #include "ProgComVinhetas.h"
 #include "ProgComercialGrade.h"
 #include "ProgTituloForms.h"
@@ -152,6 +153,7 @@ TFormProgComercial::TFormProgComercial(QWidget *owner)
         return AbrirTituloDoContrato(this, contrato, titulo, horarios ? TPaginaTitulo::Horarios : TPaginaTitulo::Inicial);
     };
     AbrirContrato = [this](const QString &contrato) { (new TFormContratoMan(this))->Editar(contrato); };
+    ReprogramarTitulos = [this](const QStringList &titulos, const QDate &dia) { ProgComReprogramar::Reprogramar(titulos, dia, this); };
     // The vignette picker too: made on first use and kept.
     SelecionarVinheta = [this]() -> std::optional<QString> {
         if (!m_formSelecionarVinheta)

@@ -1,17 +1,21 @@
 #include "VinhetaData.h"
 
 #include "Insercao.h"
+#include "ItemProgramaArquivoRegras.h"
 
 #include "ui/main/IntegracaoFactory.h"
 
 #include "audio/ArquivoPlayer.h"
+#include "core/DataSetAttributes.h"
 #include "core/ParamManager.h"
+#include "core/TimeFormat.h"
 
 #include "base/DateTime.h"
 #include "base/Exceptions.h"
 #include "base/Guid.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <vector>
@@ -51,6 +55,38 @@ TVinhetaValidade vinhetaDaLinha(const TDataSet &ds)
     for (int d = 0; d < 7; ++d)
         v.Dias[d] = um(vinhetaDias[d]);
     return v;
+}
+
+// Frames shown and typed as a time code, in the grids and the edit form alike (the grids read
+// OnGetValueText, since they show records other than the current one).
+void vinhetaTempoComoTimeCode(TField &f)
+{
+    SetDisplayWidth(f, 11);
+    f.OnGetValueText = [](const TVariant &v) { return v.isNullOrUnassigned() ? QString() : TTimeFormat::FramesToTimeCode(v.toInt()); };
+    f.OnSetText = [](TField &c, const QString &texto) {
+        if (texto.trimmed().isEmpty())
+            c.Clear();
+        else
+            c.SetAsInteger(ComercialTempoDigitado(c, texto, &TTimeFormat::TimeCodeToFrames));
+    };
+}
+
+// "hhnn" kept as its four digits, shown and typed as "hh:nn".
+void vinhetaHoraComMascara(TField &f)
+{
+    SetEditMask(f, QStringLiteral("99:99;_"), false);
+    f.OnGetValueText = [](const TVariant &v) {
+        const QString d = v.toString().trimmed();
+        return d.size() == 4 ? d.left(2) + u':' + d.mid(2) : d;
+    };
+    f.OnSetText = [](TField &c, const QString &texto) {
+        QString d = texto;
+        d.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+        if (d.isEmpty())
+            c.Clear();
+        else
+            c.SetAsString(d.left(4));
+    };
 }
 
 } // namespace
@@ -125,18 +161,25 @@ TDmVinheta::TDmVinheta(QObject *owner) : TCustomDM(owner)
     ds.AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger).SetRequired(true).SetDisplayLabel(QStringLiteral("Tempo"));
     ds.AddField(QStringLiteral("INTRODUCAO"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Introdução"));
     ds.AddField(QStringLiteral("EOM"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("EOM"));
-    for (const char *nome : {"ABRE", "INTRA", "FECHA"})
-        ds.AddField(QString::fromLatin1(nome), TFieldType::ftFixedChar, 1).SetRequired(true);
+    // The places and weekdays are "1"/"0" flags, shown as check boxes.
+    for (const auto &[nome, rotulo] : {std::pair{"ABRE", "Abre Break"}, std::pair{"INTRA", "Intra Break"}, std::pair{"FECHA", "Fecha Break"}})
+        ds.AddField(QString::fromLatin1(nome), TFieldType::ftFixedChar, 1).SetRequired(true).SetTag(10).SetDisplayLabel(QString::fromUtf8(rotulo));
     ds.AddField(QStringLiteral("DATAINICIO"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Data Início"));
     ds.AddField(QStringLiteral("DATAFIM"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Data Fim"));
     ds.AddField(QStringLiteral("HORAINICIO"), TFieldType::ftFixedChar, 4).SetDisplayLabel(QStringLiteral("Hora Início"));
     ds.AddField(QStringLiteral("HORAFIM"), TFieldType::ftFixedChar, 4).SetDisplayLabel(QStringLiteral("Hora Fim"));
-    for (const char *nome : vinhetaDias)
-        ds.AddField(QString::fromLatin1(nome), TFieldType::ftFixedChar, 1).SetRequired(true);
+    const char *const rotulosDias[7] = {"Dom", "Seg", "Ter", "Qua", "Qui", "Sex", "Sáb"};
+    for (int d = 0; d < 7; ++d)
+        ds.AddField(QString::fromLatin1(vinhetaDias[d]), TFieldType::ftFixedChar, 1).SetRequired(true).SetTag(10)
+            .SetDisplayLabel(QString::fromUtf8(rotulosDias[d]));
     ds.AddField(QStringLiteral("EMPRESA_ID"), TFieldType::ftFixedChar, 38).SetVisible(false);
     ds.AddField(QStringLiteral("CADASTRADO_EM"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Cadastrado em"));
     ds.AddField(QStringLiteral("ATUALIZADO_EM"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Atualizado em"));
     ds.SetPKField(QStringLiteral("CODIGO"));
+    for (const char *nome : {"TEMPO", "INTRODUCAO", "EOM"})
+        vinhetaTempoComoTimeCode(ds.FieldByName(QString::fromLatin1(nome)));
+    for (const char *nome : {"HORAINICIO", "HORAFIM"})
+        vinhetaHoraComMascara(ds.FieldByName(QString::fromLatin1(nome)));
     ds.OnNewRecord = [](TDataSet &d) {
         d.FieldByName(QStringLiteral("CODIGO")).SetAsString(Guid::create());
         for (const char *nome : vinhetaDias)
