@@ -110,9 +110,11 @@ TFormLancManBase::TFormLancManBase(QWidget *owner, bool destruirAoFechar) : TFor
     EditVencimento = new QDateEdit(cxTabSheetDetalhes);
     EditVencimento->setObjectName(QStringLiteral("EditVencimento"));
     EditVencimento->setCalendarPopup(true);
+    EditVencimento->setMinimumWidth(120);
     LayoutDetalhes->addRow(QStringLiteral("Vencimento:"), EditVencimento);
     EditValor = new QDoubleSpinBox(cxTabSheetDetalhes);
     EditValor->setObjectName(QStringLiteral("EditValor"));
+    EditValor->setMinimumWidth(120);
     LabelValor = new QLabel(cxTabSheetDetalhes);
     LayoutDetalhes->addRow(LabelValor, EditValor);
     ButtonMaisParcelas = new QPushButton(QStringLiteral("Mais parcelas >>"), cxTabSheetDetalhes);
@@ -123,6 +125,7 @@ TFormLancManBase::TFormLancManBase(QWidget *owner, bool destruirAoFechar) : TFor
     auto *g = new QVBoxLayout(GroupParcelasAdicionais);
     FramePeriodicidade = new TFramePeriodicidade(GroupParcelasAdicionais);
     g->addWidget(FramePeriodicidade);
+    GroupParcelasAdicionais->setMinimumHeight(190);
     LayoutDetalhes->addRow(GroupParcelasAdicionais);
     GroupParcelasAdicionais->hide();
     setMinimumWidth(LarguraNormal);
@@ -159,8 +162,10 @@ void TFormLancManBase::AlternarMaisParcelas()
 {
     const int largura = minimumWidth() == LarguraComParcelas ? LarguraNormal : LarguraComParcelas;
     setMinimumWidth(largura);
-    resize(largura, height());
     GroupParcelasAdicionais->setVisible(largura == LarguraComParcelas);
+    if (layout())
+        layout()->activate();
+    resize(largura, std::max(minimumSizeHint().height(), sizeHint().height()));
 }
 
 void TFormLancManBase::GerarParcelas()
@@ -188,8 +193,9 @@ void TFormLancManBase::OkExecute()
         Gravar();
         if (!f->cdsParcelas->IsEmpty()) {
             f->CriarLancamentosDasParcelas();
-            // Applies the copies with the entry when the form applies on save.
-            ExecutarComCursorEspera([this] { SalvarAlteracoes(); });
+            // The edit base's save once more: it applies the copies with the entry when the
+            // form applies on save (the descendants' own save steps ran for the entry).
+            ExecutarComCursorEspera([this] { ViewModel().SaveChanges(); });
         }
     });
     if (ok)
