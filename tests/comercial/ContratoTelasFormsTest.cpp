@@ -595,6 +595,8 @@ TEST_F(ContratoTelasForms, InstalmentsAreAddedRenegotiatedAndDeletedOnTheContrac
     EXPECT_TRUE(diferenca.contains(QStringLiteral("0,00"))) << diferenca.toStdString();
     ASSERT_EQ(dm.cdsLanc().RecordCount(), 2);
     EXPECT_EQ(dm.cdsLanc().FieldByName(QStringLiteral("VALORBRUTO")).AsCurrency(), TCurrency::parse(QStringLiteral("1500")));
+    const QAbstractItemModel &grade = *form->GridVencimentos->model();
+    EXPECT_EQ(grade.data(grade.index(0, 2)).toString(), QLocale().toString(1500.0, 'f', 2)) << "money shows in the grid";
 
     // One deleted, after the question.
     form->GridVencimentos->clearSelection();
