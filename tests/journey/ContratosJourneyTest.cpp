@@ -334,6 +334,8 @@ TEST(ContratosJourney, AContractIsOpenedFromTheConsultEditedOnEveryPageCopiedAnd
                  ASSERT_EQ(form->GridVencimentos->model()->rowCount(), 2) << operador.mensagens.join(u'|').toStdString();
                  salvarTela(*form, QStringLiteral("contrato-renegociado"));
                  form->GridVencimentos->selectAll();
+                 // The user answers this question himself ("Yes"), not the operator's default.
+                 operador.timer.stop();
                  comModal([&] { form->ActionExcluirVencimento->trigger(); },
                           [&](QWidget *q) {
                               auto *box = qobject_cast<QMessageBox *>(q);
@@ -341,6 +343,7 @@ TEST(ContratosJourney, AContractIsOpenedFromTheConsultEditedOnEveryPageCopiedAnd
                               EXPECT_EQ(box->text(), QStringLiteral("Confirma exclusão?"));
                               box->button(QMessageBox::Yes)->click();
                           });
+                 operador.timer.start();
                  EXPECT_EQ(form->GridVencimentos->model()->rowCount(), 0);
                  form->ButtonOk->click();
              });
