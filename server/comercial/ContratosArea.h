@@ -29,4 +29,9 @@ inline constexpr int AlterarContratos = 89;
 inline constexpr int AlterarBonificada = 87;
 inline constexpr int AlterarCompensada = 92;
 inline constexpr int ExcluirLancamentos = 18;
+inline constexpr int AlterarParcelasContratos = 11;
+inline constexpr int AlterarLancamentos = 16;
+inline constexpr int AlterarLiquidacao = 83;
+// The finance module's number: there a contract's instalments need no right of the commercial side.
+inline constexpr int ModuloFinanceiro = 7;
 } // namespace ContratosDireitos

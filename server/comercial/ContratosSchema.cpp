@@ -250,5 +250,18 @@ std::vector<TMigration> contratosMigrations()
             QStringLiteral("CREATE INDEX IDX_FINANCEIRO_EMPRESA_VENCIMENTO ON FINANCEIRO (EMPRESA, VENCIMENTO)"),
             QStringLiteral("CREATE INDEX IDX_FINANCEIRO_CLIENTE ON FINANCEIRO (CLIENTE)"),
         }};
-    return {materiais, contratos, titulos, financeiro};
+    // What a check and the bank leave on an entry; renegotiation and further instalments start
+    // their copies without them, and an entry with a check keeps its account and value.
+    TMigration financeiroCarimbos{84, QStringLiteral("finance ledger: check and bank stamps of an entry"),
+        {
+            QStringLiteral("ALTER TABLE FINANCEIRO ADD COLUMN CHEQUE_ID CHAR(38)"),
+            QStringLiteral("ALTER TABLE FINANCEIRO ADD COLUMN CHEQUE_NUMERO VARCHAR(10)"),
+            QStringLiteral("ALTER TABLE FINANCEIRO ADD COLUMN ENVIADO_BANCO TIMESTAMP"),
+            QStringLiteral("ALTER TABLE FINANCEIRO ADD COLUMN NUMERO_BANCO VARCHAR(20)"),
+            QStringLiteral("ALTER TABLE FINANCEIRO ADD COLUMN REJEITADO_BANCO TIMESTAMP"),
+            QStringLiteral("ALTER TABLE FINANCEIRO ADD COLUMN NUMERO_BOLETO INTEGER"),
+            QStringLiteral("ALTER TABLE FINANCEIRO ADD COLUMN BOLETO_EMITIDO_EM TIMESTAMP"),
+            QStringLiteral("ALTER TABLE FINANCEIRO ADD COLUMN BOLETO_IMPRESSO_EM TIMESTAMP"),
+        }};
+    return {materiais, contratos, titulos, financeiro, financeiroCarimbos};
 }

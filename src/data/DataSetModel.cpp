@@ -1,5 +1,7 @@
 #include "DataSetModel.h"
 
+#include <QLocale>
+
 TDataSetModel::TDataSetModel(TDataSet *dataSet, QObject *parent) : QAbstractTableModel(parent), m_dataSet(dataSet)
 {
     visibleFields();
@@ -75,6 +77,9 @@ QVariant TDataSetModel::data(const QModelIndex &index, int role) const
             return toQVariant(v);
         if (v.isNullOrUnassigned())
             return QString();
+        // Money shows as the user's number with two decimals (a view cannot paint the type).
+        if (v.kind() == TVariant::Kind::Currency)
+            return QLocale().toString(v.toCurrency().toDouble(), 'f', 2);
         return f->DataType() == TFieldType::ftString || f->DataType() == TFieldType::ftFixedChar ? v.toString()
                                                                                                  : toQVariant(v);
     } catch (const EError &e) {

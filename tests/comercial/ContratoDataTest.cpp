@@ -13,6 +13,8 @@
 #include "comercial/ContratoRegras.h"
 #include "comercial/EmpresaCategoriaData.h"
 #include "comercial/VencimentoContratoRegras.h"
+#include "financeiro/FinanceiroData.h"
+#include "financeiro/RenegociacaoEmissor.h"
 #include "comercial/ServicoComercial.h"
 
 #include "core/Abort.h"
@@ -26,6 +28,7 @@
 
 #include "base/Exceptions.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -476,4 +479,294 @@ TEST_F(ContratoDataTest, TheBillingCompanyFillsASingleAccountAndCategoryAndTheCa
     f(dm.cdsLanc(), "CATEGORIA").SetAsString(QStringLiteral("{OUTRA}"));
     EXPECT_EQ(ctrMensagem([&] { regras.AntesDeSalvar(); }), QStringLiteral("Registro não encontrado."));
     dm.cdsLanc().Cancel();
+}
+
+// ---- the finance ledger's entries as the contract uses them -------------------------------
+
+namespace {
+
+// A finance module with one stored entry (the change log merged), in edit.
+void ctrLancamentoGravado(TDmFinanceiro &fin, const std::function<void(TDataSet &)> &preencher)
+{
+    TQueryDataSet &l = *fin.cdsLanc;
+    l.OpenEmpty();
+    l.Append();
+    l.FieldByName(QStringLiteral("CLIENTE")).SetAsString(QStringLiteral("{CLI}"));
+    l.FieldByName(QStringLiteral("MOVIMENTO")).SetAsString(QStringLiteral("C"));
+    l.FieldByName(QStringLiteral("EMISSAO")).SetAsDateTime(ctrDiaD(2026, 1, 5));
+    l.FieldByName(QStringLiteral("VENCIMENTO")).SetAsDateTime(ctrDiaD(2026, 1, 31));
+    l.FieldByName(QStringLiteral("VALOR")).SetAsCurrency(ctrD("100.00"));
+    if (preencher)
+        preencher(l);
+    l.Post();
+    l.MergeChangeLog();
+}
+
+} // namespace
+
+TEST_F(ContratoDataTest, TheLedgersChecksRefuseWithTheirMessagesAndTheValuesStayConsistent)
+{
+    TDmFinanceiro fin;
+    ctrLancamentoGravado(fin, [](TDataSet &l) { l.FieldByName(QStringLiteral("CHEQUE_ID")).SetAsString(QStringLiteral("{CHQ}")); });
+    TQueryDataSet &l = *fin.cdsLanc;
+    EXPECT_EQ(f(l, "VALORBRUTO").AsCurrency(), ctrD("100.00")) << "an entry without contract bills its value";
+    EXPECT_EQ(f(l, "VALORFINAL").AsCurrency(), ctrD("100.00"));
+
+    struct Caso
+    {
+        const char *nome;
+        std::function<void()> alterar;
+        const char *mensagem;
+    } casos[] = {
+        {"no person, no description", [&] { f(l, "CLIENTE").Clear(); }, "Selecione o cliente/fornecedor ou informe uma descrição!"},
+        {"due a day before issue", [&] { f(l, "VENCIMENTO").SetAsDateTime(ctrDiaD(2026, 1, 4)); }, "Data de emissão maior que o vencimento!"},
+        {"settled without account", [&] { f(l, "LIQUIDADO").SetAsDateTime(ctrDiaD(2026, 2, 1)); },
+         "Para liquidar o lançamento é necessario selecionar uma conta."},
+        {"account of an issued check", [&] { f(l, "CONTA").SetAsString(QStringLiteral("{CONTA}")); },
+         "Não é permitido alterar a conta de lançamento com cheque emitido!"},
+        {"discount of an issued check", [&] { f(l, "DESCONTO").SetAsCurrency(ctrD("1.00")); },
+         "Não é permitido alterar o valor de lançamento com cheque emitido!"},
+        {"due on the issue date, notes of an issued check",
+         [&] {
+             f(l, "VENCIMENTO").SetAsDateTime(ctrDiaD(2026, 1, 5));
+             f(l, "OBSERVACOES").SetAsString(QStringLiteral("nota"));
+         },
+         ""},
+    };
+    for (const Caso &c : casos) {
+        l.Edit();
+        c.alterar();
+        EXPECT_EQ(mensagemAoGravar(l), QString::fromUtf8(c.mensagem)) << c.nome;
+        if (l.State() != TDataSetState::dsBrowse)
+            l.Cancel();
+    }
+
+    // Value, discount and addition give the final value; a typed final value works back.
+    l.Edit();
+    f(l, "CHEQUE_ID").Clear();
+    f(l, "VALORFINAL").SetAsCurrency(ctrD("110.00"));
+    EXPECT_EQ(f(l, "ACRESCIMO").AsCurrency(), ctrD("10.00"));
+    EXPECT_EQ(f(l, "DESCONTO").AsCurrency(), TCurrency());
+    f(l, "VALORFINAL").SetAsCurrency(ctrD("90.00"));
+    EXPECT_EQ(f(l, "DESCONTO").AsCurrency(), ctrD("10.00"));
+    EXPECT_EQ(f(l, "ACRESCIMO").AsCurrency(), TCurrency());
+    f(l, "VALORFINAL").SetAsCurrency(ctrD("100.00"));
+    EXPECT_EQ(f(l, "DESCONTO").AsCurrency(), ctrD("10.00")) << "a final value equal to the value keeps the discount";
+    f(l, "DESCONTO").SetAsCurrency(TCurrency());
+    EXPECT_EQ(f(l, "VALORFINAL").AsCurrency(), ctrD("100.00"));
+    f(l, "ACRESCIMO").SetAsCurrency(ctrD("5.00"));
+    EXPECT_EQ(f(l, "VALORFINAL").AsCurrency(), ctrD("105.00"));
+    l.Cancel();
+
+    // The rights gate: 16 and (outside the finance module) 11 for any post, 83 to settle a
+    // stored entry, 18 to delete it; a new row's first flag needs none of them.
+    GetAutorizacao().SetFullAccess([] { return false; });
+    for (const char *negado : {"16", "11"}) {
+        GetAutorizacao().SetVerificador([negado](const QString &id, const QString &) { return id != QString::fromLatin1(negado); });
+        l.Edit();
+        f(l, "DESCRICAO").SetAsString(QStringLiteral("x"));
+        EXPECT_EQ(mensagemAoGravar(l), QStringLiteral("Você não tem permissão para executar esta tarefa.")) << negado;
+        l.Cancel();
+    }
+    GetAutorizacao().SetVerificador([](const QString &id, const QString &) { return id != u"83" && id != u"18"; });
+    l.Edit();
+    f(l, "CONTA").SetAsString(QStringLiteral("{CONTA}"));
+    f(l, "LIQUIDADO").SetAsDateTime(ctrDiaD(2026, 2, 1));
+    EXPECT_EQ(mensagemAoGravar(l), QStringLiteral("Você não tem permissão para executar esta tarefa.")) << "83";
+    l.Cancel();
+    EXPECT_EQ(ctrMensagem([&] { fin.ExcluirParcelas({f(l, "CODIGO").AsString()}, QString()); }),
+              QStringLiteral("Você não tem permissão para executar esta tarefa."));
+    EXPECT_EQ(f(l, "EXCLUIDO").AsString(), QStringLiteral("0"));
+    l.Append();
+    f(l, "DESCRICAO").SetAsString(QStringLiteral("Nova"));
+    f(l, "MOVIMENTO").SetAsString(QStringLiteral("C"));
+    f(l, "VENCIMENTO").SetAsDateTime(TDateTime::today());
+    f(l, "LIQUIDADO").SetAsDateTime(TDateTime::today());
+    f(l, "CONTA").SetAsString(QStringLiteral("{CONTA}"));
+    EXPECT_EQ(mensagemAoGravar(l), QString()) << "a new settled entry needs 16 and 11 only";
+}
+
+TEST_F(ContratoDataTest, FurtherInstalmentsRepeatTheEntryFromItsOwnDueDate)
+{
+    TDmFinanceiro fin;
+    ctrLancamentoGravado(fin, {});
+    TQueryDataSet &l = *fin.cdsLanc;
+    TQueryDataSet &p = *fin.cdsParcelas;
+    const auto vencimentos = [&] {
+        QStringList v;
+        TDataSetHelper::ForEach(p, [&] { v << f(p, "VENCTO").AsDateTime().date().toString(Qt::ISODate); });
+        return v;
+    };
+    fin.CriarParcelas(2, TPeriodicidade::pSemanal);
+    fin.CriarParcelas(3, TPeriodicidade::pMensal);
+    EXPECT_EQ(vencimentos(), (QStringList{QStringLiteral("2026-02-28"), QStringLiteral("2026-03-31"), QStringLiteral("2026-04-30")}))
+        << "a new generation replaces the list; months counted from 31 January";
+    EXPECT_EQ(f(p, "VALOR").AsCurrency(), ctrD("100.00")) << "each repeats the whole value";
+
+    p.Edit();
+    f(p, "VALOR").SetAsCurrency(ctrD("-0.01"));
+    EXPECT_EQ(mensagemAoGravar(p), QStringLiteral("O valor da parcela deve ser maior que zero."));
+    f(p, "VALOR").SetAsCurrency(TCurrency());
+    EXPECT_EQ(mensagemAoGravar(p), QString()) << "zero passes";
+
+    p.Last();
+    p.Edit();
+    f(p, "VENCTO").SetAsDateTime(ctrDiaD(2026, 1, 4));
+    p.Post();
+    EXPECT_THAT(ctrMensagem([&] { fin.ValidarCriacaoMaisParcelas(); }).toStdString(),
+                ::testing::HasSubstr("A data de emissão do lançamento é maior que o vencimento da parcela. | A emissão do lançamento ("));
+    p.Edit();
+    f(p, "VENCTO").SetAsDateTime(ctrDiaD(2026, 1, 5));
+    p.Post();
+
+    // Outside contract mode an entry of a contract gets no further instalments here.
+    l.Edit();
+    f(l, "CONTRATO").SetAsString(QStringLiteral("{C1}"));
+    f(l, "NF_ID").SetAsString(QStringLiteral("{NF}"));
+    f(l, "OBSERVACOES").SetAsString(QStringLiteral("nota"));
+    l.Post();
+    EXPECT_EQ(ctrMensagem([&] { fin.ValidarCriacaoMaisParcelas(); }),
+              QStringLiteral("Este lançamento está vinculado a um contrato. A criação de mais parcelas deve ser feita no contrato."));
+    fin.SetVencimentosDoContrato(true);
+    fin.CriarLancamentosDasParcelas();
+    ASSERT_EQ(l.RecordCount(), 4);
+    int copias = 0;
+    TDataSetHelper::ForEach(l, [&] {
+        if (f(l, "OBSERVACOES").AsString().isEmpty()) {
+            ++copias;
+            EXPECT_TRUE(f(l, "NF_ID").IsNull()) << "a copy is not billed";
+            EXPECT_EQ(f(l, "CONTRATO").AsString(), QStringLiteral("{C1}"));
+        }
+    });
+    EXPECT_EQ(copias, 3);
+}
+
+TEST_F(ContratoDataTest, RenegotiationSplitsTheTotalAndRefusesWhatCannotBeRenegotiated)
+{
+    TDmFinanceiro fin;
+    fin.SetVencimentosDoContrato(true);
+    ctrLancamentoGravado(fin, [](TDataSet &l) { l.FieldByName(QStringLiteral("CONTRATO")).SetAsString(QStringLiteral("{C1}")); });
+    TQueryDataSet &l = *fin.cdsLanc;
+    TRenegociacaoEmissor r(fin);
+    const auto serie = [&] {
+        QStringList v;
+        TDataSetHelper::ForEach(*fin.cdsParcelas, [&] { v << f(*fin.cdsParcelas, "VALOR_BRUTO").AsCurrency().toString(2); });
+        return v;
+    };
+    EXPECT_EQ(ctrMensagem([&] { r.Renegociar(); }), QStringLiteral("Você precisa gerar as parcelas para a renegociação."));
+    r.SetMenorVencimento(ctrDiaD(2026, 1, 31));
+    r.SetValorTotal(ctrD("1000.00"));
+    EXPECT_EQ(ctrMensagem([&] { r.GerarParcelas(); }), QStringLiteral("Quantidade deve ser maior que zero."));
+    r.SetQuantidade(3);
+    r.GerarParcelas();
+    EXPECT_EQ(serie(), (QStringList{QStringLiteral("333.33"), QStringLiteral("333.33"), QStringLiteral("333.34")}));
+    EXPECT_EQ(f(*fin.cdsParcelas, "VENCTO").AsDateTime().date(), QDate(2026, 2, 28)) << "one period after the date";
+    r.SetValorTotal(ctrD("0.02"));
+    r.GerarParcelas();
+    EXPECT_EQ(serie(), (QStringList{QStringLiteral("0.00"), QStringLiteral("0.01"), QStringLiteral("0.01")}));
+    r.SetValorTotal(TCurrency());
+    EXPECT_EQ(ctrMensagem([&] { r.GerarParcelas(); }), QStringLiteral("Valor total das parcelas deve ser maior que zero."));
+    r.SetValorTotal(ctrD("100.00"));
+    r.SetMenorVencimento(TDateTime());
+    EXPECT_EQ(ctrMensagem([&] { r.GerarParcelas(); }), QStringLiteral("Vencimento inválido."));
+    r.SetMenorVencimento(ctrDiaD(2026, 1, 31));
+
+    struct Caso
+    {
+        const char *campo;
+        const char *valor;
+        const char *mensagem;
+    } casos[] = {{"LIQUIDADO", nullptr, "Não é permitido renegociar lançamento(s) liquidado(s)."},
+                 {"MOVIMENTO", "D", "Não é permitido renegociar lançamento(s) a pagar."},
+                 {"NF_ID", "{NF2}", "Não é permitido renegociar lançamento(s) vinculado a notas fiscais diferentes."},
+                 {"CONTRATO", "{C2}", "Não é permitido renegociar lançamento(s) vinculado a contratos diferentes."}};
+    for (const Caso &c : casos) {
+        TDmFinanceiro outro;
+        outro.SetVencimentosDoContrato(true);
+        ctrLancamentoGravado(outro, [](TDataSet &d) { d.FieldByName(QStringLiteral("CONTRATO")).SetAsString(QStringLiteral("{C1}")); });
+        outro.cdsLanc->Append();
+        f(*outro.cdsLanc, "CLIENTE").SetAsString(QStringLiteral("{CLI}"));
+        f(*outro.cdsLanc, "MOVIMENTO").SetAsString(QStringLiteral("C"));
+        f(*outro.cdsLanc, "CONTRATO").SetAsString(QStringLiteral("{C1}"));
+        f(*outro.cdsLanc, "EMISSAO").SetAsDateTime(ctrDiaD(2026, 1, 5));
+        f(*outro.cdsLanc, "VENCIMENTO").SetAsDateTime(ctrDiaD(2026, 3, 1));
+        f(*outro.cdsLanc, "CONTA").SetAsString(QStringLiteral("{CONTA}"));
+        if (c.valor)
+            f(*outro.cdsLanc, c.campo).SetAsString(QString::fromLatin1(c.valor));
+        else
+            f(*outro.cdsLanc, c.campo).SetAsDateTime(ctrDiaD(2026, 2, 1));
+        outro.cdsLanc->Post();
+        TRenegociacaoEmissor e(outro);
+        e.SetQuantidade(2);
+        e.SetValorTotal(ctrD("10.00"));
+        e.SetMenorVencimento(ctrDiaD(2026, 1, 31));
+        EXPECT_EQ(ctrMensagem([&] { e.GerarParcelas(); }), QString::fromUtf8(c.mensagem)) << c.campo;
+        EXPECT_TRUE(outro.cdsParcelas->IsEmpty()) << c.campo;
+    }
+    EXPECT_EQ(l.RecordCount(), 1);
+}
+
+// The contract screen's road: two stored instalments renegotiated into three, saved with the
+// contract; the old ones deleted with the note first, the new ones with the inclusion note.
+TEST_F(ContratoDataTest, ARenegotiationSavedWithTheContractReplacesTheInstalmentsOnTheServer)
+{
+    GetParamManager().SetParamValue(QStringLiteral("ContratoValidarVrProdVencto"), false);
+    QString id;
+    {
+        TContratoDM dm;
+        novoContrato(dm);
+        parcela(dm, "100.00", ctrDiaD(2026, 2, 10));
+        parcela(dm, "200.00", ctrDiaD(2026, 3, 10));
+        ASSERT_EQ(dm.Gravar(), 0);
+        id = f(*dm.cdsContratos, "ID").AsString();
+    }
+    TContratoDM dm;
+    dm.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(id), false);
+    dm.cdsContratos->Open();
+    dm.CarregarVencimentos();
+    ASSERT_EQ(dm.cdsLanc().RecordCount(), 2);
+    dm.cdsContratos->Edit();
+    {
+        TRenegociacaoEmissor r(dm.Vencimentos());
+        EXPECT_EQ(r.ObterValorTotal(), ctrD("300.00"));
+        EXPECT_EQ(r.ObterMenorVencimento().date(), QDate(2026, 2, 10));
+        r.SetQuantidade(3);
+        r.SetValorTotal(r.ObterValorTotal());
+        r.SetMenorVencimento(r.ObterMenorVencimento());
+        r.GerarParcelas();
+
+        // Without right 18 the old ones are not deleted.
+        GetAutorizacao().SetFullAccess([] { return false; });
+        GetAutorizacao().SetVerificador([](const QString &direito, const QString &) { return direito != u"18"; });
+        EXPECT_EQ(ctrMensagem([&] { r.Renegociar(); }), QStringLiteral("Você não tem permissão para executar esta tarefa."));
+        GetAutorizacao().SetVerificador({});
+        GetAutorizacao().SetFullAccess({});
+        dm.cdsLanc().CancelUpdates();
+        dm.Vencimentos().OcultarParcelasExcluidas();
+        ASSERT_EQ(dm.cdsLanc().RecordCount(), 2);
+
+        r.Renegociar();
+        EXPECT_EQ(r.LancamentosIncluidos().size(), 3);
+        EXPECT_EQ(dm.cdsLanc().RecordCount(), 3) << "the deleted ones are hidden";
+    }
+    dm.cdsContratos->Post();
+    ASSERT_EQ(dm.Gravar(), 0);
+
+    TDmFinanceiro lido;
+    lido.cdsLanc->AddCondition(QStringLiteral("CONTRATO"), qcEqual, TVariant(id), false);
+    lido.cdsLanc->SetIndexFieldNames(QStringLiteral("VENCIMENTO;VALORBRUTO"));
+    lido.cdsLanc->Open();
+    ASSERT_EQ(lido.cdsLanc->RecordCount(), 5);
+    QStringList linhas;
+    TDataSetHelper::ForEach(*lido.cdsLanc, [&] {
+        TDataSet &l = *lido.cdsLanc;
+        linhas << QStringLiteral("%1 %2 %3 %4")
+                      .arg(f(l, "VENCIMENTO").AsDateTime().date().toString(Qt::ISODate), f(l, "VALORBRUTO").AsCurrency().toString(2),
+                           f(l, "EXCLUIDO").AsString(), f(l, "OBSERVACOES").AsString().section(QStringLiteral("\r\n"), 0, 0));
+    });
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("2026-02-10 100.00 1 Esse lançamento foi excluído devido a renegociação."),
+                                   QStringLiteral("2026-03-10 100.00 0 Esse lançamento foi incluído devido a renegociação."),
+                                   QStringLiteral("2026-03-10 200.00 1 Esse lançamento foi excluído devido a renegociação."),
+                                   QStringLiteral("2026-04-10 100.00 0 Esse lançamento foi incluído devido a renegociação."),
+                                   QStringLiteral("2026-05-10 100.00 0 Esse lançamento foi incluído devido a renegociação.")}));
 }

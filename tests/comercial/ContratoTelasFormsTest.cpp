@@ -16,6 +16,7 @@
 #include "comercial/ContratoMan.h"
 #include "comercial/ContratoProdutoForms.h"
 #include "comercial/IncluirMateriaisNoTitulo.h"
+#include "comercial/LancManContrato.h"
 #include "comercial/MaterialData.h"
 #include "comercial/TituloDialogos.h"
 #include "comercial/ContratoTelasModulos.h"
@@ -42,6 +43,9 @@
 
 #include "remote/NevraLibraryProxies.h"
 
+#include "financeiro/FinanceiroData.h"
+#include "financeiro/RenegociacaoMan.h"
+
 #include "base/Exceptions.h"
 #include "base/Guid.h"
 
@@ -49,6 +53,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QComboBox>
 #include <QLabel>
 #include <QMouseEvent>
@@ -512,4 +520,113 @@ TEST_F(ContratoTelasForms, TheDiscountDialogCouplesItsEditorsAndDiscountsFromThe
     EXPECT_EQ(dm.cdsContratosProdutos->FieldByName(QStringLiteral("PRECO_TOTAL")).AsCurrency(), TCurrency::parse(QStringLiteral("1620")));
     EXPECT_EQ(dm.cdsContratosProdutos->FieldByName(QStringLiteral("PRECO_UNITARIO")).AsCurrency(), TCurrency::parse(QStringLiteral("90")));
     dm.cdsContratos->Cancel();
+}
+
+// The instalments page as the commercial user works it: a new instalment with two more a month
+// apart, the three renegotiated into two, one of those deleted, and the contract saved: the
+// server holds the five entries, four of them deleted with their notes.
+TEST_F(ContratoTelasForms, InstalmentsAreAddedRenegotiatedAndDeletedOnTheContractForm)
+{
+    servidor->Executar(QStringLiteral("INSERT INTO EMPRESA_FATURAMENTO (EMPRESA_ID, EMPRESA_DISPONIVEL_ID, CATEGORIA_ID, COMISSIONAR_AGENCIA)"
+                                      " VALUES (?, ?, '{CAT}', '1')"),
+                       {servidor->Empresa, servidor->Empresa});
+    GetParamManager().SetParamValue(QStringLiteral("ContratoValidarVrProdVencto"), false);
+    TContratoDM dm;
+    dm.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(QStringLiteral("{C1}")), false);
+    dm.cdsContratos->Open();
+    auto *form = new TFormContratoMan(nullptr, false);
+    std::unique_ptr<TFormContratoMan> dono(form);
+    form->SetDataModule(&dm);
+    dm.cdsContratos->Edit();
+    form->show();
+    form->PageControl->setCurrentWidget(form->TabVencimentos);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->GridVencimentos->model()->rowCount(), 0);
+
+    QString titulo;
+    ComModal([&] { form->ActionNovoVencimento->trigger(); },
+             [&](QWidget *w) {
+                 auto *v = qobject_cast<TFormLancManContrato *>(w);
+                 ASSERT_NE(v, nullptr);
+                 titulo = v->windowTitle();
+                 v->EditVencimento->setDate(QDate(2027, 1, 31));
+                 v->EditValor->setValue(1000);
+                 v->EditDescricao->setText(QStringLiteral("Parcela"));
+                 emit v->EditDescricao->textEdited(v->EditDescricao->text());
+                 v->ComboFaturarEm->setCurrentIndex(v->ComboFaturarEm->findText(QStringLiteral("Empresa Teste")) >= 0
+                                                        ? v->ComboFaturarEm->findText(QStringLiteral("Empresa Teste"))
+                                                        : v->ComboFaturarEm->count() - 1);
+                 emit v->ComboFaturarEm->activated(v->ComboFaturarEm->currentIndex());
+                 v->ButtonMaisParcelas->click();
+                 EXPECT_TRUE(v->GroupParcelasAdicionais->isVisible());
+                 EXPECT_EQ(v->minimumWidth(), TFormLancManBase::LarguraComParcelas);
+                 v->FramePeriodicidade->EditQuantidade->setValue(2);
+                 v->FramePeriodicidade->ButtonGerarParcelas->click();
+                 EXPECT_EQ(v->FramePeriodicidade->GridParcelasAdicionais->model()->rowCount(), 2);
+                 QCoreApplication::processEvents();
+                 telasFormsScreenshot(*v, QStringLiteral("TFormLancManContrato"));
+                 v->ActionOk->trigger();
+                 EXPECT_FALSE(v->isVisible()) << "saved and closed";
+                 if (v->isVisible())
+                     v->done(mrCancel);
+             });
+    EXPECT_EQ(titulo, QStringLiteral("Vencimento"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dm.cdsLanc().RecordCount(), 3);
+    EXPECT_EQ(dm.cdsLanc().FieldByName(QStringLiteral("CATEGORIA")).AsString(), QStringLiteral("{CAT}")) << "the only category";
+    telasFormsScreenshot(*form, QStringLiteral("TFormContratoMan-Vencimentos"));
+
+    // The three selected are renegotiated into two.
+    form->GridVencimentos->selectAll();
+    QString diferenca;
+    TFormContratoMan::SetMostrarRenegociacao([&](TFormRenegociacaoMan &r) {
+        r.show();
+        EXPECT_EQ(r.windowTitle(), QStringLiteral("Renegociação"));
+        EXPECT_EQ(r.FramePeriodicidade->EditQuantidade->value(), 3);
+        EXPECT_EQ(r.EditVencimento->date(), QDate(2027, 1, 31));
+        r.FramePeriodicidade->EditQuantidade->setValue(2);
+        r.FramePeriodicidade->ButtonGerarParcelas->click();
+        diferenca = r.LabelDiferenca->text();
+        telasFormsScreenshot(r, QStringLiteral("TFormRenegociacaoMan"));
+        return true;
+    });
+    form->ActionRenegociar->trigger();
+    TFormContratoMan::SetMostrarRenegociacao({});
+    EXPECT_TRUE(diferenca.contains(QStringLiteral("0,00"))) << diferenca.toStdString();
+    ASSERT_EQ(dm.cdsLanc().RecordCount(), 2);
+    EXPECT_EQ(dm.cdsLanc().FieldByName(QStringLiteral("VALORBRUTO")).AsCurrency(), TCurrency::parse(QStringLiteral("1500")));
+    const QAbstractItemModel &grade = *form->GridVencimentos->model();
+    EXPECT_EQ(grade.data(grade.index(0, 2)).toString(), QLocale().toString(1500.0, 'f', 2)) << "money shows in the grid";
+
+    // One deleted, after the question.
+    form->GridVencimentos->clearSelection();
+    form->GridVencimentos->selectionModel()->select(form->GridVencimentos->model()->index(0, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_TRUE(form->ActionExcluirVencimento->isEnabled());
+    ComModal([&] { form->ActionExcluirVencimento->trigger(); },
+             [](QWidget *w) {
+                 auto *box = qobject_cast<QMessageBox *>(w);
+                 ASSERT_NE(box, nullptr);
+                 EXPECT_EQ(box->text(), QStringLiteral("Confirma exclusão?"));
+                 box->button(QMessageBox::Yes)->click();
+             });
+    EXPECT_EQ(dm.cdsLanc().RecordCount(), 1);
+
+    dm.cdsContratos->Post();
+    ASSERT_EQ(dm.Gravar(), 0);
+    TDmFinanceiro lido;
+    lido.cdsLanc->AddCondition(QStringLiteral("CONTRATO"), qcEqual, TVariant(QStringLiteral("{C1}")), false);
+    lido.cdsLanc->Open();
+    int excluidos = 0, renegociados = 0;
+    for (lido.cdsLanc->First(); !lido.cdsLanc->Eof(); lido.cdsLanc->Next()) {
+        excluidos += lido.cdsLanc->FieldByName(QStringLiteral("EXCLUIDO")).AsString() == u"1";
+        renegociados += lido.cdsLanc->FieldByName(QStringLiteral("OBSERVACOES"))
+                            .AsString()
+                            .startsWith(QStringLiteral("Esse lançamento foi excluído devido a renegociação."));
+    }
+    EXPECT_EQ(lido.cdsLanc->RecordCount(), 5);
+    EXPECT_EQ(excluidos, 4);
+    EXPECT_EQ(renegociados, 3);
+    form->Cancelar();
+    GetParamManager().SetParamValue(QStringLiteral("ContratoValidarVrProdVencto"), true);
 }

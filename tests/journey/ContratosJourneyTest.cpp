@@ -3,7 +3,8 @@
 // client, the sales contact and the contract are stored through the program's data modules,
 // and through the menu "Cadastros" > "Contratos" the user finds the contract, opens it, goes
 // over every page (changing its PI on the first), saves it, copies it to the current company
-// (the message, the list refreshed) and prints it. Every step's window is saved as
+// (the message, the list refreshed), prints it, and adds, renegotiates and deletes its
+// instalments. Every step's window is saved as
 // <build>/screenshots/contratos/NN-step.png.
 
 #include "JornadaApoio.h"
@@ -19,10 +20,15 @@
 #include "comercial/DmCadastrosCliente.h"
 #include "comercial/DmClientes.h"
 #include "comercial/DmFormato.h"
+#include "comercial/EmpresaCategoriaData.h"
+#include "comercial/LancManContrato.h"
 #include "comercial/ContratoProdutoForms.h"
 #include "comercial/MaterialData.h"
 #include "comercial/MaterialForms.h"
 #include "data/QueryDataSet.h"
+#include "financeiro/FinanceiroData.h"
+#include "financeiro/LancManBase.h"
+#include "financeiro/RenegociacaoMan.h"
 #include "report/ReportPreview.h"
 #include "ui/controles/PeriodoFrame.h"
 #include "ui/grid/GridView.h"
@@ -34,6 +40,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -103,6 +112,18 @@ TEST(ContratosJourney, AContractIsOpenedFromTheConsultEditedOnEveryPageCopiedAnd
         dm.cdsContratos->FieldByName(QStringLiteral("DATAF")).SetAsDateTime(TDateTime::fromDate(hoje.addDays(30)));
         dm.cdsContratos->Post();
         ASSERT_EQ(dm.Gravar(), 0);
+
+        // The company bills in itself, under one receivable category (the companies register's).
+        TDmEmpresaCategoria faturamento;
+        faturamento.OpenLookups();
+        TQueryDataSet &f = *faturamento.cdsEmpresaCategoria;
+        f.Append();
+        for (const char *campo : {"EMPRESA_ID", "EMPRESA_DISPONIVEL_ID"})
+            f.FieldByName(QString::fromLatin1(campo)).SetAsString(GetParamManager().CompanyID());
+        f.FieldByName(QStringLiteral("CATEGORIA_ID")).SetAsString(QStringLiteral("{CATEGORIA-PUBLICIDADE}"));
+        f.FieldByName(QStringLiteral("COMISSIONAR_AGENCIA")).SetAsString(QStringLiteral("1"));
+        f.Post();
+        ASSERT_EQ(faturamento.ApplyUpdates(0), 0);
 
         // A title of the contract with its spot, and the spot's broadcast logged now.
         TDMFormato formatos;
@@ -270,4 +291,73 @@ TEST(ContratosJourney, AContractIsOpenedFromTheConsultEditedOnEveryPageCopiedAnd
     ASSERT_TRUE(processarAte([&] { return materiais->DataSet()->Active() && materiais->DataSet()->RecordCount() == 1; }))
         << operador.mensagens.join(u'|').toStdString();
     salvarTela(*janela, QStringLiteral("materiais"));
+
+    // 6. The contract's instalments: one due in ten days with a second a month later, both
+    //    renegotiated into two, then both deleted, and the contract saved (its products are
+    //    worth nothing, so are its instalments left); the ledger keeps the four, deleted.
+    janela->AcaoModulo(ContratoTelasIDs::Contratos)->trigger();
+    consulta->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return contratos.Active() && contratos.RecordCount() == 2; }));
+    contratos.First();
+    const QString contratoId = contratos.FieldByName(QStringLiteral("ID")).AsString();
+    comModal([&] { consulta->ActionEditar->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormContratoMan *>(w);
+                 ASSERT_NE(form, nullptr);
+                 form->PageControl->setCurrentWidget(form->TabVencimentos);
+                 QCoreApplication::processEvents();
+                 comModal([&] { form->ActionNovoVencimento->trigger(); },
+                          [&](QWidget *d) {
+                              auto *v = qobject_cast<TFormLancManContrato *>(d);
+                              ASSERT_NE(v, nullptr) << d->metaObject()->className();
+                              v->EditVencimento->setDate(QDate::currentDate().addDays(10));
+                              v->EditValor->setValue(100);
+                              v->ComboFaturarEm->setCurrentIndex(0);
+                              emit v->ComboFaturarEm->activated(0);
+                              v->ButtonMaisParcelas->click();
+                              v->FramePeriodicidade->EditQuantidade->setValue(1);
+                              v->FramePeriodicidade->ButtonGerarParcelas->click();
+                              QCoreApplication::processEvents();
+                              salvarTela(*v, QStringLiteral("vencimento"));
+                              v->ButtonOk->click();
+                          });
+                 ASSERT_EQ(form->GridVencimentos->model()->rowCount(), 2) << operador.mensagens.join(u'|').toStdString();
+                 form->GridVencimentos->selectAll();
+                 comModal([&] { form->ActionRenegociar->trigger(); },
+                          [&](QWidget *d) {
+                              auto *r = qobject_cast<TFormRenegociacaoMan *>(d);
+                              ASSERT_NE(r, nullptr) << d->metaObject()->className();
+                              r->FramePeriodicidade->ButtonGerarParcelas->click();
+                              salvarTela(*r, QStringLiteral("renegociacao"));
+                              r->ButtonOK->click();
+                          });
+                 ASSERT_EQ(form->GridVencimentos->model()->rowCount(), 2) << operador.mensagens.join(u'|').toStdString();
+                 salvarTela(*form, QStringLiteral("contrato-renegociado"));
+                 form->GridVencimentos->selectAll();
+                 // The user answers this question himself ("Yes"), not the operator's default.
+                 operador.timer.stop();
+                 comModal([&] { form->ActionExcluirVencimento->trigger(); },
+                          [&](QWidget *q) {
+                              auto *box = qobject_cast<QMessageBox *>(q);
+                              ASSERT_NE(box, nullptr) << q->metaObject()->className();
+                              EXPECT_EQ(box->text(), QStringLiteral("Confirma exclusão?"));
+                              box->button(QMessageBox::Yes)->click();
+                          });
+                 operador.timer.start();
+                 EXPECT_EQ(form->GridVencimentos->model()->rowCount(), 0);
+                 form->ButtonOk->click();
+             });
+    EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    TDmFinanceiro lancamentos;
+    lancamentos.cdsLanc->AddCondition(QStringLiteral("CONTRATO"), qcEqual, TVariant(contratoId), false);
+    lancamentos.cdsLanc->Open();
+    EXPECT_EQ(lancamentos.cdsLanc->RecordCount(), 4);
+    int renegociados = 0;
+    for (lancamentos.cdsLanc->First(); !lancamentos.cdsLanc->Eof(); lancamentos.cdsLanc->Next()) {
+        EXPECT_EQ(lancamentos.cdsLanc->FieldByName(QStringLiteral("EXCLUIDO")).AsString(), QStringLiteral("1"));
+        renegociados += lancamentos.cdsLanc->FieldByName(QStringLiteral("OBSERVACOES"))
+                            .AsString()
+                            .startsWith(QStringLiteral("Esse lançamento foi excluído devido a renegociação."));
+    }
+    EXPECT_EQ(renegociados, 2);
 }

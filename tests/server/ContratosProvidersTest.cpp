@@ -107,7 +107,7 @@ protected:
              {companyId});
         exec(QStringLiteral("INSERT INTO TABELA_PRECO (TABELA_PRECO_ID, NOME, EMPRESA) VALUES ('{TB}', 'Tabela 2026', ?)"),
              {companyId});
-        makeUser(QStringLiteral("vera"), QStringLiteral("v3ra"), companyId, {2, 89});
+        makeUser(QStringLiteral("vera"), QStringLiteral("v3ra"), companyId, {2, 89, 11, 16});
         vera = loginAs(QStringLiteral("vera"), QStringLiteral("v3ra"), 2);
         server->admin().trocarEmpresa(vera, companyId);
         makeUser(QStringLiteral("caio"), QStringLiteral("ca1o"), companyId, {2});
@@ -217,7 +217,7 @@ protected:
     }
     int programados() { return scalar(QStringLiteral("SELECT COUNT(*) FROM TITULO_PROGRAMACAO")).toInt(); }
 
-    QString vera; // rights 2 and 89
+    QString vera; // rights 2, 89 and the instalments' 11 and 16
     QString caio; // right 2 only
 };
 
@@ -256,6 +256,49 @@ TEST_F(ContratosProvidersTest, AContractWithProductsAndInstalmentsIsStoredInOneA
     EXPECT_THAT(apply(vera, {{QStringLiteral("dspContratos"), inserts(QStringLiteral("dspContratos"), {contrato("{C2}", "10")})}})
                     .toStdString(),
                 ::testing::HasSubstr("UNQ_CONTRATOS_EMPRESA_NUMERO"));
+}
+
+// The ledger's gate on a contract's instalments, in the entry's company: 16 and (outside the
+// finance module) 11 for any write, 83 to settle, 18 to delete or restore, as the client asks.
+TEST_F(ContratosProvidersTest, TheLedgersRightsGateGuardsEveryWriteOfAnInstalment)
+{
+    const QString negado = QStringLiteral("ValidationError: Você não tem permissão para executar esta tarefa.");
+    const TCtrValores parcela = {{QStringLiteral("CODIGO"), ctrTexto("{L1}")},
+                                 {QStringLiteral("EMISSAO"), ctrDia(2026, 1, 5)},
+                                 {QStringLiteral("VENCIMENTO"), ctrDia(2026, 2, 10)},
+                                 {QStringLiteral("VALOR"), TVariant(TCurrency::parse(QStringLiteral("100")))},
+                                 {QStringLiteral("VALORBRUTO"), TVariant(TCurrency::parse(QStringLiteral("100")))},
+                                 {QStringLiteral("MOVIMENTO"), ctrTexto("C")},
+                                 {QStringLiteral("CLIENTE"), ctrTexto("{CLI}")},
+                                 {QStringLiteral("EMPRESA"), TVariant(companyId)},
+                                 {QStringLiteral("CONTRATO"), ctrTexto("{C1}")},
+                                 {QStringLiteral("EXCLUIDO"), ctrTexto("0")}};
+    ASSERT_EQ(apply(vera, {{QStringLiteral("dspContratos"), inserts(QStringLiteral("dspContratos"), {contrato("{C1}", "10")})}}),
+              QString());
+    // A user with the contract's right 89 but not the ledger's writes no instalment.
+    makeUser(QStringLiteral("rui"), QStringLiteral("ru1x"), companyId, {2, 89});
+    const QString rui = loginAs(QStringLiteral("rui"), QStringLiteral("ru1x"), 2);
+    server->admin().trocarEmpresa(rui, companyId);
+    EXPECT_EQ(apply(rui, {{QStringLiteral("dspLanc"), inserts(QStringLiteral("dspLanc"), {parcela})}}), negado);
+    ASSERT_EQ(apply(vera, {{QStringLiteral("dspLanc"), inserts(QStringLiteral("dspLanc"), {parcela})}}), QString());
+
+    // Settling (83) and the soft delete of a renegotiation (18) are refused without their rights.
+    const TDelta liquidar = modify(QStringLiteral("dspLanc"), parcela, {{QStringLiteral("LIQUIDADO"), ctrDia(2026, 2, 10)},
+                                                                         {QStringLiteral("CONTA"), ctrTexto("{CONTA}")}});
+    EXPECT_EQ(apply(vera, {{QStringLiteral("dspLanc"), liquidar}}), negado);
+    const TDelta excluir =
+        modify(QStringLiteral("dspLanc"), parcela,
+               {{QStringLiteral("EXCLUIDO"), ctrTexto("1")},
+                {QStringLiteral("OBSERVACOES"), TVariant(QStringLiteral("Esse lançamento foi excluído devido a renegociação."))}});
+    EXPECT_EQ(apply(vera, {{QStringLiteral("dspLanc"), excluir}}), negado);
+    const QString grupo = users().createGroup(QStringLiteral("Excluir lançamentos"), false);
+    users().addMember(users().findByName(QStringLiteral("vera"))->codigo, grupo);
+    users().grantRight(grupo, companyId, 18);
+    EXPECT_EQ(apply(vera, {{QStringLiteral("dspLanc"), excluir}}), QString());
+    const TColumnStore l = read(vera, QStringLiteral("dspLanc"), QStringLiteral("#CODIGO# = '{L1}'"));
+    ASSERT_EQ(l.rowCount(), 1u);
+    EXPECT_EQ(l.value(l.indexOf(QStringLiteral("EXCLUIDO")), 0).toString(), QStringLiteral("1"));
+    EXPECT_TRUE(l.value(l.indexOf(QStringLiteral("CHEQUE_ID")), 0).isNullOrUnassigned()) << "the check and bank columns are read";
 }
 
 TEST_F(ContratosProvidersTest, TheServerAsksRight89AndTheQuantityRightsOnlyForChangedStoredRows)

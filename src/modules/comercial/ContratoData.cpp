@@ -57,7 +57,7 @@ TContratoDM::TContratoDM(QObject *owner) : TCustomDM(owner)
 
     // The instalments: a finance module of our own in contract mode, whose before-post runs the
     // contract's net value first and then the ledger's own checks.
-    FVencimentos = CriarFinanceiroContrato(this);
+    FVencimentos = std::make_unique<TDmFinanceiro>(this);
     FVencimentos->SetVencimentosDoContrato(true);
     cdsLanc().BeforePost = [this](TDataSet &ds) { OnCalcularValorLiquidoDaParcela(ds); };
     // A new instalment is a receivable of the contract's client, issued on the contract's date.

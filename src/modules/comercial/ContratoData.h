@@ -14,7 +14,7 @@
 //   ...
 //   dm.Gravar();                               // contract, products, attachments, instalments in one call
 
-#include "VencimentosContrato.h"
+#include "financeiro/FinanceiroData.h"
 
 #include "core/CustomDM.h"
 
@@ -57,8 +57,8 @@ public:
     TQueryDataSet *cdsFormatosContrato = nullptr;
 
     // The owned finance module whose cdsLanc holds the contract's instalments.
-    IFinanceiroContrato &Vencimentos() { return *FVencimentos; }
-    TQueryDataSet &cdsLanc() { return FVencimentos->cdsLanc(); }
+    TDmFinanceiro &Vencimentos() { return *FVencimentos; }
+    TQueryDataSet &cdsLanc() { return *FVencimentos->cdsLanc; }
 
     // Asked before the programming outside a shorter period is dropped; false aborts the post
     // silently. Without one, the programming goes.
@@ -139,7 +139,7 @@ private:
     void aplicarMateriaisDoTitulo(const QString &posicionarEm);
     void verificarFormatoDoMaterial(TQueryDataSet &cdsTextos);
 
-    std::unique_ptr<IFinanceiroContrato> FVencimentos;
+    std::unique_ptr<TDmFinanceiro> FVencimentos;
     std::unique_ptr<TQueryDataSet> FProdutos;
     bool FExecutarRodizioTitulo = false;
     std::function<bool()> FPerguntaSobreProgramacaoForaDoPeriodo;

@@ -263,7 +263,7 @@ void TContratoDM::CalcularValorLiquidoDaParcela()
 void TContratoDM::OnCalcularValorLiquidoDaParcela(TDataSet &dataSet)
 {
     CalcularValorLiquidoDaParcela();
-    FVencimentos->ValidarLancamento(dataSet);
+    FVencimentos->cdsLancBeforePost(dataSet);
 }
 
 // ---- products -----------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "ContratoProdutoForms.h"
 #include "ContratoReportData.h"
 #include "IrradiacaoReportData.h"
+#include "LancManContrato.h"
 #include "MaterialForms.h"
 #include "PessoaFrame.h"
 #include "ProgTituloForms.h"
@@ -29,12 +30,16 @@
 #include "core/Abort.h"
 #include "core/Autorizacao.h"
 #include "core/DmEmpresa.h"
+#include "core/DmUsuario.h"
 #include "core/ModuleManager.h"
 #include "core/ModuloAtual.h"
 #include "core/ParamManager.h"
 #include "core/RemoteDataSetProvider.h"
 
 #include "remote/NevraLibraryProxies.h"
+
+#include "financeiro/RenegociacaoEmissor.h"
+#include "financeiro/RenegociacaoMan.h"
 
 #include "base/Exceptions.h"
 
@@ -44,6 +49,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QShortcut>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -205,6 +211,95 @@ void TFormContratoMan::EditarProduto(bool novo)
         form->Novo(false);
     else
         form->Editar(false);
+    atualizarAcoes();
+}
+
+TFormContratoMan::TMostrarRenegociacao &contratoManMostrarRenegociacao()
+{
+    static TFormContratoMan::TMostrarRenegociacao mostrar;
+    return mostrar;
+}
+
+void TFormContratoMan::SetMostrarRenegociacao(TMostrarRenegociacao mostrar)
+{
+    contratoManMostrarRenegociacao() = std::move(mostrar);
+}
+
+void TFormContratoMan::EditarVencimento(bool novo)
+{
+    TContratoDM *dm = ContratoDM();
+    if (!dm)
+        return;
+    if (novo && dm->cdsContratos->FieldByName(QStringLiteral("CLIENTE")).AsString().trimmed().isEmpty())
+        throw EValidationError(QStringLiteral("Informe o cliente antes de preencher os vencimentos."));
+    if (!dm->cdsLanc().Active())
+        dm->CarregarVencimentos();
+    if (!novo && !contratoManTemLinha(&dm->cdsLanc()))
+        return;
+    // The instalment stays pending: it is stored with the contract.
+    auto *form = new TFormLancManContrato(this);
+    form->SetContratoDM(dm);
+    form->SetDataModule(&dm->Vencimentos());
+    if (novo)
+        form->Novo(false);
+    else
+        form->Editar(false);
+    atualizarAcoes();
+}
+
+QStringList TFormContratoMan::VencimentosSelecionados() const
+{
+    TContratoDM *dm = ContratoDM();
+    QStringList codigos;
+    if (!dm || !contratoManTemLinha(&dm->cdsLanc()))
+        return codigos;
+    TQueryDataSet &l = dm->cdsLanc();
+    const TField &codigo = l.FieldByName(QStringLiteral("CODIGO"));
+    const QModelIndexList linhas = GridVencimentos->selectionModel() ? GridVencimentos->selectionModel()->selectedRows()
+                                                                      : QModelIndexList();
+    for (const QModelIndex &i : linhas)
+        if (i.row() < l.RecordCount())
+            codigos << l.ValueAt(i.row(), codigo).toString();
+    if (codigos.isEmpty())
+        codigos << codigo.AsString();
+    return codigos;
+}
+
+void TFormContratoMan::ExcluirVencimentos()
+{
+    TContratoDM *dm = ContratoDM();
+    if (!dm || !contratoManTemLinha(&dm->cdsLanc()) || !Confirmar(QStringLiteral("Confirma exclusão?")))
+        return;
+    const QString nota = QStringLiteral("Excluído em %1 por %2.")
+                             .arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")), GetDmUsuario().UsuarioNome());
+    dm->Vencimentos().ExcluirParcelas(VencimentosSelecionados(), nota);
+    dm->Vencimentos().OcultarParcelasExcluidas();
+    atualizarAcoes();
+}
+
+void TFormContratoMan::RenegociarVencimentos()
+{
+    TContratoDM *dm = ContratoDM();
+    if (!dm || !contratoManTemLinha(&dm->cdsLanc()))
+        return;
+    TDmFinanceiro &financeiro = dm->Vencimentos();
+    TQueryDataSet &l = *financeiro.cdsLanc;
+    // The selection filters the instalments while the renegotiation runs.
+    const QStringList selecionados = VencimentosSelecionados();
+    l.FilterByKeyList(selecionados);
+    try {
+        TRenegociacaoEmissor emissor(financeiro);
+        TFormRenegociacaoMan form(this);
+        form.DefinirEmissor(emissor);
+        const bool ok = contratoManMostrarRenegociacao() ? contratoManMostrarRenegociacao()(form) : form.exec() == mrOk;
+        if (ok)
+            emissor.Renegociar();
+    } catch (...) {
+        financeiro.OcultarParcelasExcluidas();
+        atualizarAcoes();
+        throw;
+    }
+    financeiro.OcultarParcelasExcluidas();
     atualizarAcoes();
 }
 
@@ -461,12 +556,19 @@ void TFormContratoMan::criarPaginas()
                 TFormContratoProdutoDescontoDialog::Abrir(*dm, this);
         });
     });
-    connect(ActionNovoVencimento, &QAction::triggered, this, [this] {
-        ExecutarNaTela([this] {
-            if (TContratoDM *dm = ContratoDM(); dm && dm->cdsContratos->FieldByName(QStringLiteral("CLIENTE")).AsString().trimmed().isEmpty())
-                throw EValidationError(QStringLiteral("Informe o cliente antes de preencher os vencimentos."));
+    connect(ActionNovoVencimento, &QAction::triggered, this, [this] { ExecutarNaTela([this] { EditarVencimento(true); }); });
+    connect(ActionEditarVencimento, &QAction::triggered, this, [this] { ExecutarNaTela([this] { EditarVencimento(false); }); });
+    connect(GridVencimentos, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
+        ExecutarNaTela([this, i] {
+            if (TContratoDM *dm = ContratoDM(); dm && i.row() < dm->cdsLanc().RecordCount())
+                dm->cdsLanc().SetRecNo(i.row() + 1);
+            EditarVencimento(false);
         });
     });
+    connect(ActionExcluirVencimento, &QAction::triggered, this, [this] { ExecutarNaTela([this] { ExcluirVencimentos(); }); });
+    auto *excluirTecla = new QShortcut(QKeySequence::Delete, GridVencimentos, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(excluirTecla, &QShortcut::activated, this, [this] { ExecutarNaTela([this] { ExcluirVencimentos(); }); });
+    connect(ActionRenegociar, &QAction::triggered, this, [this] { ExecutarNaTela([this] { RenegociarVencimentos(); }); });
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) { paginaMostrada(index); });
 }
 

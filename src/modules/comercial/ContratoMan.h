@@ -30,6 +30,7 @@ class TDmSaldoInsercoes;
 class TFrameLookupV2;
 class TFramePessoa;
 class TPeriodoFrame;
+class TFormRenegociacaoMan;
 
 class TFormContratoMan : public TFormBaseEditDx
 {
@@ -112,6 +113,16 @@ public:
     void EditarTitulo(bool novo);
     // The product row form, on a new row or the current one (pending until the contract saves).
     void EditarProduto(bool novo);
+    // The instalments: the form "Vencimento" on a new or the current one (pending until the
+    // contract is saved), the soft delete of the selected ones, their renegotiation.
+    void EditarVencimento(bool novo);
+    void ExcluirVencimentos();
+    void RenegociarVencimentos();
+    // The keys of the instalments selected in the grid (the current one when none is).
+    QStringList VencimentosSelecionados() const;
+    // Shows the renegotiation dialog; true on OK (tests answer it).
+    using TMostrarRenegociacao = std::function<bool(TFormRenegociacaoMan &form)>;
+    static void SetMostrarRenegociacao(TMostrarRenegociacao mostrar);
     // "Abrir Material": the material of the current proof row (or forecast row); the proof is
     // searched again when the material was saved.
     void AbrirMaterial(bool previsao = false);

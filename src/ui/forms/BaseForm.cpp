@@ -73,6 +73,9 @@ void TFormBase::FormClose(bool &) {}
 
 void TFormBase::done(int result)
 {
+    // FormClose reads the result it closes with (an edit form cancels its record only on
+    // Cancel); QDialog::done would set it only afterwards.
+    setResult(result);
     bool liberar = m_destruirAoFechar;
     FormClose(liberar);
     setAttribute(Qt::WA_DeleteOnClose, liberar);

@@ -1,0 +1,113 @@
+#include "LancManContrato.h"
+
+#include "ContratoData.h"
+#include "DmClientes.h"
+#include "EmpresaCategoriaData.h"
+#include "VencimentoContratoRegras.h"
+
+#include "ui/forms/DataBinding.h"
+#include "ui/MessageBoxes.h"
+#include "ui/forms/TratamentoExcecao.h"
+
+#include "base/Exceptions.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLineEdit>
+
+TFormLancManContrato::TFormLancManContrato(QWidget *owner, bool destruirAoFechar) : TFormLancManBase(owner, destruirAoFechar)
+{
+    setObjectName(QStringLiteral("FormLancManContrato"));
+    setWindowTitle(QStringLiteral("Vencimento"));
+    const auto linha = [this](const char *rotulo, QWidget *w, const char *nome) {
+        w->setObjectName(QString::fromLatin1(nome));
+        LayoutDetalhes->addRow(QString::fromUtf8(rotulo), w);
+    };
+    linha("Descrição:", EditDescricao = new QLineEdit(cxTabSheetDetalhes), "EditDescricao");
+    linha("Forma de Pagamento:", EditFormaPagamento = new QLineEdit(cxTabSheetDetalhes), "EditFormaPagamento");
+    linha("Faturar em:", ComboFaturarEm = new QComboBox(cxTabSheetDetalhes), "ComboFaturarEm");
+    linha("Conta:", EditConta = new QLineEdit(cxTabSheetDetalhes), "EditConta");
+    linha("Categoria:", ComboCategoria = new QComboBox(cxTabSheetDetalhes), "ComboCategoria");
+    connect(ComboFaturarEm, &QComboBox::activated, this, [this] { ExecutarNaTela([this] { FaturamentoEscolhido(); }); });
+}
+
+TFormLancManContrato::~TFormLancManContrato() = default;
+
+void TFormLancManContrato::SetDataModule(TCustomDM *value)
+{
+    TFormLancManBase::SetDataModule(value);
+    if (!GetDmFinanceiro() || !FContratoDM)
+        return;
+    if (!FEmpresaCategoria) {
+        FEmpresaCategoria = new TDmEmpresaCategoria(this);
+        FEmpresaCategoria->OpenLookups();
+        FEmpresaFaturamento = new TDmEmpresaFaturamentoDisponivel(this);
+        FEmpresaFaturamento->OpenLookups();
+    }
+    m_regras = std::make_unique<TVencimentoContratoRegras>(*FContratoDM, *FEmpresaCategoria);
+    new TEditBinding(EditDescricao, DataSource, QStringLiteral("DESCRICAO"));
+    new TEditBinding(EditFormaPagamento, DataSource, QStringLiteral("TIPO"));
+    new TEditBinding(EditConta, DataSource, QStringLiteral("CONTA"));
+    new TLookupComboBinding(ComboFaturarEm, DataSource, QStringLiteral("EMPRESA"), FEmpresaFaturamento->cds,
+                            QStringLiteral("EMPRESA_DISPONIVEL_ID"), QStringLiteral("EMPRESA_DISPONIVEL_NOME"));
+    m_categorias = new TLookupComboBinding(ComboCategoria, DataSource, QStringLiteral("CATEGORIA"),
+                                           FEmpresaCategoria->cdsEmpresaCategoria, QStringLiteral("CATEGORIA_ID"),
+                                           QStringLiteral("CATEGORIA_DESCRICAO"));
+}
+
+void TFormLancManContrato::InicializarNovo()
+{
+    TFormLancManBase::InicializarNovo();
+    if (!FContratoDM)
+        return;
+    // The contract module's new-record step gave key, receivable, issue date, contract and
+    // client; the client's default account and payment method follow.
+    const QString cliente = FContratoDM->cdsContratos->FieldByName(QStringLiteral("CLIENTE")).AsString();
+    TClienteDM clientes(this);
+    TQueryDataSet &c = *clientes.cdsClientes;
+    c.Close();
+    c.ClearConditions();
+    c.AddCondition(QStringLiteral("CODIGO"), qcEqual, TVariant(cliente), false);
+    c.Open();
+    if (c.IsEmpty())
+        throw EError(QStringLiteral("%1: Registro não encontrado!").arg(cliente));
+    m_regras->InicializarNovo(c.FieldByName(QStringLiteral("CONTA_BANCARIA_ID")).AsString(),
+                              c.FieldByName(QStringLiteral("TIPO_CONTA_ID")).AsString(), {});
+}
+
+void TFormLancManContrato::FormShow()
+{
+    TFormLancManBase::FormShow();
+    if (!FContratoDM || !FEmpresaFaturamento)
+        return;
+    FEmpresaFaturamento->FiltrarEmpresasDoFaturamento(FContratoDM->cdsContratos->FieldByName(QStringLiteral("EMPRESA")).AsString());
+    const QString empresa = GetDmFinanceiro()->cdsLanc->FieldByName(QStringLiteral("EMPRESA")).AsString();
+    FEmpresaCategoria->FiltrarCategoriasFaturaveis(FContratoDM->cdsContratos->FieldByName(QStringLiteral("EMPRESA")).AsString(), empresa);
+    m_categorias->RecarregarLista();
+}
+
+void TFormLancManContrato::FaturamentoEscolhido()
+{
+    DataSource->UpdateRecord();
+    const QString empresa = GetDmFinanceiro()->cdsLanc->FieldByName(QStringLiteral("EMPRESA")).AsString();
+    if (empresa.isEmpty())
+        return;
+    // The company's accounts come with the finance registers; until then the account typed stays.
+    m_regras->EscolherFaturamento(empresa, {});
+    m_categorias->RecarregarLista();
+}
+
+void TFormLancManContrato::Validar()
+{
+    TFormLancManBase::Validar();
+    if (!m_regras)
+        return;
+    m_regras->Validar([](const QString &pergunta) { return Confirmar(pergunta); });
+}
+
+void TFormLancManContrato::SalvarAlteracoes()
+{
+    if (m_regras)
+        m_regras->AntesDeSalvar();
+    TFormLancManBase::SalvarAlteracoes();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+// The instalment form of a contract, "Vencimento", on the finance entry edit base: the due
+// date, "Valor Bruto:", further instalments, and "Descrição:", "Forma de Pagamento:",
+// "Faturar em:", "Conta:", "Categoria:". A new instalment takes the contract's client,
+// date and id, and the client's default account and payment method; choosing the billing
+// company narrows the categories (one account or one category left is taken by itself).
+// The instalment stays pending: it is stored with the contract.
+//
+//   auto *form = new TFormLancManContrato(this);
+//   form->SetContratoDM(contrato);
+//   form->SetDataModule(&contrato->Vencimentos());
+//   form->Novo(false);
+
+#include "financeiro/LancManBase.h"
+
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+class TContratoDM;
+class TDmEmpresaCategoria;
+class TDmEmpresaFaturamentoDisponivel;
+class TLookupComboBinding;
+class TVencimentoContratoRegras;
+
+class TFormLancManContrato : public TFormLancManBase
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TFormLancManContrato(QWidget *owner = nullptr, bool destruirAoFechar = true);
+    ~TFormLancManContrato() override;
+
+    void SetContratoDM(TContratoDM *value) { FContratoDM = value; }
+    void SetDataModule(TCustomDM *value) override;
+    void InicializarNovo() override;
+    void Validar() override;
+    void SalvarAlteracoes() override;
+    // The billing company chosen: categories narrowed, a single account or category taken.
+    void FaturamentoEscolhido();
+
+    QLineEdit *EditDescricao = nullptr;
+    QLineEdit *EditFormaPagamento = nullptr;
+    QComboBox *ComboFaturarEm = nullptr;
+    QLineEdit *EditConta = nullptr;
+    QComboBox *ComboCategoria = nullptr;
+
+protected:
+    QString CampoValor() const override { return QStringLiteral("VALORBRUTO"); }
+    QString LegendaValor() const override { return QStringLiteral("Valor Bruto:"); }
+    void FormShow() override;
+
+private:
+    TContratoDM *FContratoDM = nullptr;
+    TDmEmpresaCategoria *FEmpresaCategoria = nullptr;
+    TDmEmpresaFaturamentoDisponivel *FEmpresaFaturamento = nullptr;
+    TLookupComboBinding *m_categorias = nullptr;
+    std::unique_ptr<TVencimentoContratoRegras> m_regras;
+};

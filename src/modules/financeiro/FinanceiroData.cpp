@@ -1,0 +1,362 @@
+#include "FinanceiroData.h"
+
+#include "core/Autorizacao.h"
+#include "core/DataSetHelpers.h"
+#include "core/ModuloAtual.h"
+#include "core/ParamManager.h"
+
+#include "base/DateTime.h"
+#include "base/Exceptions.h"
+#include "base/Guid.h"
+
+#include <vector>
+
+namespace {
+
+TField &financeiroCampo(TQueryDataSet &ds, const char *nome, TFieldType tipo, int tamanho, const char *rotulo)
+{
+    return ds.AddField(QString::fromLatin1(nome), tipo, tamanho).SetDisplayLabel(QString::fromUtf8(rotulo));
+}
+
+TField &financeiroF(TDataSet &ds, const char *nome)
+{
+    return ds.FieldByName(QString::fromLatin1(nome));
+}
+
+bool financeiroVazio(TDataSet &ds, const char *nome)
+{
+    const TField &f = financeiroF(ds, nome);
+    return f.IsNull() || f.AsString().trimmed().isEmpty();
+}
+
+// Any difference between the stored and the new value of a stored entry.
+bool financeiroDiferente(TDataSet &ds, const char *nome)
+{
+    const TField &f = financeiroF(ds, nome);
+    const TVariant antes = f.OldValue();
+    const TVariant agora = f.Value();
+    if (antes.isNullOrUnassigned() || agora.isNullOrUnassigned())
+        return antes.isNullOrUnassigned() != agora.isNullOrUnassigned();
+    return antes.toString() != agora.toString();
+}
+
+} // namespace
+
+void FinanceiroExigirDireito(int codigoDireito)
+{
+    GetAutorizacao().CheckPermission(QString::number(codigoDireito), GetParamManager().CompanyID());
+}
+
+TDmFinanceiro::TDmFinanceiro(QObject *owner) : TCustomDM(owner)
+{
+    setObjectName(QStringLiteral("DmFinanceiro"));
+    criarLancamentos();
+    criarParcelas();
+    SetDataSet(cdsLanc);
+}
+
+void TDmFinanceiro::criarLancamentos()
+{
+    cdsLanc = &AddDataSet(QStringLiteral("cdsLanc"), QStringLiteral("dspLanc"));
+    TQueryDataSet &ds = *cdsLanc;
+    using T = TFieldType;
+    financeiroCampo(ds, "CODIGO", T::ftFixedChar, 38, "CODIGO").SetRequired(true).SetVisible(false);
+    financeiroCampo(ds, "NUMERO", T::ftInteger, 0, "Número").SetVisible(false);
+    financeiroCampo(ds, "EMISSAO", T::ftTimeStamp, 0, "Emissão").SetRequired(true).SetTag(15);
+    financeiroCampo(ds, "VENCIMENTO", T::ftTimeStamp, 0, "Vencimento").SetRequired(true).SetTag(15);
+    financeiroCampo(ds, "LIQUIDADO", T::ftTimeStamp, 0, "Liquidação").SetTag(15);
+    financeiroCampo(ds, "MOVIMENTACAO", T::ftTimeStamp, 0, "Movimentação").SetVisible(false);
+    financeiroCampo(ds, "NOMEFANTASIA", T::ftString, 50, "Pessoa Nome Fantasia").SetReadOnly(true);
+    financeiroCampo(ds, "RAZAOSOCIAL", T::ftString, 50, "Pessoa Razão Social").SetReadOnly(true);
+    financeiroCampo(ds, "DESCRICAO", T::ftString, 50, "Descrição");
+    financeiroCampo(ds, "VALOR", T::ftCurrency, 0, "Valor").SetRequired(true);
+    financeiroCampo(ds, "VALORFINAL", T::ftCurrency, 0, "Valor Final");
+    financeiroCampo(ds, "CONTRATO_NUMERO", T::ftString, 20, "Contrato").SetReadOnly(true);
+    financeiroCampo(ds, "CLIENTE", T::ftString, 38, "CLIENTE").SetVisible(false);
+    financeiroCampo(ds, "CATEGORIA", T::ftString, 38, "Categoria").SetVisible(false);
+    financeiroCampo(ds, "VALORBRUTO", T::ftCurrency, 0, "Valor Bruto").SetRequired(true);
+    financeiroCampo(ds, "OBSERVACOES", T::ftMemo, 0, "Observações");
+    financeiroCampo(ds, "TIPO", T::ftString, 38, "Forma de Pagamento").SetVisible(false);
+    financeiroCampo(ds, "MOVIMENTO", T::ftFixedChar, 1, "Movimento").SetRequired(true).SetVisible(false);
+    financeiroCampo(ds, "CONTA", T::ftString, 38, "Conta").SetVisible(false);
+    financeiroCampo(ds, "NF_ID", T::ftFixedChar, 38, "NF_ID").SetVisible(false);
+    financeiroCampo(ds, "RECIBO", T::ftString, 38, "Recibo").SetVisible(false);
+    financeiroCampo(ds, "BOLETO_EMITIDO_EM", T::ftTimeStamp, 0, "Boleto Emitido").SetVisible(false);
+    financeiroCampo(ds, "BOLETO_IMPRESSO_EM", T::ftTimeStamp, 0, "Boleto Impresso").SetVisible(false);
+    financeiroCampo(ds, "EMPRESA", T::ftString, 38, "Faturar em").SetRequired(true);
+    financeiroCampo(ds, "CONTRATO", T::ftFixedChar, 38, "CONTRATO").SetVisible(false);
+    financeiroCampo(ds, "DESCONTO", T::ftCurrency, 0, "Desconto").SetRequired(true);
+    financeiroCampo(ds, "ACRESCIMO", T::ftCurrency, 0, "Acréscimo").SetRequired(true);
+    financeiroCampo(ds, "ENVIADO_BANCO", T::ftTimeStamp, 0, "Enviado ao Banco").SetVisible(false);
+    financeiroCampo(ds, "NUMERO_BANCO", T::ftString, 20, "Número do Título no Banco").SetVisible(false);
+    financeiroCampo(ds, "REJEITADO_BANCO", T::ftTimeStamp, 0, "Rejeitado pelo Banco").SetVisible(false);
+    financeiroCampo(ds, "FATURAR", T::ftFixedChar, 1, "FATURAR").SetVisible(false);
+    financeiroCampo(ds, "CHEQUE_ID", T::ftFixedChar, 38, "CHEQUE_ID").SetVisible(false);
+    financeiroCampo(ds, "CHEQUE_NUMERO", T::ftString, 10, "Cheque").SetVisible(false);
+    financeiroCampo(ds, "PI", T::ftString, 30, "PI");
+    financeiroCampo(ds, "EMPRESA_FATURAMENTO", T::ftString, 50, "Empresa").SetReadOnly(true);
+    financeiroCampo(ds, "COMISSIONAR_AGENCIA", T::ftFixedChar, 1, "COMISSIONAR_AGENCIA").SetVisible(false);
+    financeiroCampo(ds, "EXCLUIDO", T::ftFixedChar, 1, "Excluído").SetTag(10);
+    financeiroCampo(ds, "CONTRATO_INICIO", T::ftTimeStamp, 0, "Contrato Início").SetReadOnly(true).SetTag(15);
+    financeiroCampo(ds, "CONTRATO_FIM", T::ftTimeStamp, 0, "Contrato Fim").SetReadOnly(true).SetTag(15);
+    financeiroCampo(ds, "DOCUMENTO", T::ftString, 10, "Documento");
+    financeiroCampo(ds, "NUMERO_BOLETO", T::ftInteger, 0, "Boleto").SetVisible(false);
+    financeiroCampo(ds, "ATUALIZADO_EM", T::ftTimeStamp, 0, "Alterado em").SetVisible(false);
+    ds.SetPKField(QStringLiteral("CODIGO"));
+    ds.LogAtivo = true;
+    ds.OnNewRecord = [](TDataSet &d) {
+        financeiroF(d, "CODIGO").SetAsString(Guid::create());
+        financeiroF(d, "EMISSAO").SetAsDateTime(TDateTime::today());
+        financeiroF(d, "EMPRESA").SetAsString(GetParamManager().CompanyID());
+        for (const char *nome : {"VALOR", "VALORBRUTO", "DESCONTO", "ACRESCIMO"})
+            financeiroF(d, nome).SetAsCurrency(TCurrency());
+        financeiroF(d, "EXCLUIDO").SetAsString(QStringLiteral("0"));
+        financeiroF(d, "COMISSIONAR_AGENCIA").SetAsString(QStringLiteral("1"));
+    };
+    ds.BeforePost = [this](TDataSet &d) { cdsLancBeforePost(d); };
+    for (const char *nome : {"VALOR", "DESCONTO", "ACRESCIMO"})
+        financeiroF(ds, nome).OnChange = [this](TField &) { calcularValorFinal(); };
+    financeiroF(ds, "VALORFINAL").OnChange = [this](TField &) { valorFinalAlterado(); };
+}
+
+void TDmFinanceiro::criarParcelas()
+{
+    cdsParcelas = new TQueryDataSet(this);
+    cdsParcelas->setObjectName(QStringLiteral("cdsParcelas"));
+    TQueryDataSet &p = *cdsParcelas;
+    financeiroCampo(p, "VENCTO", TFieldType::ftTimeStamp, 0, "Vencimento").SetRequired(true).SetTag(15);
+    financeiroCampo(p, "VALOR", TFieldType::ftCurrency, 0, "Valor").SetRequired(true);
+    financeiroCampo(p, "VALOR_BRUTO", TFieldType::ftCurrency, 0, "Valor Bruto").SetRequired(true);
+    p.CreateDataSet();
+    p.OnNewRecord = [](TDataSet &d) {
+        financeiroF(d, "VALOR").SetAsCurrency(TCurrency());
+        financeiroF(d, "VALOR_BRUTO").SetAsCurrency(TCurrency());
+    };
+    p.BeforePost = [](TDataSet &d) {
+        if (financeiroF(d, "VALOR").AsCurrency() < TCurrency() || financeiroF(d, "VALOR_BRUTO").AsCurrency() < TCurrency())
+            throw EValidationError(QStringLiteral("O valor da parcela deve ser maior que zero."));
+    };
+}
+
+// ---- values -------------------------------------------------------------------------------
+
+void TDmFinanceiro::calcularValorFinal()
+{
+    if (m_calculando)
+        return;
+    TDataSet &d = *cdsLanc;
+    m_calculando = true;
+    try {
+        financeiroF(d, "VALORFINAL")
+            .SetAsCurrency(financeiroF(d, "VALOR").AsCurrency() - financeiroF(d, "DESCONTO").AsCurrency()
+                           + financeiroF(d, "ACRESCIMO").AsCurrency());
+    } catch (...) {
+        m_calculando = false;
+        throw;
+    }
+    m_calculando = false;
+}
+
+void TDmFinanceiro::valorFinalAlterado()
+{
+    if (m_calculando)
+        return;
+    TDataSet &d = *cdsLanc;
+    const TCurrency valor = financeiroF(d, "VALOR").AsCurrency();
+    const TCurrency final = financeiroF(d, "VALORFINAL").AsCurrency();
+    if (final == valor)
+        return;
+    m_calculando = true;
+    try {
+        financeiroF(d, "ACRESCIMO").SetAsCurrency(final > valor ? final - valor : TCurrency());
+        financeiroF(d, "DESCONTO").SetAsCurrency(final < valor ? valor - final : TCurrency());
+    } catch (...) {
+        m_calculando = false;
+        throw;
+    }
+    m_calculando = false;
+}
+
+// ---- checks before post -------------------------------------------------------------------
+
+void TDmFinanceiro::VerificarPermissoes(TDataSet &d)
+{
+    using namespace FinanceiroDireitos;
+    FinanceiroExigirDireito(AlterarLancamentos);
+    const bool financeiro = ModuloAtual() == ModuloFinanceiro;
+    if (!financeiro)
+        FinanceiroExigirDireito(AlterarParcelasContratos);
+    if (d.State() != TDataSetState::dsEdit)
+        return;
+    const TField &excluido = financeiroF(d, "EXCLUIDO");
+    if (TFieldHelper::Modificado(excluido) && !excluido.OldValue().isNullOrUnassigned())
+        FinanceiroExigirDireito(ExcluirLancamentos);
+    if (TFieldHelper::Modificado(financeiroF(d, "LIQUIDADO")))
+        FinanceiroExigirDireito(AlterarLiquidacao);
+    if (financeiro
+        && (TFieldHelper::Modificado(financeiroF(d, "VENCIMENTO")) || TFieldHelper::Modificado(financeiroF(d, "VALOR"))
+            || TFieldHelper::Modificado(financeiroF(d, "VALORFINAL"))))
+        FinanceiroExigirDireito(AlterarVencimentoEValores);
+}
+
+void TDmFinanceiro::cdsLancBeforePost(TDataSet &d)
+{
+    VerificarPermissoes(d);
+    if (financeiroVazio(d, "CLIENTE") && financeiroVazio(d, "DESCRICAO"))
+        throw EValidationError(QStringLiteral("Selecione o cliente/fornecedor ou informe uma descrição!"));
+    if (!financeiroF(d, "EMISSAO").IsNull() && !financeiroF(d, "VENCIMENTO").IsNull()
+        && financeiroF(d, "VENCIMENTO").AsDateTime().datePart() < financeiroF(d, "EMISSAO").AsDateTime().datePart())
+        throw EValidationError(QStringLiteral("Data de emissão maior que o vencimento!"));
+    if (!financeiroF(d, "LIQUIDADO").IsNull() && financeiroVazio(d, "CONTA"))
+        throw EValidationError(QStringLiteral("Para liquidar o lançamento é necessario selecionar uma conta."));
+    if (d.State() == TDataSetState::dsEdit && !financeiroF(d, "CHEQUE_ID").OldValue().isNullOrUnassigned()
+        && !financeiroF(d, "CHEQUE_ID").OldValue().toString().trimmed().isEmpty()) {
+        if (financeiroDiferente(d, "CONTA"))
+            throw EValidationError(QStringLiteral("Não é permitido alterar a conta de lançamento com cheque emitido!"));
+        if (financeiroDiferente(d, "VALOR") || financeiroDiferente(d, "DESCONTO") || financeiroDiferente(d, "ACRESCIMO"))
+            throw EValidationError(QStringLiteral("Não é permitido alterar o valor de lançamento com cheque emitido!"));
+    }
+    // An entry of no contract bills its whole value; a contract's keeps the gross value it gave.
+    if (financeiroVazio(d, "CONTRATO"))
+        financeiroF(d, "VALORBRUTO").SetAsCurrency(financeiroF(d, "VALOR").AsCurrency());
+}
+
+// ---- further instalments ------------------------------------------------------------------
+
+void TDmFinanceiro::CriarParcelas(int parcelas, TPeriodicidade periodicidade)
+{
+    TQueryDataSet &p = *cdsParcelas;
+    TDataSet &l = *cdsLanc;
+    p.DisableControls();
+    try {
+        p.EmptyDataSet();
+        const TDateTime vencimento = financeiroF(l, "VENCIMENTO").AsDateTime();
+        for (int i = 1; i <= parcelas; ++i) {
+            p.Append();
+            financeiroF(p, "VENCTO").SetAsDateTime(TOvbDateUtils::GerarDataPeriodo(vencimento, periodicidade, i));
+            financeiroF(p, "VALOR").SetAsCurrency(financeiroF(l, "VALOR").AsCurrency());
+            financeiroF(p, "VALOR_BRUTO").SetAsCurrency(financeiroF(l, "VALORBRUTO").AsCurrency());
+            p.Post();
+        }
+        p.First();
+    } catch (...) {
+        p.EnableControls();
+        throw;
+    }
+    p.EnableControls();
+}
+
+void TDmFinanceiro::ValidarCriacaoMaisParcelas()
+{
+    TDataSet &l = *cdsLanc;
+    TQueryDataSet &p = *cdsParcelas;
+    // An entry of a contract gets further instalments only through its contract's screen, whose
+    // module is in contract mode.
+    if (!m_vencimentosDoContrato && !financeiroVazio(l, "CONTRATO") && !p.IsEmpty())
+        throw EValidationError(
+            QStringLiteral("Este lançamento está vinculado a um contrato. A criação de mais parcelas deve ser feita no contrato."));
+    if (p.IsEmpty() || financeiroF(l, "EMISSAO").IsNull())
+        return;
+    const QDate emissao = financeiroF(l, "EMISSAO").AsDateTime().date();
+    TDataSetHelper::ForEach(p, [&] {
+        const QDate vencto = financeiroF(p, "VENCTO").AsDateTime().date();
+        if (vencto < emissao)
+            throw EValidationError(QStringLiteral("A data de emissão do lançamento é maior que o vencimento da parcela. | "
+                                                  "A emissão do lançamento (%1) deve ser menor ou igual ao vencimento da parcela (%2).")
+                                       .arg(financeiroF(l, "EMISSAO").DisplayText(), financeiroF(p, "VENCTO").DisplayText()));
+    });
+}
+
+void TDmFinanceiro::ClonarLancamento(const QStringList &camposVazios)
+{
+    TQueryDataSet &l = *cdsLanc;
+    std::vector<std::pair<TField *, TVariant>> valores;
+    for (int i = 0; i < l.FieldCount(); ++i) {
+        TField &f = l.Fields(i);
+        if (f.FieldKind() == TFieldKind::fkData && !f.ReadOnly() && !camposVazios.contains(f.FieldName()))
+            valores.emplace_back(&f, f.Value());
+    }
+    l.Append();
+    for (const auto &[campo, valor] : valores)
+        campo->SetValue(valor);
+    financeiroF(l, "CODIGO").SetAsString(Guid::create());
+}
+
+void TDmFinanceiro::CriarLancamentosDasParcelas()
+{
+    TQueryDataSet &p = *cdsParcelas;
+    if (p.IsEmpty())
+        return;
+    ValidarCriacaoMaisParcelas();
+    static const QStringList vazios = {
+        QStringLiteral("RECIBO"),        QStringLiteral("RECIBO_NUMERO"),   QStringLiteral("NF_ID"),
+        QStringLiteral("NF_EMISSAO"),    QStringLiteral("NF_NUMERO"),       QStringLiteral("NF_NFSC_NUMERO"),
+        QStringLiteral("LIQUIDADO"),     QStringLiteral("MOVIMENTACAO"),    QStringLiteral("OBSERVACOES"),
+        QStringLiteral("ENVIADO_BANCO"), QStringLiteral("NUMERO_BANCO"),    QStringLiteral("REJEITADO_BANCO"),
+        QStringLiteral("NUMERO_BOLETO"), QStringLiteral("BOLETO_EMITIDO_EM"), QStringLiteral("BOLETO_IMPRESSO_EM"),
+        QStringLiteral("CHEQUE_ID"),     QStringLiteral("CHEQUE_NUMERO")};
+    TQueryDataSet &l = *cdsLanc;
+    // Every copy is made from the entry edited, not from the copy before it.
+    const TBookmark origem = l.GetBookmark();
+    l.DisableControls();
+    try {
+        for (p.First(); !p.Eof(); p.Next()) {
+            l.GotoBookmark(origem);
+            ClonarLancamento(vazios);
+            financeiroF(l, "VENCIMENTO").SetValue(financeiroF(p, "VENCTO").Value());
+            financeiroF(l, "VALOR").SetAsCurrency(financeiroF(p, "VALOR").AsCurrency());
+            financeiroF(l, "VALORBRUTO").SetAsCurrency(financeiroF(p, "VALOR_BRUTO").AsCurrency());
+            financeiroF(l, "DESCONTO").SetAsCurrency(TCurrency());
+            financeiroF(l, "ACRESCIMO").SetAsCurrency(TCurrency());
+            l.Post();
+        }
+    } catch (...) {
+        l.EnableControls();
+        throw;
+    }
+    l.EnableControls();
+}
+
+// ---- soft delete --------------------------------------------------------------------------
+
+void TDmFinanceiro::ExcluirParcelas(const QStringList &parcelas, const QString &observacao)
+{
+    FinanceiroExigirDireito(FinanceiroDireitos::ExcluirLancamentos);
+    TQueryDataSet &l = *cdsLanc;
+    l.DisableControls();
+    try {
+        for (const QString &codigo : parcelas) {
+            if (!l.LocateRecordByPk(codigo))
+                throw EError(QStringLiteral("Registro não encontrado: %1").arg(codigo));
+            if (financeiroF(l, "EXCLUIDO").AsString() != u"0")
+                continue;
+            l.Edit();
+            financeiroF(l, "EXCLUIDO").SetAsString(QStringLiteral("1"));
+            if (!observacao.isEmpty()) {
+                const QString antes = financeiroF(l, "OBSERVACOES").AsString();
+                financeiroF(l, "OBSERVACOES").SetAsString(observacao + QStringLiteral("\r\n") + antes);
+            }
+            l.Post();
+        }
+    } catch (...) {
+        if (l.State() != TDataSetState::dsBrowse)
+            l.Cancel();
+        l.EnableControls();
+        throw;
+    }
+    l.EnableControls();
+}
+
+void TDmFinanceiro::OcultarParcelasExcluidas()
+{
+    cdsLanc->SetFilter(financeiroF(*cdsLanc, "EXCLUIDO"), fcEqual, TVariant(QStringLiteral("0")));
+}
+
+bool TDmFinanceiro::CriandoOuAlterandoValorParaZero(const TField &field) const
+{
+    TDataSet *ds = field.DataSet();
+    const bool zero = !field.IsNull() && field.AsCurrency().isZero();
+    if (ds->State() == TDataSetState::dsInsert)
+        return zero;
+    return TFieldHelper::Modificado(field) && zero;
+}

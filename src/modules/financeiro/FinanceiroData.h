@@ -1,0 +1,81 @@
+#pragma once
+
+// TDmFinanceiro is the finance ledger's data module of entries ("lançamentos", provider
+// "dspLanc"): the entry record with its defaults, the value arithmetic (final value from value,
+// discount and addition, and back), the rights gate and the checks before an entry is posted,
+// the list of further instalments of an entry (cdsParcelas) and the soft delete of instalments.
+// Every screen that touches entries owns its instance; the contract module switches its own into
+// contract mode (VencimentosDoContrato), where the entries are the instalments of one contract.
+//
+//   TDmFinanceiro fin(owner);
+//   fin.SetVencimentosDoContrato(true);
+//   fin.cdsLanc->BeforePost = [&](TDataSet &d) { /* own rule */ fin.cdsLancBeforePost(d); };
+//   fin.CriarParcelas(3, TPeriodicidade::pMensal);   // three more, a month apart
+//   fin.ExcluirParcelas({codigo}, "Esse lançamento foi excluído devido a renegociação.");
+
+#include "core/CustomDM.h"
+#include "core/OvbDateUtils.h"
+
+#include <QStringList>
+
+namespace FinanceiroDireitos {
+// Codes of the rights catalogue the entry rules test in the current company.
+inline constexpr int AlterarParcelasContratos = 11;   // "Comercial - Alterar Parcelas Contratos"
+inline constexpr int AlterarLancamentos = 16;         // "Financeiro - Alterar Lançamentos"
+inline constexpr int ExcluirLancamentos = 18;         // "Financeiro - Excluir Lançamentos"
+inline constexpr int AlterarLiquidacao = 83;          // "Financeiro - Alterar Liquidação do Lançamento"
+inline constexpr int AlterarVencimentoEValores = 84;  // "Financeiro - Alterar Vencimento e Valores do Lançamento"
+// The finance module's number.
+inline constexpr int ModuloFinanceiro = 7;
+} // namespace FinanceiroDireitos
+
+class TDmFinanceiro : public TCustomDM
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TDmFinanceiro(QObject *owner = nullptr);
+
+    TQueryDataSet *cdsLanc = nullptr;
+    // The further instalments proposed for the current entry (in memory only).
+    TQueryDataSet *cdsParcelas = nullptr;
+
+    bool VencimentosDoContrato() const { return m_vencimentosDoContrato; }
+    void SetVencimentosDoContrato(bool value) { m_vencimentosDoContrato = value; }
+
+    // The rights gate, the person or description, the dates, the account of a settled entry,
+    // what an issued check locks, and the gross value of an entry without contract.
+    void cdsLancBeforePost(TDataSet &dataSet);
+    // Right 16 always (and 11 outside the finance module); 18 to delete or restore a stored
+    // entry; 83 to change the settlement; 84 in the finance module to change due date or values.
+    void VerificarPermissoes(TDataSet &dataSet);
+
+    // Rebuilds cdsParcelas: n further instalments of the current entry, each with its whole
+    // value, due i periods after the entry's own due date.
+    void CriarParcelas(int parcelas, TPeriodicidade periodicidade);
+    // The contract rule and the instalments' due dates against the entry's issue date.
+    void ValidarCriacaoMaisParcelas();
+    // Every row of cdsParcelas becomes an entry, a copy of the current one; posts, not applies.
+    void CriarLancamentosDasParcelas();
+    // Soft-deletes the listed entries not deleted yet, the note (when given) first in their
+    // notes; needs right 18. Posts, does not apply.
+    void ExcluirParcelas(const QStringList &parcelas, const QString &observacao);
+    // Shows only the entries not deleted.
+    void OcultarParcelasExcluidas();
+    // The entry is being inserted with the field at 0, or the field's new value is 0.
+    bool CriandoOuAlterandoValorParaZero(const TField &field) const;
+    // The current entry copied into a new row (a new key) without the listed fields; the new
+    // row is left in insert state for the caller to fill and post.
+    void ClonarLancamento(const QStringList &camposVazios);
+
+private:
+    void criarLancamentos();
+    void criarParcelas();
+    void calcularValorFinal();
+    void valorFinalAlterado();
+    bool m_vencimentosDoContrato = false;
+    bool m_calculando = false;
+};
+
+// Raises "Você não tem permissão ..." when the user lacks the right in the current company.
+void FinanceiroExigirDireito(int codigoDireito);
