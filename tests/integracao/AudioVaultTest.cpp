@@ -4,6 +4,7 @@
 #include "core/TimeFormat.h"
 #include "modules/integracao/audiovault/AudioVaultEventos.h"
 #include "playout/AccessBanco.h"
+#include "playout/AccessEscritor.h"
 #include "remote/NevraLibrary.h"
 
 #include <gtest/gtest.h>
@@ -462,6 +463,61 @@ TEST(AudioVaultImportacao, NomesDiasPastaDestinoEMovimento)
     parciais.CarregarRegistros();
     EXPECT_EQ(parciais.RegistroCount(), 0); // nothing left before today
     qunsetenv("ORBENTA_LEITOR_MDB");
+}
+
+// The same walk over real History databases made by our Access writer and read by the real
+// reader: both name forms give 5 January 2024, a null "File" is skipped while a null "Error" is
+// no "K", and the cut-short play goes.
+TEST(AudioVaultImportacao, HistoricosReaisNasDuasFormasDeNome)
+{
+    qunsetenv("ORBENTA_LEITOR_MDB");
+    QTemporaryDir dir;
+    const QString logs = dir.filePath(QStringLiteral("logs"));
+    QDir().mkpath(logs);
+    using T = TColunaAccessDef::TTipo;
+    const TTabelaAccessDef history{QStringLiteral("History"),
+                                   {{QStringLiteral("File"), T::Texto, 13},
+                                    {QStringLiteral("Error"), T::Texto, 50},
+                                    {QStringLiteral("Action"), T::Texto, 10},
+                                    {QStringLiteral("Played"), T::DataHora},
+                                    {QStringLiteral("Duration"), T::Inteiro}},
+                                   {}};
+    const TDateTime base = Momento(2024, 1, 5, 10, 0, 0);
+    const QList<QVariantList> linhas{
+        {QStringLiteral("SONG1"), QVariant(), QStringLiteral("PLY"), QVariant::fromValue(base), 180000},
+        {QStringLiteral("song1"), QStringLiteral("K"), QStringLiteral("PLY"), QVariant::fromValue(base.addMs(20000)), 180000},
+        {QVariant(), QString(QLatin1String("")), QStringLiteral("PLY"), QVariant::fromValue(base.addMs(30000)), 1000},
+        {QStringLiteral("OTHER"), QString(QLatin1String("")), QStringLiteral("Play"), QVariant::fromValue(base.addMs(60000)), 60000},
+    };
+    for (const char *nome : {"240105.mdb", "20240105.mdb"}) {
+        const QString arquivo = QDir(logs).filePath(QString::fromLatin1(nome));
+        TAccessEscritor::CriarBanco(arquivo, {history});
+        TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("History"), linhas);
+
+        const TTabelaAccess t = TAccessBanco::LerTabela(arquivo, QStringLiteral("History"));
+        EXPECT_TRUE(t.Nulo(0, QStringLiteral("Error")));
+        EXPECT_FALSE(t.Nulo(3, QStringLiteral("Error")));
+        EXPECT_TRUE(t.Nulo(2, QStringLiteral("File")));
+        QList<TRegistroIrradiacao> registros;
+        EXPECT_EQ(TAudioVaultImportacaoCarregador().Carregar(t, registros), 4);
+        ASSERT_EQ(registros.size(), 1) << nome;
+        EXPECT_EQ(registros.at(0).Arquivo, QStringLiteral("OTHER"));
+        EXPECT_EQ(registros.at(0).DataHora, base.addMs(60000));
+    }
+    TImportacaoExposta imp(logs, dir.filePath(QStringLiteral("lidos")), false, false);
+    imp.Hoje = [] { return QDate(2024, 1, 6); };
+    imp.CarregarRegistros();
+    const QString rastro = imp.Rastro.join(u'\n');
+    for (const char *nome : {"240105.mdb", "20240105.mdb"})
+        EXPECT_TRUE(rastro.contains(QStringLiteral("Arquivo processado: %1 - registros: 4")
+                                        .arg(QDir(logs).filePath(QString::fromLatin1(nome)))))
+            << rastro.toStdString();
+    EXPECT_EQ(imp.RegistroCount(), 2);
+
+    TImportacaoExposta hoje(logs, dir.filePath(QStringLiteral("lidos")), false, false);
+    hoje.Hoje = [] { return QDate(2024, 1, 5); }; // the day's own files wait for tomorrow
+    hoje.CarregarRegistros();
+    EXPECT_EQ(hoje.RegistroCount(), 0);
 }
 
 TEST_F(AudioVaultDia, SubmenuDeComandos)
