@@ -2,6 +2,7 @@
 
 #include "AudioVaultConfig.h"
 #include "AudioVaultImportacao.h"
+#include "AudioVaultImportacaoMusicas.h"
 #include "AudioVaultPlayer.h"
 
 #include "comercial/ProgramacaoBO.h"
@@ -414,6 +415,11 @@ void TAudioVaultFactoryBase::ValidarItensDeProgramas(const QString &nomeArquivo)
 const QMetaObject *TAudioVaultFactoryBase::FrameClassConfig() const
 {
     return &TFrameAudioVaultConfig::staticMetaObject;
+}
+
+const QMetaObject *TAudioVaultFactoryBase::FormClassImportacaoMusica() const
+{
+    return &TFormAudioVaultImportacaoMusicas::staticMetaObject;
 }
 
 std::unique_ptr<IImportadorIrradiacao> TAudioVaultFactoryBase::CriarImportaIrradiacao() const
