@@ -218,6 +218,7 @@ TEST(AudioVaultTest, HistoricoComItensCortados)
 #include "../main/MainTestSupport.h"
 
 #include "integracao/IntegracaoModulo.h"
+#include "integracao/ConexaoAccessForm.h"
 #include "integracao/audiovault/AudioVaultComandos.h"
 #include "integracao/audiovault/AudioVaultConfig.h"
 #include "integracao/audiovault/AudioVaultExportacao.h"
@@ -234,7 +235,9 @@ TEST(AudioVaultTest, HistoricoComItensCortados)
 #include "base/Guid.h"
 #include "data/QueryDataSet.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QDir>
 #include <QFile>
@@ -401,7 +404,20 @@ TEST_F(AudioVaultDia, PaginaDeConfiguracao)
     frame.resize(640, 560);
     frame.show();
     EXPECT_FALSE(frame.Controle(QStringLiteral("AV_PermitirMerge"))->isVisible());
+    EXPECT_NE(frame.findChild<QAction *>(QStringLiteral("ActionEditarConexao")), nullptr);
     telaTeste::salvarTela(frame, QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/audiovault_config.png"));
+
+    // The connection editor of the database field, opened on a string with a password.
+    TFormConexaoAccess editor;
+    editor.DefinirConexao(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=segredo;Data Source=C:\\AV\\AVAir.mdb"));
+    EXPECT_EQ(editor.EditArquivo->text(), QStringLiteral("C:\\AV\\AVAir.mdb"));
+    EXPECT_EQ(editor.EditSenha->echoMode(), QLineEdit::Password);
+    editor.EditArquivo->setText(QStringLiteral("/srv/av/AVAir.mdb"));
+    editor.EditSenha->clear();
+    editor.show();
+    telaTeste::salvarTela(editor, QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormConexaoAccess.png"));
+    editor.ActionOKExecute();
+    EXPECT_EQ(editor.Conexao(), QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/srv/av/AVAir.mdb"));
 }
 
 namespace audiovaulttest {
