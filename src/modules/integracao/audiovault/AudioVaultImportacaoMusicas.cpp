@@ -1,12 +1,13 @@
 #include "AudioVaultImportacaoMusicas.h"
 
+#include "AudioVaultEventos.h"
+
 #include "../RadioExp.h"
 
 #include "core/Logging.h"
 #include "core/TimeFormat.h"
 #include "core/CustomDM.h"
 #include "playout/AccessBanco.h"
-#include "playout/MapeamentoCaminhos.h"
 
 #include "base/Exceptions.h"
 
@@ -42,16 +43,7 @@ QString TFormAudioVaultImportacaoMusicas::ArquivoAtual()
 
 void TFormAudioVaultImportacaoMusicas::CarregarMusicasPlayer()
 {
-    TTabelaAccess files;
-    try {
-        files = TAccessBanco::LerTabela(TMapeamentoCaminhos::CaminhoLocal(TAccessBanco::ArquivoDaConexao(FConexao)),
-                                        QStringLiteral("FILES"));
-    } catch (const EError &e) {
-        const QString mensagem = QStringLiteral("Erro ao conectar AudioVAULT (%1): %2")
-                                     .arg(TAccessBanco::MascararConexao(FConexao), e.message());
-        TLog::Instance().LogError(mensagem);
-        throw EExpectedError(mensagem);
-    }
+    const TTabelaAccess files = TAudioVaultUtils::LerCatalogo(FConexao, QStringLiteral("FILES"));
     for (const char *coluna : {"FILE", "CLIENTID", "DESCRIPTION", "AUDIOLENGTH", "INTRO", "CAT"})
         if (!files.PossuiColuna(QString::fromLatin1(coluna)))
             throw EExpectedError(QStringLiteral("O catálogo do AudioVAULT não tem a coluna %1.").arg(QString::fromLatin1(coluna)));
