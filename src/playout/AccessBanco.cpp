@@ -41,6 +41,43 @@ QString ChaveParteConexao(const QString &parte)
     return (igual < 0 ? QString() : parte.left(igual)).simplified();
 }
 
+// The "name=value" parts of a connection string: split at ";" outside a quoted value.
+QStringList PartesConexao(const QString &conexao)
+{
+    QStringList partes;
+    QString atual;
+    QChar aspas;
+    bool noValor = false;
+    for (const QChar c : conexao) {
+        if (!aspas.isNull()) {
+            if (c == aspas)
+                aspas = QChar();
+        } else if (c == QLatin1Char(';')) {
+            partes << atual;
+            atual.clear();
+            noValor = false;
+            continue;
+        } else if (c == QLatin1Char('=')) {
+            noValor = true;
+        } else if (noValor && (c == QLatin1Char('"') || c == QLatin1Char('\'')) && atual.section(QLatin1Char('='), 1).trimmed().isEmpty()) {
+            aspas = c;
+        }
+        atual += c;
+    }
+    partes << atual;
+    return partes;
+}
+
+// The value of a "name=value" part, without the blanks around it and its quotes.
+QString ValorParteConexao(const QString &parte)
+{
+    QString valor = parte.mid(parte.indexOf(QLatin1Char('=')) + 1).trimmed();
+    if (valor.size() >= 2 && (valor.startsWith(QLatin1Char('"')) || valor.startsWith(QLatin1Char('\''))) &&
+        valor.endsWith(valor.at(0)))
+        valor = valor.mid(1, valor.size() - 2);
+    return valor;
+}
+
 bool ChaveSenhaConexao(const QString &chave)
 {
     return chave.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 ||
@@ -247,22 +284,54 @@ QString TAccessBanco::ArquivoDaConexao(const QString &conexao)
 {
     if (!conexao.contains(QLatin1Char('=')))
         return conexao.trimmed();
-    const QStringList partes = conexao.split(QLatin1Char(';'));
+    const QStringList partes = PartesConexao(conexao);
     for (const QString &parte : partes) {
         if (ChaveParteConexao(parte).compare(QLatin1String("Data Source"), Qt::CaseInsensitive) != 0)
             continue;
-        QString valor = parte.mid(parte.indexOf(QLatin1Char('=')) + 1).trimmed();
-        if (valor.size() >= 2 && (valor.startsWith(QLatin1Char('"')) || valor.startsWith(QLatin1Char('\''))) &&
-            valor.endsWith(valor.at(0)))
-            valor = valor.mid(1, valor.size() - 2);
-        return valor;
+        return ValorParteConexao(parte);
     }
     return {};
 }
 
+QString TAccessBanco::SenhaDaConexao(const QString &conexao)
+{
+    QString senha;
+    for (const QString &parte : PartesConexao(conexao))
+        if (ChaveSenhaConexao(ChaveParteConexao(parte)))
+            senha = ValorParteConexao(parte);
+    return senha;
+}
+
+QString TAccessBanco::ComporConexao(const QString &conexao, const QString &arquivo, const QString &senha)
+{
+    // A value with ";" or quotes travels quoted, the ADO way.
+    const auto valor = [](const QString &v) {
+        if (!v.contains(QLatin1Char(';')) && !v.startsWith(QLatin1Char('"')) && !v.startsWith(QLatin1Char('\'')))
+            return v;
+        const QChar aspas = v.contains(QLatin1Char('"')) ? QLatin1Char('\'') : QLatin1Char('"');
+        return aspas + v + aspas;
+    };
+    QStringList partes;
+    if (conexao.contains(QLatin1Char('='))) {
+        for (const QString &parte : PartesConexao(conexao)) {
+            const QString chave = ChaveParteConexao(parte);
+            if (parte.trimmed().isEmpty() || ChaveSenhaConexao(chave) ||
+                chave.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0)
+                continue;
+            partes << parte.trimmed();
+        }
+    }
+    if (partes.isEmpty())
+        partes << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0");
+    if (!senha.isEmpty())
+        partes << QStringLiteral("Jet OLEDB:Database Password=") + valor(senha);
+    partes << QStringLiteral("Data Source=") + valor(arquivo);
+    return partes.join(QLatin1Char(';'));
+}
+
 QString TAccessBanco::MascararConexao(const QString &conexao)
 {
-    QStringList partes = conexao.split(QLatin1Char(';'));
+    QStringList partes = PartesConexao(conexao);
     for (QString &parte : partes) {
         if (ChaveSenhaConexao(ChaveParteConexao(parte)))
             parte = parte.left(parte.indexOf(QLatin1Char('=')) + 1) + QStringLiteral("****");
@@ -272,7 +341,7 @@ QString TAccessBanco::MascararConexao(const QString &conexao)
 
 bool TAccessBanco::ConexaoComSenha(const QString &conexao)
 {
-    for (const QString &parte : conexao.split(QLatin1Char(';')))
+    for (const QString &parte : PartesConexao(conexao))
         if (ChaveSenhaConexao(ChaveParteConexao(parte)) && !parte.mid(parte.indexOf(QLatin1Char('=')) + 1).trimmed().isEmpty())
             return true;
     return false;

@@ -72,6 +72,13 @@ public:
     // The connection string with the value of every password part ("Password", "Pwd",
     // "Jet OLEDB:Database Password") replaced by "****".
     static QString MascararConexao(const QString &conexao);
+    // The value of its password part ("Password", "Pwd", "Jet OLEDB:Database Password"); empty
+    // when it has none.
+    static QString SenhaDaConexao(const QString &conexao);
+    // The connection string with its file and password replaced (the password part dropped for
+    // an empty one) and every other part kept; from "Provider=Microsoft.Jet.OLEDB.4.0" when it
+    // has none. A value holding ";" is quoted.
+    static QString ComporConexao(const QString &conexao, const QString &arquivo, const QString &senha);
     // True when the connection string carries a password part with a value.
     static bool ConexaoComSenha(const QString &conexao);
 

@@ -13,6 +13,11 @@
 // Every change to an existing file is checked whole first (column names, types, text lengths),
 // then written to a copy that replaces the file by a rename, so a failure leaves the file as it
 // was. Failures raise EError with a message in the user's words.
+//
+// Files are written whole by our own Jet 3 writer: a change reads every user table of the file
+// (Jet 3 or Jet 4) through the reader and writes the file anew, as Access 97, with the same
+// tables and rows. A file holding objects that cannot be carried over (queries, forms, reports,
+// macros, modules, linked tables, OLE columns) is refused and left as it was.
 
 #include <QList>
 #include <QString>

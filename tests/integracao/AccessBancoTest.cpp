@@ -124,4 +124,22 @@ TEST(AccessBancoTest, ConexoesADO)
     EXPECT_FALSE(TAccessBanco::MascararConexao(jet).contains(QLatin1Char('x')));
     EXPECT_FALSE(TAccessBanco::MascararConexao(jet).contains(QLatin1Char('y')));
     EXPECT_FALSE(TAccessBanco::ConexaoComSenha(QStringLiteral("Data Source=a.mdb;Password=")));
+
+    // The editor's composition: the file and password replaced, every other part kept.
+    const struct { const char *antes; const char *arquivo; const char *senha; const char *depois; } novas[] = {
+        {"", "C:\\AV\\AVAir.mdb", "", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\AV\\AVAir.mdb"},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=velha;Mode=Read;Data Source=a.mdb", "b.mdb", "nova",
+         "Provider=Microsoft.Jet.OLEDB.4.0;Mode=Read;Jet OLEDB:Database Password=nova;Data Source=b.mdb"},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Pwd=x;Data Source=a.mdb", "a.mdb", "", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb"},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb", "/srv/av;1.mdb", "p;w",
+         "Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=\"p;w\";Data Source=\"/srv/av;1.mdb\""},
+    };
+    for (const auto &c : novas) {
+        const QString conexao = TAccessBanco::ComporConexao(QString::fromLatin1(c.antes), QString::fromLatin1(c.arquivo),
+                                                            QString::fromLatin1(c.senha));
+        EXPECT_EQ(conexao, QString::fromLatin1(c.depois)) << c.antes;
+        EXPECT_EQ(TAccessBanco::SenhaDaConexao(conexao), QString::fromLatin1(c.senha)) << c.antes;
+        EXPECT_EQ(TAccessBanco::ArquivoDaConexao(conexao), QString::fromLatin1(c.arquivo)) << c.antes;
+        EXPECT_FALSE(TAccessBanco::MascararConexao(conexao).contains(QStringLiteral("w\""))) << c.antes;
+    }
 }

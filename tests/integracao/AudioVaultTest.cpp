@@ -4,6 +4,7 @@
 #include "core/TimeFormat.h"
 #include "modules/integracao/audiovault/AudioVaultEventos.h"
 #include "playout/AccessBanco.h"
+#include "playout/AccessEscritor.h"
 #include "remote/NevraLibrary.h"
 
 #include <gtest/gtest.h>
@@ -213,22 +214,30 @@ TEST(AudioVaultTest, HistoricoComItensCortados)
 // ---- the adapters over a day ----
 
 #include "../common/TelaTeste.h"
+#include "../core/MemoryProvider.h"
 #include "../main/MainTestSupport.h"
 
 #include "integracao/IntegracaoModulo.h"
+#include "integracao/ConexaoAccessForm.h"
 #include "integracao/audiovault/AudioVaultComandos.h"
 #include "integracao/audiovault/AudioVaultConfig.h"
 #include "integracao/audiovault/AudioVaultExportacao.h"
 #include "integracao/audiovault/AudioVaultImportacao.h"
+#include "integracao/audiovault/AudioVaultImportacaoMusicas.h"
 #include "integracao/audiovault/AudioVaultPlayer.h"
 
 #include "comercial/BreakCom.h"
 #include "comercial/Insercao.h"
 #include "comercial/ProgramacaoBO.h"
 
+#include "core/CustomDM.h"
 #include "core/ParamManager.h"
+#include "base/Guid.h"
+#include "data/QueryDataSet.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QDir>
 #include <QFile>
@@ -395,7 +404,20 @@ TEST_F(AudioVaultDia, PaginaDeConfiguracao)
     frame.resize(640, 560);
     frame.show();
     EXPECT_FALSE(frame.Controle(QStringLiteral("AV_PermitirMerge"))->isVisible());
+    EXPECT_NE(frame.findChild<QAction *>(QStringLiteral("ActionEditarConexao")), nullptr);
     telaTeste::salvarTela(frame, QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/audiovault_config.png"));
+
+    // The connection editor of the database field, opened on a string with a password.
+    TFormConexaoAccess editor;
+    editor.DefinirConexao(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=segredo;Data Source=C:\\AV\\AVAir.mdb"));
+    EXPECT_EQ(editor.EditArquivo->text(), QStringLiteral("C:\\AV\\AVAir.mdb"));
+    EXPECT_EQ(editor.EditSenha->echoMode(), QLineEdit::Password);
+    editor.EditArquivo->setText(QStringLiteral("/srv/av/AVAir.mdb"));
+    editor.EditSenha->clear();
+    editor.show();
+    telaTeste::salvarTela(editor, QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormConexaoAccess.png"));
+    editor.ActionOKExecute();
+    EXPECT_EQ(editor.Conexao(), QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/srv/av/AVAir.mdb"));
 }
 
 namespace audiovaulttest {
@@ -462,6 +484,173 @@ TEST(AudioVaultImportacao, NomesDiasPastaDestinoEMovimento)
     parciais.CarregarRegistros();
     EXPECT_EQ(parciais.RegistroCount(), 0); // nothing left before today
     qunsetenv("ORBENTA_LEITOR_MDB");
+}
+
+// The same walk over real History databases made by our Access writer and read by the real
+// reader: both name forms give 5 January 2024, a null "File" is skipped while a null "Error" is
+// no "K", and the cut-short play goes.
+TEST(AudioVaultImportacao, HistoricosReaisNasDuasFormasDeNome)
+{
+    qunsetenv("ORBENTA_LEITOR_MDB");
+    QTemporaryDir dir;
+    const QString logs = dir.filePath(QStringLiteral("logs"));
+    QDir().mkpath(logs);
+    using T = TColunaAccessDef::TTipo;
+    const TTabelaAccessDef history{QStringLiteral("History"),
+                                   {{QStringLiteral("File"), T::Texto, 13},
+                                    {QStringLiteral("Error"), T::Texto, 50},
+                                    {QStringLiteral("Action"), T::Texto, 10},
+                                    {QStringLiteral("Played"), T::DataHora},
+                                    {QStringLiteral("Duration"), T::Inteiro}},
+                                   {}};
+    const TDateTime base = Momento(2024, 1, 5, 10, 0, 0);
+    const QList<QVariantList> linhas{
+        {QStringLiteral("SONG1"), QVariant(), QStringLiteral("PLY"), QVariant::fromValue(base), 180000},
+        {QStringLiteral("song1"), QStringLiteral("K"), QStringLiteral("PLY"), QVariant::fromValue(base.addMs(20000)), 180000},
+        {QVariant(), QString(QLatin1String("")), QStringLiteral("PLY"), QVariant::fromValue(base.addMs(30000)), 1000},
+        {QStringLiteral("OTHER"), QString(QLatin1String("")), QStringLiteral("Play"), QVariant::fromValue(base.addMs(60000)), 60000},
+    };
+    for (const char *nome : {"240105.mdb", "20240105.mdb"}) {
+        const QString arquivo = QDir(logs).filePath(QString::fromLatin1(nome));
+        TAccessEscritor::CriarBanco(arquivo, {history});
+        TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("History"), linhas);
+
+        const TTabelaAccess t = TAccessBanco::LerTabela(arquivo, QStringLiteral("History"));
+        EXPECT_TRUE(t.Nulo(0, QStringLiteral("Error")));
+        EXPECT_FALSE(t.Nulo(3, QStringLiteral("Error")));
+        EXPECT_TRUE(t.Nulo(2, QStringLiteral("File")));
+        QList<TRegistroIrradiacao> registros;
+        EXPECT_EQ(TAudioVaultImportacaoCarregador().Carregar(t, registros), 4);
+        ASSERT_EQ(registros.size(), 1) << nome;
+        EXPECT_EQ(registros.at(0).Arquivo, QStringLiteral("OTHER"));
+        EXPECT_EQ(registros.at(0).DataHora, base.addMs(60000));
+    }
+    TImportacaoExposta imp(logs, dir.filePath(QStringLiteral("lidos")), false, false);
+    imp.Hoje = [] { return QDate(2024, 1, 6); };
+    imp.CarregarRegistros();
+    const QString rastro = imp.Rastro.join(u'\n');
+    for (const char *nome : {"240105.mdb", "20240105.mdb"})
+        EXPECT_TRUE(rastro.contains(QStringLiteral("Arquivo processado: %1 - registros: 4")
+                                        .arg(QDir(logs).filePath(QString::fromLatin1(nome)))))
+            << rastro.toStdString();
+    EXPECT_EQ(imp.RegistroCount(), 2);
+
+    TImportacaoExposta hoje(logs, dir.filePath(QStringLiteral("lidos")), false, false);
+    hoje.Hoje = [] { return QDate(2024, 1, 5); }; // the day's own files wait for tomorrow
+    hoje.CarregarRegistros();
+    EXPECT_EQ(hoje.RegistroCount(), 0);
+}
+
+namespace audiovaulttest {
+
+TFieldDef avCampo(const char *nome, int tamanho, TFieldType tipo = TFieldType::ftString)
+{
+    TFieldDef def;
+    def.name = QLatin1String(nome);
+    def.size = tamanho;
+    def.type = tipo;
+    return def;
+}
+
+// The song catalogue on the server, as the import sees it.
+class TCatalogoAudioVault : public TMemoryProvider
+{
+public:
+    TCatalogoAudioVault()
+    {
+        TFieldDefs defs{avCampo("ID", 38), avCampo("ARQUIVO", 260), avCampo("INTERPRETE", 100), avCampo("NOME", 100),
+                        avCampo("TEMPO", 0, TFieldType::ftInteger), avCampo("INTRODUCAO", 0, TFieldType::ftInteger)};
+        defs[0].inKey = true;
+        table(QStringLiteral("dspMusica"), defs);
+    }
+};
+
+class TMusicasAudioVault : public TCustomDM
+{
+public:
+    explicit TMusicasAudioVault(QObject *owner) : TCustomDM(owner)
+    {
+        SetDataSet(&AddDataSet(QStringLiteral("cdsMusica"), QStringLiteral("dspMusica")));
+        DataSet()->OnNewRecord = [](TDataSet &ds) { ds.FieldByName(QStringLiteral("ID")).SetAsString(Guid::create()); };
+    }
+};
+
+} // namespace audiovaulttest
+
+// AudioVAULT's catalogue made by our writer, read by the real reader: the category (letter case
+// ignored), filled client and description, codes of at most 13 characters; blanks fall back to
+// the code; a song already there is counted, not sent; a catalogue that cannot be read ends
+// the run with its message, the password masked.
+TEST_F(AudioVaultDia, ImportacaoDeMusicasDoCatalogo)
+{
+    qunsetenv("ORBENTA_LEITOR_MDB");
+    QTemporaryDir dir;
+    const QString mdb = dir.filePath(QStringLiteral("AVAir.mdb"));
+    using T = TColunaAccessDef::TTipo;
+    TAccessEscritor::CriarBanco(mdb, {{QStringLiteral("FILES"),
+                                       {{QStringLiteral("FILE"), T::Texto, 20},
+                                        {QStringLiteral("FILETYPE"), T::Inteiro},
+                                        {QStringLiteral("CLIENTID"), T::Texto, 50},
+                                        {QStringLiteral("DESCRIPTION"), T::Texto, 100},
+                                        {QStringLiteral("AUDIOLENGTH"), T::Inteiro},
+                                        {QStringLiteral("INTRO"), T::Inteiro},
+                                        {QStringLiteral("CAT"), T::Texto, 10}},
+                                       QStringLiteral("FILE")}});
+    const QString vazio(QLatin1String(""));
+    TAccessEscritor::InserirLinhas(mdb, QStringLiteral("FILES"),
+        {{QStringLiteral("0001"), 1, QStringLiteral("  Tom Jobim "), QStringLiteral("Águas de Março"), 185000, 12, QStringLiteral("MUS")},
+         {QStringLiteral("0002"), 1, QStringLiteral("Elis"), QStringLiteral("Já cadastrada"), 1000, 0, QStringLiteral("mus")},
+         {QStringLiteral("0003"), 1, QVariant(), QStringLiteral("Sem cliente"), 1000, 0, QStringLiteral("MUS")},
+         {QStringLiteral("0004"), 1, QStringLiteral("X"), vazio, 1000, 0, QStringLiteral("MUS")},
+         {QStringLiteral("CODIGO_LONGO_1"), 1, QStringLiteral("X"), QStringLiteral("Y"), 1000, 0, QStringLiteral("MUS")},
+         {QStringLiteral("0006"), 1, QStringLiteral("X"), QStringLiteral("Comercial"), 1000, 0, QStringLiteral("COM")},
+         {QStringLiteral("0007"), 1, QStringLiteral("   "), QStringLiteral("   "), 2000, 3, QStringLiteral("MUS")}});
+
+    TCatalogoAudioVault catalogo;
+    TMemoryProvider::addRow(catalogo.tables.at(QStringLiteral("DSPMUSICA")),
+                            {TVariant(Guid::create()), TVariant(QStringLiteral("0002")), TVariant(QStringLiteral("Elis")),
+                             TVariant(QStringLiteral("Já cadastrada")), TVariant(std::int64_t(30)), TVariant(std::int64_t(0))});
+    TCustomDM::SetDefaultProvider(&catalogo);
+    GetParamManager().SetParamValue(QStringLiteral("PlayerID"), TAudioVaultFactoryEVR::IdEVR);
+    GetParamManager().SetParamValue(QStringLiteral("AV_AVAirMDB"),
+                                    QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=segredo;Data Source=") + mdb);
+    EXPECT_EQ(GetIntegracaoFactory().FormClassImportacaoMusica(), &TFormAudioVaultImportacaoMusicas::staticMetaObject);
+    const auto anterior = TFormImportacaoMusicasPlayer::DefinirCriadorCatalogo(
+        [](QObject *owner) { return std::make_unique<TMusicasAudioVault>(owner); });
+    {
+        TFormAudioVaultImportacaoMusicas form;
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Importação de Músicas"));
+        EXPECT_EQ(form.EditCategoria->text(), QStringLiteral("MUS"));
+        form.resize(640, 460);
+        form.show();
+        form.ButtonImportar->click();
+        EXPECT_EQ(form.Disponiveis(), 3) << form.MemoLog->toPlainText().toStdString();
+        EXPECT_EQ(form.Cadastradas(), 1);
+        EXPECT_EQ(form.Importadas(), 2);
+        EXPECT_FALSE(form.FDataSet.Active());
+        telaTeste::salvarTela(form, QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormAudioVaultImportacaoMusicas.png"));
+
+        form.FConexao = QStringLiteral("Data Source=%1;Pwd=segredo").arg(dir.filePath(QStringLiteral("nao_existe.mdb")));
+        form.ButtonImportar->click();
+        const QString log = form.MemoLog->toPlainText();
+        EXPECT_TRUE(log.contains(QStringLiteral("Erro: Erro ao conectar AudioVAULT (Data Source="))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("segredo")));
+    }
+    TFormImportacaoMusicasPlayer::DefinirCriadorCatalogo(anterior);
+    TCustomDM::SetDefaultProvider(nullptr);
+    GetParamManager().SetParamValue(QStringLiteral("PlayerID"), QString());
+    const TColumnStore &t = catalogo.tables.at(QStringLiteral("DSPMUSICA"));
+    ASSERT_EQ(t.rowCount(), 3u);
+    QMap<QString, QStringList> porArquivo;
+    for (std::uint32_t r = 0; r < t.rowCount(); ++r)
+        porArquivo[t.value(1, r).toString()] = {t.value(2, r).toString(), t.value(3, r).toString(), t.value(4, r).toString(),
+                                                t.value(5, r).toString()};
+    EXPECT_EQ(porArquivo.value(QStringLiteral("0001")),
+              (QStringList{QStringLiteral("Tom Jobim"), QStringLiteral("Águas de Março"),
+                           QString::number(TTimeFormat::MilisecondsToFrames(185000)), QStringLiteral("12")}));
+    EXPECT_EQ(porArquivo.value(QStringLiteral("0007")),
+              (QStringList{QStringLiteral("0007"), QStringLiteral("0007"),
+                           QString::number(TTimeFormat::MilisecondsToFrames(2000)), QStringLiteral("3")}));
 }
 
 TEST_F(AudioVaultDia, SubmenuDeComandos)

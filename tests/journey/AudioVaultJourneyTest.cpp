@@ -1,6 +1,7 @@
 // AudioVAULT chosen through the program's own start-up: the administrator picks "AudioVAULT
 // (Scheduler)" in "Configuração", sets the file-name format, the history folder and the
-// catalogue's connection string (with a password: a secret setting), and after a restart the
+// catalogue's connection string (composed once through the field's editor, then typed with a
+// password: a secret setting), and after a restart the
 // program answers as AudioVAULT, the merge option is offered and the page shows what the server
 // keeps.
 
@@ -10,12 +11,14 @@
 
 #include "admin/ConfigGeral.h"
 #include "admin/PrincAdmin.h"
+#include "integracao/ConexaoAccessForm.h"
 #include "integracao/DirectoryEdit.h"
 #include "integracao/audiovault/AudioVaultConfig.h"
 #include "ui/main/IntegracaoFactory.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,6 +58,21 @@ TEST(AudioVaultJourney, AdministratorChoosesTheSchedulerAndItsCatalogue)
                      TFrameAudioVaultConfig *p = pagina(*dialogo);
                      ASSERT_NE(p, nullptr);
                      digitar(texto(*p, "AVS_FORMATO"), QStringLiteral("yyyymmdd.LOG"));
+                     // The field's button composes an Access catalogue's string from its file and password.
+                     auto *editar = p->findChild<QAction *>(QStringLiteral("ActionEditarConexao"));
+                     ASSERT_NE(editar, nullptr);
+                     comModal([&] { editar->trigger(); },
+                              [&](QWidget *e) {
+                                  auto *editor = qobject_cast<TFormConexaoAccess *>(e);
+                                  ASSERT_NE(editor, nullptr);
+                                  digitar(editor->EditArquivo, QStringLiteral("/srv/av/AVAir.mdb"));
+                                  digitar(editor->EditSenha, QStringLiteral("s3gr3d0"));
+                                  salvarTela(*editor, QStringLiteral("configuracao-audiovault-conexao"));
+                                  editor->ButtonOK->click();
+                              });
+                     EXPECT_EQ(texto(*p, "AV_AVAirMDB")->text(),
+                               QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=s3gr3d0;"
+                                              "Data Source=/srv/av/AVAir.mdb"));
                      digitar(texto(*p, "AV_AVAirMDB"), conexao);
                      digitar(texto(*p, "AV_ServidorAudio"), QStringLiteral("AVSRV"));
                      digitar(qobject_cast<TcxDirectoryEdit *>(p->Controle(QStringLiteral("AVPASTAMOVERLOG")))->Edit(),

@@ -1,7 +1,12 @@
 #include "AudioVaultConfig.h"
 
+#include "../ConexaoAccessForm.h"
+
+#include <QAction>
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QLineEdit>
+#include <QStyle>
 
 TFrameAudioVaultConfig::TFrameAudioVaultConfig(QWidget *owner) : TFrameConfigParametros(owner)
 {
@@ -23,8 +28,17 @@ TFrameAudioVaultConfig::TFrameAudioVaultConfig(QWidget *owner) : TFrameConfigPar
            QStringLiteral("AV_ImportarItensParciais"));
     Marcar(comprovante, QStringLiteral("Converter horário UTC para GMT"), QStringLiteral("AV_ConverterUTCParaGMT"));
     QFormLayout *consulta = Grupo(QStringLiteral("Consultar Áudios"));
-    Texto(consulta, QStringLiteral("Banco de dados:"), QStringLiteral("AV_AVAirMDB"),
-          QStringLiteral("String de conexão para o banco de dados (MS Access e SQL Server)"), true);
+    QLineEdit *banco = Texto(consulta, QStringLiteral("Banco de dados:"), QStringLiteral("AV_AVAirMDB"),
+                             QStringLiteral("String de conexão para o banco de dados (MS Access e SQL Server)"), true);
+    // The button of the field: the connection editor on the current text, its result written back.
+    QAction *editar = banco->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    editar->setObjectName(QStringLiteral("ActionEditarConexao"));
+    editar->setToolTip(QStringLiteral("Montar a string de conexão"));
+    connect(editar, &QAction::triggered, this, [this, banco] {
+        QString conexao = banco->text();
+        if (TFormConexaoAccess::Editar(this, conexao))
+            banco->setText(conexao);
+    });
     Texto(consulta, QStringLiteral("Nome servidor áudio:"), QStringLiteral("AV_ServidorAudio"),
           QStringLiteral("Nome da máquina, sem barras."));
 }

@@ -1,10 +1,12 @@
 #include "modules/integracao/audiovault/AudioVaultEventos.h"
 
 #include "base/Exceptions.h"
+#include "core/Logging.h"
 #include "core/TimeFormat.h"
 #include "playout/AccessBanco.h"
 #include "playout/AutomacaoUtils.h"
 #include "playout/CamposFixos.h"
+#include "playout/MapeamentoCaminhos.h"
 #include "remote/NevraLibrary.h"
 
 #include <QDateTime>
@@ -54,6 +56,18 @@ TAudioVaultUtils::TNomeHistorico TAudioVaultUtils::DataDoNomeHistorico(const QSt
 QString TAudioVaultUtils::CaminhoUNC(const QString &servidor, const QString &caminho)
 {
     return QStringLiteral("\\\\") + servidor + QLatin1Char('\\') + QString(caminho).remove(QLatin1Char(':'));
+}
+
+TTabelaAccess TAudioVaultUtils::LerCatalogo(const QString &conexao, const QString &tabela)
+{
+    try {
+        return TAccessBanco::LerTabela(TMapeamentoCaminhos::CaminhoLocal(TAccessBanco::ArquivoDaConexao(conexao)), tabela);
+    } catch (const EError &e) {
+        const QString mensagem = QStringLiteral("Erro ao conectar AudioVAULT (%1): %2")
+                                     .arg(TAccessBanco::MascararConexao(conexao), e.message());
+        TLog::Instance().LogError(mensagem);
+        throw EExpectedError(mensagem);
+    }
 }
 
 QString TAudioVaultUtils::HoraMinutoSegundo(std::int64_t ms)

@@ -35,6 +35,11 @@ TNomeHistorico DataDoNomeHistorico(const QString &arquivo, QDate &data);
 // (E:\AUDIO\X.WAV on AVSRV gives \\AVSRV\E\AUDIO\X.WAV).
 QString CaminhoUNC(const QString &servidor, const QString &caminho);
 
+// One table of the catalogue of "AV_AVAirMDB" (an Access file, through the path mapping), read
+// whole. A failure is logged and raised as EExpectedError "Erro ao conectar AudioVAULT (...)"
+// with the connection string masked.
+TTabelaAccess LerCatalogo(const QString &conexao, const QString &tabela);
+
 // "hh:mm:ss" of a time of day in milliseconds.
 QString HoraMinutoSegundo(std::int64_t ms);
 } // namespace TAudioVaultUtils

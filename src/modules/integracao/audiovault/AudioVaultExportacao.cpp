@@ -3,6 +3,7 @@
 #include "AudioVaultComandos.h"
 #include "AudioVaultConfig.h"
 #include "AudioVaultImportacao.h"
+#include "AudioVaultImportacaoMusicas.h"
 #include "AudioVaultPlayer.h"
 
 #include "comercial/ProgramacaoBO.h"
@@ -421,6 +422,11 @@ void TAudioVaultFactoryBase::ValidarItensDeProgramas(const QString &nomeArquivo)
 const QMetaObject *TAudioVaultFactoryBase::FrameClassConfig() const
 {
     return &TFrameAudioVaultConfig::staticMetaObject;
+}
+
+const QMetaObject *TAudioVaultFactoryBase::FormClassImportacaoMusica() const
+{
+    return &TFormAudioVaultImportacaoMusicas::staticMetaObject;
 }
 
 std::unique_ptr<IImportadorIrradiacao> TAudioVaultFactoryBase::CriarImportaIrradiacao() const

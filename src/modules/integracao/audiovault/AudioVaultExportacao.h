@@ -150,6 +150,7 @@ public:
     void ValidarMusica(const QString &nomeArquivo) const override;
     void ValidarItensDeProgramas(const QString &nomeArquivo) const override;
     const QMetaObject *FrameClassConfig() const override;
+    const QMetaObject *FormClassImportacaoMusica() const override;
     std::unique_ptr<IImportadorIrradiacao> CriarImportaIrradiacao() const override;
     std::unique_ptr<TArquivoPlayer> CriarArquivoPlayer() const override;
     // "Comandos AudioVault" (TAudioVaultComandosEspeciais).

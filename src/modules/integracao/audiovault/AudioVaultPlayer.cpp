@@ -5,9 +5,6 @@
 #include "../RadioExp.h"
 
 #include "playout/AccessBanco.h"
-#include "playout/MapeamentoCaminhos.h"
-
-#include "core/Logging.h"
 
 #include "base/Exceptions.h"
 
@@ -26,16 +23,7 @@ QString TAudioVaultArquivoPlayer::GetFileName() const
 {
     if (PlayerRemoto() || ID().isEmpty())
         return {};
-    TTabelaAccess tabela;
-    try {
-        tabela = TAccessBanco::LerTabela(TMapeamentoCaminhos::CaminhoLocal(TAccessBanco::ArquivoDaConexao(m_conexao)),
-                                         QStringLiteral("FILES"));
-    } catch (const EError &e) {
-        const QString mensagem = QStringLiteral("Erro ao conectar AudioVAULT (%1): %2")
-                                     .arg(TAccessBanco::MascararConexao(m_conexao), e.message());
-        TLog::Instance().LogError(mensagem);
-        throw EExpectedError(mensagem);
-    }
+    const TTabelaAccess tabela = TAudioVaultUtils::LerCatalogo(m_conexao, QStringLiteral("FILES"));
     for (int i = 0; i < tabela.Linhas(); ++i) {
         if (tabela.Texto(i, QStringLiteral("FILE")) != ID() || tabela.Texto(i, QStringLiteral("FILETYPE")).trimmed() != QLatin1String("1"))
             continue;
