@@ -17,17 +17,21 @@
 #include "comercial/DmFormato.h"
 #include "comercial/DmPrograma.h"
 #include "comercial/ListaBreakData.h"
+#include "comercial/MaterialData.h"
+#include "comercial/MaterialForms.h"
 #include "comercial/ProgCom.h"
 #include "comercial/ProgComData.h"
 #include "comercial/ProgTitulo.h"
 #include "comercial/ProgTituloConfig.h"
 #include "comercial/ProgTituloForms.h"
 #include "comercial/TituloGrade.h"
+#include "comercial/TituloMateriais.h"
 #include "comercial/TituloPreencherGrades.h"
 
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
 #include "ui/controles/PeriodoFrame.h"
+#include "ui/grid/GridView.h"
 #include "ui/main/BaseMain.h"
 
 #include "base/Currency.h"
@@ -43,6 +47,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QAction>
+#include <QGroupBox>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -230,6 +236,57 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
     }
     EXPECT_EQ(titInsercoesDoTitulo(amanha, titulo), 2);
     EXPECT_EQ(titInsercoesDoTitulo(amanha.addDays(1), titulo), 1);
+
+    // "Materiais": an existing spot of the client picked in the materials consult and linked;
+    // "Forçar Rodízio" puts it into the title's insertions on the server.
+    QString spot;
+    {
+        TDmMaterial material;
+        material.cdsTextos->Open();
+        material.cdsTextos->Append();
+        material.cdsTextos->FieldByName(QStringLiteral("CLIENTE_ID")).SetAsString(cad.Cliente);
+        material.cdsTextos->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Pão quente 30s"));
+        material.cdsTextos->FieldByName(QStringLiteral("FORMATO_ID")).SetAsString(cad.Formato);
+        material.cdsTextos->Post();
+        ASSERT_EQ(material.Gravar(), 0);
+        spot = material.cdsTextos->FieldByName(QStringLiteral("CODIGO")).AsString();
+    }
+    comModal([&] { AbrirFormTitulo(janela, contrato, titulo, TPaginaTitulo::Materiais); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormTituloMan *>(w);
+                 ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                 EXPECT_EQ(form->PageControl->currentWidget(), form->TabMateriais);
+                 TFrameTituloMateriais &pagina = *form->FrameMateriais;
+                 EXPECT_EQ(pagina.GridMateriais->RowCount(), 0);
+                 EXPECT_FALSE(pagina.ActionRemover->isEnabled());
+                 comModal([&] { pagina.ActionExistente->trigger(); },
+                          [&](QWidget *d) {
+                              auto *con = qobject_cast<TFormMaterialCon *>(d);
+                              ASSERT_NE(con, nullptr) << d->metaObject()->className();
+                              ASSERT_TRUE(processarAte([&] { return con->Grid->RowCount() > 0; }));
+                              con->Grid->SelecionarRegistros({0});
+                              salvarTela(*con, QStringLiteral("materiais-existentes"));
+                              con->ButtonSelecionarOk->click();
+                          });
+                 ASSERT_EQ(pagina.GridMateriais->RowCount(), 1);
+                 EXPECT_TRUE(pagina.GrupoEdicao->isEnabled()); // one material: the group edits it
+                 pagina.SpinOrdem->setValue(1);
+                 pagina.GravarEdicao();
+                 salvarTela(*form, QStringLiteral("materiais"));
+                 pagina.ActionForcarRodizio->trigger();
+                 form->ButtonOk->click();
+             });
+    EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    {
+        TProgComData store;
+        TProgCom d(amanha, TProgComAmbiente::DoPrograma());
+        store.Carregar(d);
+        int comSpot = 0;
+        for (int b = 0; b < d.BreakCount(); ++b)
+            for (const TInsercao *i : d.Break(b).Insercoes())
+                comSpot += i->TituloID == titulo && i->MaterialID == spot ? 1 : 0;
+        EXPECT_EQ(comSpot, 2);
+    }
 
     // "Horários": every insertion of the title deleted (the question answered yes).
     operador.mensagens.clear();

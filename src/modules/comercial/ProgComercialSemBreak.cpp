@@ -153,6 +153,9 @@ TFormProgComercialSemBreak::TFormProgComercialSemBreak(TAmbienteEditorSemBreak a
         return AbrirTituloDoContrato(this, contrato, titulo, horarios ? TPaginaTitulo::Horarios : TPaginaTitulo::Inicial);
     };
     AbrirContrato = [this](const QString &contrato) { (new TFormContratoMan(this))->Editar(contrato); };
+    AbrirMateriaisTitulo = [this](const QString &contrato, const QString &titulo) {
+        return AbrirTituloDoContrato(this, contrato, titulo, TPaginaTitulo::Materiais);
+    };
     montarTela();
     mostrarDetalhe();
 }
@@ -264,6 +267,8 @@ void TFormProgComercialSemBreak::montarTela()
                                 &TFormProgComercialSemBreak::HorariosTitulo);
     ActionAbrirContrato = acao(QStringLiteral("Abrir Contrato"), QKeySequence(Qt::Key_C),
                                &TFormProgComercialSemBreak::AbrirContratoDaInsercao);
+    ActionMaterial = acao(QStringLiteral("Material"), QKeySequence(Qt::Key_T), &TFormProgComercialSemBreak::MateriaisTitulo);
+    ActionMaterial->setObjectName(QStringLiteral("ActionMaterial"));
     ActionDelIns = acao(QStringLiteral("Excluir Inserção"), QKeySequence(Qt::Key_Delete),
                         &TFormProgComercialSemBreak::ExcluirSelecionadas_);
     ActionReajustarHorarios = acao(QStringLiteral("Reajustar Horários"), QKeySequence(), &TFormProgComercialSemBreak::ReajustarHorarios);
@@ -277,6 +282,7 @@ void TFormProgComercialSemBreak::montarTela()
     barra->addAction(ActionReajustarHorarios);
     Grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     Grid->addActions({ActionEditarTitulo, ActionHorariosTitulo, ActionAbrirContrato});
+    Grid->insertAction(ActionAbrirContrato, ActionMaterial);
     auto *sep0 = new QAction(this);
     sep0->setSeparator(true);
     Grid->addAction(sep0);
@@ -406,6 +412,7 @@ void TFormProgComercialSemBreak::mostrarDetalhe()
     lblContrato->setText(i ? i->NumContrato : QString());
     ActionEditarTitulo->setEnabled(i);
     ActionHorariosTitulo->setEnabled(i);
+    ActionMaterial->setEnabled(i && !i->TituloID.isEmpty());
     ActionAbrirContrato->setEnabled(i && !i->ContratoID.isEmpty());
 }
 
@@ -567,6 +574,16 @@ void TFormProgComercialSemBreak::EditarTitulo()
 void TFormProgComercialSemBreak::HorariosTitulo()
 {
     abrirFora([this](const QString &contrato, const QString &titulo) { AbrirTitulo(contrato, titulo, true); });
+}
+
+// Saved first as the other title actions are, so what the user changed on the day is not
+// lost when the day is read again.
+void TFormProgComercialSemBreak::MateriaisTitulo()
+{
+    const TInsercao *ins = ObterInsercaoFocada();
+    if (!ins || ins->TituloID.isEmpty() || !AbrirMateriaisTitulo)
+        return;
+    abrirFora([this](const QString &contrato, const QString &titulo) { AbrirMateriaisTitulo(contrato, titulo); });
 }
 
 void TFormProgComercialSemBreak::AbrirContratoDaInsercao()
