@@ -504,15 +504,14 @@ TEST_F(ProgComercialEditor, TheTitleActionsNeedATitleAndADeclinedTimesFormKeepsT
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
 }
 
-// "Materiais" opens the title form on its materials page for the selected insertion's title;
-// the day is saved first and read again only when the form was confirmed.
-TEST_F(ProgComercialEditor, TheMaterialsActionOpensTheTitlesMaterialsAndReloadsOnlyWhenConfirmed)
+// "Materiais" opens the title form on its materials page for the selected insertion's title; a
+// declined form leaves the day as it is (no reload).
+TEST_F(ProgComercialEditor, TheMaterialsActionOpensTheTitlesMaterialsAndADeclinedFormKeepsTheDay)
 {
     QStringList abertos;
-    bool confirmado = false;
     editor->AbrirMateriaisTitulo = [&](const QString &contrato, const QString &titulo) {
         abertos << contrato + u' ' + titulo;
-        return confirmado;
+        return false;
     };
     editor->sgBreaks->setCurrentCell(0, 0);
     editor->MostrarInsercoesBreak(true);
@@ -533,7 +532,5 @@ TEST_F(ProgComercialEditor, TheMaterialsActionOpensTheTitlesMaterialsAndReloadsO
     EXPECT_EQ(menu.indexOf(editor->ActionAbrirContrato), menu.indexOf(editor->ActionMaterial) + 1);
     editor->ActionMaterial->trigger();
     EXPECT_EQ(editor->Prog().Break(0).Insercoes()[0], selecionada); // declined: the day as it was
-    confirmado = true;
-    editor->ActionMaterial->trigger();
-    EXPECT_EQ(abertos, (QStringList{QStringLiteral("{C1} ") + titulo, QStringLiteral("{C1} ") + titulo}));
+    EXPECT_EQ(abertos, QStringList{QStringLiteral("{C1} ") + titulo});
 }

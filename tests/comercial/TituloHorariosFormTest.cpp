@@ -465,6 +465,18 @@ TEST_F(TituloHorariosForm, MaterialsAreUnlinkedAtOnceAndAnotherClientsMaterialIs
             EXPECT_EQ(ligados(), 2);
             EXPECT_EQ(dm.cdsTituloMateriais->RecordCount(), 2);
 
+            // "Novo ": a material of the contract's client in the title's format, linked once saved.
+            f.EditarMaterial = [](TDmMaterial &materiais) {
+                TQueryDataSet &t = *materiais.cdsTextos;
+                EXPECT_EQ(t.FieldByName(QStringLiteral("CLIENTE_ID")).AsString().trimmed(), QStringLiteral("{CLI}"));
+                EXPECT_EQ(t.FieldByName(QStringLiteral("FORMATO_ID")).AsString().trimmed(), QStringLiteral("{F30}"));
+                t.FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Pão novo"));
+                t.Post();
+                return materiais.Gravar() == 0;
+            };
+            f.Novo();
+            EXPECT_EQ(ligados(), 3);
+
             // A title without a format takes no material.
             dm.cdsTitulos->Edit();
             dm.cdsTitulos->FieldByName(QStringLiteral("FORMATO_ID")).Clear();
@@ -512,4 +524,70 @@ TEST_F(TituloHorariosForm, ClosingTheFormAfterLinkingAMaterialRotatesItIntoTheTi
               2);
     EXPECT_EQ(avisos, 1);
     EXPECT_EQ(erros.count, 0) << erros.mensagem.toStdString();
+}
+
+// Without fixed breaks "Associar a:" lists the contract's titles, is enabled only for the
+// positioning before the associated insertion and cleared for any other; the server refuses
+// a title of another contract.
+TEST_F(TituloHorariosForm, WithoutBreaksTheAssociatedTitleFollowsThePositioningAndStaysInTheContract)
+{
+    GetParamManager().SetParamValue(QStringLiteral("ProgramacaoComercialSemBreaks"), true);
+    TErrosCapturados erros;
+    const auto escolher = [](QComboBox *c, const QString &texto) {
+        const int i = c->findText(texto);
+        ASSERT_GE(i, 0) << texto.toStdString();
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    };
+    comTitulo([&](TFormTituloMan &form) {
+        TQueryDataSet &t = *qobject_cast<TContratoDM *>(form.DataModule())->cdsTitulos;
+        ASSERT_TRUE(form.ComboAssociado->isVisibleTo(&form));
+        QStringList titulos;
+        for (int i = 0; i < form.ComboAssociado->count(); ++i)
+            titulos << form.ComboAssociado->itemText(i);
+        EXPECT_EQ(titulos, (QStringList{QStringLiteral("Sol manhã"), QStringLiteral("Sol tarde")}));
+        EXPECT_FALSE(form.ComboAssociado->isEnabled()); // "Livre no Break"
+        escolher(form.ComboPosicionamento, QStringLiteral("Antes da Inserção Associada"));
+        ASSERT_TRUE(form.ComboAssociado->isEnabled());
+        escolher(form.ComboAssociado, QStringLiteral("Sol tarde"));
+        EXPECT_EQ(t.FieldByName(QStringLiteral("TITULO_ASSOCIADO")).AsString(), QStringLiteral("{T2}"));
+        escolher(form.ComboPosicionamento, QStringLiteral("Abre Break"));
+        EXPECT_FALSE(form.ComboAssociado->isEnabled());
+        EXPECT_TRUE(t.FieldByName(QStringLiteral("TITULO_ASSOCIADO")).IsNull());
+        horariosScreenshot(form, QStringLiteral("TFormTituloMan-SemBreaks"));
+    });
+    GetParamManager().SetParamValue(QStringLiteral("ProgramacaoComercialSemBreaks"), false);
+    EXPECT_EQ(erros.count, 0) << erros.mensagem.toStdString();
+
+    servidor->Executar(QStringLiteral("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, VALOR,"
+                                      " CADASTRADO_EM) SELECT '{C2}', '18', CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, VALOR,"
+                                      " CADASTRADO_EM FROM CONTRATOS WHERE ID = '{C1}'"));
+    servidor->Executar(QStringLiteral("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID) VALUES ('{T9}',"
+                                      " 'Outro', '{F30}', ?, '{C2}', '{R}')"),
+                       {servidor->Empresa});
+    TContratoDM dm;
+    dm.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(QStringLiteral("{C1}")), false);
+    dm.cdsContratos->Open();
+    dm.cdsContratos->FetchDetails();
+    ASSERT_TRUE(dm.cdsTitulos->Locate(QStringLiteral("CODIGO"), TVariant(QStringLiteral("{T1}"))));
+    for (const auto &[associado, aceito] : {std::pair{"{T9}", false}, std::pair{"{T2}", true}}) {
+        dm.cdsTitulos->Edit();
+        dm.cdsTitulos->FieldByName(QStringLiteral("TITULO_ASSOCIADO")).SetAsString(QString::fromLatin1(associado));
+        dm.cdsTitulos->Post();
+        try {
+            const int falhas = dm.Gravar();
+            EXPECT_EQ(falhas == 0, aceito) << associado << " " << dm.cdsTitulos->ReconcileMessage.toStdString();
+            if (!aceito) {
+                EXPECT_TRUE(dm.cdsTitulos->ReconcileMessage.contains(QStringLiteral("O título associado precisa ser do mesmo contrato.")))
+                    << dm.cdsTitulos->ReconcileMessage.toStdString();
+            }
+        } catch (const EOrbentaError &e) {
+            EXPECT_FALSE(aceito) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("O título associado precisa ser do mesmo contrato."))) << e.message().toStdString();
+        }
+        if (!aceito)
+            dm.cdsTitulos->CancelUpdates();
+    }
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT TITULO_ASSOCIADO FROM TITULO WHERE CODIGO = '{T1}'")).toString().trimmed(),
+              QStringLiteral("{T2}"));
 }

@@ -4,7 +4,9 @@
 // program, a break list for every weekday); then the contract's title form is opened, the
 // title typed in, its month grid filled and "Programar &Inserções" run over the whole contract:
 // the programming window lists each slot and the insertions are in the schedule. A second run
-// places none and reports the earlier ones as already programmed.
+// places none and reports the earlier ones as already programmed. On the title's "Materiais"
+// page an existing spot is picked in the materials consult and "Forçar Rodízio" puts it into
+// the title's insertions.
 
 #include "JornadaApoio.h"
 #include "JornadaCadastros.h"

@@ -519,13 +519,14 @@ void TFormTituloMan::posicionamentoAlterado()
         return;
     TQueryDataSet &t = *FContratoDM->cdsTitulos;
     const bool antes = t.FieldByName(QStringLiteral("POSICIONAMENTO")).AsString() == u"N";
-    ComboAssociado->setEnabled(antes);
     TField &associado = t.FieldByName(QStringLiteral("TITULO_ASSOCIADO"));
     if (!antes && !associado.IsNull()) {
         if (t.State() == TDataSetState::dsBrowse)
             t.Edit();
         associado.Clear();
     }
+    // After the clearing: the binding's refresh enables its editor again.
+    ComboAssociado->setEnabled(antes);
 }
 
 void TFormTituloMan::montarPaginaMateriais()
@@ -545,9 +546,12 @@ void TFormTituloMan::montarPaginaMateriais()
         if (FContratoDM->cdsTitulos->State() == TDataSetState::dsInsert)
             GravarEContinuar();
     };
+    // The save itself rotates when a change made it due; otherwise the rotation runs here.
     FrameMateriais->OnForcarRodizio = [this] {
+        const int antes = m_rodizios;
         GravarEContinuar();
-        ExecutarRodizio();
+        if (m_rodizios == antes)
+            ExecutarRodizio();
     };
 }
 
@@ -763,6 +767,7 @@ void TFormTituloMan::ExecutarRodizio()
 {
     const QString titulo = FContratoDM->cdsTitulos->FieldByName(QStringLiteral("CODIGO")).AsString();
     ExecutarRodizioTituloComProgresso(titulo, this);
+    ++m_rodizios;
     FContratoDM->LimparExecutarRodizioTitulo();
     TNotificationService::Instance().SendMessage(MsgProgramacaoTitulosAlterada);
 }

@@ -224,6 +224,7 @@ private:
     void paginaAlterada();
     void posicionamentoAlterado();
     QWidget *m_paginaAnterior = nullptr;
+    int m_rodizios = 0; // rotations run by this form
 
     TContratoDM *FContratoDM = nullptr;
     TDMFormato *FormatoDM = nullptr;
