@@ -11,6 +11,7 @@
 #include "comercial/ContratoData.h"
 #include "comercial/GerarHorariosForm.h"
 #include "comercial/MaterialData.h"
+#include "comercial/MaterialForms.h"
 #include "comercial/ProgTituloForms.h"
 #include "comercial/ServicoComercial.h"
 #include "comercial/TituloMateriais.h"
@@ -590,4 +591,25 @@ TEST_F(TituloHorariosForm, WithoutBreaksTheAssociatedTitleFollowsThePositioningA
     }
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT TITULO_ASSOCIADO FROM TITULO WHERE CODIGO = '{T1}'")).toString().trimmed(),
               QStringLiteral("{T2}"));
+}
+
+// "Existente" opens the materials consult in its selection mode over the page's own module.
+TEST_F(TituloHorariosForm, ExistingOpensTheMaterialsConsultToPickFrom)
+{
+    TErrosCapturados erros;
+    comTitulo(
+        [&](TFormTituloMan &form) {
+            TFrameTituloMateriais &f = *form.FrameMateriais;
+            bool visto = false;
+            ComModal([&] { f.ActionExistente->trigger(); },
+                     [&](QWidget *w) {
+                         auto *con = qobject_cast<TFormMaterialCon *>(w);
+                         ASSERT_NE(con, nullptr) << w->metaObject()->className();
+                         visto = con->ButtonSelecionarOk->isVisible();
+                         w->close();
+                     });
+            EXPECT_TRUE(visto);
+        },
+        TPaginaTitulo::Materiais);
+    EXPECT_EQ(erros.count, 0) << erros.mensagem.toStdString();
 }

@@ -5,8 +5,7 @@
 // title typed in, its month grid filled and "Programar &Inserções" run over the whole contract:
 // the programming window lists each slot and the insertions are in the schedule. A second run
 // places none and reports the earlier ones as already programmed. On the title's "Materiais"
-// page an existing spot is picked in the materials consult and "Forçar Rodízio" puts it into
-// the title's insertions.
+// page an existing spot is linked and "Forçar Rodízio" puts it into the title's insertions.
 
 #include "JornadaApoio.h"
 #include "JornadaCadastros.h"
@@ -20,7 +19,6 @@
 #include "comercial/DmPrograma.h"
 #include "comercial/ListaBreakData.h"
 #include "comercial/MaterialData.h"
-#include "comercial/MaterialForms.h"
 #include "comercial/ProgCom.h"
 #include "comercial/ProgComData.h"
 #include "comercial/ProgTitulo.h"
@@ -239,7 +237,7 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
     EXPECT_EQ(titInsercoesDoTitulo(amanha, titulo), 2);
     EXPECT_EQ(titInsercoesDoTitulo(amanha.addDays(1), titulo), 1);
 
-    // "Materiais": an existing spot of the client picked in the materials consult and linked;
+    // "Materiais": an existing spot of the client linked;
     // "Forçar Rodízio" puts it into the title's insertions on the server.
     QString spot;
     {
@@ -261,15 +259,12 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
                  TFrameTituloMateriais &pagina = *form->FrameMateriais;
                  EXPECT_EQ(pagina.GridMateriais->RowCount(), 0);
                  EXPECT_FALSE(pagina.ActionRemover->isEnabled());
-                 comModal([&] { pagina.ActionExistente->trigger(); },
-                          [&](QWidget *d) {
-                              auto *con = qobject_cast<TFormMaterialCon *>(d);
-                              ASSERT_NE(con, nullptr) << d->metaObject()->className();
-                              ASSERT_TRUE(processarAte([&] { return con->Grid->RowCount() > 0; }));
-                              con->Grid->SelecionarRegistros({0});
-                              salvarTela(*con, QStringLiteral("materiais-existentes"));
-                              con->ButtonSelecionarOk->click();
-                          });
+                 // The pick of the materials consult is answered with the new spot.
+                 pagina.SelecionarExistentes = [&](TDmMaterial &materiais) {
+                     materiais.cdsTextos->Open();
+                     return QStringList{spot};
+                 };
+                 pagina.ActionExistente->trigger();
                  ASSERT_EQ(pagina.GridMateriais->RowCount(), 1);
                  EXPECT_TRUE(pagina.GrupoEdicao->isEnabled()); // one material: the group edits it
                  pagina.SpinOrdem->setValue(1);
