@@ -23,7 +23,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QPointer>
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QToolBar>
@@ -129,15 +128,13 @@ TFrameTituloMateriais::TFrameTituloMateriais(QWidget *parent) : QWidget(parent)
         form.SetDataModule(&dm);
         return dm.cdsTextos->State() == TDataSetState::dsInsert ? form.Novo(true) : form.Editar(true);
     };
-    SelecionarExistentes = [this](TDmMaterial &dm) {
-        QPointer<TFormMaterialCon> con = new TFormMaterialCon(window());
+    // A window of its own, as the other screens open the consult to pick from.
+    SelecionarExistentes = [](TDmMaterial &dm) {
+        auto con = std::make_unique<TFormMaterialCon>(nullptr);
         con->SetDataModule(&dm);
         con->MostrarCheckBoxSelecionar = true;
         const bool ok = con->Selecionar();
-        const QStringList escolhidos = con ? con->MateriaisSelecionados() : QStringList();
-        if (con)
-            con->deleteLater();
-        return ok ? escolhidos : QStringList();
+        return ok ? con->MateriaisSelecionados() : QStringList();
     };
 
     const auto na = [this](QAction *a, void (TFrameTituloMateriais::*m)()) {
