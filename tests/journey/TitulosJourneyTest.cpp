@@ -5,7 +5,8 @@
 // title typed in, its month grid filled and "Programar &Inserções" run over the whole contract:
 // the programming window lists each slot and the insertions are in the schedule. A second run
 // places none and reports the earlier ones as already programmed. On the title's "Materiais"
-// page an existing spot is linked and "Forçar Rodízio" puts it into the title's insertions.
+// page an existing spot is picked in the materials consult and "Forçar Rodízio" puts it into
+// the title's insertions.
 
 #include "JornadaApoio.h"
 #include "JornadaCadastros.h"
@@ -19,6 +20,7 @@
 #include "comercial/DmPrograma.h"
 #include "comercial/ListaBreakData.h"
 #include "comercial/MaterialData.h"
+#include "comercial/MaterialForms.h"
 #include "comercial/ProgCom.h"
 #include "comercial/ProgComData.h"
 #include "comercial/ProgTitulo.h"
@@ -259,12 +261,20 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
                  TFrameTituloMateriais &pagina = *form->FrameMateriais;
                  EXPECT_EQ(pagina.GridMateriais->RowCount(), 0);
                  EXPECT_FALSE(pagina.ActionRemover->isEnabled());
-                 // The pick of the materials consult is answered with the new spot.
-                 pagina.SelecionarExistentes = [&](TDmMaterial &materiais) {
-                     materiais.cdsTextos->Open();
-                     return QStringList{spot};
-                 };
-                 pagina.ActionExistente->trigger();
+                 // The materials consult opens from the page's action, its search lists the spot,
+                 // the user selects it and confirms.
+                 bool escolhido = false;
+                 comModal([&] { pagina.ActionExistente->trigger(); },
+                          [&](QWidget *d) {
+                              auto *con = qobject_cast<TFormMaterialCon *>(d);
+                              ASSERT_NE(con, nullptr) << d->metaObject()->className();
+                              ASSERT_TRUE(processarAte([&] { return con->Grid->RowCount() > 0; }));
+                              con->Grid->SelecionarRegistros({0});
+                              salvarTela(*con, QStringLiteral("materiais-existentes"));
+                              escolhido = true;
+                              con->ButtonSelecionarOk->click();
+                          });
+                 ASSERT_TRUE(escolhido);
                  ASSERT_EQ(pagina.GridMateriais->RowCount(), 1);
                  EXPECT_TRUE(pagina.GrupoEdicao->isEnabled()); // one material: the group edits it
                  pagina.SpinOrdem->setValue(1);
