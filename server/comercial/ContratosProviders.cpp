@@ -327,9 +327,17 @@ TProviderDef contratosTitulosProvider()
     const int contratoCol = p.columnIndex(QStringLiteral("CONTRATO"));
     const int empresaCol = p.columnIndex(QStringLiteral("EMPRESA"));
     const int atualizado = p.columnIndex(QStringLiteral("ATUALIZADO_EM"));
+    const int associadoCol = p.columnIndex(QStringLiteral("TITULO_ASSOCIADO"));
     p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
         // A title is of its contract's company, whatever the client sent.
         const QString empresa = contratosEmpresaDoContrato(ctx.db, finalText(row, old, contratoCol));
+        // The title an insertion goes before is one of the same contract.
+        if (const QString associado = finalText(row, old, associadoCol).trimmed(); !associado.isEmpty()
+            && TSqlQuery::scalar(ctx.db, QStringLiteral("SELECT CONTRATO FROM TITULO WHERE CODIGO = ?"), {associado})
+                       .toString()
+                       .trimmed()
+                   != finalText(row, old, contratoCol).trimmed())
+            ServerFaults::refuse(QStringLiteral("O título associado precisa ser do mesmo contrato."));
         if (!old.empty() && contratosMudou(row, old, contratoCol))
             ServerFaults::refuse(QStringLiteral("O título não pode mudar de contrato."));
         const QString enviada = finalText(row, old, empresaCol);

@@ -31,6 +31,7 @@
 #include <QSpinBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -501,4 +502,35 @@ TEST_F(ProgComercialEditor, TheTitleActionsNeedATitleAndADeclinedTimesFormKeepsT
     editor->AtualizarEstadoAcoes();
     for (QAction *a : {editor->ActionEditarTitulo, editor->ActionHorariosTitulo, editor->ActionAbrirContrato})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+}
+
+// "Materiais" opens the title form on its materials page for the selected insertion's title; a
+// declined form leaves the day as it is (no reload).
+TEST_F(ProgComercialEditor, TheMaterialsActionOpensTheTitlesMaterialsAndADeclinedFormKeepsTheDay)
+{
+    QStringList abertos;
+    editor->AbrirMateriaisTitulo = [&](const QString &contrato, const QString &titulo) {
+        abertos << contrato + u' ' + titulo;
+        return false;
+    };
+    editor->sgBreaks->setCurrentCell(0, 0);
+    editor->MostrarInsercoesBreak(true);
+    editor->sgInsercoes->setCurrentCell(0, 0);
+    TInsercao *selecionada = editor->InsercaoSelecionada();
+    ASSERT_NE(selecionada, nullptr);
+    selecionada->ContratoID = QStringLiteral("{C1}");
+    const QString titulo = selecionada->TituloID;
+    selecionada->TituloID.clear();
+    editor->AtualizarEstadoAcoes();
+    EXPECT_FALSE(editor->ActionMaterial->isEnabled());
+    selecionada->TituloID = titulo;
+    editor->AtualizarEstadoAcoes();
+    ASSERT_TRUE(editor->ActionMaterial->isEnabled());
+    EXPECT_EQ(editor->ActionMaterial->text(), QStringLiteral("Materiais"));
+    const QList<QAction *> menu = editor->findChild<QMenu *>(QStringLiteral("popInsercoes"))->actions();
+    EXPECT_EQ(menu.indexOf(editor->ActionMaterial), menu.indexOf(editor->ActionHorariosTitulo) + 1);
+    EXPECT_EQ(menu.indexOf(editor->ActionAbrirContrato), menu.indexOf(editor->ActionMaterial) + 1);
+    editor->ActionMaterial->trigger();
+    EXPECT_EQ(editor->Prog().Break(0).Insercoes()[0], selecionada); // declined: the day as it was
+    EXPECT_EQ(abertos, QStringList{QStringLiteral("{C1} ") + titulo});
 }

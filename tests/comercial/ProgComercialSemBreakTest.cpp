@@ -426,6 +426,31 @@ TEST_F(TEditorSemBreak, TheGridLayoutIsKeptFromOneEditorToTheNext)
     EXPECT_GT(g->Grid->rowHeight(1), altura);
     g->ActionRecolherTodos->trigger();
     EXPECT_EQ(g->Grid->rowHeight(1), altura);
+// "Material" saves the day, opens the title form on its materials page for the focused
+// insertion's title and reads the day again.
+TEST_F(TEditorSemBreak, TheMaterialActionSavesOpensTheTitlesMaterialsAndReloads)
+{
+    dia(kHoje, {QStringLiteral("Alfa"), QStringLiteral("Beta")});
+    auto f = abrir(kHoje);
+    QStringList abertos;
+    f->AbrirMateriaisTitulo = [&](const QString &contrato, const QString &titulo) {
+        abertos << contrato + u' ' + titulo;
+        loja.dias[kHoje].push_back({QStringLiteral("{20}"), QStringLiteral("TN"), QStringLiteral("Novo"), {}});
+        return true;
+    };
+    f->Grid->setCurrentIndex(QModelIndex());
+    EXPECT_FALSE(f->ActionMaterial->isEnabled());
+    f->Grid->setCurrentIndex(f->Ordenacao->index(1, 0));
+    ASSERT_TRUE(f->ActionMaterial->isEnabled());
+    EXPECT_EQ(f->ActionMaterial->text(), QStringLiteral("Material"));
+    const QList<QAction *> menu = f->Grid->actions();
+    EXPECT_EQ(menu.indexOf(f->ActionMaterial), menu.indexOf(f->ActionHorariosTitulo) + 1);
+    const QString esperado = f->InsercaoDaLinha(1)->ContratoID + u' ' + f->InsercaoDaLinha(1)->TituloID;
+    const int salvos = loja.salvos;
+    f->ActionMaterial->trigger();
+    EXPECT_GT(loja.salvos, salvos);
+    EXPECT_EQ(clientes(*f).size(), 3); // read again: the title form's change shows
+    EXPECT_EQ(abertos, QStringList{esperado});
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'|').toStdString();
 }
 

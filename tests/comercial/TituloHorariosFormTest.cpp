@@ -10,8 +10,11 @@
 #include "comercial/ComercialArea.h"
 #include "comercial/ContratoData.h"
 #include "comercial/GerarHorariosForm.h"
+#include "comercial/MaterialData.h"
+#include "comercial/MaterialForms.h"
 #include "comercial/ProgTituloForms.h"
 #include "comercial/ServicoComercial.h"
+#include "comercial/TituloMateriais.h"
 #include "comercial/TituloPreencherGrades.h"
 
 #include "data/Field.h"
@@ -19,6 +22,7 @@
 #include "core/DmEmpresa.h"
 #include "core/DmUsuario.h"
 #include "core/LookupData.h"
+#include "core/NotificationService.h"
 #include "core/ModuloAtual.h"
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
@@ -29,6 +33,8 @@
 #include "base/Guid.h"
 
 #include "ui/forms/TratamentoExcecao.h"
+#include "ui/grid/GridDataController.h"
+#include "ui/grid/GridView.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +50,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimeEdit>
 
 namespace {
 
@@ -203,12 +210,14 @@ protected:
         ComercialRegistrarParametros(*servidor);
         TServidorDeTeste *s = servidor.get();
         DefinirFonteServicoComercial([s] { return CoComercialService::Create(s->Mensagem(), s->Canal()); });
+        DefinirCanalComercial([s] { return TCanalComercial{&s->Mensagem(), &s->Canal()}; });
         TTimeFormat::DefinirUnidadesPorSegundo(30);
     }
     void TearDown() override
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DefinirFonteServicoComercial({});
+        DefinirCanalComercial({});
         LiberarDmEmpresa();
         LiberarDmUsuario();
         ComercialLiberarParametros();
@@ -217,13 +226,13 @@ protected:
     }
     // The title form on T1, opened as the contract screen opens it; `usar` works
     // it, then cancels.
-    void comTitulo(const std::function<void(TFormTituloMan &)> &usar)
+    void comTitulo(const std::function<void(TFormTituloMan &)> &usar, TPaginaTitulo pagina = TPaginaTitulo::Inicial)
     {
         TContratoDM dm;
         dm.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(QStringLiteral("{C1}")), false);
         dm.cdsContratos->Open();
         dm.cdsContratos->FetchDetails();
-        ComModal([&] { AbrirFormTitulo(nullptr, dm, QStringLiteral("{T1}")); },
+        ComModal([&] { AbrirFormTitulo(nullptr, dm, QStringLiteral("{T1}"), pagina); },
                  [&](QWidget *w) {
                      auto *form = qobject_cast<TFormTituloMan *>(w);
                      if (form)
@@ -333,4 +342,274 @@ TEST_F(TituloHorariosForm, GeneratedTimesJoinTheQuickFillListSortedAndOnce)
     });
     p.ButtonGerar->click();
     EXPECT_EQ(p.ListHorarios->count(), 6);
+}
+
+// ---- the "Materiais" page ----------------------------------------------------------------
+
+namespace {
+
+// Links material `material` to T1 with its own order and active flag.
+void materiaisLigar(TServidorDeTeste &s, const char *id, const char *material, int ordem, const char *ativo = "1")
+{
+    s.Executar(QStringLiteral("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, TITULO_ID, MATERIAL_ID, ATIVO, QUANTIDADE, ORDEM,"
+                              " TODOSINIFIM, DOM, SEG, TER, QUA, QUI, SEX, SAB)"
+                              " VALUES (?, '{T1}', ?, ?, 0, ?, '1', '1', '1', '1', '1', '1', '1', '1')"),
+               {QString::fromLatin1(id), QString::fromLatin1(material), QString::fromLatin1(ativo), ordem});
+}
+
+void materiaisNovoTexto(TServidorDeTeste &s, const char *codigo, const char *cliente, const char *descricao)
+{
+    s.Executar(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID, ARQUIVO) VALUES (?, ?, ?, '{F30}', ?)"),
+               {QString::fromLatin1(codigo), QString::fromLatin1(cliente), QString::fromUtf8(descricao), QString::fromLatin1(codigo).mid(1, 2)});
+}
+
+} // namespace
+
+// The editing group writes only the changed editor into every selected link, after one
+// question for all of them; declining leaves the rows as they were.
+TEST_F(TituloHorariosForm, TheMaterialsGroupWritesOnlyTheChangedValueIntoTheSelectedLinksAfterOneQuestion)
+{
+    materiaisNovoTexto(*servidor, "{M2}", "{CLI}", "Pão doce");
+    materiaisNovoTexto(*servidor, "{M3}", "{CLI}", "Pão de queijo");
+    materiaisLigar(*servidor, "{L1}", "{M1}", 1);
+    materiaisLigar(*servidor, "{L2}", "{M2}", 2, "0");
+    materiaisLigar(*servidor, "{L3}", "{M3}", 3);
+    TErrosCapturados erros;
+    comTitulo(
+        [&](TFormTituloMan &form) {
+            ASSERT_EQ(form.PageControl->currentWidget(), form.TabMateriais);
+            TFrameTituloMateriais &f = *form.FrameMateriais;
+            TQueryDataSet &m = *qobject_cast<TContratoDM *>(form.DataModule())->cdsTituloMateriais;
+            ASSERT_EQ(m.RecordCount(), 3);
+            // Only the situation and the description are shown.
+            QStringList visiveis;
+            for (int i : f.GridMateriais->Controller().ColumnsInOrder(true))
+                if (const TField *campo = f.GridMateriais->Controller().Column(i).field)
+                    visiveis << campo->FieldName();
+            EXPECT_EQ(visiveis, (QStringList{QStringLiteral("SITUACAO"), QStringLiteral("DESCRICAO")}));
+            EXPECT_EQ(m.ValueAt(1, m.FieldByName(QStringLiteral("SITUACAO"))).toString(), QStringLiteral("Inativo"));
+            QStringList perguntas;
+            bool resposta = true;
+            f.Confirmar = [&](const QString &t) {
+                perguntas << t;
+                return resposta;
+            };
+            f.GridMateriais->SelecionarRegistros({0, 1, 2});
+            f.SpinQuantidade->setValue(4);
+            f.GravarEdicao();
+            EXPECT_EQ(perguntas, QStringList{QStringLiteral("Confirma alteração dos 3 registros selecionados?")});
+            const auto coluna = [&](const char *campo) {
+                QStringList r;
+                for (int i = 0; i < m.RecordCount(); ++i)
+                    r << m.ValueAt(i, m.FieldByName(QString::fromLatin1(campo))).toString();
+                return r;
+            };
+            EXPECT_EQ(coluna("QUANTIDADE"), (QStringList{"4", "4", "4"}));
+            EXPECT_EQ(coluna("ORDEM"), (QStringList{"1", "2", "3"}));
+            EXPECT_EQ(coluna("ATIVO"), (QStringList{"1", "0", "1"}));
+            EXPECT_TRUE(qobject_cast<TContratoDM *>(form.DataModule())->ExecutarRodizioTitulo());
+            // Declined: nothing is written and the group shows the row again.
+            resposta = false;
+            f.GridMateriais->SelecionarRegistros({0, 1, 2});
+            f.SpinOrdem->setValue(9);
+            f.GravarEdicao();
+            EXPECT_EQ(coluna("ORDEM"), (QStringList{"1", "2", "3"}));
+            EXPECT_NE(f.SpinOrdem->value(), 9);
+            horariosScreenshot(form, QStringLiteral("TFormTituloMan-Materiais"));
+        },
+        TPaginaTitulo::Materiais);
+    EXPECT_EQ(erros.count, 0) << erros.mensagem.toStdString();
+}
+
+// "Remover" unlinks at once on the server (the material stays in the register); "Existente"
+// asks before linking another client's material; without a format nothing can be added.
+TEST_F(TituloHorariosForm, MaterialsAreUnlinkedAtOnceAndAnotherClientsMaterialIsLinkedOnlyWhenConfirmed)
+{
+    materiaisNovoTexto(*servidor, "{M2}", "{CLI}", "Pão doce");
+    materiaisNovoTexto(*servidor, "{M9}", "{VEND}", "Rita informa");
+    materiaisLigar(*servidor, "{L1}", "{M1}", 1);
+    materiaisLigar(*servidor, "{L2}", "{M2}", 2);
+    TErrosCapturados erros;
+    const auto ligados = [&] {
+        return servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM TITULO_MATERIAL WHERE TITULO_ID = '{T1}'")).toInt();
+    };
+    comTitulo(
+        [&](TFormTituloMan &form) {
+            TFrameTituloMateriais &f = *form.FrameMateriais;
+            TContratoDM &dm = *qobject_cast<TContratoDM *>(form.DataModule());
+            QStringList perguntas;
+            bool resposta = true;
+            f.Confirmar = [&](const QString &t) {
+                perguntas << t;
+                return resposta;
+            };
+            f.GridMateriais->SelecionarRegistros({1});
+            f.Remover();
+            EXPECT_EQ(perguntas.value(0),
+                      QStringLiteral("Esta operação remove os materiais do contrato mas não o exclui do sistema, confirma?"));
+            EXPECT_EQ(ligados(), 1);
+            EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM TEXTOS WHERE CODIGO = '{M2}'")).toInt(), 1);
+            EXPECT_EQ(dm.cdsTituloMateriais->RecordCount(), 1);
+
+            f.SelecionarExistentes = [](TDmMaterial &materiais) {
+                materiais.cdsTextos->Open();
+                return QStringList{QStringLiteral("{M9}")};
+            };
+            perguntas.clear();
+            resposta = false;
+            f.Existente();
+            EXPECT_EQ(perguntas, QStringList{QStringLiteral("O material selecionado é de \"Rita Vendas\" e o contrato de \"%1\". Confirma?")
+                                                 .arg(dm.cdsContratos->FieldByName(QStringLiteral("NOMEFANTASIA")).AsString())});
+            EXPECT_EQ(ligados(), 1);
+            resposta = true;
+            f.Existente();
+            EXPECT_EQ(ligados(), 2);
+            EXPECT_EQ(dm.cdsTituloMateriais->RecordCount(), 2);
+
+            // "Novo ": a material of the contract's client in the title's format, linked once saved.
+            f.EditarMaterial = [](TDmMaterial &materiais) {
+                TQueryDataSet &t = *materiais.cdsTextos;
+                EXPECT_EQ(t.FieldByName(QStringLiteral("CLIENTE_ID")).AsString().trimmed(), QStringLiteral("{CLI}"));
+                EXPECT_EQ(t.FieldByName(QStringLiteral("FORMATO_ID")).AsString().trimmed(), QStringLiteral("{F30}"));
+                t.FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Pão novo"));
+                t.Post();
+                return materiais.Gravar() == 0;
+            };
+            f.Novo();
+            EXPECT_EQ(ligados(), 3);
+
+            // A title without a format takes no material.
+            dm.cdsTitulos->Edit();
+            dm.cdsTitulos->FieldByName(QStringLiteral("FORMATO_ID")).Clear();
+            for (auto acao : {&TFrameTituloMateriais::Novo, &TFrameTituloMateriais::Existente})
+                try {
+                    (f.*acao)();
+                    ADD_FAILURE() << "added without a format";
+                } catch (const EValidationError &e) {
+                    EXPECT_EQ(e.message(), QStringLiteral("Você precisa definir o formato antes de adicionar materiais!"));
+                }
+            dm.cdsTitulos->Cancel();
+        },
+        TPaginaTitulo::Materiais);
+    EXPECT_EQ(erros.count, 0) << erros.mensagem.toStdString();
+}
+
+// A material linked on the page rotates into the title's insertions on the server when the
+// form closes, even though the title's edit itself was cancelled.
+TEST_F(TituloHorariosForm, ClosingTheFormAfterLinkingAMaterialRotatesItIntoTheTitlesInsertions)
+{
+    materiaisNovoTexto(*servidor, "{M2}", "{CLI}", "Pão doce");
+    TErrosCapturados erros;
+    int avisos = 0;
+    struct TOuvinte : QObject
+    {
+        int *n = nullptr;
+        void Alterada(QObject *) { ++*n; }
+    } ouvinte;
+    ouvinte.n = &avisos;
+    TNotificationService::Instance().Subscribe(MsgProgramacaoTitulosAlterada, &ouvinte, &TOuvinte::Alterada);
+    comTitulo(
+        [&](TFormTituloMan &form) {
+            TFrameTituloMateriais &f = *form.FrameMateriais;
+            f.SelecionarExistentes = [](TDmMaterial &materiais) {
+                materiais.cdsTextos->Open();
+                return QStringList{QStringLiteral("{M2}")};
+            };
+            f.Existente();
+            EXPECT_TRUE(qobject_cast<TContratoDM *>(form.DataModule())->ExecutarRodizioTitulo());
+        },
+        TPaginaTitulo::Materiais);
+    TNotificationService::Instance().UnSubscribeAll(&ouvinte);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROG_COMERCIAL WHERE TITULO_ID = '{T1}' AND TEXTO_ID = '{M2}'"))
+                  .toInt(),
+              2);
+    EXPECT_EQ(avisos, 1);
+    EXPECT_EQ(erros.count, 0) << erros.mensagem.toStdString();
+}
+
+// Without fixed breaks "Associar a:" lists the contract's titles, is enabled only for the
+// positioning before the associated insertion and cleared for any other; the server refuses
+// a title of another contract.
+TEST_F(TituloHorariosForm, WithoutBreaksTheAssociatedTitleFollowsThePositioningAndStaysInTheContract)
+{
+    GetParamManager().SetParamValue(QStringLiteral("ProgramacaoComercialSemBreaks"), true);
+    TErrosCapturados erros;
+    const auto escolher = [](QComboBox *c, const QString &texto) {
+        const int i = c->findText(texto);
+        ASSERT_GE(i, 0) << texto.toStdString();
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    };
+    comTitulo([&](TFormTituloMan &form) {
+        TQueryDataSet &t = *qobject_cast<TContratoDM *>(form.DataModule())->cdsTitulos;
+        ASSERT_TRUE(form.ComboAssociado->isVisibleTo(&form));
+        QStringList titulos;
+        for (int i = 0; i < form.ComboAssociado->count(); ++i)
+            titulos << form.ComboAssociado->itemText(i);
+        EXPECT_EQ(titulos, (QStringList{QStringLiteral("Sol manhã"), QStringLiteral("Sol tarde")}));
+        EXPECT_FALSE(form.ComboAssociado->isEnabled()); // "Livre no Break"
+        escolher(form.ComboPosicionamento, QStringLiteral("Antes da Inserção Associada"));
+        ASSERT_TRUE(form.ComboAssociado->isEnabled());
+        escolher(form.ComboAssociado, QStringLiteral("Sol tarde"));
+        EXPECT_EQ(t.FieldByName(QStringLiteral("TITULO_ASSOCIADO")).AsString(), QStringLiteral("{T2}"));
+        escolher(form.ComboPosicionamento, QStringLiteral("Abre Break"));
+        EXPECT_FALSE(form.ComboAssociado->isEnabled());
+        EXPECT_TRUE(t.FieldByName(QStringLiteral("TITULO_ASSOCIADO")).IsNull());
+        horariosScreenshot(form, QStringLiteral("TFormTituloMan-SemBreaks"));
+    });
+    GetParamManager().SetParamValue(QStringLiteral("ProgramacaoComercialSemBreaks"), false);
+    EXPECT_EQ(erros.count, 0) << erros.mensagem.toStdString();
+
+    servidor->Executar(QStringLiteral("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, VALOR,"
+                                      " CADASTRADO_EM) SELECT '{C2}', '18', CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, VALOR,"
+                                      " CADASTRADO_EM FROM CONTRATOS WHERE ID = '{C1}'"));
+    servidor->Executar(QStringLiteral("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID) VALUES ('{T9}',"
+                                      " 'Outro', '{F30}', ?, '{C2}', '{R}')"),
+                       {servidor->Empresa});
+    TContratoDM dm;
+    dm.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(QStringLiteral("{C1}")), false);
+    dm.cdsContratos->Open();
+    dm.cdsContratos->FetchDetails();
+    ASSERT_TRUE(dm.cdsTitulos->Locate(QStringLiteral("CODIGO"), TVariant(QStringLiteral("{T1}"))));
+    for (const auto &[associado, aceito] : {std::pair{"{T9}", false}, std::pair{"{T2}", true}}) {
+        dm.cdsTitulos->Edit();
+        dm.cdsTitulos->FieldByName(QStringLiteral("TITULO_ASSOCIADO")).SetAsString(QString::fromLatin1(associado));
+        dm.cdsTitulos->Post();
+        try {
+            const int falhas = dm.Gravar();
+            EXPECT_EQ(falhas == 0, aceito) << associado << " " << dm.cdsTitulos->ReconcileMessage.toStdString();
+            if (!aceito) {
+                EXPECT_TRUE(dm.cdsTitulos->ReconcileMessage.contains(QStringLiteral("O título associado precisa ser do mesmo contrato.")))
+                    << dm.cdsTitulos->ReconcileMessage.toStdString();
+            }
+        } catch (const EOrbentaError &e) {
+            EXPECT_FALSE(aceito) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("O título associado precisa ser do mesmo contrato."))) << e.message().toStdString();
+        }
+        if (!aceito)
+            dm.cdsTitulos->CancelUpdates();
+    }
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT TITULO_ASSOCIADO FROM TITULO WHERE CODIGO = '{T1}'")).toString().trimmed(),
+              QStringLiteral("{T2}"));
+}
+
+// "Existente" opens the materials consult in its selection mode over the page's own module.
+TEST_F(TituloHorariosForm, ExistingOpensTheMaterialsConsultToPickFrom)
+{
+    TErrosCapturados erros;
+    comTitulo(
+        [&](TFormTituloMan &form) {
+            TFrameTituloMateriais &f = *form.FrameMateriais;
+            bool visto = false;
+            ComModal([&] { f.ActionExistente->trigger(); },
+                     [&](QWidget *w) {
+                         auto *con = qobject_cast<TFormMaterialCon *>(w);
+                         ASSERT_NE(con, nullptr) << w->metaObject()->className();
+                         visto = con->ButtonSelecionarOk->isVisible();
+                         w->close();
+                     });
+            EXPECT_TRUE(visto);
+        },
+        TPaginaTitulo::Materiais);
+    EXPECT_EQ(erros.count, 0) << erros.mensagem.toStdString();
 }

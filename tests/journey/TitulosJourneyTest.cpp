@@ -4,7 +4,9 @@
 // program, a break list for every weekday); then the contract's title form is opened, the
 // title typed in, its month grid filled and "Programar &Inserções" run over the whole contract:
 // the programming window lists each slot and the insertions are in the schedule. A second run
-// places none and reports the earlier ones as already programmed.
+// places none and reports the earlier ones as already programmed. On the title's "Materiais"
+// page an existing spot is picked in the materials consult and "Forçar Rodízio" puts it into
+// the title's insertions.
 
 #include "JornadaApoio.h"
 #include "JornadaCadastros.h"
@@ -17,17 +19,21 @@
 #include "comercial/DmFormato.h"
 #include "comercial/DmPrograma.h"
 #include "comercial/ListaBreakData.h"
+#include "comercial/MaterialData.h"
+#include "comercial/MaterialForms.h"
 #include "comercial/ProgCom.h"
 #include "comercial/ProgComData.h"
 #include "comercial/ProgTitulo.h"
 #include "comercial/ProgTituloConfig.h"
 #include "comercial/ProgTituloForms.h"
 #include "comercial/TituloGrade.h"
+#include "comercial/TituloMateriais.h"
 #include "comercial/TituloPreencherGrades.h"
 
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
 #include "ui/controles/PeriodoFrame.h"
+#include "ui/grid/GridView.h"
 #include "ui/main/BaseMain.h"
 
 #include "base/Currency.h"
@@ -43,6 +49,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QAction>
+#include <QGroupBox>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -230,6 +238,62 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
     }
     EXPECT_EQ(titInsercoesDoTitulo(amanha, titulo), 2);
     EXPECT_EQ(titInsercoesDoTitulo(amanha.addDays(1), titulo), 1);
+
+    // "Materiais": an existing spot of the client linked;
+    // "Forçar Rodízio" puts it into the title's insertions on the server.
+    QString spot;
+    {
+        TDmMaterial material;
+        material.cdsTextos->Open();
+        material.cdsTextos->Append();
+        material.cdsTextos->FieldByName(QStringLiteral("CLIENTE_ID")).SetAsString(cad.Cliente);
+        material.cdsTextos->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Pão quente 30s"));
+        material.cdsTextos->FieldByName(QStringLiteral("FORMATO_ID")).SetAsString(cad.Formato);
+        material.cdsTextos->Post();
+        ASSERT_EQ(material.Gravar(), 0);
+        spot = material.cdsTextos->FieldByName(QStringLiteral("CODIGO")).AsString();
+    }
+    comModal([&] { AbrirFormTitulo(janela, contrato, titulo, TPaginaTitulo::Materiais); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormTituloMan *>(w);
+                 ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                 EXPECT_EQ(form->PageControl->currentWidget(), form->TabMateriais);
+                 TFrameTituloMateriais &pagina = *form->FrameMateriais;
+                 EXPECT_EQ(pagina.GridMateriais->RowCount(), 0);
+                 EXPECT_FALSE(pagina.ActionRemover->isEnabled());
+                 // The materials consult opens from the page's action, its search lists the spot,
+                 // the user selects it and confirms.
+                 bool escolhido = false;
+                 comModal([&] { pagina.ActionExistente->trigger(); },
+                          [&](QWidget *d) {
+                              auto *con = qobject_cast<TFormMaterialCon *>(d);
+                              ASSERT_NE(con, nullptr) << d->metaObject()->className();
+                              ASSERT_TRUE(processarAte([&] { return con->Grid->RowCount() > 0; }));
+                              con->Grid->SelecionarRegistros({0});
+                              salvarTela(*con, QStringLiteral("materiais-existentes"));
+                              escolhido = true;
+                              con->ButtonSelecionarOk->click();
+                          });
+                 ASSERT_TRUE(escolhido);
+                 ASSERT_EQ(pagina.GridMateriais->RowCount(), 1);
+                 EXPECT_TRUE(pagina.GrupoEdicao->isEnabled()); // one material: the group edits it
+                 pagina.SpinOrdem->setValue(1);
+                 pagina.GravarEdicao();
+                 salvarTela(*form, QStringLiteral("materiais"));
+                 pagina.ActionForcarRodizio->trigger();
+                 form->ButtonOk->click();
+             });
+    EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    {
+        TProgComData store;
+        TProgCom d(amanha, TProgComAmbiente::DoPrograma());
+        store.Carregar(d);
+        int comSpot = 0;
+        for (int b = 0; b < d.BreakCount(); ++b)
+            for (const TInsercao *i : d.Break(b).Insercoes())
+                comSpot += i->TituloID == titulo && i->MaterialID == spot ? 1 : 0;
+        EXPECT_EQ(comSpot, 2);
+    }
 
     // "Horários": every insertion of the title deleted (the question answered yes).
     operador.mensagens.clear();

@@ -365,10 +365,13 @@ TFormTitulosProgramados::TFormTitulosProgramados(QWidget *parent) : TFormBaseCon
     LayoutConteudo->addWidget(GridInsercoes);
     ActionAbrirTitulo = new QAction(QStringLiteral("Abrir Título"), this);
     ActionAbrirContrato = new QAction(QStringLiteral("Abrir Contrato"), this);
+    ActionAbrirMateriais = new QAction(QStringLiteral("Abrir Materiais"), this);
     ActionReproduzir = new QAction(QStringLiteral("Reproduzir"), this);
     Grid->View().setContextMenuPolicy(Qt::ActionsContextMenu);
     Grid->View().addAction(ActionAbrirTitulo);
     Grid->View().addAction(ActionAbrirContrato);
+    Grid->View().insertAction(ActionAbrirContrato, ActionAbrirMateriais);
+    connect(ActionAbrirMateriais, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AbrirTitulo(true); }); });
     GridInsercoes->View().setContextMenuPolicy(Qt::ActionsContextMenu);
     GridInsercoes->View().addAction(ActionReproduzir);
     connect(ActionAbrirTitulo, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AbrirTitulo(); }); });
@@ -398,6 +401,7 @@ void TFormTitulosProgramados::atualizarAcoes()
     const bool titulo = ModuloAtual() == 2 && Grid->FocusedRecord() >= 0;
     ActionAbrirTitulo->setEnabled(titulo);
     ActionAbrirContrato->setEnabled(titulo);
+    ActionAbrirMateriais->setEnabled(titulo);
     ActionReproduzir->setEnabled(GridInsercoes->FocusedRecord() >= 0);
 }
 
@@ -416,7 +420,7 @@ void TFormTitulosProgramados::MostrarInsercoes()
     atualizarAcoes();
 }
 
-void TFormTitulosProgramados::AbrirTitulo()
+void TFormTitulosProgramados::AbrirTitulo(bool materiais)
 {
     const int record = Grid->FocusedRecord();
     if (record < 0 || !ActionAbrirTitulo->isEnabled())
@@ -424,7 +428,7 @@ void TFormTitulosProgramados::AbrirTitulo()
     TQueryDataSet &t = *m_dm->cdsTitulosProgramados;
     const QString titulo = t.ValueAt(record, t.FieldByName(QStringLiteral("TITULO_ID"))).toString().trimmed();
     const QString contrato = t.ValueAt(record, t.FieldByName(QStringLiteral("CONTRATO_ID"))).toString().trimmed();
-    if (AbrirTituloDoContrato(this, contrato, titulo))
+    if (AbrirTituloDoContrato(this, contrato, titulo, materiais ? TPaginaTitulo::Materiais : TPaginaTitulo::Inicial))
         Pesquisar();
 }
 

@@ -96,10 +96,12 @@ public:
     // The insertions of the focused title, below the titles.
     TGridView *GridInsercoes = nullptr;
     QAction *ActionAbrirTitulo = nullptr;
+    QAction *ActionAbrirMateriais = nullptr;
     QAction *ActionAbrirContrato = nullptr;
     QAction *ActionReproduzir = nullptr;
     // The focused title's form, or its contract's; the consult searches again when it was saved.
-    void AbrirTitulo();
+    // `materiais`: the title form on its "Materiais" page.
+    void AbrirTitulo(bool materiais = false);
     void AbrirContrato();
     // Plays the focused insertion's material file.
     void Reproduzir();

@@ -6,6 +6,7 @@
 #include "ComercialDireitos.h"
 #include "ContratoRegras.h"
 
+#include "core/NevraLib.h"
 #include "core/ParamManager.h"
 
 #include "base/Guid.h"
@@ -346,6 +347,16 @@ void TContratoDM::criarTituloMateriais()
     };
     ds.BeforePost = [this](TDataSet &d) { materialBeforePost(d); };
     ds.AfterDelete = [this](TDataSet &) { FExecutarRodizioTitulo = true; };
+    ds.OnCalcFields = [](TDataSet &d) {
+        const auto campo = [&d](const char *nome) -> TField & { return d.FieldByName(QString::fromLatin1(nome)); };
+        const auto data = [&campo](const char *nome) {
+            const TField &f = campo(nome);
+            return f.IsNull() ? TDateTime(0.0) : f.AsDateTime();
+        };
+        campo("SITUACAO").SetAsString(StatusMaterialTexto(campo("ATIVO").AsString(), campo("REJEITADO").AsString(),
+                                                          campo("GRAVADO").AsString(), data("DATA_FIM"), data("DATA_INICIO"),
+                                                          d.State() == TDataSetState::dsInsert, campo("AO_VIVO").AsString()));
+    };
 }
 
 void TContratoDM::criarProgramacao()

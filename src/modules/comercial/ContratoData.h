@@ -88,6 +88,9 @@ public:
     // once; a material of another format stops the run. The links are applied at once.
     void AdicionarTodosMateriaisAoTitulo(TQueryDataSet &cdsTextos);
     void AdicionarUnicoMaterialAoTitulo(TQueryDataSet &cdsTextos, int AQuantidade);
+    // Unlinks the title's material rows of those keys (the materials stay in the register);
+    // applied at once, a refusal reloads the links and raises the server's message.
+    void RemoverMateriaisDoTitulo(const QStringList &chaves);
 
     // VALOR, VALOR_TABELA and PRECO_MEDIO of the contract from its product rows.
     void AtualizarValorContrato();

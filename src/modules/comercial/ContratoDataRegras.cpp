@@ -390,11 +390,22 @@ void TContratoDM::verificarFormatoDoMaterial(TQueryDataSet &cdsTextos)
 
 void TContratoDM::aplicarMateriaisDoTitulo(const QString &posicionarEm)
 {
-    cdsTituloMateriais->ApplyUpdates(0);
-    cdsTitulos->FetchDetail(*cdsTituloMateriais);
-    if (!posicionarEm.isEmpty())
-        cdsTituloMateriais->LocateRecordByPk(posicionarEm);
     FExecutarRodizioTitulo = true;
+    TQueryDataSet &m = *cdsTituloMateriais;
+    int falhas = 0;
+    try {
+        falhas = m.ApplyUpdates(0);
+    } catch (...) {
+        cdsTitulos->FetchDetail(m);
+        throw;
+    }
+    // A refused link or removal is not taken for done: the rows are read again from the server.
+    const QString mensagem = m.ReconcileMessage;
+    cdsTitulos->FetchDetail(m);
+    if (falhas > 0)
+        throw EValidationError(mensagem.isEmpty() ? QStringLiteral("Não foi possível gravar os materiais do título.") : mensagem);
+    if (!posicionarEm.isEmpty())
+        m.LocateRecordByPk(posicionarEm);
 }
 
 void TContratoDM::AdicionarTodosMateriaisAoTitulo(TQueryDataSet &cdsTextos)
@@ -438,6 +449,16 @@ void TContratoDM::AdicionarUnicoMaterialAoTitulo(TQueryDataSet &cdsTextos, int A
             primeiro = contratoF(*cdsTituloMateriais, "TITULO_MATERIAl_ID").AsString();
     }
     aplicarMateriaisDoTitulo(primeiro);
+}
+
+void TContratoDM::RemoverMateriaisDoTitulo(const QStringList &chaves)
+{
+    ComercialExigirDireito(ContratoDireitos::AlterarContratos);
+    TQueryDataSet &m = *cdsTituloMateriais;
+    for (const QString &chave : chaves)
+        if (m.LocateRecordByPk(chave))
+            m.Delete();
+    aplicarMateriaisDoTitulo(QString());
 }
 
 void TContratoDM::ExcluirPreenchimentoRapidoNoFuturo()

@@ -154,6 +154,9 @@ TFormProgComercial::TFormProgComercial(QWidget *owner)
     };
     AbrirContrato = [this](const QString &contrato) { (new TFormContratoMan(this))->Editar(contrato); };
     ReprogramarTitulos = [this](const QStringList &titulos, const QDate &dia) { ProgComReprogramar::Reprogramar(titulos, dia, this); };
+    AbrirMateriaisTitulo = [this](const QString &contrato, const QString &titulo) {
+        return AbrirTituloDoContrato(this, contrato, titulo, TPaginaTitulo::Materiais);
+    };
     // The vignette picker too: made on first use and kept.
     SelecionarVinheta = [this]() -> std::optional<QString> {
         if (!m_formSelecionarVinheta)
@@ -433,6 +436,8 @@ void TFormProgComercial::criarAcoes()
          [this] { AbrirTituloDaInsercao(true); });
     acao(ActionAbrirContrato, "ActionAbrirContrato", QStringLiteral("Abrir Contrato"), QKeySequence(Qt::Key_C), {},
          [this] { AbrirContratoDaInsercao(); });
+    acao(ActionMaterial, "ActionMaterial", QStringLiteral("Materiais"), QKeySequence(Qt::Key_T), {},
+         [this] { MateriaisDaInsercao(); });
     acao(ActionAdicionarMaterial, "ActionAdicionarMaterial", QStringLiteral("Adicionar Material"), QKeySequence(Qt::Key_A), {},
          [this] { AdicionarMaterial(); });
     acao(ActionProximoBreak, "ActionProximoBreak", QStringLiteral("Próximo Break"), {}, {}, [this] {
@@ -481,6 +486,7 @@ void TFormProgComercial::criarAcoes()
     auto *popInsercoes = new QMenu(this);
     popInsercoes->setObjectName(QStringLiteral("popInsercoes"));
     popInsercoes->addActions({ActionEditarTitulo, ActionHorariosTitulo, ActionAbrirContrato});
+    popInsercoes->insertAction(ActionAbrirContrato, ActionMaterial);
     popInsercoes->addSeparator();
     for (QAction *a : {ActionMoverInsercao, ActionDupIns, ActionDelIns, ActionMoverPraCima, ActionMoverPraBaixo, ActionReproduzir})
         popInsercoes->addAction(a);
@@ -537,6 +543,7 @@ void TFormProgComercial::AtualizarEstadoAcoes()
     const bool titulo = ins && !m_insercaoSelecionada->TituloID.isEmpty();
     for (QAction *a : {ActionEditarTitulo, ActionHorariosTitulo, ActionAbrirContrato})
         a->setEnabled(titulo);
+    ActionMaterial->setEnabled(titulo);
     ActionBreakReprogramarInsercoes->setVisible(m_breakSelecionado && m_breakSelecionado->Excluido());
 }
 
@@ -1030,6 +1037,16 @@ void TFormProgComercial::AbrirTituloDaInsercao(bool horarios)
     const QString contrato = m_insercaoSelecionada->ContratoID, titulo = m_insercaoSelecionada->TituloID;
     SalvarProgramacao();
     if (AbrirTitulo(contrato, titulo, horarios) || !horarios)
+        RecarregarDia();
+}
+
+void TFormProgComercial::MateriaisDaInsercao()
+{
+    if (!m_insercaoSelecionada || m_insercaoSelecionada->TituloID.isEmpty() || !AbrirMateriaisTitulo)
+        return;
+    const QString contrato = m_insercaoSelecionada->ContratoID, titulo = m_insercaoSelecionada->TituloID;
+    SalvarProgramacao();
+    if (AbrirMateriaisTitulo(contrato, titulo))
         RecarregarDia();
 }
 

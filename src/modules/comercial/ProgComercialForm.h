@@ -93,6 +93,8 @@ public:
     // The title form (`horarios`: on its "Horários" page) and the contract form of an insertion.
     std::function<bool(const QString &contratoID, const QString &tituloID, bool horarios)> AbrirTitulo; // true: confirmed
     std::function<void(const QString &contratoID)> AbrirContrato;
+    // The title form on its "Materiais" page; true when confirmed.
+    std::function<bool(const QString &contratoID, const QString &tituloID)> AbrirMateriaisTitulo;
     std::function<void(const QString &)> Alertar;
     // Places the titles again on the day (after a removed break was emptied).
     std::function<void(const QStringList &titulos, const QDate &dia)> ReprogramarTitulos;
@@ -124,6 +126,7 @@ public:
     QAction *ActionEditarTitulo = nullptr;
     QAction *ActionHorariosTitulo = nullptr;
     QAction *ActionAbrirContrato = nullptr;
+    QAction *ActionMaterial = nullptr;
     QAction *ActionLocalizarInsercao = nullptr;
     QAction *ActionMostrarTempoOcupadoBreak = nullptr;
     QAction *ActionMostrarTempoDisponivelBreak = nullptr;
@@ -166,6 +169,8 @@ public:
     // after (after "Horários do Título" only when confirmed).
     void AbrirTituloDaInsercao(bool horarios);
     void AbrirContratoDaInsercao();
+    // "Materiais": the day saved first, read again when the title form was confirmed.
+    void MateriaisDaInsercao();
     // Takes the removed break's insertions out except fixed-time contract insertions; gives the
     // title ids taken out (a title may repeat) and whether a fixed-time insertion stayed.
     QStringList RetirarInsercoesBreakExcluido(TBreakCom &bk, bool &determinadaFicou);

@@ -161,6 +161,9 @@ TFormProgComercialSemBreak::TFormProgComercialSemBreak(TAmbienteEditorSemBreak a
         return AbrirTituloDoContrato(this, contrato, titulo, horarios ? TPaginaTitulo::Horarios : TPaginaTitulo::Inicial);
     };
     AbrirContrato = [this](const QString &contrato) { (new TFormContratoMan(this))->Editar(contrato); };
+    AbrirMateriaisTitulo = [this](const QString &contrato, const QString &titulo) {
+        return AbrirTituloDoContrato(this, contrato, titulo, TPaginaTitulo::Materiais);
+    };
     montarTela();
     mostrarDetalhe();
 }
@@ -273,6 +276,8 @@ void TFormProgComercialSemBreak::montarTela()
                                 &TFormProgComercialSemBreak::HorariosTitulo);
     ActionAbrirContrato = acao(QStringLiteral("Abrir Contrato"), QKeySequence(Qt::Key_C),
                                &TFormProgComercialSemBreak::AbrirContratoDaInsercao);
+    ActionMaterial = acao(QStringLiteral("Material"), QKeySequence(Qt::Key_T), &TFormProgComercialSemBreak::MateriaisTitulo);
+    ActionMaterial->setObjectName(QStringLiteral("ActionMaterial"));
     ActionDelIns = acao(QStringLiteral("Excluir Inserção"), QKeySequence(Qt::Key_Delete),
                         &TFormProgComercialSemBreak::ExcluirSelecionadas_);
     ActionReajustarHorarios = acao(QStringLiteral("Reajustar Horários"), QKeySequence(), &TFormProgComercialSemBreak::ReajustarHorarios);
@@ -285,6 +290,7 @@ void TFormProgComercialSemBreak::montarTela()
     barra->addAction(ActionImprimir);
     Grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     Grid->addActions({ActionEditarTitulo, ActionHorariosTitulo, ActionAbrirContrato});
+    Grid->insertAction(ActionAbrirContrato, ActionMaterial);
     auto *sep0 = new QAction(this);
     sep0->setSeparator(true);
     Grid->addAction(sep0);
@@ -549,6 +555,7 @@ void TFormProgComercialSemBreak::mostrarDetalhe()
     lblContrato->setText(i ? i->NumContrato : QString());
     ActionEditarTitulo->setEnabled(i);
     ActionHorariosTitulo->setEnabled(i);
+    ActionMaterial->setEnabled(i && !i->TituloID.isEmpty());
     ActionAbrirContrato->setEnabled(i && !i->ContratoID.isEmpty());
 }
 
@@ -712,6 +719,16 @@ void TFormProgComercialSemBreak::EditarTitulo()
 void TFormProgComercialSemBreak::HorariosTitulo()
 {
     abrirFora([this](const QString &contrato, const QString &titulo) { AbrirTitulo(contrato, titulo, true); });
+}
+
+// Saved first as the other title actions are, so what the user changed on the day is not
+// lost when the day is read again.
+void TFormProgComercialSemBreak::MateriaisTitulo()
+{
+    const TInsercao *ins = ObterInsercaoFocada();
+    if (!ins || ins->TituloID.isEmpty() || !AbrirMateriaisTitulo)
+        return;
+    abrirFora([this](const QString &contrato, const QString &titulo) { AbrirMateriaisTitulo(contrato, titulo); });
 }
 
 void TFormProgComercialSemBreak::AbrirContratoDaInsercao()

@@ -123,6 +123,7 @@ public:
     QAction *ActionEditarTitulo = nullptr;
     QAction *ActionHorariosTitulo = nullptr;
     QAction *ActionAbrirContrato = nullptr;
+    QAction *ActionMaterial = nullptr;
     QAction *ActionDelIns = nullptr;
     QAction *ActionAdicionarMaterial = nullptr;
     QAction *ActionReajustarHorarios = nullptr;
@@ -140,6 +141,8 @@ public:
     // the contract form on its contract; each saves the day first and reloads it after.
     std::function<bool(const QString &contratoID, const QString &tituloID, bool horarios)> AbrirTitulo; // true: confirmed
     std::function<void(const QString &contratoID)> AbrirContrato;
+    // The title form on its "Materiais" page.
+    std::function<bool(const QString &contratoID, const QString &tituloID)> AbrirMateriaisTitulo;
 
     TProgCom &Programacao() { return *m_prog; }
     TInsercaoList &InsercoesNaoProgramadas() { return *m_naoProgramados; }
@@ -165,6 +168,7 @@ public:
     void AdicionarMaterial();
     void EditarTitulo();
     void HorariosTitulo();
+    void MateriaisTitulo();
     void AbrirContratoDaInsercao();
     bool LocalizarInsercao(const QString &trecho);
     void SelecionarInsercao(const TInsercao *ins);

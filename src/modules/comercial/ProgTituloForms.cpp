@@ -21,6 +21,7 @@
 #include "remote/NevraLibraryProxies.h"
 #include "TituloGrade.h"
 #include "TituloGradeDados.h"
+#include "TituloMateriais.h"
 #include "TituloPreencherGrades.h"
 
 #include "ui/CursorEspera.h"
@@ -317,7 +318,13 @@ TFormTituloMan::TFormTituloMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     LayoutDetalhes->addRow(QStringLiteral("Ramo Adicional:"), ComboRamo3);
     LayoutDetalhes->addRow(QStringLiteral("Choque de Ramos:"), ComboRegraRamo);
     LayoutDetalhes->addRow(QStringLiteral("Posicionamento:"), posicao);
-    LayoutDetalhes->addRow(QStringLiteral("Tipo de Rodízio para Materiais Sem Quantidade Específica:"), ComboTipoRodizio);
+    // "Associar a:" only matters without fixed breaks.
+    ComboAssociado = combo("ComboAssociado");
+    ComboAssociado->setEnabled(false);
+    if (m_semBreaks)
+        LayoutDetalhes->addRow(QStringLiteral("Associar a:"), ComboAssociado);
+    else
+        ComboAssociado->hide();
     LayoutDetalhes->addRow(CheckCalhau);
     // The rules that only matter for fixed breaks are hidden without them.
     const struct
@@ -400,6 +407,9 @@ TFormTituloMan::TFormTituloMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     if (!m_semBreaks)
         montarPaginaManual();
     montarPaginaHorarios();
+    montarPaginaMateriais();
+    m_paginaAnterior = PageControl->currentWidget();
+    connect(PageControl, &QTabWidget::currentChanged, this, [this] { ExecutarNaTela([this] { paginaAlterada(); }); });
     connect(novaLinha, &QPushButton::clicked, this, [this] {
         const int i = TabsMeses->currentIndex();
         if (m_grade && i >= 0) {
@@ -418,6 +428,7 @@ void TFormTituloMan::SetDataModule(TCustomDM *value)
     FContratoDM = qobject_cast<TContratoDM *>(value);
     ORBENTA_ASSERT(FContratoDM);
     SetDataSet(FContratoDM->cdsTitulos);
+    FrameMateriais->SetContrato(*FContratoDM);
     if (!FormatoDM) {
         FormatoDM = new TDMFormato(this);
         FormatoDM->cdsFormato->Open();
@@ -454,6 +465,10 @@ void TFormTituloMan::SetDataModule(TCustomDM *value)
     if (m_semBreaks)
         lugares.push_back({QStringLiteral("N"), QStringLiteral("Antes da Inserção Associada"), QString()});
     new TImageComboBinding(ComboPosicionamento, DataSource, QStringLiteral("POSICIONAMENTO"), lugares);
+    new TLookupComboBinding(ComboAssociado, DataSource, QStringLiteral("TITULO_ASSOCIADO"), FContratoDM->cdsTitulosLookup,
+                            QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"));
+    // Runs after the binding has posted the choice.
+    connect(ComboPosicionamento, &QComboBox::activated, this, [this] { ExecutarNaTela([this] { posicionamentoAlterado(); }); });
     new TSpinBinding(SpinPosicao, DataSource, QStringLiteral("POSICAO"));
     new TImageComboBinding(ComboTipoRodizio, DataSource, QStringLiteral("TIPO_RODIZIO"),
                            {{QStringLiteral("S"), QStringLiteral("Sequencial"), QString()},
@@ -482,10 +497,79 @@ void TFormTituloMan::FormShow()
     LabelRestritos->setText(QStringLiteral("%1 horário(s)").arg(ListRestritos->count()));
     atualizarCaption();
     ExecutarComCursorEspera([this] { montarGrades(); });
+    if (m_semBreaks) {
+        TQueryDataSet &lookup = *FContratoDM->cdsTitulosLookup;
+        lookup.Close();
+        lookup.Params().ParamByName(QStringLiteral("CONTRATO"))
+            .SetValue(FContratoDM->cdsTitulos->FieldByName(QStringLiteral("CONTRATO")).Value());
+        lookup.Open();
+        ComboAssociado->setEnabled(FContratoDM->cdsTitulos->FieldByName(QStringLiteral("POSICIONAMENTO")).AsString() == u"N");
+    }
+    FrameMateriais->Abrir();
+    m_paginaAnterior = PageControl->currentWidget();
     if (PageControl->currentWidget() == TabHorarios)
         AbrirPrevisao();
-    else
+    else if (PageControl->currentIndex() == 0)
         EditDescricao->setFocus();
+}
+
+void TFormTituloMan::posicionamentoAlterado()
+{
+    if (!m_semBreaks)
+        return;
+    TQueryDataSet &t = *FContratoDM->cdsTitulos;
+    const bool antes = t.FieldByName(QStringLiteral("POSICIONAMENTO")).AsString() == u"N";
+    TField &associado = t.FieldByName(QStringLiteral("TITULO_ASSOCIADO"));
+    if (!antes && !associado.IsNull()) {
+        if (t.State() == TDataSetState::dsBrowse)
+            t.Edit();
+        associado.Clear();
+    }
+    // After the clearing: the binding's refresh enables its editor again.
+    ComboAssociado->setEnabled(antes);
+}
+
+void TFormTituloMan::montarPaginaMateriais()
+{
+    TabMateriais = new QWidget(PageControl);
+    TabMateriais->setObjectName(QStringLiteral("TabMateriais"));
+    auto *l = new QVBoxLayout(TabMateriais);
+    auto *rodizio = new QFormLayout;
+    ComboTipoRodizio->setParent(TabMateriais);
+    rodizio->addRow(QStringLiteral("Tipo de Rodízio para Materiais Sem Quantidade Específica:"), ComboTipoRodizio);
+    l->addLayout(rodizio);
+    FrameMateriais = new TFrameTituloMateriais(TabMateriais);
+    l->addWidget(FrameMateriais, 1);
+    PageControl->insertTab(PageControl->indexOf(TabDistribuicao) + 1, TabMateriais, QStringLiteral("Materiais"));
+    // A new title is stored (and kept in edit) before its first link, so the link has its id.
+    FrameMateriais->AntesDeAdicionar = [this] {
+        if (FContratoDM->cdsTitulos->State() == TDataSetState::dsInsert)
+            GravarEContinuar();
+    };
+    // The save itself rotates when a change made it due; otherwise the rotation runs here.
+    FrameMateriais->OnForcarRodizio = [this] {
+        const int antes = m_rodizios;
+        GravarEContinuar();
+        if (m_rodizios == antes)
+            ExecutarRodizio();
+    };
+}
+
+void TFormTituloMan::paginaAlterada()
+{
+    QWidget *anterior = m_paginaAnterior;
+    m_paginaAnterior = PageControl->currentWidget();
+    if (!isVisible() || !FContratoDM)
+        return;
+    // Leaving a page stores a title still being inserted, so materials and slots have its id.
+    if (FContratoDM->cdsTitulos->State() == TDataSetState::dsInsert)
+        GravarEContinuar();
+    if (anterior && anterior == TabManual && m_manual && m_manual->Alterado()) {
+        SalvarDiaManual();
+        ExecutarRodizio();
+    }
+    if (PageControl->currentWidget() == TabMateriais)
+        FrameMateriais->Abrir();
 }
 
 void TFormTituloMan::montarGrades()
@@ -656,10 +740,36 @@ void TFormTituloMan::SalvarAlteracoes()
     if (t.State() == TDataSetState::dsEdit || t.State() == TDataSetState::dsInsert)
         t.Post();
     GravarGrades();
+    const bool rodizio = FContratoDM->ExecutarRodizioTitulo();
     if (FContratoDM->Gravar() != 0)
         throw EValidationError(FContratoDM->cdsTitulos->ReconcileMessage.isEmpty()
                                    ? QStringLiteral("Não foi possível gravar as alterações.")
                                    : FContratoDM->cdsTitulos->ReconcileMessage);
+    if (rodizio)
+        ExecutarRodizio();
+}
+
+void TFormTituloMan::FormClose(bool &liberar)
+{
+    TFormBaseEditDx::FormClose(liberar);
+    // Links were applied at once: the rotation is due even when the title's edit was cancelled.
+    ExecutarNaTela([this] {
+        if (!FContratoDM || !FContratoDM->ExecutarRodizioTitulo())
+            return;
+        TQueryDataSet &t = *FContratoDM->cdsTitulos;
+        if (t.Active() && !t.IsEmpty() && t.State() != TDataSetState::dsInsert
+            && !t.FieldByName(QStringLiteral("CODIGO")).AsString().trimmed().isEmpty())
+            ExecutarRodizio();
+    });
+}
+
+void TFormTituloMan::ExecutarRodizio()
+{
+    const QString titulo = FContratoDM->cdsTitulos->FieldByName(QStringLiteral("CODIGO")).AsString();
+    ExecutarRodizioTituloComProgresso(titulo, this);
+    ++m_rodizios;
+    FContratoDM->LimparExecutarRodizioTitulo();
+    TNotificationService::Instance().SendMessage(MsgProgramacaoTitulosAlterada);
 }
 
 void TFormTituloMan::ActionProgramarInsercoesExecute()
@@ -1064,7 +1174,7 @@ void TFormTituloMan::ExcluirInsercoes()
         ExecutarComCursorEspera([&] {
             ServicoComercial()->ExcluirInsercoesPorPeriodo(titulo, TDateTime::fromDate(inicio), TDateTime::fromDate(fim));
         });
-        ExecutarRodizioTituloComProgresso(titulo, this);
+        ExecutarRodizio();
     }
     MostrarInformacao(QStringLiteral("Inserções excluídas com sucesso!"));
     AbrirPrevisao();
@@ -1094,6 +1204,8 @@ bool AbrirFormTitulo(QWidget *owner, TContratoDM &contrato, const QString &titul
     form->SetDataModule(&contrato);
     if (pagina == TPaginaTitulo::Horarios)
         form->PageControl->setCurrentWidget(form->TabHorarios);
+    else if (pagina == TPaginaTitulo::Materiais)
+        form->PageControl->setCurrentWidget(form->TabMateriais);
     TQueryDataSet &t = *contrato.cdsTitulos;
     if (tituloID.isEmpty())
         return form->Novo(false);

@@ -37,6 +37,7 @@ class TProgManualTitulo;
 class TProgTitulo;
 class TRamoDM;
 class TFormTituloPreencherGrades;
+class TFrameTituloMateriais;
 class TTituloGrade;
 struct TSlotTitulo;
 
@@ -45,7 +46,7 @@ inline constexpr int ProgramarContratos = 20; // "Comercial - Programar Contrato
 } // namespace TituloDireitos
 
 // The page the title form opens on.
-enum class TPaginaTitulo { Inicial, Horarios };
+enum class TPaginaTitulo { Inicial, Horarios, Materiais };
 
 // Opens the title form on the contract module's title `tituloID` (empty: a new title of the
 // contract's current record); true when the user confirmed it.
@@ -192,12 +193,22 @@ public:
     QLabel *LabelPrevisao = nullptr; // "%d registros"
     void AbrirPrevisao();
 
+    // "Materiais": the title's materials and their editing group.
+    QWidget *TabMateriais = nullptr;
+    TFrameTituloMateriais *FrameMateriais = nullptr;
+    // "Associar a:" (stations without breaks): the title of the contract this one goes before.
+    QComboBox *ComboAssociado = nullptr;
+    // The server's rotation of the title's materials with its progress window; the contract
+    // module's flag is cleared and the programming change announced.
+    void ExecutarRodizio();
+
     // The last programming run's window (kept until the next run, for its report).
     TFormProgramarInsercoes *UltimaProgramacao() const { return m_ultimaProgramacao.get(); }
 
 protected:
     void FormShow() override;
     void SalvarAlteracoes() override;
+    void FormClose(bool &liberar) override;
 
 private:
     void montarGrades();
@@ -209,6 +220,11 @@ private:
     void atualizarRodapePrevisao();
     void listarManual();
     std::vector<TBreakCom *> breaksDaLista(QListWidget *lista, bool todos) const;
+    void montarPaginaMateriais();
+    void paginaAlterada();
+    void posicionamentoAlterado();
+    QWidget *m_paginaAnterior = nullptr;
+    int m_rodizios = 0; // rotations run by this form
 
     TContratoDM *FContratoDM = nullptr;
     TDMFormato *FormatoDM = nullptr;
