@@ -426,6 +426,9 @@ TEST_F(TEditorSemBreak, TheGridLayoutIsKeptFromOneEditorToTheNext)
     EXPECT_GT(g->Grid->rowHeight(1), altura);
     g->ActionRecolherTodos->trigger();
     EXPECT_EQ(g->Grid->rowHeight(1), altura);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'|').toStdString();
+}
+
 // "Material" saves the day, opens the title form on its materials page for the focused
 // insertion's title and reads the day again.
 TEST_F(TEditorSemBreak, TheMaterialActionSavesOpensTheTitlesMaterialsAndReloads)
