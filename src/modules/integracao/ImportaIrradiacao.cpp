@@ -42,29 +42,101 @@ void TImportaIrradiacao::AdicionarRegistro(const QString &arquivo, const QDateTi
     AdicionarRegistro(arquivo, TDateTime::fromDateTime(dataHora));
 }
 
+// The send of one run.
+struct TImportaIrradiacao::TEnvio
+{
+    std::unique_ptr<IComercialService_Async> servico;
+    // The first complete batch is at the server, sent when `relogio` started.
+    bool pendente = false;
+    QElapsedTimer relogio;
+    // The first failure; nothing is sent after it, and EnviarRegistros raises it.
+    std::exception_ptr erro;
+};
+
 void TImportaIrradiacao::AdicionarRegistro(const QString &arquivo, TDateTime dataHora)
 {
     if (arquivo.isEmpty())
         return;
-    if (m_lotes.empty() || m_lotes.back().Count() >= qMax(1, TamanhoLote))
+    ++m_registros;
+    // After a failed send nothing more goes this run: the records need not be kept.
+    if (m_envio && m_envio->erro)
+        return;
+    if (m_lotes.size() == m_completos)
         m_lotes.emplace_back();
     TRegistroIrradiacao *r = m_lotes.back().Add();
     r->Arquivo = arquivo;
     r->DataHora = dataHora;
+    if (m_lotes.back().Count() >= qMax(1, TamanhoLote)) {
+        ++m_completos;
+        if (m_envio)
+            Bombear(false);
+    } else if (m_envio && m_envio->pendente && (m_registros & 255) == 0) {
+        // An answer that came in meanwhile lets the next batch go at once.
+        Bombear(false);
+    }
 }
 
-qsizetype TImportaIrradiacao::RegistroCount() const
+void TImportaIrradiacao::Bombear(bool tudo)
 {
-    qsizetype n = 0;
-    for (const TRegistroIrradicaoArray &lote : m_lotes)
-        n += lote.Count();
-    return n;
+    TEnvio &envio = *m_envio;
+    while (!envio.erro) {
+        if (envio.pendente) {
+            if (!envio.servico->AnswerReceived()) {
+                if (!tudo && m_completos < std::size_t(qMax(1, LotesEmVoo)))
+                    return;
+                if (envio.relogio.elapsed() >= LimiteEsperaMs) {
+                    envio.erro = std::make_exception_ptr(
+                        EExpectedError(QStringLiteral("O servidor não respondeu à importação do log de irradiação em %1 s;"
+                                                      " nenhum arquivo foi movido.")
+                                           .arg(LimiteEsperaMs / 1000)));
+                    return;
+                }
+                Rastrear(QStringLiteral("Aguardando processamento pelo servidor"));
+                if (Esperar)
+                    Esperar(IntervaloEsperaMs);
+                else if (const auto *proxy = dynamic_cast<const TRpcAsyncProxy *>(envio.servico.get()))
+                    proxy->waitForAnswer(IntervaloEsperaMs);
+                else
+                    QThread::msleep(ulong(IntervaloEsperaMs));
+                continue;
+            }
+            envio.pendente = false;
+            try {
+                // A failure of the server raises here.
+                envio.servico->Retrieve_ImportarIrradicao();
+            } catch (...) {
+                envio.erro = std::current_exception();
+                return;
+            }
+            m_lotes.pop_front();
+            --m_completos;
+        }
+        if (m_completos == 0)
+            return;
+        try {
+            envio.servico->Invoke_ImportarIrradicao(m_lotes.front());
+        } catch (...) {
+            envio.erro = std::current_exception();
+            return;
+        }
+        envio.pendente = true;
+        envio.relogio.start();
+        // The first test is made right after the invoke.
+    }
 }
 
 void TImportaIrradiacao::Executar()
 {
     ORBENTA_ASSERT(ROChannel && ROMessage);
     Rastrear(QStringLiteral("Executando importação do log de irradiação."));
+    m_envio = std::make_unique<TEnvio>();
+    m_envio->servico = CoComercialService_Async::Create(*ROMessage, *ROChannel);
+    // The send of the run ends with it, also when it raises (a call still pending is forgotten).
+    struct TFimEnvio
+    {
+        std::unique_ptr<TEnvio> &envio;
+        ~TFimEnvio() { envio.reset(); }
+    } fimEnvio{m_envio};
     CarregarRegistros();
     EnviarRegistros();
     MoverArquivosProcessados();
@@ -76,28 +148,22 @@ void TImportaIrradiacao::EnviarRegistros()
         Rastrear(QStringLiteral("Nada para enviar"));
         return;
     }
-    auto servico = CoComercialService_Async::Create(*ROMessage, *ROChannel);
-    Rastrear(QStringLiteral("Enviando %1 registros para servidor").arg(RegistroCount()));
-    for (const TRegistroIrradicaoArray &lote : m_lotes) {
-        servico->Invoke_ImportarIrradicao(lote);
-        QElapsedTimer relogio;
-        relogio.start();
-        while (!servico->AnswerReceived()) {
-            if (relogio.elapsed() >= LimiteEsperaMs)
-                throw EExpectedError(QStringLiteral("O servidor não respondeu à importação do log de irradiação em %1 s;"
-                                                    " nenhum arquivo foi movido.")
-                                         .arg(LimiteEsperaMs / 1000));
-            Rastrear(QStringLiteral("Aguardando processamento pelo servidor"));
-            if (Esperar)
-                Esperar(IntervaloEsperaMs);
-            else if (const auto *proxy = dynamic_cast<const TRpcAsyncProxy *>(servico.get()))
-                proxy->waitForAnswer(IntervaloEsperaMs);
-            else
-                QThread::msleep(ulong(IntervaloEsperaMs));
-        }
-        // A failure of the server raises here.
-        servico->Retrieve_ImportarIrradicao();
+    // Called outside Executar: everything is sent now.
+    const bool desta = !m_envio;
+    if (desta) {
+        m_envio = std::make_unique<TEnvio>();
+        m_envio->servico = CoComercialService_Async::Create(*ROMessage, *ROChannel);
     }
+    Rastrear(QStringLiteral("Enviando %1 registros para servidor").arg(RegistroCount()));
+    // The last batch is complete now.
+    if (m_completos < m_lotes.size())
+        ++m_completos;
+    Bombear(true);
+    const std::exception_ptr erro = m_envio->erro;
+    if (desta)
+        m_envio.reset();
+    if (erro)
+        std::rethrow_exception(erro);
     Rastrear(QStringLiteral("Processamento dos registros finalizado"));
 }
 
