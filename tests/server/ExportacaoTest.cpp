@@ -609,6 +609,32 @@ TEST_F(ExportacaoTest, ABatchWithRepeatedRecordsStoresEachOnceAndKeepsTheNamesAs
               1);
 }
 
+// A batch's moments cross days back and forth (one rounds up to the next midnight): each is
+// stored as its own day and time.
+TEST_F(ExportacaoTest, AiredMomentsOfSeveralDaysKeepEachTheirDay)
+{
+    const QDate dia(2026, 12, 17);
+    const std::vector<std::pair<QString, TDateTime>> casos = {
+        {QStringLiteral("a.mp3"), TDateTime::compose(dia, QTime(23, 59, 59, 250))},
+        {QStringLiteral("b.mp3"), TDateTime::compose(dia.addDays(1), QTime(0, 0, 1))},
+        {QStringLiteral("c.mp3"), TDateTime::compose(dia, QTime(10, 0, 0))},
+        {QStringLiteral("d.mp3"), TDateTime(TDateTime::fromDate(dia.addDays(1)).value() - 0.0004 / 86400.0)},
+        {QStringLiteral("e.mp3"), TDateTime::compose(dia.addDays(40), QTime(7, 8, 9, 10))},
+    };
+    TRegistroIrradicaoArray registros;
+    for (const auto &[arquivo, quando] : casos) {
+        TRegistroIrradiacao *r = registros.Add();
+        r->Arquivo = arquivo;
+        r->DataHora = quando;
+    }
+    EXPECT_TRUE(CoComercialService::Create(message, *channel)->ImportarIrradicao(registros));
+    for (const auto &[arquivo, quando] : casos)
+        EXPECT_EQ(scalar(QStringLiteral("SELECT DATAHORA FROM IRRADIACAO WHERE ARQUIVO = ?"), {arquivo}).toDateTime(), quando.toDateTime())
+            << arquivo.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT DATAHORA FROM IRRADIACAO WHERE ARQUIVO = 'd.mp3'")).toDateTime(),
+              QDateTime(dia.addDays(1), QTime(0, 0)));
+}
+
 namespace exportacaoteste {
 
 // ImportarIrradicao with the parameters as given: a batch encoded some other way than the proxy's.

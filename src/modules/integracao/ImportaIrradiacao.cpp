@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <optional>
 
@@ -45,7 +44,19 @@ void TImportaIrradiacao::AdicionarRegistro(const QString &arquivo, const QDateTi
 // The send of one run.
 struct TImportaIrradiacao::TEnvio
 {
-    std::unique_ptr<IComercialService_Async> servico;
+    // ImportarIrradicao with a batch encoded beforehand: the same parameter the proxy sends.
+    class TServico : public TComercialService_AsyncProxy
+    {
+    public:
+        using TComercialService_AsyncProxy::TComercialService_AsyncProxy;
+        void Invocar(const QByteArray &registros)
+        {
+            beginCall(QStringLiteral("ImportarIrradicao"), TRpcParams().addEncoded(QStringLiteral("Registros"), registros));
+        }
+    };
+
+    explicit TEnvio(TImportaIrradiacao &imp) : servico(*imp.ROMessage, *imp.ROChannel) {}
+    TServico servico;
     // The first complete batch is at the server, sent when `relogio` started.
     bool pendente = false;
     QElapsedTimer relogio;
@@ -61,13 +72,11 @@ void TImportaIrradiacao::AdicionarRegistro(const QString &arquivo, TDateTime dat
     // After a failed send nothing more goes this run: the records need not be kept.
     if (m_envio && m_envio->erro)
         return;
-    if (m_lotes.size() == m_completos)
-        m_lotes.emplace_back();
-    TRegistroIrradiacao *r = m_lotes.back().Add();
+    TRegistroIrradiacao *r = m_lote.Add();
     r->Arquivo = arquivo;
     r->DataHora = dataHora;
-    if (m_lotes.back().Count() >= qMax(1, TamanhoLote)) {
-        ++m_completos;
+    if (m_lote.Count() >= qMax(1, TamanhoLote)) {
+        FecharLote();
         if (m_envio)
             Bombear(false);
     } else if (m_envio && m_envio->pendente && (m_registros & 255) == 0) {
@@ -76,13 +85,21 @@ void TImportaIrradiacao::AdicionarRegistro(const QString &arquivo, TDateTime dat
     }
 }
 
+void TImportaIrradiacao::FecharLote()
+{
+    if (m_lote.Count() == 0)
+        return;
+    m_completos.push_back(m_lote.encoded());
+    m_lote = TRegistroIrradicaoArray();
+}
+
 void TImportaIrradiacao::Bombear(bool tudo)
 {
     TEnvio &envio = *m_envio;
     while (!envio.erro) {
         if (envio.pendente) {
-            if (!envio.servico->AnswerReceived()) {
-                if (!tudo && m_completos < std::size_t(qMax(1, LotesEmVoo)))
+            if (!envio.servico.AnswerReceived()) {
+                if (!tudo && m_completos.size() < std::size_t(qMax(1, LotesEmVoo)))
                     return;
                 if (envio.relogio.elapsed() >= LimiteEsperaMs) {
                     envio.erro = std::make_exception_ptr(
@@ -94,27 +111,24 @@ void TImportaIrradiacao::Bombear(bool tudo)
                 Rastrear(QStringLiteral("Aguardando processamento pelo servidor"));
                 if (Esperar)
                     Esperar(IntervaloEsperaMs);
-                else if (const auto *proxy = dynamic_cast<const TRpcAsyncProxy *>(envio.servico.get()))
-                    proxy->waitForAnswer(IntervaloEsperaMs);
                 else
-                    QThread::msleep(ulong(IntervaloEsperaMs));
+                    envio.servico.waitForAnswer(IntervaloEsperaMs);
                 continue;
             }
             envio.pendente = false;
             try {
                 // A failure of the server raises here.
-                envio.servico->Retrieve_ImportarIrradicao();
+                envio.servico.Retrieve_ImportarIrradicao();
             } catch (...) {
                 envio.erro = std::current_exception();
                 return;
             }
-            m_lotes.pop_front();
-            --m_completos;
+            m_completos.pop_front();
         }
-        if (m_completos == 0)
+        if (m_completos.empty())
             return;
         try {
-            envio.servico->Invoke_ImportarIrradicao(m_lotes.front());
+            envio.servico.Invocar(m_completos.front());
         } catch (...) {
             envio.erro = std::current_exception();
             return;
@@ -129,8 +143,7 @@ void TImportaIrradiacao::Executar()
 {
     ORBENTA_ASSERT(ROChannel && ROMessage);
     Rastrear(QStringLiteral("Executando importação do log de irradiação."));
-    m_envio = std::make_unique<TEnvio>();
-    m_envio->servico = CoComercialService_Async::Create(*ROMessage, *ROChannel);
+    m_envio = std::make_unique<TEnvio>(*this);
     // The send of the run ends with it, also when it raises (a call still pending is forgotten).
     struct TFimEnvio
     {
@@ -150,14 +163,12 @@ void TImportaIrradiacao::EnviarRegistros()
     }
     // Called outside Executar: everything is sent now.
     const bool desta = !m_envio;
-    if (desta) {
-        m_envio = std::make_unique<TEnvio>();
-        m_envio->servico = CoComercialService_Async::Create(*ROMessage, *ROChannel);
-    }
+    if (desta)
+        m_envio = std::make_unique<TEnvio>(*this);
     Rastrear(QStringLiteral("Enviando %1 registros para servidor").arg(RegistroCount()));
     // The last batch is complete now.
-    if (m_completos < m_lotes.size())
-        ++m_completos;
+    if (!m_envio->erro)
+        FecharLote();
     Bombear(true);
     const std::exception_ptr erro = m_envio->erro;
     if (desta)

@@ -74,16 +74,19 @@ protected:
 
 private:
     struct TEnvio;
+    // The batch being filled is complete: encoded now, while the server may still be busy with
+    // the one before, so it goes the moment the answer is in.
+    void FecharLote();
     // Sends the complete batches, one call at the server at a time; with `tudo`, until every
     // one was stored, otherwise waiting only while the read-ahead is full. A failure is kept in
     // the send, which then sends nothing more.
     void Bombear(bool tudo);
 
-    // The batches not yet stored, in the order they are sent; the first m_completos are
-    // complete (the first of them at the server while a call is pending), the one after them
-    // is being filled.
-    std::deque<TRegistroIrradicaoArray> m_lotes;
-    std::size_t m_completos = 0;
+    // The batch being filled.
+    TRegistroIrradicaoArray m_lote;
+    // The complete batches not yet stored, encoded, in the order they are sent (the first at
+    // the server while a call is pending).
+    std::deque<QByteArray> m_completos;
     qsizetype m_registros = 0;
     // While Executar runs.
     std::unique_ptr<TEnvio> m_envio;
