@@ -31,37 +31,70 @@
 namespace {
 
 // "yyyy-MM-ddTHH:mm:ss.zzz", what QDateTime::toString(Qt::ISODateWithMs) writes for a local
-// moment, built digit by digit from the wall clock (no time zone involved).
-QByteArray irradiacaoTextoMomento(const TDateTime &t)
+// moment, built digit by digit from the wall clock (no time zone involved). The records of a
+// log come day after day, so the date's part is kept from one moment to the next.
+class TTextoMomento
 {
-    int ano = 0, mes = 0, dia = 0;
-    t.date().getDate(&ano, &mes, &dia);
-    const int ms = int(t.msOfDay());
-    char b[23];
-    const auto poe = [&b](int pos, int valor, int digitos) {
+public:
+    static constexpr qsizetype Tamanho = 23;
+
+    // The text into `b` (Tamanho bytes); false for a year outside 1..9999, which the caller
+    // writes through QDateTime.
+    bool escrever(const TDateTime &t, char *b)
+    {
+        // The day after rounding to the millisecond, as date() gives it.
+        const double dia = t.datePart().value();
+        if (dia != m_dia || !m_temDia) {
+            int ano = 0, mes = 0, d = 0;
+            t.date().getDate(&ano, &mes, &d);
+            m_valido = ano >= 1 && ano <= 9999;
+            if (m_valido) {
+                poe(m_data, 0, ano, 4);
+                m_data[4] = '-';
+                poe(m_data, 5, mes, 2);
+                m_data[7] = '-';
+                poe(m_data, 8, d, 2);
+                m_data[10] = 'T';
+            }
+            m_dia = dia;
+            m_temDia = true;
+        }
+        if (!m_valido)
+            return false;
+        std::memcpy(b, m_data, 11);
+        const int ms = int(t.msOfDay());
+        poe(b, 11, ms / 3'600'000, 2);
+        b[13] = ':';
+        poe(b, 14, ms / 60'000 % 60, 2);
+        b[16] = ':';
+        poe(b, 17, ms / 1000 % 60, 2);
+        b[19] = '.';
+        poe(b, 20, ms % 1000, 3);
+        return true;
+    }
+
+    QByteArray texto(const TDateTime &t)
+    {
+        char b[Tamanho];
+        return escrever(t, b) ? QByteArray(b, Tamanho) : t.toDateTime().toString(Qt::ISODateWithMs).toUtf8();
+    }
+
+private:
+    static void poe(char *b, int pos, int valor, int digitos)
+    {
         for (int i = pos + digitos - 1; i >= pos; --i, valor /= 10)
             b[i] = char('0' + valor % 10);
-    };
-    if (ano < 1 || ano > 9999)
-        return t.toDateTime().toString(Qt::ISODateWithMs).toUtf8();
-    poe(0, ano, 4);
-    b[4] = '-';
-    poe(5, mes, 2);
-    b[7] = '-';
-    poe(8, dia, 2);
-    b[10] = 'T';
-    poe(11, ms / 3'600'000, 2);
-    b[13] = ':';
-    poe(14, ms / 60'000 % 60, 2);
-    b[16] = ':';
-    poe(17, ms / 1000 % 60, 2);
-    b[19] = '.';
-    poe(20, ms % 1000, 3);
-    return QByteArray(b, 23);
-}
+    }
+
+    char m_data[11] = {};
+    double m_dia = 0;
+    bool m_temDia = false;
+    bool m_valido = false;
+};
 
 // One record as it is stored: the file name (trimmed, at most 260 characters) as UTF-8 and the
-// aired moment.
+// aired moment. A plain ASCII name read from the batch's bytes refers to them, not copied: the
+// call keeps them until it ends.
 struct TRegistroLote
 {
     QByteArray arquivo;
@@ -211,7 +244,7 @@ private:
             ++inicio;
         while (fim > inicio && espaco(p[fim - 1]))
             --fim;
-        out = QByteArray(reinterpret_cast<const char *>(p + inicio), std::min<qsizetype>(fim - inicio, 260));
+        out = QByteArray::fromRawData(reinterpret_cast<const char *>(p + inicio), std::min<qsizetype>(fim - inicio, 260));
         return true;
     }
 
@@ -289,7 +322,8 @@ void irradiacaoImportar(TServerContext &context, TRpcCall &call)
         // its text), which cost more than the insert itself. The statements run with the
         // library's own calls: the Qt driver's binding cost more than the rows.
         const QByteArray empresa = session.companyId.toUtf8();
-        const QByteArray recebido = irradiacaoTextoMomento(TDateTime::now());
+        TTextoMomento momento;
+        const QByteArray recebido = momento.texto(TDateTime::now());
         // The company and the receive time stay bound from row to row.
         const auto preparar = [&](std::size_t n) {
             auto st = std::make_unique<TSqliteStatement>(db, comando(n));
@@ -301,7 +335,9 @@ void irradiacaoImportar(TServerContext &context, TRpcCall &call)
         };
         TScopedTransaction tx(db);
         std::unique_ptr<TSqliteStatement> cheio;
-        std::vector<QByteArray> momentos(porComando);
+        // Bound texts are not copied: each stays here until its statement ran.
+        std::vector<char> momentos(porComando * TTextoMomento::Tamanho);
+        std::vector<QByteArray> foraDoComum(porComando);
         for (std::size_t inicio = 0; inicio < linhas.size(); inicio += porComando) {
             const std::size_t n = std::min(porComando, linhas.size() - inicio);
             std::unique_ptr<TSqliteStatement> resto;
@@ -309,10 +345,14 @@ void irradiacaoImportar(TServerContext &context, TRpcCall &call)
                 cheio = preparar(n);
             TSqliteStatement &st = n == porComando ? *cheio : *(resto = preparar(n));
             for (std::size_t i = 0; i < n; ++i) {
-                // Bound texts are not copied: each stays in `momentos` until the statement ran.
-                momentos[i] = irradiacaoTextoMomento(linhas[inicio + i].quando);
+                char *texto = momentos.data() + i * TTextoMomento::Tamanho;
                 st.bindText(int(4 * i + 2), linhas[inicio + i].arquivo);
-                st.bindText(int(4 * i + 3), momentos[i]);
+                if (momento.escrever(linhas[inicio + i].quando, texto)) {
+                    st.bindText(int(4 * i + 3), QByteArrayView(texto, TTextoMomento::Tamanho));
+                } else {
+                    foraDoComum[i] = momento.texto(linhas[inicio + i].quando);
+                    st.bindText(int(4 * i + 3), foraDoComum[i]);
+                }
             }
             st.run();
         }

@@ -38,7 +38,9 @@
 #include "base/DateTime.h"
 #include "base/Exceptions.h"
 
+#include <QCborArray>
 #include <QDir>
+#include <QMutex>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -473,6 +475,100 @@ TEST_F(ExportacaoTest, AServerThatDoesNotAnswerInTimeLeavesTheLogsWhereTheyWere)
     server->rpc().waitForDone();
 }
 
+namespace {
+
+// The commercial service noting the file names of every ImportarIrradicao call in the order the
+// calls arrive, and refusing the call numbered `recusar` (from 1; 0: none).
+class TServicoQueAnota : public IRpcService
+{
+public:
+    TServicoQueAnota(std::shared_ptr<IRpcService> inner, int recusar) : m_inner(std::move(inner)), m_recusar(recusar) {}
+    void invoke(TRpcCall &call) override
+    {
+        if (call.operation() == u"ImportarIrradicao") {
+            QStringList nomes;
+            for (const QCborValue &v : call.in().param(QStringLiteral("Registros")).value().toArray()) {
+                TRegistroIrradiacao r;
+                r.fromCbor(v.toMap());
+                nomes << r.Arquivo;
+            }
+            QMutexLocker lock(&m_mutex);
+            lotes << nomes.join(u',');
+            if (int(lotes.size()) == m_recusar)
+                throw EExpectedError(QStringLiteral("Lote recusado"));
+        }
+        m_inner->invoke(call);
+    }
+    QStringList recebidos() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return lotes;
+    }
+
+private:
+    std::shared_ptr<IRpcService> m_inner;
+    const int m_recusar;
+    mutable QMutex m_mutex;
+    QStringList lotes;
+};
+
+} // namespace
+
+// The batches go while the logs are still read: the server gets them one after another in the
+// order of the files and their lines, batches crossing from one file to the next. A batch the
+// server refuses midway stops the sending; the run raises and moves no file, and the next run
+// sends everything again, stored once.
+TEST_F(ExportacaoTest, BatchesSentWhileReadingKeepTheirOrderAndAFailedOneMovesNothing)
+{
+    QTemporaryDir dir;
+    QStringList esperados;
+    QStringList nomes;
+    for (const char letra : {'a', 'b', 'c', 'd'}) {
+        QByteArray texto;
+        for (int i = 1; i <= 3; ++i) {
+            const QString nome = QStringLiteral("%1%2.mp3").arg(QLatin1Char(letra)).arg(i);
+            texto += QStringLiteral("17/12/2026 %1:00:0%2;").arg(10 + letra - 'a').arg(i).toLatin1() + nome.toLatin1() + "\r\n";
+            nomes << nome;
+        }
+        exportacaoEscrever(dir.filePath(QStringLiteral("%1.log").arg(QLatin1Char(letra))), texto);
+    }
+    for (qsizetype i = 0; i < nomes.size(); i += 2)
+        esperados << nomes.mid(i, 2).join(u',');
+    const std::shared_ptr<IRpcService> comercial = server->rpc().service(kNevra, QStringLiteral("ComercialService"));
+    const auto importar = [&](int recusar) {
+        auto anota = std::make_shared<TServicoQueAnota>(comercial, recusar);
+        server->rpc().registerService(kNevra, QStringLiteral("ComercialService"), anota);
+        TImportadorDeTeste imp(dir.path(), message, *channel);
+        imp.TamanhoLote = 2;
+        imp.LotesEmVoo = 2;
+        bool falhou = false;
+        try {
+            imp.Executar();
+        } catch (const EError &e) {
+            falhou = true;
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Lote recusado"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(falhou, recusar > 0);
+        EXPECT_TRUE(imp.Rastro.contains(QStringLiteral("Enviando 12 registros para servidor")));
+        EXPECT_EQ(imp.Rastro.contains(QStringLiteral("Processamento dos registros finalizado")), !falhou);
+        return anota->recebidos();
+    };
+    const auto contar = [this] { return scalar(QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO")).toInt(); };
+
+    // The third batch refused: nothing after it was sent, the first two were stored.
+    EXPECT_EQ(importar(3), esperados.mid(0, 3));
+    EXPECT_EQ(contar(), 4);
+    for (const char *arquivo : {"a.log", "b.log", "c.log", "d.log"})
+        EXPECT_TRUE(QFile::exists(dir.filePath(QString::fromLatin1(arquivo)))) << arquivo;
+    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("processados"))).exists());
+
+    EXPECT_EQ(importar(0), esperados);
+    EXPECT_EQ(contar(), 12);
+    for (const char *arquivo : {"a.log", "b.log", "c.log", "d.log"})
+        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("processados/") + QString::fromLatin1(arquivo)))) << arquivo;
+    server->rpc().registerService(kNevra, QStringLiteral("ComercialService"), comercial);
+}
+
 TEST_F(ExportacaoTest, ABatchOverTheLimitIsRefusedWhole)
 {
     auto comercial = CoComercialService::Create(message, *channel);
@@ -511,6 +607,32 @@ TEST_F(ExportacaoTest, ABatchWithRepeatedRecordsStoresEachOnceAndKeepsTheNamesAs
                      {acentuado, quando.toDateTime()})
                   .toInt(),
               1);
+}
+
+// A batch's moments cross days back and forth (one rounds up to the next midnight): each is
+// stored as its own day and time.
+TEST_F(ExportacaoTest, AiredMomentsOfSeveralDaysKeepEachTheirDay)
+{
+    const QDate dia(2026, 12, 17);
+    const std::vector<std::pair<QString, TDateTime>> casos = {
+        {QStringLiteral("a.mp3"), TDateTime::compose(dia, QTime(23, 59, 59, 250))},
+        {QStringLiteral("b.mp3"), TDateTime::compose(dia.addDays(1), QTime(0, 0, 1))},
+        {QStringLiteral("c.mp3"), TDateTime::compose(dia, QTime(10, 0, 0))},
+        {QStringLiteral("d.mp3"), TDateTime(TDateTime::fromDate(dia.addDays(1)).value() - 0.0004 / 86400.0)},
+        {QStringLiteral("e.mp3"), TDateTime::compose(dia.addDays(40), QTime(7, 8, 9, 10))},
+    };
+    TRegistroIrradicaoArray registros;
+    for (const auto &[arquivo, quando] : casos) {
+        TRegistroIrradiacao *r = registros.Add();
+        r->Arquivo = arquivo;
+        r->DataHora = quando;
+    }
+    EXPECT_TRUE(CoComercialService::Create(message, *channel)->ImportarIrradicao(registros));
+    for (const auto &[arquivo, quando] : casos)
+        EXPECT_EQ(scalar(QStringLiteral("SELECT DATAHORA FROM IRRADIACAO WHERE ARQUIVO = ?"), {arquivo}).toDateTime(), quando.toDateTime())
+            << arquivo.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT DATAHORA FROM IRRADIACAO WHERE ARQUIVO = 'd.mp3'")).toDateTime(),
+              QDateTime(dia.addDays(1), QTime(0, 0)));
 }
 
 namespace exportacaoteste {

@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <optional>
 
@@ -42,29 +41,115 @@ void TImportaIrradiacao::AdicionarRegistro(const QString &arquivo, const QDateTi
     AdicionarRegistro(arquivo, TDateTime::fromDateTime(dataHora));
 }
 
+// The send of one run.
+struct TImportaIrradiacao::TEnvio
+{
+    // ImportarIrradicao with a batch encoded beforehand: the same parameter the proxy sends.
+    class TServico : public TComercialService_AsyncProxy
+    {
+    public:
+        using TComercialService_AsyncProxy::TComercialService_AsyncProxy;
+        void Invocar(const QByteArray &registros)
+        {
+            beginCall(QStringLiteral("ImportarIrradicao"), TRpcParams().addEncoded(QStringLiteral("Registros"), registros));
+        }
+    };
+
+    explicit TEnvio(TImportaIrradiacao &imp) : servico(*imp.ROMessage, *imp.ROChannel) {}
+    TServico servico;
+    // The first complete batch is at the server, sent when `relogio` started.
+    bool pendente = false;
+    QElapsedTimer relogio;
+    // The first failure; nothing is sent after it, and EnviarRegistros raises it.
+    std::exception_ptr erro;
+};
+
 void TImportaIrradiacao::AdicionarRegistro(const QString &arquivo, TDateTime dataHora)
 {
     if (arquivo.isEmpty())
         return;
-    if (m_lotes.empty() || m_lotes.back().Count() >= qMax(1, TamanhoLote))
-        m_lotes.emplace_back();
-    TRegistroIrradiacao *r = m_lotes.back().Add();
+    ++m_registros;
+    // After a failed send nothing more goes this run: the records need not be kept.
+    if (m_envio && m_envio->erro)
+        return;
+    TRegistroIrradiacao *r = m_lote.Add();
     r->Arquivo = arquivo;
     r->DataHora = dataHora;
+    if (m_lote.Count() >= qMax(1, TamanhoLote)) {
+        FecharLote();
+        if (m_envio)
+            Bombear(false);
+    } else if (m_envio && m_envio->pendente && (m_registros & 255) == 0) {
+        // An answer that came in meanwhile lets the next batch go at once.
+        Bombear(false);
+    }
 }
 
-qsizetype TImportaIrradiacao::RegistroCount() const
+void TImportaIrradiacao::FecharLote()
 {
-    qsizetype n = 0;
-    for (const TRegistroIrradicaoArray &lote : m_lotes)
-        n += lote.Count();
-    return n;
+    if (m_lote.Count() == 0)
+        return;
+    m_completos.push_back(m_lote.encoded());
+    m_lote = TRegistroIrradicaoArray();
+}
+
+void TImportaIrradiacao::Bombear(bool tudo)
+{
+    TEnvio &envio = *m_envio;
+    while (!envio.erro) {
+        if (envio.pendente) {
+            if (!envio.servico.AnswerReceived()) {
+                if (!tudo && m_completos.size() < std::size_t(qMax(1, LotesEmVoo)))
+                    return;
+                if (envio.relogio.elapsed() >= LimiteEsperaMs) {
+                    envio.erro = std::make_exception_ptr(
+                        EExpectedError(QStringLiteral("O servidor não respondeu à importação do log de irradiação em %1 s;"
+                                                      " nenhum arquivo foi movido.")
+                                           .arg(LimiteEsperaMs / 1000)));
+                    return;
+                }
+                Rastrear(QStringLiteral("Aguardando processamento pelo servidor"));
+                if (Esperar)
+                    Esperar(IntervaloEsperaMs);
+                else
+                    envio.servico.waitForAnswer(IntervaloEsperaMs);
+                continue;
+            }
+            envio.pendente = false;
+            try {
+                // A failure of the server raises here.
+                envio.servico.Retrieve_ImportarIrradicao();
+            } catch (...) {
+                envio.erro = std::current_exception();
+                return;
+            }
+            m_completos.pop_front();
+        }
+        if (m_completos.empty())
+            return;
+        try {
+            envio.servico.Invocar(m_completos.front());
+        } catch (...) {
+            envio.erro = std::current_exception();
+            return;
+        }
+        envio.pendente = true;
+        envio.relogio.start();
+        // The first test is made right after the invoke.
+    }
 }
 
 void TImportaIrradiacao::Executar()
 {
     ORBENTA_ASSERT(ROChannel && ROMessage);
     Rastrear(QStringLiteral("Executando importação do log de irradiação."));
+    m_envio = std::make_unique<TEnvio>(*this);
+    // The send of the run ends with it, also when it raises (a call still pending is forgotten).
+    struct TFimEnvio
+    {
+        std::unique_ptr<TEnvio> &envio;
+        ~TFimEnvio() { envio.reset(); }
+    } fimEnvio{m_envio};
     CarregarRegistros();
     EnviarRegistros();
     MoverArquivosProcessados();
@@ -76,28 +161,20 @@ void TImportaIrradiacao::EnviarRegistros()
         Rastrear(QStringLiteral("Nada para enviar"));
         return;
     }
-    auto servico = CoComercialService_Async::Create(*ROMessage, *ROChannel);
+    // Called outside Executar: everything is sent now.
+    const bool desta = !m_envio;
+    if (desta)
+        m_envio = std::make_unique<TEnvio>(*this);
     Rastrear(QStringLiteral("Enviando %1 registros para servidor").arg(RegistroCount()));
-    for (const TRegistroIrradicaoArray &lote : m_lotes) {
-        servico->Invoke_ImportarIrradicao(lote);
-        QElapsedTimer relogio;
-        relogio.start();
-        while (!servico->AnswerReceived()) {
-            if (relogio.elapsed() >= LimiteEsperaMs)
-                throw EExpectedError(QStringLiteral("O servidor não respondeu à importação do log de irradiação em %1 s;"
-                                                    " nenhum arquivo foi movido.")
-                                         .arg(LimiteEsperaMs / 1000));
-            Rastrear(QStringLiteral("Aguardando processamento pelo servidor"));
-            if (Esperar)
-                Esperar(IntervaloEsperaMs);
-            else if (const auto *proxy = dynamic_cast<const TRpcAsyncProxy *>(servico.get()))
-                proxy->waitForAnswer(IntervaloEsperaMs);
-            else
-                QThread::msleep(ulong(IntervaloEsperaMs));
-        }
-        // A failure of the server raises here.
-        servico->Retrieve_ImportarIrradicao();
-    }
+    // The last batch is complete now.
+    if (!m_envio->erro)
+        FecharLote();
+    Bombear(true);
+    const std::exception_ptr erro = m_envio->erro;
+    if (desta)
+        m_envio.reset();
+    if (erro)
+        std::rethrow_exception(erro);
     Rastrear(QStringLiteral("Processamento dos registros finalizado"));
 }
 

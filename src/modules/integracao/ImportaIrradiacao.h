@@ -3,9 +3,13 @@
 // The broadcast-log import: read what the playout system aired, send it to the server, then
 // move what was read, in that order. The adapter's importer supplies the reading and the
 // moving; the base sends the records in batches (each far below the message limit) and waits
-// for each answer with a time limit. Anything that fails, the wait included, raises before the
-// move, so a log whose records did not all reach the server stays where it was and is read
-// again at the next run (the server stores a repeated record once).
+// for each answer with a time limit. A batch goes as soon as it is full, while the logs are
+// still being read: one call at the server at a time, in the order the records were read, and
+// the reading waits while LotesEmVoo batches are read and not yet stored. Anything that fails,
+// the wait included, raises before the move (a failure while reading stops the sending, and
+// the reading goes on to its end as before), so a log whose records did not all reach the
+// server stays where it was and is read again at the next run (the server stores a repeated
+// record once).
 //
 //   class TMeuImportador : public TImportaIrradiacao { void CarregarRegistros() override; ... };
 //   TImportaIrradiacaoThread(adaptador.CriarImportaIrradiacao()).start();
@@ -20,6 +24,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,6 +45,9 @@ public:
     std::shared_ptr<TRpcMessage> ROMessage;
 
     int TamanhoLote = 5000;
+    // Most batches read and not yet stored (the one at the server included); the reading waits
+    // for an answer while that many are.
+    int LotesEmVoo = 3;
     int IntervaloEsperaMs = 5000;
     // How long one batch may wait for the server's answer.
     int LimiteEsperaMs = 10 * 60 * 1000;
@@ -50,7 +58,8 @@ public:
     // The trace lines of the run (also written to the program's log).
     QStringList Rastro;
 
-    qsizetype RegistroCount() const;
+    // The records added (those already sent included).
+    qsizetype RegistroCount() const { return m_registros; }
     // An empty file name is ignored. The moment is the log's wall clock, as the record carries it.
     void AdicionarRegistro(const QString &arquivo, const QDateTime &dataHora);
     void AdicionarRegistro(const QString &arquivo, TDateTime dataHora);
@@ -64,8 +73,23 @@ protected:
     void Rastrear(const QString &texto);
 
 private:
-    // The records in the batches they are sent in.
-    std::vector<TRegistroIrradicaoArray> m_lotes;
+    struct TEnvio;
+    // The batch being filled is complete: encoded now, while the server may still be busy with
+    // the one before, so it goes the moment the answer is in.
+    void FecharLote();
+    // Sends the complete batches, one call at the server at a time; with `tudo`, until every
+    // one was stored, otherwise waiting only while the read-ahead is full. A failure is kept in
+    // the send, which then sends nothing more.
+    void Bombear(bool tudo);
+
+    // The batch being filled.
+    TRegistroIrradicaoArray m_lote;
+    // The complete batches not yet stored, encoded, in the order they are sent (the first at
+    // the server while a call is pending).
+    std::deque<QByteArray> m_completos;
+    qsizetype m_registros = 0;
+    // While Executar runs.
+    std::unique_ptr<TEnvio> m_envio;
 };
 
 // An importer of log files in one folder, or several: each file matching the mask is read
