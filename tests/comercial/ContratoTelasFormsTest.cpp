@@ -375,15 +375,28 @@ TEST_F(ContratoTelasForms, TheScheduledTitlesOfADayFilterAsTheTextIsTyped)
     EXPECT_EQ(ds.FieldByName(QStringLiteral("PROGRAMADAS")).AsInteger(), 3);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("SEM_MATERIAL")).AsInteger(), 1);
     EXPECT_EQ(consulta->Dm()->cdsInsercoesTitulosProgramados->RecordCount(), 3);
-    // The title's insertions below it; the one without material cannot be played.
-    EXPECT_EQ(consulta->GridInsercoes->RowCount(), 3);
-    EXPECT_TRUE(consulta->ActionAbrirTitulo->isEnabled());
-    EXPECT_TRUE(consulta->ActionAbrirContrato->isEnabled());
-    TQueryDataSet &ins = *consulta->Dm()->cdsInsercoesTitulosProgramados;
+    // The title's row expands to its insertions; the one without material cannot be played,
+    // and an insertion's title is the one the title actions open.
+    EXPECT_TRUE(consulta->Grid->TemNivelDetalhe());
+    EXPECT_EQ(consulta->Grid->Detalhe(0), nullptr);
+    TGridView *insercoes = consulta->InsercoesDoTitulo(0);
+    ASSERT_NE(insercoes, nullptr);
+    EXPECT_TRUE(consulta->Grid->DetalheExpandido(0));
+    EXPECT_EQ(insercoes->RowCount(), 3);
+    EXPECT_FALSE(consulta->ActionReproduzir->isEnabled());
+    EXPECT_TRUE(insercoes->View().actions().contains(consulta->ActionReproduzir));
+    EXPECT_TRUE(consulta->Grid->View().actions().contains(consulta->ActionAbrirTitulo));
+    TDataSet &ins = *insercoes->DataSet();
     for (int r = 0; r < ins.RecordCount(); ++r)
         if (ins.ValueAt(r, ins.FieldByName(QStringLiteral("ARQUIVO"))).isNullOrUnassigned())
-            consulta->GridInsercoes->SetFocusedRecord(r);
+            insercoes->SetFocusedRecord(r);
+    EXPECT_EQ(consulta->GridInsercoesAtual(), insercoes);
+    EXPECT_EQ(consulta->Grid->FocusedRecord(), 0);
+    EXPECT_TRUE(consulta->ActionReproduzir->isEnabled());
+    EXPECT_TRUE(consulta->ActionAbrirTitulo->isEnabled());
+    EXPECT_TRUE(consulta->ActionAbrirContrato->isEnabled());
     EXPECT_EQ(telasFormsMensagem([&] { consulta->Reproduzir(); }), QStringLiteral("Essa inserção não tem nenhum material associado!"));
+    QCoreApplication::processEvents();
     telasFormsScreenshot(*consulta, QStringLiteral("TFormTitulosProgramados"));
     consulta->EditFiltrar->setText(QStringLiteral("nada disso"));
     EXPECT_EQ(ds.RecordCount(), 0);

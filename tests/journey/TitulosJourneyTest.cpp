@@ -11,7 +11,9 @@
 
 #include "app/Programa.h"
 
+#include "comercial/ContratoConsultas.h"
 #include "comercial/ContratoData.h"
+#include "comercial/ContratoTelasModulos.h"
 #include "comercial/DmCadastrosCliente.h"
 #include "comercial/DmClientes.h"
 #include "comercial/DmFormato.h"
@@ -27,7 +29,9 @@
 
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
+#include "ui/controles/EditData.h"
 #include "ui/controles/PeriodoFrame.h"
+#include "ui/grid/GridView.h"
 #include "ui/main/BaseMain.h"
 
 #include "base/Currency.h"
@@ -230,6 +234,27 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
     }
     EXPECT_EQ(titInsercoesDoTitulo(amanha, titulo), 2);
     EXPECT_EQ(titInsercoesDoTitulo(amanha.addDays(1), titulo), 1);
+
+    // "OPEC" > "Títulos Programados" for tomorrow: the title with its two programmed, its row
+    // expanded to its two insertions, whose title the title actions open.
+    ASSERT_NE(janela->AcaoModulo(ContratoTelasIDs::TitulosProgramados), nullptr);
+    janela->AcaoModulo(ContratoTelasIDs::TitulosProgramados)->trigger();
+    auto *programados = telaAtual<TFormTitulosProgramados>(*janela);
+    ASSERT_NE(programados, nullptr);
+    programados->EditData->SetData(amanha);
+    programados->ActionPesquisar->trigger();
+    TQueryDataSet &titulosDoDia = *programados->Dm()->cdsTitulosProgramados;
+    ASSERT_TRUE(processarAte([&] { return titulosDoDia.Active() && titulosDoDia.RecordCount() == 1; }))
+        << operador.mensagens.join(u'|').toStdString();
+    EXPECT_EQ(titulosDoDia.FieldByName(QStringLiteral("PROGRAMADAS")).AsInteger(), 2);
+    TGridView *insercoesDoTitulo = programados->InsercoesDoTitulo(0);
+    ASSERT_NE(insercoesDoTitulo, nullptr);
+    EXPECT_EQ(insercoesDoTitulo->RowCount(), 2);
+    insercoesDoTitulo->SetFocusedRecord(1);
+    EXPECT_TRUE(programados->ActionReproduzir->isEnabled());
+    EXPECT_TRUE(programados->ActionAbrirTitulo->isEnabled());
+    QCoreApplication::processEvents();
+    salvarTela(*janela, QStringLiteral("titulos-programados"));
 
     // "Horários": every insertion of the title deleted (the question answered yes).
     operador.mensagens.clear();

@@ -65,6 +65,18 @@ public:
     int TopRecord() const;
     void SetTopRecord(int record);
 
+    // ---- detail level ----
+    // With a detail level the grid shows as a tree: each data row for which temDetalhe holds
+    // expands to the widget criar builds for the record (a grid of its detail rows), made the
+    // first time the row is expanded and kept until the rows are read again.
+    using TCriarDetalhe = std::function<QWidget *(int record, QWidget *parent)>;
+    void SetDetalhe(std::function<bool(int record)> temDetalhe, TCriarDetalhe criar);
+    bool TemNivelDetalhe() const { return bool(m_criarDetalhe); }
+    void ExpandirDetalhe(int record, bool expand = true);
+    bool DetalheExpandido(int record) const;
+    // The detail widget of a record, nullptr until its row was first expanded.
+    QWidget *Detalhe(int record) const;
+
     // ---- look ----
     void SetHeaderVisible(bool visible);
     void SetFilterBoxAlwaysVisible(bool always);
@@ -99,6 +111,7 @@ private:
     void conectarRodape(QAbstractItemView *view, QHeaderView *header);
     void criarArvore();
     void criarPainelFiltro();
+    void linhaExpandida(const QModelIndex &index);
 
     TGridDataController m_controller;
     TGridModel *m_model = nullptr;
@@ -117,4 +130,5 @@ private:
     bool m_headerVisible = true;
     int m_focusBeforeReset = -1;
     QString m_layoutFile;
+    TCriarDetalhe m_criarDetalhe;
 };
