@@ -353,7 +353,7 @@ TEST_F(GridComProvedor, RowsExpandToTheirDetailWidgetMadeOnceAndDroppedOnAReset)
     // Over the whole row, though the first column is a hidden key.
     EXPECT_EQ(w->height(), 90);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_GE(w->width(), arvore->header()->length() - arvore->indentation());
+    EXPECT_GE(w->width(), arvore->header()->length() - 2 * arvore->indentation());
     grid.ExpandirDetalhe(par, false);
     grid.ExpandirDetalhe(par);
     EXPECT_EQ(grid.Detalhe(par), w);

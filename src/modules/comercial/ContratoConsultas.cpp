@@ -413,6 +413,8 @@ QWidget *TFormTitulosProgramados::criarInsercoes(int registroTitulo, QWidget *pa
     grid->setObjectName(QStringLiteral("GridInsercoes"));
     auto *insercoes = new TQueryDataSet(grid);
     insercoes->CloneCursor(todas, false);
+    for (int i = 0; i < todas.FieldCount(); ++i)
+        insercoes->Fields(i).OnGetValueText = todas.Fields(i).OnGetValueText;
     insercoes->SetFilter(QStringLiteral("TITULO_ID = '%1'").arg(tituloId(registroTitulo).replace(u'\'', QStringLiteral("''"))));
     insercoes->SetFiltered(true);
     grid->SetDataSet(insercoes);

@@ -567,6 +567,9 @@ void TGridView::AplicarColunas()
         anySummary = anySummary || (c.summary.has_value() && c.visible);
     m_footer->setVisible(anySummary);
     m_footer->update();
+    // With a detail level the expand marks stand in the first column shown.
+    if (m_criarDetalhe && MostraArvore())
+        m_tree->setTreePosition(primeiraColunaVisivel());
     m_applying = false;
     emit layoutChanged();
 }
@@ -882,6 +885,15 @@ int TGridView::TopRecord() const
     return m_model->RecordOf(m_view->indexAt(QPoint(1, 1)));
 }
 
+int TGridView::primeiraColunaVisivel() const
+{
+    const QHeaderView *header = Header();
+    for (int v = 0; v < header->count(); ++v)
+        if (!header->isSectionHidden(header->logicalIndex(v)))
+            return header->logicalIndex(v);
+    return 0;
+}
+
 void TGridView::SetDetalhe(std::function<bool(int record)> temDetalhe, TCriarDetalhe criar)
 {
     m_criarDetalhe = std::move(criar);
@@ -899,14 +911,7 @@ void TGridView::linhaExpandida(const QModelIndex &index)
     if (!m_criarDetalhe || record < 0)
         return;
     // The widget sits on the first column shown (the first may be a hidden key) across the row.
-    QHeaderView *header = m_tree->header();
-    int coluna = 0;
-    for (int v = 0; v < header->count(); ++v)
-        if (!header->isSectionHidden(header->logicalIndex(v))) {
-            coluna = header->logicalIndex(v);
-            break;
-        }
-    const QModelIndex detalhe = m_model->IndexOfDetalhe(record).siblingAtColumn(coluna);
+    const QModelIndex detalhe = m_model->IndexOfDetalhe(record).siblingAtColumn(primeiraColunaVisivel());
     if (!detalhe.isValid())
         return;
     m_tree->setFirstColumnSpanned(0, index.siblingAtColumn(0), true);

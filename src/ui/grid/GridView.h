@@ -112,6 +112,7 @@ private:
     void criarArvore();
     void criarPainelFiltro();
     void linhaExpandida(const QModelIndex &index);
+    int primeiraColunaVisivel() const;
 
     TGridDataController m_controller;
     TGridModel *m_model = nullptr;
