@@ -4,7 +4,8 @@
 // program, a break list for every weekday); then the contract's title form is opened, the
 // title typed in, its month grid filled and "Programar &Inserções" run over the whole contract:
 // the programming window lists each slot and the insertions are in the schedule. A second run
-// places none and reports the earlier ones as already programmed.
+// places none and reports the earlier ones as already programmed; "Títulos Programados" shows
+// the title for that day, its row expanded to its insertions.
 
 #include "JornadaApoio.h"
 #include "JornadaCadastros.h"
@@ -26,6 +27,7 @@
 #include "comercial/ProgTituloForms.h"
 #include "comercial/TituloGrade.h"
 #include "comercial/TituloPreencherGrades.h"
+#include "comercial/TitulosProgramadosData.h"
 
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
