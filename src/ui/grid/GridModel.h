@@ -2,7 +2,7 @@
 
 // TGridModel shows a TGridDataController in a QTreeView: group rows (when columns are grouped)
 // holding their sub-groups or data rows, one model column per grid column (the header moves and
-// hides them). Check-box columns give their state in Qt::CheckStateRole ("1" ticked, "0" not, or
+// hides them), and with a detail level one detail row under each data row that has one. Check-box columns give their state in Qt::CheckStateRole ("1" ticked, "0" not, or
 // a Boolean), image columns a decoded picture, memo columns their first line with the whole
 // text as the cell hint, and the "#" column the row's position plus 1.
 

@@ -2,7 +2,8 @@
 
 // TGridView is the consult grid over the grid model of a data set: a QTableView while the grid
 // is flat (uniform row heights, nothing laid out per row, so opening 10 000 rows costs what the
-// visible rows cost) and a QTreeView while columns are grouped (made the first time they are).
+// visible rows cost) and a QTreeView while columns are grouped or the grid has a detail level
+// (made the first time it is needed).
 // Both share the header that sorts (click; Shift+click adds a column), moves, resizes and hides
 // columns, a header menu to group, filter by value, choose the footer summary and show columns,
 // the footer with the summaries, and the filter panel that shows the grid's value filter with a
