@@ -367,27 +367,60 @@ TEST_F(ContratoTelasForms, TheScheduledTitlesOfADayFilterAsTheTextIsTyped)
     QCoreApplication::processEvents();
     consulta->EditData->SetData(QDate());
     EXPECT_EQ(telasFormsMensagem([&] { consulta->AntesDePesquisar(); }), QStringLiteral("Data inválida."));
+    // A second title of the contract, with one insertion that day and none contracted.
+    servidor->Executar(QStringLiteral("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID)"
+                                      " VALUES ('{T2}', 'Sol tarde', '{F30}', ?, '{C1}', '{R}')"),
+                       {servidor->Empresa});
+    servidor->Executar(QStringLiteral("INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, TITULO_ID, TEXTO_ID)"
+                                      " VALUES ('{I4}', ?, ?, ?, 0, '{T2}', '{M1}')"),
+                       {servidor->Empresa, QDateTime(QDate(2026, 3, 6), QTime()), QDateTime(QDate(2026, 3, 6), QTime(15, 0))});
     consulta->EditData->SetData(QDate(2026, 3, 6));
     consulta->Pesquisar();
     TQueryDataSet &ds = *consulta->Dm()->cdsTitulosProgramados;
-    ASSERT_EQ(ds.RecordCount(), 1);
+    ASSERT_EQ(ds.RecordCount(), 2);
+    int tarde = -1;
+    for (int r = 0; r < ds.RecordCount(); ++r)
+        if (ds.ValueAt(r, ds.FieldByName(QStringLiteral("TITULO"))).toString() == QStringLiteral("Sol tarde"))
+            tarde = r;
+    ASSERT_GE(tarde, 0);
+    TGridView *daTarde = consulta->InsercoesDoTitulo(tarde);
+    ASSERT_NE(daTarde, nullptr);
+    ASSERT_EQ(daTarde->RowCount(), 1);
+    EXPECT_EQ(daTarde->Controller().DisplayText(0, daTarde->Controller().IndexOfField(QStringLiteral("HORARIO"))), QStringLiteral("15:00"));
+    // Wrong quantity (one programmed, none contracted) in red, the other title not.
+    const QModelIndex celulaTarde = consulta->Grid->Model().IndexOfRecord(tarde, consulta->Grid->Controller().IndexOfField(QStringLiteral("TITULO")));
+    EXPECT_EQ(celulaTarde.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    ASSERT_TRUE(ds.Locate(QStringLiteral("TITULO"), TVariant(QStringLiteral("Sol manhã"))));
+    const int manha = ds.RecNo() - 1;
     EXPECT_EQ(ds.FieldByName(QStringLiteral("CONTRATADAS")).AsInteger(), 3);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("PROGRAMADAS")).AsInteger(), 3);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("SEM_MATERIAL")).AsInteger(), 1);
-    EXPECT_EQ(consulta->Dm()->cdsInsercoesTitulosProgramados->RecordCount(), 3);
-    // The title's insertions below it; the one without material cannot be played.
-    EXPECT_EQ(consulta->GridInsercoes->RowCount(), 3);
-    EXPECT_TRUE(consulta->ActionAbrirTitulo->isEnabled());
-    EXPECT_TRUE(consulta->ActionAbrirContrato->isEnabled());
-    TQueryDataSet &ins = *consulta->Dm()->cdsInsercoesTitulosProgramados;
+    EXPECT_EQ(consulta->Dm()->cdsInsercoesTitulosProgramados->RecordCount(), 4);
+    // The title's row expands to its insertions; the one without material cannot be played,
+    // and an insertion's title is the one the title actions open.
+    EXPECT_TRUE(consulta->Grid->TemNivelDetalhe());
+    EXPECT_EQ(consulta->Grid->Detalhe(manha), nullptr);
+    TGridView *insercoes = consulta->InsercoesDoTitulo(manha);
+    ASSERT_NE(insercoes, nullptr);
+    EXPECT_TRUE(consulta->Grid->DetalheExpandido(manha));
+    EXPECT_EQ(insercoes->RowCount(), 3);
+    EXPECT_TRUE(insercoes->View().actions().contains(consulta->ActionReproduzir));
+    EXPECT_TRUE(consulta->Grid->View().actions().contains(consulta->ActionAbrirTitulo));
+    TDataSet &ins = *insercoes->DataSet();
     for (int r = 0; r < ins.RecordCount(); ++r)
         if (ins.ValueAt(r, ins.FieldByName(QStringLiteral("ARQUIVO"))).isNullOrUnassigned())
-            consulta->GridInsercoes->SetFocusedRecord(r);
+            insercoes->SetFocusedRecord(r);
+    EXPECT_EQ(consulta->GridInsercoesAtual(), insercoes);
+    EXPECT_EQ(consulta->Grid->FocusedRecord(), manha);
+    EXPECT_TRUE(consulta->ActionReproduzir->isEnabled());
+    EXPECT_TRUE(consulta->ActionAbrirTitulo->isEnabled());
+    EXPECT_TRUE(consulta->ActionAbrirContrato->isEnabled());
     EXPECT_EQ(telasFormsMensagem([&] { consulta->Reproduzir(); }), QStringLiteral("Essa inserção não tem nenhum material associado!"));
+    QCoreApplication::processEvents();
     telasFormsScreenshot(*consulta, QStringLiteral("TFormTitulosProgramados"));
     consulta->EditFiltrar->setText(QStringLiteral("nada disso"));
     EXPECT_EQ(ds.RecordCount(), 0);
-    consulta->EditFiltrar->setText(QStringLiteral("SOL"));
+    consulta->EditFiltrar->setText(QStringLiteral("SOL M"));
     EXPECT_EQ(ds.RecordCount(), 1);
     consulta->CheckSemMaterial->setChecked(true);
     consulta->CheckQuantidadeErrada->setChecked(true);

@@ -6,14 +6,17 @@
 // the programming window lists each slot and the insertions are in the schedule. A second run
 // places none and reports the earlier ones as already programmed. On the title's "Materiais"
 // page an existing spot is picked in the materials consult and "Forçar Rodízio" puts it into
-// the title's insertions.
+// the title's insertions; "Títulos Programados" shows the title for that day, its row expanded
+// to its insertions.
 
 #include "JornadaApoio.h"
 #include "JornadaCadastros.h"
 
 #include "app/Programa.h"
 
+#include "comercial/ContratoConsultas.h"
 #include "comercial/ContratoData.h"
+#include "comercial/ContratoTelasModulos.h"
 #include "comercial/DmCadastrosCliente.h"
 #include "comercial/DmClientes.h"
 #include "comercial/DmFormato.h"
@@ -29,9 +32,11 @@
 #include "comercial/TituloGrade.h"
 #include "comercial/TituloMateriais.h"
 #include "comercial/TituloPreencherGrades.h"
+#include "comercial/TitulosProgramadosData.h"
 
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
+#include "ui/controles/EditData.h"
 #include "ui/controles/PeriodoFrame.h"
 #include "ui/grid/GridView.h"
 #include "ui/main/BaseMain.h"
@@ -294,6 +299,26 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
                 comSpot += i->TituloID == titulo && i->MaterialID == spot ? 1 : 0;
         EXPECT_EQ(comSpot, 2);
     }
+    // "OPEC" > "Títulos Programados" for tomorrow: the title with its two programmed, its row
+    // expanded to its two insertions, whose title the title actions open.
+    ASSERT_NE(janela->AcaoModulo(ContratoTelasIDs::TitulosProgramados), nullptr);
+    janela->AcaoModulo(ContratoTelasIDs::TitulosProgramados)->trigger();
+    auto *programados = telaAtual<TFormTitulosProgramados>(*janela);
+    ASSERT_NE(programados, nullptr);
+    programados->EditData->SetData(amanha);
+    programados->ActionPesquisar->trigger();
+    TQueryDataSet &titulosDoDia = *programados->Dm()->cdsTitulosProgramados;
+    ASSERT_TRUE(processarAte([&] { return titulosDoDia.Active() && titulosDoDia.RecordCount() == 1; }))
+        << operador.mensagens.join(u'|').toStdString();
+    EXPECT_EQ(titulosDoDia.FieldByName(QStringLiteral("PROGRAMADAS")).AsInteger(), 2);
+    TGridView *insercoesDoTitulo = programados->InsercoesDoTitulo(0);
+    ASSERT_NE(insercoesDoTitulo, nullptr);
+    EXPECT_EQ(insercoesDoTitulo->RowCount(), 2);
+    insercoesDoTitulo->SetFocusedRecord(1);
+    EXPECT_TRUE(programados->ActionReproduzir->isEnabled());
+    EXPECT_TRUE(programados->ActionAbrirTitulo->isEnabled());
+    QCoreApplication::processEvents();
+    salvarTela(*janela, QStringLiteral("titulos-programados"));
 
     // "Horários": every insertion of the title deleted (the question answered yes).
     operador.mensagens.clear();

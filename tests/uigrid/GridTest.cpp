@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QFont>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTreeView>
 #include "base/IniFile.h"
@@ -309,6 +310,69 @@ TEST_F(GridComProvedor, RowsTheScreenMarksAreDrawnBold)
     EXPECT_EQ(tinta(1), antes1);
     EXPECT_TRUE(grid.Model().IndexOfRecord(0, col("NOME")).data(Qt::FontRole).value<QFont>().bold());
     EXPECT_FALSE(grid.Model().IndexOfRecord(1, col("NOME")).data(Qt::FontRole).isValid());
+}
+
+// A detail level: the rows that have one expand to the widget made for their record (once),
+// the detail row reads as no record, and the widgets go with a reset that reorders the rows;
+// grouped, a row inside a group expands the same way.
+TEST_F(GridComProvedor, RowsExpandToTheirDetailWidgetMadeOnceAndDroppedOnAReset)
+{
+    std::vector<int> feitos;
+    grid.SetDetalhe([this](int record) { return codigoOf(record) % 2 == 0; },
+                    [&](int record, QWidget *parent) {
+                        feitos.push_back(record);
+                        auto *w = new QWidget(parent);
+                        w->setFixedHeight(90);
+                        return w;
+                    });
+    grid.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(grid.MostraArvore());
+    const int par = recordOfCodigo(2), impar = recordOfCodigo(3);
+    TGridModel &m = grid.Model();
+    EXPECT_EQ(m.rowCount(m.IndexOfRecord(par)), 1);
+    EXPECT_EQ(m.rowCount(m.IndexOfRecord(impar)), 0);
+    EXPECT_FALSE(m.IndexOfDetalhe(impar).isValid());
+    const QModelIndex detalhe = m.IndexOfDetalhe(par);
+    ASSERT_TRUE(detalhe.isValid());
+    EXPECT_EQ(m.RecordOf(detalhe), -1);
+    EXPECT_EQ(m.RegistroMestre(detalhe), par);
+    EXPECT_EQ(detalhe.parent(), m.IndexOfRecord(par));
+    EXPECT_EQ(m.RegistroMestre(m.IndexOfRecord(par)), -1);
+
+    EXPECT_EQ(grid.Detalhe(par), nullptr);
+    grid.ExpandirDetalhe(par);
+    QWidget *w = grid.Detalhe(par);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(grid.DetalheExpandido(par));
+    QCoreApplication::processEvents();
+    auto *arvore = qobject_cast<QTreeView *>(&grid.View());
+    ASSERT_NE(arvore, nullptr);
+    arvore->scrollTo(m.IndexOfDetalhe(par));
+    QCoreApplication::processEvents();
+    // Over the whole row, though the first column is a hidden key.
+    EXPECT_EQ(w->height(), 90);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_GE(w->width(), arvore->header()->length() - 2 * arvore->indentation());
+    grid.ExpandirDetalhe(par, false);
+    grid.ExpandirDetalhe(par);
+    EXPECT_EQ(grid.Detalhe(par), w);
+    EXPECT_EQ(feitos, std::vector<int>{par});
+    grid.ExpandirDetalhe(impar);
+    EXPECT_EQ(grid.Detalhe(impar), nullptr);
+
+    grid.Controller().OrdenarPor(col("NOME"), Qt::DescendingOrder);
+    EXPECT_EQ(grid.Detalhe(par), nullptr);
+    EXPECT_FALSE(grid.DetalheExpandido(par));
+    EXPECT_EQ(grid.Model().RegistroMestre(grid.Model().IndexOfDetalhe(par)), par);
+
+    grid.Controller().Agrupar(col("CIDADE"));
+    for (QModelIndex p = m.IndexOfRecord(par).parent(); p.isValid(); p = p.parent())
+        arvore->expand(p);
+    grid.ExpandirDetalhe(par);
+    ASSERT_NE(grid.Detalhe(par), nullptr);
+    EXPECT_EQ(m.IndexOfDetalhe(par).parent().parent(), m.IndexOfRecord(par).parent());
+    EXPECT_EQ(feitos.size(), 2u);
 }
 
 TEST_F(GridComProvedor, StatusRefusesAGridWithoutKey)

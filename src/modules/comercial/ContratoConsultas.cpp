@@ -41,10 +41,13 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
+
+#include <algorithm>
 
 namespace {
 
@@ -354,33 +357,23 @@ TFormTitulosProgramados::TFormTitulosProgramados(QWidget *parent) : TFormBaseCon
         if (m_dm->cdsTitulosProgramados->Active())
             ExecutarNaTela([this] { m_dm->Filtrar(EditFiltrar->text(), CheckQuantidadeErrada->isChecked()); });
     });
-    // The insertions of the focused title below the titles, and the actions of both.
-    GridInsercoes = new TGridView(this);
-    GridInsercoes->setObjectName(QStringLiteral("GridInsercoes"));
-    GridInsercoes->SetDataSet(m_dm->cdsInsercoesTitulosProgramados);
-    GridInsercoes->Controller().SetKeyFieldNames(QStringLiteral("COMERCIAL_ID"));
-    GridInsercoes->Controller().CriarColunasDosCampos(GridInsercoes->objectName());
-    GridInsercoes->AplicarColunas();
-    GridInsercoes->setMaximumHeight(220);
-    LayoutConteudo->addWidget(GridInsercoes);
+    // The titles' actions, and the insertions as the detail level of the titles grid.
     ActionAbrirTitulo = new QAction(QStringLiteral("Abrir Título"), this);
     ActionAbrirContrato = new QAction(QStringLiteral("Abrir Contrato"), this);
     ActionAbrirMateriais = new QAction(QStringLiteral("Abrir Materiais"), this);
     ActionReproduzir = new QAction(QStringLiteral("Reproduzir"), this);
+    Grid->SetDetalhe([this](int record) { return m_titulosComInsercoes.contains(tituloId(record)); },
+                     [this](int record, QWidget *dono) { return criarInsercoes(record, dono); });
     Grid->View().setContextMenuPolicy(Qt::ActionsContextMenu);
     Grid->View().addAction(ActionAbrirTitulo);
     Grid->View().addAction(ActionAbrirContrato);
     Grid->View().insertAction(ActionAbrirContrato, ActionAbrirMateriais);
     connect(ActionAbrirMateriais, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AbrirTitulo(true); }); });
-    GridInsercoes->View().setContextMenuPolicy(Qt::ActionsContextMenu);
-    GridInsercoes->View().addAction(ActionReproduzir);
     connect(ActionAbrirTitulo, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AbrirTitulo(); }); });
     connect(ActionAbrirContrato, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AbrirContrato(); }); });
     connect(ActionReproduzir, &QAction::triggered, this, [this] { ExecutarNaTela([this] { Reproduzir(); }); });
     connect(Grid, &TGridView::recordDoubleClicked, ActionAbrirTitulo, &QAction::trigger);
-    connect(GridInsercoes, &TGridView::recordDoubleClicked, ActionReproduzir, &QAction::trigger);
-    connect(Grid, &TGridView::focusedRecordChanged, this, [this](int) { MostrarInsercoes(); });
-    connect(GridInsercoes, &TGridView::focusedRecordChanged, this, [this](int) { atualizarAcoes(); });
+    connect(Grid, &TGridView::focusedRecordChanged, this, [this](int) { atualizarAcoes(); });
     // A title whose contracted and programmed counts differ in red.
     Grid->Model().EstiloCelula = [this](int record, int, int role) -> QVariant {
         if (role != Qt::ForegroundRole)
@@ -402,22 +395,65 @@ void TFormTitulosProgramados::atualizarAcoes()
     ActionAbrirTitulo->setEnabled(titulo);
     ActionAbrirContrato->setEnabled(titulo);
     ActionAbrirMateriais->setEnabled(titulo);
-    ActionReproduzir->setEnabled(GridInsercoes->FocusedRecord() >= 0);
+    ActionReproduzir->setEnabled(m_insercoesAtual && m_insercoesAtual->FocusedRecord() >= 0);
 }
 
-void TFormTitulosProgramados::MostrarInsercoes()
+QString TFormTitulosProgramados::tituloId(int registroTitulo) const
 {
-    TQueryDataSet &ins = *m_dm->cdsInsercoesTitulosProgramados;
-    if (!ins.Active())
-        return;
-    const int record = Grid->FocusedRecord();
-    const QString titulo = record < 0 ? QString()
-                                      : m_dm->cdsTitulosProgramados->ValueAt(record, m_dm->cdsTitulosProgramados->FieldByName(QStringLiteral("TITULO_ID")))
-                                            .toString()
-                                            .trimmed();
-    ins.SetFilter(QStringLiteral("TITULO_ID = '%1'").arg(QString(titulo).replace(u'\'', QStringLiteral("''"))));
-    ins.SetFiltered(true);
-    atualizarAcoes();
+    TQueryDataSet &t = *m_dm->cdsTitulosProgramados;
+    if (!t.Active() || registroTitulo < 0)
+        return {};
+    return t.ValueAt(registroTitulo, t.FieldByName(QStringLiteral("TITULO_ID"))).toString().trimmed();
+}
+
+QWidget *TFormTitulosProgramados::criarInsercoes(int registroTitulo, QWidget *parent)
+{
+    TQueryDataSet &todas = *m_dm->cdsInsercoesTitulosProgramados;
+    if (!todas.Active())
+        return nullptr;
+    // Every insertion of the day is read with the titles; each title's grid shows its own on a
+    // cursor of its own over the same rows.
+    auto *grid = new TGridView(parent);
+    grid->setObjectName(QStringLiteral("GridInsercoes"));
+    auto *insercoes = new TQueryDataSet(grid);
+    insercoes->CloneCursor(todas, false);
+    for (int i = 0; i < todas.FieldCount(); ++i)
+        insercoes->Fields(i).OnGetValueText = todas.Fields(i).OnGetValueText;
+    insercoes->SetFilter(QStringLiteral("TITULO_ID = '%1'").arg(tituloId(registroTitulo).replace(u'\'', QStringLiteral("''"))));
+    insercoes->SetFiltered(true);
+    grid->SetDataSet(insercoes);
+    grid->Controller().SetKeyFieldNames(QStringLiteral("COMERCIAL_ID"));
+    if (TGridHelper *helper = GridHelper())
+        helper->Configurar(*grid);
+    else {
+        grid->Controller().CriarColunasDosCampos(grid->objectName());
+        grid->AplicarColunas();
+    }
+    grid->SetFilterBoxAlwaysVisible(false);
+    // As tall as its rows, up to ten of them; more scroll inside it.
+    const int linhas = std::clamp(grid->RowCount(), 1, 10);
+    grid->setFixedHeight(grid->Header()->sizeHint().height() + linhas * (grid->fontMetrics().height() + 6) + 6);
+    grid->View().setContextMenuPolicy(Qt::ActionsContextMenu);
+    grid->View().addAction(ActionReproduzir);
+    const QPointer<TGridView> guarda(grid);
+    connect(grid, &TGridView::focusedRecordChanged, this, [this, guarda, registroTitulo](int) {
+        m_insercoesAtual = guarda;
+        // An insertion's title is the current title: the title's actions act on it.
+        if (Grid->FocusedRecord() != registroTitulo)
+            Grid->SetFocusedRecord(registroTitulo);
+        atualizarAcoes();
+    });
+    connect(grid, &TGridView::recordDoubleClicked, this, [this, guarda] {
+        m_insercoesAtual = guarda;
+        ActionReproduzir->trigger();
+    });
+    return grid;
+}
+
+TGridView *TFormTitulosProgramados::InsercoesDoTitulo(int registroTitulo)
+{
+    Grid->ExpandirDetalhe(registroTitulo);
+    return qobject_cast<TGridView *>(Grid->Detalhe(registroTitulo));
 }
 
 void TFormTitulosProgramados::AbrirTitulo(bool materiais)
@@ -445,10 +481,12 @@ void TFormTitulosProgramados::AbrirContrato()
 
 void TFormTitulosProgramados::Reproduzir()
 {
-    const int record = GridInsercoes->FocusedRecord();
+    if (!m_insercoesAtual || !m_insercoesAtual->DataSet())
+        return;
+    const int record = m_insercoesAtual->FocusedRecord();
     if (record < 0)
         return;
-    TQueryDataSet &ins = *m_dm->cdsInsercoesTitulosProgramados;
+    TDataSet &ins = *m_insercoesAtual->DataSet();
     const QString arquivo = ins.ValueAt(record, ins.FieldByName(QStringLiteral("ARQUIVO"))).toString().trimmed();
     if (arquivo.isEmpty())
         throw EValidationError(QStringLiteral("Essa inserção não tem nenhum material associado!"));
@@ -473,8 +511,14 @@ void TFormTitulosProgramados::AntesDePesquisar()
 void TFormTitulosProgramados::AbrirDataSet()
 {
     m_dm->Consultar(EditData->Data(), CheckSemMaterial->isChecked());
+    m_titulosComInsercoes.clear();
+    TQueryDataSet &insercoes = *m_dm->cdsInsercoesTitulosProgramados;
+    const TField &titulo = insercoes.FieldByName(QStringLiteral("TITULO_ID"));
+    for (int i = 0, n = insercoes.RecordCount(); i < n; ++i)
+        m_titulosComInsercoes.insert(insercoes.ValueAt(i, titulo).toString().trimmed());
+    m_insercoesAtual.clear();
     m_dm->Filtrar(EditFiltrar->text(), CheckQuantidadeErrada->isChecked());
-    MostrarInsercoes();
+    atualizarAcoes();
     GetAnalytics().TrackEvent(QStringLiteral("Comercial"), QStringLiteral("Títulos Programados"));
 }
 

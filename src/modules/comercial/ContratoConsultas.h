@@ -10,6 +10,9 @@
 
 #include "ui/consulta/BaseConsultaCadastro.h"
 
+#include <QPointer>
+#include <QSet>
+
 #include <memory>
 
 class QCheckBox;
@@ -93,20 +96,22 @@ public:
     ~TFormTitulosProgramados() override;
 
     TEditData *EditData = nullptr;
-    // The insertions of the focused title, below the titles.
-    TGridView *GridInsercoes = nullptr;
     QAction *ActionAbrirTitulo = nullptr;
     QAction *ActionAbrirMateriais = nullptr;
     QAction *ActionAbrirContrato = nullptr;
     QAction *ActionReproduzir = nullptr;
+    // The insertions are the titles grid's detail level: each title row expands to a grid of
+    // its insertions ("GridInsercoes"). InsercoesDoTitulo expands a title row (a record of
+    // cdsTitulosProgramados) and gives its grid, nullptr when it has no insertions;
+    // GridInsercoesAtual is the insertions grid the user last focused.
+    TGridView *InsercoesDoTitulo(int registroTitulo);
+    TGridView *GridInsercoesAtual() const { return m_insercoesAtual; }
     // The focused title's form, or its contract's; the consult searches again when it was saved.
     // `materiais`: the title form on its "Materiais" page.
     void AbrirTitulo(bool materiais = false);
     void AbrirContrato();
     // Plays the focused insertion's material file.
     void Reproduzir();
-    // Shows the insertions of the focused title.
-    void MostrarInsercoes();
     QLineEdit *EditFiltrar = nullptr;
     QCheckBox *CheckSemMaterial = nullptr;
     QCheckBox *CheckQuantidadeErrada = nullptr;
@@ -120,6 +125,11 @@ public:
 
 private:
     void atualizarAcoes();
+    QString tituloId(int registroTitulo) const;
+    QWidget *criarInsercoes(int registroTitulo, QWidget *parent);
     TTitulosProgramadosDM *m_dm = nullptr;
     std::unique_ptr<TArquivoPlayer> FArquivoAutomacao;
+    // The titles that have insertions on the day, read with the insertions.
+    QSet<QString> m_titulosComInsercoes;
+    QPointer<TGridView> m_insercoesAtual;
 };

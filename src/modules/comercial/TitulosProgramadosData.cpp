@@ -46,6 +46,10 @@ TTitulosProgramadosDM::TTitulosProgramadosDM(QObject *owner) : TCustomDM(owner)
         {"TEXTO", T::ftString, 50, "Material", true},
         {"ARQUIVO", T::ftString, 50, "Código", true},
     });
+    // The break time as hours and minutes.
+    cdsInsercoesTitulosProgramados->FieldByName(QStringLiteral("HORARIO")).OnGetValueText = [](const TVariant &v) {
+        return v.isNullOrUnassigned() ? QString() : v.toDateTime().toDateTime().toString(QStringLiteral("hh:mm"));
+    };
     cdsInsercoesTitulosProgramados->Params().CreateParam(T::ftString, QStringLiteral("PEMPRESA"));
     cdsInsercoesTitulosProgramados->Params().CreateParam(T::ftTimeStamp, QStringLiteral("PDATA"));
 }

@@ -16,6 +16,8 @@ TGridModel::TGridModel(TGridDataController *controller, QObject *parent)
     });
     connect(controller, &TGridDataController::reset, this, [this] {
         m_images.clear();
+        m_mestres.clear();
+        m_detalhes.clear();
         if (m_resetting) {
             m_resetting = false;
             endResetModel();
@@ -49,12 +51,54 @@ const TGridGroup *TGridModel::GroupOf(const QModelIndex &index) const
     return parentNode->groups[index.row()].get();
 }
 
+const TGridGroup *TGridModel::noDetalhe(int record) const
+{
+    auto &node = m_detalhes[record];
+    if (!node) {
+        node = std::make_unique<TGridGroup>();
+        node->recordCount = 1;
+        m_mestres[node.get()] = record;
+    }
+    return node.get();
+}
+
+int TGridModel::RegistroMestre(const QModelIndex &index) const
+{
+    if (!index.isValid() || m_mestres.empty())
+        return -1;
+    const auto it = m_mestres.find(nodeOf(index));
+    return it == m_mestres.end() ? -1 : it->second;
+}
+
+bool TGridModel::temDetalhe(const QModelIndex &index) const
+{
+    if (!TemDetalhe || index.column() != 0)
+        return false;
+    const int record = RecordOf(index);
+    return record >= 0 && TemDetalhe(record);
+}
+
+QModelIndex TGridModel::IndexOfDetalhe(int record) const
+{
+    const QModelIndex mestre = IndexOfRecord(record);
+    if (!mestre.isValid() || !temDetalhe(mestre))
+        return {};
+    return createIndex(0, 0, const_cast<TGridGroup *>(noDetalhe(record)));
+}
+
+void TGridModel::AtualizarDetalhe(int record)
+{
+    const QModelIndex i = IndexOfDetalhe(record);
+    if (i.isValid())
+        emit dataChanged(i, i);
+}
+
 int TGridModel::RecordOf(const QModelIndex &index) const
 {
     if (!index.isValid())
         return -1;
     const TGridGroup *parentNode = nodeOf(index);
-    if (!parentNode || !parentNode->groups.empty())
+    if (!parentNode || !parentNode->groups.empty() || RegistroMestre(index) >= 0)
         return -1;
     const int pos = parentNode->firstRecord + index.row();
     const auto &records = m_controller->Records();
@@ -82,6 +126,9 @@ QModelIndex TGridModel::index(int row, int column, const QModelIndex &parent) co
 {
     if (row < 0 || column < 0 || column >= columnCount())
         return {};
+    if (parent.isValid() && RecordOf(parent) >= 0)
+        return row == 0 && temDetalhe(parent.siblingAtColumn(0)) ? createIndex(0, column, const_cast<TGridGroup *>(noDetalhe(RecordOf(parent))))
+                                                                 : QModelIndex();
     const TGridGroup *node = parent.isValid() ? GroupOf(parent) : &m_controller->Root();
     if (!node)
         return {};
@@ -92,6 +139,8 @@ QModelIndex TGridModel::parent(const QModelIndex &child) const
 {
     if (!child.isValid())
         return {};
+    if (const int mestre = RegistroMestre(child); mestre >= 0)
+        return IndexOfRecord(mestre);
     const TGridGroup *node = nodeOf(child);
     if (!node || node == &m_controller->Root() || !node->parent)
         return {};
@@ -102,6 +151,8 @@ int TGridModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid() && parent.column() != 0)
         return 0;
+    if (parent.isValid() && RecordOf(parent) >= 0)
+        return temDetalhe(parent) ? 1 : 0;
     const TGridGroup *node = parent.isValid() ? GroupOf(parent) : &m_controller->Root();
     if (!node)
         return 0;
@@ -110,10 +161,11 @@ int TGridModel::rowCount(const QModelIndex &parent) const
 
 bool TGridModel::hasChildren(const QModelIndex &parent) const
 {
-    // Asked for every row the tree lays out: only the root and group rows have children.
+    // Asked for every row the tree lays out: the root, group rows and, with a detail level,
+    // the data rows that have one.
     if (!parent.isValid())
         return true;
-    return parent.column() == 0 && GroupOf(parent) != nullptr;
+    return parent.column() == 0 && (GroupOf(parent) != nullptr || temDetalhe(parent));
 }
 
 int TGridModel::columnCount(const QModelIndex &) const

@@ -2,7 +2,7 @@
 
 // TGridModel shows a TGridDataController in a QTreeView: group rows (when columns are grouped)
 // holding their sub-groups or data rows, one model column per grid column (the header moves and
-// hides them). Check-box columns give their state in Qt::CheckStateRole ("1" ticked, "0" not, or
+// hides them), and with a detail level one detail row under each data row that has one. Check-box columns give their state in Qt::CheckStateRole ("1" ticked, "0" not, or
 // a Boolean), image columns a decoded picture, memo columns their first line with the whole
 // text as the cell hint, and the "#" column the row's position plus 1.
 
@@ -13,6 +13,8 @@
 #include <QPixmap>
 
 #include <functional>
+#include <memory>
+#include <unordered_map>
 
 class TGridModel : public QAbstractItemModel
 {
@@ -32,6 +34,17 @@ public:
     // Records for which this returns true are drawn in bold (the font of EstiloCelula, when it
     // gives one, comes first).
     std::function<bool(int record)> RegistroNegrito;
+    // A detail level: each data row for which this returns true holds one child row, the
+    // detail row, on which the grid view lays the record's detail grid.
+    std::function<bool(int record)> TemDetalhe;
+
+    // Whether an index is a detail row, and the data row (record) it belongs to (-1 otherwise).
+    bool EhDetalhe(const QModelIndex &index) const { return RegistroMestre(index) >= 0; }
+    int RegistroMestre(const QModelIndex &index) const;
+    // The detail row of a record (column 0), invalid when the record has none or is filtered out.
+    QModelIndex IndexOfDetalhe(int record) const;
+    // Tells the views that a detail row changed its height.
+    void AtualizarDetalhe(int record);
 
     // The data set's cursor row of a data row, -1 for a group row.
     int RecordOf(const QModelIndex &index) const;
@@ -55,6 +68,13 @@ private:
     QVariant groupData(const TGridGroup &group, int column, int role) const;
 
     TGridDataController *m_controller;
+    const TGridGroup *noDetalhe(int record) const;
+    bool temDetalhe(const QModelIndex &index) const;
+
     mutable QCache<int, QPixmap> m_images;
+    // The parent node of each record's detail row, made the first time it is asked for, and
+    // the record of each such node; both are dropped at every reset.
+    mutable std::unordered_map<int, std::unique_ptr<TGridGroup>> m_detalhes;
+    mutable std::unordered_map<const TGridGroup *, int> m_mestres;
     bool m_resetting = false;
 };

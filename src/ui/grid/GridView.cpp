@@ -454,7 +454,8 @@ protected:
 
 void TGridView::criarArvore()
 {
-    // The tree only serves grouped grids: it is made the first time columns are grouped.
+    // The tree only serves grouped grids and grids with a detail level: it is made the first
+    // time columns are grouped or the detail level is set.
     if (m_tree)
         return;
     m_tree = new TGridArvoreAgrupada(this);
@@ -469,6 +470,7 @@ void TGridView::criarArvore()
     conectarRodape(m_tree, m_tree->header());
     m_tree->header()->setVisible(m_headerVisible);
     static_cast<QVBoxLayout *>(layout())->insertWidget(1, m_tree, 1);
+    connect(m_tree, &QTreeView::expanded, this, &TGridView::linhaExpandida);
 }
 
 bool TGridView::MostraArvore() const
@@ -489,10 +491,10 @@ void TGridView::conectarSelecao()
 
 void TGridView::escolherVista()
 {
-    if (m_controller.Agrupado())
+    const bool arvore = m_controller.Agrupado() || m_criarDetalhe;
+    if (arvore)
         criarArvore();
-    QAbstractItemView *want = m_controller.Agrupado() ? static_cast<QAbstractItemView *>(m_tree)
-                                                      : static_cast<QAbstractItemView *>(m_table);
+    QAbstractItemView *want = arvore ? static_cast<QAbstractItemView *>(m_tree) : static_cast<QAbstractItemView *>(m_table);
     if (want == m_view)
         return;
     QAbstractItemView *old = m_view;
@@ -514,6 +516,11 @@ TGridView::~TGridView()
     // Layouts are written while the grid is still whole; failures of the file are ignored.
     if (!m_layoutFile.isEmpty())
         GridLayout::StoreToIniFile(m_controller, m_layoutFile);
+    // The views outlive the controller (QWidget's destructor hides them, and a tree with detail
+    // widgets lays them out again): they let go of the model first.
+    if (m_tree)
+        m_tree->setModel(nullptr);
+    m_table->setModel(nullptr);
 }
 
 void TGridView::SetDataSet(TDataSet *dataSet)
@@ -560,6 +567,9 @@ void TGridView::AplicarColunas()
         anySummary = anySummary || (c.summary.has_value() && c.visible);
     m_footer->setVisible(anySummary);
     m_footer->update();
+    // With a detail level the expand marks stand in the first column shown.
+    if (m_criarDetalhe && MostraArvore())
+        m_tree->setTreePosition(primeiraColunaVisivel());
     m_applying = false;
     emit layoutChanged();
 }
@@ -873,6 +883,68 @@ void TGridView::ExpandirGrupo(const TGridGroup &group, bool expand)
 int TGridView::TopRecord() const
 {
     return m_model->RecordOf(m_view->indexAt(QPoint(1, 1)));
+}
+
+int TGridView::primeiraColunaVisivel() const
+{
+    const QHeaderView *header = Header();
+    for (int v = 0; v < header->count(); ++v)
+        if (!header->isSectionHidden(header->logicalIndex(v)))
+            return header->logicalIndex(v);
+    return 0;
+}
+
+void TGridView::SetDetalhe(std::function<bool(int record)> temDetalhe, TCriarDetalhe criar)
+{
+    m_criarDetalhe = std::move(criar);
+    m_model->TemDetalhe = m_criarDetalhe ? std::move(temDetalhe) : std::function<bool(int)>();
+    escolherVista();
+    if (m_tree)
+        // Detail rows are as tall as their widgets.
+        m_tree->setUniformRowHeights(!m_criarDetalhe);
+    AplicarColunas();
+}
+
+void TGridView::linhaExpandida(const QModelIndex &index)
+{
+    const int record = m_model->RecordOf(index);
+    if (!m_criarDetalhe || record < 0)
+        return;
+    // The widget sits on the first column shown (the first may be a hidden key) across the row.
+    const QModelIndex detalhe = m_model->IndexOfDetalhe(record).siblingAtColumn(primeiraColunaVisivel());
+    if (!detalhe.isValid())
+        return;
+    m_tree->setFirstColumnSpanned(0, index.siblingAtColumn(0), true);
+    if (!Detalhe(record)) {
+        if (QWidget *w = m_criarDetalhe(record, m_tree->viewport())) {
+            m_tree->setIndexWidget(detalhe, w);
+            m_model->AtualizarDetalhe(record);
+        }
+    }
+}
+
+void TGridView::ExpandirDetalhe(int record, bool expand)
+{
+    const QModelIndex i = m_model->IndexOfRecord(record);
+    if (MostraArvore() && i.isValid())
+        m_tree->setExpanded(i, expand);
+}
+
+bool TGridView::DetalheExpandido(int record) const
+{
+    const QModelIndex i = m_model->IndexOfRecord(record);
+    return MostraArvore() && i.isValid() && m_tree->isExpanded(i);
+}
+
+QWidget *TGridView::Detalhe(int record) const
+{
+    const QModelIndex detalhe = m_model->IndexOfDetalhe(record);
+    if (!MostraArvore() || !detalhe.isValid())
+        return nullptr;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (QWidget *w = m_tree->indexWidget(detalhe.siblingAtColumn(c)))
+            return w;
+    return nullptr;
 }
 
 void TGridView::SetTopRecord(int record)

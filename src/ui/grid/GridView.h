@@ -2,7 +2,8 @@
 
 // TGridView is the consult grid over the grid model of a data set: a QTableView while the grid
 // is flat (uniform row heights, nothing laid out per row, so opening 10 000 rows costs what the
-// visible rows cost) and a QTreeView while columns are grouped (made the first time they are).
+// visible rows cost) and a QTreeView while columns are grouped or the grid has a detail level
+// (made the first time it is needed).
 // Both share the header that sorts (click; Shift+click adds a column), moves, resizes and hides
 // columns, a header menu to group, filter by value, choose the footer summary and show columns,
 // the footer with the summaries, and the filter panel that shows the grid's value filter with a
@@ -65,6 +66,18 @@ public:
     int TopRecord() const;
     void SetTopRecord(int record);
 
+    // ---- detail level ----
+    // With a detail level the grid shows as a tree: each data row for which temDetalhe holds
+    // expands to the widget criar builds for the record (a grid of its detail rows), made the
+    // first time the row is expanded and kept until the rows are read again.
+    using TCriarDetalhe = std::function<QWidget *(int record, QWidget *parent)>;
+    void SetDetalhe(std::function<bool(int record)> temDetalhe, TCriarDetalhe criar);
+    bool TemNivelDetalhe() const { return bool(m_criarDetalhe); }
+    void ExpandirDetalhe(int record, bool expand = true);
+    bool DetalheExpandido(int record) const;
+    // The detail widget of a record, nullptr until its row was first expanded.
+    QWidget *Detalhe(int record) const;
+
     // ---- look ----
     void SetHeaderVisible(bool visible);
     void SetFilterBoxAlwaysVisible(bool always);
@@ -99,6 +112,8 @@ private:
     void conectarRodape(QAbstractItemView *view, QHeaderView *header);
     void criarArvore();
     void criarPainelFiltro();
+    void linhaExpandida(const QModelIndex &index);
+    int primeiraColunaVisivel() const;
 
     TGridDataController m_controller;
     TGridModel *m_model = nullptr;
@@ -117,4 +132,5 @@ private:
     bool m_headerVisible = true;
     int m_focusBeforeReset = -1;
     QString m_layoutFile;
+    TCriarDetalhe m_criarDetalhe;
 };
