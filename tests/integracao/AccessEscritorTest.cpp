@@ -86,8 +86,10 @@ TTabelaAccessDef DefProgramacao()
 
 const TDateTime Dia = TDateTime::compose(QDate(2024, 1, 5), QTime(0, 0));
 
-// Row i of the big table: nulls, empty texts, accents, the longest text and long rows among them.
-QVariantList LinhaPlaylist(int i)
+// Row i of the big table: nulls, empty texts, accents, the longest text and long rows among them;
+// in a Jet 4 file also texts beyond Windows-1252, some that Jet 4 compresses only in part and some
+// it cannot compress at all (a character whose low byte is 0).
+QVariantList LinhaPlaylist(int i, TFormatoAccess formato = TFormatoAccess::Jet3)
 {
     QVariant codigo = QStringLiteral("SPOT%1").arg(i, 4, 10, QLatin1Char('0'));
     if (i == 1)
@@ -103,6 +105,16 @@ QVariantList LinhaPlaylist(int i)
         descricao = QStringLiteral("Vinheta ç ").repeated(26).left(255);
     if (i % 11 == 5)
         descricao = QVariant();
+    if (formato == TFormatoAccess::Jet4) {
+        if (i == 8)
+            codigo = QStringLiteral("Ω€ção日本ĀĐ"); // TEXT(10) with none of Latin-1 at the end
+        else if (i % 5 == 0)
+            codigo = QStringLiteral("Ā%1").arg(i); // U+0100: the whole text stays UCS-2
+        if (i % 13 == 4)
+            descricao = QStringLiteral("Canção “%1” — ηχώ 音楽 ção €").arg(i);
+        else if (i % 13 == 9)
+            descricao = QStringLiteral("日本語のタイトル %1").arg(i).repeated(12).left(255);
+    }
     const QVariant quando = i == 6 ? QVariant() : QVariant::fromValue(Dia.addMs(qint64(i) * 61000));
     return {i + 1, codigo, descricao, quando, i / 3.0, i % 2 == 1};
 }
@@ -170,29 +182,56 @@ void CompararTabela(const QString &arquivo, const QString &tabela, const QList<Q
 
 } // namespace
 
-TEST(AccessEscritorTest, BancoCriadoEPreenchidoOsDoisLeitoresLeemIgual)
+// Both formats the writer makes: Jet 3 (what new files get) and Jet 4 (the playout systems' own
+// files, made here as fixtures).
+class AccessEscritorFormatoTest : public testing::TestWithParam<TFormatoAccess>
+{
+protected:
+    static bool Jet4() { return GetParam() == TFormatoAccess::Jet4; }
+    static int Pagina() { return Jet4() ? 4096 : 2048; }
+    static QList<QVariantList> Linhas(int quantas)
+    {
+        QList<QVariantList> linhas;
+        for (int i = 0; i < quantas; ++i)
+            linhas.append(LinhaPlaylist(i, GetParam()));
+        return linhas;
+    }
+    static void Criar(const QString &arquivo, const QList<TTabelaAccessDef> &tabelas)
+    {
+        TAccessEscritor::CriarBanco(arquivo, tabelas, GetParam());
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Formatos, AccessEscritorFormatoTest, testing::Values(TFormatoAccess::Jet3, TFormatoAccess::Jet4),
+                         [](const testing::TestParamInfo<TFormatoAccess> &i) {
+                             return std::string(i.param == TFormatoAccess::Jet4 ? "Jet4" : "Jet3");
+                         });
+
+TEST_P(AccessEscritorFormatoTest, BancoCriadoEPreenchidoOsDoisLeitoresLeemIgual)
 {
     QTemporaryDir dir;
     const QString arquivo = dir.filePath(QStringLiteral("dia.mdb"));
-    TAccessEscritor::CriarBanco(arquivo, {DefPlaylist(), DefProgramacao()});
-    EXPECT_EQ(Conteudo(arquivo).mid(0x14, 1), QByteArray(1, '\0')); // Jet 3 (Access 97)
+    Criar(arquivo, {DefPlaylist(), DefProgramacao()});
+    EXPECT_EQ(Conteudo(arquivo).mid(0x14, 1), QByteArray(1, Jet4() ? '\1' : '\0')); // Jet 4 or Jet 3 (Access 97)
+    EXPECT_EQ(TAccessEscritor::Formato(arquivo), GetParam());
 
-    // Two calls: the second rewrites a file the first one wrote; 600 rows fill many pages.
-    QList<QVariantList> linhas;
-    for (int i = 0; i < 600; ++i)
-        linhas.append(LinhaPlaylist(i));
+    // Two calls: the second rewrites a file the first one wrote, in the same format; 600 rows
+    // fill many pages.
+    const QList<QVariantList> linhas = Linhas(600);
     TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), linhas.mid(0, 20));
     TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("playlist"), linhas.mid(20));
     const QList<QVariantList> programacao{{1, QStringLiteral("Manhã")}, {2, QVariant()}, {3, QString(QLatin1String(""))}};
     TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("Programação"), programacao);
-    EXPECT_GT(Conteudo(arquivo).size(), 2048 * 30); // many data pages
+    EXPECT_EQ(TAccessEscritor::Formato(arquivo), GetParam());
+    EXPECT_EQ(Conteudo(arquivo).size() % Pagina(), 0);
+    EXPECT_GT(Conteudo(arquivo).size(), Pagina() * 15); // many data pages
 
     const QJsonObject lido = LerComMdbReader(arquivo);
     EXPECT_EQ(lido.keys(), (QStringList{QStringLiteral("PLAYLIST"), QStringLiteral("Programação")}));
     const QJsonArray colunas = lido.value(QStringLiteral("PLAYLIST")).toObject().value(QStringLiteral("colunas")).toArray();
     ASSERT_EQ(colunas.size(), 6);
     EXPECT_EQ(colunas.at(1).toArray().at(1).toString(), QStringLiteral("text"));
-    EXPECT_EQ(colunas.at(1).toArray().at(2).toInt(), 10);
+    EXPECT_EQ(colunas.at(1).toArray().at(2).toInt(), Jet4() ? 20 : 10); // TEXT(10), in bytes
     EXPECT_EQ(colunas.at(2).toArray().at(0).toString(), Descricao);
     CompararTabela(arquivo, QStringLiteral("PLAYLIST"), linhas, lido);
     CompararTabela(arquivo, QStringLiteral("Programação"), programacao, lido);
@@ -202,11 +241,11 @@ TEST(AccessEscritorTest, BancoCriadoEPreenchidoOsDoisLeitoresLeemIgual)
     EXPECT_TRUE(banco.contains("\nK1:N\n"));
 }
 
-TEST(AccessEscritorTest, ValorRecusadoDeixaOArquivoComoEstava)
+TEST_P(AccessEscritorFormatoTest, ValorRecusadoDeixaOArquivoComoEstava)
 {
     QTemporaryDir dir;
     const QString arquivo = dir.filePath(QStringLiteral("dia.mdb"));
-    TAccessEscritor::CriarBanco(arquivo, {DefPlaylist(), DefProgramacao()});
+    Criar(arquivo, {DefPlaylist(), DefProgramacao()});
     TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), {LinhaPlaylist(0), LinhaPlaylist(1)});
     const QByteArray antes = Conteudo(arquivo);
 
@@ -215,10 +254,11 @@ TEST(AccessEscritorTest, ValorRecusadoDeixaOArquivoComoEstava)
         l[coluna] = valor;
         return l;
     };
-    struct Caso { const char *nome; QList<QVariantList> linhas; const char *coluna; };
+    struct Caso { const char *nome; QList<QVariantList> linhas; const char *coluna; bool jet4 = true; };
     const Caso casos[] = {
         {"texto um além de TEXT(10)", {LinhaPlaylist(8), com(1, QStringLiteral("ABCDEFGHIJK"))}, "Codigo"},
-        {"caractere fora do Windows-1252", {com(1, QStringLiteral("日本"))}, "Codigo"},
+        {"caractere fora do Windows-1252", {com(1, QStringLiteral("日本"))}, "Codigo", false},
+        {"texto Unicode um além de TEXT(10)", {com(1, QStringLiteral("日本語のタイトルです。"))}, "Codigo"},
         {"texto num inteiro", {com(0, QStringLiteral("dez"))}, "N"},
         {"inteiro além de 32 bits", {com(0, qint64(1) << 33)}, "N"},
         {"texto numa data", {com(3, QStringLiteral("ontem"))}, "Quando"},
@@ -227,6 +267,8 @@ TEST(AccessEscritorTest, ValorRecusadoDeixaOArquivoComoEstava)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
+        if (Jet4() && !c.jet4)
+            continue;
         try {
             TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), c.linhas);
             ADD_FAILURE() << "accepted";
@@ -241,14 +283,12 @@ TEST(AccessEscritorTest, ValorRecusadoDeixaOArquivoComoEstava)
     EXPECT_EQ(Conteudo(arquivo), antes);
 }
 
-TEST(AccessEscritorTest, ExcluirESubstituirMantemAsOutrasTabelas)
+TEST_P(AccessEscritorFormatoTest, ExcluirESubstituirMantemAsOutrasTabelas)
 {
     QTemporaryDir dir;
     const QString arquivo = dir.filePath(QStringLiteral("dia.mdb"));
-    TAccessEscritor::CriarBanco(arquivo, {DefPlaylist(), DefProgramacao()});
-    QList<QVariantList> linhas;
-    for (int i = 0; i < 300; ++i)
-        linhas.append(LinhaPlaylist(i));
+    Criar(arquivo, {DefPlaylist(), DefProgramacao()});
+    const QList<QVariantList> linhas = Linhas(300);
     const QList<QVariantList> programacao{{7, QStringLiteral("Noite")}, {8, QStringLiteral("Madrugada")}};
     TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), linhas);
     TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("Programação"), programacao);
@@ -270,7 +310,9 @@ TEST(AccessEscritorTest, ExcluirESubstituirMantemAsOutrasTabelas)
     CompararTabela(arquivo, QStringLiteral("PLAYLIST"), ficam, lido);
     CompararTabela(arquivo, QStringLiteral("Programação"), programacao, lido);
 
-    const QList<QVariantList> novas{LinhaPlaylist(2), LinhaPlaylist(3), LinhaPlaylist(7)};
+    EXPECT_EQ(TAccessEscritor::Formato(arquivo), GetParam());
+
+    const QList<QVariantList> novas{LinhaPlaylist(2, GetParam()), LinhaPlaylist(3, GetParam()), LinhaPlaylist(8, GetParam())};
     TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("PLAYLIST"), novas);
     lido = LerComMdbReader(arquivo);
     CompararTabela(arquivo, QStringLiteral("PLAYLIST"), novas, lido);
@@ -285,20 +327,21 @@ TEST(AccessEscritorTest, ExcluirESubstituirMantemAsOutrasTabelas)
     TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("PLAYLIST"), {});
     EXPECT_EQ(TAccessBanco::LerTabela(arquivo, QStringLiteral("PLAYLIST")).Linhas(), 0);
     EXPECT_EQ(TAccessBanco::LerTabela(arquivo, QStringLiteral("Programação")).Linhas(), 2);
+    EXPECT_EQ(TAccessEscritor::Formato(arquivo), GetParam());
 }
 
-TEST(AccessEscritorTest, ArquivoDanificadoDaErroEFicaComoEstava)
+TEST_P(AccessEscritorFormatoTest, ArquivoDanificadoDaErroEFicaComoEstava)
 {
     QTemporaryDir dir;
     const QString feito = dir.filePath(QStringLiteral("dia.mdb"));
-    TAccessEscritor::CriarBanco(feito, {DefPlaylist()});
+    Criar(feito, {DefPlaylist()});
     TAccessEscritor::InserirLinhas(feito, QStringLiteral("PLAYLIST"), {LinhaPlaylist(0), LinhaPlaylist(1), LinhaPlaylist(7)});
     QByteArray cortado = Conteudo(feito);
-    cortado.truncate(cortado.size() - 2048 - 700); // its last pages gone, half a page left
-    const QByteArray semPaginas = Conteudo(feito).left(cortado.size() - 2048 + 700); // whole pages gone
+    cortado.truncate(cortado.size() - Pagina() - 700); // its last pages gone, half a page left
+    const QByteArray semPaginas = Conteudo(feito).left(cortado.size() - Pagina() + 700); // whole pages gone
     QByteArray lixo = cortado.left(0x80);
     QRandomGenerator gerador(7);
-    for (int i = 0; i < 2048 * 8; ++i)
+    for (int i = 0; i < Pagina() * 8; ++i)
         lixo.append(char(gerador.bounded(256)));
     struct Caso { const char *nome; QByteArray bytes; };
     const Caso casos[] = {{"cortado.mdb", cortado}, {"sem_paginas.mdb", semPaginas}, {"lixo.mdb", lixo}, {"texto.mdb", QByteArray("não é um banco\r\n")}};
