@@ -1,22 +1,18 @@
-// The Access writer: files it creates and changes are read back identically by our reader (libmdb,
-// through TAccessBanco) and by a second, independent one (the npm package mdb-reader under node);
-// a refused change leaves the file as it was.
+// The Access writer, in both formats it makes (Jet 3 and Jet 4): files it creates and changes are
+// read back identically by our reader (libmdb, through TAccessBanco) and by a second, independent
+// one (the npm package mdb-reader under node); a change keeps the file's format; a refused change
+// leaves the file as it was.
 #include "base/DateTime.h"
 #include "base/Exceptions.h"
 #include "playout/AccessBanco.h"
 #include "playout/AccessEscritor.h"
 
+#include "MdbReaderTeste.h"
+
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QLockFile>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -25,42 +21,6 @@ QByteArray Conteudo(const QString &arquivo)
 {
     QFile f(arquivo);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// mdb-reader, installed once per build folder by scripts/install-mdb-reader (npm ci against the
-// lock file); node comes from scripts/install-deps.
-QString PastaMdbReader()
-{
-    const QString pasta = QStringLiteral(ORBENTA_BUILD_DIR "/mdbreader");
-    QDir().mkpath(pasta);
-    QLockFile trava(pasta + QStringLiteral("/.instalando"));
-    trava.setStaleLockTime(10 * 60 * 1000);
-    trava.lock();
-    if (!QFile::exists(pasta + QStringLiteral("/node_modules/mdb-reader/package.json"))) {
-        QProcess npm;
-        npm.setProcessChannelMode(QProcess::MergedChannels);
-        npm.start(QStringLiteral(ORBENTA_SOURCE_DIR "/scripts/install-mdb-reader"), {pasta});
-        npm.waitForFinished(5 * 60 * 1000);
-        EXPECT_EQ(npm.exitCode(), 0) << npm.readAll().toStdString();
-    }
-    return pasta;
-}
-
-// Every user table as mdb-reader reads it: {"table": {"colunas": [...], "linhas": [[...]]}}.
-QJsonObject LerComMdbReader(const QString &arquivo)
-{
-    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
-    if (node.isEmpty()) {
-        ADD_FAILURE() << "node is not installed (scripts/install-deps installs it)";
-        return {};
-    }
-    const QString pasta = PastaMdbReader();
-    QProcess p;
-    p.start(node, {QStringLiteral(ORBENTA_SOURCE_DIR "/tests/integracao/mdbreader/ler-mdb.mjs"), pasta, arquivo});
-    p.waitForFinished(60000);
-    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    EXPECT_FALSE(o.contains(QStringLiteral("erro"))) << o.value(QStringLiteral("erro")).toString().toStdString();
-    return o;
 }
 
 const QString Descricao = QStringLiteral("Descrição");
@@ -343,8 +303,12 @@ TEST_P(AccessEscritorFormatoTest, ArquivoDanificadoDaErroEFicaComoEstava)
     QRandomGenerator gerador(7);
     for (int i = 0; i < Pagina() * 8; ++i)
         lixo.append(char(gerador.bounded(256)));
+    // The same file marked as made by Access 2007 (a format this writer does not make).
+    QByteArray access2007 = Conteudo(feito);
+    access2007[0x14] = 0x02;
     struct Caso { const char *nome; QByteArray bytes; };
-    const Caso casos[] = {{"cortado.mdb", cortado}, {"sem_paginas.mdb", semPaginas}, {"lixo.mdb", lixo}, {"texto.mdb", QByteArray("não é um banco\r\n")}};
+    const Caso casos[] = {{"cortado.mdb", cortado}, {"sem_paginas.mdb", semPaginas}, {"lixo.mdb", lixo},
+                          {"texto.mdb", QByteArray("não é um banco\r\n")}, {"access2007.mdb", access2007}};
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         const QString arquivo = dir.filePath(QString::fromLatin1(c.nome));
@@ -352,9 +316,19 @@ TEST_P(AccessEscritorFormatoTest, ArquivoDanificadoDaErroEFicaComoEstava)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(c.bytes);
         f.close();
-        EXPECT_THROW(TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), {LinhaPlaylist(2)}), EError);
+        try {
+            TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), {LinhaPlaylist(2)});
+            ADD_FAILURE() << "accepted";
+        } catch (const EError &e) {
+            if (Jet4() && c.bytes.size() >= 0x18 && c.bytes.at(0x14) > 1) { // (a Jet 3 file so marked has the wrong page size)
+                EXPECT_TRUE(e.message().contains(QLatin1String("2007"))) << e.message().toStdString();
+            }
+        }
         EXPECT_THROW(TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("PLAYLIST"), {}), EError);
         EXPECT_EQ(Conteudo(arquivo), c.bytes);
+        if (c.bytes.size() < 0x18 || c.bytes.at(0x14) > 1) {
+            EXPECT_THROW(TAccessEscritor::Formato(arquivo), EError);
+        }
     }
     EXPECT_THROW(TAccessEscritor::InserirLinhas(dir.filePath(QStringLiteral("nao_existe.mdb")), QStringLiteral("PLAYLIST"), {}), EError);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("nao_existe.mdb"))));
