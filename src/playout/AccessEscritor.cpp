@@ -250,11 +250,11 @@ QVariant EscritorComoLeitura(Versao versao, const Coluna &c, const Valor &v)
     case AccessJet::Byte: return QString::number(inteiro(1));
     case AccessJet::Inteiro16: return QString::number(inteiro(2));
     case AccessJet::Inteiro32: return QString::number(inteiro(4));
-    case AccessJet::Moeda: return QString::number(double(inteiro(8)) / 10000.0, 'f', 4);
+    case AccessJet::Moeda: return TAccessBanco::TextoMoeda(inteiro(8));
     case AccessJet::Simples: {
         float f = 0;
         std::memcpy(&f, v.Bytes.constData(), 4);
-        return QString::number(double(f), 'g', 9);
+        return TAccessBanco::TextoSimples(f);
     }
     case AccessJet::Duplo:
     case AccessJet::DataHora: {
@@ -262,7 +262,7 @@ QVariant EscritorComoLeitura(Versao versao, const Coluna &c, const Valor &v)
         std::memcpy(&d, v.Bytes.constData(), 8);
         if (c.Tipo == AccessJet::DataHora)
             return d;
-        return QString::number(d, 'g', 17);
+        return TAccessBanco::TextoDuplo(d);
     }
     case AccessJet::Texto: return AccessJet::DecodificarTexto(versao, v.Bytes);
     case AccessJet::Memo: return AccessJet::DecodificarTexto(versao, v.Bytes.mid(12));

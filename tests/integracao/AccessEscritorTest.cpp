@@ -6,6 +6,7 @@
 #include "base/Exceptions.h"
 #include "playout/AccessBanco.h"
 #include "playout/AccessEscritor.h"
+#include "playout/AccessJet.h"
 
 #include "MdbReaderTeste.h"
 
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <cstring>
 
 namespace {
 
@@ -288,6 +291,96 @@ TEST_P(AccessEscritorFormatoTest, ExcluirESubstituirMantemAsOutrasTabelas)
     EXPECT_EQ(TAccessBanco::LerTabela(arquivo, QStringLiteral("PLAYLIST")).Linhas(), 0);
     EXPECT_EQ(TAccessBanco::LerTabela(arquivo, QStringLiteral("Programação")).Linhas(), 2);
     EXPECT_EQ(TAccessEscritor::Formato(arquivo), GetParam());
+}
+
+// A memo column (which new files never get, but a playout system's own file may hold) survives a
+// rewrite: short texts compressed in Jet 4, a long one (past 1024 characters) kept as it is.
+TEST_P(AccessEscritorFormatoTest, MemoDeUmArquivoExistenteSobreviveAReescrita)
+{
+    using namespace AccessJet;
+    const Versao versao = Jet4() ? Versao::Jet4 : Versao::Jet3;
+    Tabela notas{QStringLiteral("Notas"), {{QStringLiteral("Id"), Inteiro32, 0}, {QStringLiteral("Nota"), Memo, 0}}, 0, {}};
+    const QString longo = QStringLiteral("Observação longa é ").repeated(80); // 1520 characters
+    const QString acentos = Jet4() ? QStringLiteral("Locução — ωμέγα 日本") : QStringLiteral("Locução — €");
+    const QList<QVariant> valores{acentos, longo, QVariant(), QString(QLatin1String(""))};
+    for (int i = 0; i < valores.size(); ++i) {
+        QByteArray id(4, '\0');
+        id[0] = char(i + 1);
+        const QVariant &v = valores.at(i);
+        notas.Linhas.append({{false, id}, v.isValid() ? Valor{false, MemoEmLinha(CodificarTexto(versao, v.toString(), true))} : Valor{}});
+    }
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("notas.mdb"));
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Gerar(versao, {notas}, 45296.5));
+    }
+    TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("Notas"), {{5, acentos + QStringLiteral(" (nova)")}});
+    EXPECT_EQ(TAccessEscritor::Formato(arquivo), GetParam());
+    const QList<QVariantList> esperado{{1, acentos}, {2, longo}, {3, QVariant()}, {4, QString(QLatin1String(""))}, {5, acentos + QStringLiteral(" (nova)")}};
+    CompararTabela(arquivo, QStringLiteral("Notas"), esperado, LerComMdbReader(arquivo));
+}
+
+// ExcluirLinhas asks its question with each row exactly as TTabelaAccess holds it, so rows read
+// through LerTabela are found again (what the proof-of-play imports do): numbers to their last
+// digit, a Yes/No as "1" or "0" (never null), currency with its four decimals.
+TEST_P(AccessEscritorFormatoTest, ExcluirVeAsLinhasComoALeituraAsGuarda)
+{
+    using namespace AccessJet;
+    const Versao versao = Jet4() ? Versao::Jet4 : Versao::Jet3;
+    Tabela numeros{QStringLiteral("Numeros"),
+                   {{QStringLiteral("Duplo"), Duplo, 0}, {QStringLiteral("Simples"), Simples, 0},
+                    {QStringLiteral("Moeda"), Moeda, 0}, {QStringLiteral("SimNao"), Booleano, 0},
+                    {QStringLiteral("Quando"), DataHora, 0}, {QStringLiteral("Curto"), Inteiro16, 0},
+                    {QStringLiteral("Byte"), Byte, 0}},
+                   -1, {}};
+    auto bytes = [](const auto &v) {
+        QByteArray b(int(sizeof v), '\0');
+        std::memcpy(b.data(), &v, sizeof v);
+        return Valor{false, b};
+    };
+    const double duplos[] = {0.1 + 0.2, 1.0 / 3, 1e16, -2.5e-7, 1e-300, 123456.789};
+    const float simples[] = {0.1f, 1.0f / 3, 3e38f, -7.5f, 1e-30f, 16777217.0f};
+    const qint64 moedas[] = {-12345, 0, 9223372036854775807LL, 1, -10000, 5};
+    for (int i = 0; i < 6; ++i)
+        numeros.Linhas.append({bytes(duplos[i]), bytes(simples[i]), bytes(moedas[i]),
+                               Valor{false, QByteArray(1, i % 2 ? '\1' : '\0')}, bytes(45296.0 + i / 7.0),
+                               bytes(std::int16_t(-300 * i)), bytes(std::uint8_t(250 + i))});
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("numeros.mdb"));
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Gerar(versao, {numeros}, 45296.5));
+    }
+    const TTabelaAccess lida = TAccessBanco::LerTabela(arquivo, QStringLiteral("Numeros"));
+    ASSERT_EQ(lida.Linhas(), 6);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lida.Valores.at(i).at(0).toString().toDouble(), duplos[i]);
+        EXPECT_EQ(lida.Valores.at(i).at(1).toString().toFloat(), simples[i]);
+        EXPECT_EQ(lida.Texto(i, QStringLiteral("SimNao")), i % 2 ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_FALSE(lida.Nulo(i, QStringLiteral("SimNao")));
+    }
+    EXPECT_EQ(lida.Texto(0, QStringLiteral("Moeda")), QStringLiteral("-1.2345"));
+    EXPECT_EQ(lida.Texto(2, QStringLiteral("Moeda")), QStringLiteral("922337203685477.5807"));
+    EXPECT_EQ(lida.Texto(0, QStringLiteral("Duplo")), QStringLiteral("0.30000000000000004"));
+    EXPECT_EQ(lida.Texto(5, QStringLiteral("Duplo")), QStringLiteral("123456.789"));
+
+    QList<QVariantList> vistas;
+    TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("Numeros"), [&](const QVariantList &l) {
+        vistas.append(l);
+        return false;
+    });
+    EXPECT_EQ(vistas, lida.Valores);
+    // Deleting exactly the rows read leaves nothing.
+    QList<QVariantList> pendentes = lida.Valores;
+    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("Numeros"), [&](const QVariantList &l) {
+                  return pendentes.removeOne(l);
+              }),
+              6);
+    EXPECT_EQ(TAccessBanco::LerTabela(arquivo, QStringLiteral("Numeros")).Linhas(), 0);
 }
 
 TEST_P(AccessEscritorFormatoTest, ArquivoDanificadoDaErroEFicaComoEstava)
