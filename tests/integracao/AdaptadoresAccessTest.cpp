@@ -818,6 +818,31 @@ double aaMomento(const QDate &dia, const QTime &hora = QTime(0, 0))
 {
     return TDateTime::compose(dia, hora).value();
 }
+
+// EcoPlayer's day tables: the music day ("MusicaDD") and the commercial day ("DiaDD").
+TTabelaAccessDef aaDiaMusicalEco(const QString &nome)
+{
+    return {nome,
+            {{QStringLiteral("HORA"), T::Texto, 2},
+             {QStringLiteral("BREAK"), T::Texto, 5},
+             {QStringLiteral("POSICAO"), T::Inteiro},
+             {QStringLiteral("MUSICA"), T::Texto, 100},
+             {QStringLiteral("CANTOR"), T::Texto, 100},
+             {QStringLiteral("TEMPO"), T::Texto, 8},
+             {QStringLiteral("ARQ"), T::Texto, 255},
+             {QStringLiteral("FLAG"), T::Texto, 1}},
+            {}};
+}
+
+TTabelaAccessDef aaDiaComercialEco(const QString &nome)
+{
+    return {nome,
+            {{QStringLiteral("BREAK"), T::Texto, 5},
+             {QStringLiteral("NOME"), T::Texto, 10},
+             {QStringLiteral("CODIGO"), T::Texto, 20},
+             {QStringLiteral("FLAG"), T::Texto, 1}},
+            {}};
+}
 } // namespace adaptadoresaccess
 
 TEST_F(AdaptadoresAccess, DigiradioDatabasesWrittenAndPutInPlace)
@@ -959,25 +984,11 @@ TEST_F(AdaptadoresAccess, EcoPlayerReplacesTheDayAndReadsThirtyDaysOfProof)
 {
     const QString musical = pasta.filePath(QStringLiteral("musical.mdb"));
     const QString comercial = pasta.filePath(QStringLiteral("comercial.mdb"));
-    TAccessEscritor::CriarBanco(musical, {{QStringLiteral("Musica05"),
-                                          {{QStringLiteral("HORA"), T::Texto, 2},
-                                           {QStringLiteral("BREAK"), T::Texto, 5},
-                                           {QStringLiteral("POSICAO"), T::Inteiro},
-                                           {QStringLiteral("MUSICA"), T::Texto, 100},
-                                           {QStringLiteral("CANTOR"), T::Texto, 100},
-                                           {QStringLiteral("TEMPO"), T::Texto, 8},
-                                           {QStringLiteral("ARQ"), T::Texto, 255},
-                                           {QStringLiteral("FLAG"), T::Texto, 1}},
-                                          {}}});
+    TAccessEscritor::CriarBanco(musical, {aaDiaMusicalEco(QStringLiteral("Musica05"))});
     TAccessEscritor::InserirLinhas(musical, QStringLiteral("Musica05"),
                                    {{QStringLiteral("23"), QStringLiteral("23:00"), 0, QStringLiteral("Velha"), QString(), QString(), QString(),
                                      QStringLiteral("M")}});
-    TAccessEscritor::CriarBanco(comercial, {{QStringLiteral("Dia05"),
-                                            {{QStringLiteral("BREAK"), T::Texto, 5},
-                                             {QStringLiteral("NOME"), T::Texto, 10},
-                                             {QStringLiteral("CODIGO"), T::Texto, 20},
-                                             {QStringLiteral("FLAG"), T::Texto, 1}},
-                                            {}}});
+    TAccessEscritor::CriarBanco(comercial, {aaDiaComercialEco(QStringLiteral("Dia05"))});
     TAccessEscritor::InserirLinhas(comercial, QStringLiteral("Dia05"),
                                    {{QStringLiteral("07:00"), QStringLiteral("Antigo"), QStringLiteral("A1"), QStringLiteral("C")}});
     TDiaAccess dia(QDate(2025, 3, 5));
@@ -1030,30 +1041,10 @@ TEST_F(AdaptadoresAccess, EcoPlayerReplacesItsDayInAJet4DatabaseKeepingTheOtherD
 {
     const QString musical = pasta.filePath(QStringLiteral("musical.mdb"));
     const QString comercial = pasta.filePath(QStringLiteral("comercial.mdb"));
-    auto diaMusical = [](const QString &nome) {
-        return TTabelaAccessDef{nome,
-                                {{QStringLiteral("HORA"), T::Texto, 2},
-                                 {QStringLiteral("BREAK"), T::Texto, 5},
-                                 {QStringLiteral("POSICAO"), T::Inteiro},
-                                 {QStringLiteral("MUSICA"), T::Texto, 100},
-                                 {QStringLiteral("CANTOR"), T::Texto, 100},
-                                 {QStringLiteral("TEMPO"), T::Texto, 8},
-                                 {QStringLiteral("ARQ"), T::Texto, 255},
-                                 {QStringLiteral("FLAG"), T::Texto, 1}},
-                                {}};
-    };
-    auto diaComercial = [](const QString &nome) {
-        return TTabelaAccessDef{nome,
-                                {{QStringLiteral("BREAK"), T::Texto, 5},
-                                 {QStringLiteral("NOME"), T::Texto, 10},
-                                 {QStringLiteral("CODIGO"), T::Texto, 20},
-                                 {QStringLiteral("FLAG"), T::Texto, 1}},
-                                {}};
-    };
-    TAccessEscritor::CriarBanco(musical, {diaMusical(QStringLiteral("Musica04")), diaMusical(QStringLiteral("Musica05")),
-                                          diaMusical(QStringLiteral("Musica06"))},
+    TAccessEscritor::CriarBanco(musical, {aaDiaMusicalEco(QStringLiteral("Musica04")), aaDiaMusicalEco(QStringLiteral("Musica05")),
+                                          aaDiaMusicalEco(QStringLiteral("Musica06"))},
                                 TFormatoAccess::Jet4);
-    TAccessEscritor::CriarBanco(comercial, {diaComercial(QStringLiteral("Dia04")), diaComercial(QStringLiteral("Dia05"))},
+    TAccessEscritor::CriarBanco(comercial, {aaDiaComercialEco(QStringLiteral("Dia04")), aaDiaComercialEco(QStringLiteral("Dia05"))},
                                 TFormatoAccess::Jet4);
     // The other days: several pages of rows, Unicode beyond Windows-1252, nulls.
     QList<QVariantList> dia04;

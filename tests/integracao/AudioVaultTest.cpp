@@ -487,6 +487,23 @@ TEST(AudioVaultImportacao, NomesDiasPastaDestinoEMovimento)
     qunsetenv("ORBENTA_LEITOR_MDB");
 }
 
+namespace audiovaulttest {
+
+// AudioVAULT's "History" table, the columns the import reads.
+TTabelaAccessDef DefHistory()
+{
+    using T = TColunaAccessDef::TTipo;
+    return {QStringLiteral("History"),
+            {{QStringLiteral("File"), T::Texto, 13},
+             {QStringLiteral("Error"), T::Texto, 50},
+             {QStringLiteral("Action"), T::Texto, 10},
+             {QStringLiteral("Played"), T::DataHora},
+             {QStringLiteral("Duration"), T::Inteiro}},
+            {}};
+}
+
+} // namespace audiovaulttest
+
 // The same walk over real History databases made by our Access writer and read by the real
 // reader: both name forms give 5 January 2024, a null "File" is skipped while a null "Error" is
 // no "K", and the cut-short play goes.
@@ -496,14 +513,7 @@ TEST(AudioVaultImportacao, HistoricosReaisNasDuasFormasDeNome)
     QTemporaryDir dir;
     const QString logs = dir.filePath(QStringLiteral("logs"));
     QDir().mkpath(logs);
-    using T = TColunaAccessDef::TTipo;
-    const TTabelaAccessDef history{QStringLiteral("History"),
-                                   {{QStringLiteral("File"), T::Texto, 13},
-                                    {QStringLiteral("Error"), T::Texto, 50},
-                                    {QStringLiteral("Action"), T::Texto, 10},
-                                    {QStringLiteral("Played"), T::DataHora},
-                                    {QStringLiteral("Duration"), T::Inteiro}},
-                                   {}};
+    const TTabelaAccessDef history = DefHistory();
     const TDateTime base = Momento(2024, 1, 5, 10, 0, 0);
     const QList<QVariantList> linhas{
         {QStringLiteral("SONG1"), QVariant(), QStringLiteral("PLY"), QVariant::fromValue(base), 180000},
@@ -551,14 +561,7 @@ TEST(AudioVaultImportacao, HistoricosJet4DeVariasPaginas)
     QTemporaryDir dir;
     const QString logs = dir.filePath(QStringLiteral("logs"));
     QDir().mkpath(logs);
-    using T = TColunaAccessDef::TTipo;
-    const TTabelaAccessDef history{QStringLiteral("History"),
-                                   {{QStringLiteral("File"), T::Texto, 13},
-                                    {QStringLiteral("Error"), T::Texto, 50},
-                                    {QStringLiteral("Action"), T::Texto, 10},
-                                    {QStringLiteral("Played"), T::DataHora},
-                                    {QStringLiteral("Duration"), T::Inteiro}},
-                                   {}};
+    const TTabelaAccessDef history = DefHistory();
     const TDateTime base = Momento(2024, 1, 5, 10, 0, 0);
     auto quando = [&base](int i, int segundos = 0) { return QVariant::fromValue(base.addMs((qint64(i) * 90 + segundos) * 1000)); };
     // Day 5: 400 plays, every seventh cut short 20 s later (its "K" row in lower case), some with
