@@ -6,12 +6,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QProcessEnvironment>
 
 namespace {
 
-constexpr int TipoDataHoraMdb = 0x08; // libmdb's MDB_DATETIME
+// libmdb's type numbers of the columns whose texts are made here.
+constexpr int TipoMoedaMdb = 0x05;
+constexpr int TipoSimplesMdb = 0x06;
+constexpr int TipoDuploMdb = 0x07;
+constexpr int TipoDataHoraMdb = 0x08;
 
 // One field of a record at `pos`; false at the end of the record.
 bool LerCampoMdb(const QByteArray &saida, qsizetype &pos, qsizetype fim, QVariant &valor)
@@ -177,6 +182,31 @@ QList<TRegistroLeitorMdb> TAccessBanco::DecodificarRegistros(const QByteArray &s
     return registros;
 }
 
+QString TAccessBanco::TextoDuplo(double valor)
+{
+    return QString::number(valor, 'g', QLocale::FloatingPointShortest);
+}
+
+QString TAccessBanco::TextoSimples(float valor)
+{
+    QString texto;
+    for (int digitos = 6; digitos <= 9; ++digitos) {
+        texto = QString::number(double(valor), 'g', digitos);
+        if (texto.toFloat() == valor)
+            break;
+    }
+    return texto;
+}
+
+QString TAccessBanco::TextoMoeda(qint64 decimosDeMilesimo)
+{
+    const quint64 absoluto = decimosDeMilesimo < 0 ? 0 - quint64(decimosDeMilesimo) : quint64(decimosDeMilesimo);
+    return QStringLiteral("%1%2.%3")
+        .arg(decimosDeMilesimo < 0 ? QStringLiteral("-") : QString())
+        .arg(absoluto / 10000)
+        .arg(absoluto % 10000, 4, 10, QLatin1Char('0'));
+}
+
 TTabelaAccess TAccessBanco::DecodificarSaida(const QByteArray &saida)
 {
     TTabelaAccess tabela;
@@ -197,10 +227,23 @@ TTabelaAccess TAccessBanco::DecodificarSaida(const QByteArray &saida)
             if (campos.size() != tabela.Colunas.size())
                 throw EError(QStringLiteral("Resposta inválida do leitor de bancos Access."));
             for (qsizetype i = 0; i < campos.size(); ++i) {
-                if (tabela.Tipos.at(i) == TipoDataHoraMdb && campos.at(i).isValid()) {
-                    bool ok = false;
-                    const double dias = campos.at(i).toString().toDouble(&ok);
+                if (!campos.at(i).isValid())
+                    continue;
+                const int tipo = tabela.Tipos.at(i);
+                const QString texto = campos.at(i).toString();
+                bool ok = true;
+                if (tipo == TipoDataHoraMdb) {
+                    const double dias = texto.toDouble(&ok);
                     campos[i] = ok ? QVariant(dias) : QVariant();
+                } else if (tipo == TipoDuploMdb) {
+                    const double v = texto.toDouble(&ok);
+                    campos[i] = ok ? TextoDuplo(v) : texto;
+                } else if (tipo == TipoSimplesMdb) {
+                    const float v = texto.toFloat(&ok);
+                    campos[i] = ok ? TextoSimples(v) : texto;
+                } else if (tipo == TipoMoedaMdb) {
+                    const qint64 v = texto.toLongLong(&ok);
+                    campos[i] = ok ? TextoMoeda(v) : texto;
                 }
             }
             tabela.Valores.append(campos);

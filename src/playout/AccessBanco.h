@@ -26,7 +26,8 @@ public:
     // libmdb's column type numbers, one per column.
     QList<int> Tipos;
     // One list per row, one value per column; a null is an invalid QVariant, a date-time a
-    // double (days since 30/12/1899), anything else its text.
+    // double (days since 30/12/1899), anything else its text (TAccessBanco::TextoDuplo and its
+    // kin for numbers; "1" or "0" for a Yes/No, which is never null).
     QList<QVariantList> Valores;
 
     int Linhas() const { return int(Valores.size()); }
@@ -81,6 +82,12 @@ public:
     static QString ComporConexao(const QString &conexao, const QString &arquivo, const QString &senha);
     // True when the connection string carries a password part with a value.
     static bool ConexaoComSenha(const QString &conexao);
+
+    // The texts a Double, a Single and a Currency value (in ten-thousandths) have in TTabelaAccess:
+    // the shortest text that reads back as the same number; a currency with four decimals.
+    static QString TextoDuplo(double valor);
+    static QString TextoSimples(float valor);
+    static QString TextoMoeda(qint64 decimosDeMilesimo);
 
     // Decodes the reader's framed output; EError when it is malformed or unfinished.
     static TTabelaAccess DecodificarSaida(const QByteArray &saida);

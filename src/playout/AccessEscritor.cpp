@@ -2,12 +2,12 @@
 
 #include "base/DateTime.h"
 #include "base/Exceptions.h"
-#include "base/Win1252Codec.h"
 #include "playout/AccessBanco.h"
-#include "playout/AccessJet3.h"
+#include "playout/AccessJet.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
@@ -18,9 +18,17 @@
 
 namespace {
 
-using AccessJet3::Coluna;
-using AccessJet3::Tabela;
-using AccessJet3::Valor;
+using AccessJet::Coluna;
+using AccessJet::Tabela;
+using AccessJet::Valor;
+using AccessJet::Versao;
+
+// A whole database as the writer holds it: its format and its user tables.
+struct EscritorBanco
+{
+    Versao Formato = Versao::Jet3;
+    QList<Tabela> Tabelas;
+};
 
 // The longest name Jet gives a table or a column.
 constexpr int EscritorNomeMaximo = 64;
@@ -28,26 +36,26 @@ constexpr int EscritorNomeMaximo = 64;
 std::uint8_t EscritorTipoJet(TColunaAccessDef::TTipo tipo)
 {
     switch (tipo) {
-    case TColunaAccessDef::TTipo::Inteiro: return AccessJet3::Inteiro32;
-    case TColunaAccessDef::TTipo::Texto: return AccessJet3::Texto;
-    case TColunaAccessDef::TTipo::DataHora: return AccessJet3::DataHora;
-    case TColunaAccessDef::TTipo::Duplo: return AccessJet3::Duplo;
-    case TColunaAccessDef::TTipo::Booleano: return AccessJet3::Booleano;
+    case TColunaAccessDef::TTipo::Inteiro: return AccessJet::Inteiro32;
+    case TColunaAccessDef::TTipo::Texto: return AccessJet::Texto;
+    case TColunaAccessDef::TTipo::DataHora: return AccessJet::DataHora;
+    case TColunaAccessDef::TTipo::Duplo: return AccessJet::Duplo;
+    case TColunaAccessDef::TTipo::Booleano: return AccessJet::Booleano;
     }
-    return AccessJet3::Texto;
+    return AccessJet::Texto;
 }
 
-void EscritorValidarNome(const QString &nome, const QString &oQue)
+void EscritorValidarNome(Versao versao, const QString &nome, const QString &oQue)
 {
     if (nome.trimmed().isEmpty())
         throw EError(QStringLiteral("Nome de %1 vazio num banco Access.").arg(oQue));
-    if (nome.size() > EscritorNomeMaximo || !TWin1252Codec::canEncode(nome))
+    if (nome.size() > EscritorNomeMaximo || !AccessJet::TextoCabe(versao, nome))
         throw EError(QStringLiteral("Nome de %1 inválido num banco Access: %2").arg(oQue, nome));
 }
 
-Tabela EscritorTabelaDeDef(const TTabelaAccessDef &def)
+Tabela EscritorTabelaDeDef(Versao versao, const TTabelaAccessDef &def)
 {
-    EscritorValidarNome(def.Nome, QStringLiteral("tabela"));
+    EscritorValidarNome(versao, def.Nome, QStringLiteral("tabela"));
     if (def.Colunas.isEmpty())
         throw EError(QStringLiteral("A tabela %1 não tem colunas.").arg(def.Nome));
     if (def.Colunas.size() > 255)
@@ -56,7 +64,7 @@ Tabela EscritorTabelaDeDef(const TTabelaAccessDef &def)
     t.Nome = def.Nome;
     QSet<QString> nomes;
     for (const TColunaAccessDef &c : def.Colunas) {
-        EscritorValidarNome(c.Nome, QStringLiteral("coluna"));
+        EscritorValidarNome(versao, c.Nome, QStringLiteral("coluna"));
         if (nomes.contains(c.Nome.toLower()))
             throw EError(QStringLiteral("A tabela %1 repete a coluna %2.").arg(def.Nome, c.Nome));
         nomes.insert(c.Nome.toLower());
@@ -140,35 +148,35 @@ QByteArray EscritorHexParaBytes(const QString &hex, bool &ok)
 
 // A value handed over by the caller (or read back from the file), checked against its column and
 // encoded the way the row stores it.
-Valor EscritorCodificar(const Tabela &t, int linha, const Coluna &c, const QVariant &v)
+Valor EscritorCodificar(Versao versao, const Tabela &t, int linha, const Coluna &c, const QVariant &v)
 {
     if (!v.isValid() || v.isNull()) {
-        if (c.Tipo == AccessJet3::Booleano)
+        if (c.Tipo == AccessJet::Booleano)
             return {false, QByteArray(1, '\0')}; // Jet keeps no null for a Yes/No column
         return {};
     }
     qint64 n = 0;
     double d = 0;
     switch (c.Tipo) {
-    case AccessJet3::Booleano: {
+    case AccessJet::Booleano: {
         if (v.metaType().id() == QMetaType::Bool)
             return {false, QByteArray(1, v.toBool() ? '\1' : '\0')};
         if (!EscritorInteiro(v, n) || (n != 0 && n != 1 && n != -1))
             EscritorRecusar(t, linha, c, QStringLiteral("valor não é Sim/Não: %1").arg(v.toString()));
         return {false, QByteArray(1, n != 0 ? '\1' : '\0')};
     }
-    case AccessJet3::Byte:
-    case AccessJet3::Inteiro16:
-    case AccessJet3::Inteiro32: {
-        const qint64 minimo = c.Tipo == AccessJet3::Byte ? 0 : (c.Tipo == AccessJet3::Inteiro16 ? -32768 : std::numeric_limits<std::int32_t>::min());
-        const qint64 maximo = c.Tipo == AccessJet3::Byte ? 255 : (c.Tipo == AccessJet3::Inteiro16 ? 32767 : std::numeric_limits<std::int32_t>::max());
+    case AccessJet::Byte:
+    case AccessJet::Inteiro16:
+    case AccessJet::Inteiro32: {
+        const qint64 minimo = c.Tipo == AccessJet::Byte ? 0 : (c.Tipo == AccessJet::Inteiro16 ? -32768 : std::numeric_limits<std::int32_t>::min());
+        const qint64 maximo = c.Tipo == AccessJet::Byte ? 255 : (c.Tipo == AccessJet::Inteiro16 ? 32767 : std::numeric_limits<std::int32_t>::max());
         if (!EscritorInteiro(v, n))
             EscritorRecusar(t, linha, c, QStringLiteral("valor não é um número inteiro: %1").arg(v.toString()));
         if (n < minimo || n > maximo)
             EscritorRecusar(t, linha, c, QStringLiteral("número fora da faixa da coluna: %1").arg(n));
-        return {false, EscritorLE(std::uint64_t(n), AccessJet3::TamanhoFixo(c.Tipo))};
+        return {false, EscritorLE(std::uint64_t(n), AccessJet::TamanhoFixo(c.Tipo))};
     }
-    case AccessJet3::Moeda: {
+    case AccessJet::Moeda: {
         // Currency: the amount in ten-thousandths; the file's own value comes as that integer.
         if (v.metaType().id() == QMetaType::LongLong && EscritorInteiro(v, n))
             return {false, EscritorLE(std::uint64_t(n), 8)};
@@ -176,15 +184,15 @@ Valor EscritorCodificar(const Tabela &t, int linha, const Coluna &c, const QVari
             EscritorRecusar(t, linha, c, QStringLiteral("valor não é um número: %1").arg(v.toString()));
         return {false, EscritorLE(std::uint64_t(qint64(std::llround(d * 10000.0))), 8)};
     }
-    case AccessJet3::Simples:
+    case AccessJet::Simples:
         if (!EscritorDouble(v, d))
             EscritorRecusar(t, linha, c, QStringLiteral("valor não é um número: %1").arg(v.toString()));
         return {false, EscritorBytes(float(d))};
-    case AccessJet3::Duplo:
+    case AccessJet::Duplo:
         if (!EscritorDouble(v, d))
             EscritorRecusar(t, linha, c, QStringLiteral("valor não é um número: %1").arg(v.toString()));
         return {false, EscritorBytes(d)};
-    case AccessJet3::DataHora: {
+    case AccessJet::DataHora: {
         if (v.metaType() == QMetaType::fromType<TDateTime>())
             d = v.value<TDateTime>().value();
         else if (v.metaType().id() == QMetaType::QDateTime)
@@ -197,23 +205,24 @@ Valor EscritorCodificar(const Tabela &t, int linha, const Coluna &c, const QVari
             EscritorRecusar(t, linha, c, QStringLiteral("data e hora fora da faixa do Access"));
         return {false, EscritorBytes(d)};
     }
-    case AccessJet3::Texto:
-    case AccessJet3::Memo: {
+    case AccessJet::Texto:
+    case AccessJet::Memo: {
         if (v.metaType().id() == QMetaType::QByteArray || !v.canConvert<QString>())
             EscritorRecusar(t, linha, c, QStringLiteral("valor não é um texto"));
         const QString texto = v.toString();
-        if (!TWin1252Codec::canEncode(texto))
+        if (!AccessJet::TextoCabe(versao, texto))
             EscritorRecusar(t, linha, c, QStringLiteral("o texto tem caracteres que um banco Access 97 não guarda: %1").arg(texto));
-        if (c.Tipo == AccessJet3::Texto && texto.size() > c.Tamanho)
+        if (c.Tipo == AccessJet::Texto && texto.size() > c.Tamanho)
             EscritorRecusar(t, linha, c, QStringLiteral("texto com %1 caracteres numa coluna de %2: %3").arg(texto.size()).arg(c.Tamanho).arg(texto));
-        const QByteArray bytes = TWin1252Codec::encode(texto);
-        return {false, c.Tipo == AccessJet3::Memo ? AccessJet3::MemoEmLinha(bytes) : bytes};
+        const bool memo = c.Tipo == AccessJet::Memo;
+        const QByteArray bytes = AccessJet::CodificarTexto(versao, texto, memo);
+        return {false, memo ? AccessJet::MemoEmLinha(bytes) : bytes};
     }
-    case AccessJet3::Binario:
-    case AccessJet3::RepId: {
+    case AccessJet::Binario:
+    case AccessJet::RepId: {
         bool ok = true;
         const QByteArray bytes = v.metaType().id() == QMetaType::QByteArray ? v.toByteArray() : EscritorHexParaBytes(v.toString(), ok);
-        if (!ok || (c.Tipo == AccessJet3::RepId && bytes.size() != 16) || (c.Tipo == AccessJet3::Binario && bytes.size() > c.Tamanho))
+        if (!ok || (c.Tipo == AccessJet::RepId && bytes.size() != 16) || (c.Tipo == AccessJet::Binario && bytes.size() > c.Tamanho))
             EscritorRecusar(t, linha, c, QStringLiteral("valor binário inválido"));
         return {false, bytes};
     }
@@ -223,9 +232,9 @@ Valor EscritorCodificar(const Tabela &t, int linha, const Coluna &c, const QVari
 }
 
 // The value the way TTabelaAccess holds it (for ExcluirLinhas' question).
-QVariant EscritorComoLeitura(const Coluna &c, const Valor &v)
+QVariant EscritorComoLeitura(Versao versao, const Coluna &c, const Valor &v)
 {
-    if (c.Tipo == AccessJet3::Booleano)
+    if (c.Tipo == AccessJet::Booleano)
         return QString(QLatin1Char(!v.Bytes.isEmpty() && v.Bytes.at(0) ? '1' : '0'));
     if (v.Nulo)
         return {};
@@ -233,30 +242,30 @@ QVariant EscritorComoLeitura(const Coluna &c, const Valor &v)
         qint64 n = 0;
         for (int i = bytes - 1; i >= 0; --i)
             n = (n << 8) | std::uint8_t(v.Bytes.at(i));
-        if (bytes < 8 && c.Tipo != AccessJet3::Byte && (n & (qint64(1) << (8 * bytes - 1))))
+        if (bytes < 8 && c.Tipo != AccessJet::Byte && (n & (qint64(1) << (8 * bytes - 1))))
             n -= qint64(1) << (8 * bytes);
         return n;
     };
     switch (c.Tipo) {
-    case AccessJet3::Byte: return QString::number(inteiro(1));
-    case AccessJet3::Inteiro16: return QString::number(inteiro(2));
-    case AccessJet3::Inteiro32: return QString::number(inteiro(4));
-    case AccessJet3::Moeda: return QString::number(double(inteiro(8)) / 10000.0, 'f', 4);
-    case AccessJet3::Simples: {
+    case AccessJet::Byte: return QString::number(inteiro(1));
+    case AccessJet::Inteiro16: return QString::number(inteiro(2));
+    case AccessJet::Inteiro32: return QString::number(inteiro(4));
+    case AccessJet::Moeda: return TAccessBanco::TextoMoeda(inteiro(8));
+    case AccessJet::Simples: {
         float f = 0;
         std::memcpy(&f, v.Bytes.constData(), 4);
-        return QString::number(double(f), 'g', 9);
+        return TAccessBanco::TextoSimples(f);
     }
-    case AccessJet3::Duplo:
-    case AccessJet3::DataHora: {
+    case AccessJet::Duplo:
+    case AccessJet::DataHora: {
         double d = 0;
         std::memcpy(&d, v.Bytes.constData(), 8);
-        if (c.Tipo == AccessJet3::DataHora)
+        if (c.Tipo == AccessJet::DataHora)
             return d;
-        return QString::number(d, 'g', 17);
+        return TAccessBanco::TextoDuplo(d);
     }
-    case AccessJet3::Texto: return TWin1252Codec::decode(v.Bytes);
-    case AccessJet3::Memo: return TWin1252Codec::decode(v.Bytes.mid(12));
+    case AccessJet::Texto: return AccessJet::DecodificarTexto(versao, v.Bytes);
+    case AccessJet::Memo: return AccessJet::DecodificarTexto(versao, v.Bytes.mid(12));
     default: return QString::fromLatin1(v.Bytes.toHex());
     }
 }
@@ -277,19 +286,19 @@ void EscritorVerificarChave(const Tabela &t)
     }
 }
 
-void EscritorVerificarLinhas(const Tabela &t)
+void EscritorVerificarLinhas(Versao versao, const Tabela &t)
 {
     EscritorVerificarChave(t);
     for (qsizetype i = 0; i < t.Linhas.size(); ++i) {
         try {
-            AccessJet3::CodificarLinha(t, t.Linhas.at(i));
+            AccessJet::CodificarLinha(versao, t, t.Linhas.at(i));
         } catch (const EError &) {
             throw EError(QStringLiteral("Tabela %1, linha %2: a linha é longa demais para um banco Access.").arg(t.Nome).arg(i + 1));
         }
     }
 }
 
-QList<Valor> EscritorLinha(const Tabela &t, int numero, const QVariantList &valores)
+QList<Valor> EscritorLinha(Versao versao, const Tabela &t, int numero, const QVariantList &valores)
 {
     if (valores.size() != t.Colunas.size())
         throw EError(QStringLiteral("Tabela %1, linha %2: %3 valores para %4 colunas.")
@@ -300,13 +309,13 @@ QList<Valor> EscritorLinha(const Tabela &t, int numero, const QVariantList &valo
     QList<Valor> linha;
     linha.reserve(valores.size());
     for (qsizetype i = 0; i < valores.size(); ++i)
-        linha.append(EscritorCodificar(t, numero, t.Colunas.at(i), valores.at(i)));
+        linha.append(EscritorCodificar(versao, t, numero, t.Colunas.at(i), valores.at(i)));
     return linha;
 }
 
-void EscritorGravar(const QString &arquivo, const QList<Tabela> &tabelas)
+void EscritorGravar(const QString &arquivo, const EscritorBanco &banco)
 {
-    const QByteArray bytes = AccessJet3::Gerar(tabelas, TDateTime::now().value());
+    const QByteArray bytes = AccessJet::Gerar(banco.Formato, banco.Tabelas, TDateTime::now().value());
     // The new file is written beside the old one and renamed over it only when complete.
     QSaveFile saida(arquivo);
     if (!saida.open(QIODevice::WriteOnly) || saida.write(bytes) != bytes.size() || !saida.commit())
@@ -314,15 +323,31 @@ void EscritorGravar(const QString &arquivo, const QList<Tabela> &tabelas)
 }
 
 // Every user table of an existing file, read whole by the reader, as the writer holds them.
-QList<Tabela> EscritorLerBanco(const QString &arquivo)
+EscritorBanco EscritorLerBanco(const QString &arquivo)
 {
     const QList<TRegistroLeitorMdb> registros =
         TAccessBanco::DecodificarRegistros(TAccessBanco::ExecutarLeitor(arquivo, {QStringLiteral("--banco"), QFileInfo(arquivo).absoluteFilePath()}));
     const auto invalida = []() { return EError(QStringLiteral("Resposta inválida do leitor de bancos Access.")); };
-    QList<Tabela> tabelas;
+    EscritorBanco banco;
+    QList<Tabela> &tabelas = banco.Tabelas;
     QStringList recusados;
+    bool versaoLida = false;
     for (const TRegistroLeitorMdb &r : registros) {
         switch (r.Tag) {
+        case 'V': {
+            // The file is written back in its own format; a newer engine's file (Access 2007 on)
+            // is not one this writer makes, so it is left alone.
+            const QString v = r.Campos.isEmpty() ? QString() : r.Campos.first().toString();
+            if (v == QLatin1String("3"))
+                banco.Formato = Versao::Jet3;
+            else if (v == QLatin1String("4"))
+                banco.Formato = Versao::Jet4;
+            else
+                throw EError(QStringLiteral("O banco de dados Access %1 é de uma versão do Access (2007 ou posterior) que este "
+                                            "sistema não regrava; ele não foi alterado.").arg(arquivo));
+            versaoLida = true;
+            break;
+        }
         case 'X':
             if (!r.Campos.isEmpty())
                 recusados.append(r.Campos.first().toString());
@@ -333,12 +358,12 @@ QList<Tabela> EscritorLerBanco(const QString &arquivo)
             tabelas.append(Tabela{r.Campos.first().toString(), {}, -1, {}});
             break;
         case 'C': {
-            if (tabelas.isEmpty() || r.Campos.size() != 3)
+            if (!versaoLida || tabelas.isEmpty() || r.Campos.size() != 3)
                 throw invalida();
             const int tipo = r.Campos.at(1).toString().toInt();
             const Coluna c{r.Campos.at(0).toString(), std::uint8_t(tipo), r.Campos.at(2).toString().toInt()};
-            if (tipo == AccessJet3::Ole || (AccessJet3::TamanhoFixo(std::uint8_t(tipo)) < 0 && tipo != AccessJet3::Texto &&
-                                            tipo != AccessJet3::Memo && tipo != AccessJet3::Binario))
+            if (tipo == AccessJet::Ole || (AccessJet::TamanhoFixo(std::uint8_t(tipo)) < 0 && tipo != AccessJet::Texto &&
+                                            tipo != AccessJet::Memo && tipo != AccessJet::Binario))
                 throw EError(QStringLiteral("A tabela %1 tem uma coluna (%2) de um tipo que este sistema não regrava.")
                                  .arg(tabelas.last().Nome, c.Nome));
             tabelas.last().Colunas.append(c);
@@ -357,9 +382,9 @@ QList<Tabela> EscritorLerBanco(const QString &arquivo)
             Tabela &t = tabelas.last();
             QVariantList valores = r.Campos;
             for (qsizetype i = 0; i < valores.size() && i < t.Colunas.size(); ++i)
-                if (t.Colunas.at(i).Tipo == AccessJet3::Moeda && valores.at(i).isValid())
+                if (t.Colunas.at(i).Tipo == AccessJet::Moeda && valores.at(i).isValid())
                     valores[i] = QVariant(valores.at(i).toString().toLongLong());
-            t.Linhas.append(EscritorLinha(t, int(t.Linhas.size()), valores));
+            t.Linhas.append(EscritorLinha(banco.Formato, t, int(t.Linhas.size()), valores));
             break;
         }
         default:
@@ -369,12 +394,12 @@ QList<Tabela> EscritorLerBanco(const QString &arquivo)
     if (!recusados.isEmpty())
         throw EError(QStringLiteral("O banco de dados Access %1 tem objetos que este sistema não regrava (%2); ele não foi alterado.")
                          .arg(arquivo, recusados.join(QStringLiteral(", "))));
-    return tabelas;
+    return banco;
 }
 
-Tabela &EscritorTabela(QList<Tabela> &tabelas, const QString &arquivo, const QString &nome)
+Tabela &EscritorTabela(EscritorBanco &banco, const QString &arquivo, const QString &nome)
 {
-    for (Tabela &t : tabelas)
+    for (Tabela &t : banco.Tabelas)
         if (t.Nome.compare(nome, Qt::CaseInsensitive) == 0)
             return t;
     throw EError(QStringLiteral("Tabela não encontrada: %1 (%2)").arg(nome, arquivo));
@@ -384,9 +409,15 @@ Tabela &EscritorTabela(QList<Tabela> &tabelas, const QString &arquivo, const QSt
 
 void TAccessEscritor::CriarBanco(const QString &arquivo, const QList<TTabelaAccessDef> &tabelas)
 {
+    CriarBanco(arquivo, tabelas, TFormatoAccess::Jet3);
+}
+
+void TAccessEscritor::CriarBanco(const QString &arquivo, const QList<TTabelaAccessDef> &tabelas, TFormatoAccess formato)
+{
     if (QFileInfo::exists(arquivo))
         throw EError(QStringLiteral("O arquivo já existe: %1").arg(arquivo));
-    QList<Tabela> jet;
+    EscritorBanco banco;
+    banco.Formato = formato == TFormatoAccess::Jet4 ? Versao::Jet4 : Versao::Jet3;
     QSet<QString> nomes;
     for (const TTabelaAccessDef &def : tabelas) {
         if (nomes.contains(def.Nome.toLower()))
@@ -394,31 +425,48 @@ void TAccessEscritor::CriarBanco(const QString &arquivo, const QList<TTabelaAcce
         if (def.Nome.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive))
             throw EError(QStringLiteral("Nome de tabela reservado ao Access: %1").arg(def.Nome));
         nomes.insert(def.Nome.toLower());
-        jet.append(EscritorTabelaDeDef(def));
+        banco.Tabelas.append(EscritorTabelaDeDef(banco.Formato, def));
     }
-    EscritorGravar(arquivo, jet);
+    EscritorGravar(arquivo, banco);
+}
+
+TFormatoAccess TAccessEscritor::Formato(const QString &arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EError(QStringLiteral("Não foi possível abrir o banco de dados Access %1: %2").arg(arquivo, f.errorString()));
+    const QByteArray inicio = f.read(0x18);
+    if (inicio.size() < 0x18 || inicio.at(0) != 0 || inicio.mid(4, 15) != QByteArrayLiteral("Standard Jet DB"))
+        throw EError(QStringLiteral("O arquivo não é um banco de dados Access (Jet): %1").arg(arquivo));
+    switch (inicio.at(0x14)) {
+    case 0x00: return TFormatoAccess::Jet3;
+    case 0x01: return TFormatoAccess::Jet4;
+    default:
+        throw EError(QStringLiteral("O banco de dados Access %1 é de uma versão do Access (2007 ou posterior) que este "
+                                    "sistema não grava.").arg(arquivo));
+    }
 }
 
 void TAccessEscritor::InserirLinhas(const QString &arquivo, const QString &tabela, const QList<QVariantList> &linhas)
 {
-    QList<Tabela> banco = EscritorLerBanco(arquivo);
+    EscritorBanco banco = EscritorLerBanco(arquivo);
     Tabela &t = EscritorTabela(banco, arquivo, tabela);
     for (const QVariantList &l : linhas)
-        t.Linhas.append(EscritorLinha(t, int(t.Linhas.size()), l));
-    EscritorVerificarLinhas(t);
+        t.Linhas.append(EscritorLinha(banco.Formato, t, int(t.Linhas.size()), l));
+    EscritorVerificarLinhas(banco.Formato, t);
     EscritorGravar(arquivo, banco);
 }
 
 int TAccessEscritor::ExcluirLinhas(const QString &arquivo, const QString &tabela,
                                    const std::function<bool(const QVariantList &)> &excluir)
 {
-    QList<Tabela> banco = EscritorLerBanco(arquivo);
+    EscritorBanco banco = EscritorLerBanco(arquivo);
     Tabela &t = EscritorTabela(banco, arquivo, tabela);
     QList<QList<Valor>> ficam;
     for (const QList<Valor> &l : t.Linhas) {
         QVariantList valores;
         for (qsizetype i = 0; i < l.size(); ++i)
-            valores.append(EscritorComoLeitura(t.Colunas.at(i), l.at(i)));
+            valores.append(EscritorComoLeitura(banco.Formato, t.Colunas.at(i), l.at(i)));
         if (!excluir(valores))
             ficam.append(l);
     }
@@ -432,11 +480,11 @@ int TAccessEscritor::ExcluirLinhas(const QString &arquivo, const QString &tabela
 
 void TAccessEscritor::SubstituirLinhas(const QString &arquivo, const QString &tabela, const QList<QVariantList> &linhas)
 {
-    QList<Tabela> banco = EscritorLerBanco(arquivo);
+    EscritorBanco banco = EscritorLerBanco(arquivo);
     Tabela &t = EscritorTabela(banco, arquivo, tabela);
     t.Linhas.clear();
     for (const QVariantList &l : linhas)
-        t.Linhas.append(EscritorLinha(t, int(t.Linhas.size()), l));
-    EscritorVerificarLinhas(t);
+        t.Linhas.append(EscritorLinha(banco.Formato, t, int(t.Linhas.size()), l));
+    EscritorVerificarLinhas(banco.Formato, t);
     EscritorGravar(arquivo, banco);
 }

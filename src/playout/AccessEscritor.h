@@ -14,10 +14,11 @@
 // then written to a copy that replaces the file by a rename, so a failure leaves the file as it
 // was. Failures raise EError with a message in the user's words.
 //
-// Files are written whole by our own Jet 3 writer: a change reads every user table of the file
-// (Jet 3 or Jet 4) through the reader and writes the file anew, as Access 97, with the same
-// tables and rows. A file holding objects that cannot be carried over (queries, forms, reports,
-// macros, modules, linked tables, OLE columns) is refused and left as it was.
+// Files are written whole by our own writer: a change reads every user table of the file (Jet 3
+// or Jet 4) through the reader and writes the file anew in its own format (Access 97 or Access
+// 2000) with the same tables and rows. A file holding objects that cannot be carried over
+// (queries, forms, reports, macros, modules, linked tables, OLE columns), or made by Access 2007
+// or later, is refused and left as it was.
 
 #include <QList>
 #include <QString>
@@ -42,12 +43,21 @@ struct TTabelaAccessDef
     QString ChavePrimaria;
 };
 
+// The file formats the writer makes: Jet 3 (Access 97: 2 KB pages, Windows-1252 texts) and Jet 4
+// (Access 2000-2003: 4 KB pages, Unicode texts).
+enum class TFormatoAccess { Jet3, Jet4 };
+
 class TAccessEscritor
 {
 public:
     // A new database file (Access 97 / Jet 3.x, what the playout systems' own tools create)
     // holding these tables, empty. EError when the file exists or cannot be written.
     static void CriarBanco(const QString &arquivo, const QList<TTabelaAccessDef> &tabelas);
+    // The same in the format given (Jet 4 holds any text; Jet 3 only Windows-1252).
+    static void CriarBanco(const QString &arquivo, const QList<TTabelaAccessDef> &tabelas, TFormatoAccess formato);
+    // The format of an existing file, from its first page. EError for a file that is not a Jet
+    // database or is one of Access 2007 or later.
+    static TFormatoAccess Formato(const QString &arquivo);
 
     // Appends rows to a table of an existing file: one value per column in the table's order,
     // an invalid QVariant for a null, a date-time as a TDateTime (or its double). A text longer

@@ -1,23 +1,22 @@
-// The Access writer: files it creates and changes are read back identically by our reader (libmdb,
-// through TAccessBanco) and by a second, independent one (the npm package mdb-reader under node);
-// a refused change leaves the file as it was.
+// The Access writer, in both formats it makes (Jet 3 and Jet 4): files it creates and changes are
+// read back identically by our reader (libmdb, through TAccessBanco) and by a second, independent
+// one (the npm package mdb-reader under node); a change keeps the file's format; a refused change
+// leaves the file as it was.
 #include "base/DateTime.h"
 #include "base/Exceptions.h"
 #include "playout/AccessBanco.h"
 #include "playout/AccessEscritor.h"
+#include "playout/AccessJet.h"
+
+#include "MdbReaderTeste.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QLockFile>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <cstring>
 
 namespace {
 
@@ -25,42 +24,6 @@ QByteArray Conteudo(const QString &arquivo)
 {
     QFile f(arquivo);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// mdb-reader, installed once per build folder by scripts/install-mdb-reader (npm ci against the
-// lock file); node comes from scripts/install-deps.
-QString PastaMdbReader()
-{
-    const QString pasta = QStringLiteral(ORBENTA_BUILD_DIR "/mdbreader");
-    QDir().mkpath(pasta);
-    QLockFile trava(pasta + QStringLiteral("/.instalando"));
-    trava.setStaleLockTime(10 * 60 * 1000);
-    trava.lock();
-    if (!QFile::exists(pasta + QStringLiteral("/node_modules/mdb-reader/package.json"))) {
-        QProcess npm;
-        npm.setProcessChannelMode(QProcess::MergedChannels);
-        npm.start(QStringLiteral(ORBENTA_SOURCE_DIR "/scripts/install-mdb-reader"), {pasta});
-        npm.waitForFinished(5 * 60 * 1000);
-        EXPECT_EQ(npm.exitCode(), 0) << npm.readAll().toStdString();
-    }
-    return pasta;
-}
-
-// Every user table as mdb-reader reads it: {"table": {"colunas": [...], "linhas": [[...]]}}.
-QJsonObject LerComMdbReader(const QString &arquivo)
-{
-    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
-    if (node.isEmpty()) {
-        ADD_FAILURE() << "node is not installed (scripts/install-deps installs it)";
-        return {};
-    }
-    const QString pasta = PastaMdbReader();
-    QProcess p;
-    p.start(node, {QStringLiteral(ORBENTA_SOURCE_DIR "/tests/integracao/mdbreader/ler-mdb.mjs"), pasta, arquivo});
-    p.waitForFinished(60000);
-    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    EXPECT_FALSE(o.contains(QStringLiteral("erro"))) << o.value(QStringLiteral("erro")).toString().toStdString();
-    return o;
 }
 
 const QString Descricao = QStringLiteral("Descrição");
@@ -86,8 +49,10 @@ TTabelaAccessDef DefProgramacao()
 
 const TDateTime Dia = TDateTime::compose(QDate(2024, 1, 5), QTime(0, 0));
 
-// Row i of the big table: nulls, empty texts, accents, the longest text and long rows among them.
-QVariantList LinhaPlaylist(int i)
+// Row i of the big table: nulls, empty texts, accents, the longest text and long rows among them;
+// in a Jet 4 file also texts beyond Windows-1252, some that Jet 4 compresses only in part and some
+// it cannot compress at all (a character whose low byte is 0).
+QVariantList LinhaPlaylist(int i, TFormatoAccess formato = TFormatoAccess::Jet3)
 {
     QVariant codigo = QStringLiteral("SPOT%1").arg(i, 4, 10, QLatin1Char('0'));
     if (i == 1)
@@ -103,6 +68,16 @@ QVariantList LinhaPlaylist(int i)
         descricao = QStringLiteral("Vinheta ç ").repeated(26).left(255);
     if (i % 11 == 5)
         descricao = QVariant();
+    if (formato == TFormatoAccess::Jet4) {
+        if (i == 8)
+            codigo = QStringLiteral("Ω€ção日本ĀĐ"); // TEXT(10) with none of Latin-1 at the end
+        else if (i % 5 == 0)
+            codigo = QStringLiteral("Ā%1").arg(i); // U+0100: the whole text stays UCS-2
+        if (i % 13 == 4)
+            descricao = QStringLiteral("Canção “%1” — ηχώ 音楽 ção €").arg(i);
+        else if (i % 13 == 9)
+            descricao = QStringLiteral("日本語のタイトル %1").arg(i).repeated(12).left(255);
+    }
     const QVariant quando = i == 6 ? QVariant() : QVariant::fromValue(Dia.addMs(qint64(i) * 61000));
     return {i + 1, codigo, descricao, quando, i / 3.0, i % 2 == 1};
 }
@@ -170,29 +145,56 @@ void CompararTabela(const QString &arquivo, const QString &tabela, const QList<Q
 
 } // namespace
 
-TEST(AccessEscritorTest, BancoCriadoEPreenchidoOsDoisLeitoresLeemIgual)
+// Both formats the writer makes: Jet 3 (what new files get) and Jet 4 (the playout systems' own
+// files, made here as fixtures).
+class AccessEscritorFormatoTest : public testing::TestWithParam<TFormatoAccess>
+{
+protected:
+    static bool Jet4() { return GetParam() == TFormatoAccess::Jet4; }
+    static int Pagina() { return Jet4() ? 4096 : 2048; }
+    static QList<QVariantList> Linhas(int quantas)
+    {
+        QList<QVariantList> linhas;
+        for (int i = 0; i < quantas; ++i)
+            linhas.append(LinhaPlaylist(i, GetParam()));
+        return linhas;
+    }
+    static void Criar(const QString &arquivo, const QList<TTabelaAccessDef> &tabelas)
+    {
+        TAccessEscritor::CriarBanco(arquivo, tabelas, GetParam());
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Formatos, AccessEscritorFormatoTest, testing::Values(TFormatoAccess::Jet3, TFormatoAccess::Jet4),
+                         [](const testing::TestParamInfo<TFormatoAccess> &i) {
+                             return std::string(i.param == TFormatoAccess::Jet4 ? "Jet4" : "Jet3");
+                         });
+
+TEST_P(AccessEscritorFormatoTest, BancoCriadoEPreenchidoOsDoisLeitoresLeemIgual)
 {
     QTemporaryDir dir;
     const QString arquivo = dir.filePath(QStringLiteral("dia.mdb"));
-    TAccessEscritor::CriarBanco(arquivo, {DefPlaylist(), DefProgramacao()});
-    EXPECT_EQ(Conteudo(arquivo).mid(0x14, 1), QByteArray(1, '\0')); // Jet 3 (Access 97)
+    Criar(arquivo, {DefPlaylist(), DefProgramacao()});
+    EXPECT_EQ(Conteudo(arquivo).mid(0x14, 1), QByteArray(1, Jet4() ? '\1' : '\0')); // Jet 4 or Jet 3 (Access 97)
+    EXPECT_EQ(TAccessEscritor::Formato(arquivo), GetParam());
 
-    // Two calls: the second rewrites a file the first one wrote; 600 rows fill many pages.
-    QList<QVariantList> linhas;
-    for (int i = 0; i < 600; ++i)
-        linhas.append(LinhaPlaylist(i));
+    // Two calls: the second rewrites a file the first one wrote, in the same format; 600 rows
+    // fill many pages.
+    const QList<QVariantList> linhas = Linhas(600);
     TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), linhas.mid(0, 20));
     TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("playlist"), linhas.mid(20));
     const QList<QVariantList> programacao{{1, QStringLiteral("Manhã")}, {2, QVariant()}, {3, QString(QLatin1String(""))}};
     TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("Programação"), programacao);
-    EXPECT_GT(Conteudo(arquivo).size(), 2048 * 30); // many data pages
+    EXPECT_EQ(TAccessEscritor::Formato(arquivo), GetParam());
+    EXPECT_EQ(Conteudo(arquivo).size() % Pagina(), 0);
+    EXPECT_GT(Conteudo(arquivo).size(), Pagina() * 15); // many data pages
 
     const QJsonObject lido = LerComMdbReader(arquivo);
     EXPECT_EQ(lido.keys(), (QStringList{QStringLiteral("PLAYLIST"), QStringLiteral("Programação")}));
     const QJsonArray colunas = lido.value(QStringLiteral("PLAYLIST")).toObject().value(QStringLiteral("colunas")).toArray();
     ASSERT_EQ(colunas.size(), 6);
     EXPECT_EQ(colunas.at(1).toArray().at(1).toString(), QStringLiteral("text"));
-    EXPECT_EQ(colunas.at(1).toArray().at(2).toInt(), 10);
+    EXPECT_EQ(colunas.at(1).toArray().at(2).toInt(), Jet4() ? 20 : 10); // TEXT(10), in bytes
     EXPECT_EQ(colunas.at(2).toArray().at(0).toString(), Descricao);
     CompararTabela(arquivo, QStringLiteral("PLAYLIST"), linhas, lido);
     CompararTabela(arquivo, QStringLiteral("Programação"), programacao, lido);
@@ -202,11 +204,11 @@ TEST(AccessEscritorTest, BancoCriadoEPreenchidoOsDoisLeitoresLeemIgual)
     EXPECT_TRUE(banco.contains("\nK1:N\n"));
 }
 
-TEST(AccessEscritorTest, ValorRecusadoDeixaOArquivoComoEstava)
+TEST_P(AccessEscritorFormatoTest, ValorRecusadoDeixaOArquivoComoEstava)
 {
     QTemporaryDir dir;
     const QString arquivo = dir.filePath(QStringLiteral("dia.mdb"));
-    TAccessEscritor::CriarBanco(arquivo, {DefPlaylist(), DefProgramacao()});
+    Criar(arquivo, {DefPlaylist(), DefProgramacao()});
     TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), {LinhaPlaylist(0), LinhaPlaylist(1)});
     const QByteArray antes = Conteudo(arquivo);
 
@@ -215,10 +217,11 @@ TEST(AccessEscritorTest, ValorRecusadoDeixaOArquivoComoEstava)
         l[coluna] = valor;
         return l;
     };
-    struct Caso { const char *nome; QList<QVariantList> linhas; const char *coluna; };
+    struct Caso { const char *nome; QList<QVariantList> linhas; const char *coluna; bool jet4 = true; };
     const Caso casos[] = {
         {"texto um além de TEXT(10)", {LinhaPlaylist(8), com(1, QStringLiteral("ABCDEFGHIJK"))}, "Codigo"},
-        {"caractere fora do Windows-1252", {com(1, QStringLiteral("日本"))}, "Codigo"},
+        {"caractere fora do Windows-1252", {com(1, QStringLiteral("日本"))}, "Codigo", false},
+        {"texto Unicode um além de TEXT(10)", {com(1, QStringLiteral("日本語のタイトルです。"))}, "Codigo"},
         {"texto num inteiro", {com(0, QStringLiteral("dez"))}, "N"},
         {"inteiro além de 32 bits", {com(0, qint64(1) << 33)}, "N"},
         {"texto numa data", {com(3, QStringLiteral("ontem"))}, "Quando"},
@@ -227,6 +230,8 @@ TEST(AccessEscritorTest, ValorRecusadoDeixaOArquivoComoEstava)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
+        if (Jet4() && !c.jet4)
+            continue;
         try {
             TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), c.linhas);
             ADD_FAILURE() << "accepted";
@@ -241,14 +246,12 @@ TEST(AccessEscritorTest, ValorRecusadoDeixaOArquivoComoEstava)
     EXPECT_EQ(Conteudo(arquivo), antes);
 }
 
-TEST(AccessEscritorTest, ExcluirESubstituirMantemAsOutrasTabelas)
+TEST_P(AccessEscritorFormatoTest, ExcluirESubstituirMantemAsOutrasTabelas)
 {
     QTemporaryDir dir;
     const QString arquivo = dir.filePath(QStringLiteral("dia.mdb"));
-    TAccessEscritor::CriarBanco(arquivo, {DefPlaylist(), DefProgramacao()});
-    QList<QVariantList> linhas;
-    for (int i = 0; i < 300; ++i)
-        linhas.append(LinhaPlaylist(i));
+    Criar(arquivo, {DefPlaylist(), DefProgramacao()});
+    const QList<QVariantList> linhas = Linhas(300);
     const QList<QVariantList> programacao{{7, QStringLiteral("Noite")}, {8, QStringLiteral("Madrugada")}};
     TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), linhas);
     TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("Programação"), programacao);
@@ -270,7 +273,9 @@ TEST(AccessEscritorTest, ExcluirESubstituirMantemAsOutrasTabelas)
     CompararTabela(arquivo, QStringLiteral("PLAYLIST"), ficam, lido);
     CompararTabela(arquivo, QStringLiteral("Programação"), programacao, lido);
 
-    const QList<QVariantList> novas{LinhaPlaylist(2), LinhaPlaylist(3), LinhaPlaylist(7)};
+    EXPECT_EQ(TAccessEscritor::Formato(arquivo), GetParam());
+
+    const QList<QVariantList> novas{LinhaPlaylist(2, GetParam()), LinhaPlaylist(3, GetParam()), LinhaPlaylist(8, GetParam())};
     TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("PLAYLIST"), novas);
     lido = LerComMdbReader(arquivo);
     CompararTabela(arquivo, QStringLiteral("PLAYLIST"), novas, lido);
@@ -285,23 +290,118 @@ TEST(AccessEscritorTest, ExcluirESubstituirMantemAsOutrasTabelas)
     TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("PLAYLIST"), {});
     EXPECT_EQ(TAccessBanco::LerTabela(arquivo, QStringLiteral("PLAYLIST")).Linhas(), 0);
     EXPECT_EQ(TAccessBanco::LerTabela(arquivo, QStringLiteral("Programação")).Linhas(), 2);
+    EXPECT_EQ(TAccessEscritor::Formato(arquivo), GetParam());
 }
 
-TEST(AccessEscritorTest, ArquivoDanificadoDaErroEFicaComoEstava)
+// A memo column (which new files never get, but a playout system's own file may hold) survives a
+// rewrite: short texts compressed in Jet 4, a long one (past 1024 characters) kept as it is.
+TEST_P(AccessEscritorFormatoTest, MemoDeUmArquivoExistenteSobreviveAReescrita)
+{
+    using namespace AccessJet;
+    const Versao versao = Jet4() ? Versao::Jet4 : Versao::Jet3;
+    Tabela notas{QStringLiteral("Notas"), {{QStringLiteral("Id"), Inteiro32, 0}, {QStringLiteral("Nota"), Memo, 0}}, 0, {}};
+    const QString longo = QStringLiteral("Observação longa é ").repeated(80); // 1520 characters
+    const QString acentos = Jet4() ? QStringLiteral("Locução — ωμέγα 日本") : QStringLiteral("Locução — €");
+    const QList<QVariant> valores{acentos, longo, QVariant(), QString(QLatin1String(""))};
+    for (int i = 0; i < valores.size(); ++i) {
+        QByteArray id(4, '\0');
+        id[0] = char(i + 1);
+        const QVariant &v = valores.at(i);
+        notas.Linhas.append({{false, id}, v.isValid() ? Valor{false, MemoEmLinha(CodificarTexto(versao, v.toString(), true))} : Valor{}});
+    }
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("notas.mdb"));
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Gerar(versao, {notas}, 45296.5));
+    }
+    TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("Notas"), {{5, acentos + QStringLiteral(" (nova)")}});
+    EXPECT_EQ(TAccessEscritor::Formato(arquivo), GetParam());
+    const QList<QVariantList> esperado{{1, acentos}, {2, longo}, {3, QVariant()}, {4, QString(QLatin1String(""))}, {5, acentos + QStringLiteral(" (nova)")}};
+    CompararTabela(arquivo, QStringLiteral("Notas"), esperado, LerComMdbReader(arquivo));
+}
+
+// ExcluirLinhas asks its question with each row exactly as TTabelaAccess holds it, so rows read
+// through LerTabela are found again (what the proof-of-play imports do): numbers to their last
+// digit, a Yes/No as "1" or "0" (never null), currency with its four decimals.
+TEST_P(AccessEscritorFormatoTest, ExcluirVeAsLinhasComoALeituraAsGuarda)
+{
+    using namespace AccessJet;
+    const Versao versao = Jet4() ? Versao::Jet4 : Versao::Jet3;
+    Tabela numeros{QStringLiteral("Numeros"),
+                   {{QStringLiteral("Duplo"), Duplo, 0}, {QStringLiteral("Simples"), Simples, 0},
+                    {QStringLiteral("Moeda"), Moeda, 0}, {QStringLiteral("SimNao"), Booleano, 0},
+                    {QStringLiteral("Quando"), DataHora, 0}, {QStringLiteral("Curto"), Inteiro16, 0},
+                    {QStringLiteral("Byte"), Byte, 0}},
+                   -1, {}};
+    auto bytes = [](const auto &v) {
+        QByteArray b(int(sizeof v), '\0');
+        std::memcpy(b.data(), &v, sizeof v);
+        return Valor{false, b};
+    };
+    const double duplos[] = {0.1 + 0.2, 1.0 / 3, 1e16, -2.5e-7, 1e-300, 123456.789};
+    const float simples[] = {0.1f, 1.0f / 3, 3e38f, -7.5f, 1e-30f, 16777217.0f};
+    const qint64 moedas[] = {-12345, 0, 9223372036854775807LL, 1, -10000, 5};
+    for (int i = 0; i < 6; ++i)
+        numeros.Linhas.append({bytes(duplos[i]), bytes(simples[i]), bytes(moedas[i]),
+                               Valor{false, QByteArray(1, i % 2 ? '\1' : '\0')}, bytes(45296.0 + i / 7.0),
+                               bytes(std::int16_t(-300 * i)), bytes(std::uint8_t(250 + i))});
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("numeros.mdb"));
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Gerar(versao, {numeros}, 45296.5));
+    }
+    const TTabelaAccess lida = TAccessBanco::LerTabela(arquivo, QStringLiteral("Numeros"));
+    ASSERT_EQ(lida.Linhas(), 6);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lida.Valores.at(i).at(0).toString().toDouble(), duplos[i]);
+        EXPECT_EQ(lida.Valores.at(i).at(1).toString().toFloat(), simples[i]);
+        EXPECT_EQ(lida.Texto(i, QStringLiteral("SimNao")), i % 2 ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_FALSE(lida.Nulo(i, QStringLiteral("SimNao")));
+    }
+    EXPECT_EQ(lida.Texto(0, QStringLiteral("Moeda")), QStringLiteral("-1.2345"));
+    EXPECT_EQ(lida.Texto(2, QStringLiteral("Moeda")), QStringLiteral("922337203685477.5807"));
+    EXPECT_EQ(lida.Texto(0, QStringLiteral("Duplo")), QStringLiteral("0.30000000000000004"));
+    EXPECT_EQ(lida.Texto(5, QStringLiteral("Duplo")), QStringLiteral("123456.789"));
+
+    QList<QVariantList> vistas;
+    TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("Numeros"), [&](const QVariantList &l) {
+        vistas.append(l);
+        return false;
+    });
+    EXPECT_EQ(vistas, lida.Valores);
+    // Deleting exactly the rows read leaves nothing.
+    QList<QVariantList> pendentes = lida.Valores;
+    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("Numeros"), [&](const QVariantList &l) {
+                  return pendentes.removeOne(l);
+              }),
+              6);
+    EXPECT_EQ(TAccessBanco::LerTabela(arquivo, QStringLiteral("Numeros")).Linhas(), 0);
+}
+
+TEST_P(AccessEscritorFormatoTest, ArquivoDanificadoDaErroEFicaComoEstava)
 {
     QTemporaryDir dir;
     const QString feito = dir.filePath(QStringLiteral("dia.mdb"));
-    TAccessEscritor::CriarBanco(feito, {DefPlaylist()});
+    Criar(feito, {DefPlaylist()});
     TAccessEscritor::InserirLinhas(feito, QStringLiteral("PLAYLIST"), {LinhaPlaylist(0), LinhaPlaylist(1), LinhaPlaylist(7)});
     QByteArray cortado = Conteudo(feito);
-    cortado.truncate(cortado.size() - 2048 - 700); // its last pages gone, half a page left
-    const QByteArray semPaginas = Conteudo(feito).left(cortado.size() - 2048 + 700); // whole pages gone
+    cortado.truncate(cortado.size() - Pagina() - 700); // its last pages gone, half a page left
+    const QByteArray semPaginas = Conteudo(feito).left(cortado.size() - Pagina() + 700); // whole pages gone
     QByteArray lixo = cortado.left(0x80);
     QRandomGenerator gerador(7);
-    for (int i = 0; i < 2048 * 8; ++i)
+    for (int i = 0; i < Pagina() * 8; ++i)
         lixo.append(char(gerador.bounded(256)));
+    // The same file marked as made by Access 2007 (a format this writer does not make).
+    QByteArray access2007 = Conteudo(feito);
+    access2007[0x14] = 0x02;
     struct Caso { const char *nome; QByteArray bytes; };
-    const Caso casos[] = {{"cortado.mdb", cortado}, {"sem_paginas.mdb", semPaginas}, {"lixo.mdb", lixo}, {"texto.mdb", QByteArray("não é um banco\r\n")}};
+    const Caso casos[] = {{"cortado.mdb", cortado}, {"sem_paginas.mdb", semPaginas}, {"lixo.mdb", lixo},
+                          {"texto.mdb", QByteArray("não é um banco\r\n")}, {"access2007.mdb", access2007}};
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         const QString arquivo = dir.filePath(QString::fromLatin1(c.nome));
@@ -309,9 +409,19 @@ TEST(AccessEscritorTest, ArquivoDanificadoDaErroEFicaComoEstava)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(c.bytes);
         f.close();
-        EXPECT_THROW(TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), {LinhaPlaylist(2)}), EError);
+        try {
+            TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), {LinhaPlaylist(2)});
+            ADD_FAILURE() << "accepted";
+        } catch (const EError &e) {
+            if (Jet4() && c.bytes.size() >= 0x18 && c.bytes.at(0x14) > 1) { // (a Jet 3 file so marked has the wrong page size)
+                EXPECT_TRUE(e.message().contains(QLatin1String("2007"))) << e.message().toStdString();
+            }
+        }
         EXPECT_THROW(TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("PLAYLIST"), {}), EError);
         EXPECT_EQ(Conteudo(arquivo), c.bytes);
+        if (c.bytes.size() < 0x18 || c.bytes.at(0x14) > 1) {
+            EXPECT_THROW(TAccessEscritor::Formato(arquivo), EError);
+        }
     }
     EXPECT_THROW(TAccessEscritor::InserirLinhas(dir.filePath(QStringLiteral("nao_existe.mdb")), QStringLiteral("PLAYLIST"), {}), EError);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("nao_existe.mdb"))));

@@ -6,6 +6,7 @@
 #include "../common/FirebirdTeste.h"
 #include "../common/TelaTeste.h"
 #include "../main/MainTestSupport.h"
+#include "MdbReaderTeste.h"
 
 #include "integracao/AdaptadoresAccess.h"
 #include "integracao/FrameConfigParametros.h"
@@ -817,6 +818,31 @@ double aaMomento(const QDate &dia, const QTime &hora = QTime(0, 0))
 {
     return TDateTime::compose(dia, hora).value();
 }
+
+// EcoPlayer's day tables: the music day ("MusicaDD") and the commercial day ("DiaDD").
+TTabelaAccessDef aaDiaMusicalEco(const QString &nome)
+{
+    return {nome,
+            {{QStringLiteral("HORA"), T::Texto, 2},
+             {QStringLiteral("BREAK"), T::Texto, 5},
+             {QStringLiteral("POSICAO"), T::Inteiro},
+             {QStringLiteral("MUSICA"), T::Texto, 100},
+             {QStringLiteral("CANTOR"), T::Texto, 100},
+             {QStringLiteral("TEMPO"), T::Texto, 8},
+             {QStringLiteral("ARQ"), T::Texto, 255},
+             {QStringLiteral("FLAG"), T::Texto, 1}},
+            {}};
+}
+
+TTabelaAccessDef aaDiaComercialEco(const QString &nome)
+{
+    return {nome,
+            {{QStringLiteral("BREAK"), T::Texto, 5},
+             {QStringLiteral("NOME"), T::Texto, 10},
+             {QStringLiteral("CODIGO"), T::Texto, 20},
+             {QStringLiteral("FLAG"), T::Texto, 1}},
+            {}};
+}
 } // namespace adaptadoresaccess
 
 TEST_F(AdaptadoresAccess, DigiradioDatabasesWrittenAndPutInPlace)
@@ -958,25 +984,11 @@ TEST_F(AdaptadoresAccess, EcoPlayerReplacesTheDayAndReadsThirtyDaysOfProof)
 {
     const QString musical = pasta.filePath(QStringLiteral("musical.mdb"));
     const QString comercial = pasta.filePath(QStringLiteral("comercial.mdb"));
-    TAccessEscritor::CriarBanco(musical, {{QStringLiteral("Musica05"),
-                                          {{QStringLiteral("HORA"), T::Texto, 2},
-                                           {QStringLiteral("BREAK"), T::Texto, 5},
-                                           {QStringLiteral("POSICAO"), T::Inteiro},
-                                           {QStringLiteral("MUSICA"), T::Texto, 100},
-                                           {QStringLiteral("CANTOR"), T::Texto, 100},
-                                           {QStringLiteral("TEMPO"), T::Texto, 8},
-                                           {QStringLiteral("ARQ"), T::Texto, 255},
-                                           {QStringLiteral("FLAG"), T::Texto, 1}},
-                                          {}}});
+    TAccessEscritor::CriarBanco(musical, {aaDiaMusicalEco(QStringLiteral("Musica05"))});
     TAccessEscritor::InserirLinhas(musical, QStringLiteral("Musica05"),
                                    {{QStringLiteral("23"), QStringLiteral("23:00"), 0, QStringLiteral("Velha"), QString(), QString(), QString(),
                                      QStringLiteral("M")}});
-    TAccessEscritor::CriarBanco(comercial, {{QStringLiteral("Dia05"),
-                                            {{QStringLiteral("BREAK"), T::Texto, 5},
-                                             {QStringLiteral("NOME"), T::Texto, 10},
-                                             {QStringLiteral("CODIGO"), T::Texto, 20},
-                                             {QStringLiteral("FLAG"), T::Texto, 1}},
-                                            {}}});
+    TAccessEscritor::CriarBanco(comercial, {aaDiaComercialEco(QStringLiteral("Dia05"))});
     TAccessEscritor::InserirLinhas(comercial, QStringLiteral("Dia05"),
                                    {{QStringLiteral("07:00"), QStringLiteral("Antigo"), QStringLiteral("A1"), QStringLiteral("C")}});
     TDiaAccess dia(QDate(2025, 3, 5));
@@ -1021,6 +1033,113 @@ TEST_F(AdaptadoresAccess, EcoPlayerReplacesTheDayAndReadsThirtyDaysOfProof)
     const TTabelaAccess resto = TAccessBanco::LerTabela(anexo, QStringLiteral("Comprovante"));
     ASSERT_EQ(resto.Linhas(), 1); // the row without hours went too; the one of 31 days ago stays
     EXPECT_EQ(resto.Texto(0, QStringLiteral("Codigo")), QStringLiteral("C4"));
+}
+
+// The playout systems' own files are Jet 4 (Access 2000): a change keeps them Jet 4, keeps their
+// other tables, and takes texts beyond Windows-1252; both readers read the result alike.
+TEST_F(AdaptadoresAccess, EcoPlayerReplacesItsDayInAJet4DatabaseKeepingTheOtherDays)
+{
+    const QString musical = pasta.filePath(QStringLiteral("musical.mdb"));
+    const QString comercial = pasta.filePath(QStringLiteral("comercial.mdb"));
+    TAccessEscritor::CriarBanco(musical, {aaDiaMusicalEco(QStringLiteral("Musica04")), aaDiaMusicalEco(QStringLiteral("Musica05")),
+                                          aaDiaMusicalEco(QStringLiteral("Musica06"))},
+                                TFormatoAccess::Jet4);
+    TAccessEscritor::CriarBanco(comercial, {aaDiaComercialEco(QStringLiteral("Dia04")), aaDiaComercialEco(QStringLiteral("Dia05"))},
+                                TFormatoAccess::Jet4);
+    // The other days: several pages of rows, Unicode beyond Windows-1252, nulls.
+    QList<QVariantList> dia04;
+    for (int i = 0; i < 400; ++i)
+        dia04.append({QStringLiteral("%1").arg(i / 20, 2, 10, QLatin1Char('0')), QVariant(), i,
+                      QStringLiteral("Canção %1 ≠ 日本の歌 Ω").arg(i), i % 3 == 0 ? QVariant() : QVariant(QStringLiteral("Intérprete €")),
+                      QStringLiteral("00:03:00"), QStringLiteral("C:\\Músicas\\%1.mp3").arg(i), QStringLiteral("M")});
+    const QList<QVariantList> dia06{{QStringLiteral("06"), QStringLiteral("06:00"), 9999, QVariant(), QVariant(), QStringLiteral("00:00"), QVariant(),
+                                     QStringLiteral("C")}};
+    TAccessEscritor::InserirLinhas(musical, QStringLiteral("Musica04"), dia04);
+    TAccessEscritor::InserirLinhas(musical, QStringLiteral("Musica06"), dia06);
+    TAccessEscritor::InserirLinhas(musical, QStringLiteral("Musica05"),
+                                   {{QStringLiteral("23"), QStringLiteral("23:00"), 0, QStringLiteral("Velha"), QString(), QString(), QString(),
+                                     QStringLiteral("M")}});
+    const QList<QVariantList> comercial04{{QStringLiteral("07:00"), QStringLiteral("Café Ω"), QStringLiteral("A1"), QStringLiteral("C")}};
+    TAccessEscritor::InserirLinhas(comercial, QStringLiteral("Dia04"), comercial04);
+    TAccessEscritor::InserirLinhas(comercial, QStringLiteral("Dia05"),
+                                   {{QStringLiteral("07:00"), QStringLiteral("Antigo"), QStringLiteral("A1"), QStringLiteral("C")}});
+
+    TDiaAccess dia(QDate(2025, 3, 5));
+    dia.musica(7, QStringLiteral("M1.MP3"), QStringLiteral("Ária № 5 — 日本"));
+    TBreakCom &bk = dia.breakComercial(8, 0);
+    dia.insercao(bk, QStringLiteral("S1"), QStringLiteral("Padaria Ω"));
+    TProgramacao &prog = dia.pronto();
+    GetParamManager().SetParamValue(QStringLiteral("ECOMUSICAL"), musical);
+    GetParamManager().SetParamValue(QStringLiteral("ECOCOMERCIAL"), comercial);
+    TEcoPlayerExportacao exp;
+    const QStringList log = exportar(exp, prog);
+    EXPECT_EQ(log.last(), QStringLiteral("Exportação concluída!")) << log.join(u'\n').toStdString();
+
+    for (const QString &arquivo : {musical, comercial}) {
+        EXPECT_EQ(TAccessEscritor::Formato(arquivo), TFormatoAccess::Jet4);
+        OsDoisLeitoresLeemIgual(arquivo);
+    }
+    const TTabelaAccess mus = TAccessBanco::LerTabela(musical, QStringLiteral("Musica05"));
+    ASSERT_EQ(mus.Linhas(), 2);
+    EXPECT_EQ(mus.Texto(0, QStringLiteral("MUSICA")), QStringLiteral("Ária № 5 — 日本"));
+    EXPECT_EQ(mus.Inteiro(1, QStringLiteral("POSICAO")), 9999);
+    const TTabelaAccess com = TAccessBanco::LerTabela(comercial, QStringLiteral("Dia05"));
+    ASSERT_EQ(com.Linhas(), 1);
+    EXPECT_EQ(com.Texto(0, QStringLiteral("NOME")), QStringLiteral("Padaria Ω"));
+    EXPECT_EQ(com.Texto(0, QStringLiteral("CODIGO")), QStringLiteral("S1"));
+    // The other days are as they were.
+    const TTabelaAccess outro = TAccessBanco::LerTabela(musical, QStringLiteral("Musica04"));
+    ASSERT_EQ(outro.Linhas(), dia04.size());
+    for (int i = 0; i < outro.Linhas(); ++i) {
+        EXPECT_EQ(outro.Texto(i, QStringLiteral("MUSICA")), dia04.at(i).at(3).toString());
+        EXPECT_EQ(outro.Nulo(i, QStringLiteral("CANTOR")), !dia04.at(i).at(4).isValid());
+        EXPECT_EQ(outro.Texto(i, QStringLiteral("ARQ")), dia04.at(i).at(6).toString());
+    }
+    EXPECT_EQ(TAccessBanco::LerTabela(musical, QStringLiteral("Musica06")).Linhas(), 1);
+    EXPECT_EQ(TAccessBanco::LerTabela(comercial, QStringLiteral("Dia04")).Texto(0, QStringLiteral("NOME")), QStringLiteral("Café Ω"));
+}
+
+TEST_F(AdaptadoresAccess, AudioPlayDeletesTheSpotRowsOfAJet4Comprovante)
+{
+    const QString banco = pasta.filePath(QStringLiteral("comprovante.mdb"));
+    TAccessEscritor::CriarBanco(banco,
+                                {{QStringLiteral("Comprovante"),
+                                  {{QStringLiteral("Id"), T::Inteiro},
+                                   {QStringLiteral("Codigo"), T::Texto, 20},
+                                   {QStringLiteral("Tipo"), T::Texto, 10},
+                                   {QStringLiteral("dia"), T::DataHora},
+                                   {QStringLiteral("hora"), T::DataHora}},
+                                  QStringLiteral("Id")},
+                                 {QStringLiteral("Emissora"), {{QStringLiteral("Nome"), T::Texto, 50}}, {}}},
+                                TFormatoAccess::Jet4);
+    TAccessEscritor::InserirLinhas(banco, QStringLiteral("Emissora"), {{QStringLiteral("Rádio Ω — FM")}});
+    // Several pages of rows: every third a vignette, the spots with codes beyond Latin-1.
+    const QDate d(2025, 3, 15);
+    QList<QVariantList> linhas;
+    for (int i = 0; i < 450; ++i)
+        linhas.append({i + 1, i % 3 == 0 ? QStringLiteral("V%1").arg(i) : QStringLiteral("SPÔT€%1").arg(i),
+                       i % 3 == 0 ? QStringLiteral("Vinheta") : QStringLiteral("Spot"), aaMomento(d),
+                       TDateTime::fromTime(QTime(i / 60 % 24, i % 60)).value()});
+    TAccessEscritor::InserirLinhas(banco, QStringLiteral("Comprovante"), linhas);
+    TExposto<TAudioPlayImportaIrradiacao> imp(banco);
+    imp.CarregarRegistros();
+    EXPECT_EQ(imp.RegistroCount(), 300);
+    // A spot AudioPlay logs after the read is not lost.
+    TAccessEscritor::InserirLinhas(banco, QStringLiteral("Comprovante"),
+                                   {{1000, QStringLiteral("SPÔT€NOVO"), QStringLiteral("Spot"), aaMomento(d),
+                                     TDateTime::fromTime(QTime(23, 59)).value()}});
+    imp.MoverArquivosProcessados();
+
+    EXPECT_EQ(TAccessEscritor::Formato(banco), TFormatoAccess::Jet4);
+    OsDoisLeitoresLeemIgual(banco);
+    const TTabelaAccess t = TAccessBanco::LerTabela(banco, QStringLiteral("Comprovante"));
+    ASSERT_EQ(t.Linhas(), 151);
+    for (int i = 0; i < 150; ++i)
+        EXPECT_EQ(t.Texto(i, QStringLiteral("Codigo")), QStringLiteral("V%1").arg(3 * i));
+    EXPECT_EQ(t.Texto(150, QStringLiteral("Codigo")), QStringLiteral("SPÔT€NOVO"));
+    EXPECT_EQ(TAccessBanco::LerTabela(banco, QStringLiteral("Emissora")).Texto(0, QStringLiteral("Nome")), QStringLiteral("Rádio Ω — FM"));
+    // The primary key survived the rewrites.
+    EXPECT_TRUE(TAccessBanco::ExecutarLeitor(banco, {QStringLiteral("--banco"), banco}).contains("\nK2:Id\n"));
 }
 
 TEST_F(AdaptadoresAccess, RAOnAirSongImportReadsItsMusicDatabase)

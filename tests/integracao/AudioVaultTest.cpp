@@ -216,6 +216,7 @@ TEST(AudioVaultTest, HistoricoComItensCortados)
 #include "../common/TelaTeste.h"
 #include "../core/MemoryProvider.h"
 #include "../main/MainTestSupport.h"
+#include "MdbReaderTeste.h"
 
 #include "integracao/IntegracaoModulo.h"
 #include "integracao/ConexaoAccessForm.h"
@@ -486,6 +487,23 @@ TEST(AudioVaultImportacao, NomesDiasPastaDestinoEMovimento)
     qunsetenv("ORBENTA_LEITOR_MDB");
 }
 
+namespace audiovaulttest {
+
+// AudioVAULT's "History" table, the columns the import reads.
+TTabelaAccessDef DefHistory()
+{
+    using T = TColunaAccessDef::TTipo;
+    return {QStringLiteral("History"),
+            {{QStringLiteral("File"), T::Texto, 13},
+             {QStringLiteral("Error"), T::Texto, 50},
+             {QStringLiteral("Action"), T::Texto, 10},
+             {QStringLiteral("Played"), T::DataHora},
+             {QStringLiteral("Duration"), T::Inteiro}},
+            {}};
+}
+
+} // namespace audiovaulttest
+
 // The same walk over real History databases made by our Access writer and read by the real
 // reader: both name forms give 5 January 2024, a null "File" is skipped while a null "Error" is
 // no "K", and the cut-short play goes.
@@ -495,14 +513,7 @@ TEST(AudioVaultImportacao, HistoricosReaisNasDuasFormasDeNome)
     QTemporaryDir dir;
     const QString logs = dir.filePath(QStringLiteral("logs"));
     QDir().mkpath(logs);
-    using T = TColunaAccessDef::TTipo;
-    const TTabelaAccessDef history{QStringLiteral("History"),
-                                   {{QStringLiteral("File"), T::Texto, 13},
-                                    {QStringLiteral("Error"), T::Texto, 50},
-                                    {QStringLiteral("Action"), T::Texto, 10},
-                                    {QStringLiteral("Played"), T::DataHora},
-                                    {QStringLiteral("Duration"), T::Inteiro}},
-                                   {}};
+    const TTabelaAccessDef history = DefHistory();
     const TDateTime base = Momento(2024, 1, 5, 10, 0, 0);
     const QList<QVariantList> linhas{
         {QStringLiteral("SONG1"), QVariant(), QStringLiteral("PLY"), QVariant::fromValue(base), 180000},
@@ -539,6 +550,61 @@ TEST(AudioVaultImportacao, HistoricosReaisNasDuasFormasDeNome)
     hoje.Hoje = [] { return QDate(2024, 1, 5); }; // the day's own files wait for tomorrow
     hoje.CarregarRegistros();
     EXPECT_EQ(hoje.RegistroCount(), 0);
+}
+
+// AudioVAULT's own History files are Jet 4 (Access 2000): two days of them, several pages each,
+// read by both readers alike; a cut-short row of the next day's file still finds its play of the
+// day before; the import leaves the files as they were when it moves them.
+TEST(AudioVaultImportacao, HistoricosJet4DeVariasPaginas)
+{
+    qunsetenv("ORBENTA_LEITOR_MDB");
+    QTemporaryDir dir;
+    const QString logs = dir.filePath(QStringLiteral("logs"));
+    QDir().mkpath(logs);
+    const TTabelaAccessDef history = DefHistory();
+    const TDateTime base = Momento(2024, 1, 5, 10, 0, 0);
+    auto quando = [&base](int i, int segundos = 0) { return QVariant::fromValue(base.addMs((qint64(i) * 90 + segundos) * 1000)); };
+    // Day 5: 400 plays, every seventh cut short 20 s later (its "K" row in lower case), some with
+    // an error text that is no "K".
+    QList<QVariantList> dia5;
+    for (int i = 0; i < 400; ++i) {
+        const QString arquivo = QStringLiteral("F%1").arg(i, 3, 10, QLatin1Char('0'));
+        dia5.append({arquivo, i % 11 == 1 ? QVariant(QStringLiteral("Nível de áudio baixo Ω")) : QVariant(), QStringLiteral("PLY"), quando(i), 90000});
+        if (i % 7 == 0)
+            dia5.append({arquivo.toLower(), QStringLiteral("K"), QStringLiteral("PLY"), quando(i, 20), 90000});
+    }
+    // Day 6: first the cut-short row of day 5's F398, then 10 plays.
+    QList<QVariantList> dia6{{QStringLiteral("f398"), QStringLiteral("K"), QStringLiteral("PLY"), quando(398, 20), 90000}};
+    for (int i = 0; i < 10; ++i)
+        dia6.append({QStringLiteral("G%1").arg(i), QVariant(), QStringLiteral("Play"), QVariant::fromValue(base.addDays(1).addMs(i * 60000)), 60000});
+    const QString arquivo5 = QDir(logs).filePath(QStringLiteral("20240105.mdb"));
+    const QString arquivo6 = QDir(logs).filePath(QStringLiteral("240106.mdb"));
+    QList<QByteArray> conteudos;
+    for (const auto &[arquivo, linhas] : {std::pair{arquivo5, dia5}, std::pair{arquivo6, dia6}}) {
+        TAccessEscritor::CriarBanco(arquivo, {history}, TFormatoAccess::Jet4);
+        TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("History"), linhas);
+        EXPECT_EQ(TAccessEscritor::Formato(arquivo), TFormatoAccess::Jet4);
+        OsDoisLeitoresLeemIgual(arquivo);
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        conteudos.append(f.readAll());
+    }
+    EXPECT_GT(conteudos.first().size(), 4096 * 5);
+
+    const QString lidos = dir.filePath(QStringLiteral("lidos"));
+    TImportacaoExposta imp(logs, lidos, false, false);
+    imp.Hoje = [] { return QDate(2024, 1, 7); };
+    imp.CarregarRegistros();
+    const QString rastro = imp.Rastro.join(u'\n');
+    EXPECT_TRUE(rastro.contains(QStringLiteral("Arquivo processado: %1 - registros: %2").arg(arquivo5).arg(dia5.size()))) << rastro.toStdString();
+    EXPECT_TRUE(rastro.contains(QStringLiteral("Arquivo processado: %1 - registros: 11").arg(arquivo6))) << rastro.toStdString();
+    EXPECT_EQ(imp.RegistroCount(), 400 - 58 - 1 + 10);
+    imp.MoverArquivosProcessados();
+    for (qsizetype k = 0; k < 2; ++k) {
+        QFile f(QDir(lidos).filePath(QFileInfo(k == 0 ? arquivo5 : arquivo6).fileName()));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), conteudos.at(k));
+    }
 }
 
 namespace audiovaulttest {

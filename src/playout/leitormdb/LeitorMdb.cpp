@@ -9,7 +9,9 @@
 // either "~" (null) or "<decimal byte count>:<bytes>" (bytes may hold anything, line breaks too):
 //   "O"                           once, first
 //   "H" name type name type ...   the columns; type is libmdb's column type number
-//   "R" value value ...           one row; date-times as the number of days since 30/12/1899
+//   "R" value value ...           one row; date-times as the number of days since 30/12/1899,
+//                                 doubles and singles exactly ("%.17g", "%.9g"), a currency as
+//                                 its ten-thousandths, a Yes/No as "1" or "0" (never null)
 //   "F" count                     the end, with the number of rows; absent when reading failed
 //   "E" message                   a failure; the exit status is then 2
 // With --banco: "O", "V" and the Jet version ("3" or "4"), then for each user table "T" name,
@@ -331,8 +333,9 @@ int main(int argc, char **argv)
     long linhas = 0;
     while (mdb_fetch_row(tabela)) {
         // The null flags come from the row itself: a bound empty text and a null look alike.
+        // Numbers are printed here, exactly: libmdb's own texts drop digits.
         std::vector<bool> nulo(colunas, false);
-        std::vector<std::string> datas(colunas);
+        std::vector<std::string> numeros(colunas);
         int inicio = 0;
         size_t tamanho = 0;
         if (mdb_find_row(mdb, int(tabela->cur_row) - 1, &inicio, &tamanho) == 0) {
@@ -341,14 +344,29 @@ int main(int argc, char **argv)
                 const int c = campos[size_t(f)].colnum;
                 if (c < 0 || c >= int(colunas))
                     continue;
-                nulo[size_t(c)] = campos[size_t(f)].is_null != 0;
-                if (tipos[size_t(c)] == MDB_DATETIME && !nulo[size_t(c)] && campos[size_t(f)].siz == 8 &&
-                    campos[size_t(f)].value) {
-                    double dias = 0;
-                    std::memcpy(&dias, campos[size_t(f)].value, sizeof dias);
-                    char texto[64];
-                    std::snprintf(texto, sizeof texto, "%.17g", dias);
-                    datas[size_t(c)] = texto;
+                const MdbField &campo = campos[size_t(f)];
+                nulo[size_t(c)] = campo.is_null != 0;
+                const int tipo = tipos[size_t(c)];
+                char texto[64] = "";
+                if (tipo == MDB_BOOL) {
+                    // Jet keeps no null in a Yes/No column: the null flag is its value.
+                    numeros[size_t(c)] = nulo[size_t(c)] ? "0" : "1";
+                    nulo[size_t(c)] = false;
+                } else if (nulo[size_t(c)] || !campo.value) {
+                } else if ((tipo == MDB_DATETIME || tipo == MDB_DOUBLE) && campo.siz == 8) {
+                    double v = 0;
+                    std::memcpy(&v, campo.value, sizeof v);
+                    std::snprintf(texto, sizeof texto, "%.17g", v);
+                    numeros[size_t(c)] = texto;
+                } else if (tipo == MDB_FLOAT && campo.siz == 4) {
+                    float v = 0;
+                    std::memcpy(&v, campo.value, sizeof v);
+                    std::snprintf(texto, sizeof texto, "%.9g", double(v));
+                    numeros[size_t(c)] = texto;
+                } else if (tipo == MDB_MONEY && campo.siz == 8) {
+                    std::int64_t v = 0;
+                    std::memcpy(&v, campo.value, sizeof v);
+                    numeros[size_t(c)] = std::to_string(v);
                 }
             }
         }
@@ -356,8 +374,12 @@ int main(int argc, char **argv)
         for (unsigned int i = 0; i < colunas; ++i) {
             if (nulo[i]) {
                 linha += '~';
-            } else if (tipos[i] == MDB_DATETIME) {
-                Campo(linha, datas[i]);
+            } else if (tipos[i] == MDB_DATETIME || tipos[i] == MDB_DOUBLE || tipos[i] == MDB_FLOAT || tipos[i] == MDB_MONEY ||
+                       tipos[i] == MDB_BOOL) {
+                if (numeros[i].empty())
+                    linha += '~';
+                else
+                    Campo(linha, numeros[i]);
             } else {
                 const int n = tamanhos[i] < 0 ? 0 : (tamanhos[i] > MDB_BIND_SIZE ? MDB_BIND_SIZE : tamanhos[i]);
                 Campo(linha, valores[i].data(), std::strlen(valores[i].data()) < size_t(n)

@@ -10,6 +10,10 @@ const modulo = pathToFileURL(path.join(pasta, "node_modules", "mdb-reader", "lib
 const { default: MDBReader } = await import(modulo);
 try {
     const leitor = new MDBReader(readFileSync(arquivo));
+    // A file that claims a password would stop Access asking for it.
+    if (leitor.getPassword() !== null) {
+        throw new Error("o arquivo pede uma senha");
+    }
     const saida = {};
     for (const nome of leitor.getTableNames()) {
         const tabela = leitor.getTable(nome);
