@@ -20,11 +20,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractEventDispatcher>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -207,22 +210,52 @@ void TOperador::agir()
 
 void comModal(const std::function<void()> &abrir, const std::function<void(QWidget *)> &agir)
 {
+    // A person acts on a window once it is up and the program waits for input, never in the
+    // middle of the program's own handling of an event. It matters because a step of the
+    // journey blocks while it waits (processarAte): run from inside a form's after-show step,
+    // which processes the pending events before it opens the form's data, it would hold that
+    // step back and the data it waits for would never come. So the window, once seen, is
+    // worked on a later tick only when the event loop has gone to wait for input since
+    // (aboutToBlock) and no handler processed events from inside itself after that (awake):
+    // by then what the window posted when it showed was handled.
     QWidget *anterior = QApplication::activeModalWidget();
     bool feito = false;
+    bool ocioso = false;
+    QPointer<QWidget> visto;
+    QDeadlineTimer prazo;
+    QAbstractEventDispatcher *laco = QAbstractEventDispatcher::instance();
+    const QMetaObject::Connection aoBloquear =
+        QObject::connect(laco, &QAbstractEventDispatcher::aboutToBlock, [&] { ocioso = true; });
+    const QMetaObject::Connection aoAcordar = QObject::connect(laco, &QAbstractEventDispatcher::awake, [&] { ocioso = false; });
     QTimer espera;
     QObject::connect(&espera, &QTimer::timeout, [&] {
         QWidget *w = QApplication::activeModalWidget();
         if (feito || !w || w == anterior || !w->isVisible())
             return;
+        if (visto != w) {
+            visto = w;
+            prazo.setRemainingTime(15'000);
+            ocioso = false;
+            return;
+        }
+        if (!ocioso && !prazo.hasExpired())
+            return;
         feito = true;
         espera.stop();
-        agir(w);
+        QObject::disconnect(aoBloquear);
+        QObject::disconnect(aoAcordar);
+        if (ocioso)
+            agir(w);
+        else
+            ADD_FAILURE() << w->metaObject()->className() << " never waited for input";
         if (w->isVisible())
             if (auto *d = qobject_cast<QDialog *>(w))
                 d->reject();
     });
     espera.start(10);
     abrir();
+    QObject::disconnect(aoBloquear);
+    QObject::disconnect(aoAcordar);
     EXPECT_TRUE(feito) << "the window did not open";
 }
 

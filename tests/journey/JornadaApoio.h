@@ -112,8 +112,10 @@ struct TEstacaoJornada
     bool iniciar();
 };
 
-// Opens a modal window with `abrir` and works it with `agir` once it shows; `agir` must close
-// it (a window it left open is cancelled, so a failed step cannot hold the test).
+// Opens a modal window with `abrir` and works it with `agir` once it shows and the program
+// waits for input (never from inside the program's handling of an event, such as a form's
+// after-show step); `agir` must close it (a window it left open is cancelled, so a failed step
+// cannot hold the test).
 void comModal(const std::function<void()> &abrir, const std::function<void(QWidget *)> &agir);
 
 // The screen docked in the main window's current tab.
