@@ -245,6 +245,39 @@ protected:
     std::unique_ptr<TServidorDeTeste> servidor;
 };
 
+// The first page carries the title's inner pages; the distribution is shown first. Without
+// fixed breaks there are neither a manual nor a restrictions page.
+TEST_F(TituloHorariosForm, TheFirstPageHoldsDistributionRulesAndRestrictionsAsInnerPages)
+{
+    const auto abas = [](QTabWidget *pc) {
+        QStringList t;
+        for (int i = 0; i < pc->count(); ++i)
+            t << pc->tabText(i);
+        return t;
+    };
+    for (const bool semBreaks : {false, true}) {
+        GetParamManager().SetParamValue(QStringLiteral("ProgramacaoComercialSemBreaks"), semBreaks);
+        comTitulo([&](TFormTituloMan &form) {
+            const QString historico = form.PageControl->tabText(form.PageControl->indexOf(form.TabHistorico));
+            EXPECT_EQ(abas(form.PageControl), semBreaks ? QStringList({"Programação", "Materiais", "Horários", historico})
+                                                        : QStringList({"Programação", "Materiais", "Manual", "Horários", historico}));
+            EXPECT_EQ(abas(form.PageControlProgramacao),
+                      semBreaks ? QStringList({"Distribuição", "Regras"}) : QStringList({"Distribuição", "Regras", "Restrições"}));
+            EXPECT_EQ(form.PageControl->currentWidget(), form.cxTabSheetDetalhes);
+            EXPECT_EQ(form.PageControlProgramacao->currentWidget(), form.TabDistribuicao);
+            EXPECT_TRUE(form.ComboFormato->isVisible());
+            EXPECT_EQ(form.ButtonProgramar->isVisible(), !semBreaks);
+            if (semBreaks)
+                return;
+            for (int i = 0; i < form.PageControlProgramacao->count(); ++i) {
+                form.PageControlProgramacao->setCurrentIndex(i);
+                horariosScreenshot(form, QStringLiteral("TFormTituloMan-") + form.PageControlProgramacao->widget(i)->objectName());
+            }
+        });
+    }
+    GetParamManager().SetParamValue(QStringLiteral("ProgramacaoComercialSemBreaks"), false);
+}
+
 TEST_F(TituloHorariosForm, TheHorariosPageListsOnlyTheTitlesInsertionsInTimeOrderAndRefreshesAfterADeletion)
 {
     comTitulo([&](TFormTituloMan &f) {
@@ -275,7 +308,7 @@ TEST_F(TituloHorariosForm, TheHorariosPageListsOnlyTheTitlesInsertionsInTimeOrde
                                           "HORARIO, POSICAO, TITULO_ID, TEXTO_ID)"
                                           " VALUES ('{I4}', ?, ?, ?, 0, '{T1}', '{M1}')"),
                            {servidor->Empresa, QDateTime(dia, QTime()), QDateTime(dia, QTime(6, 0))});
-        form->PageControl->setCurrentWidget(form->TabDistribuicao);
+        form->PageControl->setCurrentWidget(form->cxTabSheetDetalhes);
         form->PageControl->setCurrentWidget(form->TabHorarios);
         QCoreApplication::processEvents();
         ASSERT_EQ(form->GridPrevisao->model()->rowCount(), 3);
@@ -542,6 +575,7 @@ TEST_F(TituloHorariosForm, WithoutBreaksTheAssociatedTitleFollowsThePositioningA
     };
     comTitulo([&](TFormTituloMan &form) {
         TQueryDataSet &t = *qobject_cast<TContratoDM *>(form.DataModule())->cdsTitulos;
+        form.PageControlProgramacao->setCurrentWidget(form.TabRegras);
         ASSERT_TRUE(form.ComboAssociado->isVisibleTo(&form));
         QStringList titulos;
         for (int i = 0; i < form.ComboAssociado->count(); ++i)

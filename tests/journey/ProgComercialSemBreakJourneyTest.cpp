@@ -119,7 +119,7 @@ TEST(ProgComercialSemBreakJourney, ADayIsGeneratedAndEditedAtAStationWithoutBrea
                  form->CheckCalhau->setChecked(true);
                  form->CheckCalhau->click();
                  EXPECT_EQ(contrato.cdsTitulos->FieldByName(QStringLiteral("CALHAU")).AsString(), QStringLiteral("0"));
-                 form->PageControl->setCurrentWidget(form->TabDistribuicao);
+                 form->PageControlProgramacao->setCurrentWidget(form->TabDistribuicao);
                  ASSERT_NE(form->Grade(), nullptr);
                  const int mes = form->TabsMeses->currentIndex();
                  TTituloGradeMes &grade = form->Grade()->Mes(mes);

@@ -169,7 +169,7 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
                  titEscolher(form->ComboFormato, QStringLiteral("Spot 30"));
                  titEscolher(form->ComboRamo, QStringLiteral("Alimentos"));
                  salvarTela(*form, QStringLiteral("titulo"));
-                 form->PageControl->setCurrentWidget(form->TabDistribuicao);
+                 form->PageControlProgramacao->setCurrentWidget(form->TabDistribuicao);
                  ASSERT_NE(form->Grade(), nullptr);
                  const int mes = form->TabsMeses->currentIndex();
                  TTituloGradeMes &grade = form->Grade()->Mes(mes);
@@ -327,7 +327,7 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
                  auto *form = qobject_cast<TFormTituloMan *>(w);
                  ASSERT_NE(form, nullptr);
                  // A quick fill of one a day over the contract replaces the grid's cells.
-                 form->PageControl->setCurrentWidget(form->TabDistribuicao);
+                 form->PageControlProgramacao->setCurrentWidget(form->TabDistribuicao);
                  comModal([&] { form->ButtonPreenchimentoRapido->click(); },
                           [&](QWidget *d) {
                               auto *p = qobject_cast<TFormTituloPreencherGrades *>(d);

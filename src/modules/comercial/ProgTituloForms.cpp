@@ -285,47 +285,55 @@ TFormTituloMan::TFormTituloMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     setObjectName(QStringLiteral("FormTituloMan"));
     setWindowTitle(QStringLiteral("Manutenção de Título"));
     m_semBreaks = progTitFormParametro("ProgramacaoComercialSemBreaks");
+    PageControl->setTabText(PageControl->indexOf(cxTabSheetDetalhes), QStringLiteral("Programação"));
     QWidget *p = cxTabSheetDetalhes;
     EditDescricao = new QLineEdit(p);
     EditDescricao->setObjectName(QStringLiteral("EditDescricao"));
     EditDescricao->setMinimumWidth(360);
-    const auto combo = [p](const char *nome) {
-        auto *c = new QComboBox(p);
+    // The first page holds the title's name and format above three inner pages.
+    PageControlProgramacao = new QTabWidget(p);
+    PageControlProgramacao->setObjectName(QStringLiteral("PageControlProgramacao"));
+    PageControlProgramacao->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    TabRegras = new QWidget(PageControlProgramacao);
+    TabRegras->setObjectName(QStringLiteral("TabRegras"));
+    auto *layoutRegras = new QFormLayout(TabRegras);
+    const auto combo = [](QWidget *pai, const char *nome) {
+        auto *c = new QComboBox(pai);
         c->setObjectName(QString::fromLatin1(nome));
         c->setMinimumWidth(260);
         return c;
     };
-    ComboFormato = combo("ComboFormato");
-    ComboRamo = combo("ComboRamo");
-    ComboRamo2 = combo("ComboRamo2");
-    ComboRamo3 = combo("ComboRamo3");
-    ComboRegraRamo = combo("ComboRegraRamo");
-    ComboPosicionamento = combo("ComboPosicionamento");
-    ComboTipoRodizio = combo("ComboTipoRodizio");
-    SpinPosicao = new QSpinBox(p);
+    ComboFormato = combo(p, "ComboFormato");
+    ComboRamo = combo(TabRegras, "ComboRamo");
+    ComboRamo2 = combo(TabRegras, "ComboRamo2");
+    ComboRamo3 = combo(TabRegras, "ComboRamo3");
+    ComboRegraRamo = combo(TabRegras, "ComboRegraRamo");
+    ComboPosicionamento = combo(TabRegras, "ComboPosicionamento");
+    ComboTipoRodizio = combo(p, "ComboTipoRodizio");
+    SpinPosicao = new QSpinBox(TabRegras);
     SpinPosicao->setObjectName(QStringLiteral("SpinPosicao"));
     SpinPosicao->setMinimum(0);
     CheckCalhau = new QCheckBox(QStringLiteral("&Calhau"), p);
     CheckCalhau->setObjectName(QStringLiteral("CheckCalhau"));
     CheckCalhau->setVisible(m_semBreaks);
+    LayoutDetalhes->addRow(QStringLiteral("Descrição:"), EditDescricao);
+    LayoutDetalhes->addRow(CheckCalhau);
+    LayoutDetalhes->addRow(QStringLiteral("Formato:"), ComboFormato);
     auto *posicao = new QHBoxLayout;
     posicao->addWidget(ComboPosicionamento, 1);
     posicao->addWidget(SpinPosicao);
-    LayoutDetalhes->addRow(QStringLiteral("Descrição:"), EditDescricao);
-    LayoutDetalhes->addRow(QStringLiteral("Formato:"), ComboFormato);
-    LayoutDetalhes->addRow(QStringLiteral("Ramo Principal:"), ComboRamo);
-    LayoutDetalhes->addRow(QStringLiteral("Ramo Adicional:"), ComboRamo2);
-    LayoutDetalhes->addRow(QStringLiteral("Ramo Adicional:"), ComboRamo3);
-    LayoutDetalhes->addRow(QStringLiteral("Choque de Ramos:"), ComboRegraRamo);
-    LayoutDetalhes->addRow(QStringLiteral("Posicionamento:"), posicao);
+    layoutRegras->addRow(QStringLiteral("Ramo Principal:"), ComboRamo);
+    layoutRegras->addRow(QStringLiteral("Ramo Adicional:"), ComboRamo2);
+    layoutRegras->addRow(QStringLiteral("Ramo Adicional:"), ComboRamo3);
+    layoutRegras->addRow(QStringLiteral("Choque de Ramos:"), ComboRegraRamo);
+    layoutRegras->addRow(QStringLiteral("Posicionamento:"), posicao);
     // "Associar a:" only matters without fixed breaks.
-    ComboAssociado = combo("ComboAssociado");
+    ComboAssociado = combo(TabRegras, "ComboAssociado");
     ComboAssociado->setEnabled(false);
     if (m_semBreaks)
-        LayoutDetalhes->addRow(QStringLiteral("Associar a:"), ComboAssociado);
+        layoutRegras->addRow(QStringLiteral("Associar a:"), ComboAssociado);
     else
         ComboAssociado->hide();
-    LayoutDetalhes->addRow(CheckCalhau);
     // The rules that only matter for fixed breaks are hidden without them.
     const struct
     {
@@ -342,17 +350,19 @@ TFormTituloMan::TFormTituloMan(QWidget *owner, bool destruirAoFechar) : TFormBas
         {"Programar em breaks locais", "CheckBreakLocal", true},
     };
     for (const auto &r : regras) {
-        auto *c = new QCheckBox(QString::fromUtf8(r.texto), p);
+        auto *c = new QCheckBox(QString::fromUtf8(r.texto), TabRegras);
         c->setObjectName(QString::fromLatin1(r.nome));
         c->setVisible(!(m_semBreaks && r.soComBreaks));
-        LayoutDetalhes->addRow(c);
+        layoutRegras->addRow(c);
         ChecksRegras.push_back(c);
     }
-    if (m_semBreaks)
+    if (m_semBreaks) {
         ComboRegraRamo->setVisible(false);
+        layoutRegras->labelForField(ComboRegraRamo)->setVisible(false);
+    }
 
     // "Restrições": break times the title must not be placed at.
-    TabRestricoes = new QWidget(PageControl);
+    TabRestricoes = new QWidget(PageControlProgramacao);
     TabRestricoes->setObjectName(QStringLiteral("TabRestricoes"));
     auto *lr = new QVBoxLayout(TabRestricoes);
     auto *linha = new QHBoxLayout;
@@ -361,6 +371,7 @@ TFormTituloMan::TFormTituloMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     EditRestrito->setInputMask(QStringLiteral("99:99"));
     auto *adicionar = new QPushButton(QStringLiteral("Adicionar"), TabRestricoes);
     adicionar->setObjectName(QStringLiteral("ButtonAdicionarRestrito"));
+    linha->addWidget(new QLabel(QStringLiteral("Horário:"), TabRestricoes));
     linha->addWidget(EditRestrito);
     linha->addWidget(adicionar);
     linha->addStretch();
@@ -373,18 +384,16 @@ TFormTituloMan::TFormTituloMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     lr->addWidget(LabelRestritos);
     connect(adicionar, &QPushButton::clicked, this, [this] { AdicionarRestrito(EditRestrito->text()); });
     connect(EditRestrito, &QLineEdit::returnPressed, this, [this] { AdicionarRestrito(EditRestrito->text()); });
-    if (!m_semBreaks)
-        PageControl->insertTab(1, TabRestricoes, QStringLiteral("Restrições"));
 
     // "Distribuição": one grid per contract month, built when its tab is first shown.
-    TabDistribuicao = new QWidget(PageControl);
+    TabDistribuicao = new QWidget(PageControlProgramacao);
     TabDistribuicao->setObjectName(QStringLiteral("TabDistribuicao"));
     auto *ld = new QVBoxLayout(TabDistribuicao);
     TabsMeses = new QTabWidget(TabDistribuicao);
     TabsMeses->setObjectName(QStringLiteral("TabsMeses"));
     LabelTotal = new QLabel(TabDistribuicao);
     LabelTotal->setObjectName(QStringLiteral("LabelTotal"));
-    ButtonProgramar = new QPushButton(QStringLiteral("Programar &Inserções"), TabDistribuicao);
+    ButtonProgramar = new QPushButton(QStringLiteral("Programar &Inserções"), p);
     ButtonProgramar->setObjectName(QStringLiteral("ButtonProgramar"));
     ButtonProgramar->setVisible(!m_semBreaks);
     auto *novaLinha = new QPushButton(QStringLiteral("Adicionar Horário"), TabDistribuicao);
@@ -396,10 +405,21 @@ TFormTituloMan::TFormTituloMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     rodape->addStretch();
     rodape->addWidget(ButtonPreenchimentoRapido);
     rodape->addWidget(novaLinha);
-    rodape->addWidget(ButtonProgramar);
     ld->addWidget(TabsMeses);
     ld->addLayout(rodape);
-    PageControl->insertTab(m_semBreaks ? 1 : 2, TabDistribuicao, QStringLiteral("Distribuição"));
+    PageControlProgramacao->addTab(TabDistribuicao, QStringLiteral("Distribuição"));
+    PageControlProgramacao->addTab(TabRegras, QStringLiteral("Regras"));
+    // A station without fixed breaks has no restricted break times.
+    if (m_semBreaks)
+        TabRestricoes->hide();
+    else
+        PageControlProgramacao->addTab(TabRestricoes, QStringLiteral("Restrições"));
+    PageControlProgramacao->setCurrentWidget(TabDistribuicao);
+    LayoutDetalhes->addRow(PageControlProgramacao);
+    auto *programar = new QHBoxLayout;
+    programar->addStretch();
+    programar->addWidget(ButtonProgramar);
+    LayoutDetalhes->addRow(programar);
     connect(TabsMeses, &QTabWidget::currentChanged, this, [this](int i) { ExecutarNaTela([this, i] { MostrarMes(i); }); });
     connect(ButtonPreenchimentoRapido, &QPushButton::clicked, this,
             [this] { ExecutarNaTela([this] { ActionPreenchimentoRapidoExecute(); }); });
@@ -540,7 +560,7 @@ void TFormTituloMan::montarPaginaMateriais()
     l->addLayout(rodizio);
     FrameMateriais = new TFrameTituloMateriais(TabMateriais);
     l->addWidget(FrameMateriais, 1);
-    PageControl->insertTab(PageControl->indexOf(TabDistribuicao) + 1, TabMateriais, QStringLiteral("Materiais"));
+    PageControl->insertTab(PageControl->indexOf(cxTabSheetDetalhes) + 1, TabMateriais, QStringLiteral("Materiais"));
     // A new title is stored (and kept in edit) before its first link, so the link has its id.
     FrameMateriais->AntesDeAdicionar = [this] {
         if (FContratoDM->cdsTitulos->State() == TDataSetState::dsInsert)
@@ -882,7 +902,7 @@ void TFormTituloMan::montarPaginaManual()
     listas->addLayout(dir);
     l->addLayout(topo);
     l->addLayout(listas);
-    PageControl->insertTab(PageControl->indexOf(TabDistribuicao) + 1, TabManual, QStringLiteral("Manual"));
+    PageControl->insertTab(PageControl->indexOf(cxTabSheetDetalhes) + 1, TabManual, QStringLiteral("Manual"));
     const auto naTela = [this](auto f) { return [this, f] { ExecutarNaTela([this, f] { (this->*f)(); }); }; };
     connect(EditDataManual, &QDateEdit::dateChanged, this, naTela(&TFormTituloMan::CarregarDiaManual));
     connect(CheckIgnorarTempo, &QCheckBox::toggled, this, [this] { listarManual(); });
@@ -1136,7 +1156,7 @@ void TFormTituloMan::montarPaginaHorarios()
     l->addWidget(grupo);
     l->addWidget(GridPrevisao, 1);
     l->addWidget(LabelPrevisao);
-    PageControl->insertTab(PageControl->indexOf(TabDistribuicao) + 1, TabHorarios, QStringLiteral("Horários"));
+    PageControl->insertTab(PageControl->indexOf(TabManual ? TabManual : cxTabSheetDetalhes) + 1, TabHorarios, QStringLiteral("Horários"));
     const auto escolha = [this] {
         ButtonExcluirInsercoes->setEnabled(rbExcluirTodas->isChecked() || rbExcluirPeriodo->isChecked());
         PeriodoExclusao->setEnabled(rbExcluirPeriodo->isChecked());

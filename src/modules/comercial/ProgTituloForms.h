@@ -153,6 +153,9 @@ public:
     QComboBox *ComboTipoRodizio = nullptr;
     QCheckBox *CheckCalhau = nullptr;
     std::vector<QCheckBox *> ChecksRegras;
+    // The inner pages of the first page: "Distribuição", "Regras" and "Restrições".
+    QTabWidget *PageControlProgramacao = nullptr;
+    QWidget *TabRegras = nullptr;
     QWidget *TabRestricoes = nullptr;
     QLineEdit *EditRestrito = nullptr;
     QListWidget *ListRestritos = nullptr;
