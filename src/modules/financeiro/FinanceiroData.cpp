@@ -9,6 +9,8 @@
 #include "base/Exceptions.h"
 #include "base/Guid.h"
 
+#include <QScopeGuard>
+
 #include <vector>
 
 namespace {
@@ -228,22 +230,17 @@ void TDmFinanceiro::CriarParcelas(int parcelas, TPeriodicidade periodicidade)
     TQueryDataSet &p = *cdsParcelas;
     TDataSet &l = *cdsLanc;
     p.DisableControls();
-    try {
-        p.EmptyDataSet();
-        const TDateTime vencimento = financeiroF(l, "VENCIMENTO").AsDateTime();
-        for (int i = 1; i <= parcelas; ++i) {
-            p.Append();
-            financeiroF(p, "VENCTO").SetAsDateTime(TOvbDateUtils::GerarDataPeriodo(vencimento, periodicidade, i));
-            financeiroF(p, "VALOR").SetAsCurrency(financeiroF(l, "VALOR").AsCurrency());
-            financeiroF(p, "VALOR_BRUTO").SetAsCurrency(financeiroF(l, "VALORBRUTO").AsCurrency());
-            p.Post();
-        }
-        p.First();
-    } catch (...) {
-        p.EnableControls();
-        throw;
+    const auto reativar = qScopeGuard([&p] { p.EnableControls(); });
+    p.EmptyDataSet();
+    const TDateTime vencimento = financeiroF(l, "VENCIMENTO").AsDateTime();
+    for (int i = 1; i <= parcelas; ++i) {
+        p.Append();
+        financeiroF(p, "VENCTO").SetAsDateTime(TOvbDateUtils::GerarDataPeriodo(vencimento, periodicidade, i));
+        financeiroF(p, "VALOR").SetAsCurrency(financeiroF(l, "VALOR").AsCurrency());
+        financeiroF(p, "VALOR_BRUTO").SetAsCurrency(financeiroF(l, "VALORBRUTO").AsCurrency());
+        p.Post();
     }
-    p.EnableControls();
+    p.First();
 }
 
 void TDmFinanceiro::ValidarCriacaoMaisParcelas()
@@ -299,22 +296,17 @@ void TDmFinanceiro::CriarLancamentosDasParcelas()
     // Every copy is made from the entry edited, not from the copy before it.
     const TBookmark origem = l.GetBookmark();
     l.DisableControls();
-    try {
-        for (p.First(); !p.Eof(); p.Next()) {
-            l.GotoBookmark(origem);
-            ClonarLancamento(vazios);
-            financeiroF(l, "VENCIMENTO").SetValue(financeiroF(p, "VENCTO").Value());
-            financeiroF(l, "VALOR").SetAsCurrency(financeiroF(p, "VALOR").AsCurrency());
-            financeiroF(l, "VALORBRUTO").SetAsCurrency(financeiroF(p, "VALOR_BRUTO").AsCurrency());
-            financeiroF(l, "DESCONTO").SetAsCurrency(TCurrency());
-            financeiroF(l, "ACRESCIMO").SetAsCurrency(TCurrency());
-            l.Post();
-        }
-    } catch (...) {
-        l.EnableControls();
-        throw;
+    const auto reativar = qScopeGuard([&l] { l.EnableControls(); });
+    for (p.First(); !p.Eof(); p.Next()) {
+        l.GotoBookmark(origem);
+        ClonarLancamento(vazios);
+        financeiroF(l, "VENCIMENTO").SetValue(financeiroF(p, "VENCTO").Value());
+        financeiroF(l, "VALOR").SetAsCurrency(financeiroF(p, "VALOR").AsCurrency());
+        financeiroF(l, "VALORBRUTO").SetAsCurrency(financeiroF(p, "VALOR_BRUTO").AsCurrency());
+        financeiroF(l, "DESCONTO").SetAsCurrency(TCurrency());
+        financeiroF(l, "ACRESCIMO").SetAsCurrency(TCurrency());
+        l.Post();
     }
-    l.EnableControls();
 }
 
 // ---- soft delete --------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 
 #include "base/Exceptions.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace {
@@ -64,35 +66,30 @@ void TRenegociacaoEmissor::GerarParcelas()
 {
     TQueryDataSet &p = *m_financeiro.cdsParcelas;
     p.DisableControls();
-    try {
-        p.EmptyDataSet();
-        validarLancamentos();
-        if (m_quantidade <= 0)
-            throw EValidationError(QStringLiteral("Quantidade deve ser maior que zero."));
-        if (m_valorTotal <= TCurrency())
-            throw EValidationError(QStringLiteral("Valor total das parcelas deve ser maior que zero."));
-        if (m_menorVencimento.value() == 0)
-            throw EValidationError(QStringLiteral("Vencimento inválido."));
-        TCurrency parcela, diferenca;
-        DividirParcelas(m_quantidade, parcela, diferenca, m_valorTotal);
-        for (int i = 1; i <= m_quantidade; ++i) {
-            p.Append();
-            renegociacaoF(p, "VENCTO").SetAsDateTime(TOvbDateUtils::GerarDataPeriodo(m_menorVencimento, m_periodicidade, i));
-            renegociacaoF(p, "VALOR_BRUTO").SetAsCurrency(parcela);
-            p.Post();
-        }
-        if (!diferenca.isZero()) {
-            diferenca > TCurrency() ? p.Last() : p.First();
-            p.Edit();
-            renegociacaoF(p, "VALOR_BRUTO").SetAsCurrency(renegociacaoF(p, "VALOR_BRUTO").AsCurrency() + diferenca);
-            p.Post();
-        }
-        p.First();
-    } catch (...) {
-        p.EnableControls();
-        throw;
+    const auto reativar = qScopeGuard([&p] { p.EnableControls(); });
+    p.EmptyDataSet();
+    validarLancamentos();
+    if (m_quantidade <= 0)
+        throw EValidationError(QStringLiteral("Quantidade deve ser maior que zero."));
+    if (m_valorTotal <= TCurrency())
+        throw EValidationError(QStringLiteral("Valor total das parcelas deve ser maior que zero."));
+    if (m_menorVencimento.value() == 0)
+        throw EValidationError(QStringLiteral("Vencimento inválido."));
+    TCurrency parcela, diferenca;
+    DividirParcelas(m_quantidade, parcela, diferenca, m_valorTotal);
+    for (int i = 1; i <= m_quantidade; ++i) {
+        p.Append();
+        renegociacaoF(p, "VENCTO").SetAsDateTime(TOvbDateUtils::GerarDataPeriodo(m_menorVencimento, m_periodicidade, i));
+        renegociacaoF(p, "VALOR_BRUTO").SetAsCurrency(parcela);
+        p.Post();
     }
-    p.EnableControls();
+    if (!diferenca.isZero()) {
+        diferenca > TCurrency() ? p.Last() : p.First();
+        p.Edit();
+        renegociacaoF(p, "VALOR_BRUTO").SetAsCurrency(renegociacaoF(p, "VALOR_BRUTO").AsCurrency() + diferenca);
+        p.Post();
+    }
+    p.First();
 }
 
 void TRenegociacaoEmissor::Renegociar()
