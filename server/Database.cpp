@@ -22,7 +22,11 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <cstdint>
 #include <map>
+#include <mutex>
+#include <thread>
 
 // The names of the connections one database has open, shared with the per-thread holders so
 // that whichever ends first, the database or the thread, closes the connection.
@@ -70,6 +74,126 @@ public:
 private:
     std::shared_ptr<TConnectionRegistry> m_registry;
     QString m_name;
+};
+
+// Write-ahead log checkpoints off the committing thread. SQLite's own automatic checkpoint runs
+// inside the commit that passes 1 000 pages of log, so that one call waited for the copy and
+// two syncs (tens of milliseconds, a third of storing a broadcast log backlog). Every
+// connection of the database reports its commits here instead; past the same 1 000 pages this
+// thread runs a passive checkpoint on a connection of its own, which never blocks a writer or a
+// reader. Should the log still reach ten times that (the thread starved), the committing
+// connection checkpoints as SQLite would have, so the log stays bounded.
+class TSqliteCheckpointer
+{
+public:
+    static constexpr int PaginasParaCopiar = 1000;
+    static constexpr int PaginasNoMaximo = 10 * PaginasParaCopiar;
+
+    TSqliteCheckpointer(int serial, const QString &path) : m_serial(serial), m_path(QFile::encodeName(path))
+    {
+        m_thread = std::thread([this] { run(); });
+        std::lock_guard lock(registryMutex());
+        registry()[m_serial] = this;
+    }
+
+    ~TSqliteCheckpointer()
+    {
+        {
+            std::lock_guard lock(registryMutex());
+            registry().erase(m_serial);
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+    // Installed on each connection in place of SQLite's automatic checkpoint.
+    static void install(sqlite3 *db, int serial)
+    {
+        sqlite3_wal_hook(db, &TSqliteCheckpointer::committed, reinterpret_cast<void *>(static_cast<intptr_t>(serial)));
+    }
+
+private:
+    static std::mutex &registryMutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::map<int, TSqliteCheckpointer *> &registry()
+    {
+        static std::map<int, TSqliteCheckpointer *> r;
+        return r;
+    }
+
+    static int committed(void *arg, sqlite3 *db, const char *schema, int pages)
+    {
+        if (pages < PaginasParaCopiar)
+            return SQLITE_OK;
+        bool delegated = false;
+        if (pages < PaginasNoMaximo) {
+            std::lock_guard lock(registryMutex());
+            const auto it = registry().find(static_cast<int>(reinterpret_cast<intptr_t>(arg)));
+            if (it != registry().end())
+                delegated = it->second->wake();
+        }
+        if (!delegated)
+            sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        return SQLITE_OK;
+    }
+
+    // False when the thread has no connection to checkpoint with.
+    bool wake()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_failed)
+                return false;
+            m_pending = true;
+        }
+        m_wake.notify_one();
+        return true;
+    }
+
+    void run()
+    {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(m_path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            qWarning("the database's log is copied by its writers: %s", db ? sqlite3_errmsg(db) : "out of memory");
+            sqlite3_close_v2(db);
+            db = nullptr;
+        }
+        std::unique_lock lock(m_mutex);
+        m_failed = db == nullptr;
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_pending || m_stop; });
+            if (m_stop)
+                break;
+            m_pending = false;
+            lock.unlock();
+            if (db) {
+                // A connection finds the log when it first reads; until then a checkpoint has
+                // nothing to copy.
+                sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            }
+            lock.lock();
+        }
+        lock.unlock();
+        // The last connection to close copies what is left and removes the log.
+        sqlite3_close_v2(db);
+    }
+
+    const int m_serial;
+    const QByteArray m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_pending = false;
+    bool m_stop = false;
+    bool m_failed = false;
+    std::thread m_thread;
 };
 
 namespace {
@@ -130,13 +254,19 @@ void sqliteFold(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_text(ctx, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
-void registerSqliteFunctions(QSqlDatabase &db)
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+    sqlite3 *raw = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(handle.data()) : nullptr;
+    if (!raw)
         throw EDatabaseError(QStringLiteral("the SQLite driver gave no handle"));
-    sqlite3 *raw = *static_cast<sqlite3 *const *>(handle.data());
-    if (!raw || sqlite3_create_function(raw, "ORB_FOLD", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+    return raw;
+}
+
+void registerSqliteFunctions(QSqlDatabase &db)
+{
+    sqlite3 *raw = sqliteHandle(db);
+    if (sqlite3_create_function(raw, "ORB_FOLD", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                         &sqliteFold, nullptr, nullptr) != SQLITE_OK)
         throw EDatabaseError(QStringLiteral("cannot register ORB_FOLD on SQLite"));
 }
@@ -157,6 +287,8 @@ TDatabase::TDatabase(TDatabaseUrl url)
         createPrivateFile(m_url.path);
     }
     connection();
+    if (m_url.isSqlite())
+        m_checkpointer = std::make_unique<TSqliteCheckpointer>(m_serial, m_url.path);
 }
 
 void TDatabase::createPrivateFile(const QString &path)
@@ -225,6 +357,7 @@ QSqlDatabase TDatabase::open(const QString &name) const
         pragma.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         registerSqliteFunctions(db);
+        TSqliteCheckpointer::install(sqliteHandle(db), m_serial);
     } else {
         pragma.exec(QStringLiteral("SET client_min_messages TO WARNING"));
         // The driver sends a date-time as a UTC instant and reads a TIMESTAMP back as a

@@ -24,6 +24,7 @@ ORBENTA_EXCEPTION(EDatabaseError, EError)
 
 class QSqlError;
 class TConnectionRegistry;
+class TSqliteCheckpointer;
 
 // A failed statement: throws EDatabaseError with the first line of the engine's reason, which
 // may reach a client as a fault, and logs that reason with the statement (category
@@ -58,6 +59,9 @@ private:
     TSqlDialect m_dialect;
     std::shared_ptr<TConnectionRegistry> m_registry;
     int m_serial;
+    // SQLite: copies the write-ahead log into the file on a thread of its own (nullptr on
+    // another engine); goes after the connections, its own being the last to close.
+    std::unique_ptr<TSqliteCheckpointer> m_checkpointer;
 };
 
 // A prepared statement with its values bound in order; execution failures throw EDatabaseError

@@ -45,5 +45,21 @@ std::vector<TMigration> integracaoMigrations()
                            // and the key serves the reads of a day.
                            " CONSTRAINT UNQ_IRRADIACAO PRIMARY KEY (EMPRESA_ID, DATAHORA, ARQUIVO))"),
         }};
-    return {log, situacao, irradiacao};
+    // On SQLite the aired records live in their key's own tree (WITHOUT ROWID): a rowid table
+    // kept every record twice, in the table and in the key's index, and storing a backlog cost
+    // a third more. PostgreSQL keeps its heap and index.
+    TMigration irradiacaoSemRowid{121, QStringLiteral("playout: aired records kept in their key's order on SQLite"),
+        {
+            QStringLiteral("{SQLITE}CREATE TABLE IRRADIACAO_NOVA ("
+                           " EMPRESA_ID CHAR(38) NOT NULL REFERENCES EMPRESAS (CODIGO),"
+                           " ARQUIVO VARCHAR(260) NOT NULL,"
+                           " DATAHORA TIMESTAMP NOT NULL,"
+                           " RECEBIDO_EM TIMESTAMP NOT NULL,"
+                           " CONSTRAINT UNQ_IRRADIACAO PRIMARY KEY (EMPRESA_ID, DATAHORA, ARQUIVO)) WITHOUT ROWID"),
+            QStringLiteral("{SQLITE}INSERT INTO IRRADIACAO_NOVA (EMPRESA_ID, ARQUIVO, DATAHORA, RECEBIDO_EM)"
+                           " SELECT EMPRESA_ID, ARQUIVO, DATAHORA, RECEBIDO_EM FROM IRRADIACAO"),
+            QStringLiteral("{SQLITE}DROP TABLE IRRADIACAO"),
+            QStringLiteral("{SQLITE}ALTER TABLE IRRADIACAO_NOVA RENAME TO IRRADIACAO"),
+        }};
+    return {log, situacao, irradiacao, irradiacaoSemRowid};
 }

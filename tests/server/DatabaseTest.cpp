@@ -9,6 +9,8 @@
 #include "server/ServerStores.h"
 #include "server/Transaction.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSet>
 #include <QThread>
 
@@ -201,4 +203,26 @@ TEST_F(DatabaseTest, TheDatabasesFoldAgreesWithTheConditionParsers)
         }
         EXPECT_EQ(rows, part.size());
     }
+}
+
+// SQLite's write-ahead log is copied into the database file by the database's own thread, not
+// by the commit that fills it: many commits later the file holds the rows even though no
+// connection closed, and the log stopped growing.
+TEST_F(DatabaseTest, TheWriteAheadLogIsCopiedIntoTheFileWhileTheServerRuns)
+{
+    if (!db.url().isSqlite())
+        GTEST_SKIP() << "PostgreSQL keeps its own log";
+    TSqlQuery::exec(db, QStringLiteral("CREATE TABLE BLOCOS (ID INTEGER PRIMARY KEY, DADOS BLOB)"));
+    const QByteArray bloco(64 * 1024, 'x');
+    // Some 2 000 pages of log in commits of 16 pages each.
+    for (int i = 0; i < 128; ++i)
+        TSqlQuery::exec(db, QStringLiteral("INSERT INTO BLOCOS (DADOS) VALUES (?)"), {bloco});
+    const QFileInfo arquivo(db.url().path);
+    QElapsedTimer timer;
+    timer.start();
+    while (QFileInfo(arquivo.absoluteFilePath()).size() < 4 * 1024 * 1024 && timer.elapsed() < 30'000)
+        QThread::msleep(10);
+    EXPECT_GE(QFileInfo(arquivo.absoluteFilePath()).size(), 4 * 1024 * 1024) << "the log was never copied";
+    EXPECT_LT(QFileInfo(arquivo.absoluteFilePath() + QStringLiteral("-wal")).size(), 12 * 1024 * 1024);
+    EXPECT_EQ(TSqlQuery::scalar(db, QStringLiteral("SELECT COUNT(*) FROM BLOCOS")).toInt(), 128);
 }
