@@ -162,6 +162,9 @@ function(orbenta_test name)
   # minutes instead of holding the run.
   set_tests_properties(tests_${name} PROPERTIES TIMEOUT 600
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=America/Sao_Paulo;LC_ALL=C.UTF-8")
+  if(DEFINED ORBENTA_TEST_COST_${name})
+    set_tests_properties(tests_${name} PROPERTIES COST ${ORBENTA_TEST_COST_${name}})
+  endif()
 endfunction()
 
 # orbenta_finish(): called once at the end of the top CMakeLists, after every target exists.
