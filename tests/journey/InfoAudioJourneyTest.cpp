@@ -31,12 +31,8 @@ TEST(InfoAudioJourney, AdministratorChoosesInfoAudioAndItsLibraryLogin)
 
     {
         TPrograma programa(*estacao.app);
-        prepararPrograma(programa, estacao.ini);
-        operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("admin@radio.com.br"));
-        ASSERT_TRUE(programa.Iniciar(modulo("-admin"))) << operador.mensagens.join(u'|').toStdString();
-        auto *janela = qobject_cast<TFormPrincAdmin *>(programa.Startup().MainWindow());
+        auto *janela = iniciarAdmin(estacao, programa, QStringLiteral("admin@radio.com.br"));
         ASSERT_NE(janela, nullptr);
-        ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
         comModal([&] { janela->ActionConfig->trigger(); },
                  [&](QWidget *w) {
                      auto *dialogo = qobject_cast<TFormConfigGeral *>(w);
@@ -62,12 +58,8 @@ TEST(InfoAudioJourney, AdministratorChoosesInfoAudioAndItsLibraryLogin)
 
     {
         TPrograma programa(*estacao.app);
-        prepararPrograma(programa, estacao.ini);
-        operador.novoInicio(QStringLiteral("admin"), SenhaAdmin);
-        ASSERT_TRUE(programa.Iniciar(modulo("-admin"))) << operador.mensagens.join(u'|').toStdString();
-        auto *janela = qobject_cast<TFormPrincAdmin *>(programa.Startup().MainWindow());
+        auto *janela = iniciarAdmin(estacao, programa);
         ASSERT_NE(janela, nullptr);
-        ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 2; }));
         EXPECT_EQ(GetIntegracaoFactory().NomeSistema(), QStringLiteral("InfoAudio"));
         EXPECT_EQ(GetIntegracaoFactory().DisplayLabelCampoArquivo(), QStringLiteral("Código"));
         EXPECT_FALSE(GetIntegracaoFactory().ArmazenarCaminhoArquivos());

@@ -7,6 +7,8 @@
 #include "app/SessionDialogs.h"
 #include "app/Startup.h"
 
+#include "admin/PrincAdmin.h"
+
 #include "core/CustomDM.h"
 #include "core/ModuloAtual.h"
 #include "core/ParamManager.h"
@@ -94,6 +96,28 @@ bool TChaveiroJornada::WriteSecret(const QString &key, const QString &value)
 void TChaveiroJornada::DeleteSecret(const QString &key)
 {
     segredos.remove(key);
+}
+
+TFormPrincAdmin *iniciarAdmin(TEstacaoJornada &estacao, TPrograma &programa, const QString &email)
+{
+    TOperador &operador = estacao.operador;
+    prepararPrograma(programa, estacao.ini);
+    const int recusadas = operador.trocasSenhaRecusadas;
+    operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, email);
+    if (!programa.Iniciar(modulo("-admin"))) {
+        ADD_FAILURE() << "the administrator module did not start: " << operador.mensagens.join(u'|').toStdString();
+        return nullptr;
+    }
+    auto *janela = qobject_cast<TFormPrincAdmin *>(programa.Startup().MainWindow());
+    if (!janela) {
+        ADD_FAILURE() << "the administrator module shows no main window";
+        return nullptr;
+    }
+    if (!processarAte([&] { return operador.trocasSenhaRecusadas == recusadas + 1; })) {
+        ADD_FAILURE() << "the password change was not offered";
+        return nullptr;
+    }
+    return janela;
 }
 
 bool TEstacaoJornada::iniciar()

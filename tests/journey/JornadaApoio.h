@@ -30,6 +30,7 @@ class QApplication;
 class QComboBox;
 class QLineEdit;
 class TBaseMainForm;
+class TFormPrincAdmin;
 class TPrograma;
 struct TModulo;
 
@@ -111,6 +112,11 @@ struct TEstacaoJornada
     // False when the server did not start (its output in `saida`).
     bool iniciar();
 };
+
+// The administrator module started by the administrator in `programa` (her e-mail for the first
+// start) once she declined the password change it offers: its main window, or nullptr after a
+// failure (reported).
+TFormPrincAdmin *iniciarAdmin(TEstacaoJornada &estacao, TPrograma &programa, const QString &email = {});
 
 // Opens a modal window with `abrir` and works it with `agir` once it shows and the program
 // waits for input (never from inside the program's handling of an event, such as a form's

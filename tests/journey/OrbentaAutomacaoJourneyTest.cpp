@@ -33,12 +33,8 @@ TEST(OrbentaAutomacaoJourney, AdministratorListsTheOnAirServers)
     const auto pagina = [](TFormConfigGeral &d) { return qobject_cast<TFrameOrbentaAutomacaoConfig *>(d.FrameSistema()); };
     {
         TPrograma programa(*app);
-        prepararPrograma(programa, estacao.ini);
-        operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("admin@radio.com.br"));
-        ASSERT_TRUE(programa.Iniciar(modulo("-admin"))) << operador.mensagens.join(u'|').toStdString();
-        auto *janela = qobject_cast<TFormPrincAdmin *>(programa.Startup().MainWindow());
+        auto *janela = iniciarAdmin(estacao, programa, QStringLiteral("admin@radio.com.br"));
         ASSERT_NE(janela, nullptr);
-        ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
         comModal([&] { janela->ActionConfig->trigger(); },
                  [&](QWidget *w) {
                      auto *dialogo = qobject_cast<TFormConfigGeral *>(w);
@@ -73,12 +69,8 @@ TEST(OrbentaAutomacaoJourney, AdministratorListsTheOnAirServers)
     }
     {
         TPrograma programa(*app);
-        prepararPrograma(programa, estacao.ini);
-        operador.novoInicio(QStringLiteral("admin"), SenhaAdmin);
-        ASSERT_TRUE(programa.Iniciar(modulo("-admin"))) << operador.mensagens.join(u'|').toStdString();
-        auto *janela = qobject_cast<TFormPrincAdmin *>(programa.Startup().MainWindow());
+        auto *janela = iniciarAdmin(estacao, programa);
         ASSERT_NE(janela, nullptr);
-        ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 2; }));
         comModal([&] { janela->ActionConfig->trigger(); },
                  [&](QWidget *w) {
                      auto *dialogo = qobject_cast<TFormConfigGeral *>(w);
