@@ -254,18 +254,17 @@ void sqliteFold(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_text(ctx, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
+// The SQLite handle under a Qt connection; nullptr on another driver.
 sqlite3 *sqliteHandle(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver()->handle();
-    sqlite3 *raw = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(handle.data()) : nullptr;
-    if (!raw)
-        throw EDatabaseError(QStringLiteral("the SQLite driver gave no handle"));
-    return raw;
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
 }
 
-void registerSqliteFunctions(QSqlDatabase &db)
+void registerSqliteFunctions(sqlite3 *raw)
 {
-    sqlite3 *raw = sqliteHandle(db);
     if (sqlite3_create_function(raw, "ORB_FOLD", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                         &sqliteFold, nullptr, nullptr) != SQLITE_OK)
         throw EDatabaseError(QStringLiteral("cannot register ORB_FOLD on SQLite"));
@@ -356,8 +355,11 @@ QSqlDatabase TDatabase::open(const QString &name) const
         pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         pragma.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        registerSqliteFunctions(db);
-        TSqliteCheckpointer::install(sqliteHandle(db), m_serial);
+        sqlite3 *raw = sqliteHandle(db);
+        if (!raw)
+            throw EDatabaseError(QStringLiteral("the SQLite driver gave no handle"));
+        registerSqliteFunctions(raw);
+        TSqliteCheckpointer::install(raw, m_serial);
     } else {
         pragma.exec(QStringLiteral("SET client_min_messages TO WARNING"));
         // The driver sends a date-time as a UTC instant and reads a TIMESTAMP back as a
@@ -391,10 +393,7 @@ void throwStatementError(const QSqlError &error, const QString &sql)
 
 sqlite3 *sqliteHandleOf(TDatabase &db)
 {
-    const QVariant handle = db.connection().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.data());
+    return sqliteHandle(db.connection());
 }
 
 TSqliteStatement::TSqliteStatement(TDatabase &db, const QString &sql) : m_sql(sql), m_db(sqliteHandleOf(db))
