@@ -1,5 +1,7 @@
 #include "CustomReport.h"
 
+#include "core/SeamRegistry.h"
+
 #include "DataSetReportSource.h"
 
 #include "ReportEngine.h"
@@ -290,6 +292,9 @@ TReportMailAttachment TCustomDmReport::PrepararAnexo()
     a.enderecoDestinatario = m_enderecoDestinatario;
     return a;
 }
+
+// A report's mail button opens the program's compose-and-send dialog.
+static const TSeamDeclaration seamReportMailer(QStringLiteral("TCustomDmReport::setMailer"), [] { return bool(mailer()); });
 
 void TCustomDmReport::setMailer(TMailer m)
 {
