@@ -114,3 +114,37 @@ TEST(ClientPackage, TheProgramsLauncherNamesItsOwnFolderToTheInstaller)
         QThread::msleep(10);
     EXPECT_EQ(QString::fromUtf8(ler(saida)), QCoreApplication::applicationDirPath() + u'|' + saida + QStringLiteral(" /silent"));
 }
+
+TEST(ClientPackage, TheBuildMakesTheReleaseNotesFromTheReadmesChangesByVersion)
+{
+    // The notes the build wrote where the program looks for them, beside its own folder.
+    const QString notas = QString::fromUtf8(ler(QStringLiteral(ORBENTA_BUILD_DIR "/src/doc/Novidades.html")));
+    ASSERT_FALSE(notas.isEmpty());
+    const QString readme = QString::fromUtf8(ler(QStringLiteral(ORBENTA_SOURCE_DIR "/README.md")));
+    const qsizetype secao = readme.indexOf(QStringLiteral("\n## Changes by version\n"));
+    ASSERT_GE(secao, 0);
+    const qsizetype fim = readme.indexOf(QStringLiteral("\n## "), secao + 1);
+    int versoes = 0;
+    for (const QString &linha : readme.mid(secao, fim - secao).split(u'\n'))
+        if (linha.startsWith(QStringLiteral("### "))) {
+            ++versoes;
+            EXPECT_TRUE(notas.contains(QStringLiteral("<h2>Versão %1</h2>").arg(linha.mid(4).trimmed()))) << linha.toStdString();
+        }
+    EXPECT_GT(versoes, 0);
+    EXPECT_TRUE(notas.contains(QStringLiteral("<code>orbenta-leitor-mdb</code>")));
+    EXPECT_TRUE(notas.contains(QStringLiteral("&gt;")));
+
+    // A README without the section stops the build instead of installing an empty page.
+    QTemporaryDir dir;
+    const QString semSecao = dir.filePath(QStringLiteral("README.md"));
+    escrever(semSecao, "# Orbenta\n\n## Installing\n\n- nothing\n", false);
+    QString saida;
+    EXPECT_NE(executar(QStringLiteral(ORBENTA_CMAKE), {QStringLiteral("-DREADME=") + semSecao,
+                                                      QStringLiteral("-DOUTPUT=") + dir.filePath(QStringLiteral("n.html")),
+                                                      QStringLiteral("-DVERSION=9"), QStringLiteral("-P"),
+                                                      QStringLiteral(ORBENTA_SOURCE_DIR "/cmake/Novidades.cmake")},
+                       QProcessEnvironment::systemEnvironment(), saida),
+              0);
+    EXPECT_TRUE(saida.contains(u"Changes by version")) << saida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("n.html"))));
+}
