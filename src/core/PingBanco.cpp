@@ -188,7 +188,23 @@ void TPingBanco::remoteRequestsOn(QObject *sender)
     if (sender == this)
         return;
     m_ativo = true;
-    QMetaObject::invokeMethod(m_trabalho, [t = m_trabalho] { t->iniciarTimer(true); }, Qt::QueuedConnection);
+    // A channel that connected again is asked at once whether the server answers: a server that
+    // does not (a stopped process still takes connections) is shown lost again.
+    QMetaObject::invokeMethod(
+        m_trabalho,
+        [t = m_trabalho] {
+            t->iniciarTimer(true);
+            t->ping();
+        },
+        Qt::QueuedConnection);
+    if (m_perdida)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_perdida)
+                    TNotificationService::Instance().SendMessage(this, MsgRequisicoesRemotasDesativadas);
+            },
+            Qt::QueuedConnection);
 }
 
 void TPingBanco::remoteRequestsOff(QObject *sender)

@@ -8,7 +8,8 @@
 // thread. A server that takes longer than `TimeoutMs` to answer is taken for lost: the pinger
 // sends MsgRequisicoesRemotasDesativadas itself (the windows show it and stop their timers),
 // tries again every `IntervaloReconexaoMs`, and sends MsgRequisicoesRemotasAtivadas once the
-// server answers again.
+// server answers again. When the channel reconnects (the others' MsgRequisicoesRemotasAtivadas)
+// it pings at once, and while it has no answer yet the server stays shown lost.
 //
 //   TPingBanco pinger(connection.Message(), connection.Channel());
 

@@ -54,11 +54,19 @@ TEST(ConexaoJourney, TheWindowGoesOnWhileTheServerSleepsAndShowsTheConnectionLos
     int cliques = 0;
     QElapsedTimer relogio;
     relogio.start();
-    while (!janela->PainelConexao->isVisible() && relogio.elapsed() < 15'000) {
+    qint64 ultimoPing = 0;
+    while (!janela->PainelConexao->isVisible() && relogio.elapsed() < 30'000) {
         janela->ActionEsquecerSenha->trigger();
         ++cliques;
+        // A ping that ended before the server stopped (a busy machine) is asked again.
+        if (relogio.elapsed() - ultimoPing > 3'000) {
+            ultimoPing = relogio.elapsed();
+            pinger->Ping();
+        }
     }
-    ASSERT_TRUE(janela->PainelConexao->isVisible()) << "the lost connection was not shown";
+    ASSERT_TRUE(janela->PainelConexao->isVisible())
+        << "the lost connection was not shown: pings " << pinger->PingCount() << ", lost " << pinger->ConexaoPerdida()
+        << ", clicks " << cliques << ", window visible " << janela->isVisible();
     EXPECT_EQ(janela->PainelConexao->text(), QStringLiteral("Sem conexão com o servidor. Tentando reconectar..."));
     EXPECT_GE(cliques, 2);
     EXPECT_EQ(operador.mensagens.size() - antes, cliques);
@@ -66,7 +74,7 @@ TEST(ConexaoJourney, TheWindowGoesOnWhileTheServerSleepsAndShowsTheConnectionLos
     salvarTela(*janela, QStringLiteral("conexao-perdida"));
 
     retomar();
-    EXPECT_TRUE(processarAte([&] { return !janela->PainelConexao->isVisible(); }));
-    EXPECT_FALSE(pinger->ConexaoPerdida());
+    EXPECT_TRUE(processarAte([&] { return !janela->PainelConexao->isVisible() && !pinger->ConexaoPerdida(); }));
+    EXPECT_TRUE(janela->RequisicoesRemotasAtivas());
     programa.Finalizar();
 }

@@ -75,9 +75,11 @@ TEST(PingBanco, PingsAtOnceAndFollowsTheRemoteRequestsMessages)
     EXPECT_FALSE(pinger.TimerActive());
     TNotificationService::Instance().SendMessage(MsgRequisicoesRemotasAtivadas);
     EXPECT_TRUE(pinger.TimerActive());
+    // The channel back: the server is asked at once.
+    ASSERT_TRUE(esperar([&] { return pinger.PingCount() == 2; }));
 
     pinger.Ping();
-    ASSERT_TRUE(esperar([&] { return pinger.PingCount() == 2; }));
+    ASSERT_TRUE(esperar([&] { return pinger.PingCount() == 3; }));
     EXPECT_TRUE(errors.empty());
     EXPECT_FALSE(pinger.ConexaoPerdida());
 }
@@ -137,9 +139,15 @@ TEST(PingBanco, AServerThatStopsAnsweringIsLostWithoutHoldingTheCallerAndFoundAg
     EXPECT_EQ(ouvinte.ultimoRemetente, &pinger);
     // Its own "lost" does not stop it: it keeps trying.
     EXPECT_TRUE(pinger.TimerActive());
+    // The channel reconnecting to the silent server (its port still takes connections) does not
+    // make it found: the pinger tells the others it is still lost.
+    TNotificationService::Instance().SendMessage(MsgRequisicoesRemotasAtivadas);
+    ASSERT_TRUE(esperar([&] { return ouvinte.desativadas == 2; }));
+    EXPECT_TRUE(pinger.ConexaoPerdida());
 
     calado = false;
     ASSERT_TRUE(esperar([&] { return !pinger.ConexaoPerdida(); }));
-    EXPECT_EQ(ouvinte.ativadas, 1);
-    EXPECT_EQ(ouvinte.desativadas, 1);
+    EXPECT_EQ(ouvinte.ativadas, 2);
+    EXPECT_EQ(ouvinte.desativadas, 2);
+    EXPECT_EQ(ouvinte.ultimoRemetente, &pinger);
 }
