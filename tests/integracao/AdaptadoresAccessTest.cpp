@@ -297,8 +297,8 @@ public:
 };
 } // namespace adaptadoresaccess
 
-// Each log is read once: after its records were stored it moves to "processados".
-TEST(InfoAudioLog, ALogReadIsMovedAndNotReadAgain)
+// The logs stay in InfoAudio's folder: the next run of the window reads them again.
+TEST(InfoAudioLog, LogsStayInPlaceAndAreReadAgain)
 {
     QTemporaryDir dir;
     for (const char *nome : {"160325.log", "150325.log", "140325.log", "130325.log", "170325.log"}) {
@@ -311,13 +311,13 @@ TEST(InfoAudioLog, ALogReadIsMovedAndNotReadAgain)
     imp.CarregarRegistros();
     EXPECT_EQ(imp.RegistroCount(), 3);
     imp.MoverArquivosProcessados();
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("processados/160325.log"))));
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("130325.log")))); // outside the window
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("170325.log")))); // today's
+    for (const char *nome : {"160325.log", "150325.log", "140325.log", "130325.log", "170325.log"})
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(QString::fromLatin1(nome)))) << nome;
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("processados"))));
     TInfoAudioImportacaoExposta outra({dir.path()});
     outra.Hoje = [] { return QDate(2025, 3, 17); };
     outra.CarregarRegistros();
-    EXPECT_EQ(outra.RegistroCount(), 0);
+    EXPECT_EQ(outra.RegistroCount(), 3);
 }
 
 TEST(InfoAudio9, ConnectionStringTranslatedForFreeTDS)

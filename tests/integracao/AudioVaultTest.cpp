@@ -7,6 +7,8 @@
 #include "playout/AccessEscritor.h"
 #include "remote/NevraLibrary.h"
 
+#include "playout/MapeamentoCaminhos.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -773,7 +775,17 @@ TEST(AudioVaultPlayer, ArquivoPeloCatalogo)
     leitor("O\nH4:FILE2:108:FILETYPE1:44:Path2:10\nR3:0011:212:D:\\OUTRO.WAV\nR3:0011:114:E:\\AUDIO\\X.WAV\nF1:2\n");
     TAudioVaultArquivoPlayer player(conexao, QStringLiteral("AVSRV"));
     player.SetID(QStringLiteral("001"));
-    EXPECT_EQ(player.GetFileName(), QStringLiteral("\\\\AVSRV\\E\\AUDIO\\X.WAV"));
+    // AudioVAULT's share, unmapped here, is named with its setting; mapped, it is the local file.
+    try {
+        player.GetFileName();
+        ADD_FAILURE() << "an unmapped share was taken";
+    } catch (const EExpectedError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("\"AV_ServidorAudio\""))) << e.message().toStdString();
+    }
+    const QList<TMapeamento> tabela = TMapeamentoCaminhos::Tabela();
+    TMapeamentoCaminhos::Definir({{QStringLiteral("\\\\avsrv\\e"), QStringLiteral("/mnt/av")}});
+    EXPECT_EQ(player.GetFileName(), QStringLiteral("/mnt/av/AUDIO/X.WAV"));
+    TMapeamentoCaminhos::Definir(tabela);
     player.SetID(QStringLiteral("999"));
     EXPECT_EQ(player.GetFileName(), QString());
     player.SetID(QStringLiteral("001"));

@@ -31,6 +31,8 @@
 #include "base/Guid.h"
 #include "base/Win1252Codec.h"
 
+#include "playout/MapeamentoCaminhos.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -548,7 +550,15 @@ TEST_F(OrbentaAutomacaoBiblioteca, PlayerMeasuresLocatesAndWritesMetadataBack)
     player.SetID(QStringLiteral("0002"));
     EXPECT_EQ(player.ObterDuracao(), 185); // 185.5 s in frames at 1 a second
     EXPECT_FALSE(player.DmArquivo().Conexao().Conectado());
-    EXPECT_EQ(player.GetFileName(), QStringLiteral("\\\\127.0.0.1\\C\\Audio\\0002.mp3"));
+    {
+        // The library server's share as this workstation mounts it.
+        const QList<TMapeamento> tabela = TMapeamentoCaminhos::Tabela();
+        TMapeamentoCaminhos::Definir({{QStringLiteral("\\\\127.0.0.1\\C"), QStringLiteral("/mnt/biblioteca")}});
+        EXPECT_EQ(player.GetFileName(), QStringLiteral("/mnt/biblioteca/Audio/0002.mp3"));
+        TMapeamentoCaminhos::Definir({});
+        EXPECT_THROW(player.GetFileName(), EExpectedError);
+        TMapeamentoCaminhos::Definir(tabela);
+    }
     TTimeFormat::DefinirUnidadesPorSegundo(30);
     EXPECT_EQ(player.ObterDuracao(), 185 * 30 + 15);
     // EOM and intro go back as milliseconds at any units per second.

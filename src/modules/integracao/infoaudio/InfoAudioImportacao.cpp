@@ -1,5 +1,7 @@
 #include "InfoAudioImportacao.h"
 
+#include "playout/MapeamentoCaminhos.h"
+
 #include "InfoAudioExportacao.h"
 
 #include "../AdaptadoresTexto.h"
@@ -52,7 +54,7 @@ TInfoAudioImportacao::TInfoAudioImportacao()
 }
 
 TInfoAudioImportacao::TInfoAudioImportacao(const QStringList &pastas)
-    : TImportaIrradiacaoLogs(PastasLocais(pastas), {QStringLiteral("*.log")}), FPastaImportar(PastasLocais(pastas))
+    : TImportaIrradiacaoLogs(pastas, {QStringLiteral("*.log")}), FPastaImportar(pastas)
 {
 }
 
@@ -72,7 +74,7 @@ void TInfoAudioImportacao::CarregarRegistros()
 {
     FListaArquivos.clear();
     const QList<QDate> dias = DiasImportar(Hoje());
-    for (const QString &pasta : std::as_const(FPastaImportar))
+    for (const QString &pasta : TMapeamentoCaminhos::PastasDoParametro(FPastaImportar, InfoAudioParametros::LogIrradiacao))
         for (const QDate &dia : dias) {
             const QString caminho = QDir(pasta).filePath(dia.toString(QStringLiteral("ddMMyy")) + QStringLiteral(".log"));
             if (QFileInfo(caminho).isFile())
@@ -83,6 +85,7 @@ void TInfoAudioImportacao::CarregarRegistros()
 
 void TInfoAudioImportacao::MoverArquivosProcessados()
 {
-    MoverArquivos(FListaArquivos, [](const QString &caminho) { return QFileInfo(caminho).absoluteDir().filePath(QStringLiteral("processados")); });
+    // The logs stay in InfoAudio's folders: every run within the look-back window reads them
+    // again, and the server stores a repeated record once.
     FListaArquivos.clear();
 }
