@@ -17,6 +17,10 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <functional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -425,4 +429,53 @@ TEST_P(AccessEscritorFormatoTest, ArquivoDanificadoDaErroEFicaComoEstava)
     }
     EXPECT_THROW(TAccessEscritor::InserirLinhas(dir.filePath(QStringLiteral("nao_existe.mdb")), QStringLiteral("PLAYLIST"), {}), EError);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("nao_existe.mdb"))));
+}
+
+// The playout system holding its database: its lock file beside it, or a lock on the file itself,
+// refuses every change and leaves the file byte for byte as it was; once it lets go, the change goes.
+TEST_P(AccessEscritorFormatoTest, BancoEmUsoPeloPlayoutNaoEAlterado)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("Comprovante.mdb"));
+    Criar(arquivo, {DefPlaylist()});
+    TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), Linhas(3));
+    const QByteArray antes = Conteudo(arquivo);
+    const std::function<void()> mudancas[] = {
+        [&] { TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), Linhas(4).mid(3)); },
+        [&] { TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("PLAYLIST"), [](const QVariantList &) { return true; }); },
+        [&] { TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("PLAYLIST"), {}); },
+    };
+    for (const char *bloqueio : {"Comprovante.ldb", "Comprovante.laccdb"}) {
+        {
+            QFile ldb(dir.filePath(QString::fromLatin1(bloqueio)));
+            ASSERT_TRUE(ldb.open(QIODevice::WriteOnly));
+        }
+        for (const auto &mudar : mudancas) {
+            try {
+                mudar();
+                ADD_FAILURE() << "changed under " << bloqueio;
+            } catch (const EBancoAccessEmUso &e) {
+                EXPECT_TRUE(e.message().contains(QString::fromLatin1(bloqueio))) << e.message().toStdString();
+            }
+        }
+        EXPECT_EQ(Conteudo(arquivo), antes);
+        QFile::remove(dir.filePath(QString::fromLatin1(bloqueio)));
+    }
+    {
+        // Another open of the file holding a lock on it, as the playout system's engine does.
+        const int fd = ::open(QFile::encodeName(arquivo).constData(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        struct flock trava {};
+        trava.l_type = F_RDLCK;
+        trava.l_whence = SEEK_SET;
+        ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &trava), 0);
+        for (const auto &mudar : mudancas)
+            EXPECT_THROW(mudar(), EBancoAccessEmUso);
+        EXPECT_THROW(TAccessEscritor::VerificarLivre(arquivo), EBancoAccessEmUso);
+        ::close(fd);
+    }
+    EXPECT_EQ(Conteudo(arquivo), antes);
+    TAccessEscritor::VerificarLivre(arquivo);
+    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("PLAYLIST"), [](const QVariantList &) { return true; }), 3);
+    EXPECT_EQ(TAccessBanco::LerTabela(arquivo, QStringLiteral("PLAYLIST")).Linhas(), 0);
 }

@@ -1035,6 +1035,58 @@ TEST_F(AdaptadoresAccess, EcoPlayerReplacesTheDayAndReadsThirtyDaysOfProof)
     EXPECT_EQ(resto.Texto(0, QStringLiteral("Codigo")), QStringLiteral("C4"));
 }
 
+// The playout system holding its database: AudioPlay's proof is neither read nor deleted (the
+// run stops with the reason); EcoPlayer's day keeps its rows, and the two failures the export
+// tells apart are logged in their own words: the old rows cannot be removed (a database in use or
+// missing), or the day's table cannot be opened.
+TEST_F(AdaptadoresAccess, ADatabaseThePlayoutSystemHoldsIsLeftAlone)
+{
+    const QString banco = pasta.filePath(QStringLiteral("comprovante.mdb"));
+    TAccessEscritor::CriarBanco(banco, {{QStringLiteral("Comprovante"),
+                                        {{QStringLiteral("Codigo"), T::Texto, 20},
+                                         {QStringLiteral("Tipo"), T::Texto, 10},
+                                         {QStringLiteral("dia"), T::DataHora},
+                                         {QStringLiteral("hora"), T::DataHora}},
+                                        {}}});
+    TAccessEscritor::InserirLinhas(banco, QStringLiteral("Comprovante"),
+                                   {{QStringLiteral("S1"), QStringLiteral("Spot"), aaMomento(QDate(2025, 3, 15)), TDateTime::fromTime(QTime(8, 0)).value()}});
+    QFile(pasta.filePath(QStringLiteral("comprovante.ldb"))).open(QIODevice::WriteOnly);
+    TExposto<TAudioPlayImportaIrradiacao> imp(banco);
+    EXPECT_THROW(imp.CarregarRegistros(), EBancoAccessEmUso);
+    EXPECT_EQ(imp.RegistroCount(), 0);
+    EXPECT_EQ(TAccessBanco::LerTabela(banco, QStringLiteral("Comprovante")).Linhas(), 1);
+
+    const QString musical = pasta.filePath(QStringLiteral("musical.mdb"));
+    TAccessEscritor::CriarBanco(musical, {aaDiaMusicalEco(QStringLiteral("Musica05"))});
+    TAccessEscritor::InserirLinhas(musical, QStringLiteral("Musica05"),
+                                   {{QStringLiteral("23"), QStringLiteral("23:00"), 0, QStringLiteral("Velha"), QString(), QString(), QString(),
+                                     QStringLiteral("M")}});
+    QFile(pasta.filePath(QStringLiteral("musical.ldb"))).open(QIODevice::WriteOnly);
+    // A commercial database without the day's table.
+    const QString comercial = pasta.filePath(QStringLiteral("comercial.mdb"));
+    TAccessEscritor::CriarBanco(comercial, {aaDiaComercialEco(QStringLiteral("Dia06"))});
+    TDiaAccess dia(QDate(2025, 3, 5));
+    dia.musica(7, QStringLiteral("M1.MP3"));
+    TBreakCom &bk = dia.breakComercial(8, 0);
+    dia.insercao(bk, QStringLiteral("S1"));
+    TProgramacao &prog = dia.pronto();
+    GetParamManager().SetParamValue(QStringLiteral("ECOMUSICAL"), musical);
+    GetParamManager().SetParamValue(QStringLiteral("ECOCOMERCIAL"), comercial);
+    {
+        TEcoPlayerExportacao exp;
+        const QStringList log = exportar(exp, prog);
+        EXPECT_TRUE(log.contains(QStringLiteral("ERRO: Não foi possível excluir registros anteriores da programação Musical!"))) << log.join(u'\n').toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("ERRO: Não foi possível abrir arquivo da programação Comercial!"))) << log.join(u'\n').toStdString();
+        EXPECT_EQ(TAccessBanco::LerTabela(musical, QStringLiteral("Musica05")).Texto(0, QStringLiteral("MUSICA")), QStringLiteral("Velha"));
+    }
+    QFile::remove(comercial);
+    {
+        TEcoPlayerExportacao exp;
+        const QStringList log = exportar(exp, prog);
+        EXPECT_TRUE(log.contains(QStringLiteral("Não foi possível excluir registros anteriores da programação Comercial!"))) << log.join(u'\n').toStdString();
+    }
+}
+
 // The playout systems' own files are Jet 4 (Access 2000): a change keeps them Jet 4, keeps their
 // other tables, and takes texts beyond Windows-1252; both readers read the result alike.
 TEST_F(AdaptadoresAccess, EcoPlayerReplacesItsDayInAJet4DatabaseKeepingTheOtherDays)
