@@ -88,6 +88,10 @@ Tabela EscritorTabelaDeDef(Versao versao, const TTabelaAccessDef &def)
                 t.Chave = int(i);
         if (t.Chave < 0)
             throw EError(QStringLiteral("A chave primária %1 não é uma coluna da tabela %2.").arg(def.ChavePrimaria, def.Nome));
+        if (!def.NomeIndice.isEmpty()) {
+            EscritorValidarNome(versao, def.NomeIndice, QStringLiteral("índice"));
+            t.NomeIndice = def.NomeIndice;
+        }
     }
     return t;
 }
@@ -455,11 +459,16 @@ EscritorBanco EscritorLerBanco(const QString &arquivo)
             break;
         }
         case 'K':
-            if (tabelas.isEmpty() || r.Campos.size() != 1)
+            if (tabelas.isEmpty() || r.Campos.isEmpty() || r.Campos.size() > 2)
                 throw invalida();
             for (qsizetype i = 0; i < tabelas.last().Colunas.size(); ++i)
                 if (tabelas.last().Colunas.at(i).Nome == r.Campos.first().toString())
                     tabelas.last().Chave = int(i);
+            if (r.Campos.size() == 2 && !r.Campos.at(1).toString().isEmpty())
+                tabelas.last().NomeIndice = r.Campos.at(1).toString();
+            // A primary index this writer cannot lay out (a text key) would be lost.
+            if (tabelas.last().Chave >= 0 && !AccessJet::ChaveIndexavel(tabelas.last().Colunas.at(tabelas.last().Chave).Tipo))
+                recusados.append(QStringLiteral("chave primária %1 da tabela %2").arg(tabelas.last().NomeIndice, tabelas.last().Nome));
             break;
         case 'R': {
             if (tabelas.isEmpty())

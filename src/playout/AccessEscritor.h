@@ -51,6 +51,8 @@ struct TTabelaAccessDef
     QList<TColunaAccessDef> Colunas;
     // The column of the primary index ("CREATE INDEX ... WITH PRIMARY"); empty for none.
     QString ChavePrimaria;
+    // The primary index's name.
+    QString NomeIndice = QStringLiteral("PrimaryKey");
 };
 
 // The file formats the writer makes: Jet 3 (Access 97: 2 KB pages, Windows-1252 texts) and Jet 4

@@ -1191,7 +1191,7 @@ TEST_F(AdaptadoresAccess, AudioPlayDeletesTheSpotRowsOfAJet4Comprovante)
     EXPECT_EQ(t.Texto(150, QStringLiteral("Codigo")), QStringLiteral("SPÔT€NOVO"));
     EXPECT_EQ(TAccessBanco::LerTabela(banco, QStringLiteral("Emissora")).Texto(0, QStringLiteral("Nome")), QStringLiteral("Rádio Ω — FM"));
     // The primary key survived the rewrites.
-    EXPECT_TRUE(TAccessBanco::ExecutarLeitor(banco, {QStringLiteral("--banco"), banco}).contains("\nK2:Id\n"));
+    EXPECT_TRUE(TAccessBanco::ExecutarLeitor(banco, {QStringLiteral("--banco"), banco}).contains("\nK2:Id10:PrimaryKey\n"));
 }
 
 TEST_F(AdaptadoresAccess, RAOnAirSongImportReadsItsMusicDatabase)
