@@ -764,10 +764,14 @@ TEST(AudioVaultPlayer, ArquivoPeloCatalogo)
         const QString caminho = dir.filePath(QStringLiteral("leitor.sh"));
         QFile f(caminho);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("#!/bin/sh\ncat '" + saida.toLocal8Bit() + "'\n");
+        f.write("#!/bin/sh\necho >> '" + dir.filePath(QStringLiteral("leituras")).toLocal8Bit() + "'\ncat '" + saida.toLocal8Bit() + "'\n");
         f.close();
         QFile::setPermissions(caminho, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("ORBENTA_LEITOR_MDB", caminho.toLocal8Bit());
+        // A catalogue read is kept while its file stays as it was: AudioVAULT changed it.
+        QFile m(dir.filePath(QStringLiteral("AVAir.mdb")));
+        if (m.exists() && m.open(QIODevice::Append))
+            m.write("x");
     };
     const QString mdb = dir.filePath(QStringLiteral("AVAir.mdb"));
     { QFile f(mdb); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); }
@@ -788,6 +792,8 @@ TEST(AudioVaultPlayer, ArquivoPeloCatalogo)
     TMapeamentoCaminhos::Definir(tabela);
     player.SetID(QStringLiteral("999"));
     EXPECT_EQ(player.GetFileName(), QString());
+    // Three look-ups, one read of the unchanged catalogue.
+    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("leituras"))).size(), 1);
     player.SetID(QStringLiteral("001"));
     player.SetPlayerRemoto(true);
     EXPECT_EQ(player.GetFileName(), QString());

@@ -6,6 +6,9 @@
 #include "playout/AccessBanco.h"
 #include "playout/AutomacaoUtils.h"
 #include "playout/CamposFixos.h"
+
+#include <QFileInfo>
+#include <QMutex>
 #include "playout/MapeamentoCaminhos.h"
 #include "remote/NevraLibrary.h"
 
@@ -58,10 +61,51 @@ QString TAudioVaultUtils::CaminhoUNC(const QString &servidor, const QString &cam
     return QStringLiteral("\\\\") + servidor + QLatin1Char('\\') + QString(caminho).remove(QLatin1Char(':'));
 }
 
+namespace {
+// The catalogue tables read, with the state of their file: a look-up reads the file again only
+// when AudioVAULT changed it.
+struct TCatalogoLido
+{
+    QString Chave;
+    qint64 Tamanho = -1;
+    qint64 Alterado = 0;
+    TTabelaAccess Tabela;
+};
+QMutex &catalogoMutex()
+{
+    static QMutex m;
+    return m;
+}
+QList<TCatalogoLido> &catalogosLidos()
+{
+    static QList<TCatalogoLido> lidos;
+    return lidos;
+}
+} // namespace
+
 TTabelaAccess TAudioVaultUtils::LerCatalogo(const QString &conexao, const QString &tabela)
 {
     try {
-        return TAccessBanco::LerTabela(TMapeamentoCaminhos::CaminhoLocal(TAccessBanco::ArquivoDaConexao(conexao)), tabela);
+        const QString arquivo = TMapeamentoCaminhos::CaminhoLocal(TAccessBanco::ArquivoDaConexao(conexao));
+        const QFileInfo info(arquivo);
+        const QString chave = info.absoluteFilePath() + u'|' + tabela.toLower();
+        const qint64 tamanho = info.exists() ? info.size() : -1;
+        const qint64 alterado = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
+        {
+            QMutexLocker lock(&catalogoMutex());
+            for (const TCatalogoLido &l : std::as_const(catalogosLidos()))
+                if (l.Chave == chave && l.Tamanho == tamanho && l.Alterado == alterado && tamanho >= 0)
+                    return l.Tabela;
+        }
+        TTabelaAccess lida = TAccessBanco::LerTabela(arquivo, tabela);
+        QMutexLocker lock(&catalogoMutex());
+        QList<TCatalogoLido> &lidos = catalogosLidos();
+        lidos.removeIf([&chave](const TCatalogoLido &l) { return l.Chave == chave; });
+        // A few catalogues at most (a station has one AudioVAULT).
+        if (lidos.size() >= 4)
+            lidos.removeFirst();
+        lidos.append({chave, tamanho, alterado, lida});
+        return lida;
     } catch (const EError &e) {
         const QString mensagem = QStringLiteral("Erro ao conectar AudioVAULT (%1): %2")
                                      .arg(TAccessBanco::MascararConexao(conexao), e.message());

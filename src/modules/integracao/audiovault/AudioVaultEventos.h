@@ -36,7 +36,8 @@ TNomeHistorico DataDoNomeHistorico(const QString &arquivo, QDate &data);
 QString CaminhoUNC(const QString &servidor, const QString &caminho);
 
 // One table of the catalogue of "AV_AVAirMDB" (an Access file, through the path mapping), read
-// whole. A failure is logged and raised as EExpectedError "Erro ao conectar AudioVAULT (...)"
+// whole, once for each state of the file (a later look-up with the file unchanged reads it from
+// memory). A failure is logged and raised as EExpectedError "Erro ao conectar AudioVAULT (...)"
 // with the connection string masked.
 TTabelaAccess LerCatalogo(const QString &conexao, const QString &tabela);
 
