@@ -209,6 +209,61 @@ TEST_F(OrbentaAutomacao, ConnectionTestAgainstARealFirebird)
     EXPECT_THROW(h.ExecuteQuery(QStringLiteral("SELECT * FROM TABELA_QUE_NAO_EXISTE")), EExpectedError);
 }
 
+// A connection opened unconfigured takes "db.ini"; every open one counts in "Conexões BD"; a
+// database exists when its file is there or it opens, and not when Firebird cannot open its file.
+TEST_F(OrbentaAutomacao, DbIniTheConnectionCounterAndTheDatabaseCheck)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("db.ini"));
+    const auto escrever = [&ini](const QByteArray &texto) {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(texto);
+    };
+    TConexaoAutomacao c;
+    const auto mensagem = [&c, &ini] {
+        try {
+            c.ConfigurarDoArquivo(ini);
+        } catch (const EExpectedError &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(mensagem(), QStringLiteral("Arquivo de configuração de banco não encontrado!"));
+    escrever("[Dados]\nDriverName=DevartFirebird\n");
+    EXPECT_EQ(mensagem(), QStringLiteral("Parâmetro de conexão (Database) não informado!"));
+    escrever("[Dados]\nDatabase=x:Automacao\n");
+    EXPECT_EQ(mensagem(), QStringLiteral("Parâmetro de conexão (DriverName) não informado!"));
+    // A database file this workstation sees: it exists without a connection.
+    const QString arquivo = dir.filePath(QStringLiteral("AUTOMACAO.FDB"));
+    QFile(arquivo).open(QIODevice::WriteOnly);
+    escrever("[Dados]\nDriverName=DevartFirebird\nDatabase=servidor:" + arquivo.toUtf8() + "\n");
+    EXPECT_EQ(mensagem(), QString());
+    EXPECT_EQ(c.Parametro(), QStringLiteral("servidor:") + arquivo);
+    EXPECT_TRUE(c.BancoExiste());
+    EXPECT_FALSE(c.Conectado());
+
+    FIREBIRD_OU_PULAR();
+    const TServidorAutomacao s = servidorDoTeste();
+    escrever("[Dados]\nDriverName=DevartFirebird\nDatabase=" + s.BancoDeDados().toUtf8() + "\nUser_Name=" + s.Usuario.toUtf8() +
+             "\nPassword=" + s.Senha.toUtf8() + "\n");
+    TConexaoAutomacao porArquivo;
+    porArquivo.ConfigurarDoArquivo(ini);
+    const int antes = TConexaoAutomacao::ConexoesAbertas();
+    EXPECT_TRUE(porArquivo.BancoExiste()); // opened and closed again
+    porArquivo.Abrir();
+    EXPECT_EQ(TConexaoAutomacao::ConexoesAbertas(), antes + 1);
+    porArquivo.Fechar();
+    EXPECT_EQ(TConexaoAutomacao::ConexoesAbertas(), antes);
+    // A database file Firebird does not find.
+    TServidorAutomacao ausente = s;
+    TConexaoAutomacao nenhum;
+    ausente.ConfigurarConexao(nenhum);
+    nenhum.Database().setDatabaseName(s.NomeEPorta() + QStringLiteral(":/nao/existe/AUTOMACAO.FDB"));
+    EXPECT_FALSE(nenhum.BancoExiste());
+    EXPECT_EQ(TConexaoAutomacao::ConexoesAbertas(), antes);
+}
+
 namespace orbentaautomacaoteste {
 
 std::int64_t pgmHora(int h, int m, int s = 0)
