@@ -182,13 +182,18 @@ TEST_F(ImportacaoIrradiacao, PlayboxAndPlaylistReadMappedFoldersAndSayABadLogOnc
     EXPECT_TRUE(QFileInfo::exists(local(QStringLiteral("pl-lidos/C20261215.csv"))));
 }
 
-TEST_F(ImportacaoIrradiacao, InfoAudioReadsItsMappedFolder)
+TEST_F(ImportacaoIrradiacao, InfoAudioReadsItsMappedFolderAndSaysASkippedLineOnce)
 {
-    escrever(QStringLiteral("ia/160325.log"), "MOVED 10:00:00 000042\r\n");
-    TExposto<TInfoAudioImportacao> imp(QStringList{rede(QStringLiteral("ia"))});
-    imp.Hoje = [] { return QDate(2025, 3, 17); };
-    imp.Ler();
-    EXPECT_EQ(imp.RegistroCount(), 1);
+    escrever(QStringLiteral("ia/160325.log"), "MOVED 10:00:00 000042\r\nMOVED 1O:00:00 000043\r\n");
+    for (int execucao = 0; execucao < 2; ++execucao) {
+        TExposto<TInfoAudioImportacao> imp(QStringList{rede(QStringLiteral("ia"))});
+        imp.Hoje = [] { return QDate(2025, 3, 17); };
+        imp.Ler();
+        EXPECT_EQ(imp.RegistroCount(), 1);
+        ASSERT_EQ(imp.Avisos().size(), execucao == 0 ? 1 : 0);
+        if (execucao == 0)
+            EXPECT_TRUE(imp.Avisos().first().contains(QStringLiteral("linha 2 de 160325.log"))) << imp.Avisos().first().toStdString();
+    }
 }
 
 } // namespace importacaoirradiacao

@@ -195,6 +195,7 @@ void TEcoPlayerImportaIrradiacao::CarregarRegistros()
                               TDateTime::compose(t.DataHora(i, QStringLiteral("Data")).date(), t.DataHora(i, coluna).time()));
         } catch (const EError &e) {
             TLog::Instance().LogError(QStringLiteral("Registro %1: %2").arg(i + 1).arg(e.message()));
+            AvisarArquivo(FBanco, QStringLiteral("EcoPlayer, registro %1 do comprovante ignorado: %2").arg(i + 1).arg(e.message()));
         }
     }
 }

@@ -15,7 +15,9 @@ public:
     static QDate DiaDoArquivo(const QString &nome);
     // The records of one log. A name without a day gives none (a warning in the program's log);
     // a MOVED line whose time does not read, or without a code, is logged and skipped.
-    static void Carregar(const QByteArray &conteudo, const QString &nome, std::vector<std::pair<QString, TDateTime>> &registros);
+    // `recusas` (when given) gets the same warnings, for the import log.
+    static void Carregar(const QByteArray &conteudo, const QString &nome, std::vector<std::pair<QString, TDateTime>> &registros,
+                         QStringList *recusas = nullptr);
 };
 
 class TInfoAudioImportacao : public TImportaIrradiacaoLogs
