@@ -1,4 +1,5 @@
 #include "modules/integracao/audiovault/AudioVaultEventos.h"
+#include "modules/integracao/infoaudio/InfoAudioPlayer.h"
 
 #include "base/Exceptions.h"
 #include "core/Logging.h"
@@ -7,8 +8,10 @@
 #include "playout/AutomacaoUtils.h"
 #include "playout/CamposFixos.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSqlRecord>
 #include "playout/MapeamentoCaminhos.h"
 #include "remote/NevraLibrary.h"
 
@@ -83,8 +86,55 @@ QList<TCatalogoLido> &catalogosLidos()
 }
 } // namespace
 
+bool TAudioVaultUtils::ConexaoSqlServer(const QString &conexao)
+{
+    const QString c = conexao.toLower();
+    return c.contains(QLatin1String("sqloledb")) || c.contains(QLatin1String("sqlncli")) || c.contains(QLatin1String("msoledbsql")) ||
+           c.contains(QLatin1String("initial catalog"));
+}
+
+namespace {
+TTabelaAccess lerCatalogoSqlServer(const QString &conexao, const QString &tabela)
+{
+    const QString chave = QStringLiteral("sql|") + conexao + u'|' + tabela.toLower();
+    const qint64 agora = QDateTime::currentMSecsSinceEpoch();
+    {
+        QMutexLocker lock(&catalogoMutex());
+        for (const TCatalogoLido &l : std::as_const(catalogosLidos()))
+            if (l.Chave == chave && agora - l.Alterado < 60000)
+                return l.Tabela;
+    }
+    TConexaoInfoAudio9 banco(conexao);
+    banco.Sistema = QStringLiteral("AudioVAULT");
+    // The table is one of the catalogue's own names, never a user's text.
+    const QList<QSqlRecord> linhas = banco.Consultar(QStringLiteral("SELECT * FROM %1").arg(tabela));
+    TTabelaAccess t;
+    if (!linhas.isEmpty())
+        for (int c = 0; c < linhas.first().count(); ++c) {
+            t.Colunas << linhas.first().fieldName(c);
+            t.Tipos << 10;
+        }
+    for (const QSqlRecord &r : linhas) {
+        QVariantList valores;
+        for (int c = 0; c < r.count(); ++c)
+            valores << (r.isNull(c) ? QVariant() : QVariant(r.value(c).toString()));
+        t.Valores << valores;
+    }
+    QMutexLocker lock(&catalogoMutex());
+    QList<TCatalogoLido> &lidos = catalogosLidos();
+    lidos.removeIf([&chave](const TCatalogoLido &l) { return l.Chave == chave; });
+    if (lidos.size() >= 4)
+        lidos.removeFirst();
+    lidos.append({chave, 0, agora, t});
+    return t;
+}
+} // namespace
+
 TTabelaAccess TAudioVaultUtils::LerCatalogo(const QString &conexao, const QString &tabela)
 {
+    // Its error names AudioVAULT and hides the password already.
+    if (ConexaoSqlServer(conexao))
+        return lerCatalogoSqlServer(conexao, tabela);
     try {
         const QString arquivo = TMapeamentoCaminhos::CaminhoLocal(TAccessBanco::ArquivoDaConexao(conexao));
         const QFileInfo info(arquivo);
