@@ -7,10 +7,14 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -84,6 +88,10 @@ Tabela EscritorTabelaDeDef(Versao versao, const TTabelaAccessDef &def)
                 t.Chave = int(i);
         if (t.Chave < 0)
             throw EError(QStringLiteral("A chave primária %1 não é uma coluna da tabela %2.").arg(def.ChavePrimaria, def.Nome));
+        if (!def.NomeIndice.isEmpty()) {
+            EscritorValidarNome(versao, def.NomeIndice, QStringLiteral("índice"));
+            t.NomeIndice = def.NomeIndice;
+        }
     }
     return t;
 }
@@ -313,12 +321,93 @@ QList<Valor> EscritorLinha(Versao versao, const Tabela &t, int numero, const QVa
     return linha;
 }
 
-void EscritorGravar(const QString &arquivo, const EscritorBanco &banco)
+// The lock files Jet and the Access engine keep beside an open database.
+QStringList EscritorArquivosBloqueio(const QString &arquivo)
+{
+    const QFileInfo info(arquivo);
+    const QString base = info.absoluteDir().filePath(info.completeBaseName());
+    return {base + QStringLiteral(".ldb"), base + QStringLiteral(".LDB"), base + QStringLiteral(".laccdb")};
+}
+
+// The whole file locked for writing while a change is made, and its state when the change
+// started: a playout system that respects locks waits, and one that wrote meanwhile is seen.
+class EscritorBloqueio
+{
+public:
+    explicit EscritorBloqueio(const QString &arquivo) : m_arquivo(arquivo)
+    {
+        const QFileInfo info(arquivo);
+        if (!info.isFile())
+            throw EError(QStringLiteral("Banco de dados Access não encontrado: %1").arg(arquivo));
+        for (const QString &ldb : EscritorArquivosBloqueio(arquivo))
+            if (QFileInfo::exists(ldb))
+                throw EBancoAccessEmUso(QStringLiteral("O banco de dados %1 está aberto pelo sistema de playout (arquivo de bloqueio %2)"
+                                                       " e não foi alterado; tente de novo quando ele o liberar.")
+                                            .arg(arquivo, QFileInfo(ldb).fileName()));
+        m_fd = ::open(QFile::encodeName(arquivo).constData(), O_RDWR | O_CLOEXEC);
+        if (m_fd < 0)
+            throw EBancoAccessEmUso(QStringLiteral("O banco de dados %1 não pode ser aberto com exclusividade (%2) e não foi alterado;"
+                                                   " tente de novo quando o sistema de playout o liberar.")
+                                        .arg(arquivo, QString::fromLocal8Bit(std::strerror(errno))));
+        struct flock trava {};
+        trava.l_type = F_WRLCK;
+        trava.l_whence = SEEK_SET;
+        // An open-file-description lock where there is one: it conflicts with every other open of
+        // the file, in this process too, and with the POSIX locks a file server takes for its clients.
+#ifdef F_OFD_SETLK
+        const int comando = F_OFD_SETLK;
+#else
+        const int comando = F_SETLK;
+#endif
+        if (::fcntl(m_fd, comando, &trava) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+            throw EBancoAccessEmUso(QStringLiteral("O banco de dados %1 está em uso pelo sistema de playout e não foi alterado;"
+                                                   " tente de novo quando ele o liberar.").arg(arquivo));
+        }
+        m_tamanho = info.size();
+        m_alterado = info.lastModified().toMSecsSinceEpoch();
+    }
+    ~EscritorBloqueio()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    EscritorBloqueio(const EscritorBloqueio &) = delete;
+    EscritorBloqueio &operator=(const EscritorBloqueio &) = delete;
+
+    // Before the new file replaces it: the file is as it was read.
+    void VerificarInalterado() const
+    {
+        QFileInfo info(m_arquivo);
+        info.refresh();
+        if (info.size() != m_tamanho || info.lastModified().toMSecsSinceEpoch() != m_alterado)
+            throw EBancoAccessEmUso(QStringLiteral("O banco de dados %1 foi alterado pelo sistema de playout durante a gravação e não"
+                                                   " foi substituído; tente de novo.").arg(m_arquivo));
+        for (const QString &ldb : EscritorArquivosBloqueio(m_arquivo))
+            if (QFileInfo::exists(ldb))
+                throw EBancoAccessEmUso(QStringLiteral("O banco de dados %1 foi aberto pelo sistema de playout durante a gravação"
+                                                       " (arquivo de bloqueio %2) e não foi alterado; tente de novo.")
+                                            .arg(m_arquivo, QFileInfo(ldb).fileName()));
+    }
+
+private:
+    QString m_arquivo;
+    int m_fd = -1;
+    qint64 m_tamanho = 0;
+    qint64 m_alterado = 0;
+};
+
+void EscritorGravar(const QString &arquivo, const EscritorBanco &banco, const EscritorBloqueio *bloqueio = nullptr)
 {
     const QByteArray bytes = AccessJet::Gerar(banco.Formato, banco.Tabelas, TDateTime::now().value());
     // The new file is written beside the old one and renamed over it only when complete.
     QSaveFile saida(arquivo);
-    if (!saida.open(QIODevice::WriteOnly) || saida.write(bytes) != bytes.size() || !saida.commit())
+    if (!saida.open(QIODevice::WriteOnly) || saida.write(bytes) != bytes.size())
+        throw EError(QStringLiteral("Não foi possível gravar o banco de dados Access %1: %2").arg(arquivo, saida.errorString()));
+    if (bloqueio)
+        bloqueio->VerificarInalterado();
+    if (!saida.commit())
         throw EError(QStringLiteral("Não foi possível gravar o banco de dados Access %1: %2").arg(arquivo, saida.errorString()));
 }
 
@@ -370,11 +459,16 @@ EscritorBanco EscritorLerBanco(const QString &arquivo)
             break;
         }
         case 'K':
-            if (tabelas.isEmpty() || r.Campos.size() != 1)
+            if (tabelas.isEmpty() || r.Campos.isEmpty() || r.Campos.size() > 2)
                 throw invalida();
             for (qsizetype i = 0; i < tabelas.last().Colunas.size(); ++i)
                 if (tabelas.last().Colunas.at(i).Nome == r.Campos.first().toString())
                     tabelas.last().Chave = int(i);
+            if (r.Campos.size() == 2 && !r.Campos.at(1).toString().isEmpty())
+                tabelas.last().NomeIndice = r.Campos.at(1).toString();
+            // A primary index this writer cannot lay out (a text key) would be lost.
+            if (tabelas.last().Chave >= 0 && !AccessJet::ChaveIndexavel(tabelas.last().Colunas.at(tabelas.last().Chave).Tipo))
+                recusados.append(QStringLiteral("chave primária %1 da tabela %2").arg(tabelas.last().NomeIndice, tabelas.last().Nome));
             break;
         case 'R': {
             if (tabelas.isEmpty())
@@ -447,19 +541,26 @@ TFormatoAccess TAccessEscritor::Formato(const QString &arquivo)
     }
 }
 
+void TAccessEscritor::VerificarLivre(const QString &arquivo)
+{
+    const EscritorBloqueio bloqueio(arquivo);
+}
+
 void TAccessEscritor::InserirLinhas(const QString &arquivo, const QString &tabela, const QList<QVariantList> &linhas)
 {
+    const EscritorBloqueio bloqueio(arquivo);
     EscritorBanco banco = EscritorLerBanco(arquivo);
     Tabela &t = EscritorTabela(banco, arquivo, tabela);
     for (const QVariantList &l : linhas)
         t.Linhas.append(EscritorLinha(banco.Formato, t, int(t.Linhas.size()), l));
     EscritorVerificarLinhas(banco.Formato, t);
-    EscritorGravar(arquivo, banco);
+    EscritorGravar(arquivo, banco, &bloqueio);
 }
 
 int TAccessEscritor::ExcluirLinhas(const QString &arquivo, const QString &tabela,
                                    const std::function<bool(const QVariantList &)> &excluir)
 {
+    const EscritorBloqueio bloqueio(arquivo);
     EscritorBanco banco = EscritorLerBanco(arquivo);
     Tabela &t = EscritorTabela(banco, arquivo, tabela);
     QList<QList<Valor>> ficam;
@@ -474,17 +575,18 @@ int TAccessEscritor::ExcluirLinhas(const QString &arquivo, const QString &tabela
     if (excluidas == 0)
         return 0;
     t.Linhas = ficam;
-    EscritorGravar(arquivo, banco);
+    EscritorGravar(arquivo, banco, &bloqueio);
     return excluidas;
 }
 
 void TAccessEscritor::SubstituirLinhas(const QString &arquivo, const QString &tabela, const QList<QVariantList> &linhas)
 {
+    const EscritorBloqueio bloqueio(arquivo);
     EscritorBanco banco = EscritorLerBanco(arquivo);
     Tabela &t = EscritorTabela(banco, arquivo, tabela);
     t.Linhas.clear();
     for (const QVariantList &l : linhas)
         t.Linhas.append(EscritorLinha(banco.Formato, t, int(t.Linhas.size()), l));
     EscritorVerificarLinhas(banco.Formato, t);
-    EscritorGravar(arquivo, banco);
+    EscritorGravar(arquivo, banco, &bloqueio);
 }

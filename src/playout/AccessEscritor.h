@@ -14,6 +14,11 @@
 // then written to a copy that replaces the file by a rename, so a failure leaves the file as it
 // was. Failures raise EError with a message in the user's words.
 //
+// A file the playout system holds open is never changed: its lock file (".ldb", ".laccdb") beside
+// it, or a failing exclusive lock on the file, raises EBancoAccessEmUso and leaves it alone. The
+// file stays locked from the reading to the rename, and a file that changed meanwhile (rows the
+// playout system wrote) is not replaced: the change is refused, to be made again later.
+//
 // Files are written whole by our own writer: a change reads every user table of the file (Jet 3
 // or Jet 4) through the reader and writes the file anew in its own format (Access 97 or Access
 // 2000) with the same tables and rows. A file holding objects that cannot be carried over
@@ -25,6 +30,11 @@
 #include <QVariant>
 
 #include <functional>
+
+#include "base/Exceptions.h"
+
+// The playout system holds the database: nothing was changed, the change may be tried later.
+ORBENTA_EXCEPTION(EBancoAccessEmUso, EExpectedError)
 
 struct TColunaAccessDef
 {
@@ -41,6 +51,8 @@ struct TTabelaAccessDef
     QList<TColunaAccessDef> Colunas;
     // The column of the primary index ("CREATE INDEX ... WITH PRIMARY"); empty for none.
     QString ChavePrimaria;
+    // The primary index's name.
+    QString NomeIndice = QStringLiteral("PrimaryKey");
 };
 
 // The file formats the writer makes: Jet 3 (Access 97: 2 KB pages, Windows-1252 texts) and Jet 4
@@ -58,6 +70,10 @@ public:
     // The format of an existing file, from its first page. EError for a file that is not a Jet
     // database or is one of Access 2007 or later.
     static TFormatoAccess Formato(const QString &arquivo);
+
+    // Raises EBancoAccessEmUso when the playout system holds the file (its lock file, or an
+    // exclusive lock that cannot be taken now); EError when the file is missing.
+    static void VerificarLivre(const QString &arquivo);
 
     // Appends rows to a table of an existing file: one value per column in the table's order,
     // an invalid QVariant for a null, a date-time as a TDateTime (or its double). A text longer

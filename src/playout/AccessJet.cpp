@@ -433,7 +433,7 @@ QByteArray JetTdef(const JetFormato &f, const JetTabelaPronta &t)
         JetPor32(g, k + 9, 0xFFFFFFFFu);
         g[k + 19] = char(0x01);
         p += g;
-        p += JetNome(f, QStringLiteral("PrimaryKey"));
+        p += JetNome(f, d.NomeIndice.isEmpty() ? QStringLiteral("PrimaryKey") : d.NomeIndice);
     }
     JetAnexar16(p, 0xFFFF);
     if (p.size() > f.Pagina)

@@ -59,8 +59,9 @@ struct Tabela
 {
     QString Nome;
     QList<Coluna> Colunas;
-    // The primary key's column (an index into Colunas), -1 for none.
+    // The primary key's column (an index into Colunas), -1 for none, and its index's name.
     int Chave = -1;
+    QString NomeIndice = QStringLiteral("PrimaryKey");
     QList<QList<Valor>> Linhas;
 };
 

@@ -2,6 +2,9 @@
 
 #include "core/ParamManager.h"
 
+#include "base/Exceptions.h"
+
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -154,4 +157,52 @@ QString TMapeamentoCaminhos::LocalizarArquivo(const QString &caminho)
         atual = pasta.filePath(achado);
     }
     return QFileInfo(atual).isFile() ? atual : QString();
+}
+
+bool TMapeamentoCaminhos::CaminhoWindows(const QString &caminho)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(caminho);
+    return false;
+#else
+    const QString c = caminho.trimmed();
+    if (c.startsWith(QLatin1String("\\\\")) || c.startsWith(QLatin1String("//")))
+        return true;
+    // "M:" or "M:\..." / "M:/...".
+    return c.size() >= 2 && c.at(0).isLetter() && c.at(0).unicode() < 128 && c.at(1) == QLatin1Char(':')
+           && (c.size() == 2 || c.at(2) == QLatin1Char('\\') || c.at(2) == QLatin1Char('/'));
+#endif
+}
+
+QString TMapeamentoCaminhos::CaminhoDoParametro(const QString &caminho, const QString &parametro, const QList<TMapeamento> &tabela)
+{
+    const QString c = caminho.trimmed();
+    if (c.isEmpty())
+        return {};
+    const QString local = CaminhoLocal(c, tabela);
+    if (local == c && CaminhoWindows(c))
+        throw EExpectedError(QStringLiteral("O caminho \"%1\" da configuração \"%2\" não corresponde a nenhuma pasta desta estação:"
+                                            " inclua o compartilhamento no mapeamento de caminhos (\"%3\").")
+                                 .arg(c, parametro, QLatin1String(NomeParametro)));
+    return local;
+}
+
+QString TMapeamentoCaminhos::CaminhoDoParametro(const QString &caminho, const QString &parametro)
+{
+    return CaminhoDoParametro(caminho, parametro, Tabela());
+}
+
+QStringList TMapeamentoCaminhos::PastasDoParametro(const QStringList &pastas, const QString &parametro)
+{
+    const QList<TMapeamento> tabela = Tabela();
+    QStringList locais;
+    for (const QString &p : pastas)
+        if (!p.trimmed().isEmpty())
+            locais << CaminhoDoParametro(p, parametro, tabela);
+    return locais;
+}
+
+QStringList TMapeamentoCaminhos::PastasDoParametro(const QString &lista, const QString &parametro)
+{
+    return PastasDoParametro(lista.split(QLatin1Char(',')), parametro);
 }

@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class TParamManager;
 
@@ -38,6 +39,18 @@ void Definir(const QList<TMapeamento> &tabela);
 // prefix matches.
 QString CaminhoLocal(const QString &caminho, const QList<TMapeamento> &tabela);
 QString CaminhoLocal(const QString &caminho);
+// Whether the path is a Windows one ("\\servidor\pasta", "M:\pasta", "M:") that this
+// workstation cannot open as it stands (always false on Windows).
+bool CaminhoWindows(const QString &caminho);
+// The path a setting holds as this workstation reaches it (CaminhoLocal, trimmed); raises
+// EExpectedError naming the setting when it is a Windows path that no prefix of the table maps,
+// so the run says why it finds nothing instead of finding no file. Empty stays empty.
+QString CaminhoDoParametro(const QString &caminho, const QString &parametro, const QList<TMapeamento> &tabela);
+QString CaminhoDoParametro(const QString &caminho, const QString &parametro);
+// Each entry of a comma list of folders (blank entries left out) through CaminhoDoParametro.
+QStringList PastasDoParametro(const QString &lista, const QString &parametro);
+QStringList PastasDoParametro(const QStringList &pastas, const QString &parametro);
+
 // The regular file at the path, or, when there is none, the one whose folders and name match
 // it without regard to letter case (a folder copied from Windows); empty when none matches.
 QString LocalizarArquivo(const QString &caminho);

@@ -17,6 +17,10 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <functional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -201,7 +205,7 @@ TEST_P(AccessEscritorFormatoTest, BancoCriadoEPreenchidoOsDoisLeitoresLeemIgual)
 
     // The primary index is there for libmdb (it names the key column).
     const QByteArray banco = TAccessBanco::ExecutarLeitor(arquivo, {QStringLiteral("--banco"), arquivo});
-    EXPECT_TRUE(banco.contains("\nK1:N\n"));
+    EXPECT_TRUE(banco.contains("\nK1:N10:PrimaryKey\n"));
 }
 
 TEST_P(AccessEscritorFormatoTest, ValorRecusadoDeixaOArquivoComoEstava)
@@ -425,4 +429,136 @@ TEST_P(AccessEscritorFormatoTest, ArquivoDanificadoDaErroEFicaComoEstava)
     }
     EXPECT_THROW(TAccessEscritor::InserirLinhas(dir.filePath(QStringLiteral("nao_existe.mdb")), QStringLiteral("PLAYLIST"), {}), EError);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("nao_existe.mdb"))));
+}
+
+// The playout system holding its database: its lock file beside it, or a lock on the file itself,
+// refuses every change and leaves the file byte for byte as it was; once it lets go, the change goes.
+TEST_P(AccessEscritorFormatoTest, BancoEmUsoPeloPlayoutNaoEAlterado)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("Comprovante.mdb"));
+    Criar(arquivo, {DefPlaylist()});
+    TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), Linhas(3));
+    const QByteArray antes = Conteudo(arquivo);
+    const std::function<void()> mudancas[] = {
+        [&] { TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), Linhas(4).mid(3)); },
+        [&] { TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("PLAYLIST"), [](const QVariantList &) { return true; }); },
+        [&] { TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("PLAYLIST"), {}); },
+    };
+    for (const char *bloqueio : {"Comprovante.ldb", "Comprovante.laccdb"}) {
+        {
+            QFile ldb(dir.filePath(QString::fromLatin1(bloqueio)));
+            ASSERT_TRUE(ldb.open(QIODevice::WriteOnly));
+        }
+        for (const auto &mudar : mudancas) {
+            try {
+                mudar();
+                ADD_FAILURE() << "changed under " << bloqueio;
+            } catch (const EBancoAccessEmUso &e) {
+                EXPECT_TRUE(e.message().contains(QString::fromLatin1(bloqueio))) << e.message().toStdString();
+            }
+        }
+        EXPECT_EQ(Conteudo(arquivo), antes);
+        QFile::remove(dir.filePath(QString::fromLatin1(bloqueio)));
+    }
+    {
+        // Another open of the file holding a lock on it, as the playout system's engine does.
+        const int fd = ::open(QFile::encodeName(arquivo).constData(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        struct flock trava {};
+        trava.l_type = F_RDLCK;
+        trava.l_whence = SEEK_SET;
+        ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &trava), 0);
+        for (const auto &mudar : mudancas)
+            EXPECT_THROW(mudar(), EBancoAccessEmUso);
+        EXPECT_THROW(TAccessEscritor::VerificarLivre(arquivo), EBancoAccessEmUso);
+        ::close(fd);
+    }
+    EXPECT_EQ(Conteudo(arquivo), antes);
+    TAccessEscritor::VerificarLivre(arquivo);
+    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("PLAYLIST"), [](const QVariantList &) { return true; }), 3);
+    EXPECT_EQ(TAccessBanco::LerTabela(arquivo, QStringLiteral("PLAYLIST")).Linhas(), 0);
+}
+
+namespace {
+// The catalogue the reader gives of a file: its tables, columns and primary keys with their
+// index names, without the rows.
+QByteArray Catalogo(const QString &arquivo)
+{
+    QByteArray catalogo;
+    for (const QByteArray &linha : TAccessBanco::ExecutarLeitor(arquivo, {QStringLiteral("--banco"), arquivo}).split('\n'))
+        if (!linha.startsWith('R') && !linha.startsWith('F'))
+            catalogo += linha + '\n';
+    return catalogo;
+}
+} // namespace
+
+// A file changed again and again keeps every table, column and primary index, its name included.
+TEST_P(AccessEscritorFormatoTest, MudancasMantemOCatalogo)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("onair.mdb"));
+    TTabelaAccessDef playlist = DefPlaylist();
+    playlist.NomeIndice = QStringLiteral("PK_PLAYLIST_N");
+    Criar(arquivo, {playlist, DefProgramacao()});
+    const QByteArray antes = Catalogo(arquivo);
+    EXPECT_TRUE(antes.contains("\nK1:N13:PK_PLAYLIST_N\n")) << antes.toStdString();
+    EXPECT_FALSE(antes.contains("\nX")) << antes.toStdString();
+    TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), Linhas(30));
+    EXPECT_EQ(Catalogo(arquivo), antes);
+    TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("PLAYLIST"), [](const QVariantList &l) { return l.at(0).toInt() % 2 == 0; });
+    EXPECT_EQ(Catalogo(arquivo), antes);
+    TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("Programação"), {{1, QStringLiteral("Tarde")}});
+    EXPECT_EQ(Catalogo(arquivo), antes);
+    EXPECT_EQ(TAccessBanco::LerTabela(arquivo, QStringLiteral("PLAYLIST")).Linhas(), 15);
+    // The second, independent reader reads the changed file too.
+    const QJsonObject lido = LerComMdbReader(arquivo);
+    EXPECT_EQ(lido.keys(), (QStringList{QStringLiteral("PLAYLIST"), QStringLiteral("Programação")}));
+}
+
+// What a rewrite could not carry (an index other than a one-column integer primary key, a
+// relationship) refuses the change, naming it, and the file stays as it was.
+TEST(AccessEscritor, IndicesERelacionamentosQueUmaRegravacaoPerderiaRecusamAMudanca)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("playout.mdb"));
+    TAccessEscritor::CriarBanco(arquivo, {DefPlaylist()});
+    const QByteArray catalogo = TAccessBanco::ExecutarLeitor(arquivo, {QStringLiteral("--banco"), arquivo});
+    const QByteArray original = Conteudo(arquivo);
+    struct Caso
+    {
+        QByteArray de, para, nome;
+    } casos[] = {
+        {"\nT", "\nX22:relacionamento Cliente14:relacionamento\nT", "relacionamento Cliente"},
+        {"\nK1:N", "\nX36:\xC3\xADndice IX_Codigo da tabela PLAYLIST6:indice\nK1:N", "IX_Codigo"},
+        // The playout system's own primary key on a text column.
+        {"\nK1:N10:PrimaryKey", "\nK6:Codigo7:iCodigo", "iCodigo"},
+    };
+    for (const Caso &c : casos) {
+        QByteArray saida = catalogo;
+        ASSERT_TRUE(saida.contains(c.de)) << saida.toStdString();
+        saida.replace(c.de, c.para);
+        const QString falso = dir.filePath(QStringLiteral("saida.txt"));
+        {
+            QFile f(falso);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(saida);
+        }
+        const QString leitor = dir.filePath(QStringLiteral("leitor.sh"));
+        {
+            QFile f(leitor);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("#!/bin/sh\ncat '" + falso.toLocal8Bit() + "'\n");
+        }
+        QFile::setPermissions(leitor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("ORBENTA_LEITOR_MDB", leitor.toLocal8Bit());
+        try {
+            TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), {LinhaPlaylist(5)});
+            ADD_FAILURE() << "rewrote a file with " << c.nome.toStdString();
+        } catch (const EError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.nome))) << e.message().toStdString();
+        }
+        qunsetenv("ORBENTA_LEITOR_MDB");
+        EXPECT_EQ(Conteudo(arquivo), original);
+    }
 }

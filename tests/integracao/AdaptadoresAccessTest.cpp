@@ -297,8 +297,8 @@ public:
 };
 } // namespace adaptadoresaccess
 
-// Each log is read once: after its records were stored it moves to "processados".
-TEST(InfoAudioLog, ALogReadIsMovedAndNotReadAgain)
+// The logs stay in InfoAudio's folder: the next run of the window reads them again.
+TEST(InfoAudioLog, LogsStayInPlaceAndAreReadAgain)
 {
     QTemporaryDir dir;
     for (const char *nome : {"160325.log", "150325.log", "140325.log", "130325.log", "170325.log"}) {
@@ -311,13 +311,13 @@ TEST(InfoAudioLog, ALogReadIsMovedAndNotReadAgain)
     imp.CarregarRegistros();
     EXPECT_EQ(imp.RegistroCount(), 3);
     imp.MoverArquivosProcessados();
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("processados/160325.log"))));
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("130325.log")))); // outside the window
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("170325.log")))); // today's
+    for (const char *nome : {"160325.log", "150325.log", "140325.log", "130325.log", "170325.log"})
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(QString::fromLatin1(nome)))) << nome;
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("processados"))));
     TInfoAudioImportacaoExposta outra({dir.path()});
     outra.Hoje = [] { return QDate(2025, 3, 17); };
     outra.CarregarRegistros();
-    EXPECT_EQ(outra.RegistroCount(), 0);
+    EXPECT_EQ(outra.RegistroCount(), 3);
 }
 
 TEST(InfoAudio9, ConnectionStringTranslatedForFreeTDS)
@@ -1035,6 +1035,58 @@ TEST_F(AdaptadoresAccess, EcoPlayerReplacesTheDayAndReadsThirtyDaysOfProof)
     EXPECT_EQ(resto.Texto(0, QStringLiteral("Codigo")), QStringLiteral("C4"));
 }
 
+// The playout system holding its database: AudioPlay's proof is neither read nor deleted (the
+// run stops with the reason); EcoPlayer's day keeps its rows, and the two failures the export
+// tells apart are logged in their own words: the old rows cannot be removed (a database in use or
+// missing), or the day's table cannot be opened.
+TEST_F(AdaptadoresAccess, ADatabaseThePlayoutSystemHoldsIsLeftAlone)
+{
+    const QString banco = pasta.filePath(QStringLiteral("comprovante.mdb"));
+    TAccessEscritor::CriarBanco(banco, {{QStringLiteral("Comprovante"),
+                                        {{QStringLiteral("Codigo"), T::Texto, 20},
+                                         {QStringLiteral("Tipo"), T::Texto, 10},
+                                         {QStringLiteral("dia"), T::DataHora},
+                                         {QStringLiteral("hora"), T::DataHora}},
+                                        {}}});
+    TAccessEscritor::InserirLinhas(banco, QStringLiteral("Comprovante"),
+                                   {{QStringLiteral("S1"), QStringLiteral("Spot"), aaMomento(QDate(2025, 3, 15)), TDateTime::fromTime(QTime(8, 0)).value()}});
+    QFile(pasta.filePath(QStringLiteral("comprovante.ldb"))).open(QIODevice::WriteOnly);
+    TExposto<TAudioPlayImportaIrradiacao> imp(banco);
+    EXPECT_THROW(imp.CarregarRegistros(), EBancoAccessEmUso);
+    EXPECT_EQ(imp.RegistroCount(), 0);
+    EXPECT_EQ(TAccessBanco::LerTabela(banco, QStringLiteral("Comprovante")).Linhas(), 1);
+
+    const QString musical = pasta.filePath(QStringLiteral("musical.mdb"));
+    TAccessEscritor::CriarBanco(musical, {aaDiaMusicalEco(QStringLiteral("Musica05"))});
+    TAccessEscritor::InserirLinhas(musical, QStringLiteral("Musica05"),
+                                   {{QStringLiteral("23"), QStringLiteral("23:00"), 0, QStringLiteral("Velha"), QString(), QString(), QString(),
+                                     QStringLiteral("M")}});
+    QFile(pasta.filePath(QStringLiteral("musical.ldb"))).open(QIODevice::WriteOnly);
+    // A commercial database without the day's table.
+    const QString comercial = pasta.filePath(QStringLiteral("comercial.mdb"));
+    TAccessEscritor::CriarBanco(comercial, {aaDiaComercialEco(QStringLiteral("Dia06"))});
+    TDiaAccess dia(QDate(2025, 3, 5));
+    dia.musica(7, QStringLiteral("M1.MP3"));
+    TBreakCom &bk = dia.breakComercial(8, 0);
+    dia.insercao(bk, QStringLiteral("S1"));
+    TProgramacao &prog = dia.pronto();
+    GetParamManager().SetParamValue(QStringLiteral("ECOMUSICAL"), musical);
+    GetParamManager().SetParamValue(QStringLiteral("ECOCOMERCIAL"), comercial);
+    {
+        TEcoPlayerExportacao exp;
+        const QStringList log = exportar(exp, prog);
+        EXPECT_TRUE(log.contains(QStringLiteral("ERRO: Não foi possível excluir registros anteriores da programação Musical!"))) << log.join(u'\n').toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("ERRO: Não foi possível abrir arquivo da programação Comercial!"))) << log.join(u'\n').toStdString();
+        EXPECT_EQ(TAccessBanco::LerTabela(musical, QStringLiteral("Musica05")).Texto(0, QStringLiteral("MUSICA")), QStringLiteral("Velha"));
+    }
+    QFile::remove(comercial);
+    {
+        TEcoPlayerExportacao exp;
+        const QStringList log = exportar(exp, prog);
+        EXPECT_TRUE(log.contains(QStringLiteral("Não foi possível excluir registros anteriores da programação Comercial!"))) << log.join(u'\n').toStdString();
+    }
+}
+
 // The playout systems' own files are Jet 4 (Access 2000): a change keeps them Jet 4, keeps their
 // other tables, and takes texts beyond Windows-1252; both readers read the result alike.
 TEST_F(AdaptadoresAccess, EcoPlayerReplacesItsDayInAJet4DatabaseKeepingTheOtherDays)
@@ -1139,7 +1191,7 @@ TEST_F(AdaptadoresAccess, AudioPlayDeletesTheSpotRowsOfAJet4Comprovante)
     EXPECT_EQ(t.Texto(150, QStringLiteral("Codigo")), QStringLiteral("SPÔT€NOVO"));
     EXPECT_EQ(TAccessBanco::LerTabela(banco, QStringLiteral("Emissora")).Texto(0, QStringLiteral("Nome")), QStringLiteral("Rádio Ω — FM"));
     // The primary key survived the rewrites.
-    EXPECT_TRUE(TAccessBanco::ExecutarLeitor(banco, {QStringLiteral("--banco"), banco}).contains("\nK2:Id\n"));
+    EXPECT_TRUE(TAccessBanco::ExecutarLeitor(banco, {QStringLiteral("--banco"), banco}).contains("\nK2:Id10:PrimaryKey\n"));
 }
 
 TEST_F(AdaptadoresAccess, RAOnAirSongImportReadsItsMusicDatabase)

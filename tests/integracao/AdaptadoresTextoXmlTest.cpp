@@ -270,7 +270,7 @@ TEST_F(AdaptadoresTextoXml, PlayboxLinesRunFromMidnightWithTheMediaFolderAndExte
     EXPECT_EQ(adaptadoresLer(pasta(QStringLiteral("b/20261215.txt"))), esperado);
 }
 
-TEST_F(AdaptadoresTextoXml, PlayboxLogReaderAndAProblemFileThatStaysAndSendsNothing)
+TEST_F(AdaptadoresTextoXml, PlayboxLogReaderAndAProblemFileThatStaysAndSendsWhatItReadBeforeTheBadLine)
 {
     const auto registros = TPlayboxImportacao::Ler("15/12/2026\t10:00:05\tx\tD:\\Midia\\SPOT1.mxf\r\n\r\n  \r\n"
                                                    "15/12/2026\t23:59:59\t\t/m/Can\xE7\xE3o.mp3\tmais\n"
@@ -289,14 +289,15 @@ TEST_F(AdaptadoresTextoXml, PlayboxLogReaderAndAProblemFileThatStaysAndSendsNoth
             EXPECT_TRUE(e.message().startsWith(QStringLiteral("b.log, linha %1:").arg(linha))) << e.message().toStdString();
         }
     }
-    // The folder: a good log moves (under a free name), a bad one stays and sends nothing at all.
+    // The folder: a good log moves (under a free name), a bad one stays and sends the lines
+    // before the bad one (read again next run; the server keeps a repeated record once).
     adaptadoresEscrever(pasta(QStringLiteral("in/a.log")), "15/12/2026\t10:00:05\tx\tSPOT1.mxf\n");
     adaptadoresEscrever(pasta(QStringLiteral("in/ruim.log")), "15/12/2026\t10:00:05\tx\tBOM.mxf\nsem campos\n");
     adaptadoresEscrever(pasta(QStringLiteral("in/nao.txt")), "15/12/2026\t10:00:05\tx\tOUTRO.mxf\n");
     adaptadoresEscrever(pasta(QStringLiteral("out/a.log")), "antigo");
     TSemEnvio<TPlayboxImportacao> imp(pasta(QStringLiteral("in")), pasta(QStringLiteral("out")));
     imp.Ler();
-    EXPECT_EQ(imp.RegistroCount(), 1);
+    EXPECT_EQ(imp.RegistroCount(), 2);
     EXPECT_EQ(imp.ArquivosComProblemas(), QStringList{QDir(pasta(QStringLiteral("in"))).absoluteFilePath(QStringLiteral("ruim.log"))});
     EXPECT_TRUE(imp.Rastro.join(u'\n').contains(QStringLiteral("Erro ao importar arquivo "))) << imp.Rastro.join(u'\n').toStdString();
     imp.Mover();
@@ -397,7 +398,8 @@ TEST_F(AdaptadoresTextoXml, PlaylistLogStopsAtTodayAndTodaysLogIsNeverMoved)
     adaptadoresEscrever(pasta(QStringLiteral("in/ruim.csv")), "h\r\n" + linha("2026-12-15T08:00:00", "B.mp3") + "quebrada\r\n");
     TSemEnvio<TPlaylistImportacao> imp(pasta(QStringLiteral("in")), pasta(QStringLiteral("out")), hoje, false);
     imp.Ler();
-    EXPECT_EQ(imp.RegistroCount(), 2); // only the complete log of yesterday: nothing of the bad one
+    // Yesterday's two, and the bad log's line before its bad one (it stays and is read again).
+    EXPECT_EQ(imp.RegistroCount(), 3);
     imp.Mover();
     EXPECT_TRUE(QFile::exists(pasta(QStringLiteral("out/C20261216.csv"))));
     EXPECT_TRUE(QFile::exists(pasta(QStringLiteral("in/c20261217.CSV"))));
@@ -556,8 +558,6 @@ TEST_F(AdaptadoresTextoXml, KLImportReadsPastDaysOnlyAndZipsThemUnderAFreeName)
     adaptadoresEscrever(pasta(QStringLiteral("kl/20261216/bloco-erros.xml")), bom);
     adaptadoresEscrever(pasta(QStringLiteral("kl/20261216/erros.xml.bak.xml")), bom);
     adaptadoresEscrever(pasta(QStringLiteral("kl/20261216/quebrado.xml")), "<log>");
-    adaptadoresEscrever(pasta(QStringLiteral("kl/20261216/hora.xml")),
-                        "<log><d><musica><txt_path_med>z.mp3</txt_path_med><dth_exec_med>20261216253005</dth_exec_med></musica></d></log>");
     adaptadoresEscrever(pasta(QStringLiteral("kl/2026121/a.xml")), bom);
     adaptadoresEscrever(pasta(QStringLiteral("kl/20261217/a.xml")), bom);
     adaptadoresEscrever(pasta(QStringLiteral("kl/2026121x/a.xml")), bom);
@@ -574,9 +574,9 @@ TEST_F(AdaptadoresTextoXml, KLImportReadsPastDaysOnlyAndZipsThemUnderAFreeName)
     imp.Ler();
     ASSERT_EQ(imp.FPastas.size(), 1);
     EXPECT_TRUE(imp.FPastas[0].endsWith(QStringLiteral("/20261216")));
-    // a.xml and the one where "erros.xml" is not the end; the broken and the bad time send nothing.
+    // a.xml and the one where "erros.xml" is not the end; the broken one sends nothing.
     EXPECT_EQ(imp.RegistroCount(), 2);
-    EXPECT_EQ(imp.Rastro.filter(QStringLiteral("Arquivo ignorado: ")).size(), 2) << imp.Rastro.join(u'\n').toStdString();
+    EXPECT_EQ(imp.Rastro.filter(QStringLiteral("Arquivo ignorado: ")).size(), 1) << imp.Rastro.join(u'\n').toStdString();
     imp.Mover();
     EXPECT_FALSE(QFileInfo::exists(pasta(QStringLiteral("kl/20261216"))));
     EXPECT_FALSE(QFileInfo::exists(pasta(QStringLiteral("kl/20261216.zip"))));

@@ -7,6 +7,8 @@
 #include "playout/AccessEscritor.h"
 #include "remote/NevraLibrary.h"
 
+#include "playout/MapeamentoCaminhos.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -226,6 +228,7 @@ TEST(AudioVaultTest, HistoricoComItensCortados)
 #include "integracao/audiovault/AudioVaultImportacao.h"
 #include "integracao/audiovault/AudioVaultImportacaoMusicas.h"
 #include "integracao/audiovault/AudioVaultPlayer.h"
+#include "integracao/infoaudio/InfoAudioPlayer.h"
 
 #include "comercial/BreakCom.h"
 #include "comercial/Insercao.h"
@@ -242,6 +245,8 @@ TEST(AudioVaultTest, HistoricoComItensCortados)
 #include <QMenu>
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 namespace audiovaulttest {
@@ -762,10 +767,14 @@ TEST(AudioVaultPlayer, ArquivoPeloCatalogo)
         const QString caminho = dir.filePath(QStringLiteral("leitor.sh"));
         QFile f(caminho);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("#!/bin/sh\ncat '" + saida.toLocal8Bit() + "'\n");
+        f.write("#!/bin/sh\necho >> '" + dir.filePath(QStringLiteral("leituras")).toLocal8Bit() + "'\ncat '" + saida.toLocal8Bit() + "'\n");
         f.close();
         QFile::setPermissions(caminho, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("ORBENTA_LEITOR_MDB", caminho.toLocal8Bit());
+        // A catalogue read is kept while its file stays as it was: AudioVAULT changed it.
+        QFile m(dir.filePath(QStringLiteral("AVAir.mdb")));
+        if (m.exists() && m.open(QIODevice::Append))
+            m.write("x");
     };
     const QString mdb = dir.filePath(QStringLiteral("AVAir.mdb"));
     { QFile f(mdb); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); }
@@ -773,9 +782,21 @@ TEST(AudioVaultPlayer, ArquivoPeloCatalogo)
     leitor("O\nH4:FILE2:108:FILETYPE1:44:Path2:10\nR3:0011:212:D:\\OUTRO.WAV\nR3:0011:114:E:\\AUDIO\\X.WAV\nF1:2\n");
     TAudioVaultArquivoPlayer player(conexao, QStringLiteral("AVSRV"));
     player.SetID(QStringLiteral("001"));
-    EXPECT_EQ(player.GetFileName(), QStringLiteral("\\\\AVSRV\\E\\AUDIO\\X.WAV"));
+    // AudioVAULT's share, unmapped here, is named with its setting; mapped, it is the local file.
+    try {
+        player.GetFileName();
+        ADD_FAILURE() << "an unmapped share was taken";
+    } catch (const EExpectedError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("\"AV_ServidorAudio\""))) << e.message().toStdString();
+    }
+    const QList<TMapeamento> tabela = TMapeamentoCaminhos::Tabela();
+    TMapeamentoCaminhos::Definir({{QStringLiteral("\\\\avsrv\\e"), QStringLiteral("/mnt/av")}});
+    EXPECT_EQ(player.GetFileName(), QStringLiteral("/mnt/av/AUDIO/X.WAV"));
+    TMapeamentoCaminhos::Definir(tabela);
     player.SetID(QStringLiteral("999"));
     EXPECT_EQ(player.GetFileName(), QString());
+    // Three look-ups, one read of the unchanged catalogue.
+    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("leituras"))).size(), 1);
     player.SetID(QStringLiteral("001"));
     player.SetPlayerRemoto(true);
     EXPECT_EQ(player.GetFileName(), QString());
@@ -794,4 +815,45 @@ TEST(AudioVaultPlayer, ArquivoPeloCatalogo)
         EXPECT_TRUE(e.message().endsWith(QStringLiteral("quebrado")));
     }
     qunsetenv("ORBENTA_LEITOR_MDB");
+}
+
+// A SQL Server catalogue goes the ODBC road of InfoAudio 9 (here a SQLite database of the same
+// table in its place): the file's path on AudioVAULT's share, mapped to this workstation.
+TEST(AudioVaultPlayer, CatalogoSqlServer)
+{
+    QTemporaryDir dir;
+    const QString banco = dir.filePath(QStringLiteral("avair.db"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("av-sqlserver"));
+        db.setDatabaseName(banco);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE FILES ([FILE] TEXT, FILETYPE INTEGER, Path TEXT)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO FILES VALUES ('001', 1, 'E:\\AUDIO\\X.WAV'), ('001', 2, 'E:\\OUTRO.WAV')")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("av-sqlserver"));
+    const auto destino = TConexaoInfoAudio9::Destino;
+    TConexaoInfoAudio9::Destino = [banco](const QString &) { return std::pair{QStringLiteral("QSQLITE"), banco}; };
+    const QString conexao = QStringLiteral("Provider=SQLOLEDB.1;Password=segredo;User ID=sa;Initial Catalog=AVAIR;Data Source=AVSRV");
+    EXPECT_TRUE(TAudioVaultUtils::ConexaoSqlServer(conexao));
+    EXPECT_FALSE(TAudioVaultUtils::ConexaoSqlServer(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\AV\\AVAir.mdb")));
+    const QList<TMapeamento> tabela = TMapeamentoCaminhos::Tabela();
+    TMapeamentoCaminhos::Definir({{QStringLiteral("\\\\avsrv\\e"), QStringLiteral("/mnt/av")}});
+    TAudioVaultArquivoPlayer player(conexao, QStringLiteral("AVSRV"));
+    player.SetID(QStringLiteral("001"));
+    EXPECT_EQ(player.GetFileName(), QStringLiteral("/mnt/av/AUDIO/X.WAV"));
+    // A catalogue that cannot be reached names AudioVAULT, not its password.
+    TConexaoInfoAudio9::Destino = [](const QString &) { return std::pair{QStringLiteral("QSQLITE"), QStringLiteral("/nao/existe/x.db")}; };
+    TAudioVaultArquivoPlayer outro(conexao + QStringLiteral(";Application Name=x"), QStringLiteral("AVSRV"));
+    outro.SetID(QStringLiteral("001"));
+    try {
+        outro.GetFileName();
+        ADD_FAILURE() << "an unreachable catalogue answered";
+    } catch (const EExpectedError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erro ao conectar no AudioVAULT ("))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("segredo")));
+    }
+    TConexaoInfoAudio9::Destino = destino;
+    TMapeamentoCaminhos::Definir(tabela);
 }

@@ -31,6 +31,8 @@
 #include "base/Guid.h"
 #include "base/Win1252Codec.h"
 
+#include "playout/MapeamentoCaminhos.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -205,6 +207,61 @@ TEST_F(OrbentaAutomacao, ConnectionTestAgainstARealFirebird)
     EXPECT_TRUE(h.GetServerDateTime().toDateTime().isValid());
     EXPECT_THROW(h.GetGeneratorValue(QStringLiteral("X; DROP TABLE LOG")), EValidationError);
     EXPECT_THROW(h.ExecuteQuery(QStringLiteral("SELECT * FROM TABELA_QUE_NAO_EXISTE")), EExpectedError);
+}
+
+// A connection opened unconfigured takes "db.ini"; every open one counts in "Conexões BD"; a
+// database exists when its file is there or it opens, and not when Firebird cannot open its file.
+TEST_F(OrbentaAutomacao, DbIniTheConnectionCounterAndTheDatabaseCheck)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("db.ini"));
+    const auto escrever = [&ini](const QByteArray &texto) {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(texto);
+    };
+    TConexaoAutomacao c;
+    const auto mensagem = [&c, &ini] {
+        try {
+            c.ConfigurarDoArquivo(ini);
+        } catch (const EExpectedError &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(mensagem(), QStringLiteral("Arquivo de configuração de banco não encontrado!"));
+    escrever("[Dados]\nDriverName=DevartFirebird\n");
+    EXPECT_EQ(mensagem(), QStringLiteral("Parâmetro de conexão (Database) não informado!"));
+    escrever("[Dados]\nDatabase=x:Automacao\n");
+    EXPECT_EQ(mensagem(), QStringLiteral("Parâmetro de conexão (DriverName) não informado!"));
+    // A database file this workstation sees: it exists without a connection.
+    const QString arquivo = dir.filePath(QStringLiteral("AUTOMACAO.FDB"));
+    QFile(arquivo).open(QIODevice::WriteOnly);
+    escrever("[Dados]\nDriverName=DevartFirebird\nDatabase=servidor:" + arquivo.toUtf8() + "\n");
+    EXPECT_EQ(mensagem(), QString());
+    EXPECT_EQ(c.Parametro(), QStringLiteral("servidor:") + arquivo);
+    EXPECT_TRUE(c.BancoExiste());
+    EXPECT_FALSE(c.Conectado());
+
+    FIREBIRD_OU_PULAR();
+    const TServidorAutomacao s = servidorDoTeste();
+    escrever("[Dados]\nDriverName=DevartFirebird\nDatabase=" + s.BancoDeDados().toUtf8() + "\nUser_Name=" + s.Usuario.toUtf8() +
+             "\nPassword=" + s.Senha.toUtf8() + "\n");
+    TConexaoAutomacao porArquivo;
+    porArquivo.ConfigurarDoArquivo(ini);
+    const int antes = TConexaoAutomacao::ConexoesAbertas();
+    EXPECT_TRUE(porArquivo.BancoExiste()); // opened and closed again
+    porArquivo.Abrir();
+    EXPECT_EQ(TConexaoAutomacao::ConexoesAbertas(), antes + 1);
+    porArquivo.Fechar();
+    EXPECT_EQ(TConexaoAutomacao::ConexoesAbertas(), antes);
+    // A database file Firebird does not find.
+    TServidorAutomacao ausente = s;
+    TConexaoAutomacao nenhum;
+    ausente.ConfigurarConexao(nenhum);
+    nenhum.Database().setDatabaseName(s.NomeEPorta() + QStringLiteral(":/nao/existe/AUTOMACAO.FDB"));
+    EXPECT_FALSE(nenhum.BancoExiste());
+    EXPECT_EQ(TConexaoAutomacao::ConexoesAbertas(), antes);
 }
 
 namespace orbentaautomacaoteste {
@@ -548,7 +605,15 @@ TEST_F(OrbentaAutomacaoBiblioteca, PlayerMeasuresLocatesAndWritesMetadataBack)
     player.SetID(QStringLiteral("0002"));
     EXPECT_EQ(player.ObterDuracao(), 185); // 185.5 s in frames at 1 a second
     EXPECT_FALSE(player.DmArquivo().Conexao().Conectado());
-    EXPECT_EQ(player.GetFileName(), QStringLiteral("\\\\127.0.0.1\\C\\Audio\\0002.mp3"));
+    {
+        // The library server's share as this workstation mounts it.
+        const QList<TMapeamento> tabela = TMapeamentoCaminhos::Tabela();
+        TMapeamentoCaminhos::Definir({{QStringLiteral("\\\\127.0.0.1\\C"), QStringLiteral("/mnt/biblioteca")}});
+        EXPECT_EQ(player.GetFileName(), QStringLiteral("/mnt/biblioteca/Audio/0002.mp3"));
+        TMapeamentoCaminhos::Definir({});
+        EXPECT_THROW(player.GetFileName(), EExpectedError);
+        TMapeamentoCaminhos::Definir(tabela);
+    }
     TTimeFormat::DefinirUnidadesPorSegundo(30);
     EXPECT_EQ(player.ObterDuracao(), 185 * 30 + 15);
     // EOM and intro go back as milliseconds at any units per second.

@@ -388,18 +388,25 @@ TEST_F(SagaxTest, ANewContentTakesTheUsersProducerDefaults)
 
 TEST_F(SagaxTest, TheCsvLogReader)
 {
-    QStringList rejeitadas;
     const auto registros = TSagaxImportaIrradiacao::Carregar(
-        "Data;Hora;Codigo;Titulo\r\n15/03/2025;08:10:00:12;AB1;Elis\r\n31/02/2025;08:11:00;AB2;x\r\n"
+        "Data;Hora;Codigo;Titulo\r\n15/03/2025;08:10:00:12;AB1;Elis\r\n"
         "15/03/2025;08:12:00;;sem codigo\r\n15/03/2025;08:13:00;AB3\r\n",
-        QStringLiteral("log.csv"), &rejeitadas);
+        QStringLiteral("log.csv"));
     ASSERT_EQ(registros.size(), 2U);
     EXPECT_EQ(registros[0].first, QStringLiteral("AB1"));
     EXPECT_EQ(registros[0].second, TDateTime::compose(QDate(2025, 3, 15), QTime(8, 10)));
     EXPECT_EQ(registros[1].first, QStringLiteral("AB3"));
-    // A bad date is reported and skipped; it no longer stops the import.
-    EXPECT_EQ(rejeitadas, QStringList{QStringLiteral("log.csv, linha 3: 31/02/2025;08:11:00;AB2;x")});
     EXPECT_TRUE(TSagaxImportaIrradiacao::Carregar("Data;Hora;Codigo\r\n", QStringLiteral("h.csv")).empty());
+    // A date or time that does not read stops the file, naming it and the line.
+    for (const char *ruim : {"Data;Hora;Codigo\r\n15/03/2025;08:10:00;A\r\n31/02/2025;08:11:00;AB2;x\r\n",
+                             "Data;Hora;Codigo\r\n15/03/2025;08:10:00;A\r\n15/03/2025;25:11:00;AB2\r\n"}) {
+        try {
+            TSagaxImportaIrradiacao::Carregar(ruim, QStringLiteral("log.csv"));
+            ADD_FAILURE() << "accepted " << ruim;
+        } catch (const EValidationError &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("log.csv, linha 3:"))) << e.message().toStdString();
+        }
+    }
 }
 
 TEST_F(SagaxTest, AContentDeletionTheServerRefusesStopsWithItsMessage)

@@ -98,7 +98,7 @@ protected:
 
 TEST_F(PlayoutAdaptadoresTest, EachAdaptersLogsAreStoredOnceAndMovedAfterTheServerStoredThem)
 {
-    // Playbox: a good log and one with a bad line (nothing of it sent, it stays).
+    // Playbox: a good log and one with a bad line (the lines before it sent, it stays).
     playoutEscrever(p("pb/a.log"), "16/12/2026\t10:00:05\tx\tD:\\Midia\\PB1.mxf\r\n16/12/2026\t10:00:35\tx\tD:\\Midia\\PB2.mxf\r\n");
     playoutEscrever(p("pb/ruim.log"), "16/12/2026\t11:00:00\tx\tPB3.mxf\r\nquebrada\r\n");
     // Playlist Digital: yesterday's log, and today's, which is read up to today and stays.
@@ -122,7 +122,7 @@ TEST_F(PlayoutAdaptadoresTest, EachAdaptersLogsAreStoredOnceAndMovedAfterTheServ
     importar();
     EXPECT_EQ(registros("PB1"), 1);
     EXPECT_EQ(registros("PB2"), 1);
-    EXPECT_EQ(registros("PB3"), 0);
+    EXPECT_EQ(registros("PB3"), 1);
     EXPECT_EQ(registros("PL1.mp3"), 1);
     EXPECT_EQ(registros("PL3.mp3"), 0);
     EXPECT_EQ(registros("KL1"), 1);

@@ -227,13 +227,25 @@ TEST_F(SagaxProvidersTest, EtereLogsAreImportedOnceAndTheContentsNotUsedFollow)
         imp.Executar();
         return imp.Rastro.join(u'\n');
     };
-    const QString rastro = importar();
+    // A line whose date does not read stops the run: nothing stored, nothing moved.
+    try {
+        importar();
+        ADD_FAILURE() << "the bad line was accepted";
+    } catch (const EImportacaoInterrompida &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("etere.csv, linha 3"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO WHERE EMPRESA_ID = ?"), {companyId}).toInt(), 0);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("etere.csv"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("so-cabecalho.csv"))));
+    // Mended, the log goes.
+    const QByteArray bom = "Data;Hora;Codigo;Titulo\r\n" + ontem.toLatin1() + ";08:10:00:00;AB1;Elis\r\n" + ontem.toLatin1() + ";08:12:00;AB1;Elis\r\n";
+    spEscrever(dir.filePath(QStringLiteral("etere.csv")), bom);
+    importar();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO WHERE EMPRESA_ID = ?"), {companyId}).toInt(), 2);
-    EXPECT_TRUE(rastro.contains(QStringLiteral("etere.csv, linha 3"))) << rastro.toStdString();
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Importados/etere.csv"))));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Importados/so-cabecalho.csv"))));
     // The same log again: stored once, moved under a free name.
-    spEscrever(dir.filePath(QStringLiteral("etere.csv")), log);
+    spEscrever(dir.filePath(QStringLiteral("etere.csv")), bom);
     importar();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO WHERE EMPRESA_ID = ?"), {companyId}).toInt(), 2);
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Importados/etere-2.csv"))));

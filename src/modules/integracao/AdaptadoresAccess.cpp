@@ -61,7 +61,7 @@ QStringList TImportaIrradiacaoLogs::LerArquivos(const QStringList &arquivos)
         try {
             LerArquivo(caminho, registros);
         } catch (const EError &e) {
-            Rastrear(QStringLiteral("Erro ao importar arquivo: ") + caminho + QStringLiteral(": ") + e.message());
+            AvisarArquivo(caminho, QStringLiteral("Erro ao importar arquivo: ") + caminho + QStringLiteral(": ") + e.message());
             continue;
         }
         for (const auto &[codigo, momento] : registros)
@@ -77,7 +77,7 @@ void TImportaIrradiacaoLogs::MoverArquivos(const QStringList &arquivos, const st
         try {
             MoverPara(caminho, pastaDestino(caminho));
         } catch (const EError &e) {
-            Rastrear(QStringLiteral("Erro ao mover arquivo: ") + caminho + QStringLiteral(": ") + e.message());
+            Avisar(QStringLiteral("Erro ao mover arquivo: ") + caminho + QStringLiteral(": ") + e.message());
         }
     }
 }

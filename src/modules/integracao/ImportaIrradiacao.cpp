@@ -1,6 +1,7 @@
 #include "ImportaIrradiacao.h"
 
 #include "playout/ArquivoTextoPlayout.h"
+#include "playout/MapeamentoCaminhos.h"
 
 #include "core/ClientConnection.h"
 #include "core/Logging.h"
@@ -17,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 
 #include <optional>
 
@@ -34,6 +37,55 @@ void TImportaIrradiacao::Rastrear(const QString &texto)
 {
     Rastro << texto;
     TLog::Instance().LogMessage(QStringLiteral("ImportaIrradiacao - ") + texto);
+}
+
+namespace {
+// The notices already said while the program runs (each run has its own importer).
+QMutex &avisosMutex()
+{
+    static QMutex m;
+    return m;
+}
+QSet<QString> &avisosDitos()
+{
+    static QSet<QString> s;
+    return s;
+}
+bool avisoNovo(const QString &chave)
+{
+    QMutexLocker lock(&avisosMutex());
+    QSet<QString> &ditos = avisosDitos();
+    if (ditos.contains(chave))
+        return false;
+    // A station running for months: the oldest are forgotten, not kept for ever.
+    if (ditos.size() > 10000)
+        ditos.clear();
+    ditos.insert(chave);
+    return true;
+}
+} // namespace
+
+void TImportaIrradiacao::Avisar(const QString &texto)
+{
+    Rastrear(texto);
+    if (avisoNovo(QStringLiteral("|") + texto))
+        m_avisos << texto;
+}
+
+void TImportaIrradiacao::AvisarArquivo(const QString &caminho, const QString &texto)
+{
+    Rastrear(texto);
+    const QFileInfo info(caminho);
+    const QString estado = QStringLiteral("%1|%2|%3|").arg(info.absoluteFilePath()).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    if (avisoNovo(estado + texto))
+        m_avisos << texto;
+}
+
+void TImportaIrradiacao::Interromper(const QString &caminho, const QString &texto)
+{
+    AvisarArquivo(caminho, QStringLiteral("Importação interrompida, nada foi enviado nem movido: ") + texto);
+    m_interrompida = true;
+    throw EImportacaoInterrompida(texto);
 }
 
 void TImportaIrradiacao::AdicionarRegistro(const QString &arquivo, const QDateTime &dataHora)
@@ -150,9 +202,17 @@ void TImportaIrradiacao::Executar()
         std::unique_ptr<TEnvio> &envio;
         ~TFimEnvio() { envio.reset(); }
     } fimEnvio{m_envio};
-    CarregarRegistros();
-    EnviarRegistros();
-    MoverArquivosProcessados();
+    m_interrompida = false;
+    try {
+        CarregarRegistros();
+        EnviarRegistros();
+        MoverArquivosProcessados();
+    } catch (const EError &e) {
+        // The import log says why nothing more happened (once, as long as the reason stays).
+        if (!m_interrompida)
+            Avisar(QStringLiteral("Importação do log de irradiação interrompida: ") + e.message());
+        throw;
+    }
 }
 
 void TImportaIrradiacao::EnviarRegistros()
@@ -209,8 +269,12 @@ void TImportaIrradiacaoPasta::CarregarRegistros()
     m_comErro.clear();
     m_adiados.clear();
     QFileInfoList arquivos;
-    for (const QString &pasta : std::as_const(m_pastas))
-        arquivos += QDir(pasta).entryInfoList(m_mascaras, QDir::Files, QDir::Name);
+    for (const QString &pasta : std::as_const(m_pastas)) {
+        const QString local = Parametro.isEmpty() ? pasta : TMapeamentoCaminhos::CaminhoDoParametro(pasta, Parametro);
+        arquivos += QDir(local).entryInfoList(m_mascaras, QDir::Files, QDir::Name);
+    }
+    // With ErroInterrompe, held until every file was read.
+    std::vector<std::pair<QString, TDateTime>> retidos;
     for (const QFileInfo &info : std::as_const(arquivos)) {
         if (Adiar(info)) {
             m_adiados << info.absoluteFilePath();
@@ -222,12 +286,16 @@ void TImportaIrradiacaoPasta::CarregarRegistros()
         } catch (const EArquivoIndisponivel &e) {
             // Locked or not readable now: it stays for the next run.
             TLog::Instance().LogError(QStringLiteral("Erro ao abrir arquivo ") + info.absoluteFilePath() + QStringLiteral(": ") + e.message());
-            Rastrear(QStringLiteral("Arquivo não lido: ") + info.fileName() + QStringLiteral(": ") + e.message());
+            AvisarArquivo(info.absoluteFilePath(), QStringLiteral("Arquivo não lido: ") + info.absoluteFilePath() + QStringLiteral(": ") + e.message());
             continue;
         } catch (const EError &e) {
+            if (ErroInterrompe) {
+                TLog::Instance().LogError(QStringLiteral("Log de irradiação inválido: ") + e.message());
+                Interromper(info.absoluteFilePath(), info.absoluteFilePath() + QStringLiteral(": ") + e.message());
+            }
             // One bad file never stops the others; it waits in "erros" for a person.
             TLog::Instance().LogError(QStringLiteral("Log de irradiação inválido, movido para \"erros\": ") + e.message());
-            Rastrear(QStringLiteral("Arquivo com erro: ") + info.fileName() + QStringLiteral(": ") + e.message());
+            Avisar(QStringLiteral("Arquivo com erro, movido para \"erros\": ") + info.absoluteFilePath() + QStringLiteral(": ") + e.message());
             m_comErro << info.absoluteFilePath();
             try {
                 mover(info.absoluteFilePath(), QStringLiteral("erros"));
@@ -236,10 +304,15 @@ void TImportaIrradiacaoPasta::CarregarRegistros()
             }
             continue;
         }
-        for (const auto &[arquivo, quando] : registros)
-            AdicionarRegistro(arquivo, quando);
+        if (ErroInterrompe)
+            retidos.insert(retidos.end(), registros.begin(), registros.end());
+        else
+            for (const auto &[arquivo, quando] : registros)
+                AdicionarRegistro(arquivo, quando);
         m_lidos << info.absoluteFilePath();
     }
+    for (const auto &[arquivo, quando] : retidos)
+        AdicionarRegistro(arquivo, quando);
 }
 
 void TImportaIrradiacaoPasta::mover(const QString &caminho, const QString &subpasta)

@@ -65,12 +65,24 @@ public:
     void AdicionarRegistro(const QString &arquivo, TDateTime dataHora);
     void Executar();
     void Importar() override { Executar(); }
+    // The notices of this run (refused files and lines, a run stopped), for the import log.
+    QStringList Avisos() const override { return m_avisos; }
 
 protected:
     virtual void CarregarRegistros() = 0;
     virtual void MoverArquivosProcessados() = 0;
     virtual void EnviarRegistros();
     void Rastrear(const QString &texto);
+    // A notice for the user (traced too). Said once while the program runs: a later run with
+    // the same text only traces it.
+    void Avisar(const QString &texto);
+    // A refused file's notice, said once for each state of the file (its size and time): a file
+    // left in place for the next run is not reported at every run, one changed and still
+    // refused is reported again.
+    void AvisarArquivo(const QString &caminho, const QString &texto);
+    // Stops the run for a file that cannot be read whole: nothing of the run is sent and
+    // nothing moves (raises EImportacaoInterrompida with `texto`); the notice names the file.
+    [[noreturn]] void Interromper(const QString &caminho, const QString &texto);
 
 private:
     struct TEnvio;
@@ -90,7 +102,12 @@ private:
     qsizetype m_registros = 0;
     // While Executar runs.
     std::unique_ptr<TEnvio> m_envio;
+    QStringList m_avisos;
+    bool m_interrompida = false;
 };
+
+// A run stopped by a file that cannot be read whole; nothing was sent, nothing moved.
+ORBENTA_EXCEPTION(EImportacaoInterrompida, EValidationError)
 
 // An importer of log files in one folder, or several: each file matching the mask is read
 // whole; a file that cannot be read is moved to the subfolder "erros" and logged while the
@@ -109,6 +126,12 @@ public:
     int SegundosSemAlteracao = 0;
     // The files left for the next run (still being written).
     const QStringList &ArquivosAdiados() const { return m_adiados; }
+    // A malformed file stops the run (Interromper) in place of going to "erros", and the
+    // records are sent only once every file was read: nothing of a run with a bad file goes.
+    bool ErroInterrompe = false;
+    // The setting the folders come from: each is mapped (CaminhoDoParametro) when read, and a
+    // Windows path that maps to nothing names it.
+    QString Parametro;
 
     const QStringList &ArquivosLidos() const { return m_lidos; }
     const QStringList &ArquivosComErro() const { return m_comErro; }

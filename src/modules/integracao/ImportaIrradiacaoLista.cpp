@@ -2,6 +2,7 @@
 
 #include "core/Logging.h"
 #include "core/OrbentaLibArquivos.h"
+#include "playout/MapeamentoCaminhos.h"
 
 #include "base/Exceptions.h"
 
@@ -46,7 +47,8 @@ void TImportaIrradiacaoLista::CarregarRegistros()
     FListaArquivosComProblemas.clear();
     if (FPastaImportar.trimmed().isEmpty())
         return;
-    const QDir dir(FPastaImportar);
+    const QDir dir(TMapeamentoCaminhos::CaminhoDoParametro(FPastaImportar, ParametroImportar));
+    m_moverLocal = TMapeamentoCaminhos::CaminhoDoParametro(FPastaMoverImportados, ParametroMover);
     for (const QFileInfo &info : dir.entryInfoList({m_mascara}, QDir::Files, QDir::Name))
         FListaArquivos << info.absoluteFilePath();
     for (const QString &caminho : std::as_const(FListaArquivos)) {
@@ -55,11 +57,10 @@ void TImportaIrradiacaoLista::CarregarRegistros()
         try {
             LerArquivo(caminho, registros);
         } catch (const EError &e) {
-            // Nothing of a file that failed is sent: it stays and is read whole next time.
+            // The records before the failure go; the file stays and is read again next time.
             FListaArquivosComProblemas << caminho;
-            Rastrear(TituloErro + caminho + QStringLiteral(": ") + e.message());
+            AvisarArquivo(caminho, TituloErro + caminho + QStringLiteral(": ") + e.message());
             TLog::Instance().LogError(TituloErro + caminho + QStringLiteral(": ") + e.message());
-            continue;
         }
         for (const auto &[arquivo, quando] : registros)
             AdicionarRegistro(arquivo, quando);
@@ -72,9 +73,9 @@ void TImportaIrradiacaoLista::MoverArquivosProcessados()
         if (FListaArquivosComProblemas.contains(caminho) || !PodeMover(caminho))
             continue;
         try {
-            MoverArquivo(caminho, FPastaMoverImportados, TPoliticaArquivoExistente::paeRenomear);
+            MoverArquivo(caminho, m_moverLocal, TPoliticaArquivoExistente::paeRenomear);
         } catch (const EError &e) {
-            Rastrear(QStringLiteral("Erro ao mover arquivo ") + caminho + QStringLiteral(": ") + e.message());
+            Avisar(QStringLiteral("Erro ao mover arquivo ") + caminho + QStringLiteral(": ") + e.message());
         }
     }
 }

@@ -174,7 +174,7 @@ void TRadioExp::SalvarArquivos()
             const QString caminho = pasta + arquivo->Nome;
             try {
                 // The folder as this workstation reaches it (a Windows share mapped to a mount).
-                const QString local = TMapeamentoCaminhos::CaminhoLocal(caminho);
+                const QString local = TMapeamentoCaminhos::CaminhoDoParametro(caminho, ParametroPastasDestino);
                 if (ManterHistoricoExportacao() && QFileInfo::exists(local)) {
                     const QString historico = NomeArquivoUnico(local);
                     if (!QFile::rename(local, historico))
@@ -219,6 +219,7 @@ void TRadioExp::DoAposExecutar()
 void TRadioExp::UsarParametrosProprios(const QString &pastas, const QString &musical, const QString &comercial)
 {
     PastasDestino = Parametro(pastas, QString()).toString();
+    ParametroPastasDestino = pastas;
     if (!musical.isEmpty())
         ExportarMusical = Parametro(musical, false).toBool();
     if (!comercial.isEmpty())

@@ -70,6 +70,8 @@ public:
     int HoraInicio = 0;
     int HoraFim = 23;
     QString PastasDestino;         // "CAMINHO_EXPORTACAO", comma-separated
+    // The setting PastasDestino came from: named when one of its folders maps to nothing.
+    QString ParametroPastasDestino = QStringLiteral("CAMINHO_EXPORTACAO");
     QString FCaminhoMusicas, FCaminhoItens, FCaminhoComerciais;
     std::vector<std::unique_ptr<TArquivoExportacao>> FArquivosExportacaoLista;
     QStringList FLogList;

@@ -16,10 +16,11 @@
 //   "E" message                   a failure; the exit status is then 2
 // With --banco: "O", "V" and the Jet version ("3" or "4"), then for each user table "T" name,
 // one "C" name type length per column (length: a text's characters, a binary's bytes), "K" and
-// the column of a one-column primary key, its "R" rows (every value as text: numbers in decimal,
+// the column and the name of a one-column primary key, its "R" rows (every value as text: numbers in decimal,
 // date-times as days, booleans "1"/"0", binary values in hex), and at the end "F" and the number
 // of tables. "X" name type names an object that a rewrite could not carry (a query, form,
-// report, macro, module or linked table).
+// report, macro, module or linked table, an index other than a one-column primary key, a
+// relationship).
 // glib first: mdbtools.h includes it inside its extern "C" block, which C++ headers refuse.
 #include <glib.h>
 #include <mdbtools.h>
@@ -217,6 +218,24 @@ int Banco(const char *arquivo)
     }
     mdb_free_tabledef(objetos);
 
+    // Relationships between tables: a rewrite would lose them.
+    if (MdbTableDef *relacoes = mdb_read_table_by_name(mdb, const_cast<char *>("MSysRelationships"), MDB_ANY)) {
+        if (mdb_read_columns(relacoes)) {
+            std::vector<char> relacao(MDB_BIND_SIZE + 1);
+            int rn = 0;
+            const bool comNome = mdb_bind_column_by_name(relacoes, const_cast<char *>("szRelationship"), relacao.data(), &rn) >= 0;
+            mdb_rewind_table(relacoes);
+            while (mdb_fetch_row(relacoes)) {
+                std::string x = "X";
+                const std::string descricao = "relacionamento " + std::string(comNome ? relacao.data() : "");
+                Campo(x, descricao);
+                Campo(x, "relacionamento");
+                Emitir(x);
+            }
+        }
+        mdb_free_tabledef(relacoes);
+    }
+
     for (const std::string &nomeTabela : tabelas) {
         MdbTableDef *tabela = mdb_read_table_by_name(mdb, const_cast<char *>(nomeTabela.c_str()), MDB_TABLE);
         if (!tabela || !mdb_read_columns(tabela)) {
@@ -251,7 +270,16 @@ int Banco(const char *arquivo)
                 auto *coluna = static_cast<MdbColumn *>(g_ptr_array_index(tabela->columns, indice->key_col_num[0] - 1));
                 std::string chave = "K";
                 Campo(chave, coluna->name, std::strlen(coluna->name));
+                Campo(chave, indice->name, std::strlen(indice->name));
                 Emitir(chave);
+            } else {
+                // Any other index (secondary, of several columns, of a relationship) is one a
+                // rewrite would lose.
+                std::string x = "X";
+                const std::string descricao = "índice " + std::string(indice->name) + " da tabela " + nomeTabela;
+                Campo(x, descricao);
+                Campo(x, "indice");
+                Emitir(x);
             }
         }
         mdb_rewind_table(tabela);

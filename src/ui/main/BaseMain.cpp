@@ -30,6 +30,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -37,12 +40,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -236,6 +241,12 @@ TBaseMainForm::TBaseMainForm(std::shared_ptr<ISessaoPrincipal> sessao, QWidget *
     PainelConexao->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
     PainelConexao->hide();
     StatusBar->addWidget(PainelConexao);
+    BotaoLogImportacao = new QToolButton(StatusBar);
+    BotaoLogImportacao->setObjectName(QStringLiteral("BotaoLogImportacao"));
+    BotaoLogImportacao->setAutoRaise(true);
+    BotaoLogImportacao->setVisible(false);
+    connect(BotaoLogImportacao, &QToolButton::clicked, this, [this] { MostrarLogImportacao(); });
+    StatusBar->addPermanentWidget(BotaoLogImportacao);
     layout->addWidget(StatusBar);
 
     TimerImportarIrradiacao = new QTimer(this);
@@ -667,8 +678,40 @@ void TBaseMainForm::IniciarImportacaoIrradiacao()
         return;
     m_importando = true;
     auto *thread = new TImportaIrradiacaoThread(std::move(importador));
+    connect(thread, &TImportaIrradiacaoThread::Avisos, this, &TBaseMainForm::AdicionarLogImportacao, Qt::QueuedConnection);
     connect(thread, &QThread::finished, this, [this] { m_importando = false; });
     thread->start();
+}
+
+void TBaseMainForm::AdicionarLogImportacao(const QStringList &avisos)
+{
+    const QString quando = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    for (const QString &a : avisos)
+        m_logImportacao << quando + QStringLiteral(" - ") + a;
+    // The oldest go first: a station left running for months keeps the last thousand.
+    if (m_logImportacao.size() > 1000)
+        m_logImportacao.remove(0, m_logImportacao.size() - 1000);
+    BotaoLogImportacao->setText(QStringLiteral("Log de importação (%1)").arg(m_logImportacao.size()));
+    BotaoLogImportacao->setToolTip(m_logImportacao.isEmpty() ? QString() : m_logImportacao.constLast());
+    BotaoLogImportacao->setVisible(!m_logImportacao.isEmpty());
+}
+
+void TBaseMainForm::MostrarLogImportacao()
+{
+    QDialog dialogo(this);
+    dialogo.setObjectName(QStringLiteral("FormLogImportacao"));
+    dialogo.setWindowTitle(QStringLiteral("Log de importação do comprovante de irradiação"));
+    auto *layout = new QVBoxLayout(&dialogo);
+    auto *texto = new QPlainTextEdit(&dialogo);
+    texto->setObjectName(QStringLiteral("MemoLog"));
+    texto->setReadOnly(true);
+    texto->setPlainText(m_logImportacao.join(u'\n'));
+    layout->addWidget(texto);
+    auto *botoes = new QDialogButtonBox(QDialogButtonBox::Close, &dialogo);
+    connect(botoes, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
+    layout->addWidget(botoes);
+    dialogo.resize(700, 400);
+    dialogo.exec();
 }
 
 void TBaseMainForm::RenomearAba(int indice)

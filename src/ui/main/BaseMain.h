@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QStatusBar;
+class QToolButton;
 class QTabWidget;
 class QTimer;
 class QToolBar;
@@ -83,6 +85,12 @@ public:
     QMenu *dxBarFerramentas = nullptr;
     QMenu *dxBarAjuda = nullptr;
     QTimer *TimerImportarIrradiacao = nullptr;
+    // The import log: what the broadcast-log imports refused, newest last; the status bar's
+    // button "Log de importação (n)" shows it.
+    QToolButton *BotaoLogImportacao = nullptr;
+    const QStringList &LogImportacao() const { return m_logImportacao; }
+    void AdicionarLogImportacao(const QStringList &avisos);
+    void MostrarLogImportacao();
 
     QAction *ActionTrocarSenha = nullptr;
     QAction *ActionEsquecerSenha = nullptr;
@@ -188,6 +196,7 @@ private:
     bool m_requisicoesRemotasAtivas = true;
     bool m_fechandoFormPrincipal = false;
     bool m_importando = false;
+    QStringList m_logImportacao;
     bool m_mostrado = false;
     bool m_fechado = false;
 };

@@ -205,6 +205,8 @@ void TImportaIrradiacaoThread::run()
     } catch (const std::exception &e) {
         TLog::Instance().LogError(QStringLiteral("Erro ao executar importação: ") + QString::fromLocal8Bit(e.what()));
     }
+    if (const QStringList avisos = m_importador->Avisos(); !avisos.isEmpty())
+        emit Avisos(avisos);
 }
 
 void TFormExportacao::Exportar(const QMetaObject *formClass, const QDate &dia)

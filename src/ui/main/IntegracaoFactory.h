@@ -14,6 +14,7 @@
 //   auto player = GetIntegracaoFactory().CriarArquivoPlayer();
 
 #include <QDate>
+#include <QStringList>
 #include <QThread>
 #include <QWidget>
 
@@ -54,6 +55,9 @@ class IImportadorIrradiacao
 public:
     virtual ~IImportadorIrradiacao() = default;
     virtual void Importar() = 0;
+    // What the station's staff must see of the run (refused files and lines, a run stopped),
+    // each said once: the main window's import log shows them.
+    virtual QStringList Avisos() const { return {}; }
 };
 
 // An adapter holds no state: it may be asked from any screen at any time, and for its importer
@@ -202,6 +206,10 @@ class TImportaIrradiacaoThread : public QThread
 public:
     explicit TImportaIrradiacaoThread(std::unique_ptr<IImportadorIrradiacao> importador);
     ~TImportaIrradiacaoThread() override;
+
+signals:
+    // The run's notices, at its end (also after a failure); queued to the main thread.
+    void Avisos(const QStringList &avisos);
 
 protected:
     void run() override;

@@ -8,6 +8,7 @@
 #include "comercial/ProgramacaoBO.h"
 
 #include "playout/AccessBanco.h"
+#include "playout/AccessEscritor.h"
 #include "playout/MapeamentoCaminhos.h"
 
 #include "core/TimeFormat.h"
@@ -87,15 +88,18 @@ TAudioPlayImportaIrradiacao::TAudioPlayImportaIrradiacao()
 }
 
 TAudioPlayImportaIrradiacao::TAudioPlayImportaIrradiacao(QString caminho)
-    : FCaminho(caminho.trimmed().isEmpty() ? QString() : TMapeamentoCaminhos::CaminhoLocal(caminho.trimmed()))
+    : FCaminho(caminho.trimmed())
 {
 }
 
 void TAudioPlayImportaIrradiacao::CarregarRegistros()
 {
     FLidas.clear();
+    FCaminho = TMapeamentoCaminhos::CaminhoDoParametro(FCaminho, QStringLiteral("AP_IRRADIACAO"));
     if (FCaminho.isEmpty() || !QFileInfo(FCaminho).isFile())
         return;
+    // AudioPlay holding its database stops the run: nothing is sent and nothing deleted.
+    TAccessEscritor::VerificarLivre(FCaminho);
     const TTabelaAccess t = TAccessBanco::LerTabela(FCaminho, QStringLiteral("Comprovante"));
     for (int i = 0; i < t.Linhas(); ++i) {
         if (t.Nulo(i, QStringLiteral("Tipo")) || t.Texto(i, QStringLiteral("Tipo")) != QLatin1String("Spot"))

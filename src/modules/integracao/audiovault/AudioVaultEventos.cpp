@@ -1,4 +1,5 @@
 #include "modules/integracao/audiovault/AudioVaultEventos.h"
+#include "modules/integracao/infoaudio/InfoAudioPlayer.h"
 
 #include "base/Exceptions.h"
 #include "core/Logging.h"
@@ -6,6 +7,11 @@
 #include "playout/AccessBanco.h"
 #include "playout/AutomacaoUtils.h"
 #include "playout/CamposFixos.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSqlRecord>
 #include "playout/MapeamentoCaminhos.h"
 #include "remote/NevraLibrary.h"
 
@@ -58,10 +64,98 @@ QString TAudioVaultUtils::CaminhoUNC(const QString &servidor, const QString &cam
     return QStringLiteral("\\\\") + servidor + QLatin1Char('\\') + QString(caminho).remove(QLatin1Char(':'));
 }
 
+namespace {
+// The catalogue tables read, with the state of their file: a look-up reads the file again only
+// when AudioVAULT changed it.
+struct TCatalogoLido
+{
+    QString Chave;
+    qint64 Tamanho = -1;
+    qint64 Alterado = 0;
+    TTabelaAccess Tabela;
+};
+QMutex &catalogoMutex()
+{
+    static QMutex m;
+    return m;
+}
+QList<TCatalogoLido> &catalogosLidos()
+{
+    static QList<TCatalogoLido> lidos;
+    return lidos;
+}
+} // namespace
+
+bool TAudioVaultUtils::ConexaoSqlServer(const QString &conexao)
+{
+    const QString c = conexao.toLower();
+    return c.contains(QLatin1String("sqloledb")) || c.contains(QLatin1String("sqlncli")) || c.contains(QLatin1String("msoledbsql")) ||
+           c.contains(QLatin1String("initial catalog"));
+}
+
+namespace {
+TTabelaAccess lerCatalogoSqlServer(const QString &conexao, const QString &tabela)
+{
+    const QString chave = QStringLiteral("sql|") + conexao + u'|' + tabela.toLower();
+    const qint64 agora = QDateTime::currentMSecsSinceEpoch();
+    {
+        QMutexLocker lock(&catalogoMutex());
+        for (const TCatalogoLido &l : std::as_const(catalogosLidos()))
+            if (l.Chave == chave && agora - l.Alterado < 60000)
+                return l.Tabela;
+    }
+    TConexaoInfoAudio9 banco(conexao);
+    banco.Sistema = QStringLiteral("AudioVAULT");
+    // The table is one of the catalogue's own names, never a user's text.
+    const QList<QSqlRecord> linhas = banco.Consultar(QStringLiteral("SELECT * FROM %1").arg(tabela));
+    TTabelaAccess t;
+    if (!linhas.isEmpty())
+        for (int c = 0; c < linhas.first().count(); ++c) {
+            t.Colunas << linhas.first().fieldName(c);
+            t.Tipos << 10;
+        }
+    for (const QSqlRecord &r : linhas) {
+        QVariantList valores;
+        for (int c = 0; c < r.count(); ++c)
+            valores << (r.isNull(c) ? QVariant() : QVariant(r.value(c).toString()));
+        t.Valores << valores;
+    }
+    QMutexLocker lock(&catalogoMutex());
+    QList<TCatalogoLido> &lidos = catalogosLidos();
+    lidos.removeIf([&chave](const TCatalogoLido &l) { return l.Chave == chave; });
+    if (lidos.size() >= 4)
+        lidos.removeFirst();
+    lidos.append({chave, 0, agora, t});
+    return t;
+}
+} // namespace
+
 TTabelaAccess TAudioVaultUtils::LerCatalogo(const QString &conexao, const QString &tabela)
 {
+    // Its error names AudioVAULT and hides the password already.
+    if (ConexaoSqlServer(conexao))
+        return lerCatalogoSqlServer(conexao, tabela);
     try {
-        return TAccessBanco::LerTabela(TMapeamentoCaminhos::CaminhoLocal(TAccessBanco::ArquivoDaConexao(conexao)), tabela);
+        const QString arquivo = TMapeamentoCaminhos::CaminhoLocal(TAccessBanco::ArquivoDaConexao(conexao));
+        const QFileInfo info(arquivo);
+        const QString chave = info.absoluteFilePath() + u'|' + tabela.toLower();
+        const qint64 tamanho = info.exists() ? info.size() : -1;
+        const qint64 alterado = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
+        {
+            QMutexLocker lock(&catalogoMutex());
+            for (const TCatalogoLido &l : std::as_const(catalogosLidos()))
+                if (l.Chave == chave && l.Tamanho == tamanho && l.Alterado == alterado && tamanho >= 0)
+                    return l.Tabela;
+        }
+        TTabelaAccess lida = TAccessBanco::LerTabela(arquivo, tabela);
+        QMutexLocker lock(&catalogoMutex());
+        QList<TCatalogoLido> &lidos = catalogosLidos();
+        lidos.removeIf([&chave](const TCatalogoLido &l) { return l.Chave == chave; });
+        // A few catalogues at most (a station has one AudioVAULT).
+        if (lidos.size() >= 4)
+            lidos.removeFirst();
+        lidos.append({chave, tamanho, alterado, lida});
+        return lida;
     } catch (const EError &e) {
         const QString mensagem = QStringLiteral("Erro ao conectar AudioVAULT (%1): %2")
                                      .arg(TAccessBanco::MascararConexao(conexao), e.message());

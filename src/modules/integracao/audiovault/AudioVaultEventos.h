@@ -36,9 +36,14 @@ TNomeHistorico DataDoNomeHistorico(const QString &arquivo, QDate &data);
 QString CaminhoUNC(const QString &servidor, const QString &caminho);
 
 // One table of the catalogue of "AV_AVAirMDB" (an Access file, through the path mapping), read
-// whole. A failure is logged and raised as EExpectedError "Erro ao conectar AudioVAULT (...)"
+// whole, once for each state of the file (a later look-up with the file unchanged reads it from
+// memory). A failure is logged and raised as EExpectedError "Erro ao conectar AudioVAULT (...)"
 // with the connection string masked.
+// A SQL Server catalogue (ConexaoSqlServer) is read through the ODBC road of InfoAudio 9
+// (TConexaoInfoAudio9), again after a minute at most.
 TTabelaAccess LerCatalogo(const QString &conexao, const QString &tabela);
+// Whether the connection string names a SQL Server database (its provider, or "Initial Catalog").
+bool ConexaoSqlServer(const QString &conexao);
 
 // "hh:mm:ss" of a time of day in milliseconds.
 QString HoraMinutoSegundo(std::int64_t ms);

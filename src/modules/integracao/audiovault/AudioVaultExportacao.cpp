@@ -1,5 +1,7 @@
 #include "AudioVaultExportacao.h"
 
+#include "playout/MapeamentoCaminhos.h"
+
 #include "AudioVaultComandos.h"
 #include "AudioVaultConfig.h"
 #include "AudioVaultImportacao.h"
@@ -359,7 +361,7 @@ void TAudioVaultExportacaoScheduler::DoExecutar()
     if (FPermitirMerge) {
         gerador.Referencia = DataHoraServidor();
         for (const QString &pasta : PastasDestino.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            const QString caminho = ComDelimitador(pasta.trimmed()) + nome;
+            const QString caminho = TMapeamentoCaminhos::CaminhoLocal(ComDelimitador(pasta.trimmed()) + nome);
             if (!QFileInfo::exists(caminho))
                 continue;
             EscreverLog(QStringLiteral("Carregando programação existente: ") + caminho);

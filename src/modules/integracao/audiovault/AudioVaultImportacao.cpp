@@ -32,16 +32,16 @@ TImportaIrradiacaoAudioVault::TImportaIrradiacaoAudioVault(QString pastaImportar
 bool TImportaIrradiacaoAudioVault::PastaMoverUsavel()
 {
     if (FPastaMover.trimmed().isEmpty()) {
-        Rastrear(QStringLiteral("Pasta para mover arquivos não definida: %1").arg(FPastaMover));
+        Avisar(QStringLiteral("Pasta para mover arquivos não definida: %1").arg(FPastaMover));
         return false;
     }
-    const QString pasta = TMapeamentoCaminhos::CaminhoLocal(FPastaMover.trimmed());
+    const QString pasta = TMapeamentoCaminhos::CaminhoDoParametro(FPastaMover, QStringLiteral("AVPASTAMOVERLOG"));
     if (!QDir(pasta).exists() && !QDir().mkpath(pasta)) {
-        Rastrear(QStringLiteral("Pasta para mover arquivos não existe e não foi possível criar: %1").arg(FPastaMover));
+        Avisar(QStringLiteral("Pasta para mover arquivos não existe e não foi possível criar: %1").arg(FPastaMover));
         return false;
     }
     if (!PastaPermiteGravacao(pasta)) {
-        Rastrear(QStringLiteral("Usuário não tem permissão de escrita na pasta %1").arg(FPastaMover));
+        Avisar(QStringLiteral("Usuário não tem permissão de escrita na pasta %1").arg(FPastaMover));
         return false;
     }
     return true;
@@ -53,7 +53,7 @@ void TImportaIrradiacaoAudioVault::CarregarRegistros()
     FArquivosMover.clear();
     const QDate hoje = Hoje();
     for (const QString &item : FPastaImportar.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QDir pasta(TMapeamentoCaminhos::CaminhoLocal(item.trimmed()));
+        const QDir pasta(TMapeamentoCaminhos::CaminhoDoParametro(item, QStringLiteral("AVPASTALERLOG")));
         const QStringList nomes = pasta.entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name);
         for (const QString &nome : nomes) {
             QDate dia;
@@ -84,7 +84,7 @@ void TImportaIrradiacaoAudioVault::CarregarRegistros()
             Rastrear(QStringLiteral("Arquivo processado: %1 - registros: %2").arg(caminho).arg(linhas));
             FArquivosMover << caminho;
         } catch (const EError &e) {
-            Rastrear(QStringLiteral("Erro ao importar arquivo: ") + caminho + QStringLiteral(" - ") + e.message());
+            AvisarArquivo(caminho, QStringLiteral("Erro ao importar arquivo: ") + caminho + QStringLiteral(" - ") + e.message());
         }
     }
     for (const TRegistroIrradiacao &r : registros)
@@ -101,7 +101,7 @@ void TImportaIrradiacaoAudioVault::MoverArquivosProcessados()
         try {
             MoverArquivo(caminho, destino, TPoliticaArquivoExistente::paeRenomear);
         } catch (const EError &e) {
-            Rastrear(QStringLiteral("Erro ao mover arquivo: ") + caminho + QStringLiteral(" - ") + e.message());
+            Avisar(QStringLiteral("Erro ao mover arquivo: ") + caminho + QStringLiteral(" - ") + e.message());
         }
     }
 }

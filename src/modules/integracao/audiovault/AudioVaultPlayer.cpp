@@ -1,5 +1,7 @@
 #include "AudioVaultPlayer.h"
 
+#include "playout/MapeamentoCaminhos.h"
+
 #include "AudioVaultEventos.h"
 
 #include "../RadioExp.h"
@@ -29,7 +31,9 @@ QString TAudioVaultArquivoPlayer::GetFileName() const
             continue;
         if (!tabela.PossuiColuna(QStringLiteral("Path")))
             throw EValidationError(QStringLiteral("Sua versão do AudioVAULT está desatualizada e não fornece caminho para o arquivo!"));
-        return TAudioVaultUtils::CaminhoUNC(m_servidor, tabela.Texto(i, QStringLiteral("Path")));
+        // AudioVAULT's own share, as this workstation reaches it.
+        return TMapeamentoCaminhos::CaminhoDoParametro(TAudioVaultUtils::CaminhoUNC(m_servidor, tabela.Texto(i, QStringLiteral("Path"))),
+                                                       QStringLiteral("AV_ServidorAudio"));
     }
     return {};
 }

@@ -254,6 +254,7 @@ void TOrbentaAutomacaoExportacao::LerParametros()
 {
     TRadioExp::LerParametros();
     PastasDestino = pgmParametro(OrbentaAutomacaoParametros::CaminhoExportacao, QString()).toString();
+    ParametroPastasDestino = OrbentaAutomacaoParametros::CaminhoExportacao;
     ExportarComercial = pgmParametro(OrbentaAutomacaoParametros::ExportarComercial, false).toBool();
     ExportarMusical = pgmParametro(OrbentaAutomacaoParametros::ExportarMusical, false).toBool();
     StopNoFinalBreakLocal = pgmParametro(OrbentaAutomacaoParametros::StopNoFinalBreakLocal, false).toBool();
@@ -373,7 +374,13 @@ void TOrbentaAutomacaoExportacao::exportarTestemunhais()
     TExportadorTestemunhais exportador;
     exportador.OnLog = [this](const QString &texto) { EscreverLog(texto); };
     const QString dia = Prog()->Data().toString(QStringLiteral("yyyyMMdd"));
-    for (const QString &p : PastasDestino.split(u',', Qt::SkipEmptyParts))
-        if (!p.trimmed().isEmpty())
-            exportador.Exportar(textos, TMapeamentoCaminhos::CaminhoLocal(ComDelimitador(p.trimmed()) + dia));
+    for (const QString &p : PastasDestino.split(u',', Qt::SkipEmptyParts)) {
+        if (p.trimmed().isEmpty())
+            continue;
+        try {
+            exportador.Exportar(textos, TMapeamentoCaminhos::CaminhoDoParametro(ComDelimitador(p.trimmed()) + dia, ParametroPastasDestino));
+        } catch (const EExpectedError &e) {
+            EscreverLog(QStringLiteral("Erro ao salvar testemunhal: ") + e.message());
+        }
+    }
 }

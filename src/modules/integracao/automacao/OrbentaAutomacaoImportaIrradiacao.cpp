@@ -75,7 +75,7 @@ void TOrbentaAutomacaoImportaIrradiacao::CarregarRegistros()
         } catch (const EError &e) {
             s.Registros.clear();
             TLog::Instance().LogException(QStringLiteral("Erro ao conectar no Orbenta Automação \"%1\"").arg(s.Nome()), e);
-            Rastrear(QStringLiteral("Erro ao conectar no Orbenta Automação \"%1\": %2").arg(s.Nome(), e.message()));
+            Avisar(QStringLiteral("Erro ao conectar no Orbenta Automação \"%1\": %2").arg(s.Nome(), e.message()));
         }
     }
 }
@@ -116,7 +116,7 @@ void TOrbentaAutomacaoImportaIrradiacao::EnviarRegistros()
         m_gravados += r.asInteger(QStringLiteral("Gravados"));
         recusados += r.asInteger(QStringLiteral("Recusados"));
         for (const QCborValue &erro : r.asArray(QStringLiteral("Erros")))
-            Rastrear(QStringLiteral("Registro recusado pelo servidor: ") + erro.toString());
+            Avisar(QStringLiteral("Registro recusado pelo servidor: ") + erro.toString());
     }
     Rastrear(QStringLiteral("%1 registros gravados no servidor").arg(m_gravados));
     // Nothing is deleted at the source while any row was refused; the stored ones are not
@@ -157,7 +157,7 @@ void TOrbentaAutomacaoImportaIrradiacao::MoverArquivosProcessados()
             Rastrear(QStringLiteral("%1 registros excluídos de \"%2\"").arg(s.Registros.size()).arg(s.Nome()));
         } catch (const EError &e) {
             TLog::Instance().LogException(QStringLiteral("Exclusão do log de irradiação do Orbenta Automação"), e);
-            Rastrear(QStringLiteral("Exclusão do log de irradiação do Orbenta Automação: ") + e.message());
+            Avisar(QStringLiteral("Exclusão do log de irradiação do Orbenta Automação: ") + e.message());
             if (!e.message().contains(QStringLiteral("cannot update erased record"), Qt::CaseInsensitive))
                 throw;
         }

@@ -1,5 +1,7 @@
 #include "OrbentaAutomacaoPlayer.h"
 
+#include "playout/MapeamentoCaminhos.h"
+
 #include "ArquivoDM.h"
 #include "ServidorAutomacao.h"
 
@@ -70,7 +72,9 @@ QString TOrbentaAutomacaoArquivoPlayer::GetFileName() const
     if (!Localizar())
         return {};
     QString local = FDmArquivo->cdsArquivo.FieldByName(QStringLiteral("LOCAL")).AsString();
-    return QStringLiteral("\\\\") + m_servidor + u'\\' + local.remove(u':');
+    // The library server's share, as this workstation reaches it.
+    return TMapeamentoCaminhos::CaminhoDoParametro(QStringLiteral("\\\\") + m_servidor + u'\\' + local.remove(u':'),
+                                                   QStringLiteral("Biblioteca de Áudio"));
 }
 
 void TOrbentaAutomacaoArquivoPlayer::GravarMetadataAutomacao()

@@ -6,7 +6,12 @@
 
 #include "base/Exceptions.h"
 
+#include <QAtomicInt>
 #include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QRegularExpression>
@@ -63,8 +68,74 @@ TConexaoAutomacao::TConexaoAutomacao()
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_nome);
 }
 
+namespace {
+QAtomicInt &conexoesAbertas()
+{
+    static QAtomicInt n;
+    return n;
+}
+void contarConexao(int delta)
+{
+    const int agora = conexoesAbertas().fetchAndAddOrdered(delta) + delta;
+    TLog::Instance().LogValue(QStringLiteral("Conexões BD"), agora);
+}
+} // namespace
+
+int TConexaoAutomacao::ConexoesAbertas()
+{
+    return conexoesAbertas().loadAcquire();
+}
+
+QString TConexaoAutomacao::ArquivoDbIni()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("db.ini"));
+}
+
+void TConexaoAutomacao::ConfigurarDoArquivo(const QString &arquivo)
+{
+    if (!QFileInfo(arquivo).isFile())
+        throw EExpectedError(QStringLiteral("Arquivo de configuração de banco não encontrado!"));
+    QSettings ini(arquivo, QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("Dados"));
+    for (const char *obrigatorio : {"DriverName", "Database"})
+        if (ini.value(QString::fromLatin1(obrigatorio)).toString().trimmed().isEmpty())
+            throw EExpectedError(QStringLiteral("Parâmetro de conexão (%1) não informado!").arg(QString::fromLatin1(obrigatorio)));
+    Fechar();
+    m_db.setHostName(QString());
+    m_db.setDatabaseName(ini.value(QStringLiteral("Database")).toString().trimmed());
+    m_db.setUserName(ini.value(QStringLiteral("User_Name")).toString());
+    m_db.setPassword(ini.value(QStringLiteral("Password")).toString());
+    m_db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    TLog::Instance().LogFields(QStringLiteral("Orbenta Automacao SQLConnection Params"),
+                               {{QStringLiteral("DriverName"), ini.value(QStringLiteral("DriverName")).toString()},
+                                {QStringLiteral("Database"), m_db.databaseName()},
+                                {QStringLiteral("User_Name"), m_db.userName()}});
+}
+
+bool TConexaoAutomacao::BancoExiste()
+{
+    QString caminho = Parametro();
+    // "host:path" or "host/port:path"; "C:\..." is a drive, not a host.
+    const qsizetype doisPontos = caminho.indexOf(u':');
+    if (doisPontos > 1)
+        caminho = caminho.mid(doisPontos + 1);
+    if (!caminho.isEmpty() && QFileInfo(caminho).isFile())
+        return true;
+    try {
+        Abrir();
+    } catch (const EError &e) {
+        if (e.message().contains(QLatin1String("Error while trying to open file"), Qt::CaseInsensitive))
+            return false;
+        throw;
+    }
+    Fechar();
+    return true;
+}
+
 TConexaoAutomacao::~TConexaoAutomacao()
 {
+    if (m_contada)
+        contarConexao(-1);
     if (m_db.isOpen())
         m_db.close();
     m_db = QSqlDatabase();
@@ -82,11 +153,16 @@ void TConexaoAutomacao::Abrir()
         return;
     if (!m_db.isValid())
         throw EExpectedError(QStringLiteral("O driver Firebird (QIBASE) do Qt não está instalado."));
+    // Opened before being configured: the database of "db.ini".
+    if (m_db.databaseName().isEmpty())
+        ConfigurarDoArquivo();
     if (!m_db.open()) {
         const QString erro = m_db.lastError().text();
         throw EExpectedError(erro.trimmed().isEmpty() ? QStringLiteral("Falha ao conectar em %1.").arg(Parametro()) : erro);
     }
     TLog::Instance().LogDebug(QStringLiteral("Orbenta Automacao SQLConnection conectada: ") + Parametro());
+    m_contada = true;
+    contarConexao(+1);
 }
 
 void TConexaoAutomacao::Fechar()
@@ -94,6 +170,10 @@ void TConexaoAutomacao::Fechar()
     if (m_db.isOpen()) {
         m_db.close();
         TLog::Instance().LogDebug(QStringLiteral("Orbenta Automacao SQLConnection desconectada: ") + Parametro());
+    }
+    if (m_contada) {
+        m_contada = false;
+        contarConexao(-1);
     }
 }
 

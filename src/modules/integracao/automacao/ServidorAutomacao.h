@@ -56,9 +56,23 @@ public:
     // Whether Qt's Firebird driver is installed.
     static bool DriverDisponivel();
 
+    // A connection opened before it was configured takes its parameters from "db.ini" beside
+    // the executable, section "Dados" ("DriverName" and "Database" required; "User_Name",
+    // "Password" read when there): EExpectedError "Arquivo de configuração de banco não
+    // encontrado!" or "Parâmetro de conexão (%s) não informado!". The password is never traced.
+    void ConfigurarDoArquivo(const QString &arquivo = ArquivoDbIni());
+    static QString ArquivoDbIni();
+    // Whether the database exists: its path (the "Database" parameter without a leading
+    // "host:"; a one-letter host is a drive and stays) is a file, or else the connection opens;
+    // an error saying the file cannot be opened means it does not; any other error passes on.
+    bool BancoExiste();
+    // The connections open now, in the program log as "Conexões BD".
+    static int ConexoesAbertas();
+
 private:
     QString m_nome;
     QSqlDatabase m_db;
+    bool m_contada = false;
 };
 
 class TServidorAutomacao

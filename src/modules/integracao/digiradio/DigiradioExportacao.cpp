@@ -97,7 +97,8 @@ TTabelaAccessDef TDigiradioTabela::Definicao()
                           {QStringLiteral("Exibido"), T::Texto, 1},
                           {QStringLiteral("Hora"), T::Texto, 2},
                           {QStringLiteral("Minuto"), T::Texto, 2}},
-                         QStringLiteral("Nbloco")};
+                         QStringLiteral("Nbloco"),
+                         QStringLiteral("iNbloco")};
     for (int n = 1; n <= 30; ++n)
         def.Colunas.append({QStringLiteral("Spot%1").arg(n), T::Texto, 10});
     for (int n = 1; n <= 30; ++n)
@@ -233,7 +234,8 @@ TTabelaAccessDef TDigiradioOnAirExportacao::Definicao()
              {QStringLiteral("FadeIn"), T::Texto, 6},
              {QStringLiteral("FadeOut"), T::Texto, 6},
              {QStringLiteral("OI"), T::Texto, 20}},
-            QStringLiteral("N")};
+            QStringLiteral("N"),
+            QStringLiteral("PK_PLAYLIST_N")};
 }
 
 namespace {

@@ -242,6 +242,7 @@ void TDigiSpotImportacao::CarregarRegistros()
         return;
     if (FPastaDestino.isEmpty() || !QDir().mkpath(FPastaDestino)) {
         TLog::Instance().LogError(QStringLiteral("Pasta para mover os comprovantes de irradiação não existe: %1").arg(FPastaDestino));
+        Avisar(QStringLiteral("Pasta para mover os comprovantes de irradiação não existe: %1").arg(FPastaDestino));
         return;
     }
     FArquivosMover = LerArquivos(FListaArquivos);

@@ -106,15 +106,32 @@ QList<QVariantList> TEcoPlayerExportacao::NaOrdem(const QStringList &colunas, co
 void TEcoPlayerExportacao::gravar(const QString &tipo, const QString &banco, const QString &tabela, const QList<QVariantMap> &linhas)
 {
     EscreverLog(QStringLiteral("Exportando programação %1...").arg(tipo.toLower()));
-    const QString arquivo = TMapeamentoCaminhos::CaminhoLocal(banco);
+    // The day's rows cannot be taken away: the database is missing, in use by EcoPlayer, or its
+    // path maps to nothing. The table is left alone.
+    QString arquivo;
+    try {
+        arquivo = TMapeamentoCaminhos::CaminhoDoParametro(banco, tipo == QLatin1String("Musical") ? QStringLiteral("ECOMUSICAL")
+                                                                                                   : QStringLiteral("ECOCOMERCIAL"));
+        TAccessEscritor::VerificarLivre(arquivo);
+    } catch (const EError &e) {
+        ++Falhas;
+        EscreverLog(tipo == QLatin1String("Musical") ? QStringLiteral("ERRO: Não foi possível excluir registros anteriores da programação Musical!")
+                                                     : QStringLiteral("Não foi possível excluir registros anteriores da programação Comercial!"));
+        EscreverLog(e.message());
+        return;
+    }
+    // The table itself cannot be opened (missing, or not readable).
     QStringList colunas;
     try {
         colunas = TAccessBanco::LerTabela(arquivo, tabela).Colunas;
     } catch (const EError &e) {
         ++Falhas;
-        EscreverLog(QStringLiteral("ERRO: Não foi possível abrir arquivo da programação %1! %2").arg(tipo, e.message()));
+        EscreverLog(QStringLiteral("ERRO: Não foi possível abrir arquivo da programação %1!").arg(tipo));
+        EscreverLog(e.message());
         return;
     }
+    // The old rows go and the new ones come as one change: a row that does not fit keeps the
+    // previous schedule in place.
     try {
         TAccessEscritor::SubstituirLinhas(arquivo, tabela, NaOrdem(colunas, linhas));
     } catch (const EError &e) {
@@ -143,7 +160,7 @@ TEcoPlayerImportaIrradiacao::TEcoPlayerImportaIrradiacao()
 }
 
 TEcoPlayerImportaIrradiacao::TEcoPlayerImportaIrradiacao(QString banco)
-    : FBanco(banco.trimmed().isEmpty() ? QString() : TMapeamentoCaminhos::CaminhoLocal(banco.trimmed()))
+    : FBanco(banco.trimmed())
 {
 }
 
@@ -153,9 +170,13 @@ void TEcoPlayerImportaIrradiacao::CarregarRegistros()
     TLog::Instance().LogMessage(QStringLiteral("Banco para importação irradiação: %1").arg(FBanco));
     TTabelaAccess t;
     try {
+        // The rows read are deleted after the send: a database EcoPlayer holds is left for later.
+        FBanco = TMapeamentoCaminhos::CaminhoDoParametro(FBanco, QStringLiteral("EcoPlayer_Anexo"));
+        TAccessEscritor::VerificarLivre(FBanco);
         t = TAccessBanco::LerTabela(FBanco, QStringLiteral("Comprovante"));
     } catch (const EError &e) {
         TLog::Instance().LogError(QStringLiteral("EcoPlayer: ") + e.message());
+        Avisar(QStringLiteral("EcoPlayer: ") + e.message());
         return;
     }
     // "DATA > Date() - 30": the rows after the day 30 days back.
@@ -174,6 +195,7 @@ void TEcoPlayerImportaIrradiacao::CarregarRegistros()
                               TDateTime::compose(t.DataHora(i, QStringLiteral("Data")).date(), t.DataHora(i, coluna).time()));
         } catch (const EError &e) {
             TLog::Instance().LogError(QStringLiteral("Registro %1: %2").arg(i + 1).arg(e.message()));
+            AvisarArquivo(FBanco, QStringLiteral("EcoPlayer, registro %1 do comprovante ignorado: %2").arg(i + 1).arg(e.message()));
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "InfoAudioImportacao.h"
 
+#include "playout/MapeamentoCaminhos.h"
+
 #include "InfoAudioExportacao.h"
 
 #include "../AdaptadoresTexto.h"
@@ -22,13 +24,16 @@ QDate TInfoAudioImportacaoCarregador::DiaDoArquivo(const QString &nome)
 }
 
 void TInfoAudioImportacaoCarregador::Carregar(const QByteArray &conteudo, const QString &nome,
-                                              std::vector<std::pair<QString, TDateTime>> &registros)
+                                              std::vector<std::pair<QString, TDateTime>> &registros, QStringList *recusas)
 {
     const QDate dia = DiaDoArquivo(nome);
     if (!dia.isValid()) {
-        TLog::Instance().LogWarning(QStringLiteral("Arquivo \"%1\" inválido, não é possível extrair a data do mesmo para importação dos "
-                                                   "logs de irradiação do InforAudio.")
-                                        .arg(nome));
+        const QString aviso = QStringLiteral("Arquivo \"%1\" inválido, não é possível extrair a data do mesmo para importação dos "
+                                             "logs de irradiação do InforAudio.")
+                                  .arg(nome);
+        TLog::Instance().LogWarning(aviso);
+        if (recusas)
+            recusas->append(aviso);
         return;
     }
     const QList<QByteArray> linhas = conteudo.split('\n');
@@ -39,7 +44,10 @@ void TInfoAudioImportacaoCarregador::Carregar(const QByteArray &conteudo, const 
         const QTime hora = QTime::fromString(linha.mid(6, 8), QStringLiteral("HH:mm:ss"));
         const QString codigo = linha.mid(15, 6).trimmed();
         if (!hora.isValid() || codigo.isEmpty()) {
-            TLog::Instance().LogWarning(QStringLiteral("InfoAudio: linha %1 de %2 ignorada: %3").arg(n + 1).arg(nome, linha));
+            const QString aviso = QStringLiteral("InfoAudio: linha %1 de %2 ignorada: %3").arg(n + 1).arg(nome, linha);
+            TLog::Instance().LogWarning(aviso);
+            if (recusas)
+                recusas->append(aviso);
             continue;
         }
         registros.emplace_back(codigo, TDateTime::compose(dia, hora));
@@ -52,7 +60,7 @@ TInfoAudioImportacao::TInfoAudioImportacao()
 }
 
 TInfoAudioImportacao::TInfoAudioImportacao(const QStringList &pastas)
-    : TImportaIrradiacaoLogs(PastasLocais(pastas), {QStringLiteral("*.log")}), FPastaImportar(PastasLocais(pastas))
+    : TImportaIrradiacaoLogs(pastas, {QStringLiteral("*.log")}), FPastaImportar(pastas)
 {
 }
 
@@ -65,14 +73,18 @@ QList<QDate> TInfoAudioImportacao::DiasImportar(const QDate &hoje)
 
 void TInfoAudioImportacao::LerArquivo(const QString &caminho, std::vector<std::pair<QString, TDateTime>> &registros)
 {
-    TInfoAudioImportacaoCarregador::Carregar(LerBytes(caminho), QFileInfo(caminho).fileName(), registros);
+    QStringList recusas;
+    TInfoAudioImportacaoCarregador::Carregar(LerBytes(caminho), QFileInfo(caminho).fileName(), registros, &recusas);
+    // The log stays and is read at every run of its window: its refusals are said once.
+    for (const QString &r : std::as_const(recusas))
+        AvisarArquivo(caminho, r);
 }
 
 void TInfoAudioImportacao::CarregarRegistros()
 {
     FListaArquivos.clear();
     const QList<QDate> dias = DiasImportar(Hoje());
-    for (const QString &pasta : std::as_const(FPastaImportar))
+    for (const QString &pasta : TMapeamentoCaminhos::PastasDoParametro(FPastaImportar, InfoAudioParametros::LogIrradiacao))
         for (const QDate &dia : dias) {
             const QString caminho = QDir(pasta).filePath(dia.toString(QStringLiteral("ddMMyy")) + QStringLiteral(".log"));
             if (QFileInfo(caminho).isFile())
@@ -83,6 +95,7 @@ void TInfoAudioImportacao::CarregarRegistros()
 
 void TInfoAudioImportacao::MoverArquivosProcessados()
 {
-    MoverArquivos(FListaArquivos, [](const QString &caminho) { return QFileInfo(caminho).absoluteDir().filePath(QStringLiteral("processados")); });
+    // The logs stay in InfoAudio's folders: every run within the look-back window reads them
+    // again, and the server stores a repeated record once.
     FListaArquivos.clear();
 }

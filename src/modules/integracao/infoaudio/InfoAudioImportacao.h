@@ -3,8 +3,8 @@
 // InfoAudio's daily broadcast logs: "ddmmyy.log" in the folders of "InfoAudioLogIrradiacao".
 // Yesterday's log is read, and on Mondays those of Friday, Saturday and Sunday. A line
 // "MOVED hh:mm:ss code" (time in columns 7-14, code in 16-21) is an aired item; every other line
-// is ignored. Each log is read whole once: once the server stored its records it moves into the
-// subfolder "processados", so no later run reads it again.
+// is ignored. The logs stay where InfoAudio writes them: each is read at every run of its
+// look-back window (the server stores a repeated record once).
 
 #include "../AdaptadoresAccess.h"
 
@@ -15,7 +15,9 @@ public:
     static QDate DiaDoArquivo(const QString &nome);
     // The records of one log. A name without a day gives none (a warning in the program's log);
     // a MOVED line whose time does not read, or without a code, is logged and skipped.
-    static void Carregar(const QByteArray &conteudo, const QString &nome, std::vector<std::pair<QString, TDateTime>> &registros);
+    // `recusas` (when given) gets the same warnings, for the import log.
+    static void Carregar(const QByteArray &conteudo, const QString &nome, std::vector<std::pair<QString, TDateTime>> &registros,
+                         QStringList *recusas = nullptr);
 };
 
 class TInfoAudioImportacao : public TImportaIrradiacaoLogs

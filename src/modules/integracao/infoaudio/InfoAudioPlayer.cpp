@@ -185,7 +185,7 @@ QString TConexaoInfoAudio9::ConexaoOdbc(const QString &conexaoAdo)
 QList<QSqlRecord> TConexaoInfoAudio9::Consultar(const QString &sql, const QVariantList &valores) const
 {
     const auto erro = [this](const QString &mensagem) {
-        const QString texto = QStringLiteral("Erro ao conectar no InfoAudio (%1): %2").arg(TAccessBanco::MascararConexao(m_ado), mensagem);
+        const QString texto = QStringLiteral("Erro ao conectar no %1 (%2): %3").arg(Sistema, TAccessBanco::MascararConexao(m_ado), mensagem);
         TLog::Instance().LogError(texto);
         return EExpectedError(texto);
     };

@@ -67,6 +67,8 @@ public:
     // Runs the query with the values bound in order ("?"), then closes the connection;
     // EExpectedError "Erro ao conectar no InfoAudio (<string without password>): <message>".
     QList<QSqlRecord> Consultar(const QString &sql, const QVariantList &valores = {}) const;
+    // The system named in the error ("Erro ao conectar no <Sistema> (...)").
+    QString Sistema = QStringLiteral("InfoAudio");
     const QString &ConexaoAdo() const { return m_ado; }
 
 private:

@@ -16,6 +16,7 @@
 #include "core/OrbentaLibArquivos.h"
 #include "core/ParamManager.h"
 #include "data/QueryDataSet.h"
+#include "playout/MapeamentoCaminhos.h"
 
 #include "base/DateTime.h"
 #include "base/Exceptions.h"
@@ -151,7 +152,7 @@ TImportaIrradiacaoKLAudio::TRegistros TImportaIrradiacaoKLAudio::Ler(const QByte
         const QDate d = t.size() == 14 ? QDate(n(0, 4), n(4, 2), n(6, 2)) : QDate();
         const QTime h = t.size() == 14 ? QTime(n(8, 2), n(10, 2), n(12, 2), 999) : QTime();
         if (!d.isValid() || !h.isValid())
-            throw EValidationError(QStringLiteral("%1, linha %2: horário de execução inválido: \"%3\" (esperado aaaammddhhnnss).")
+            throw EKLHorarioInvalido(QStringLiteral("%1, linha %2: horário de execução inválido: \"%3\" (esperado aaaammddhhnnss).")
                                        .arg(nome)
                                        .arg(TKLXmlLeitura::Linha(m))
                                        .arg(t));
@@ -167,7 +168,8 @@ void TImportaIrradiacaoKLAudio::CarregarRegistros()
     // Without a folder to move the days to, the import is off.
     if (Logs.trimmed().isEmpty() || Path.trimmed().isEmpty())
         return;
-    const QDir origem(Path);
+    const QDir origem(TMapeamentoCaminhos::CaminhoDoParametro(Path, QStringLiteral("KLImportacao")));
+    m_logsLocal = TMapeamentoCaminhos::CaminhoDoParametro(Logs, QStringLiteral("KLMoverLogs"));
     for (const QFileInfo &info : origem.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const QString nome = info.fileName();
         const QDate dia = QDate::fromString(nome, QStringLiteral("yyyyMMdd"));
@@ -181,6 +183,8 @@ void TImportaIrradiacaoKLAudio::CarregarRegistros()
             FArquivos << xml.absoluteFilePath();
         FPastas << info.absoluteFilePath();
     }
+    // Sent only once every log was read: a bad air time sends nothing of the run.
+    TRegistros todos;
     for (const QString &arquivo : std::as_const(FArquivos)) {
         if (arquivo.endsWith(QLatin1String("erros.xml"), Qt::CaseInsensitive))
             continue;
@@ -189,14 +193,18 @@ void TImportaIrradiacaoKLAudio::CarregarRegistros()
             if (!f.open(QIODevice::ReadOnly))
                 throw EExpectedError(QStringLiteral("%1: %2").arg(arquivo, f.errorString()));
             const TRegistros registros = Ler(f.readAll(), arquivo);
-            for (const auto &[codigo, quando] : registros)
-                AdicionarRegistro(codigo, quando);
+            todos.insert(todos.end(), registros.begin(), registros.end());
+        } catch (const EKLHorarioInvalido &e) {
+            TLog::Instance().LogError(QStringLiteral("Log de irradiação do KL Áudio com horário inválido: ") + e.message());
+            Interromper(arquivo, e.message());
         } catch (const EError &e) {
-            // One bad log never stops the others; it is kept in its day's zip.
-            Rastrear(QStringLiteral("Arquivo ignorado: ") + e.message());
+            // A log that does not parse never stops the others; it is kept in its day's zip.
+            AvisarArquivo(arquivo, QStringLiteral("Arquivo ignorado: ") + e.message());
             TLog::Instance().LogError(QStringLiteral("Log de irradiação do KL Áudio ignorado: ") + e.message());
         }
     }
+    for (const auto &[codigo, quando] : todos)
+        AdicionarRegistro(codigo, quando);
 }
 
 void TImportaIrradiacaoKLAudio::MoverArquivosProcessados()
@@ -204,7 +212,7 @@ void TImportaIrradiacaoKLAudio::MoverArquivosProcessados()
     for (const QString &pasta : std::as_const(FPastas)) {
         bool criado = false;
         const QString zip = TZipUtils::Zipar(pasta + QStringLiteral("/*"), pasta + QStringLiteral(".zip"), criado, 0);
-        const QString destino = MoverArquivo(zip, Logs, TPoliticaArquivoExistente::paeRenomear);
+        const QString destino = MoverArquivo(zip, m_logsLocal, TPoliticaArquivoExistente::paeRenomear);
         Rastrear(QStringLiteral("Logs movidos para ") + destino);
         if (!QDir(pasta).removeRecursively())
             throw EExpectedError(QStringLiteral("Não foi possível excluir a pasta %1.").arg(pasta));

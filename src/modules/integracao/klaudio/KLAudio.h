@@ -70,8 +70,13 @@ private:
     std::unique_ptr<TDMKLCategoria> FKLCategoria;
 };
 
-// The log import. A file that does not parse, or whose air time is not a moment, is logged
-// with its name and line and sends nothing; it still goes into its day's zip, so nothing is lost.
+// An air time of a KL Áudio log that is not a moment.
+ORBENTA_EXCEPTION(EKLHorarioInvalido, EValidationError)
+
+// The log import. A file that does not parse is reported with its name and line, sends nothing
+// and still goes into its day's zip. An air time that is not a moment stops the run: nothing is
+// sent, no day moves, and the day is read again at the next run. Both folders go through the
+// workstation's path mapping.
 class TImportaIrradiacaoKLAudio : public TImportaIrradiacao
 {
 public:
@@ -85,12 +90,17 @@ public:
     QStringList FArquivos, FPastas;
 
     using TRegistros = std::vector<std::pair<QString, TDateTime>>;
-    // The records of one log; raises EValidationError naming the file and the line.
+    // The records of one log; raises EValidationError naming the file and the line
+    // (EKLHorarioInvalido for an air time that is not a moment).
     static TRegistros Ler(const QByteArray &bytes, const QString &nome);
 
 protected:
     void CarregarRegistros() override;
     void MoverArquivosProcessados() override;
+
+private:
+    // "KLMoverLogs" as this workstation reaches it.
+    QString m_logsLocal;
 };
 
 class TKLAudioFactory : public TIntegracaoFactory

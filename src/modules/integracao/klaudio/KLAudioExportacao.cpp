@@ -223,7 +223,14 @@ void TKLAudioExportacao::salvarBlocos()
         if (p.trimmed().isEmpty())
             continue;
         const QString pasta = ComDelimitador(p.trimmed()) + dia;
-        const QString local = TMapeamentoCaminhos::CaminhoLocal(pasta);
+        QString local;
+        try {
+            local = TMapeamentoCaminhos::CaminhoDoParametro(pasta, ParametroPastasDestino);
+        } catch (const EError &e) {
+            EscreverLog(QStringLiteral("ERRO: ") + e.message());
+            ++falhas;
+            continue;
+        }
         if (!QDir().mkpath(local)) {
             EscreverLog(QStringLiteral("Não foi possível acessar/criar pasta: ") + pasta);
             ++falhas;

@@ -121,6 +121,8 @@ void TPlayboxExportacao::GerarPlaylist()
 TPlayboxImportacao::TPlayboxImportacao(QString pastaImportar, QString pastaMover)
     : TImportaIrradiacaoLista(std::move(pastaImportar), std::move(pastaMover), QStringLiteral("*.log"))
 {
+    ParametroImportar = QStringLiteral("Playbox_CaminhoImpIrradiacao");
+    ParametroMover = QStringLiteral("Playbox_CaminhoMoverIrradiacao");
 }
 
 TPlayboxImportacao::TPlayboxImportacao()
@@ -132,6 +134,12 @@ TPlayboxImportacao::TPlayboxImportacao()
 TImportaIrradiacaoLista::TRegistros TPlayboxImportacao::Ler(const QByteArray &bytes, const QString &nome)
 {
     TRegistros registros;
+    Ler(bytes, nome, registros);
+    return registros;
+}
+
+void TPlayboxImportacao::Ler(const QByteArray &bytes, const QString &nome, TRegistros &registros)
+{
     const QStringList linhas = TArquivoTextoPlayout::Decodificar(bytes);
     for (qsizetype i = 0; i < linhas.size(); ++i) {
         if (linhas[i].trimmed().isEmpty())
@@ -155,7 +163,6 @@ TImportaIrradiacaoLista::TRegistros TPlayboxImportacao::Ler(const QByteArray &by
         if (const QString codigo = CodigoArquivo(campos[3].trimmed()); !codigo.isEmpty())
             registros.emplace_back(codigo, TDateTime::compose(d, t));
     }
-    return registros;
 }
 
 void TPlayboxImportacao::LerArquivo(const QString &caminho, TRegistros &registros)
@@ -163,7 +170,7 @@ void TPlayboxImportacao::LerArquivo(const QString &caminho, TRegistros &registro
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
         throw EExpectedError(QStringLiteral("Não foi possível ler o arquivo: ") + f.errorString());
-    registros = Ler(f.readAll(), QFileInfo(caminho).fileName());
+    Ler(f.readAll(), QFileInfo(caminho).fileName(), registros);
 }
 
 const QMetaObject *TPlayboxFactory::FrameClassConfig() const

@@ -87,6 +87,8 @@ public:
 
     // The records of one log; raises EValidationError naming the file and the line.
     static TRegistros Ler(const QByteArray &bytes, const QString &nome);
+    // The same, appending to `registros` as it reads: the records before a bad line stay.
+    static void Ler(const QByteArray &bytes, const QString &nome, TRegistros &registros);
 
 protected:
     void LerArquivo(const QString &caminho, TRegistros &registros) override;

@@ -163,6 +163,7 @@ void TPlaylistExportacao::DoExecutar()
     }
     const auto salvar = [this](const QString &pastas, const QString &formato, const QStringList &conteudo) {
         PastasDestino = Parametro(pastas).toString();
+        ParametroPastasDestino = pastas;
         SalvarArquivo(TFormatoDataHora::Formatar(Parametro(formato).toString(), Prog()->Data()), conteudo);
     };
     if (ExportarMusical)
@@ -174,6 +175,12 @@ void TPlaylistExportacao::DoExecutar()
 TImportaIrradiacaoLista::TRegistros TPlaylistImportacaoCarregador::Carregar(const QStringList &linhas, const QString &nome) const
 {
     TImportaIrradiacaoLista::TRegistros registros;
+    Carregar(linhas, nome, registros);
+    return registros;
+}
+
+void TPlaylistImportacaoCarregador::Carregar(const QStringList &linhas, const QString &nome, TImportaIrradiacaoLista::TRegistros &registros) const
+{
     for (qsizetype i = 1; i < linhas.size(); ++i) {
         if (linhas[i].trimmed().isEmpty())
             continue;
@@ -201,12 +208,13 @@ TImportaIrradiacaoLista::TRegistros TPlaylistImportacaoCarregador::Carregar(cons
         if (!codigo.isEmpty())
             registros.emplace_back(codigo, TDateTime::compose(d, h));
     }
-    return registros;
 }
 
 TPlaylistImportacao::TPlaylistImportacao(QString pastaImportar, QString pastaMover, const QDate &hoje, bool removerExtensao)
     : TImportaIrradiacaoLista(std::move(pastaImportar), std::move(pastaMover), QStringLiteral("*.csv")), FCarregador(hoje, removerExtensao)
 {
+    ParametroImportar = QStringLiteral("PlaylistImportacao");
+    ParametroMover = QStringLiteral("PlaylistMoverImportados");
 }
 
 TPlaylistImportacao::TPlaylistImportacao()
@@ -226,7 +234,7 @@ void TPlaylistImportacao::LerArquivo(const QString &caminho, TRegistros &registr
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
         throw EExpectedError(QStringLiteral("Não foi possível ler o arquivo: ") + f.errorString());
-    registros = FCarregador.Carregar(TArquivoTextoPlayout::Decodificar(f.readAll()), QFileInfo(caminho).fileName());
+    FCarregador.Carregar(TArquivoTextoPlayout::Decodificar(f.readAll()), QFileInfo(caminho).fileName(), registros);
 }
 
 bool TPlaylistImportacao::PodeMover(const QString &caminho)

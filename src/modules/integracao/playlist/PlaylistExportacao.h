@@ -62,6 +62,8 @@ public:
     TPlaylistImportacaoCarregador(const QDate &hoje, bool removerExtensao) : FDataHoje(hoje), FRemoverExtensaoArquivos(removerExtensao) {}
     // Raises EValidationError naming the file and line of a line that cannot be read.
     TImportaIrradiacaoLista::TRegistros Carregar(const QStringList &linhas, const QString &nome) const;
+    // The same, appending to `registros` as it reads: the records before a bad line stay.
+    void Carregar(const QStringList &linhas, const QString &nome, TImportaIrradiacaoLista::TRegistros &registros) const;
 
     QDate FDataHoje;
     bool FRemoverExtensaoArquivos = false;

@@ -258,13 +258,13 @@ TSagaxImportaIrradiacao::TSagaxImportaIrradiacao()
 {
 }
 
-TSagaxImportaIrradiacao::TSagaxImportaIrradiacao(const QStringList &pastas)
-    : TImportaIrradiacaoPasta(PastasLocais(pastas), {QStringLiteral("*.csv")})
+TSagaxImportaIrradiacao::TSagaxImportaIrradiacao(const QStringList &pastas) : TImportaIrradiacaoPasta(pastas, {QStringLiteral("*.csv")})
 {
+    ErroInterrompe = true;
+    Parametro = QStringLiteral("Sagax_PastaImportarIrradiacao");
 }
 
-std::vector<std::pair<QString, TDateTime>> TSagaxImportaIrradiacao::Carregar(const QByteArray &conteudo, const QString &nome,
-                                                                           QStringList *rejeitadas)
+std::vector<std::pair<QString, TDateTime>> TSagaxImportaIrradiacao::Carregar(const QByteArray &conteudo, const QString &nome)
 {
     std::vector<std::pair<QString, TDateTime>> registros;
     const QStringList linhas = QString::fromUtf8(conteudo).split(u'\n');
@@ -278,11 +278,8 @@ std::vector<std::pair<QString, TDateTime>> TSagaxImportaIrradiacao::Carregar(con
         const QString codigo = campos.value(2).trimmed();
         const QDate data = QDate::fromString(campos.value(0).trimmed(), QStringLiteral("dd/MM/yyyy"));
         const QTime hora = QTime::fromString(campos.value(1).trimmed().left(8), QStringLiteral("HH:mm:ss"));
-        if (!data.isValid() || !hora.isValid()) {
-            if (rejeitadas)
-                rejeitadas->append(QStringLiteral("%1, linha %2: %3").arg(nome).arg(n + 1).arg(linha));
-            continue;
-        }
+        if (!data.isValid() || !hora.isValid())
+            throw EValidationError(QStringLiteral("%1, linha %2: data \"dd/mm/aaaa\" ou hora \"hh:mm:ss\" inválida: %3").arg(nome).arg(n + 1).arg(linha));
         if (!codigo.isEmpty())
             registros.emplace_back(codigo, TDateTime::compose(data, hora));
     }
@@ -291,10 +288,7 @@ std::vector<std::pair<QString, TDateTime>> TSagaxImportaIrradiacao::Carregar(con
 
 void TSagaxImportaIrradiacao::LerArquivo(const QString &caminho, std::vector<std::pair<QString, TDateTime>> &registros)
 {
-    QStringList rejeitadas;
-    auto lidos = Carregar(LerBytes(caminho), QFileInfo(caminho).fileName(), &rejeitadas);
-    for (const QString &r : rejeitadas)
-        Rastro << QStringLiteral("Linha ignorada: ") + r;
+    auto lidos = Carregar(LerBytes(caminho), QFileInfo(caminho).fileName());
     registros.insert(registros.end(), lidos.begin(), lidos.end());
 }
 

@@ -95,10 +95,10 @@ public:
     TSagaxImportaIrradiacao();
     explicit TSagaxImportaIrradiacao(const QStringList &pastas);
 
-    // The records of one CSV log. A line whose date or time does not read is reported in
-    // `rejeitadas` ("<file>, linha N: <line>") and skipped; the others are kept.
-    static std::vector<std::pair<QString, TDateTime>> Carregar(const QByteArray &conteudo, const QString &nome,
-                                                               QStringList *rejeitadas = nullptr);
+    // The records of one CSV log. A line whose date or time does not read raises
+    // EValidationError ("<file>, linha N: ..."): the run stops with nothing sent and the log
+    // stays where it is, to be read again once it is mended.
+    static std::vector<std::pair<QString, TDateTime>> Carregar(const QByteArray &conteudo, const QString &nome);
 
 protected:
     void LerArquivo(const QString &caminho, std::vector<std::pair<QString, TDateTime>> &registros) override;
