@@ -22,6 +22,7 @@
 #include "comercial/ContratoTelasModulos.h"
 #include "comercial/ServicoComercial.h"
 #include "comercial/TitulosProgramadosData.h"
+#include "comercial/ContratoRegras.h"
 #include "comercial/VendasConsolidadasData.h"
 
 #include "ui/controles/EditData.h"
@@ -286,6 +287,17 @@ TEST_F(ContratoTelasForms, TheWeekOfConsolidatedSalesShowsTheBalanceInRed)
 {
     TParamManager &p = GetParamManager();
     p.SetParamValue(QStringLiteral("VendasConsolidadasCustom"), true);
+    // The company's seconds, not those another screen left behind.
+    p.SetParamValue(QStringLiteral("SegundosParaPrecoMedio"), 30);
+    TPrecoMedio::DefinirSegundos(1);
+    {
+        TDmVendasConsolidadasData dm(nullptr);
+        EXPECT_EQ(TPrecoMedio::Segundos(), 30);
+        EXPECT_EQ(dm.cdsVendasConsolidadasCustom->FieldByName(QStringLiteral("PRECO_MEDIO_CALCULADO")).DisplayLabel(),
+                  TPrecoMedio::ObterDisplayLabel());
+        EXPECT_TRUE(TPrecoMedio::ObterDisplayLabel().contains(QStringLiteral("30s")));
+    }
+    p.SetParamValue(QStringLiteral("SegundosParaPrecoMedio"), 1);
     auto *consulta = new TFormVendasConsolidadas(nullptr);
     std::unique_ptr<TFormVendasConsolidadas> dono(consulta);
     consulta->show();

@@ -44,6 +44,8 @@
 #include "base/Currency.h"
 #include "base/Exceptions.h"
 
+#include "ui/main/PrincModulos.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -299,10 +301,13 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
                 comSpot += i->TituloID == titulo && i->MaterialID == spot ? 1 : 0;
         EXPECT_EQ(comSpot, 2);
     }
-    // "OPEC" > "Títulos Programados" for tomorrow: the title with its two programmed, its row
-    // expanded to its two insertions, whose title the title actions open.
-    ASSERT_NE(janela->AcaoModulo(ContratoTelasIDs::TitulosProgramados), nullptr);
-    janela->AcaoModulo(ContratoTelasIDs::TitulosProgramados)->trigger();
+    // "Consultas" > "Títulos Programados" for tomorrow: the title with its two programmed, its
+    // row expanded to its two insertions, whose title the title actions open.
+    auto *principal = qobject_cast<TFormPrincipal *>(janela);
+    ASSERT_NE(principal, nullptr);
+    ASSERT_NE(principal->ActionTitulosProgramados, nullptr);
+    ASSERT_TRUE(principal->ActionTitulosProgramados->isVisible());
+    principal->ActionTitulosProgramados->trigger();
     auto *programados = telaAtual<TFormTitulosProgramados>(*janela);
     ASSERT_NE(programados, nullptr);
     programados->EditData->SetData(amanha);
