@@ -63,7 +63,7 @@ TEST(PrincipalComercial, EveryActionShownOpensTheScreenTheProgramRegisteredForIt
     TCustomDM::SetDefaultProvider(&servidor.Provider());
     ComercialRegistrarParametros(servidor);
     RegistrarCadastrosComercial();
-    RegistrarContratosComercial();
+    RegistrarTelasComercial();
     auto sessao = std::make_shared<TSessaoComercial>();
     sessao->empresa = servidor.Empresa;
     {

@@ -67,24 +67,29 @@ void TContratoDM::contratoNewRecord(TDataSet &ds)
         contratoF(ds, "NUMERO").SetAsString(numero);
 }
 
+TDataSet *TContratoDM::clienteDoContrato(const QString &id, bool buscarDeNovo)
+{
+    if (!FCliente) {
+        FCliente = std::make_unique<TQueryDataSet>();
+        FCliente->SetProvider(DefaultProvider());
+        FCliente->SetProviderName(QStringLiteral("dspContratoCliente"));
+        FCliente->Params().CreateParam(TFieldType::ftString, QStringLiteral("PCLIENTE"));
+    }
+    const bool carregado = FCliente->Active() && !FCliente->IsEmpty()
+                           && contratoF(*FCliente, "CODIGO").AsString().trimmed() == id;
+    if (buscarDeNovo || !carregado) {
+        FCliente->Close();
+        FCliente->Params().ParamByName(QStringLiteral("PCLIENTE")).SetValue(TVariant(id));
+        FCliente->Open();
+    }
+    return FCliente->IsEmpty() ? nullptr : FCliente.get();
+}
+
 void TContratoDM::clienteAlterado(TField &cliente)
 {
     TDataSet &c = *cdsContratos;
     const QString id = cliente.AsString().trimmed();
-    TDataSet *fonte = nullptr;
-    if (!id.isEmpty()) {
-        if (!FCliente) {
-            FCliente = std::make_unique<TQueryDataSet>();
-            FCliente->SetProvider(DefaultProvider());
-            FCliente->SetProviderName(QStringLiteral("dspContratoCliente"));
-            FCliente->Params().CreateParam(TFieldType::ftString, QStringLiteral("PCLIENTE"));
-        }
-        FCliente->Close();
-        FCliente->Params().ParamByName(QStringLiteral("PCLIENTE")).SetValue(TVariant(id));
-        FCliente->Open();
-        if (!FCliente->IsEmpty())
-            fonte = FCliente.get();
-    }
+    TDataSet *fonte = id.isEmpty() ? nullptr : clienteDoContrato(id, true);
     const auto copiar = [&](const char *campo, const char *origem) {
         TField &f = contratoF(c, campo);
         const bool ro = f.ReadOnly();
@@ -356,11 +361,12 @@ void TContratoDM::tituloNewRecord(TDataSet &ds)
     cliente.SetReadOnly(false);
     cliente.SetValue(contratoF(*cdsContratos, "CLIENTE").Value());
     cliente.SetReadOnly(true);
-    // The client's three branches, when the client is found.
-    if (FCliente && FCliente->Active() && !FCliente->IsEmpty()
-        && contratoF(*FCliente, "CODIGO").AsString().trimmed() == contratoF(*cdsContratos, "CLIENTE").AsString().trimmed())
+    // The client's three branches, when the client is found (a contract opened from the server
+    // has not looked its client up yet).
+    const QString clienteID = contratoF(*cdsContratos, "CLIENTE").AsString().trimmed();
+    if (TDataSet *c = clienteID.isEmpty() ? nullptr : clienteDoContrato(clienteID, false))
         for (const char *ramo : {"RAMO_ID", "RAMO2_ID", "RAMO3_ID"})
-            contratoF(ds, ramo).SetValue(contratoF(*FCliente, ramo).Value());
+            contratoF(ds, ramo).SetValue(contratoF(*c, ramo).Value());
 }
 
 void TContratoDM::materialBeforePost(TDataSet &ds)

@@ -81,7 +81,7 @@ void registrarTelasPrincipal()
 
 } // namespace
 
-void RegistrarContratosComercial()
+void RegistrarTelasComercial()
 {
     RegistrarDeclaracoes(GetParamManager(), DeclaracoesContratos());
     RegistrarTelasContratos();
@@ -92,6 +92,11 @@ void RegistrarContratosComercial()
     RegistrarConsultasOcupacao();
     RegistrarVinhetasCalhaus();
     registrarTelasPrincipal();
+}
+
+void RegistrarContratosComercial()
+{
+    RegistrarTelasComercial();
     for (const QMetaObject *classe :
          {&TDmEmpresaCategoria::staticMetaObject, &TDmEmpresaCategoriaLookup::staticMetaObject,
           &TDmEmpresaFaturamentoDisponivel::staticMetaObject, &TDmEmpresaFaturamentoDisponivelLookup::staticMetaObject})
