@@ -572,6 +572,27 @@ TEST_F(ContratoTelasForms, TheDiscountDialogCouplesItsEditorsAndDiscountsFromThe
 // server holds the five entries, four of them deleted with their notes.
 TEST_F(ContratoTelasForms, InstalmentsAreAddedRenegotiatedAndDeletedOnTheContractForm)
 {
+    // A station without billing links: the instalment form says where they are made.
+    {
+        TContratoDM semVinculo;
+        semVinculo.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(QStringLiteral("{C1}")), false);
+        semVinculo.cdsContratos->Open();
+        TFormContratoMan contrato(nullptr, false);
+        contrato.SetDataModule(&semVinculo);
+        semVinculo.cdsContratos->Edit();
+        contrato.show();
+        contrato.PageControl->setCurrentWidget(contrato.TabVencimentos);
+        bool aviso = false;
+        ComModal([&] { contrato.ActionNovoVencimento->trigger(); },
+                 [&](QWidget *w) {
+                     auto *v = qobject_cast<TFormLancManContrato *>(w);
+                     ASSERT_NE(v, nullptr);
+                     aviso = v->LabelSemFaturamento->isVisible() && v->ComboFaturarEm->count() <= 1;
+                     v->done(mrCancel);
+                 });
+        EXPECT_TRUE(aviso);
+        semVinculo.cdsContratos->Cancel();
+    }
     servidor->Executar(QStringLiteral("INSERT INTO EMPRESA_FATURAMENTO (EMPRESA_ID, EMPRESA_DISPONIVEL_ID, CATEGORIA_ID, COMISSIONAR_AGENCIA)"
                                       " VALUES (?, ?, '{CAT}', '1')"),
                        {servidor->Empresa, servidor->Empresa});
@@ -594,6 +615,7 @@ TEST_F(ContratoTelasForms, InstalmentsAreAddedRenegotiatedAndDeletedOnTheContrac
                  auto *v = qobject_cast<TFormLancManContrato *>(w);
                  ASSERT_NE(v, nullptr);
                  titulo = v->windowTitle();
+                 EXPECT_FALSE(v->LabelSemFaturamento->isVisible());
                  v->EditVencimento->setDate(QDate(2027, 1, 31));
                  v->EditValor->setValue(1000);
                  v->EditDescricao->setText(QStringLiteral("Parcela"));
