@@ -179,4 +179,7 @@ TEST(OcupacaoComercialTela, TenDaysShowSevenInTheBreakTabsAndEveryDayInTheHours)
     EXPECT_EQ(h15.value<QBrush>().color().rgba(), OcupacaoRegras::CorValor(2));
     EXPECT_EQ(h.DisplayText(0, h.IndexOfField(QStringLiteral("15"))), QStringLiteral("1:15"));
     EXPECT_EQ(h.DisplayText(1, h.IndexOfField(QStringLiteral("09"))), QStringLiteral("2:00"));
+    // Footers: an hour without any break sums nothing and reads "00:00:00"; others the reduced form.
+    EXPECT_EQ(h.TextoSumario(h.IndexOfField(QStringLiteral("03"))), QStringLiteral("00:00:00"));
+    EXPECT_NE(h.TextoSumario(h.IndexOfField(QStringLiteral("15"))), QStringLiteral("00:00:00"));
 }

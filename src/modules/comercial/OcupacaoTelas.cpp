@@ -84,6 +84,8 @@ void ocupacaoRodapeTempo(TGridView &grid, const QStringList &campos, bool reduzi
         if (!c.field || !campos.contains(c.field->FieldName()))
             return std::nullopt;
         const std::int64_t f = v.isNullOrUnassigned() ? 0 : v.toInt();
+        if (f == 0)
+            return QStringLiteral("00:00:00");
         return reduzido ? TTimeFormat::HoraMinutoSegundoComPontosReduzido(f) : TTimeFormat::FramesToTimeCode(f);
     };
 }

@@ -151,7 +151,7 @@ void TFormProgramarInsercoesPeriodo::Confirmar()
 TFormProgramarInsercoes::TFormProgramarInsercoes(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("FormProgramarInsercoes"));
-    setWindowTitle(QStringLiteral("Programação de Inserções"));
+    setWindowTitle(QStringLiteral("Programando..."));
     auto *layout = new QVBoxLayout(this);
     MemoLog = new QListWidget(this);
     MemoLog->setObjectName(QStringLiteral("MemoLog"));
