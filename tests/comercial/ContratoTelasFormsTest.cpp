@@ -57,6 +57,8 @@
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include "core/NotificationService.h"
+
 #include <QItemSelectionModel>
 #include <QComboBox>
 #include <QLabel>
@@ -238,6 +240,62 @@ TEST_F(ContratoTelasForms, TheContractFormShowsItsPagesAndSearchesTheProofOnlyIn
     form->PageControl->setCurrentWidget(form->TabAnexos);
     QCoreApplication::processEvents();
     telasFormsScreenshot(*form, QStringLiteral("TFormContratoMan-Anexos"));
+    form->Cancelar();
+    GetParamManager().SetParamValue(QStringLiteral("ContratoValidarVrProdVencto"), true);
+}
+
+TEST_F(ContratoTelasForms, DeletingTitlesRemovesEverySelectedRowAndTellsTheSchedule)
+{
+    servidor->Executar(QStringLiteral("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID)"
+                                      " VALUES ('{T2}', 'Sol tarde', '{F30}', ?, '{C1}', '{R}')"),
+                       {servidor->Empresa});
+    servidor->Executar(QStringLiteral("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID)"
+                                      " VALUES ('{T3}', 'Sol noite', '{F30}', ?, '{C1}', '{R}')"),
+                       {servidor->Empresa});
+    GetParamManager().SetParamValue(QStringLiteral("ContratoValidarVrProdVencto"), false);
+    TContratoDM dm;
+    dm.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(QStringLiteral("{C1}")), false);
+    dm.cdsContratos->Open();
+    auto *form = new TFormContratoMan(nullptr, false);
+    std::unique_ptr<TFormContratoMan> dono(form);
+    form->SetDataModule(&dm);
+    dm.cdsContratos->Edit();
+    form->show();
+    form->PageControl->setCurrentWidget(form->TabDistribuicao);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form->GridTitulos->model()->rowCount(), 3);
+
+    int avisos = 0;
+    struct TOuvinte : QObject
+    {
+        int *n = nullptr;
+        void Alterada(QObject *) { ++*n; }
+    } ouvinte;
+    ouvinte.n = &avisos;
+    TNotificationService::Instance().Subscribe(MsgProgramacaoTitulosAlterada, &ouvinte, &TOuvinte::Alterada);
+    // The two new titles selected (the current row stays on the first one); the question
+    // answered Yes.
+    const QAbstractItemModel &m = *form->GridTitulos->model();
+    const TField &codigo = dm.cdsTitulos->FieldByName(QStringLiteral("CODIGO"));
+    ASSERT_TRUE(dm.cdsTitulos->Locate(QStringLiteral("CODIGO"), TVariant(QStringLiteral("{T1}"))));
+    for (int r = 0; r < m.rowCount(); ++r)
+        if (dm.cdsTitulos->ValueAt(r, codigo).toString() != QStringLiteral("{T1}"))
+            form->GridTitulos->selectionModel()->select(m.index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QString restante = QStringLiteral("{T1}");
+    QString pergunta;
+    QuandoModal([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        ASSERT_NE(box, nullptr);
+        pergunta = box->text();
+        box->button(QMessageBox::Yes)->click();
+    });
+    form->ActionExcluirTitulo->trigger();
+    TNotificationService::Instance().UnSubscribeAll(&ouvinte);
+    EXPECT_EQ(pergunta, QStringLiteral("Confirma exclusão do título incluindo toda sua programação?"));
+    EXPECT_EQ(form->GridTitulos->model()->rowCount(), 1);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM TITULO WHERE CONTRATO = '{C1}'")).toInt(), 1);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT CODIGO FROM TITULO WHERE CONTRATO = '{C1}'")).toString(), restante);
+    EXPECT_EQ(avisos, 1);
     form->Cancelar();
     GetParamManager().SetParamValue(QStringLiteral("ContratoValidarVrProdVencto"), true);
 }
