@@ -469,15 +469,24 @@ void TContratoDM::RemoverMateriaisDoTitulo(const QStringList &chaves)
 
 void TContratoDM::ExcluirPreenchimentoRapidoNoFuturo()
 {
+    // Only the current title's slots after today: the set may hold other titles' slots.
     TQueryDataSet &p = *cdsTituloProgramacao;
+    const QString titulo = cdsTitulos->FieldByName(QStringLiteral("CODIGO")).AsString();
+    const TField &chave = p.FieldByName(QStringLiteral("TITULO_PROGRAMACAO_ID"));
+    const TField &tituloID = p.FieldByName(QStringLiteral("TITULO_ID"));
+    const TField &data = p.FieldByName(QStringLiteral("DATA"));
+    const QDate hoje = QDate::currentDate();
     qCInfo(lcContrato, "Antes da Exclusão: %d", p.RecordCount());
-    p.SetFilter(p.FieldByName(QStringLiteral("DATA")), fcMajor, TVariant(TDateTime::today()));
-    p.SetFiltered(true);
-    while (!p.IsEmpty()) {
-        p.First();
-        p.Delete();
+    QStringList chaves;
+    for (int r = 0; r < p.RecordCount(); ++r) {
+        const TVariant d = p.ValueAt(r, data);
+        if (p.ValueAt(r, tituloID).toString().trimmed() == titulo.trimmed() && !d.isNullOrUnassigned()
+            && d.toDateTime().date() > hoje)
+            chaves << p.ValueAt(r, chave).toString();
     }
-    p.SetFiltered(false);
+    for (const QString &c : chaves)
+        if (p.LocateRecordByPk(c))
+            p.Delete();
     qCInfo(lcContrato, "Depois da Exclusão: %d", p.RecordCount());
 }
 

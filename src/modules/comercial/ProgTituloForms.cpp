@@ -400,10 +400,13 @@ TFormTituloMan::TFormTituloMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     novaLinha->setObjectName(QStringLiteral("ButtonAdicionarLinha"));
     ButtonPreenchimentoRapido = new QPushButton(QStringLiteral("Preenchimento Rápido"), TabDistribuicao);
     ButtonPreenchimentoRapido->setObjectName(QStringLiteral("ButtonPreenchimentoRapido"));
+    ButtonLimparPreenchimentoRapido = new QPushButton(QStringLiteral("Limpar Preenchimento Rápido"), TabDistribuicao);
+    ButtonLimparPreenchimentoRapido->setObjectName(QStringLiteral("ButtonLimparPreenchimentoRapido"));
     auto *rodape = new QHBoxLayout;
     rodape->addWidget(LabelTotal);
     rodape->addStretch();
     rodape->addWidget(ButtonPreenchimentoRapido);
+    rodape->addWidget(ButtonLimparPreenchimentoRapido);
     rodape->addWidget(novaLinha);
     ld->addWidget(TabsMeses);
     ld->addLayout(rodape);
@@ -423,6 +426,8 @@ TFormTituloMan::TFormTituloMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     connect(TabsMeses, &QTabWidget::currentChanged, this, [this](int i) { ExecutarNaTela([this, i] { MostrarMes(i); }); });
     connect(ButtonPreenchimentoRapido, &QPushButton::clicked, this,
             [this] { ExecutarNaTela([this] { ActionPreenchimentoRapidoExecute(); }); });
+    connect(ButtonLimparPreenchimentoRapido, &QPushButton::clicked, this,
+            [this] { ExecutarNaTela([this] { ActionLimparPreenchimentoRapidoExecute(); }); });
     connect(ButtonProgramar, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { ActionProgramarInsercoesExecute(); }); });
     if (!m_semBreaks)
         montarPaginaManual();
@@ -694,6 +699,24 @@ void TFormTituloMan::ActionPreenchimentoRapidoExecute()
     if (PreenchimentoRapido().exec() != mrOk)
         return;
     ExecutarComCursorEspera([this] { AplicarPreenchimentoRapido(); });
+}
+
+void TFormTituloMan::ActionLimparPreenchimentoRapidoExecute()
+{
+    if (!Confirmar(QStringLiteral("Deseja limpar distribuições futuras?")))
+        return;
+    ExecutarComCursorEspera([this] {
+        // What was typed in the months stays up to today.
+        GravarGrades();
+        FContratoDM->ExcluirPreenchimentoRapidoNoFuturo();
+        const int atual = TabsMeses->currentIndex();
+        montarGrades();
+        if (atual >= 0 && atual < TabsMeses->count()) {
+            TabsMeses->setCurrentIndex(atual);
+            MostrarMes(atual);
+        }
+        atualizarTotal();
+    });
 }
 
 void TFormTituloMan::AplicarPreenchimentoRapido()

@@ -137,10 +137,14 @@ public:
     void AdicionarRestrito(const QString &horario);
     // "Preenchimento Rápido": the dialog (made once, its choices kept), then the fill.
     void ActionPreenchimentoRapidoExecute();
+    // "Limpar Preenchimento Rápido": on confirmation the title's slots after today go and the
+    // months are read again.
+    void ActionLimparPreenchimentoRapidoExecute();
     TFormTituloPreencherGrades &PreenchimentoRapido();
     // Fills the months of the dialog's range with its pattern (the dates cut to the contract).
     void AplicarPreenchimentoRapido();
     QPushButton *ButtonPreenchimentoRapido = nullptr;
+    QPushButton *ButtonLimparPreenchimentoRapido = nullptr;
 
     QLineEdit *EditDescricao = nullptr;
     QComboBox *ComboFormato = nullptr;
