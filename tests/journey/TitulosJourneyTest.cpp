@@ -204,6 +204,8 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
                               periodo->ButtonOK->click();
                           });
                  EXPECT_TRUE(execucao.vista);
+                 // What was placed is shown: the slots page is in front.
+                 EXPECT_EQ(form->PageControl->currentWidget(), form->TabHorarios);
                  primeiraExecucao = execucao.log;
                  EXPECT_FALSE(execucao.relatorio) << execucao.log.join(u'\n').toStdString();
                  titulo = contrato.cdsTitulos->FieldByName(QStringLiteral("CODIGO")).AsString();

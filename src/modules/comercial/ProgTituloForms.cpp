@@ -870,6 +870,9 @@ void TFormTituloMan::ProgramarInsercoes(bool apenasPeriodo, QDate inicio, QDate 
     }
     fimDaExecucao();
     m_ultimaProgramacao = std::move(janela);
+    // What was placed is shown: the slots page comes forward (its show reads the forecast).
+    if (TabHorarios && PageControl->indexOf(TabHorarios) >= 0)
+        PageControl->setCurrentWidget(TabHorarios);
 }
 
 // ---- manual page --------------------------------------------------------------------------
