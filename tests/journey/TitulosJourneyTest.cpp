@@ -353,6 +353,8 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
                  form->EditDataManual->setDate(amanha);
                  EXPECT_EQ(form->ListSelecionados->count(), 2);
                  EXPECT_EQ(form->ListDisponiveis->count(), 1);
+                 EXPECT_EQ(form->LabelQtdSelecionados->text(), QStringLiteral("2 bloco(s)"));
+                 EXPECT_EQ(form->LabelQtdDisponiveis->text(), QStringLiteral("1 bloco(s)"));
                  salvarTela(*form, QStringLiteral("manual"));
                  form->PageControl->setCurrentWidget(form->TabHorarios);
                  EXPECT_FALSE(form->ButtonExcluirInsercoes->isEnabled());

@@ -920,9 +920,15 @@ void TFormTituloMan::montarPaginaManual()
     auto *esq = new QVBoxLayout;
     esq->addWidget(new QLabel(QStringLiteral("Disponíveis"), TabManual));
     esq->addWidget(ListDisponiveis);
+    LabelQtdDisponiveis = new QLabel(QStringLiteral("0 bloco(s)"), TabManual);
+    LabelQtdDisponiveis->setObjectName(QStringLiteral("LabelQtdDisponiveis"));
+    esq->addWidget(LabelQtdDisponiveis);
     auto *dir = new QVBoxLayout;
     dir->addWidget(new QLabel(QStringLiteral("Selecionados"), TabManual));
     dir->addWidget(ListSelecionados);
+    LabelQtdSelecionados = new QLabel(QStringLiteral("0 bloco(s)"), TabManual);
+    LabelQtdSelecionados->setObjectName(QStringLiteral("LabelQtdSelecionados"));
+    dir->addWidget(LabelQtdSelecionados);
     listas->addLayout(esq);
     listas->addLayout(meio);
     listas->addLayout(dir);
@@ -1009,8 +1015,14 @@ void TFormTituloMan::listarManual()
 {
     ListDisponiveis->clear();
     ListSelecionados->clear();
-    if (!m_manual)
+    const auto contar = [this] {
+        LabelQtdDisponiveis->setText(QStringLiteral("%1 bloco(s)").arg(ListDisponiveis->count()));
+        LabelQtdSelecionados->setText(QStringLiteral("%1 bloco(s)").arg(ListSelecionados->count()));
+    };
+    if (!m_manual) {
+        contar();
         return;
+    }
     m_disponiveis = m_manual->Disponiveis(CheckIgnorarTempo->isChecked(), CheckIgnorarRamo->isChecked());
     m_selecionados = m_manual->Selecionados();
     for (auto [lista, breaks] : {std::pair{ListDisponiveis, &m_disponiveis}, std::pair{ListSelecionados, &m_selecionados}})
@@ -1019,6 +1031,7 @@ void TFormTituloMan::listarManual()
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
         }
+    contar();
 }
 
 std::vector<TBreakCom *> TFormTituloMan::breaksDaLista(QListWidget *lista, bool todos) const

@@ -174,6 +174,9 @@ public:
     QLabel *LabelDiaSemana = nullptr;
     QListWidget *ListDisponiveis = nullptr;
     QListWidget *ListSelecionados = nullptr;
+    // "%d bloco(s)" under each list.
+    QLabel *LabelQtdDisponiveis = nullptr;
+    QLabel *LabelQtdSelecionados = nullptr;
     QCheckBox *CheckIgnorarTempo = nullptr;
     QCheckBox *CheckIgnorarRamo = nullptr;
     QPushButton *ButtonIncluir = nullptr;
