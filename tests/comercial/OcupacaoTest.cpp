@@ -13,6 +13,8 @@
 #include "ui/grid/GridView.h"
 
 #include "core/OrbentaLib.h"
+#include "core/ParamManager.h"
+#include "pivot/PivotAreaZone.h"
 #include "core/TimeFormat.h"
 
 #include "data/DataSet.h"
@@ -21,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <QBrush>
+#include <QLabel>
+#include <QMap>
 #include <QTabWidget>
 
 namespace {
@@ -182,4 +186,32 @@ TEST(OcupacaoComercialTela, TenDaysShowSevenInTheBreakTabsAndEveryDayInTheHours)
     // Footers: an hour without any break sums nothing and reads "00:00:00"; others the reduced form.
     EXPECT_EQ(h.TextoSumario(h.IndexOfField(QStringLiteral("03"))), QStringLiteral("00:00:00"));
     EXPECT_NE(h.TextoSumario(h.IndexOfField(QStringLiteral("15"))), QStringLiteral("00:00:00"));
+}
+
+// The verification's one-letter figures name themselves on their field headers, and the
+// duplicated-material warning heads it only while duplicates are allowed.
+TEST(VerificarIrradiacaoTela, TheFiguresHaveHintsAndTheDuplicateWarningFollowsTheSetting)
+{
+    TParamManager &p = GetParamManager();
+    if (!p.HasParam(QStringLiteral("BloquearMaterialDuplicado")))
+        p.RegisterParam(QStringLiteral("BloquearMaterialDuplicado"), true, ssCompany, psSession);
+    for (const bool bloquear : {true, false}) {
+        p.SetParamValue(QStringLiteral("BloquearMaterialDuplicado"), bloquear);
+        TFormVerificarIrradiacao form;
+        EXPECT_EQ(form.AvisoMaterialDuplicado == nullptr, bloquear);
+        if (!bloquear) {
+            ASSERT_NE(form.AvisoMaterialDuplicado, nullptr);
+            EXPECT_EQ(form.AvisoMaterialDuplicado->text(), QStringLiteral("O bloqueio de material duplicado está desativado, isso "
+                                                                          "compromete o relatório de irradiação do material."));
+        }
+        QMap<QString, QString> dicas;
+        for (const TPivotFieldChip *chip : form.PivotGrid->findChildren<TPivotFieldChip *>())
+            dicas[chip->name()] = chip->toolTip();
+        EXPECT_EQ(dicas.value(QStringLiteral("P")), QStringLiteral("Programadas"));
+        EXPECT_EQ(dicas.value(QStringLiteral("I")), QStringLiteral("Irradiadas"));
+        EXPECT_EQ(dicas.value(QStringLiteral("C")), QStringLiteral("Contratadas"));
+        EXPECT_EQ(dicas.value(QStringLiteral("B")), QStringLiteral("Calhaus"));
+        EXPECT_EQ(dicas.value(QStringLiteral("Formato")), QString());
+    }
+    p.SetParamValue(QStringLiteral("BloquearMaterialDuplicado"), true);
 }
