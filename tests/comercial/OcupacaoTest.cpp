@@ -14,6 +14,10 @@
 
 #include "core/OrbentaLib.h"
 #include "core/ParamManager.h"
+#include "core/CustomDM.h"
+#include "core/DmEmpresa.h"
+#include "core/DmUsuario.h"
+#include "ComercialTelasFixture.h"
 #include "pivot/PivotAreaZone.h"
 #include "core/TimeFormat.h"
 
@@ -192,9 +196,11 @@ TEST(OcupacaoComercialTela, TenDaysShowSevenInTheBreakTabsAndEveryDayInTheHours)
 // duplicated-material warning heads it only while duplicates are allowed.
 TEST(VerificarIrradiacaoTela, TheFiguresHaveHintsAndTheDuplicateWarningFollowsTheSetting)
 {
+    TServidorDeTeste servidor;
+    servidor.Entrar();
+    TCustomDM::SetDefaultProvider(&servidor.Provider());
+    ComercialRegistrarParametros(servidor);
     TParamManager &p = GetParamManager();
-    if (!p.HasParam(QStringLiteral("BloquearMaterialDuplicado")))
-        p.RegisterParam(QStringLiteral("BloquearMaterialDuplicado"), true, ssCompany, psSession);
     for (const bool bloquear : {true, false}) {
         p.SetParamValue(QStringLiteral("BloquearMaterialDuplicado"), bloquear);
         TFormVerificarIrradiacao form;
@@ -214,4 +220,10 @@ TEST(VerificarIrradiacaoTela, TheFiguresHaveHintsAndTheDuplicateWarningFollowsTh
         EXPECT_EQ(dicas.value(QStringLiteral("Formato")), QString());
     }
     p.SetParamValue(QStringLiteral("BloquearMaterialDuplicado"), true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    LiberarDmEmpresa();
+    LiberarDmUsuario();
+    ComercialLiberarParametros();
+    TCustomDM::SetDefaultProvider(nullptr);
+    p.SetCompanyID(QString());
 }
