@@ -7,6 +7,7 @@
 #include "UserStore.h"
 
 #include <QLoggingCategory>
+#include <QHash>
 #include <QSet>
 
 Q_LOGGING_CATEGORY(lcSettingRights, "orbenta.server.settings")
@@ -40,12 +41,49 @@ const QSet<QString> &musicalSettings()
     return s;
 }
 
+// The commercial configuration's rows and what the commercial screens keep as company settings
+// (the weekdays' break lists, the vignette rebuild's options, the proof's signer).
 const QSet<QString> &comercialSettings()
 {
     static const QSet<QString> s =
         upperSet({"Comprovante_ImprimirLogo", "Comprovante_AlturaCabecalho", "Comprovante_MargemEsquerdaCab",
-                  "Comprovante_SolicitarPraca", "ChoqueComercialEspacoLocutor", "LayoutEtiqueta"});
+                  "Comprovante_SolicitarPraca", "ChoqueComercialEspacoLocutor", "LayoutEtiqueta", "BREAKS_DOM",
+                  "BREAKS_SEG", "BREAKS_TER", "BREAKS_QUA", "BREAKS_QUI", "BREAKS_SEX", "BREAKS_SAB", "INS_VIN_ABRE",
+                  "INS_VIN_INTRA", "INS_VIN_FECHA", "IGNORAR_VIN_TEMPO", "InserirVinhetaBreakVazio", "INTERVALO_VIN",
+                  "Comprovante_Responsavel"});
     return s;
+}
+
+// The caption a screen shows for a setting, for the refusal; empty when none is known.
+QString settingCaption(const QString &name)
+{
+    static const QHash<QString, QString> captions = [] {
+        QHash<QString, QString> h;
+        const auto add = [&h](const char *setting, const char *caption) {
+            h.insert(QString::fromLatin1(setting).toUpper(), QString::fromUtf8(caption));
+        };
+        add("BREAKS_DOM", "Listas de Breaks / Domingo");
+        add("BREAKS_SEG", "Listas de Breaks / Segunda");
+        add("BREAKS_TER", "Listas de Breaks / Terça");
+        add("BREAKS_QUA", "Listas de Breaks / Quarta");
+        add("BREAKS_QUI", "Listas de Breaks / Quinta");
+        add("BREAKS_SEX", "Listas de Breaks / Sexta");
+        add("BREAKS_SAB", "Listas de Breaks / Sábado");
+        add("Comprovante_ImprimirLogo", "Comprovante / Previsão / Imprimir Logo");
+        add("Comprovante_AlturaCabecalho", "Comprovante / Previsão / Altura Cabeçalho (mm)");
+        add("Comprovante_MargemEsquerdaCab", "Comprovante / Previsão / Margem Esquerda Cabeçalho (mm)");
+        add("Comprovante_SolicitarPraca", "Comprovante / Previsão / Praça");
+        add("ChoqueComercialEspacoLocutor", "Choques / Espaço para mesmo locutor");
+        add("INS_VIN_ABRE", "Vinhetas / Inserir vinhetas Abre Break");
+        add("INS_VIN_INTRA", "Vinhetas / Inserir vinheta Intra-break");
+        add("INS_VIN_FECHA", "Vinhetas / Inserir vinheta Fecha Break");
+        add("IGNORAR_VIN_TEMPO", "Vinhetas / Inserir vinhetas mesmo que o tempo do break não seja suficiente");
+        add("InserirVinhetaBreakVazio", "Vinhetas / Inserir vinhetas em breaks vazios");
+        add("INTERVALO_VIN", "Vinhetas / Inserções entre vinhetas Intra-break");
+        add("Comprovante_Responsavel", "Responsável pelo documento");
+        return h;
+    }();
+    return captions.value(name.toUpper());
 }
 
 const QSet<QString> &ouvintesSettings()
@@ -75,7 +113,9 @@ const QSet<QString> &installationSettings()
 {
     qCWarning(lcSettingRights).noquote() << "setting" << logSafe(name) << "not written for"
                                          << logSafe(ctx.session.userName) << ":" << why;
-    ServerFaults::deny(QStringLiteral("Você não tem permissão para alterar o parâmetro %1.").arg(name));
+    const QString caption = settingCaption(name);
+    ServerFaults::deny(caption.isEmpty() ? QStringLiteral("Você não tem permissão para alterar o parâmetro %1.").arg(name)
+                                         : QStringLiteral("Você não tem permissão para alterar \"%1\" (%2).").arg(caption, name));
 }
 
 } // namespace

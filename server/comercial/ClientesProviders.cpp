@@ -20,6 +20,13 @@
 
 namespace {
 
+TProviderColumn naoComparada(TProviderColumn c)
+{
+    c.compare = false;
+    return c;
+}
+
+
 using namespace ProviderDecl;
 
 const TProviderParam clientesSessionCompany{QStringLiteral("PEMPRESA"), T::ftFixedChar, TParamSource::psSessionCompany};
@@ -152,8 +159,10 @@ TProviderDef clientesProvider()
         labelled(col("OBS", "A.OBS", T::ftMemo, 0), QStringLiteral("Observações")),
         clientesId("SITUACAO", "A.SITUACAO"),
         textCol("SITUACAO_DESCRICAO", "A.SITUACAO_DESCRICAO", 50, "Situação"),
-        requiredCol(flagCol("CLIENTE", "A.CLIENTE", "Cliente")),
-        requiredCol(flagCol("AGENCIA", "A.AGENCIA", "Agência")),
+        // Set by the contracts that name the person (never compared: a contract saved meanwhile
+        // does not make an open edit of the person a conflict).
+        naoComparada(requiredCol(flagCol("CLIENTE", "A.CLIENTE", "Cliente"))),
+        naoComparada(requiredCol(flagCol("AGENCIA", "A.AGENCIA", "Agência"))),
         hidden(requiredCol(flagCol("FORNECEDOR", "A.FORNECEDOR", "Fornecedor"))),
         clientesId("CONTA_BANCARIA_ID", "A.CONTA_BANCARIA_ID"),
         clientesId("TIPO_CONTA_ID", "A.TIPO_CONTA_ID"),

@@ -149,6 +149,8 @@ TProviderDef contratosProvider()
     const int dataiCol = p.columnIndex(QStringLiteral("DATAI"));
     const int datafCol = p.columnIndex(QStringLiteral("DATAF"));
     const int atualizado = p.columnIndex(QStringLiteral("ATUALIZADO_EM"));
+    const int clienteCol = p.columnIndex(QStringLiteral("CLIENTE"));
+    const int agenciaCol = p.columnIndex(QStringLiteral("AGENCIA"));
     p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
         const QString empresaFinal = finalText(row, old, empresa);
         if (empresaFinal.isEmpty())
@@ -161,6 +163,14 @@ TProviderDef contratosProvider()
                 contratosExigirDireito(ctx, empresaAntes, ContratosDireitos::AlterarContratos);
         }
         contratosCarimbar(row, atualizado);
+        // The person a contract sells to is a client, the one it names as agency an agency: the
+        // persons consult's "Tipo" filter reads these flags.
+        for (const auto &[coluna, flag] : {std::pair{clienteCol, "CLIENTE"}, std::pair{agenciaCol, "AGENCIA"}})
+            if (const QString pessoa = finalText(row, old, coluna).trimmed(); !pessoa.isEmpty())
+                TSqlQuery::exec(ctx.db,
+                                QStringLiteral("UPDATE CLIENTES SET %1 = '1' WHERE CODIGO = ? AND (%1 IS NULL OR %1 <> '1')")
+                                    .arg(QLatin1StringView(flag)),
+                                {pessoa});
         ContratosServidor::RegistrarNumeroContrato(ctx.db, empresaFinal, finalText(row, old, numeroCol));
         // The period got shorter: the programming outside it goes with this save, or not at
         // all when the save fails.

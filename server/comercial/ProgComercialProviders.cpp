@@ -1,5 +1,5 @@
 // The providers of the day's commercial schedule: "dspComercial" (the insertions of a period
-// with the names and rules of their titles, materials, contracts and clients joined in),
+// with the names and rules of their titles, materials, vignettes, contracts and clients joined in),
 // "dspListaBreaks" (the break lists; a new list with ORIGEM_COPIA gets the breaks of that
 // list), "dspBreaks" (the breaks of the lists) and "dspSaldoInsercoes" (a contract's balance of
 // insertions per program and format).
@@ -117,6 +117,8 @@ TProviderDef progComProvider()
         " LEFT JOIN RAMO R ON R.RAMO_ID = T.RAMO_ID"
         " LEFT JOIN LOCUTORES LC ON LC.CODIGO = X.LOCUTOR"
         " LEFT JOIN FORMATOS F ON F.ID = T.FORMATO_ID"
+        // A vignette insertion names its vignette: the title, file and time are the vignette's.
+        " LEFT JOIN VINHETAS V ON V.CODIGO = C.VINHETA_ID AND V.EMPRESA_ID = C.EMPRESA"
         // A filler material placed without a title carries its filler's theme (one filler per
         // material and company), so the one-theme-per-break rule holds after a reload.
         " LEFT JOIN CALHAU CH ON CH.MATERIAL_ID = C.TEXTO_ID AND CH.EMPRESA_ID = C.EMPRESA"
@@ -145,11 +147,11 @@ TProviderDef progComProvider()
         progComLido("CONTRATO_ID", "T.CONTRATO", T::ftFixedChar, 38),
         progComLido("RAMO_ID", "T.RAMO_ID", T::ftString, 38),
         progComLido("RAMO_ATIVIDADE", "R.DESCRICAO", T::ftString, 50),
-        progComLido("TITULO", "T.DESCRICAO", T::ftString, 38),
-        progComLido("TEMPO", "COALESCE(X.TEMPO, F.TEMPO)", T::ftInteger, 0),
+        progComLido("TITULO", "COALESCE(T.DESCRICAO, V.DESCRICAO)", T::ftString, 38),
+        progComLido("TEMPO", "COALESCE(X.TEMPO, V.TEMPO, F.TEMPO)", T::ftInteger, 0),
         progComLido("TEXTO", "X.DESCRICAO", T::ftString, 50),
         col("CALHAU", "C.CALHAU", T::ftFixedChar, 1),
-        progComLido("ARQUIVO", "X.ARQUIVO", T::ftString, 50),
+        progComLido("ARQUIVO", "COALESCE(X.ARQUIVO, V.ARQUIVO)", T::ftString, 50),
         progComLido("LOCUTOR", "X.LOCUTOR", T::ftString, 38),
         col("VINHETA_ID", "C.VINHETA_ID", T::ftString, 38),
         col("TIPO", "C.TIPO", T::ftFixedChar, 1),

@@ -28,6 +28,7 @@ struct TPivotField
     QString name;        // unique in the pivot; layout files refer to fields by it
     QString fieldName;   // source column, matched against the model's header without letter case
     QString caption;     // shown on the field's chip and headers; the name when empty
+    QString hint;        // the chip's tool tip (what a short caption stands for); none when empty
     TPivotArea area = paNone;
     int areaIndex = -1;  // position inside the area; the engine keeps them 0, 1, 2 ...
     bool visible = true; // a hidden field takes no part, wherever it sits

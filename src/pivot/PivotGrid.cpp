@@ -206,6 +206,8 @@ void TPivotGrid::refreshChips()
             const bool dimension = area == paRow || area == paColumn;
             chip->setSortIndicator(dimension && m_userSorting, f.sortOrder);
             chip->setFiltered(f.hasFilter());
+            if (!f.hint.isEmpty())
+                chip->setToolTip(f.hint);
             chip->filterButton()->setVisible(area != paData);
             connect(chip, &TPivotFieldChip::clicked, this, &TPivotGrid::chipClicked);
             connect(chip, &TPivotFieldChip::filterRequested, this, &TPivotGrid::filterRequested);

@@ -291,6 +291,11 @@ TEST_F(ContratoDataTest, AContractWithProductsInstalmentsAndTitleMaterialsIsSave
     dm.cdsTitulos->FetchDetails();
     ASSERT_EQ(dm.cdsTituloMateriais->RecordCount(), 1);
     EXPECT_EQ(f(*dm.cdsTituloMateriais, "DESCRICAO").AsString(), QStringLiteral("Pão quente"));
+    // A second title of the contract as read back (its client never looked up in this module)
+    // takes the client's branch too.
+    dm.cdsTitulos->Append();
+    EXPECT_EQ(f(*dm.cdsTitulos, "RAMO_ID").AsString().trimmed(), QStringLiteral("{R}"));
+    dm.cdsTitulos->Cancel();
 }
 
 TEST_F(ContratoDataTest, NetValuesFollowTheAgencyCommissionAndSettledInstalmentsKeepTheirs)

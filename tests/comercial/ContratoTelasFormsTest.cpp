@@ -22,6 +22,7 @@
 #include "comercial/ContratoTelasModulos.h"
 #include "comercial/ServicoComercial.h"
 #include "comercial/TitulosProgramadosData.h"
+#include "comercial/ContratoRegras.h"
 #include "comercial/VendasConsolidadasData.h"
 
 #include "ui/controles/EditData.h"
@@ -56,6 +57,8 @@
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include "core/NotificationService.h"
+
 #include <QItemSelectionModel>
 #include <QComboBox>
 #include <QLabel>
@@ -241,6 +244,62 @@ TEST_F(ContratoTelasForms, TheContractFormShowsItsPagesAndSearchesTheProofOnlyIn
     GetParamManager().SetParamValue(QStringLiteral("ContratoValidarVrProdVencto"), true);
 }
 
+TEST_F(ContratoTelasForms, DeletingTitlesRemovesEverySelectedRowAndTellsTheSchedule)
+{
+    servidor->Executar(QStringLiteral("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID)"
+                                      " VALUES ('{T2}', 'Sol tarde', '{F30}', ?, '{C1}', '{R}')"),
+                       {servidor->Empresa});
+    servidor->Executar(QStringLiteral("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID)"
+                                      " VALUES ('{T3}', 'Sol noite', '{F30}', ?, '{C1}', '{R}')"),
+                       {servidor->Empresa});
+    GetParamManager().SetParamValue(QStringLiteral("ContratoValidarVrProdVencto"), false);
+    TContratoDM dm;
+    dm.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(QStringLiteral("{C1}")), false);
+    dm.cdsContratos->Open();
+    auto *form = new TFormContratoMan(nullptr, false);
+    std::unique_ptr<TFormContratoMan> dono(form);
+    form->SetDataModule(&dm);
+    dm.cdsContratos->Edit();
+    form->show();
+    form->PageControl->setCurrentWidget(form->TabDistribuicao);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form->GridTitulos->model()->rowCount(), 3);
+
+    int avisos = 0;
+    struct TOuvinte : QObject
+    {
+        int *n = nullptr;
+        void Alterada(QObject *) { ++*n; }
+    } ouvinte;
+    ouvinte.n = &avisos;
+    TNotificationService::Instance().Subscribe(MsgProgramacaoTitulosAlterada, &ouvinte, &TOuvinte::Alterada);
+    // The two new titles selected (the current row stays on the first one); the question
+    // answered Yes.
+    const QAbstractItemModel &m = *form->GridTitulos->model();
+    const TField &codigo = dm.cdsTitulos->FieldByName(QStringLiteral("CODIGO"));
+    ASSERT_TRUE(dm.cdsTitulos->Locate(QStringLiteral("CODIGO"), TVariant(QStringLiteral("{T1}"))));
+    for (int r = 0; r < m.rowCount(); ++r)
+        if (dm.cdsTitulos->ValueAt(r, codigo).toString() != QStringLiteral("{T1}"))
+            form->GridTitulos->selectionModel()->select(m.index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QString restante = QStringLiteral("{T1}");
+    QString pergunta;
+    QuandoModal([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        ASSERT_NE(box, nullptr);
+        pergunta = box->text();
+        box->button(QMessageBox::Yes)->click();
+    });
+    form->ActionExcluirTitulo->trigger();
+    TNotificationService::Instance().UnSubscribeAll(&ouvinte);
+    EXPECT_EQ(pergunta, QStringLiteral("Confirma exclusão do título incluindo toda sua programação?"));
+    EXPECT_EQ(form->GridTitulos->model()->rowCount(), 1);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM TITULO WHERE CONTRATO = '{C1}'")).toInt(), 1);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT CODIGO FROM TITULO WHERE CONTRATO = '{C1}'")).toString(), restante);
+    EXPECT_EQ(avisos, 1);
+    form->Cancelar();
+    GetParamManager().SetParamValue(QStringLiteral("ContratoValidarVrProdVencto"), true);
+}
+
 TEST_F(ContratoTelasForms, CopyingToAnotherCompanyLeavesTheListAndToTheCurrentOneRefreshesIt)
 {
     auto *consulta = new TFormContratoCon(nullptr);
@@ -286,6 +345,17 @@ TEST_F(ContratoTelasForms, TheWeekOfConsolidatedSalesShowsTheBalanceInRed)
 {
     TParamManager &p = GetParamManager();
     p.SetParamValue(QStringLiteral("VendasConsolidadasCustom"), true);
+    // The company's seconds, not those another screen left behind.
+    p.SetParamValue(QStringLiteral("SegundosParaPrecoMedio"), 30);
+    TPrecoMedio::DefinirSegundos(1);
+    {
+        TDmVendasConsolidadasData dm(nullptr);
+        EXPECT_EQ(TPrecoMedio::Segundos(), 30);
+        EXPECT_EQ(dm.cdsVendasConsolidadasCustom->FieldByName(QStringLiteral("PRECO_MEDIO_CALCULADO")).DisplayLabel(),
+                  TPrecoMedio::ObterDisplayLabel());
+        EXPECT_TRUE(TPrecoMedio::ObterDisplayLabel().contains(QStringLiteral("30s")));
+    }
+    p.SetParamValue(QStringLiteral("SegundosParaPrecoMedio"), 1);
     auto *consulta = new TFormVendasConsolidadas(nullptr);
     std::unique_ptr<TFormVendasConsolidadas> dono(consulta);
     consulta->show();
@@ -560,6 +630,27 @@ TEST_F(ContratoTelasForms, TheDiscountDialogCouplesItsEditorsAndDiscountsFromThe
 // server holds the five entries, four of them deleted with their notes.
 TEST_F(ContratoTelasForms, InstalmentsAreAddedRenegotiatedAndDeletedOnTheContractForm)
 {
+    // A station without billing links: the instalment form says where they are made.
+    {
+        TContratoDM semVinculo;
+        semVinculo.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(QStringLiteral("{C1}")), false);
+        semVinculo.cdsContratos->Open();
+        TFormContratoMan contrato(nullptr, false);
+        contrato.SetDataModule(&semVinculo);
+        semVinculo.cdsContratos->Edit();
+        contrato.show();
+        contrato.PageControl->setCurrentWidget(contrato.TabVencimentos);
+        bool aviso = false;
+        ComModal([&] { contrato.ActionNovoVencimento->trigger(); },
+                 [&](QWidget *w) {
+                     auto *v = qobject_cast<TFormLancManContrato *>(w);
+                     ASSERT_NE(v, nullptr);
+                     aviso = v->LabelSemFaturamento->isVisible() && v->ComboFaturarEm->count() <= 1;
+                     v->done(mrCancel);
+                 });
+        EXPECT_TRUE(aviso);
+        semVinculo.cdsContratos->Cancel();
+    }
     servidor->Executar(QStringLiteral("INSERT INTO EMPRESA_FATURAMENTO (EMPRESA_ID, EMPRESA_DISPONIVEL_ID, CATEGORIA_ID, COMISSIONAR_AGENCIA)"
                                       " VALUES (?, ?, '{CAT}', '1')"),
                        {servidor->Empresa, servidor->Empresa});
@@ -582,6 +673,7 @@ TEST_F(ContratoTelasForms, InstalmentsAreAddedRenegotiatedAndDeletedOnTheContrac
                  auto *v = qobject_cast<TFormLancManContrato *>(w);
                  ASSERT_NE(v, nullptr);
                  titulo = v->windowTitle();
+                 EXPECT_FALSE(v->LabelSemFaturamento->isVisible());
                  v->EditVencimento->setDate(QDate(2027, 1, 31));
                  v->EditValor->setValue(1000);
                  v->EditDescricao->setText(QStringLiteral("Parcela"));

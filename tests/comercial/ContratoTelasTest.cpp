@@ -247,8 +247,9 @@ protected:
         servidor->Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, EMAIL, CADASTRADO_EM)"
                                           " VALUES ('{CLI}', 1, 'Padaria Sol', 'Padaria Sol Ltda', '1', 'sol@padaria.test', ?)"),
                            agora);
-        servidor->Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, AGENCIA, CADASTRADO_EM)"
-                                          " VALUES ('{AG}', 2, 'Agência Azul', 'Azul Ltda', '1', ?)"),
+        servidor->Executar(QStringLiteral("INSERT INTO TBL_CIDADE (CODIGO, CIDADE, UF, PAIS) VALUES ('{CID}', 'Vila Azul', 'SC', 'Brasil')"));
+        servidor->Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, AGENCIA, CIDADE, CADASTRADO_EM)"
+                                          " VALUES ('{AG}', 2, 'Agência Azul', 'Azul Ltda', '1', '{CID}', ?)"),
                            agora);
         servidor->Executar(QStringLiteral("INSERT INTO PRODUTO (PRODUTO_ID, NOME, EMPRESA, TEMPO) VALUES ('{PR}', 'Pacote', ?, 900)"),
                            {servidor->Empresa});
@@ -332,6 +333,15 @@ TEST_F(ContratoTelasReportTest, TheContractPrintSumsTheProductsAndTakesTheAgency
     EXPECT_EQ(telasLinhas(dump, QStringLiteral("'200,00'")).size(), 1);
     EXPECT_EQ(telasLinhas(dump, QStringLiteral("'800,00'")).size(), 1);
     EXPECT_EQ(telasLinhas(dump, QStringLiteral("Agência Azul")).size(), 1);
+    // The agency's city; its commission; a contact without one prints no "( %)"; the station
+    // signs below the client.
+    EXPECT_EQ(telasLinhas(dump, QStringLiteral("'Vila Azul - SC'")).size(), 1) << dump.toStdString();
+    EXPECT_EQ(telasLinhas(dump, QStringLiteral("'Comissão: 20,00 %'")).size(), 1);
+    EXPECT_TRUE(telasLinhas(dump, QStringLiteral("%)")).isEmpty());
+    EXPECT_TRUE(telasLinhas(dump, QStringLiteral("memo MemoClienteAssinatura ")).value(0).endsWith(QStringLiteral("'Padaria Sol'")));
+    for (const char *memo : {"memo MemoEmpresaAssinatura ", "memo MemoEmpresaDetalhe "})
+        EXPECT_EQ(telasLinhas(dump, QString::fromLatin1(memo)).size(), 1) << memo;
+    EXPECT_TRUE(telasLinhas(dump, QStringLiteral("memo MemoTituloDetalhe ")).value(0).endsWith(QStringLiteral("'Contrato de Veiculação'")));
     // No programming: no distribution page.
     EXPECT_EQ(pronto.pages.size(), 1);
     EXPECT_EQ(r.NomeDestinatario(), QStringLiteral("Padaria Sol"));
@@ -341,7 +351,8 @@ TEST_F(ContratoTelasReportTest, TheContractPrintSumsTheProductsAndTakesTheAgency
     QString erro;
     ASSERT_TRUE(r.ExportarPDF(pdf, &erro)) << erro.toStdString();
     const QString texto = telasPdfParaTexto(pdf);
-    for (const char *esperado : {"Contrato de Veiculação", "2026/17", "Padaria Sol Ltda", "Comissões da Agência:", "200,00", "800,00"})
+    for (const char *esperado : {"Contrato de Veiculação", "2026/17", "Padaria Sol Ltda", "Comissões da Agência:", "200,00", "800,00",
+                                 "Nome Fantasia: Padaria Sol"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
 
     // Without an agency the block is not printed.

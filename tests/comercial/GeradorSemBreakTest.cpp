@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 namespace geradorSemBreakTeste {
 
 const QDate kDia(2027, 1, 11); // a Monday
@@ -125,8 +127,8 @@ TEST_F(TCenario, FillersGrowToOneDayThenToThirtySixHoursAndTheDayIsTrimmed)
     EXPECT_TRUE(r.Completa()) << r.NaoProgramadas.join(u'\n').toStdString();
     const TInsercaoList &l = outro.Break(0).Insercoes();
     ASSERT_GT(l.Count(), 0);
-    // Trimmed until the day fits, whatever insertion happens to be last.
-    EXPECT_LE(outro.TempoOcupado().Total, 86400);
+    // Trimmed from the end while the day is over and a title filler is last.
+    EXPECT_TRUE(outro.TempoOcupado().Total <= 86400 || !l.Items(l.Count() - 1)->CalhauDeTitulo);
     EXPECT_GT(outro.TempoOcupado().Total, 86400 - 20);
     int originais = 0;
     for (const TInsercao *i : l) {
@@ -136,22 +138,41 @@ TEST_F(TCenario, FillersGrowToOneDayThenToThirtySixHoursAndTheDayIsTrimmed)
     EXPECT_EQ(originais, 4000);
 }
 
-TEST_F(TCenario, TheTrimRemovesFillersEvenWhenAContractInsertionIsLast)
+TEST_F(TCenario, TheTrimRemovesTrailingFillersWhileTheDayIsOverAndStopsAtTheFirstOtherInsertion)
 {
-    titulo(QStringLiteral("C"), kRot, 1, 30).Calhau = true;
-    gerador.Preparar(dia, kRot);
-    for (int i = 0; i < 4000; ++i) {
-        auto *f = new TInsercao;
-        f->CalhauDeTitulo = true;
-        f->Tempo = 30;
-        dia.Break(0).AdicionarInsercao(f, -1);
+    // Fillers before and after one contract insertion, 30 s each: 4001 of them are 120 030 s.
+    struct TCaso
+    {
+        int antes, depois;
+        int restantes;
+        bool contratoPorUltimo;
+    };
+    for (const TCaso &c : {TCaso{4000, 0, 4001, true},    // a contract insertion last: nothing goes
+                           TCaso{0, 4000, 2880, false},   // down to 86 400 s exactly
+                           TCaso{3000, 1000, 3001, true}}) // all 1000 go and the day is still over
+    {
+        SCOPED_TRACE(c.antes);
+        TProgCom d(kDia, ambiente());
+        TGeradorSemBreak g(ambiente(), [](const QString &) {});
+        g.Preparar(d, kRot);
+        const auto filler = [&d] {
+            auto *f = new TInsercao;
+            f->CalhauDeTitulo = true;
+            f->Tempo = 30;
+            d.Break(0).AdicionarInsercao(f, -1);
+        };
+        for (int i = 0; i < c.antes; ++i)
+            filler();
+        auto *contrato = new TInsercao;
+        contrato->Tempo = 30;
+        d.Break(0).AdicionarInsercao(contrato, -1);
+        for (int i = 0; i < c.depois; ++i)
+            filler();
+        g.Aparar();
+        const TInsercaoList &l = d.Break(0).Insercoes();
+        EXPECT_EQ(l.Count(), c.restantes);
+        EXPECT_EQ(l.Items(l.Count() - 1) == contrato, c.contratoPorUltimo);
     }
-    auto *contrato = new TInsercao;
-    contrato->Tempo = 30;
-    dia.Break(0).AdicionarInsercao(contrato, -1);
-    gerador.Aparar();
-    EXPECT_LE(total(), 86400);
-    EXPECT_EQ(insercoes()[insercoes().Count() - 1], contrato);
 }
 
 TEST_F(TCenario, AnAssociatedTitleGetsPlaceholdersFilledWithoutClashesBeforeItsFixedPartner)
@@ -240,7 +261,7 @@ TEST_F(TCenario, FixedInsertionsAfterTheLastRotatingOneAreStillPlaced)
     EXPECT_EQ(insercoes()[4]->Horario, 20 * 3600);
 }
 
-TEST_F(TCenario, RetimingSpreadsTheDayKeepsWhatItCannotPlaceAndDeletesOnlyTrimmedFillers)
+TEST_F(TCenario, RetimingSpreadsTheDayAndDeletesTheStoredInsertionsItCouldNotPlace)
 {
     // A stored day: two titles of one branch next to each other, then others.
     const QStringList ramos = {QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
@@ -267,7 +288,8 @@ TEST_F(TCenario, RetimingSpreadsTheDayKeepsWhatItCannotPlaceAndDeletesOnlyTrimme
     }
     EXPECT_EQ(dia.Excluidas().Count(), 0);
 
-    // Out of budget: the stored insertions it did not place stay, at the end, and none is deleted.
+    // Out of budget: the stored insertions it did not place are listed and go to Excluidas, so
+    // the next save deletes their rows; every stored one is either in the day or there.
     TProgCom outro(kDia, ambiente());
     for (int i = 0; i < 40; ++i) {
         auto *ins = new TInsercao;
@@ -282,10 +304,17 @@ TEST_F(TCenario, RetimingSpreadsTheDayKeepsWhatItCannotPlaceAndDeletesOnlyTrimme
     TGeradorSemBreak curto(ambiente(), [this](const QString &l) { saida << l; });
     curto.SetOrcamentoPassos(5);
     const TResultadoGeracao rc = curto.Reajustar(outro, entrada.Programas, entrada.Horarios);
-    EXPECT_FALSE(rc.Mantidas.isEmpty());
-    EXPECT_EQ(outro.Break(0).Insercoes().Count(), 40);
-    EXPECT_EQ(outro.Excluidas().Count(), 0);
-    EXPECT_EQ(outro.Break(0).Insercoes()[39]->Previsao, 39 * 30);
+    EXPECT_FALSE(rc.Completa());
+    const int colocadas = outro.Break(0).Insercoes().Count();
+    EXPECT_LT(colocadas, 40);
+    EXPECT_EQ(outro.Excluidas().Count(), 40 - colocadas);
+    EXPECT_EQ(rc.NaoProgramadas.size(), 40 - colocadas);
+    QSet<QString> ids;
+    for (const TInsercao *x : outro.Break(0).Insercoes())
+        ids.insert(x->ID);
+    for (const TInsercao *x : outro.Excluidas())
+        ids.insert(x->ID);
+    EXPECT_EQ(ids.size(), 40);
 }
 
 } // namespace geradorSemBreakTeste

@@ -13,6 +13,12 @@
 #include "ui/grid/GridView.h"
 
 #include "core/OrbentaLib.h"
+#include "core/ParamManager.h"
+#include "core/CustomDM.h"
+#include "core/DmEmpresa.h"
+#include "core/DmUsuario.h"
+#include "ComercialTelasFixture.h"
+#include "pivot/PivotAreaZone.h"
 #include "core/TimeFormat.h"
 
 #include "data/DataSet.h"
@@ -21,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <QBrush>
+#include <QLabel>
+#include <QMap>
 #include <QTabWidget>
 
 namespace {
@@ -179,4 +187,43 @@ TEST(OcupacaoComercialTela, TenDaysShowSevenInTheBreakTabsAndEveryDayInTheHours)
     EXPECT_EQ(h15.value<QBrush>().color().rgba(), OcupacaoRegras::CorValor(2));
     EXPECT_EQ(h.DisplayText(0, h.IndexOfField(QStringLiteral("15"))), QStringLiteral("1:15"));
     EXPECT_EQ(h.DisplayText(1, h.IndexOfField(QStringLiteral("09"))), QStringLiteral("2:00"));
+    // Footers: an hour without any break sums nothing and reads "00:00:00"; others the reduced form.
+    EXPECT_EQ(h.TextoSumario(h.IndexOfField(QStringLiteral("03"))), QStringLiteral("00:00:00"));
+    EXPECT_NE(h.TextoSumario(h.IndexOfField(QStringLiteral("15"))), QStringLiteral("00:00:00"));
+}
+
+// The verification's one-letter figures name themselves on their field headers, and the
+// duplicated-material warning heads it only while duplicates are allowed.
+TEST(VerificarIrradiacaoTela, TheFiguresHaveHintsAndTheDuplicateWarningFollowsTheSetting)
+{
+    TServidorDeTeste servidor;
+    servidor.Entrar();
+    TCustomDM::SetDefaultProvider(&servidor.Provider());
+    ComercialRegistrarParametros(servidor);
+    TParamManager &p = GetParamManager();
+    for (const bool bloquear : {true, false}) {
+        p.SetParamValue(QStringLiteral("BloquearMaterialDuplicado"), bloquear);
+        TFormVerificarIrradiacao form;
+        EXPECT_EQ(form.AvisoMaterialDuplicado == nullptr, bloquear);
+        if (!bloquear) {
+            ASSERT_NE(form.AvisoMaterialDuplicado, nullptr);
+            EXPECT_EQ(form.AvisoMaterialDuplicado->text(), QStringLiteral("O bloqueio de material duplicado está desativado, isso "
+                                                                          "compromete o relatório de irradiação do material."));
+        }
+        QMap<QString, QString> dicas;
+        for (const TPivotFieldChip *chip : form.PivotGrid->findChildren<TPivotFieldChip *>())
+            dicas[chip->name()] = chip->toolTip();
+        EXPECT_EQ(dicas.value(QStringLiteral("P")), QStringLiteral("Programadas"));
+        EXPECT_EQ(dicas.value(QStringLiteral("I")), QStringLiteral("Irradiadas"));
+        EXPECT_EQ(dicas.value(QStringLiteral("C")), QStringLiteral("Contratadas"));
+        EXPECT_EQ(dicas.value(QStringLiteral("B")), QStringLiteral("Calhaus"));
+        EXPECT_EQ(dicas.value(QStringLiteral("Formato")), QString());
+    }
+    p.SetParamValue(QStringLiteral("BloquearMaterialDuplicado"), true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    LiberarDmEmpresa();
+    LiberarDmUsuario();
+    ComercialLiberarParametros();
+    TCustomDM::SetDefaultProvider(nullptr);
+    p.SetCompanyID(QString());
 }

@@ -10,6 +10,7 @@
 #include "comercial/ProgComChoquesInstantaneo.h"
 #include "comercial/ProgComercialForm.h"
 #include "comercial/ProgComercialGrade.h"
+#include "comercial/TituloDialogos.h"
 #include "comercial/VinhetaData.h"
 #include "comercial/VinhetaTelas.h"
 #include "../ui/ModalDriver.h"
@@ -493,15 +494,48 @@ TEST_F(ProgComercialEditor, TheTitleActionsNeedATitleAndADeclinedTimesFormKeepsT
     TInsercao *selecionada = editor->InsercaoSelecionada();
     selecionada->ContratoID = QStringLiteral("{C1}");
     editor->AtualizarEstadoAcoes();
-    for (QAction *a : {editor->ActionEditarTitulo, editor->ActionHorariosTitulo, editor->ActionAbrirContrato})
+    const auto acoesTitulo = {editor->ActionEditarTitulo, editor->ActionHorariosTitulo, editor->ActionAbrirContrato,
+                              editor->ActionExcluirInsercoesTitulo};
+    for (QAction *a : acoesTitulo)
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     editor->ActionHorariosTitulo->trigger();
     EXPECT_EQ(abertos, QStringList{QStringLiteral("{C1} %1 1").arg(selecionada->TituloID)});
+    // Ctrl+Del opens the same slots page, where the title's insertions are deleted; the popup
+    // lists it after "Abrir Contrato".
+    EXPECT_EQ(editor->ActionExcluirInsercoesTitulo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    editor->ActionExcluirInsercoesTitulo->trigger();
+    EXPECT_EQ(abertos.size(), 2);
+    EXPECT_EQ(abertos.value(1), abertos.value(0));
+    auto *pop = editor->findChild<QMenu *>(QStringLiteral("popInsercoes"));
+    ASSERT_NE(pop, nullptr);
+    const QList<QAction *> itens = pop->actions();
+    EXPECT_EQ(itens.indexOf(editor->ActionExcluirInsercoesTitulo), itens.indexOf(editor->ActionAbrirContrato) + 1);
     EXPECT_EQ(editor->Prog().Break(0).Insercoes()[0], selecionada);
     selecionada->TituloID.clear();
     editor->AtualizarEstadoAcoes();
-    for (QAction *a : {editor->ActionEditarTitulo, editor->ActionHorariosTitulo, editor->ActionAbrirContrato})
+    for (QAction *a : acoesTitulo)
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+}
+
+// "Localizar Break" asks the time in the masked time prompt, preset "00:00"; a cancelled prompt
+// leaves the selection where it was.
+TEST_F(ProgComercialEditor, LocatingABreakAsksTheTimeInTheTimePrompt)
+{
+    editor->sgBreaks->setCurrentCell(0, 0);
+    QString inicial;
+    ComModal([&] { editor->ActionLocalizarBreak->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormSelecHorario *>(w);
+                 ASSERT_NE(form, nullptr);
+                 inicial = form->EditHorario->text();
+                 form->EditHorario->setText(QStringLiteral("09:00"));
+                 form->ButtonOK->click();
+             });
+    EXPECT_EQ(inicial, QStringLiteral("00:00"));
+    EXPECT_EQ(editor->sgBreaks->currentRow(), 1);
+    ComModal([&] { editor->ActionLocalizarBreak->trigger(); },
+             [&](QWidget *w) { qobject_cast<TFormSelecHorario *>(w)->ButtonCancelar->click(); });
+    EXPECT_EQ(editor->sgBreaks->currentRow(), 1);
 }
 
 // "Materiais" opens the title form on its materials page for the selected insertion's title; a

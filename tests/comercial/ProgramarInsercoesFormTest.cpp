@@ -48,6 +48,7 @@ TEST(ProgramarInsercoesForm, AFailedRunShowsItsRowsInRedAndFramesTheReport)
 {
     TTimeFormat::DefinirUnidadesPorSegundo(30);
     TFormProgramarInsercoes janela;
+    EXPECT_EQ(janela.windowTitle(), QStringLiteral("Programando..."));
     EXPECT_FALSE(janela.ButtonFechar->isEnabled());
     EXPECT_FALSE(janela.LabelLog->isVisibleTo(&janela));
     janela.AdicionarProg(pifPlacer(10 * TTimeFormat::FramesPorSegundo()));

@@ -647,3 +647,48 @@ TEST_F(TituloHorariosForm, ExistingOpensTheMaterialsConsultToPickFrom)
         TPaginaTitulo::Materiais);
     EXPECT_EQ(erros.count, 0) << erros.mensagem.toStdString();
 }
+
+// "Limpar Preenchimento Rápido" takes away, once confirmed, only this title's slots after today.
+TEST_F(TituloHorariosForm, ClearingTheQuickFillKeepsTodayThePastAndOtherTitles)
+{
+    const QDate hoje = QDate::currentDate();
+    for (const auto &[titulo, dias] : {std::pair{"{T1}", -5}, std::pair{"{T1}", 0}, std::pair{"{T1}", 5}, std::pair{"{T1}", 20},
+                                       std::pair{"{T2}", 5}})
+        servidor->Executar(QStringLiteral("INSERT INTO TITULO_PROGRAMACAO (TITULO_PROGRAMACAO_ID, TITULO_ID, PROGRAMA_ID, DATA,"
+                                          " HORA_INICIO, HORA_FIM, QUANTIDADE) VALUES (?, ?, '{PG}', ?, ?, ?, 2)"),
+                           {Guid::create(), QString::fromLatin1(titulo), QDateTime(hoje.addDays(dias), QTime()),
+                            QDateTime(QDate(1899, 12, 30), QTime(6, 0)), QDateTime(QDate(1899, 12, 30), QTime(9, 0))});
+    comTitulo([&](TFormTituloMan &form) {
+        ASSERT_NE(form.Grade(), nullptr);
+        ASSERT_EQ(form.Grade()->TotalInsercoes(), 8);
+        ASSERT_NE(form.ButtonLimparPreenchimentoRapido, nullptr);
+        EXPECT_EQ(form.ButtonLimparPreenchimentoRapido->text(), QStringLiteral("Limpar Preenchimento Rápido"));
+        // Declined: nothing goes.
+        QString pergunta;
+        QuandoModal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            ASSERT_NE(box, nullptr);
+            pergunta = box->text();
+            box->button(QMessageBox::No)->click();
+        });
+        form.ButtonLimparPreenchimentoRapido->click();
+        EXPECT_EQ(pergunta, QStringLiteral("Deseja limpar distribuições futuras?"));
+        EXPECT_EQ(form.Grade()->TotalInsercoes(), 8);
+        QuandoModal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            ASSERT_NE(box, nullptr);
+            box->button(QMessageBox::Yes)->click();
+        });
+        form.ButtonLimparPreenchimentoRapido->click();
+        EXPECT_EQ(form.Grade()->TotalInsercoes(), 4);
+        TQueryDataSet &p = *qobject_cast<TContratoDM *>(form.DataModule())->cdsTituloProgramacao;
+        // The rows themselves: the past one and today's are left of the title's four.
+        int deste = 0;
+        for (int r = 0; r < p.RecordCount(); ++r)
+            if (p.ValueAt(r, p.FieldByName(QStringLiteral("TITULO_ID"))).toString() == QStringLiteral("{T1}")) {
+                ++deste;
+                EXPECT_LE(p.ValueAt(r, p.FieldByName(QStringLiteral("DATA"))).toDateTime().date(), hoje);
+            }
+        EXPECT_EQ(deste, 2);
+    });
+}

@@ -33,6 +33,7 @@
 #include "ui/controles/PeriodoFrame.h"
 #include "ui/grid/GridView.h"
 #include "ui/main/BaseMain.h"
+#include "ui/main/PrincModulos.h"
 
 #include <gtest/gtest.h>
 
@@ -133,10 +134,26 @@ TEST(ConsultasJourney, TheCommercialConsultsOpenOverAMonthOfSchedulesAndAiredLog
     auto *janela = qobject_cast<TBaseMainForm *>(programa.Startup().MainWindow());
     ASSERT_NE(janela, nullptr);
     ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
-    for (const QString &id : {OcupacaoTelasIDs::OcupacaoComercial, OcupacaoTelasIDs::OcupacaoRamo, OcupacaoTelasIDs::OcupacaoTitulo,
-                              OcupacaoTelasIDs::VerificarIrradiacao, OcupacaoTelasIDs::TempoVendido, OcupacaoTelasIDs::ClienteSituacao,
-                              OcupacaoTelasIDs::OcupacaoPorCliente, OcupacaoTelasIDs::RessarcimentoHorarioPolitico})
-        ASSERT_NE(janela->AcaoModulo(id), nullptr) << id.toStdString();
+    // Each consult is an entry of the window's own "Consultas" menu, under the screen it opens.
+    auto *principal = qobject_cast<TFormPrincipal *>(janela);
+    ASSERT_NE(principal, nullptr);
+    const auto acaoConsulta = [principal](const QString &tela) -> QAction * {
+        for (QAction *a : principal->AcoesConsultas)
+            if (a->property("tela").toString() == tela)
+                return a;
+        return nullptr;
+    };
+    for (const char *tela : {"TFormTitulosProgramados", "TFormTempoVendido", "TFormOcupacaoComercial", "TFormOcupacaoRamo",
+                             "TFormOcupacaoTituloCon", "TFormOcupacaoPorCliente", "TFormClienteSituacaoCon",
+                             "TFormRessarcimentoHorarioPolitico"}) {
+        QAction *a = acaoConsulta(QString::fromLatin1(tela));
+        ASSERT_NE(a, nullptr) << tela;
+        EXPECT_TRUE(a->isVisible()) << tela;
+    }
+    EXPECT_TRUE(principal->ActionConferir->isVisible());
+    EXPECT_TRUE(principal->ActionImprimir->isVisible());
+    // The features behind them are not listed a second time in menus of their own.
+    EXPECT_EQ(janela->AcaoModulo(OcupacaoTelasIDs::OcupacaoComercial), nullptr);
 
     // The registers, the contract of the coming thirty days, its title and spot.
     GetParamManager().SetParamValue(QStringLiteral("UtilizarGravacao"), false);
@@ -245,8 +262,13 @@ TEST(ConsultasJourney, TheCommercialConsultsOpenOverAMonthOfSchedulesAndAiredLog
     }
 
     // The screen in its tab, after its first showing (the default filter, the search on show).
-    const auto abrir = [&](const QString &id) {
-        janela->AcaoModulo(id)->trigger();
+    const auto abrir = [&](const QString &tela) {
+        QAction *a = tela == TFormPrincipal::TelaConferir ? principal->ActionConferir : acaoConsulta(tela);
+        if (!a) {
+            ADD_FAILURE() << tela.toStdString();
+            return abaAtual(*janela);
+        }
+        a->trigger();
         QElapsedTimer relogio;
         relogio.start();
         processarAte([&] { return relogio.elapsed() > 400; });
@@ -255,7 +277,7 @@ TEST(ConsultasJourney, TheCommercialConsultsOpenOverAMonthOfSchedulesAndAiredLog
 
     // "Verificar Irradiação": thirty scheduled, ten aired, for the client.
     {
-        abrir(OcupacaoTelasIDs::VerificarIrradiacao);
+        abrir(TFormPrincipal::TelaConferir);
         auto *form = telaAtual<TFormVerificarIrradiacao>(*janela);
         ASSERT_NE(form, nullptr);
         form->Periodo->SetDataInicio(inicio);
@@ -302,7 +324,7 @@ TEST(ConsultasJourney, TheCommercialConsultsOpenOverAMonthOfSchedulesAndAiredLog
 
     // "Ocupação Comercial": seven days in the break tabs, thirty in the hours.
     {
-        abrir(OcupacaoTelasIDs::OcupacaoComercial);
+        abrir(QStringLiteral("TFormOcupacaoComercial"));
         auto *form = telaAtual<TFormOcupacaoComercial>(*janela);
         ASSERT_NE(form, nullptr);
         form->Periodo->SetDataInicio(inicio);
@@ -326,10 +348,10 @@ TEST(ConsultasJourney, TheCommercialConsultsOpenOverAMonthOfSchedulesAndAiredLog
     {
         QString id, nome, texto;
     };
-    for (const TCaso &caso : {TCaso{OcupacaoTelasIDs::OcupacaoRamo, QStringLiteral("ocupacao-ramo"), QStringLiteral("Alimentos")},
-                              TCaso{OcupacaoTelasIDs::TempoVendido, QStringLiteral("tempo-vendido"), QStringLiteral("Pão quente")},
-                              TCaso{OcupacaoTelasIDs::OcupacaoPorCliente, QStringLiteral("ocupacao-cliente"), QStringLiteral("Padaria Central")},
-                              TCaso{OcupacaoTelasIDs::ClienteSituacao, QStringLiteral("situacao-cliente"), QStringLiteral("Padaria Central")}}) {
+    for (const TCaso &caso : {TCaso{QStringLiteral("TFormOcupacaoRamo"), QStringLiteral("ocupacao-ramo"), QStringLiteral("Alimentos")},
+                              TCaso{QStringLiteral("TFormTempoVendido"), QStringLiteral("tempo-vendido"), QStringLiteral("Pão quente")},
+                              TCaso{QStringLiteral("TFormOcupacaoPorCliente"), QStringLiteral("ocupacao-cliente"), QStringLiteral("Padaria Central")},
+                              TCaso{QStringLiteral("TFormClienteSituacaoCon"), QStringLiteral("situacao-cliente"), QStringLiteral("Padaria Central")}}) {
         SCOPED_TRACE(caso.nome.toStdString());
         abrir(caso.id);
         auto *form = telaAtual<TFormBaseConsulta>(*janela);
@@ -352,7 +374,7 @@ TEST(ConsultasJourney, TheCommercialConsultsOpenOverAMonthOfSchedulesAndAiredLog
     // fill (the schedule's insertions were placed directly): it opens over the month, empty, and
     // prints its period.
     {
-        abrir(OcupacaoTelasIDs::OcupacaoTitulo);
+        abrir(QStringLiteral("TFormOcupacaoTituloCon"));
         auto *form = telaAtual<TFormOcupacaoTituloCon>(*janela);
         ASSERT_NE(form, nullptr);
         form->Periodo->SetDataInicio(inicio);

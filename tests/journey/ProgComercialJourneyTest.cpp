@@ -26,6 +26,8 @@
 #include "comercial/MaterialForms.h"
 #include "comercial/VinhetaCalhauForms.h"
 #include "comercial/VinhetaTelas.h"
+#include "comercial/ProgTituloForms.h"
+#include "comercial/VinhetaData.h"
 #include "ui/PequenosDialogos.h"
 #include "ui/main/PrincModulos.h"
 
@@ -37,6 +39,8 @@
 #include "base/Exceptions.h"
 
 #include <gtest/gtest.h>
+#include <QRadioButton>
+#include <QMessageBox>
 
 #include <QAction>
 #include <QCheckBox>
@@ -46,6 +50,7 @@
 #include <QTableView>
 #include <QApplication>
 #include <QDateEdit>
+#include <QDialog>
 #include <QGroupBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -324,6 +329,48 @@ TEST(ProgComercialJourney, ADayIsOpenedFromTheMainWindowEditedByHandCheckedSaved
     EXPECT_EQ(editor->Prog().Break(1).Insercoes().Count(), 0);
     salvarTela(*janela, QStringLiteral("editor-reaberto"));
 
+    // 6b. A vignette of the register put into 08:00: saved, the tab closed and the day opened
+    //     again, the break shows the same free time and the vignette its title.
+    QString vinheta;
+    {
+        TDmVinheta vinhetas;
+        vinhetas.OpenLookups();
+        TQueryDataSet &v = *vinhetas.cdsVinhetas;
+        v.Append();
+        v.FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Vinheta da manhã"));
+        v.FieldByName(QStringLiteral("ARQUIVO")).SetAsString(QStringLiteral("VIN01"));
+        v.FieldByName(QStringLiteral("TEMPO")).SetAsInteger(5 * TTimeFormat::FramesPorSegundo());
+        v.FieldByName(QStringLiteral("INTRA")).SetAsString(QStringLiteral("1"));
+        v.Post();
+        ASSERT_EQ(vinhetas.ApplyUpdates(0), 0) << operador.mensagens.join(u'|').toStdString();
+        vinheta = v.FieldByName(QStringLiteral("CODIGO")).AsString();
+    }
+    editor->sgBreaks->selectRow(1);
+    editor->InserirVinheta(vinheta);
+    ASSERT_EQ(editor->Prog().Break(1).Insercoes().Count(), 1);
+    const std::int64_t livre = editor->Prog().Break(1).TempoDisponivel();
+    EXPECT_EQ(livre, 55 * TTimeFormat::FramesPorSegundo());
+    const QString linhaBreak = editor->sgBreaks->item(1, 1) ? editor->sgBreaks->item(1, 1)->text() : QString();
+    editor->TimerSalvarProgramacao->start(100);
+    ASSERT_TRUE(processarAte([&] { return !editor->Alterado(); })) << operador.mensagens.join(u'|').toStdString();
+    ASSERT_TRUE(janela->FecharAba(0));
+    editor = pcAbrir(*janela, amanha);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->Prog().Break(1).Insercoes().Count(), 1);
+    EXPECT_EQ(editor->Prog().Break(1).Insercoes()[0]->Titulo, QStringLiteral("Vinheta da manhã"));
+    EXPECT_EQ(editor->Prog().Break(1).TempoDisponivel(), livre);
+    EXPECT_EQ(editor->sgBreaks->item(1, 1) ? editor->sgBreaks->item(1, 1)->text() : QString(), linhaBreak);
+
+    // 6c. "Imprimir..." (Ctrl+P) opens the schedule print dialog; cancelled, nothing is printed.
+    QString tituloImpressao;
+    comModal([&] { janela->ActionImprimir->trigger(); },
+             [&](QWidget *w) {
+                 tituloImpressao = w->windowTitle();
+                 if (auto *d = qobject_cast<QDialog *>(w))
+                     d->reject();
+             });
+    EXPECT_EQ(tituloImpressao, QStringLiteral("Imprimir Programação"));
+
     // 7. The day deleted while its editor holds an unsaved change: the editor saves and its tab
     //    closes before the server deletes, so no later save writes the deleted day back.
     editor->Prog().ExcluirInsercao(editor->Prog().Break(0).Insercoes()[0]);
@@ -361,6 +408,55 @@ TEST(ProgComercialJourney, ADayIsOpenedFromTheMainWindowEditedByHandCheckedSaved
     EXPECT_EQ(editor->Prog().Break(0).Insercoes().Count(), 0);
     EXPECT_EQ(editor->Prog().Break(1).Insercoes().Count(), 0);
     EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+
+    // 8. The title's material placed again and saved; "Excluir Inserções do Título" (Ctrl+Del)
+    //    opens the title on its slots page, where all its insertions are deleted; the day is
+    //    read again without them.
+    editor->sgBreaks->selectRow(0);
+    pcAdicionarMaterial(*editor, QStringLiteral("selecao-materiais-3"));
+    ASSERT_EQ(editor->Prog().Break(0).Insercoes().Count(), 1) << operador.mensagens.join(u'|').toStdString();
+    editor->TimerSalvarProgramacao->start(100);
+    ASSERT_TRUE(processarAte([&] { return !editor->Alterado(); })) << operador.mensagens.join(u'|').toStdString();
+    editor->sgBreaks->selectRow(0);
+    editor->MostrarInsercoesBreak(true);
+    editor->sgInsercoes->setCurrentCell(0, 0);
+    editor->AtualizarEstadoAcoes();
+    ASSERT_TRUE(editor->ActionExcluirInsercoesTitulo->isEnabled());
+    EXPECT_EQ(editor->ActionExcluirInsercoesTitulo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    bool naPaginaHorarios = false;
+    comModal([&] { editor->ActionExcluirInsercoesTitulo->trigger(); },
+             [&](QWidget *w) {
+                 auto *titulo = qobject_cast<TFormTituloMan *>(w);
+                 ASSERT_NE(titulo, nullptr) << w->metaObject()->className();
+                 naPaginaHorarios = titulo->TabHorarios->isVisible();
+                 titulo->rbExcluirTodas->setChecked(true);
+                 // The user answers the confirmation himself ("Yes").
+                 operador.timer.stop();
+                 comModal([&] { titulo->ButtonExcluirInsercoes->click(); },
+                          [&](QWidget *q) {
+                              auto *box = qobject_cast<QMessageBox *>(q);
+                              ASSERT_NE(box, nullptr) << q->metaObject()->className();
+                              EXPECT_EQ(box->text(), QStringLiteral("Confirma exclusão das inserções?"));
+                              // The operator reads the notice that follows the deletion.
+                              operador.timer.start();
+                              box->button(QMessageBox::Yes)->click();
+                          });
+                 salvarTela(*titulo, QStringLiteral("titulo-excluir-insercoes"));
+                 titulo->ActionOk->trigger();
+                 if (titulo->isVisible())
+                     titulo->ActionCancelar->trigger();
+             });
+    EXPECT_TRUE(naPaginaHorarios);
+    EXPECT_TRUE(operador.mensagens.contains(QStringLiteral("Inserções excluídas com sucesso!"))) << operador.mensagens.join(u'|').toStdString();
+    editor = telaAtual<TFormProgComercial>(*janela);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Prog().Break(0).Insercoes().Count(), 0);
+    {
+        TProgComData store;
+        TProgCom guardado(amanha, TProgComAmbiente::DoPrograma());
+        store.Carregar(guardado);
+        EXPECT_EQ(guardado.Break(0).Insercoes().Count(), 0);
+    }
     janela->close();
 }
 

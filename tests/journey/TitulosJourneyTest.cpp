@@ -44,6 +44,8 @@
 #include "base/Currency.h"
 #include "base/Exceptions.h"
 
+#include "ui/main/PrincModulos.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -202,6 +204,8 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
                               periodo->ButtonOK->click();
                           });
                  EXPECT_TRUE(execucao.vista);
+                 // What was placed is shown: the slots page is in front.
+                 EXPECT_EQ(form->PageControl->currentWidget(), form->TabHorarios);
                  primeiraExecucao = execucao.log;
                  EXPECT_FALSE(execucao.relatorio) << execucao.log.join(u'\n').toStdString();
                  titulo = contrato.cdsTitulos->FieldByName(QStringLiteral("CODIGO")).AsString();
@@ -299,10 +303,13 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
                 comSpot += i->TituloID == titulo && i->MaterialID == spot ? 1 : 0;
         EXPECT_EQ(comSpot, 2);
     }
-    // "OPEC" > "Títulos Programados" for tomorrow: the title with its two programmed, its row
-    // expanded to its two insertions, whose title the title actions open.
-    ASSERT_NE(janela->AcaoModulo(ContratoTelasIDs::TitulosProgramados), nullptr);
-    janela->AcaoModulo(ContratoTelasIDs::TitulosProgramados)->trigger();
+    // "Consultas" > "Títulos Programados" for tomorrow: the title with its two programmed, its
+    // row expanded to its two insertions, whose title the title actions open.
+    auto *principal = qobject_cast<TFormPrincipal *>(janela);
+    ASSERT_NE(principal, nullptr);
+    ASSERT_NE(principal->ActionTitulosProgramados, nullptr);
+    ASSERT_TRUE(principal->ActionTitulosProgramados->isVisible());
+    principal->ActionTitulosProgramados->trigger();
     auto *programados = telaAtual<TFormTitulosProgramados>(*janela);
     ASSERT_NE(programados, nullptr);
     programados->EditData->SetData(amanha);
@@ -346,6 +353,8 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
                  form->EditDataManual->setDate(amanha);
                  EXPECT_EQ(form->ListSelecionados->count(), 2);
                  EXPECT_EQ(form->ListDisponiveis->count(), 1);
+                 EXPECT_EQ(form->LabelQtdSelecionados->text(), QStringLiteral("2 bloco(s)"));
+                 EXPECT_EQ(form->LabelQtdDisponiveis->text(), QStringLiteral("1 bloco(s)"));
                  salvarTela(*form, QStringLiteral("manual"));
                  form->PageControl->setCurrentWidget(form->TabHorarios);
                  EXPECT_FALSE(form->ButtonExcluirInsercoes->isEnabled());

@@ -217,6 +217,26 @@ TEST_F(AdminProvidersTest, InvoiceModelSettingsNeedFullAccessAndUnitsPerSecondNe
                         .contains(QStringLiteral("configuração geral")));
 }
 
+TEST_F(AdminProvidersTest, TheCommercialScreensSettingsNeedTheCommercialRightAndARefusalNamesTheScreensCaption)
+{
+    // Rui holds the commercial module's right only: his module's weekday lists and vignette
+    // options are his to set, another module's settings are not.
+    const QString rui = loginAs(QStringLiteral("rui"), QStringLiteral("ru1"), 2);
+    server->admin().trocarEmpresa(rui, companyId);
+    for (const char *nome : {"BREAKS_SEG", "INS_VIN_ABRE", "Comprovante_ImprimirLogo"})
+        EXPECT_EQ(errorOf(setting(rui, QString::fromLatin1(nome), QStringLiteral("1")), QStringLiteral("dspParam")), QString()) << nome;
+    EXPECT_EQ(stored(QStringLiteral("BREAKS_SEG")), QStringLiteral("1"));
+    EXPECT_EQ(errorOf(setting(rui, QStringLiteral("TIPO_CHOQUE_MUSICAL"), QStringLiteral("1")), QStringLiteral("dspParam")),
+              QStringLiteral("ValidationError: Você não tem permissão para alterar o parâmetro TIPO_CHOQUE_MUSICAL."));
+    // A user of another module is refused with the caption the break-list screen shows.
+    makeUser(QStringLiteral("lia"), QStringLiteral("l1a"), companyId, {1});
+    const QString lia = loginAs(QStringLiteral("lia"), QStringLiteral("l1a"), 1);
+    server->admin().trocarEmpresa(lia, companyId);
+    EXPECT_EQ(errorOf(setting(lia, QStringLiteral("BREAKS_SEG"), QStringLiteral("2")), QStringLiteral("dspParam")),
+              QStringLiteral("ValidationError: Você não tem permissão para alterar \"Listas de Breaks / Segunda\" (BREAKS_SEG)."));
+    EXPECT_EQ(stored(QStringLiteral("BREAKS_SEG")), QStringLiteral("1"));
+}
+
 TEST_F(AdminProvidersTest, UnitsPerSecondChangeIsRefusedWhileOthersAreConnected)
 {
     EXPECT_THROW(server->admin().alterarUnidadesPorSegundo(ana, 30), EAccessDenied);

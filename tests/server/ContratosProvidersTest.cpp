@@ -260,6 +260,24 @@ TEST_F(ContratosProvidersTest, AContractWithProductsAndInstalmentsIsStoredInOneA
 
 // The ledger's gate on a contract's instalments, in the entry's company: 16 and (outside the
 // finance module) 11 for any write, 83 to settle, 18 to delete or restore, as the client asks.
+TEST_F(ContratosProvidersTest, AContractMakesItsPersonAClientAndItsAgencyAnAgency)
+{
+    exec(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CADASTRADO_EM)"
+                        " VALUES ('{NOVO}', 7, 'Loja Nova', 'Loja Nova', ?), ('{AG}', 8, 'Agência Alfa', 'Alfa', ?)"),
+         {QDateTime::currentDateTime(), QDateTime::currentDateTime()});
+    TCtrValores c = contrato("{C1}", "10");
+    c[QStringLiteral("CLIENTE")] = ctrTexto("{NOVO}");
+    c[QStringLiteral("AGENCIA")] = ctrTexto("{AG}");
+    c[QStringLiteral("COMAGPERC")] = TVariant(20.0);
+    ASSERT_EQ(apply(vera, {{QStringLiteral("dspContratos"), inserts(QStringLiteral("dspContratos"), {c})}}), QString());
+    const auto flags = [this](const char *id) {
+        return scalar(QStringLiteral("SELECT CLIENTE || AGENCIA FROM CLIENTES WHERE CODIGO = ?"), {QString::fromLatin1(id)}).toString();
+    };
+    EXPECT_EQ(flags("{NOVO}"), QStringLiteral("10"));
+    EXPECT_EQ(flags("{AG}"), QStringLiteral("01"));
+    EXPECT_EQ(flags("{VEND}"), QStringLiteral("00"));
+}
+
 TEST_F(ContratosProvidersTest, TheLedgersRightsGateGuardsEveryWriteOfAnInstalment)
 {
     const QString negado = QStringLiteral("ValidationError: Você não tem permissão para executar esta tarefa.");

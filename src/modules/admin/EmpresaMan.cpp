@@ -152,7 +152,12 @@ TFormEmpresaMan::TFormEmpresaMan(QWidget *owner, bool destruirAoFechar) : TFormB
     GridFaturamento->setObjectName(QStringLiteral("GridFaturamento"));
     GridFaturamento->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridFaturamento->horizontalHeader()->setStretchLastSection(true);
+    // Without a link no contract of this company can be billed anywhere: say how one is made.
+    LabelSemVinculos = new QLabel(TextoSemVinculos, TabFaturamento);
+    LabelSemVinculos->setObjectName(QStringLiteral("LabelSemVinculos"));
+    LabelSemVinculos->setWordWrap(true);
     fat->addWidget(barra);
+    fat->addWidget(LabelSemVinculos);
     fat->addWidget(GridFaturamento);
     connect(GridFaturamento, &QTableView::doubleClicked, this, [this] { ExecutarNaTela([this] { EditarVinculo(); }); });
 
@@ -334,6 +339,7 @@ void TFormEmpresaMan::atualizarAcoesVinculos()
     const bool atual = links.Active() && !links.IsEmpty();
     ActionEditar->setEnabled(atual);
     ActionRemover->setEnabled(atual);
+    LabelSemVinculos->setVisible(links.Active() && links.IsEmpty());
 }
 
 void TFormEmpresaMan::abrirVinculo(bool novo)

@@ -41,6 +41,11 @@ public:
     QWidget *TabFaturamento = nullptr;
     QTableView *GridFaturamento = nullptr;
     QAction *ActionAdicionar = nullptr;
+    QLabel *LabelSemVinculos = nullptr;
+    static inline const QString TextoSemVinculos = QStringLiteral(
+        "Nenhum vínculo de faturamento. Os contratos desta empresa só podem ser faturados depois que um vínculo for "
+        "adicionado aqui (\"Adicionar\"): a empresa onde faturar e a categoria financeira de receita, do cadastro "
+        "de categorias do módulo Financeiro.");
     QAction *ActionEditar = nullptr;
     QAction *ActionRemover = nullptr;
     QCheckBox *CheckNFSC = nullptr;

@@ -115,6 +115,9 @@ private:
     // Choosing a client copies its names, tax id and seller ("dspContratoCliente"); a new title
     // takes its branches.
     void clienteAlterado(TField &cliente);
+    // The client's row ("dspContratoCliente"), fetched when asked or when another client is
+    // loaded; null when the server has none.
+    TDataSet *clienteDoContrato(const QString &id, bool buscarDeNovo);
     std::unique_ptr<TQueryDataSet> FCliente;
     void criarContratos();
     void criarProdutos();

@@ -67,24 +67,29 @@ void TContratoDM::contratoNewRecord(TDataSet &ds)
         contratoF(ds, "NUMERO").SetAsString(numero);
 }
 
+TDataSet *TContratoDM::clienteDoContrato(const QString &id, bool buscarDeNovo)
+{
+    if (!FCliente) {
+        FCliente = std::make_unique<TQueryDataSet>();
+        FCliente->SetProvider(DefaultProvider());
+        FCliente->SetProviderName(QStringLiteral("dspContratoCliente"));
+        FCliente->Params().CreateParam(TFieldType::ftString, QStringLiteral("PCLIENTE"));
+    }
+    const bool carregado = FCliente->Active() && !FCliente->IsEmpty()
+                           && contratoF(*FCliente, "CODIGO").AsString().trimmed() == id;
+    if (buscarDeNovo || !carregado) {
+        FCliente->Close();
+        FCliente->Params().ParamByName(QStringLiteral("PCLIENTE")).SetValue(TVariant(id));
+        FCliente->Open();
+    }
+    return FCliente->IsEmpty() ? nullptr : FCliente.get();
+}
+
 void TContratoDM::clienteAlterado(TField &cliente)
 {
     TDataSet &c = *cdsContratos;
     const QString id = cliente.AsString().trimmed();
-    TDataSet *fonte = nullptr;
-    if (!id.isEmpty()) {
-        if (!FCliente) {
-            FCliente = std::make_unique<TQueryDataSet>();
-            FCliente->SetProvider(DefaultProvider());
-            FCliente->SetProviderName(QStringLiteral("dspContratoCliente"));
-            FCliente->Params().CreateParam(TFieldType::ftString, QStringLiteral("PCLIENTE"));
-        }
-        FCliente->Close();
-        FCliente->Params().ParamByName(QStringLiteral("PCLIENTE")).SetValue(TVariant(id));
-        FCliente->Open();
-        if (!FCliente->IsEmpty())
-            fonte = FCliente.get();
-    }
+    TDataSet *fonte = id.isEmpty() ? nullptr : clienteDoContrato(id, true);
     const auto copiar = [&](const char *campo, const char *origem) {
         TField &f = contratoF(c, campo);
         const bool ro = f.ReadOnly();
@@ -356,11 +361,12 @@ void TContratoDM::tituloNewRecord(TDataSet &ds)
     cliente.SetReadOnly(false);
     cliente.SetValue(contratoF(*cdsContratos, "CLIENTE").Value());
     cliente.SetReadOnly(true);
-    // The client's three branches, when the client is found.
-    if (FCliente && FCliente->Active() && !FCliente->IsEmpty()
-        && contratoF(*FCliente, "CODIGO").AsString().trimmed() == contratoF(*cdsContratos, "CLIENTE").AsString().trimmed())
+    // The client's three branches, when the client is found (a contract opened from the server
+    // has not looked its client up yet).
+    const QString clienteID = contratoF(*cdsContratos, "CLIENTE").AsString().trimmed();
+    if (TDataSet *c = clienteID.isEmpty() ? nullptr : clienteDoContrato(clienteID, false))
         for (const char *ramo : {"RAMO_ID", "RAMO2_ID", "RAMO3_ID"})
-            contratoF(ds, ramo).SetValue(contratoF(*FCliente, ramo).Value());
+            contratoF(ds, ramo).SetValue(contratoF(*c, ramo).Value());
 }
 
 void TContratoDM::materialBeforePost(TDataSet &ds)
@@ -463,15 +469,24 @@ void TContratoDM::RemoverMateriaisDoTitulo(const QStringList &chaves)
 
 void TContratoDM::ExcluirPreenchimentoRapidoNoFuturo()
 {
+    // Only the current title's slots after today: the set may hold other titles' slots.
     TQueryDataSet &p = *cdsTituloProgramacao;
+    const QString titulo = cdsTitulos->FieldByName(QStringLiteral("CODIGO")).AsString();
+    const TField &chave = p.FieldByName(QStringLiteral("TITULO_PROGRAMACAO_ID"));
+    const TField &tituloID = p.FieldByName(QStringLiteral("TITULO_ID"));
+    const TField &data = p.FieldByName(QStringLiteral("DATA"));
+    const QDate hoje = QDate::currentDate();
     qCInfo(lcContrato, "Antes da Exclusão: %d", p.RecordCount());
-    p.SetFilter(p.FieldByName(QStringLiteral("DATA")), fcMajor, TVariant(TDateTime::today()));
-    p.SetFiltered(true);
-    while (!p.IsEmpty()) {
-        p.First();
-        p.Delete();
+    QStringList chaves;
+    for (int r = 0; r < p.RecordCount(); ++r) {
+        const TVariant d = p.ValueAt(r, data);
+        if (p.ValueAt(r, tituloID).toString().trimmed() == titulo.trimmed() && !d.isNullOrUnassigned()
+            && d.toDateTime().date() > hoje)
+            chaves << p.ValueAt(r, chave).toString();
     }
-    p.SetFiltered(false);
+    for (const QString &c : chaves)
+        if (p.LocateRecordByPk(c))
+            p.Delete();
     qCInfo(lcContrato, "Depois da Exclusão: %d", p.RecordCount());
 }
 

@@ -33,6 +33,7 @@
 #include "core/DmUsuario.h"
 #include "core/ModuleManager.h"
 #include "core/ModuloAtual.h"
+#include "core/NotificationService.h"
 #include "core/ParamManager.h"
 #include "core/RemoteDataSetProvider.h"
 
@@ -919,9 +920,22 @@ void TFormContratoMan::ExcluirTitulo()
     if (!contratoManTemLinha(dm.cdsTitulos)
         || !Confirmar(QStringLiteral("Confirma exclusão do título incluindo toda sua programação?")))
         return;
-    dm.cdsTitulos->Delete();
+    // Every selected title goes (the current one when none is selected).
+    TQueryDataSet &t = *dm.cdsTitulos;
+    const TField &codigo = t.FieldByName(QStringLiteral("CODIGO"));
+    QStringList codigos;
+    if (GridTitulos->selectionModel())
+        for (const QModelIndex &i : GridTitulos->selectionModel()->selectedRows())
+            if (i.row() < t.RecordCount())
+                codigos << t.ValueAt(i.row(), codigo).toString();
+    if (codigos.isEmpty())
+        codigos << codigo.AsString();
+    for (const QString &c : codigos)
+        if (t.Locate(QStringLiteral("CODIGO"), TVariant(c)))
+            t.Delete();
     GravarEContinuar();
     atualizarSaldo();
     GridTitulos->reset();
     atualizarAcoes();
+    TNotificationService::Instance().SendMessage(MsgProgramacaoTitulosAlterada);
 }

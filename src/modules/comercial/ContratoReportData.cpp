@@ -1,11 +1,17 @@
 #include "ContratoReportData.h"
 
+#include <QLocale>
+
+#include <tuple>
+
 #include "ContratoData.h"
 #include "ContratoRegras.h"
 #include "DmClientes.h"
 #include "IrradiacaoReportData.h"
 
 #include "report/ReportExpression.h"
+
+#include "core/DmEmpresa.h"
 
 #include "data/Field.h"
 #include "data/QueryDataSet.h"
@@ -89,6 +95,21 @@ TContratoReportTotais TDmContratoReport::CalcularTotais(TDataSet &produtos, TDat
     return t;
 }
 
+QString TDmContratoReport::TextoComissao(const TField &percentual)
+{
+    if (percentual.IsNull())
+        return {};
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(percentual.AsFloat(), 'f', 2) + QStringLiteral(" %");
+}
+
+QString TDmContratoReport::TextoContatoComissao(const QString &nome, const TField &percentual)
+{
+    const QString comissao = TextoComissao(percentual);
+    if (nome.trimmed().isEmpty() || comissao.isEmpty())
+        return nome.trimmed();
+    return QStringLiteral("%1 (%2)").arg(nome.trimmed(), comissao);
+}
+
 TReportLayout TDmContratoReport::LayoutContrato()
 {
     TReportLayout layout = LayoutNevra(roPortrait);
@@ -96,7 +117,7 @@ TReportLayout TDmContratoReport::LayoutContrato()
     const double largura = p1.paperWidth() - p1.leftMargin - p1.rightMargin;
     TReportBand agencia = BandaPessoaReport(QStringLiteral("Agencia"), QStringLiteral("Agência"), true, false, largura);
     agencia.objects << contratoReportMemo(QStringLiteral("MemoComissaoAgencia"), {largura - 40, 0, 40, 5},
-                                          QStringLiteral("Comissão: [Contrato.\"COMAGPERC\"] %"), true,
+                                          QStringLiteral("[Totais.\"Comissão da Agência\"]"), true,
                                           Qt::AlignRight | Qt::AlignTop);
     p1.bands << BandaPessoaReport(QStringLiteral("Emissora"), QStringLiteral("Emissora"), false, false, largura)
              << BandaPessoaReport(QStringLiteral("Cliente"), QStringLiteral("Cliente"), true, false, largura) << agencia;
@@ -116,10 +137,10 @@ TReportLayout TDmContratoReport::LayoutContrato()
                               QStringLiteral("[DateToStr(<Contrato.\"DATAI\">)] a [DateToStr(<Contrato.\"DATAF\">)]"))
         << contratoReportMemo(QStringLiteral("LabelContato1"), {0, 12, 22, 4.5}, QStringLiteral("Contato 1:"), true)
         << contratoReportMemo(QStringLiteral("MemoContato1"), {22, 12, 70, 4.5},
-                              QStringLiteral("[Contrato.\"CONTATO_NOME\"] ([Contrato.\"COMISSAO\"] %)"))
+                              QStringLiteral("[Totais.\"Contato 1\"]"))
         << contratoReportMemo(QStringLiteral("LabelContato2"), {94, 12, 22, 4.5}, QStringLiteral("Contato 2:"), true)
         << contratoReportMemo(QStringLiteral("MemoContato2"), {116, 12, largura - 116, 4.5},
-                              QStringLiteral("[Contrato.\"CONTATO2_NOME\"] ([Contrato.\"CONTATO2_COMISSAO\"] %)"));
+                              QStringLiteral("[Totais.\"Contato 2\"]"));
 
     const double wProduto = largura - 4 * 28;
     QList<TReportBand> produtos = contratoReportTabela(
@@ -154,7 +175,21 @@ TReportLayout TDmContratoReport::LayoutContrato()
     rodVenc.objects << contratoReportMemo(QStringLiteral("MemoTotalVencimentos"), {0, 1, 75, 5},
                                           QStringLiteral("Total: [Totais.\"Total dos Vencimentos\"]"), true,
                                           Qt::AlignRight | Qt::AlignTop);
-    p1.bands << contrato << produtos << rodProdutos << vencimentos << rodVenc;
+    // The signatures: the client's and the station's, with the station and the document named
+    // below (the station's memos are filled when the print starts).
+    TReportBand assinatura = TReportBand::make(btReportSummary, QStringLiteral("SummaryAssinatura"), 34);
+    const double meia = largura / 2;
+    for (const auto &[nome, x] : {std::pair{"MemoClienteAssinatura", 0.0}, std::pair{"MemoEmpresaAssinatura", meia}}) {
+        TReportObject o = contratoReportMemo(QString::fromLatin1(nome), {x + 5, 16, meia - 10, 5}, QString(), false,
+                                             Qt::AlignHCenter | Qt::AlignTop);
+        o.frame = fsTop;
+        assinatura.objects << o;
+    }
+    assinatura.objects << contratoReportMemo(QStringLiteral("MemoEmpresaDetalhe"), {0, 24, largura, 4.5}, QString(), true,
+                                             Qt::AlignHCenter | Qt::AlignTop)
+                       << contratoReportMemo(QStringLiteral("MemoTituloDetalhe"), {0, 28.5, largura, 4.5}, QString(), false,
+                                             Qt::AlignHCenter | Qt::AlignTop);
+    p1.bands << contrato << produtos << rodProdutos << vencimentos << rodVenc << assinatura;
 
     TReportPage dist = p1;
     dist.name = QStringLiteral("PageDistribuicao");
@@ -218,20 +253,33 @@ void TDmContratoReport::AntesDeImprimir()
     setDataSet(QStringLiteral("Vencimentos"), &dm.cdsLanc());
     setDataSet(QStringLiteral("DistribuicaoMes"), dm.cdsDistribuicaoMes);
     setDataSet(QStringLiteral("DistribuicaoDia"), dm.cdsDistribuicaoDia);
-    // The user data set "Totais": one row of the five sums.
+    // The user data set "Totais": one row of the five sums, then the parties' commissions as
+    // printed (a commission never given prints nothing).
     m_fonteTotais = std::make_unique<TMemoryReportDataSource>(
         QStringList{QStringLiteral("Total dos Vencimentos"), QStringLiteral("Total Bruto dos Vencimentos"),
                     QStringLiteral("Total dos Produtos"), QStringLiteral("Total de Comissões da Agência"),
-                    QStringLiteral("Total Líquido dos Produtos")});
+                    QStringLiteral("Total Líquido dos Produtos"), QStringLiteral("Contato 1"), QStringLiteral("Contato 2"),
+                    QStringLiteral("Comissão da Agência")});
+    const auto campo = [&contrato](const char *nome) -> const TField & { return contrato.FieldByName(QString::fromLatin1(nome)); };
+    const QString comissaoAgencia = TextoComissao(campo("COMAGPERC"));
     m_fonteTotais->append({ReportValue::money(m_totais.vencimentos), ReportValue::money(m_totais.brutoVencimentos),
                            ReportValue::money(m_totais.brutoProdutos), ReportValue::money(m_totais.comissoesAgencia()),
-                           ReportValue::money(m_totais.liquidoProdutos)});
+                           ReportValue::money(m_totais.liquidoProdutos),
+                           QVariant(TextoContatoComissao(campo("CONTATO_NOME").AsString(), campo("COMISSAO"))),
+                           QVariant(TextoContatoComissao(campo("CONTATO2_NOME").AsString(), campo("CONTATO2_COMISSAO"))),
+                           QVariant(comissaoAgencia.isEmpty() ? QString() : QStringLiteral("Comissão: ") + comissaoAgencia)});
     setDataSource(QStringLiteral("Totais"), m_fonteTotais.get());
 }
 
 void TDmContratoReport::AjustarLayout(TReportLayout &layout)
 {
     TDmNevraReport::AjustarLayout(layout);
+    // Literal texts: a company name with brackets must not read as an expression.
+    const QString empresa = TDmEmpresa::NomeEmpresaImpressao();
+    for (const auto &[memo, texto] : {std::pair{"MemoClienteAssinatura", NomeDestinatario()}, std::pair{"MemoEmpresaAssinatura", empresa},
+                                      std::pair{"MemoEmpresaDetalhe", empresa}, std::pair{"MemoTituloDetalhe", Titulo()}})
+        if (TReportObject *o = layout.object(QString::fromLatin1(memo)))
+            o->text = texto.isEmpty() ? QString() : QStringLiteral("['%1']").arg(QString(texto).replace(u'\'', QStringLiteral("''")));
     if (!m_temAgencia)
         if (TReportBand *agencia = layout.band(QStringLiteral("Agencia")))
             agencia->visible = false;

@@ -16,6 +16,8 @@
 
 #include <QPointer>
 
+class TField;
+
 #include <memory>
 
 class TClienteDM;
@@ -50,6 +52,10 @@ public:
 
     static TContratoReportTotais CalcularTotais(TDataSet &produtos, TDataSet &vencimentos, double comissaoAgencia);
     static TReportLayout LayoutContrato();
+    // "20,00 %", or nothing when the commission was never given.
+    static QString TextoComissao(const TField &percentual);
+    // "Rita (5,00 %)"; the name alone without a commission.
+    static QString TextoContatoComissao(const QString &nome, const TField &percentual);
     const TContratoReportTotais &Totais() const { return m_totais; }
 
     QString NomeParametroLayout() const override { return QStringLiteral("LayoutContrato"); }

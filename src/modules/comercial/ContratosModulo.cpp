@@ -4,7 +4,11 @@
 
 #include "ProgComercialTelas.h"
 #include "ProgComercialSemBreak.h"
+#include "ContratoConsultas.h"
+#include "ContratoDialogos.h"
 #include "ContratoTelasModulos.h"
+#include "ComercialForms.h"
+#include "ComercialModulos.h"
 #include "OcupacaoTelas.h"
 #include "VinhetaCalhauForms.h"
 
@@ -13,6 +17,8 @@
 #include "MaterialForms.h"
 
 #include "core/CoreSettings.h"
+#include "core/ModuleManager.h"
+#include "ui/main/PrincModulos.h"
 #include "core/LookupData.h"
 #include "core/ParamManager.h"
 #include "ui/forms/PerguntaForm.h"
@@ -34,7 +40,48 @@ const QList<TSettingDeclaration> &DeclaracoesContratos()
     return lista;
 }
 
-void RegistrarContratosComercial()
+namespace {
+
+// The screens the commercial main window's own actions open ("Imprimir...", "Verificar
+// Irradiação...", the "Consultas" menu). Their features stay registered for the rights and the
+// other windows, out of this window's menus, so no screen is listed twice.
+void registrarTelasPrincipal()
+{
+    TBaseMainForm::RegistrarTela(TFormPrincipal::TelaImprimir, [](TBaseMainForm &) { TFormProgComImprimir::Executar(); });
+    const std::pair<QString, const QMetaObject *> telas[] = {
+        {TFormPrincipal::TelaConferir, &TFormVerificarIrradiacao::staticMetaObject},
+        {TFormPrincipal::TelaTitulosProgramados, &TFormTitulosProgramados::staticMetaObject},
+        {QStringLiteral("TFormTempoVendido"), &TFormTempoVendido::staticMetaObject},
+        {QStringLiteral("TFormOcupacaoComercial"), &TFormOcupacaoComercial::staticMetaObject},
+        {QStringLiteral("TFormOcupacaoRamo"), &TFormOcupacaoRamo::staticMetaObject},
+        {QStringLiteral("TFormOcupacaoTituloCon"), &TFormOcupacaoTituloCon::staticMetaObject},
+        {QStringLiteral("TFormOcupacaoPorCliente"), &TFormOcupacaoPorCliente::staticMetaObject},
+        {QStringLiteral("TFormClienteSituacaoCon"), &TFormClienteSituacaoCon::staticMetaObject},
+        {QStringLiteral("TFormRessarcimentoHorarioPolitico"), &TFormRessarcimentoHorarioPolitico::staticMetaObject},
+        {QStringLiteral("TFormVendasConsolidadas"), &TFormVendasConsolidadas::staticMetaObject},
+        {TFormPrincipal::TelaLocutores, &TFormLocutorCon::staticMetaObject},
+    };
+    for (const auto &[nome, classe] : telas)
+        TBaseMainForm::RegistrarTela(nome, [classe](TBaseMainForm &principal) { principal.AbrirForm(classe); });
+    // The city and branch registers open as their features do (the features' edit rights).
+    for (const auto &[nome, id] : {std::pair{TFormPrincipal::TelaCidades, ComercialModuloIDs::Cidades},
+                                   std::pair{TFormPrincipal::TelaRamos, ComercialModuloIDs::Ramos}})
+        TBaseMainForm::RegistrarTela(nome, [id](TBaseMainForm &principal) {
+            if (auto *modulo = qobject_cast<TVisualModule *>(GetModuleManager().FindModule(id)))
+                principal.AbrirModulo(*modulo);
+        });
+    TModuleManager &m = GetModuleManager();
+    for (const QString &id : {ContratoTelasIDs::ImprimirProgCom, ContratoTelasIDs::TitulosProgramados, ContratoTelasIDs::VendasConsolidadas,
+                              OcupacaoTelasIDs::OcupacaoComercial, OcupacaoTelasIDs::OcupacaoRamo, OcupacaoTelasIDs::OcupacaoTitulo,
+                              OcupacaoTelasIDs::VerificarIrradiacao, OcupacaoTelasIDs::TempoVendido, OcupacaoTelasIDs::ClienteSituacao,
+                              OcupacaoTelasIDs::OcupacaoPorCliente, OcupacaoTelasIDs::RessarcimentoHorarioPolitico})
+        if (TModule *modulo = m.FindModule(id))
+            modulo->InMenu = false;
+}
+
+} // namespace
+
+void RegistrarTelasComercial()
 {
     RegistrarDeclaracoes(GetParamManager(), DeclaracoesContratos());
     RegistrarTelasContratos();
@@ -44,6 +91,12 @@ void RegistrarContratosComercial()
     RegistrarMateriais();
     RegistrarConsultasOcupacao();
     RegistrarVinhetasCalhaus();
+    registrarTelasPrincipal();
+}
+
+void RegistrarContratosComercial()
+{
+    RegistrarTelasComercial();
     for (const QMetaObject *classe :
          {&TDmEmpresaCategoria::staticMetaObject, &TDmEmpresaCategoriaLookup::staticMetaObject,
           &TDmEmpresaFaturamentoDisponivel::staticMetaObject, &TDmEmpresaFaturamentoDisponivelLookup::staticMetaObject})

@@ -9,4 +9,7 @@
 #include "core/SettingDeclaration.h"
 
 const QList<TSettingDeclaration> &DeclaracoesContratos();
+// The features and screens of the commercial module (those the main window's actions open
+// among them) with the settings they read; part of RegistrarContratosComercial.
+void RegistrarTelasComercial();
 void RegistrarContratosComercial();

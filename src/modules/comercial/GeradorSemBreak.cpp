@@ -90,10 +90,6 @@ TInsercao *TGeradorSemBreak::NovaInsercao()
 
 void TGeradorSemBreak::liberar(TInsercao *ins)
 {
-    // A stored insertion is never thrown away by a re-timing: it waits in the pool and goes back
-    // to the end of the day.
-    if (m_reajuste && !ins->ID.isEmpty() && !ins->CalhauDeTitulo)
-        return;
     m_posse.erase(ins);
 }
 
@@ -705,19 +701,18 @@ bool TGeradorSemBreak::buscar()
 
 void TGeradorSemBreak::Aparar()
 {
-    // From the end backwards, every title filler while the day is over: a contract insertion the
-    // search happened to place last does not keep the fillers before it (a day of 36 hours).
+    // Trailing title fillers while the day is over; the first insertion of another kind ends it.
     TInsercaoList &dia = m_breakDia->Insercoes();
-    for (int i = dia.Count() - 1; i >= 0 && m_prog->TempoOcupado().Total > TTimeFormat::FramesPorDia(); --i) {
-        TInsercao *l = dia.Items(i);
+    while (dia.Count() > 0 && m_prog->TempoOcupado().Total > TTimeFormat::FramesPorDia()) {
+        TInsercao *l = dia.Items(dia.Count() - 1);
         if (!l->CalhauDeTitulo)
-            continue;
+            break;
         m_breakDia->RemoverInsercao(l);
         delete l;
     }
 }
 
-void TGeradorSemBreak::recolherSobras(TResultadoGeracao &r, bool manter)
+void TGeradorSemBreak::recolherSobras(TResultadoGeracao &r)
 {
     // Links only matter while the day is built; the pool is about to be emptied.
     for (TInsercao *x : m_breakDia->Insercoes())
@@ -733,22 +728,9 @@ void TGeradorSemBreak::recolherSobras(TResultadoGeracao &r, bool manter)
     for (TInsercao *p : m_ordem)
         if (m_posse.count(p) && visto.insert(p).second)
             ordem.push_back(p);
-    if (manter)
-        std::reverse(ordem.begin(), ordem.end());
-    for (TInsercao *x : ordem) {
-        if (gsbVirtualDe(*x) || (x->CalhauDeTitulo && x->ID.isEmpty()))
-            continue;
-        if (manter) {
-            if (x->ID.isEmpty())
-                continue;
-            colocar(x, false);
-            r.Mantidas << TGeradorSemBreakTextos::Insercao(*x);
-            m_saida(QStringLiteral("Inserção mantida no fim do dia, sem lugar no reajuste: ")
-                    + TGeradorSemBreakTextos::Insercao(*x));
-        } else if (!x->CalhauDeTitulo) {
+    for (TInsercao *x : ordem)
+        if (!gsbVirtualDe(*x) && !x->CalhauDeTitulo)
             r.NaoProgramadas << TGeradorSemBreakTextos::Insercao(*x);
-        }
-    }
     m_posse.clear();
     m_ordem.clear();
     if (!r.NaoProgramadas.isEmpty()) {
@@ -787,7 +769,7 @@ TResultadoGeracao TGeradorSemBreak::Gerar(TProgCom &prog, const TEntradaGeracao 
     }
     Arranjar();
     r.Desistiu = m_desistiu;
-    recolherSobras(r, false);
+    recolherSobras(r);
     Aparar();
     return r;
 }
@@ -837,8 +819,9 @@ TResultadoGeracao TGeradorSemBreak::Reajustar(TProgCom &prog, const std::vector<
                               m_d->Count(), m_a->Count()));
     Arranjar();
     r.Desistiu = m_desistiu;
+    // What the search could not place is dropped; its stored rows are deleted on the next save.
+    recolherSobras(r);
     Aparar();
-    recolherSobras(r, true);
     for (const QString &id : ids) {
         const bool presente = std::any_of(dia.begin(), dia.end(), [&](const TInsercao *x) { return x->ID == id; });
         if (!presente) {

@@ -77,10 +77,8 @@ struct TResultadoGeracao
     TFim Fim = rgGerada;
     // "title - client" of every insertion the search did not place.
     QStringList NaoProgramadas;
-    // Re-timing: the stored insertions kept at the end of the day because they found no place.
-    QStringList Mantidas;
     bool Desistiu = false;  // the search gave up (counters or budget)
-    bool Completa() const { return Fim == rgGerada && NaoProgramadas.isEmpty() && Mantidas.isEmpty(); }
+    bool Completa() const { return Fim == rgGerada && NaoProgramadas.isEmpty(); }
 };
 
 class TGeradorSemBreak
@@ -106,8 +104,9 @@ public:
     // Builds the day break of `prog` (its date set already, the break empty) from the titles:
     // load, arrange, search, trim. Nothing is saved here.
     TResultadoGeracao Gerar(TProgCom &prog, const TEntradaGeracao &entrada);
-    // Re-times the day break of an existing schedule; the stored insertions it cannot place are
-    // kept at the end of the day (listed in Mantidas) and trimmed title fillers go to Excluidas.
+    // Re-times the day break of an existing schedule; the stored insertions it cannot place and
+    // the trimmed title fillers go to Excluidas (the next save deletes their rows), the former
+    // listed in NaoProgramadas.
     TResultadoGeracao Reajustar(TProgCom &prog, const std::vector<TProgramaGerador> &programas,
                                 const std::vector<THorarioPrograma> &horarios);
 
@@ -138,7 +137,7 @@ private:
     void ordenarGruposFixas();
     void associarComFixas();
     bool buscar();
-    void recolherSobras(TResultadoGeracao &r, bool manter);
+    void recolherSobras(TResultadoGeracao &r);
     std::int64_t colocado() const;
     std::int64_t tempoListas() const;
 

@@ -1,6 +1,7 @@
 #include "IrradiacaoReportData.h"
 
 #include "ContratoData.h"
+#include "DmCadastrosCliente.h"
 #include "DmClientes.h"
 
 #include "data/Field.h"
@@ -81,10 +82,11 @@ TReportBand BandaPessoaReport(const QString &nome, const QString &titulo, bool c
     for (int i = 0; i < itens.size(); ++i) {
         const double x = (i % 2) * meia;
         const double y = 7 + (i / 2) * 4.5;
-        TReportObject rotulo = irradiacaoMemo(QStringLiteral("Label%1%2").arg(nome).arg(i), {x, y, 28, 4.5}, itens[i].first, true);
+        // The value a little apart from its label, so that they never read as one word.
+        TReportObject rotulo = irradiacaoMemo(QStringLiteral("Label%1%2").arg(nome).arg(i), {x, y, 29, 4.5}, itens[i].first, true);
         rotulo.wordWrap = false;
         b.objects << rotulo
-                  << irradiacaoMemo(QStringLiteral("Memo%1%2").arg(nome).arg(i), {x + 28, y, meia - 29, 4.5}, itens[i].second);
+                  << irradiacaoMemo(QStringLiteral("Memo%1%2").arg(nome).arg(i), {x + 31, y, meia - 32, 4.5}, itens[i].second);
     }
     b.height = 7 + ((itens.size() + 1) / 2) * 4.5 + 2;
     return b;
@@ -248,6 +250,9 @@ void CarregarPessoasContratoReport(TDataSet &contrato, std::unique_ptr<TClienteD
     const auto carregar = [](std::unique_ptr<TClienteDM> &dm, const QString &id) -> TDataSet * {
         if (!dm)
             dm = std::make_unique<TClienteDM>();
+        // The city's name and state are looked up in the cities register.
+        if (TCidadeComercialDM *cidades = dm->Cidades())
+            cidades->OpenLookups();
         TQueryDataSet &ds = *dm->cdsClientes;
         ds.Close();
         ds.ClearConditions();

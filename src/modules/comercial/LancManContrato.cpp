@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 
 TFormLancManContrato::TFormLancManContrato(QWidget *owner, bool destruirAoFechar) : TFormLancManBase(owner, destruirAoFechar)
@@ -26,6 +27,11 @@ TFormLancManContrato::TFormLancManContrato(QWidget *owner, bool destruirAoFechar
     linha("Descrição:", EditDescricao = new QLineEdit(cxTabSheetDetalhes), "EditDescricao");
     linha("Forma de Pagamento:", EditFormaPagamento = new QLineEdit(cxTabSheetDetalhes), "EditFormaPagamento");
     linha("Faturar em:", ComboFaturarEm = new QComboBox(cxTabSheetDetalhes), "ComboFaturarEm");
+    LabelSemFaturamento = new QLabel(TextoSemFaturamento, cxTabSheetDetalhes);
+    LabelSemFaturamento->setObjectName(QStringLiteral("LabelSemFaturamento"));
+    LabelSemFaturamento->setWordWrap(true);
+    LabelSemFaturamento->setVisible(false);
+    LayoutDetalhes->addRow(QString(), LabelSemFaturamento);
     linha("Conta:", EditConta = new QLineEdit(cxTabSheetDetalhes), "EditConta");
     linha("Categoria:", ComboCategoria = new QComboBox(cxTabSheetDetalhes), "ComboCategoria");
     connect(ComboFaturarEm, &QComboBox::activated, this, [this] { ExecutarNaTela([this] { FaturamentoEscolhido(); }); });
@@ -81,6 +87,9 @@ void TFormLancManContrato::FormShow()
     if (!FContratoDM || !FEmpresaFaturamento)
         return;
     FEmpresaFaturamento->FiltrarEmpresasDoFaturamento(FContratoDM->cdsContratos->FieldByName(QStringLiteral("EMPRESA")).AsString());
+    // No billing link for the contract's company: the list stays empty, and the notice says
+    // where links are made.
+    LabelSemFaturamento->setVisible(FEmpresaFaturamento->cds->RecordCount() == 0);
     const QString empresa = GetDmFinanceiro()->cdsLanc->FieldByName(QStringLiteral("EMPRESA")).AsString();
     FEmpresaCategoria->FiltrarCategoriasFaturaveis(FContratoDM->cdsContratos->FieldByName(QStringLiteral("EMPRESA")).AsString(), empresa);
     m_categorias->RecarregarLista();

@@ -17,6 +17,7 @@
 #include <memory>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class TContratoDM;
 class TDmEmpresaCategoria;
@@ -43,6 +44,11 @@ public:
     QLineEdit *EditDescricao = nullptr;
     QLineEdit *EditFormaPagamento = nullptr;
     QComboBox *ComboFaturarEm = nullptr;
+    // Shown when the contract's company has no billing link.
+    QLabel *LabelSemFaturamento = nullptr;
+    static inline const QString TextoSemFaturamento = QStringLiteral(
+        "Nenhuma empresa de faturamento para esta empresa. Os vínculos de faturamento são cadastrados na aba "
+        "\"Faturamento\" do cadastro de empresas (módulo Administrador).");
     QLineEdit *EditConta = nullptr;
     QComboBox *ComboCategoria = nullptr;
 

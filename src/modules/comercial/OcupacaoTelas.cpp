@@ -84,6 +84,8 @@ void ocupacaoRodapeTempo(TGridView &grid, const QStringList &campos, bool reduzi
         if (!c.field || !campos.contains(c.field->FieldName()))
             return std::nullopt;
         const std::int64_t f = v.isNullOrUnassigned() ? 0 : v.toInt();
+        if (f == 0)
+            return QStringLiteral("00:00:00");
         return reduzido ? TTimeFormat::HoraMinutoSegundoComPontosReduzido(f) : TTimeFormat::FramesToTimeCode(f);
     };
 }
@@ -579,13 +581,23 @@ TFormVerificarIrradiacao::TFormVerificarIrradiacao(QWidget *parent) : TFormBaseC
     TPivotEngine &e = PivotGrid->engine();
     e.addField({QStringLiteral("Cliente"), QStringLiteral("DESCRICAO"), paRow});
     e.addField({QStringLiteral("Data"), QStringLiteral("DATA"), paColumn});
-    e.addField({QStringLiteral("P"), QStringLiteral("TOTAL"), paData});
-    e.addField({QStringLiteral("I"), QStringLiteral("IRRADIADO"), paData});
-    for (const auto &[nome, campo] : {std::pair{"B", "CALHAUS"}, std::pair{"C", "INSERCOES"}, std::pair{"Formato", "FORMATO"},
-                                      std::pair{"Material", "MATERIAL"}, std::pair{"Titulos", "TITULOS"},
-                                      std::pair{"CLIENTE_ID", "CLIENTE_ID"}})
+    // The one-letter figures name themselves on their field headers.
+    const auto comDica = [](TPivotField f, const char *dica) {
+        f.hint = QString::fromUtf8(dica);
+        return f;
+    };
+    e.addField(comDica({QStringLiteral("P"), QStringLiteral("TOTAL"), paData}, "Programadas"));
+    e.addField(comDica({QStringLiteral("I"), QStringLiteral("IRRADIADO"), paData}, "Irradiadas"));
+    e.addField(comDica({QStringLiteral("B"), QStringLiteral("CALHAUS"), paNone}, "Calhaus"));
+    e.addField(comDica({QStringLiteral("C"), QStringLiteral("INSERCOES"), paNone}, "Contratadas"));
+    for (const auto &[nome, campo] : {std::pair{"Formato", "FORMATO"}, std::pair{"Material", "MATERIAL"},
+                                      std::pair{"Titulos", "TITULOS"}, std::pair{"CLIENTE_ID", "CLIENTE_ID"}})
         e.addField({QString::fromLatin1(nome), QString::fromLatin1(campo), paNone});
     SetDataSet(m_dm->cdsVerificarIrradiacao);
+    // The duplicated-material warning heads the content (none while duplicates are blocked).
+    AvisoMaterialDuplicado = CriarAvisoMaterialDuplicado(LayoutControlConteudo);
+    if (AvisoMaterialDuplicado)
+        LayoutConteudo->insertWidget(0, AvisoMaterialDuplicado);
 
     auto *baixo = new QSplitter(Qt::Horizontal, LayoutControlConteudo);
     GridProgramado = new TGridView(baixo);

@@ -15,6 +15,8 @@
 #include "ui/consulta/BaseConsultaPivot.h"
 #include "ui/controles/CheckComboBox.h"
 
+#include <QLabel>
+
 #include <memory>
 #include <vector>
 
@@ -175,6 +177,8 @@ public:
     TPeriodoFrame *Periodo = nullptr;
     TGridView *GridProgramado = nullptr;
     TGridView *GridIrradiado = nullptr;
+    // The duplicated-material warning (none while duplicates are blocked).
+    QLabel *AvisoMaterialDuplicado = nullptr;
     QAction *ActionAbrirContrato = nullptr;
     QAction *ActionAbrirTitulo = nullptr;
     QAction *ActionAbrirMaterial = nullptr;

@@ -3,6 +3,9 @@
 #include "DmLocutor.h"
 #include "Insercao.h"
 #include "ProgCom.h"
+#include "VinhetaData.h"
+
+#include "core/LookupData.h"
 
 #include "core/Logging.h"
 #include "core/ParamManager.h"
@@ -10,6 +13,8 @@
 
 #include "base/Exceptions.h"
 #include "base/Guid.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -196,9 +201,53 @@ TInsercao *TProgComData::insercaoDaLinha()
     i->Ramo2ID = s("RAMO2_ID");
     i->Ramo3ID = s("RAMO3_ID");
     preencherLocutor(*i, s("LOCUTOR"));
-    if (!TipoEhVinheta(i->Tipo()) && (!i->AoVivo || flag("UTILIZAR_AUDIO")))
+    if (TipoEhVinheta(i->Tipo())) {
+        std::unique_ptr<TInsercao> guarda(i);
+        completarVinheta(*i);
+        return guarda.release();
+    }
+    if (!i->AoVivo || flag("UTILIZAR_AUDIO"))
         i->Arquivo = s("ARQUIVO");
     return i;
+}
+
+IFonteVinhetas &TProgComData::fonteVinhetas()
+{
+    if (m_fonteVinhetas)
+        return *m_fonteVinhetas;
+    if (!m_dmVinheta) {
+        const auto &classes = GetLookup().ClassesRegistradas();
+        const bool registrada = std::any_of(classes.begin(), classes.end(), [](const QMetaObject *c) {
+            return c->inherits(&TDmVinheta::staticMetaObject);
+        });
+        m_dmVinheta = registrada ? GetLookup().Clonar<TDmVinheta>(this) : new TDmVinheta(this);
+        m_dmVinheta->OpenLookups();
+        m_dmVinheta->cdsVinhetas->SetIndexFieldNames(QStringLiteral("CODIGO"));
+    }
+    return *m_dmVinheta;
+}
+
+void TProgComData::completarVinheta(TInsercao &ins)
+{
+    IFonteVinhetas &fonte = fonteVinhetas();
+    if (ins.CodigoVinheta.isEmpty()) {
+        QChar letra;
+        switch (ins.Tipo()) {
+        case tiVinhetaIntra:
+            letra = u'I';
+            break;
+        case tiVinhetaAbre:
+            letra = u'A';
+            break;
+        case tiVinhetaFecha:
+            letra = u'F';
+            break;
+        default:
+            throw EValidationError(QStringLiteral("Tipo inválido para vinheta!"));
+        }
+        ins.CodigoVinheta = fonte.ObterVinheta(letra, ins.Data, TTimeFormat::HoraMinutoSemPontos(ins.Horario));
+    }
+    fonte.Preencher(ins);
 }
 
 void TProgComData::Carregar(TProgCom &prog)
@@ -316,8 +365,24 @@ void TProgComData::Salvar(TProgCom &prog)
     for (const auto &bk : prog.Breaks()) {
         if (bk->SomenteLeitura())
             continue;
-        for (int i = 0; i < bk->Insercoes().Count(); ++i)
-            gravarInsercao(*bk->Insercoes()[i], bk->Data(), i, prog.ProgramacaoSemBreaks());
+        for (int i = 0; i < bk->Insercoes().Count(); ++i) {
+            TInsercao *ins = bk->Insercoes()[i];
+            if (TipoEhVinheta(ins->Tipo())) {
+                // Taken out and put back at its place, so the break counts the time the
+                // register gives the vignette.
+                if (!ins->Data.isValid())
+                    ins->Data = bk->Data();
+                bk->RemoverInsercao(ins);
+                try {
+                    completarVinheta(*ins);
+                } catch (...) {
+                    bk->AdicionarInsercao(ins, i);
+                    throw;
+                }
+                bk->AdicionarInsercao(ins, i);
+            }
+            gravarInsercao(*ins, bk->Data(), i, prog.ProgramacaoSemBreaks());
+        }
         if (!excluidasFeitas) {
             excluidasFeitas = true;
             for (TInsercao *e : prog.Excluidas()) {

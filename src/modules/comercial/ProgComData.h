@@ -21,7 +21,9 @@
 
 #include <vector>
 
+class IFonteVinhetas;
 class TDmLocutor;
+class TDmVinheta;
 class TInsercao;
 class TProgCom;
 
@@ -48,6 +50,10 @@ public:
     void CarregarDataSetInsercoesPeriodo(const QDate &inicio, const QDate &fim, TDateTime horarioInicio, TDateTime horarioFim);
 
     bool CacheHabilitado() const { return m_cacheHabilitado; }
+    // Where vignette insertions take their title, file and time from. Without one set, the
+    // store takes its own copy of the vignette register the first time a vignette needs it
+    // (the shared one when the program registered it).
+    void SetFonteVinhetas(IFonteVinhetas *fonte) { m_fonteVinhetas = fonte; }
     // Announcer rows the last load could not take (a sex other than "M", "F" or empty), each
     // logged with its reason; their insertions keep the announcer's code and name.
     const QStringList &LocutoresRecusados() const { return m_locutoresRecusados; }
@@ -58,6 +64,10 @@ private:
     void preencherLocutor(TInsercao &ins, const QString &codigo);
     TInsercao *insercaoDaLinha();
     void gravarInsercao(TInsercao &ins, const QDate &diaDoBreak, int posicao, bool semBreaks);
+    IFonteVinhetas &fonteVinhetas();
+    // A vignette insertion without a code gets one for its kind, date and time; then the
+    // register fills it.
+    void completarVinheta(TInsercao &ins);
 
     TProgComAmbiente m_ambiente;
     QDate m_cacheInicio;
@@ -66,5 +76,7 @@ private:
     QDate m_data;
     TDmListaBreak *m_dmListaBreak = nullptr;
     TDmLocutor *m_locutores = nullptr;
+    TDmVinheta *m_dmVinheta = nullptr;
+    IFonteVinhetas *m_fonteVinhetas = nullptr;
     QStringList m_locutoresRecusados;
 };

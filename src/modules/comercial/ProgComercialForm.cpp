@@ -1,4 +1,5 @@
 #include "ProgComercialForm.h"
+#include "TituloDialogos.h"
 
 #include "AdicionarMaterialCon.h"
 #include "BreakCom.h"
@@ -133,11 +134,12 @@ TFormProgComercial::TFormProgComercial(QWidget *owner)
     setObjectName(QStringLiteral("TFormProgComercial"));
     Confirmar = [](const QString &t) { return ::Confirmar(t); };
     Alertar = [](const QString &t) { MostrarAlerta(t); };
-    PerguntarHorario = [](const QString &titulo, const QString &inicial) -> std::optional<QString> {
-        QString r = inicial;
-        if (!TFormInput::Text(titulo, QStringLiteral("Horário:"), r))
+    // The masked time prompt; cancelling and an untouched mask both answer nothing.
+    PerguntarHorario = [](const QString &, const QString &inicial) -> std::optional<QString> {
+        const QString r = TFormSelecHorario::Executar(inicial);
+        if (QString(r).remove(u':').trimmed().isEmpty())
             return std::nullopt;
-        return r;
+        return r.trimmed();
     };
     PerguntarTextoInsercao = []() -> std::optional<QString> {
         QString r;
@@ -436,6 +438,9 @@ void TFormProgComercial::criarAcoes()
          [this] { AbrirTituloDaInsercao(true); });
     acao(ActionAbrirContrato, "ActionAbrirContrato", QStringLiteral("Abrir Contrato"), QKeySequence(Qt::Key_C), {},
          [this] { AbrirContratoDaInsercao(); });
+    // The title's slots, where its insertions are deleted (saved first, reloaded after).
+    acao(ActionExcluirInsercoesTitulo, "ActionExcluirInsercoesTitulo", QStringLiteral("Excluir Inserções do Título"),
+         QKeySequence(Qt::CTRL | Qt::Key_Delete), {}, [this] { AbrirTituloDaInsercao(true); });
     acao(ActionMaterial, "ActionMaterial", QStringLiteral("Materiais"), QKeySequence(Qt::Key_T), {},
          [this] { MateriaisDaInsercao(); });
     acao(ActionAdicionarMaterial, "ActionAdicionarMaterial", QStringLiteral("Adicionar Material"), QKeySequence(Qt::Key_A), {},
@@ -487,6 +492,7 @@ void TFormProgComercial::criarAcoes()
     popInsercoes->setObjectName(QStringLiteral("popInsercoes"));
     popInsercoes->addActions({ActionEditarTitulo, ActionHorariosTitulo, ActionAbrirContrato});
     popInsercoes->insertAction(ActionAbrirContrato, ActionMaterial);
+    popInsercoes->addAction(ActionExcluirInsercoesTitulo);
     popInsercoes->addSeparator();
     for (QAction *a : {ActionMoverInsercao, ActionDupIns, ActionDelIns, ActionMoverPraCima, ActionMoverPraBaixo, ActionReproduzir})
         popInsercoes->addAction(a);
@@ -541,7 +547,7 @@ void TFormProgComercial::AtualizarEstadoAcoes()
         a->setEnabled(ins);
     ActionProgVinhetas->setEnabled(m_prog->BreakCount() > 0);
     const bool titulo = ins && !m_insercaoSelecionada->TituloID.isEmpty();
-    for (QAction *a : {ActionEditarTitulo, ActionHorariosTitulo, ActionAbrirContrato})
+    for (QAction *a : {ActionEditarTitulo, ActionHorariosTitulo, ActionAbrirContrato, ActionExcluirInsercoesTitulo})
         a->setEnabled(titulo);
     ActionMaterial->setEnabled(titulo);
     ActionBreakReprogramarInsercoes->setVisible(m_breakSelecionado && m_breakSelecionado->Excluido());

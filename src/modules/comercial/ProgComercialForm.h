@@ -125,6 +125,7 @@ public:
     QAction *ActionMoverInsercao = nullptr;
     QAction *ActionEditarTitulo = nullptr;
     QAction *ActionHorariosTitulo = nullptr;
+    QAction *ActionExcluirInsercoesTitulo = nullptr;
     QAction *ActionAbrirContrato = nullptr;
     QAction *ActionMaterial = nullptr;
     QAction *ActionLocalizarInsercao = nullptr;

@@ -91,6 +91,13 @@ TAmbienteEditorSemBreak TAmbienteEditorSemBreak::DoPrograma()
     a.NaoProgramados = [mensagem, canalCompartilhado](const QDate &d) {
         return TNaoProgramados::Consultar(*mensagem, *canalCompartilhado, d);
     };
+    a.NovaConsultaNaoProgramados = [] {
+        const TCanalComercial c = CanalComercial();
+        auto propria = std::make_shared<TRpcMessage>(c.Message->copy());
+        TRpcChannel *canal = c.Channel;
+        return TAmbienteEditorSemBreak::TConsultaNaoProgramados(
+            [propria, canal](const QDate &d) { return TNaoProgramados::Consultar(*propria, *canal, d); });
+    };
     a.Geracao = TFontesGeracao::DoPrograma();
     return a;
 }
@@ -463,7 +470,8 @@ void TFormProgComercialSemBreak::Localizar_()
 
 TBaseThread *TFormProgComercialSemBreak::CriarThreadChoques()
 {
-    return new TChoquesThreadSemBreak(this, m_ambiente.NaoProgramados, Data());
+    return new TChoquesThreadSemBreak(
+        this, m_ambiente.NovaConsultaNaoProgramados ? m_ambiente.NovaConsultaNaoProgramados() : m_ambiente.NaoProgramados, Data());
 }
 
 void TFormProgComercialSemBreak::CarregarProgramacao()

@@ -49,7 +49,11 @@ struct TAmbienteEditorSemBreak
     std::function<void(TProgCom &)> Carregar;
     std::function<void(TProgCom &)> Salvar;
     // Runs on the worker thread: the day's titles not yet programmed.
-    std::function<std::vector<TLinhaNaoProgramado>(const QDate &)> NaoProgramados;
+    using TConsultaNaoProgramados = std::function<std::vector<TLinhaNaoProgramado>(const QDate &)>;
+    TConsultaNaoProgramados NaoProgramados;
+    // Called on the main thread for each worker: a query of its own (its own copy of the
+    // session's message), so no worker shares what it reads. Empty: NaoProgramados is used.
+    std::function<TConsultaNaoProgramados()> NovaConsultaNaoProgramados;
     // The registry the re-timing reads.
     TFontesGeracao Geracao;
 

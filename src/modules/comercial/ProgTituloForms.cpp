@@ -151,7 +151,7 @@ void TFormProgramarInsercoesPeriodo::Confirmar()
 TFormProgramarInsercoes::TFormProgramarInsercoes(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("FormProgramarInsercoes"));
-    setWindowTitle(QStringLiteral("Programação de Inserções"));
+    setWindowTitle(QStringLiteral("Programando..."));
     auto *layout = new QVBoxLayout(this);
     MemoLog = new QListWidget(this);
     MemoLog->setObjectName(QStringLiteral("MemoLog"));
@@ -400,10 +400,13 @@ TFormTituloMan::TFormTituloMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     novaLinha->setObjectName(QStringLiteral("ButtonAdicionarLinha"));
     ButtonPreenchimentoRapido = new QPushButton(QStringLiteral("Preenchimento Rápido"), TabDistribuicao);
     ButtonPreenchimentoRapido->setObjectName(QStringLiteral("ButtonPreenchimentoRapido"));
+    ButtonLimparPreenchimentoRapido = new QPushButton(QStringLiteral("Limpar Preenchimento Rápido"), TabDistribuicao);
+    ButtonLimparPreenchimentoRapido->setObjectName(QStringLiteral("ButtonLimparPreenchimentoRapido"));
     auto *rodape = new QHBoxLayout;
     rodape->addWidget(LabelTotal);
     rodape->addStretch();
     rodape->addWidget(ButtonPreenchimentoRapido);
+    rodape->addWidget(ButtonLimparPreenchimentoRapido);
     rodape->addWidget(novaLinha);
     ld->addWidget(TabsMeses);
     ld->addLayout(rodape);
@@ -423,6 +426,8 @@ TFormTituloMan::TFormTituloMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     connect(TabsMeses, &QTabWidget::currentChanged, this, [this](int i) { ExecutarNaTela([this, i] { MostrarMes(i); }); });
     connect(ButtonPreenchimentoRapido, &QPushButton::clicked, this,
             [this] { ExecutarNaTela([this] { ActionPreenchimentoRapidoExecute(); }); });
+    connect(ButtonLimparPreenchimentoRapido, &QPushButton::clicked, this,
+            [this] { ExecutarNaTela([this] { ActionLimparPreenchimentoRapidoExecute(); }); });
     connect(ButtonProgramar, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { ActionProgramarInsercoesExecute(); }); });
     if (!m_semBreaks)
         montarPaginaManual();
@@ -696,6 +701,24 @@ void TFormTituloMan::ActionPreenchimentoRapidoExecute()
     ExecutarComCursorEspera([this] { AplicarPreenchimentoRapido(); });
 }
 
+void TFormTituloMan::ActionLimparPreenchimentoRapidoExecute()
+{
+    if (!Confirmar(QStringLiteral("Deseja limpar distribuições futuras?")))
+        return;
+    ExecutarComCursorEspera([this] {
+        // What was typed in the months stays up to today.
+        GravarGrades();
+        FContratoDM->ExcluirPreenchimentoRapidoNoFuturo();
+        const int atual = TabsMeses->currentIndex();
+        montarGrades();
+        if (atual >= 0 && atual < TabsMeses->count()) {
+            TabsMeses->setCurrentIndex(atual);
+            MostrarMes(atual);
+        }
+        atualizarTotal();
+    });
+}
+
 void TFormTituloMan::AplicarPreenchimentoRapido()
 {
     TFormTituloPreencherGrades &d = PreenchimentoRapido();
@@ -847,6 +870,9 @@ void TFormTituloMan::ProgramarInsercoes(bool apenasPeriodo, QDate inicio, QDate 
     }
     fimDaExecucao();
     m_ultimaProgramacao = std::move(janela);
+    // What was placed is shown: the slots page comes forward (its show reads the forecast).
+    if (TabHorarios && PageControl->indexOf(TabHorarios) >= 0)
+        PageControl->setCurrentWidget(TabHorarios);
 }
 
 // ---- manual page --------------------------------------------------------------------------
@@ -894,9 +920,15 @@ void TFormTituloMan::montarPaginaManual()
     auto *esq = new QVBoxLayout;
     esq->addWidget(new QLabel(QStringLiteral("Disponíveis"), TabManual));
     esq->addWidget(ListDisponiveis);
+    LabelQtdDisponiveis = new QLabel(QStringLiteral("0 bloco(s)"), TabManual);
+    LabelQtdDisponiveis->setObjectName(QStringLiteral("LabelQtdDisponiveis"));
+    esq->addWidget(LabelQtdDisponiveis);
     auto *dir = new QVBoxLayout;
     dir->addWidget(new QLabel(QStringLiteral("Selecionados"), TabManual));
     dir->addWidget(ListSelecionados);
+    LabelQtdSelecionados = new QLabel(QStringLiteral("0 bloco(s)"), TabManual);
+    LabelQtdSelecionados->setObjectName(QStringLiteral("LabelQtdSelecionados"));
+    dir->addWidget(LabelQtdSelecionados);
     listas->addLayout(esq);
     listas->addLayout(meio);
     listas->addLayout(dir);
@@ -983,8 +1015,14 @@ void TFormTituloMan::listarManual()
 {
     ListDisponiveis->clear();
     ListSelecionados->clear();
-    if (!m_manual)
+    const auto contar = [this] {
+        LabelQtdDisponiveis->setText(QStringLiteral("%1 bloco(s)").arg(ListDisponiveis->count()));
+        LabelQtdSelecionados->setText(QStringLiteral("%1 bloco(s)").arg(ListSelecionados->count()));
+    };
+    if (!m_manual) {
+        contar();
         return;
+    }
     m_disponiveis = m_manual->Disponiveis(CheckIgnorarTempo->isChecked(), CheckIgnorarRamo->isChecked());
     m_selecionados = m_manual->Selecionados();
     for (auto [lista, breaks] : {std::pair{ListDisponiveis, &m_disponiveis}, std::pair{ListSelecionados, &m_selecionados}})
@@ -993,6 +1031,7 @@ void TFormTituloMan::listarManual()
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
         }
+    contar();
 }
 
 std::vector<TBreakCom *> TFormTituloMan::breaksDaLista(QListWidget *lista, bool todos) const

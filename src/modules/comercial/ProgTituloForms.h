@@ -137,10 +137,14 @@ public:
     void AdicionarRestrito(const QString &horario);
     // "Preenchimento Rápido": the dialog (made once, its choices kept), then the fill.
     void ActionPreenchimentoRapidoExecute();
+    // "Limpar Preenchimento Rápido": on confirmation the title's slots after today go and the
+    // months are read again.
+    void ActionLimparPreenchimentoRapidoExecute();
     TFormTituloPreencherGrades &PreenchimentoRapido();
     // Fills the months of the dialog's range with its pattern (the dates cut to the contract).
     void AplicarPreenchimentoRapido();
     QPushButton *ButtonPreenchimentoRapido = nullptr;
+    QPushButton *ButtonLimparPreenchimentoRapido = nullptr;
 
     QLineEdit *EditDescricao = nullptr;
     QComboBox *ComboFormato = nullptr;
@@ -170,6 +174,9 @@ public:
     QLabel *LabelDiaSemana = nullptr;
     QListWidget *ListDisponiveis = nullptr;
     QListWidget *ListSelecionados = nullptr;
+    // "%d bloco(s)" under each list.
+    QLabel *LabelQtdDisponiveis = nullptr;
+    QLabel *LabelQtdSelecionados = nullptr;
     QCheckBox *CheckIgnorarTempo = nullptr;
     QCheckBox *CheckIgnorarRamo = nullptr;
     QPushButton *ButtonIncluir = nullptr;

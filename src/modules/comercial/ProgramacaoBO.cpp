@@ -106,29 +106,6 @@ void TProgramacaoDAO::Carregar(TProgramacao &prog)
         TProgComData store(prog.Comercial().Ambiente(), nullptr);
         store.Carregar(prog.Comercial());
     }
-    // The store keeps a vignette's code only: its title, file and time come from the registry.
-    std::vector<TInsercao *> vinhetas;
-    for (const auto &bk : prog.Comercial().Breaks())
-        for (TInsercao *ins : bk->Insercoes())
-            if ((ins->Tipo() == tiVinhetaIntra || ins->Tipo() == tiVinhetaAbre || ins->Tipo() == tiVinhetaFecha)
-                && !ins->CodigoVinheta.isEmpty())
-                vinhetas.push_back(ins);
-    if (!vinhetas.empty()) {
-        TDmVinheta dm;
-        dm.OpenLookups();
-        for (TInsercao *ins : vinhetas) {
-            // Taken out and put back at its place, so the break counts the vignette's time. This
-            // completes the load, it edits nothing: a past break allows it too.
-            TBreakCom *bk = prog.Comercial().BreakDaInsercao(ins);
-            const bool retroativa = bk->ProgramarDataRetroativa();
-            bk->SetProgramarDataRetroativa(true);
-            const int posicao = bk->Insercoes().IndexOf(ins);
-            bk->RemoverInsercao(ins);
-            dm.Preencher(*ins);
-            bk->AdicionarInsercao(ins, posicao);
-            bk->SetProgramarDataRetroativa(retroativa);
-        }
-    }
     TProgMusDAO().Carregar(prog.Musical());
     prog.Mesclar();
 }

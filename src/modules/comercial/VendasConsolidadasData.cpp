@@ -1,5 +1,7 @@
 #include "VendasConsolidadasData.h"
 
+#include <algorithm>
+
 #include "ContratoRegras.h"
 
 #include "data/Field.h"
@@ -103,6 +105,13 @@ void TDmVendasConsolidadasData::criar()
     }
     vendasCampo(w, "SALDO_VENDAS_DISTRIBUICOES", T::ftInteger, 0, "Saldo (Vendas - Distribuições)", TFieldKind::fkInternalCalc);
     vendasCampo(w, "DESCONTO_PERCENTUAL", T::ftCurrency, 0, "Desconto", TFieldKind::fkInternalCalc);
+    // The week mode's average price is for the seconds of the company's own setting, whatever
+    // another screen set before.
+    if (FDataSetCustomizado) {
+        TParamManager &params = GetParamManager();
+        const QString nome = QStringLiteral("SegundosParaPrecoMedio");
+        TPrecoMedio::DefinirSegundos(std::max(1, params.HasParam(nome) ? params.GetParamValue(nome).toInt() : 1));
+    }
     w.AddField(QStringLiteral("PRECO_MEDIO_CALCULADO"), T::ftCurrency, 0, TFieldKind::fkInternalCalc)
         .SetDisplayLabel(TPrecoMedio::ObterDisplayLabel());
     w.SetPKField(QStringLiteral("CONTRATOS_PRODUTOS_ID"));

@@ -34,6 +34,7 @@ struct TConsulta
 };
 
 constexpr TConsulta Consultas[] = {
+    {"ActionTitulosProgramados", "Títulos Programados", "TFormTitulosProgramados", false},
     {"ActionTempoVendido", "Tempo Vendido x Tempo Veiculado", "TFormTempoVendido", false},
     {"ActionOcupacaoComercial", "Ocupação Comercial", "TFormOcupacaoComercial", true},
     {"ActionOcupacaoRamo", "Ocupação por Ramo", "TFormOcupacaoRamo", false},
@@ -65,9 +66,12 @@ void TFormPrincipal::criarAcoesComercial()
         return a;
     };
     QMenu *cadastros = ObterMenuCategoria(QStringLiteral("&Cadastros"));
+    ActionCidades = acao(cadastros, "ActionCidades", QStringLiteral("Cidades"), {}, TelaCidades);
     ActionCalhaus = acao(cadastros, "ActionCalhaus", QStringLiteral("Calhaus"), {}, TelaCalhaus);
     ActionListasBreak = acao(cadastros, "ActionListasBreaks", QStringLiteral("Listas de Breaks"), {}, TelaListasBreak);
+    ActionLocutores = acao(cadastros, "ActionLocutores", QStringLiteral("Locutores / Apresentadores"), {}, TelaLocutores);
     ActionVinheta = acao(cadastros, "ActionVinheta", QStringLiteral("Vinhetas"), QKeySequence(Qt::CTRL | Qt::Key_I), TelaVinhetas);
+    ActionRamos = acao(cadastros, "ActionRamos", QStringLiteral("Ramos de Atividade"), {}, TelaRamos);
 
     QMenu *programacao = ObterMenuCategoria(QStringLiteral("&Programação"));
     ActionAbrirProgramacao = acao(programacao, "ActionAbrirProgramacao", QStringLiteral("Abrir..."), QKeySequence(Qt::Key_F12),
@@ -94,9 +98,14 @@ void TFormPrincipal::criarAcoesComercial()
         AcoesConsultas << a;
         if (QString::fromLatin1(c.tela) == QStringLiteral("TFormPainelFinanceiro"))
             ActionPainelFinanceiro = a;
+        if (QString::fromLatin1(c.tela) == TelaTitulosProgramados)
+            ActionTitulosProgramados = a;
     }
     consultas->addSeparator();
+    // The base's consolidated sales, then its playout logs (CriarFrameExportacaoPendente).
+    consultas->addAction(ActionVendasConsolidadas);
     dxBarManagerToolbar->insertAction(dxBarManagerToolbar->actions().value(0), ActionAbrirProgramacao);
+    dxBarManagerToolbar->addAction(ActionTitulosProgramados);
 }
 
 void TFormPrincipal::ConfigurarAcoes()
@@ -108,7 +117,7 @@ void TFormPrincipal::ConfigurarAcoes()
     SetAcaoVisivel(ActionExcluir, gerar && registrada(ActionExcluir));
     SetAcaoVisivel(ActionImprimir, !gerar && registrada(ActionImprimir));
     SetAcaoVisivel(ActionListasBreak, !gerar && registrada(ActionListasBreak));
-    for (QAction *a : {ActionAbrirProgramacao, ActionConferir, ActionVinheta, ActionCalhaus})
+    for (QAction *a : {ActionAbrirProgramacao, ActionConferir, ActionVinheta, ActionCalhaus, ActionCidades, ActionLocutores, ActionRamos})
         SetAcaoVisivel(a, registrada(a));
     for (QAction *a : std::as_const(AcoesConsultas))
         SetAcaoVisivel(a, registrada(a));

@@ -51,6 +51,10 @@ public:
     static inline const QString TelaListasBreak = QStringLiteral("TFormListaBreakCon");
     static inline const QString TelaVinhetas = QStringLiteral("TFormVinhetaCon");
     static inline const QString TelaCalhaus = QStringLiteral("TFormCalhauCon");
+    static inline const QString TelaTitulosProgramados = QStringLiteral("TFormTitulosProgramados");
+    static inline const QString TelaCidades = QStringLiteral("TCidadeComercialModule");
+    static inline const QString TelaLocutores = QStringLiteral("TFormLocutorCon");
+    static inline const QString TelaRamos = QStringLiteral("TRamoModule");
 
     QAction *ActionAbrirProgramacao = nullptr;
     QAction *ActionImprimir = nullptr;
@@ -62,6 +66,10 @@ public:
     QAction *ActionVinheta = nullptr;
     QAction *ActionCalhaus = nullptr;
     QAction *ActionPainelFinanceiro = nullptr;
+    QAction *ActionTitulosProgramados = nullptr;
+    QAction *ActionCidades = nullptr;
+    QAction *ActionLocutores = nullptr;
+    QAction *ActionRamos = nullptr;
     // The consults, in menu order (each opens the screen registered under its action's
     // "tela" property).
     QList<QAction *> AcoesConsultas;
