@@ -68,7 +68,8 @@ protected:
         } catch (const EError &) {
             TSQLUtils::Install(std::make_unique<TSQLUtilsMSSQL>());
         }
-        usuario = makeUser(QStringLiteral("ana"), QStringLiteral("an4"), companyId, {1, 2});
+        // The producers, types and classes are the administration module's registers (8).
+        usuario = makeUser(QStringLiteral("ana"), QStringLiteral("an4"), companyId, {1, 2, 8});
         channel = std::make_unique<TRpcLocalChannel>(server->rpc());
         provider = std::make_unique<TRemoteDataSetProvider>(message, *channel);
         testLogin(*channel, message, QStringLiteral("ana"), QStringLiteral("an4"), 2, clientVersion);
