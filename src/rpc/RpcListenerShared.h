@@ -21,8 +21,6 @@ inline constexpr int MaxCallsInFlight = 8;
 // Requests of a connection whose calls run hold this many bytes at most (one always runs): a call
 // costs a few times its request's size while it is decoded and served.
 inline constexpr qint64 MaxBytesInFlight = 8 * 1024 * 1024;
-// Buffer bytes a reader keeps without charge to the shared bound (small requests).
-inline constexpr qsizetype FreeBuffer = 256 * 1024;
 } // namespace TRpcConnectionBounds
 
 class TRpcPlainConnection;
@@ -33,7 +31,7 @@ struct TRpcListenerShared
     QMutex mutex;
     QHash<TRpcPlainConnection *, std::shared_ptr<TRpcPlainConnection>> open;
     TRpcListenerLimits limits;
-    std::atomic<qint64> bufferedBytes{0}; // charged above each reader's FreeBuffer
+    std::atomic<qint64> bufferedBytes{0}; // every byte the readers hold
 
     QList<std::shared_ptr<TRpcPlainConnection>> list()
     {
@@ -52,8 +50,10 @@ struct TRpcListenerShared
     }
 };
 
-// The room one connection's reader may fill: FreeBuffer of its own and what it claimed of the
-// shared bound. Used by one thread at a time (the connection's reader).
+// The room one connection's reader may fill: what it claimed of the shared bound, every byte of
+// its buffer charged (an idle connection holds none: its buffer goes once its requests are
+// taken). Before, each reader kept 256 KiB uncharged, so thousands of connections each sending
+// a byte held gigabytes beside the bound. Used by one thread at a time (the connection's reader).
 class TRpcReaderRoom
 {
 public:
@@ -67,9 +67,10 @@ public:
             m_allowed += qsizetype(shared.claim(wanted - m_allowed));
     }
     // Gives back to the bound what the reader no longer holds.
-    void settle(const TRpcFrameReader &reader, TRpcListenerShared &shared)
+    void settle(TRpcFrameReader &reader, TRpcListenerShared &shared)
     {
-        const qsizetype held = qMax(reader.residentBytes(), TRpcConnectionBounds::FreeBuffer);
+        reader.releaseIfIdle();
+        const qsizetype held = reader.residentBytes();
         if (held < m_allowed) {
             shared.bufferedBytes -= qint64(m_allowed - held);
             m_allowed = held;
@@ -77,5 +78,5 @@ public:
     }
 
 private:
-    qsizetype m_allowed = TRpcConnectionBounds::FreeBuffer;
+    qsizetype m_allowed = 0;
 };

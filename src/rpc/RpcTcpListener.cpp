@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QSet>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -159,6 +160,10 @@ public:
                     if (more <= 0)
                         break;
                 }
+                // No room at all for the next request's first bytes: every byte is charged, and
+                // the bound is spent by others.
+                if (!trouble && n == 0 && m_reader.isFull() && m_reader.pendingBytes() < TRpcCodec::FrameHeaderSize)
+                    trouble = QStringLiteral("the request buffers of the server are full");
                 if (trouble)
                     logged = false;
                 else
@@ -258,6 +263,12 @@ public:
         return std::nullopt;
     }
     static qint64 clock() { return QDeadlineTimer::current().deadline(); }
+    quint64 peerId() const { return m_peerId; }
+    bool isClosed()
+    {
+        QMutexLocker lock(&m_readMutex);
+        return m_closed;
+    }
 
 private:
     void touch() { m_lastReceived.store(clock()); }
@@ -469,13 +480,73 @@ public:
     std::shared_ptr<TRpcListenerShared> m_shared = std::make_shared<TRpcListenerShared>();
 
 private:
+    // A connection not logged in yet, by its address (the port dropped), oldest first.
+    struct TAwaitingLogin
+    {
+        qint64 acceptedAt = 0;
+        std::function<bool()> awaiting;          // open and not logged in
+        std::function<void(const QString &)> close;
+    };
+    QHash<QString, std::deque<TAwaitingLogin>> m_awaiting;
+
+    static QString hostOf(const QString &address)
+    {
+        const qsizetype colon = address.lastIndexOf(u':');
+        return colon > 0 ? address.left(colon) : address;
+    }
+
+    // Drops what logged in or closed; closes the oldest while the address is at its bound.
+    void admit(const QString &host, TAwaitingLogin entry)
+    {
+        const int cap = m_shared->limits.maxAwaitingLoginPerAddress;
+        std::deque<TAwaitingLogin> &queue = m_awaiting[host];
+        std::erase_if(queue, [](const TAwaitingLogin &e) { return !e.awaiting(); });
+        while (cap > 0 && int(queue.size()) >= cap) {
+            TAwaitingLogin oldest = std::move(queue.front());
+            queue.pop_front();
+            oldest.close(QStringLiteral("%1 connections of this address without a login").arg(cap));
+        }
+        queue.push_back(std::move(entry));
+    }
+
+    void closeAwaitingPastDeadline(qint64 now)
+    {
+        const int deadline = m_shared->limits.loginDeadlineMs;
+        for (auto it = m_awaiting.begin(); it != m_awaiting.end();) {
+            std::deque<TAwaitingLogin> &queue = it.value();
+            std::erase_if(queue, [&](const TAwaitingLogin &e) {
+                if (!e.awaiting())
+                    return true;
+                if (deadline > 0 && now - e.acceptedAt > deadline) {
+                    e.close(QStringLiteral("no login within %1 ms").arg(deadline));
+                    return true;
+                }
+                return false;
+            });
+            it = queue.empty() ? m_awaiting.erase(it) : std::next(it);
+        }
+    }
+
     void accept(qintptr descriptor)
     {
         if (!m_useTls) {
             // Plain connections are read and written by the server's workers themselves.
             auto connection = std::make_shared<TRpcPlainConnection>(m_server, descriptor, m_idleTimeoutMs, m_shared);
-            if (connection->open())
+            if (connection->open()) {
+                const std::weak_ptr<TRpcPlainConnection> weak = connection;
+                const quint64 peer = connection->peerId();
+                admit(hostOf(connection->peerAddress()),
+                      {TRpcPlainConnection::clock(),
+                       [this, weak, peer] {
+                           const auto c = weak.lock();
+                           return c && !c->isClosed() && m_server.isPeerAwaitingLogin(peer);
+                       },
+                       [weak](const QString &reason) {
+                           if (const auto c = weak.lock())
+                               c->close(reason);
+                       }});
                 startClock();
+            }
             return;
         }
         // TLS goes through the socket's buffers, on this thread.
@@ -486,9 +557,18 @@ private:
         }
         tls->setSslConfiguration(m_tls);
         tls->startServerEncryption();
+        const QString host = tls->peerAddress().toString();
         auto *connection = new TRpcTlsConnection(m_server, tls, m_idleTimeoutMs, m_shared, this);
         m_connections.insert(connection);
         connect(connection, &QObject::destroyed, this, [this, connection] { m_connections.remove(connection); });
+        const QPointer<TRpcTlsConnection> guarded(connection);
+        const quint64 peer = connection->peerId();
+        admit(host, {TRpcPlainConnection::clock(),
+                     [this, guarded, peer] { return guarded && guarded->isOpen() && m_server.isPeerAwaitingLogin(peer); },
+                     [guarded](const QString &reason) {
+                         if (guarded)
+                             guarded->close(reason);
+                     }});
         startClock();
     }
 
@@ -497,7 +577,7 @@ private:
     {
         const TRpcListenerLimits &limits = m_shared->limits;
         int shortest = std::numeric_limits<int>::max();
-        for (const int ms : {m_idleTimeoutMs, limits.requestDeadlineMs, limits.writeStallMs}) {
+        for (const int ms : {m_idleTimeoutMs, limits.requestDeadlineMs, limits.writeStallMs, limits.loginDeadlineMs}) {
             if (ms > 0)
                 shortest = qMin(shortest, ms);
         }
@@ -518,6 +598,7 @@ private:
             if (const std::optional<QString> reason = connection->expiredReason(now))
                 connection->close(*reason);
         }
+        closeAwaitingPastDeadline(now);
     }
 };
 

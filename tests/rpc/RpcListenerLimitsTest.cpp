@@ -310,6 +310,37 @@ TEST_P(RpcListenerLimits, ATrickledRequestIsClosedAtItsDeadline)
     EXPECT_TRUE(closed);
 }
 
+// Connections that never log in hold nothing for long: a further one beyond the bound of an
+// address closes the oldest of them, and each is closed at its login deadline. One that logged
+// in stays.
+TEST_P(RpcListenerLimits, ConnectionsWithoutALoginAreBoundedPerAddressAndByTheirDeadline)
+{
+    TRpcListenerLimits limits = smallLimits();
+    limits.loginDeadlineMs = 600;
+    limits.maxAwaitingLoginPerAddress = 4;
+    TLimitedServer server(limits, GetParam());
+    server.service->addOperation(QStringLiteral("Entrar"),
+                                 [&server](TRpcCall &call) { server.server.setPeerAuthenticated(call.context().peerId); });
+    TRawClient member(server.port(), 0, GetParam());
+    ASSERT_TRUE(member.request(1, QStringLiteral("Entrar")));
+    ASSERT_EQ(member.readPackets(1, 5000).size(), 1);
+
+    std::vector<std::unique_ptr<TRawClient>> idle;
+    for (int i = 0; i < 6; ++i) {
+        idle.push_back(std::make_unique<TRawClient>(server.port(), 0, GetParam()));
+        ASSERT_TRUE(idle.back()->connected());
+        QThread::msleep(20); // accepted in this order
+    }
+    EXPECT_TRUE(idle[0]->closedByServer(2000));
+    EXPECT_TRUE(idle[1]->closedByServer(2000));
+    EXPECT_FALSE(idle[5]->closedByServer(100)) << "the newest gets in";
+    for (std::size_t i = 2; i < idle.size(); ++i)
+        EXPECT_TRUE(idle[i]->closedByServer(3000)) << i << ": past its deadline";
+
+    ASSERT_TRUE(member.request(2, QStringLiteral("Echo")));
+    EXPECT_EQ(member.readPackets(1, 5000).size(), 1) << "the logged-in connection stays";
+}
+
 TEST_P(RpcListenerLimits, LargeRequestsBeyondTheSharedBoundAreRefusedAndTheBoundComesBack)
 {
     TLimitedServer server(smallLimits(), GetParam());
