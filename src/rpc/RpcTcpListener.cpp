@@ -451,7 +451,13 @@ public:
         m_clockTimer = new QTimer(this);
         connect(m_clockTimer, &QTimer::timeout, this, [this] { closeExpired(); });
     }
-    bool listen(const QHostAddress &address, quint16 port) { return m_tcp->listen(address, port); }
+    bool listen(const QHostAddress &address, quint16 port)
+    {
+        // Connections the kernel completes before this thread accepts them: Qt's 50 dropped the
+        // handshakes of a burst of clients (a second each before their retry).
+        m_tcp->setListenBacklogSize(1024);
+        return m_tcp->listen(address, port);
+    }
     void close()
     {
         m_tcp->close();
