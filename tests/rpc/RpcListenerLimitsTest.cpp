@@ -341,6 +341,42 @@ TEST_P(RpcListenerLimits, ConnectionsWithoutALoginAreBoundedPerAddressAndByTheir
     EXPECT_EQ(member.readPackets(1, 5000).size(), 1) << "the logged-in connection stays";
 }
 
+// Every byte a reader holds counts against the shared bound, the first bytes of a request as
+// well: many connections each starting a request cannot hold more than the bound beside it.
+TEST_P(RpcListenerLimits, TheFirstBytesOfEveryRequestAreChargedToTheSharedBound)
+{
+    TRpcListenerLimits limits = smallLimits();
+    limits.maxBufferedRequestBytes = 1024 * 1024;
+    TLimitedServer server(limits, GetParam());
+    std::vector<std::unique_ptr<TRawClient>> starters;
+    for (int i = 0; i < 40; ++i) {
+        starters.push_back(std::make_unique<TRawClient>(server.port(), 0, GetParam()));
+        starters.back()->write(QByteArray(2, '\0'));
+    }
+    qint64 mostHeld = 0;
+    int closed = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 3000 && closed < 20) {
+        closed = 0;
+        for (auto &client : starters)
+            closed += client->closedByServer(5) ? 1 : 0;
+        mostHeld = std::max(mostHeld, server.listener->bufferedRequestBytes());
+    }
+    EXPECT_GT(mostHeld, 0);
+    EXPECT_LE(mostHeld, limits.maxBufferedRequestBytes);
+    EXPECT_GE(closed, 20) << "40 readers of 64 KiB do not fit in 1 MiB";
+    starters.clear();
+    QElapsedTimer back;
+    back.start();
+    while (server.listener->bufferedRequestBytes() > 0 && back.elapsed() < 5000)
+        QThread::msleep(10);
+    EXPECT_EQ(server.listener->bufferedRequestBytes(), 0);
+    auto good = server.goodClient();
+    TRpcMessage message;
+    EXPECT_NO_THROW(good->call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {}));
+}
+
 TEST_P(RpcListenerLimits, LargeRequestsBeyondTheSharedBoundAreRefusedAndTheBoundComesBack)
 {
     TLimitedServer server(smallLimits(), GetParam());
