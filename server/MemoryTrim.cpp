@@ -22,12 +22,14 @@ qint64 TMemoryTrim::freeHeapBytes()
 
 bool TMemoryTrim::check()
 {
-    if (freeHeapBytes() <= KeptFreeLimit)
+    const qint64 free = freeHeapBytes();
+    if (free <= KeptFreeLimit)
         return false;
     const qint64 resident = residentBytes();
-    if (resident > 0 && resident - m_residentAfterTrim <= KeptFreeLimit)
+    if (resident > 0 && resident - m_residentAfterTrim <= KeptFreeLimit && free - m_freeAfterTrim <= KeptFreeLimit)
         return false;
     ::malloc_trim(0);
     m_residentAfterTrim = residentBytes();
+    m_freeAfterTrim = freeHeapBytes();
     return true;
 }
