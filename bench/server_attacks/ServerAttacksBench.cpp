@@ -6,7 +6,8 @@
 // Per attack: attack_<name>_latency_ratio (the 95th percentile of the trivial call's latency
 // during the attack against the same without an attack), attack_<name>_max_ms (its slowest
 // call), attack_<name>_rss_mb (the server's peak resident memory during it, VmHWM after it was
-// reset). Then attack_worst_latency_ratio and attack_peak_rss_mb over all attacks.
+// reset). Then attack_worst_latency_ratio and attack_peak_rss_mb over all attacks, and
+// attack_rss_after_mb, the server's resident memory 3 s after the last one.
 //
 // The idle connections (idle10k) and the lockout of the administrator (lockout_admin, 60 s of
 // its own) print their figures of their own as well.
@@ -239,6 +240,8 @@ public:
 
     // The peak resident memory since the last reset, in MiB.
     double peakRssMb() const { return statusField("VmHWM:") / 1024.0; }
+    // The resident memory now, in MiB.
+    double rssMb() const { return statusField("VmRSS:") / 1024.0; }
     void resetPeak() const
     {
         QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(m_serve.processId()));
@@ -591,6 +594,9 @@ int main(int argc, char **argv)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the server lets go of it
     }
+    // What the server gives back once the attacks are over (its trim runs twice a second).
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    std::printf("attack_rss_after_mb %.0f\n", server.rssMb());
     std::printf("attack_or_chain_fault_has_sql %d\n", orChainFaultHasSql.load());
     std::printf("attack_worst_latency_ratio %.2f\n", worstRatio);
     std::printf("attack_peak_rss_mb %.0f\n", peakRss);

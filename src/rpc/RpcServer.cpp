@@ -206,9 +206,9 @@ quint64 TRpcServer::watchDescriptor(qintptr descriptor, std::shared_ptr<IRpcRead
     return id;
 }
 
-void TRpcServer::watchWritable(quint64 watchId, qintptr writeDescriptor)
+void TRpcServer::watchWritable(quint64 watchId)
 {
-    m_poller.watchWritable(watchId, writeDescriptor);
+    m_poller.watchWritable(watchId);
     m_pool->ensureLeader();
 }
 

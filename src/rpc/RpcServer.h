@@ -152,7 +152,7 @@ public:
     quint64 watchDescriptor(qintptr descriptor, std::shared_ptr<IRpcReadTarget> target);
     void rearmDescriptor(quint64 watchId, qintptr descriptor) { m_poller.rearm(watchId, descriptor); }
     // The target's writeReady() runs once the socket takes bytes again (TRpcPoller::watchWritable).
-    void watchWritable(quint64 watchId, qintptr writeDescriptor);
+    void watchWritable(quint64 watchId);
     // Runs a call taken with takeCall() on a worker of the pool.
     void startCall(std::function<void()> call);
     void unwatchDescriptor(quint64 watchId, qintptr descriptor);

@@ -62,7 +62,6 @@ public:
         int one = 1;
         ::setsockopt(int(m_fd), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         m_reader.setMapLargeBuffers(true);
-        m_writeFd = rpcDuplicateDescriptor(m_fd);
         sockaddr_storage peer{};
         socklen_t length = sizeof peer;
         if (::getpeername(int(m_fd), reinterpret_cast<sockaddr *>(&peer), &length) == 0) {
@@ -82,8 +81,8 @@ public:
             QMutexLocker lock(&m_registry->mutex);
             m_registry->open.insert(this, shared_from_this());
         }
-        QString trouble = m_writeFd < 0 ? QStringLiteral("cannot duplicate the descriptor") : QString();
-        if (trouble.isEmpty()) {
+        QString trouble;
+        {
             // A request may be read as soon as the descriptor is watched: the reader, which
             // rearms it by its id, waits for the id here.
             QMutexLocker lock(&m_readMutex);
@@ -236,7 +235,6 @@ public:
             settleLocked();
             QMutexLocker write(&m_writeMutex);
             rpcCloseDescriptor(m_fd);
-            rpcCloseDescriptor(m_writeFd);
             m_queue.clear();
             m_queuedBytes = 0;
         }
@@ -385,7 +383,7 @@ private:
     {
         if (m_writeArmed.exchange(true))
             return;
-        m_server.watchWritable(m_watchId, m_writeFd);
+        m_server.watchWritable(m_watchId);
     }
 
     // Ends both directions now; the reader finds the connection ended and closes it.
@@ -404,7 +402,6 @@ private:
     QMutex m_readMutex; // the reader's, and closing
     QMutex m_writeMutex;
     qintptr m_fd;            // changed under both locks
-    qintptr m_writeFd = -1;  // its duplicate, watched for writing
     const int m_idleTimeoutMs;
     std::shared_ptr<TRpcListenerShared> m_registry;
     QString m_address;

@@ -6,6 +6,7 @@
 
 #include "rpc/RpcCodec.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QSslSocket>
@@ -375,6 +376,22 @@ TEST_P(RpcListenerLimits, TheFirstBytesOfEveryRequestAreChargedToTheSharedBound)
     auto good = server.goodClient();
     TRpcMessage message;
     EXPECT_NO_THROW(good->call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {}));
+}
+
+// A connection costs the server one descriptor (the client's end is the other one here).
+TEST_P(RpcListenerLimits, EachConnectionHoldsOneDescriptorOfTheServer)
+{
+    TLimitedServer server(smallLimits(), GetParam());
+    const auto openDescriptors = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size(); };
+    const qsizetype before = openDescriptors();
+    std::vector<std::unique_ptr<TRawClient>> clients;
+    for (int i = 0; i < 20; ++i) {
+        clients.push_back(std::make_unique<TRawClient>(server.port(), 0, GetParam()));
+        ASSERT_TRUE(clients.back()->request(quint64(i + 1), QStringLiteral("Echo")));
+        ASSERT_EQ(clients.back()->readPackets(1, 5000).size(), 1);
+    }
+    EXPECT_EQ(server.listener->connectionCount(), 20);
+    EXPECT_LE(openDescriptors() - before, 2 * 20 + 2);
 }
 
 TEST_P(RpcListenerLimits, LargeRequestsBeyondTheSharedBoundAreRefusedAndTheBoundComesBack)
