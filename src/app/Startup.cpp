@@ -9,6 +9,7 @@
 #include "admin/PrincAdmin.h"
 #include "comercial/ComercialModulos.h"
 #include "comercial/ClienteModulos.h"
+#include "comercial/DmClientes.h"
 #include "comercial/ConfigComercial.h"
 #include "comercial/ContratosModulo.h"
 #include "comercial/ServicoComercial.h"
@@ -42,6 +43,7 @@
 #include "data/SQLUtils.h"
 #include "remote/LibROProxies.h"
 #include "ui/MessageBoxes.h"
+#include "ui/aparencia/TemaDX.h"
 #include "ui/main/BaseMain.h"
 #ifdef ORBENTA_WEBENGINE
 #include "ui/main/HelpCenterCon.h"
@@ -201,6 +203,8 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
         RegisterSessionSettings(params);
         TCoreServices::RegistrarClasses(params);
     }
+    // The skin the user picks in "Temas" is kept per user on the server.
+    TTemaDX::RegisterSettings(params);
     // The rights catalogue the group screens list and every right check names.
     TDireito::Registrar();
     // The company's and the user's mail settings, and the user's signature (each declared once).
@@ -268,6 +272,9 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
 
     // 7. The module right, the start company and the pinger; every company switch from here on
     // registers the user with the customer-messaging service.
+    // The company's person (its registration date goes to the customer-messaging service with
+    // the start company) is read through the clients' module, whatever the module.
+    TDmEmpresa::SetFabricaPessoa([](QObject *owner) -> TCustomDM * { return new TClienteDM(owner); });
     m_intercom = std::make_unique<TIntercomSessao>(params);
     m_auth = std::make_unique<TAutenticacao>(*this, params, modulo.numero);
     try {
