@@ -100,9 +100,16 @@ TLoginResult TLoginService::login(const TLoginRequest &request)
     if (request.module < 0 || request.module > 8)
         refuse(request, QStringLiteral("unknown module %1").arg(request.module), user.has_value());
     const QString address = TLoginThrottle::hostOf(request.peerAddress);
-    if (const qint64 wait = m_throttle.waitBefore(request.userName, address); wait > 0)
-        refuse(request, QStringLiteral("too many failed logins of this name or address, %1 ms to wait").arg(wait),
+    if (const qint64 wait = m_throttle.waitBefore(request.userName, address); wait > 0) {
+        // One line a minute for each throttled name and address, not one per attempt.
+        if (!m_throttle.shouldLog(request.userName, address))
+            throw ServerFaults::ELoginError(kRefused);
+        refuse(request,
+               QStringLiteral("too many failed logins of this name from this address, %1 ms to wait (further refusals"
+                              " of the next minute are not logged)")
+                   .arg(wait),
                user.has_value());
+    }
     if (!checkPassword(user, request.password)) {
         m_throttle.failed(request.userName, address);
         refuse(request, user ? QStringLiteral("wrong password") : QStringLiteral("unknown user"), user.has_value());

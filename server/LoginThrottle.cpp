@@ -32,11 +32,33 @@ qint64 TLoginThrottle::waitOf(const QHash<QString, TCount> &table, const QString
     return std::max<qint64>(0, it->last + delay - now);
 }
 
+QString TLoginThrottle::pairKey(const QString &userName, const QString &address)
+{
+    return userName.trimmed().toLower() + u'\n' + address;
+}
+
 qint64 TLoginThrottle::waitBefore(const QString &userName, const QString &address)
 {
     const qint64 now = m_clock();
     QMutexLocker lock(&m_mutex);
-    return std::max(waitOf(m_users, userName.trimmed().toLower(), now), waitOf(m_addresses, address, now));
+    qint64 wait = waitOf(m_pairs, pairKey(userName, address), now);
+    const auto it = m_addresses.constFind(address);
+    if (it != m_addresses.cend() && it->failures >= AddressFreeFailures && now - it->last <= ForgetAfterMs)
+        wait = std::max(wait, std::max<qint64>(0, it->last + AddressDelayMs - now));
+    return wait;
+}
+
+bool TLoginThrottle::shouldLog(const QString &userName, const QString &address)
+{
+    const qint64 now = m_clock();
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_pairs.find(pairKey(userName, address));
+    if (it == m_pairs.end())
+        return true;
+    if (it->logged != std::numeric_limits<qint64>::min() && now - it->logged < LogEveryMs)
+        return false;
+    it->logged = now;
+    return true;
 }
 
 void TLoginThrottle::count(QHash<QString, TCount> &table, const QString &key, qint64 now)
@@ -69,14 +91,14 @@ void TLoginThrottle::failed(const QString &userName, const QString &address)
 {
     const qint64 now = m_clock();
     QMutexLocker lock(&m_mutex);
-    count(m_users, userName.trimmed().toLower(), now);
+    count(m_pairs, pairKey(userName, address), now);
     count(m_addresses, address, now);
 }
 
 void TLoginThrottle::succeeded(const QString &userName, const QString &address)
 {
     QMutexLocker lock(&m_mutex);
-    m_users.remove(userName.trimmed().toLower());
+    m_pairs.remove(pairKey(userName, address));
     m_addresses.remove(address);
 }
 

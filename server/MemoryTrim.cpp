@@ -1,5 +1,6 @@
 #include "MemoryTrim.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 
 #include <malloc.h>
@@ -22,12 +23,21 @@ qint64 TMemoryTrim::freeHeapBytes()
 
 bool TMemoryTrim::check()
 {
-    if (freeHeapBytes() <= KeptFreeLimit)
+    return check(QDeadlineTimer::current().deadline());
+}
+
+bool TMemoryTrim::check(qint64 nowMs)
+{
+    const qint64 free = freeHeapBytes();
+    if (free <= KeptFreeLimit)
         return false;
     const qint64 resident = residentBytes();
-    if (resident > 0 && resident - m_residentAfterTrim <= KeptFreeLimit)
+    if (resident > 0 && resident - m_residentAfterTrim <= KeptFreeLimit && free - m_freeAfterTrim <= KeptFreeLimit
+        && nowMs - m_lastTrimMs < TrimEveryMs)
         return false;
     ::malloc_trim(0);
     m_residentAfterTrim = residentBytes();
+    m_freeAfterTrim = freeHeapBytes();
+    m_lastTrimMs = nowMs;
     return true;
 }

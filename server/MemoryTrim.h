@@ -16,10 +16,18 @@ class TMemoryTrim
 public:
     // Freed heap kept without a trim.
     static constexpr qint64 KeptFreeLimit = 64 * 1024 * 1024;
+    // Beyond that, a trim at least this often: freed blocks used again and freed once more are
+    // resident again, which neither growth below shows.
+    static constexpr qint64 TrimEveryMs = 10'000;
 
-    // Trims (malloc_trim) when malloc holds more than KeptFreeLimit of freed heap and the resident
-    // memory grew by as much since the last trim (what was trimmed then stays free in malloc's
-    // books, no longer resident); true when it trimmed.
+    // Trims (malloc_trim) when malloc holds more than KeptFreeLimit of freed heap and, since the
+    // last trim, the resident memory or the freed heap grew by as much (what was trimmed then
+    // stays free in malloc's books, no longer resident); true when it trimmed. The freed heap's
+    // growth is what an attack leaves when it ends: a trim at its peak, while its memory was in
+    // use, had set the resident mark so high that what it freed afterwards stayed for good.
+    // And at least every TrimEveryMs while more than KeptFreeLimit is free. The clock gives
+    // milliseconds of a steady clock.
+    bool check(qint64 nowMs);
     bool check();
 
     // The process's resident memory, in bytes.
@@ -29,4 +37,6 @@ public:
 
 private:
     qint64 m_residentAfterTrim = 0;
+    qint64 m_freeAfterTrim = 0;
+    qint64 m_lastTrimMs = 0;
 };

@@ -53,9 +53,13 @@ bool allowed(const TAccess &access, const TCaller &caller, TDatabase &db)
     case TAccess::akAdministrator:
         return caller.fullAccess;
     case TAccess::akRight:
-        return caller.fullAccess
-               || (!caller.session.companyId.isEmpty()
-                   && TUserStore(db).hasRight(caller.session.userId, caller.session.companyId, access.rightCode));
+        if (caller.fullAccess)
+            return true;
+        if (caller.session.companyId.isEmpty())
+            return false;
+        return TUserStore(db).hasRight(caller.session.userId, caller.session.companyId, access.rightCode)
+               || (access.otherRightCode != 0
+                   && TUserStore(db).hasRight(caller.session.userId, caller.session.companyId, access.otherRightCode));
     case TAccess::akNobody:
         return false;
     }
@@ -472,6 +476,13 @@ private:
         return i < 0 || row[i].isNullOrUnassigned() ? QString() : row[i].toString().trimmed();
     }
 
+    // The stored row's scope: nothing is filled in.
+    void checkScope(const std::vector<TVariant> &row)
+    {
+        std::vector<TVariant> copy = row;
+        checkScope(copy, false);
+    }
+
     void checkScope(std::vector<TVariant> &row, bool insert)
     {
         if (!m_p.companyColumn.isEmpty()) {
@@ -540,25 +551,29 @@ private:
         case TUpdateKind::ukModify: {
             if (!may(m_p.modify))
                 refuse(QStringLiteral("Sem permissão para alterar %1.").arg(m_p.name));
-            std::vector<TVariant> oldRow = byColumn(change.oldValues, false);
-            checkScope(oldRow, false);
+            const std::vector<TVariant> sentOld = byColumn(change.oldValues, false);
+            // Scope, rights and the row hooks judge the row as the table holds it, never the
+            // old values the client sends (a delta may name the key alone).
+            const std::vector<TVariant> oldRow = storedRow(sentOld, ctx);
+            checkScope(oldRow);
             std::vector<TVariant> newRow = byColumn(change.newValues, true);
             std::vector<TVariant> after = merged(oldRow, newRow);
             checkScope(after, false);
             if (m_p.beforeWrite)
                 m_p.beforeWrite(ctx, newRow, oldRow);
-            update(oldRow, newRow);
-            readStored(change.id, merged(oldRow, newRow), after, ctx);
+            update(sentOld, oldRow, newRow);
+            readStored(change.id, merged(oldRow, newRow), merged(sentOld, newRow), ctx);
             break;
         }
         case TUpdateKind::ukDelete: {
             if (!may(m_p.remove))
                 refuse(QStringLiteral("Sem permissão para excluir de %1.").arg(m_p.name));
-            std::vector<TVariant> oldRow = byColumn(change.oldValues, false);
-            checkScope(oldRow, false);
+            const std::vector<TVariant> sentOld = byColumn(change.oldValues, false);
+            const std::vector<TVariant> oldRow = storedRow(sentOld, ctx);
+            checkScope(oldRow);
             if (m_p.beforeDelete)
                 m_p.beforeDelete(ctx, oldRow);
-            remove(oldRow);
+            remove(sentOld, oldRow);
             break;
         }
         }
@@ -687,17 +702,7 @@ private:
         }
         if (values.isEmpty())
             return;
-        if (m_storedSql.isEmpty()) {
-            QStringList select, keys;
-            for (const TProviderColumn &c : m_p.columns) {
-                select.append(c.sql);
-                if (c.key)
-                    keys.append(c.sql + QStringLiteral(" = ?"));
-            }
-            m_storedSql = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + u' ' + m_p.from
-                          + QStringLiteral(" WHERE ") + keys.join(QStringLiteral(" AND "));
-        }
-        QSqlQuery &q = prepared(m_storedSql);
+        QSqlQuery &q = prepared(byKeySql());
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i, values[i]);
         if (!q.exec())
@@ -734,10 +739,86 @@ private:
             m_stored = std::move(record);
     }
 
-    // "KEY = ? AND COL = ? AND OTHER IS NULL ..." over the key and the compared old values.
-    QString matchOld(const std::vector<TVariant> &oldRow, QVariantList &values)
+    // The statement reading one row of the provider by its key (its SELECT over its FROM, no
+    // fixed WHERE).
+    const QString &byKeySql()
+    {
+        if (m_storedSql.isEmpty()) {
+            QStringList select, keys;
+            for (const TProviderColumn &c : m_p.columns) {
+                select.append(c.sql);
+                if (c.key)
+                    keys.append(c.sql + QStringLiteral(" = ?"));
+            }
+            m_storedSql = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + u' ' + m_p.from
+                          + QStringLiteral(" WHERE ") + keys.join(QStringLiteral(" AND "));
+        }
+        return m_storedSql;
+    }
+
+    // The row a modify or delete names, read by its key inside the transaction (on PostgreSQL
+    // locked first, so nobody moves it before the statement runs), as a read gives it to the
+    // client. No row: the record is gone or its key changed.
+    std::vector<TVariant> storedRow(const std::vector<TVariant> &sentOld, const TRowContext &ctx)
+    {
+        QVariantList keys;
+        QStringList tableKeys;
+        for (int i = 0; i < m_p.columns.size(); ++i) {
+            const TProviderColumn &c = m_p.columns[i];
+            if (!c.key)
+                continue;
+            if (sentOld[i].isUnassigned())
+                refuse(QStringLiteral("Registro sem chave: %1.").arg(c.field));
+            keys.append(bound(sentOld[i], c));
+            tableKeys.append(c.tableColumn.isEmpty() ? QString() : c.tableColumn + QStringLiteral(" = ?"));
+        }
+        if (keys.isEmpty())
+            refuse(QStringLiteral("O provedor %1 não tem chave.").arg(m_p.name));
+        if (!m_sqlite && !tableKeys.contains(QString())) {
+            QSqlQuery &lock = prepared(QStringLiteral("SELECT 1 FROM %1 WHERE %2 FOR UPDATE")
+                                           .arg(m_p.table, tableKeys.join(QStringLiteral(" AND "))));
+            for (int i = 0; i < keys.size(); ++i)
+                lock.bindValue(i, keys[i]);
+            if (!lock.exec())
+                throwStatementError(lock.lastError(), lock.lastQuery());
+            lock.finish();
+        }
+        QSqlQuery &q = prepared(byKeySql());
+        for (int i = 0; i < keys.size(); ++i)
+            q.bindValue(i, keys[i]);
+        if (!q.exec())
+            throwStatementError(q.lastError(), m_storedSql);
+        if (!q.next()) {
+            q.finish();
+            throw ERowRefused(TProviderService::RecordChangedText);
+        }
+        std::vector<TVariant> stored(m_p.columns.size());
+        for (int i = 0; i < m_p.columns.size(); ++i)
+            stored[i] = fromSql(q.value(i), m_p.columns[i].type);
+        q.finish();
+        if (m_p.afterRead)
+            m_p.afterRead(ctx, stored);
+        return stored;
+    }
+
+    // "KEY = ? AND COL = ? AND OTHER IS NULL ..." over the key and the compared old values the
+    // client sent, and the company and user columns as the stored row holds them: a row moved
+    // meanwhile is not written.
+    QString matchOld(const std::vector<TVariant> &oldRow, const std::vector<TVariant> &stored, QVariantList &values)
     {
         QStringList parts;
+        for (const QString &scope : {m_p.companyColumn, m_p.userColumn}) {
+            const int i = scope.isEmpty() ? -1 : m_p.columnIndex(scope);
+            if (i < 0 || m_p.columns[i].tableColumn.isEmpty())
+                continue;
+            const TProviderColumn &c = m_p.columns[i];
+            if (stored[i].isNullOrUnassigned() && !(c.key && isTextType(c.type))) {
+                parts.append(c.tableColumn + QStringLiteral(" IS NULL"));
+            } else {
+                parts.append(c.tableColumn + QStringLiteral(" = ?"));
+                values.append(bound(stored[i], c));
+            }
+        }
         for (int i = 0; i < m_p.columns.size(); ++i) {
             const TProviderColumn &c = m_p.columns[i];
             if (c.tableColumn.isEmpty() || (!c.key && !c.compare))
@@ -757,7 +838,7 @@ private:
         return parts.join(QStringLiteral(" AND "));
     }
 
-    void update(const std::vector<TVariant> &oldRow, const std::vector<TVariant> &newRow)
+    void update(const std::vector<TVariant> &sentOld, const std::vector<TVariant> &stored, const std::vector<TVariant> &newRow)
     {
         QStringList sets;
         QVariantList values;
@@ -770,17 +851,17 @@ private:
         }
         if (sets.isEmpty())
             return;
-        const QString where = matchOld(oldRow, values);
+        const QString where = matchOld(sentOld, stored, values);
         if (run(QStringLiteral("UPDATE"), QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(m_p.table, sets.join(QStringLiteral(", ")), where),
                 values)
             != 1)
             throw ERowRefused(TProviderService::RecordChangedText);
     }
 
-    void remove(const std::vector<TVariant> &oldRow)
+    void remove(const std::vector<TVariant> &sentOld, const std::vector<TVariant> &stored)
     {
         QVariantList values;
-        const QString where = matchOld(oldRow, values);
+        const QString where = matchOld(sentOld, stored, values);
         if (run(QStringLiteral("DELETE"), QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_p.table, where), values) != 1)
             throw ERowRefused(TProviderService::RecordChangedText);
     }

@@ -57,6 +57,7 @@ struct TAccess
     enum Kind { akAnySession, akAdministrator, akRight, akNobody };
     Kind kind = akAnySession;
     int rightCode = 0;     // akRight: code of the rights catalogue, in the session's company
+    int otherRightCode = 0; // akRight: a second code that grants it as well (a register two modules open)
 };
 
 // The scope of a company or user column of the written table.

@@ -195,7 +195,8 @@ void TRemoteServices::registerLibRO()
 {
     TServerInstance &srv = m_server;
 
-    auto baseLogin = [&srv](TRpcCall &call, bool withMac) {
+    TRpcServer &rpc = m_rpc;
+    auto baseLogin = [&srv, &rpc](TRpcCall &call, bool withMac) {
         TLoginRequest r;
         r.clientId = call.clientId();
         r.userName = call.in().asString(QStringLiteral("UserName"));
@@ -205,7 +206,9 @@ void TRemoteServices::registerLibRO()
         r.peerId = call.context().peerId;
         if (withMac)
             r.computer = call.in().asString(QStringLiteral("MacAddress"));
-        return srv.login().login(r);
+        TLoginResult result = srv.login().login(r);
+        rpc.setPeerAuthenticated(r.peerId);
+        return result;
     };
     auto login = std::make_shared<TRpcService>();
     login->addOperation(QStringLiteral("Login"), [baseLogin](TRpcCall &call) {
@@ -227,9 +230,12 @@ void TRemoteServices::registerLibRO()
                         [&srv](TRpcCall &call) { srv.login().logout(call.clientId(), call.context().peerId); });
     // A new connection of a logged-in client (after a drop, or a worker's own in-process
     // channel) joins its session with the secret the login answered as SessionID.
-    login->addOperation(QStringLiteral("Reconectar"), [&srv](TRpcCall &call) {
-        call.setResult(RpcValue::fromBoolean(srv.login().resume(
-            call.clientId(), call.in().asString(QStringLiteral("SessionID")), call.context().peerId)));
+    login->addOperation(QStringLiteral("Reconectar"), [&srv, &rpc](TRpcCall &call) {
+        const bool joined =
+            srv.login().resume(call.clientId(), call.in().asString(QStringLiteral("SessionID")), call.context().peerId);
+        if (joined)
+            rpc.setPeerAuthenticated(call.context().peerId);
+        call.setResult(RpcValue::fromBoolean(joined));
     });
     login->addOperation(QStringLiteral("InformacoesServidor"),
                         [&srv](TRpcCall &call) { call.setResult(str(srv.login().informacoesServidor())); });
@@ -302,7 +308,8 @@ void TRemoteServices::registerNevraLibrary()
 {
     TServerInstance &srv = m_server;
 
-    auto productLogin = [&srv](TRpcCall &call) {
+    TRpcServer &rpc = m_rpc;
+    auto productLogin = [&srv, &rpc](TRpcCall &call) {
         TLoginRequest r;
         r.clientId = call.clientId();
         r.userName = call.in().asString(QStringLiteral("NomeUsuario"));
@@ -315,7 +322,9 @@ void TRemoteServices::registerNevraLibrary()
         // The base login has module 0; the product login always names one.
         if (r.module == 0)
             r.module = -1;
-        return srv.login().login(r);
+        TLoginResult result = srv.login().login(r);
+        rpc.setPeerAuthenticated(r.peerId);
+        return result;
     };
     auto login = std::make_shared<TRpcService>();
     login->addOperation(QStringLiteral("Login"), [productLogin](TRpcCall &call) {

@@ -36,6 +36,11 @@ struct TServerOptions
     // The key that enciphers secret settings; empty: beside a SQLite database ("<file>.key"),
     // else in the server's data folder. Every server of one database needs the same file.
     QString secretKeyFile;
+    // A connection that logs in (or joins a session) within this time after it was accepted
+    // stays; others are closed. At most maxAwaitingLoginPerAddress connections of one address
+    // wait for their login at once: a further one closes the oldest of them.
+    int loginDeadlineMs = 60'000;
+    int maxAwaitingLoginPerAddress = 64;
 };
 
 // Where table-change events leave the server: the remote-call layer pushes them to the

@@ -74,6 +74,10 @@ void TServerInstance::listen(const QHostAddress &address, quint16 port, const QS
                              const QString &tlsKeyFile)
 {
     m_listener = std::make_unique<TRpcTcpListener>(*m_rpc);
+    TRpcListenerLimits limits = m_listener->limits();
+    limits.loginDeadlineMs = m_context->options().loginDeadlineMs;
+    limits.maxAwaitingLoginPerAddress = m_context->options().maxAwaitingLoginPerAddress;
+    m_listener->setLimits(limits);
     if (!tlsCertFile.isEmpty())
         m_listener->setTls(tlsCertFile, tlsKeyFile);
     if (!m_listener->listen(address, port)) {

@@ -57,8 +57,11 @@ std::optional<QString> TSessionManager::open(const TSession &session, quint64 pe
         ended->reset();
     if (const TEntry *live = liveEntry(session.clientId)) {
         const bool ownConnection = peerId == 0 || live->peers.contains(peerId);
-        // Another connection may not take over a session whose own connection still stands.
-        if (!ownConnection && !live->peers.isEmpty())
+        // Another connection may not take over a session whose own connection still stands,
+        // nor, once its connection is gone, end it under another user's name (whoever learnt
+        // the id would end a session whose client is about to join it again). Its own user
+        // may: his client lost the login's answer, or its logout.
+        if (!ownConnection && (!live->peers.isEmpty() || live->session.userId != session.userId))
             return std::nullopt;
         // The client's re-login on its own connection goes on with what the session holds.
         if (ended && (!ownConnection || live->session.userId != session.userId))

@@ -6,7 +6,11 @@
 // Per attack: attack_<name>_latency_ratio (the 95th percentile of the trivial call's latency
 // during the attack against the same without an attack), attack_<name>_max_ms (its slowest
 // call), attack_<name>_rss_mb (the server's peak resident memory during it, VmHWM after it was
-// reset). Then attack_worst_latency_ratio and attack_peak_rss_mb over all attacks.
+// reset). Then attack_worst_latency_ratio and attack_peak_rss_mb over all attacks, and
+// attack_rss_after_mb, the server's resident memory 3 s after the last one.
+//
+// The idle connections (idle10k) and the lockout of the administrator (lockout_admin, 60 s of
+// its own) print their figures of their own as well.
 //
 //   bench_server_attacks [seconds per attack, default 3] [only this attack]
 
@@ -54,11 +58,19 @@ double msSince(Clock::time_point start)
 class TAttackSocket
 {
 public:
-    explicit TAttackSocket(quint16 port, int receiveBuffer = 0)
+    // `source`: the loopback address it comes from (127.0.0.1 unless told), so that another
+    // workstation of the network can be played on one machine.
+    explicit TAttackSocket(quint16 port, int receiveBuffer = 0, quint32 source = 0)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (receiveBuffer > 0)
             ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        if (source != 0) {
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            from.sin_addr.s_addr = htonl(source);
+            ::bind(m_fd, reinterpret_cast<const sockaddr *>(&from), sizeof from);
+        }
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(port);
@@ -144,6 +156,19 @@ TRpcParams recordsParams(const QString &provider, const QString &where)
     return in;
 }
 
+// A login of admin on a raw connection of its own; true when it was accepted.
+bool adminLogsIn(quint16 port, const QString &password, quint32 source = 0)
+{
+    TAttackSocket socket(port, 0, source);
+    if (!socket.ok())
+        return false;
+    socket.write(frameOf(1, kNevra, QStringLiteral("NevraLoginService"), QStringLiteral("Login2"), QUuid::createUuid().toString(),
+                         loginParams(password)),
+                 Clock::now() + std::chrono::seconds(5));
+    const auto answer = socket.readPacket(30'000);
+    return answer && answer->kind != TRpcPacketKind::pkFault;
+}
+
 // A raw connection that logged in; its client id.
 QString loginOn(TAttackSocket &socket)
 {
@@ -215,6 +240,8 @@ public:
 
     // The peak resident memory since the last reset, in MiB.
     double peakRssMb() const { return statusField("VmHWM:") / 1024.0; }
+    // The resident memory now, in MiB.
+    double rssMb() const { return statusField("VmRSS:") / 1024.0; }
     void resetPeak() const
     {
         QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(m_serve.processId()));
@@ -409,6 +436,72 @@ std::vector<TAttack> attacks(std::atomic<int> &orChainFaultHasSql)
         }
         waitUntil(deadline);
     })});
+    // 10 000 connections opened and left without a login, while a new workstation logs in now
+    // and then: attack_idle10k_new_client_ms is the slowest of those logins (connection and
+    // answer), attack_idle10k_opened how many the attacker held.
+    list.push_back({"idle10k", plain([](quint16 port, Clock::time_point window) {
+        const auto deadline = window + std::chrono::seconds(5);
+        std::atomic<bool> done{false};
+        std::atomic<int> opened{0};
+        std::atomic<int> refused{0};
+        std::thread opener([&] {
+            std::vector<std::unique_ptr<TAttackSocket>> sockets;
+            sockets.reserve(10000);
+            // From another machine of the network (127.0.0.3): the bound per address is his.
+            constexpr quint32 outsider = (127u << 24) | 3u;
+            while (opened.load() < 10000 && Clock::now() < deadline) {
+                auto socket = std::make_unique<TAttackSocket>(port, 0, outsider);
+                if (!socket->ok()) {
+                    ++refused;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    continue;
+                }
+                sockets.push_back(std::move(socket));
+                ++opened;
+            }
+            while (!done.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        });
+        double worst = 0;
+        int failed = 0;
+        while (Clock::now() < deadline) {
+            const auto t = Clock::now();
+            if (!adminLogsIn(port, kPassword))
+                ++failed;
+            worst = std::max(worst, msSince(t));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        done = true;
+        opener.join();
+        std::printf("attack_idle10k_opened %d\n", opened.load());
+        std::printf("attack_idle10k_connects_failed %d\n", refused.load());
+        std::printf("attack_idle10k_new_client_failed %d\n", failed);
+        std::printf("attack_idle10k_new_client_ms %.1f\n", worst);
+    })});
+    // Two wrong administrator passwords a second for 60 s from one address, while the real
+    // administrator logs in once a second from another workstation (127.0.0.2):
+    // attack_lockout_admin_wait_s is how long he was kept out.
+    list.push_back({"lockout_admin", plain([](quint16 port, Clock::time_point) {
+        const auto start = Clock::now();
+        const auto end = start + std::chrono::seconds(60);
+        std::thread guesser([&] {
+            for (int i = 0; Clock::now() < end; ++i) {
+                const auto next = start + std::chrono::milliseconds(500 * (i + 1));
+                adminLogsIn(port, QStringLiteral("palpite %1").arg(i));
+                std::this_thread::sleep_until(next);
+            }
+        });
+        constexpr quint32 otherWorkstation = (127u << 24) | 2u;
+        int keptOut = 0;
+        for (int i = 0; Clock::now() < end; ++i) {
+            const auto next = start + std::chrono::seconds(i + 1);
+            if (!adminLogsIn(port, kPassword, otherWorkstation))
+                ++keptOut;
+            std::this_thread::sleep_until(next);
+        }
+        guesser.join();
+        std::printf("attack_lockout_admin_wait_s %d\n", keptOut);
+    })});
     // Wrong passwords against admin, one after the other as fast as they are answered.
     // Wrong passwords against admin from four connections, each as fast as it is answered; the
     // right one at the end must be refused as well (attack_password_guessing_right_password_refused).
@@ -453,7 +546,8 @@ int main(int argc, char **argv)
     const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 3.0;
     rlimit files{};
     ::getrlimit(RLIMIT_NOFILE, &files);
-    files.rlim_cur = files.rlim_max; // the partial-frames attack opens 2 000 sockets; the server inherits it
+    // The idle attack opens 10 000 sockets, the partial-frames attack 2 000; the server inherits it.
+    files.rlim_cur = files.rlim_max;
     ::setrlimit(RLIMIT_NOFILE, &files);
 
     QTemporaryDir dir;
@@ -500,6 +594,9 @@ int main(int argc, char **argv)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the server lets go of it
     }
+    // What the server gives back once the attacks are over (its trim runs twice a second).
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    std::printf("attack_rss_after_mb %.0f\n", server.rssMb());
     std::printf("attack_or_chain_fault_has_sql %d\n", orChainFaultHasSql.load());
     std::printf("attack_worst_latency_ratio %.2f\n", worstRatio);
     std::printf("attack_peak_rss_mb %.0f\n", peakRss);

@@ -219,7 +219,9 @@ TProviderDef comercialClientSituationsProvider()
     descricao.required = true;
     p.columns = {hidden(keyCol("SITUACAO_ID", "S.SITUACAO_ID", T::ftString)), descricao};
     p.table = QStringLiteral("SITUACAO_CLIENTE");
-    p.read = p.insert = p.modify = p.remove = anySession;
+    p.read = anySession;
+    // The clients' screens of the commercial and the finance modules edit it.
+    p.insert = p.modify = p.remove = TAccess{TAccess::akRight, 2, 7};
     return p;
 }
 

@@ -34,4 +34,6 @@ inline constexpr int AlterarLancamentos = 16;
 inline constexpr int AlterarLiquidacao = 83;
 // The finance module's number: there a contract's instalments need no right of the commercial side.
 inline constexpr int ModuloFinanceiro = 7;
+// The commercial module's number (its access right).
+inline constexpr int ModuloComercial = 2;
 } // namespace ContratosDireitos

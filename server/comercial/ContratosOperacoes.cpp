@@ -121,6 +121,13 @@ void contratosChaveAnexos(TServerContext &context, TRpcCall &call)
     const QString empresa = q.value(0).toString().trimmed();
     const QString origem = q.value(1).toString().trimmed();
     contratosExigirEmpresaAcessivel(db, session, empresa);
+    // The attachments open from the contract's screen, in the commercial and the finance
+    // modules: one of their access rights in the contract's company.
+    TUserStore users(db);
+    if (!users.hasFullAccess(session.userId)
+        && !users.hasRight(session.userId, empresa, ContratosDireitos::ModuloComercial)
+        && !users.hasRight(session.userId, empresa, ContratosDireitos::ModuloFinanceiro))
+        ServerFaults::deny(contratosSemPermissao);
     const QString dona = origem.isEmpty() ? empresa : origem;
     if (dona != empresa)
         contratosExigirEmpresaAcessivel(db, session, dona);

@@ -640,7 +640,12 @@ TProviderDef contratosLancamentosProvider()
             contratosExigirDireito(ctx, finalText(row, old, empresa), ContratosDireitos::ExcluirLancamentos);
         contratosCarimbar(row, atualizado);
     };
+    // Removing a stored entry is the ledger's delete, whatever the client sends: changing
+    // entries and deleting them, in the entry's company.
     p.beforeDelete = [=](const TRowContext &ctx, const std::vector<TVariant> &old) {
+        const QString empresaDoLancamento = finalText({}, old, empresa);
+        contratosExigirDireito(ctx, empresaDoLancamento, ContratosDireitos::AlterarLancamentos);
+        contratosExigirDireito(ctx, empresaDoLancamento, ContratosDireitos::ExcluirLancamentos);
         const QString c = finalText({}, old, contrato);
         if (!c.isEmpty())
             contratosExigirDireito(ctx, contratosEmpresaDoContrato(ctx.db, c), ContratosDireitos::AlterarContratos);

@@ -93,7 +93,9 @@ TProviderDef materiaisTextosProvider()
         materiaisCol("DATA_INICIO", "T.DATA_INICIO", T::ftTimeStamp, 0, "Data Início"),
     };
     p.table = QStringLiteral("TEXTOS");
-    p.read = p.insert = p.modify = p.remove = anySession;
+    p.read = anySession;
+    // The materials' screens of the commercial and the finance modules (contracts) write them.
+    p.insert = p.modify = p.remove = TAccess{TAccess::akRight, 2, 7};
     p.insertDefaults = {{QStringLiteral("GRAVADO"), QStringLiteral("0")},
                         {QStringLiteral("REJEITADO"), QStringLiteral("0")},
                         {QStringLiteral("UTILIZAR_AUDIO"), QStringLiteral("0")}};

@@ -43,6 +43,9 @@ void registerSagaxProviders(TProviderRegistry &registry);
 
 namespace IntegracaoLimites {
 // Most records one ImportarIrradicao call takes: the client sends a backlog in batches of this
-// size, each far below the 20 MiB message limit.
+// size, each far below the 64 MiB a request may hold on the server (TRpcServer::DefaultMaxRequestSize).
 inline constexpr int RegistrosPorChamada = 5000;
+// The modules that import playout logs, whose access right the imports need.
+inline constexpr int ModuloMusical = 1;
+inline constexpr int ModuloComercial = 2;
 } // namespace IntegracaoLimites

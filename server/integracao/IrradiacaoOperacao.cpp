@@ -11,6 +11,7 @@
 #include "server/ServerContext.h"
 #include "server/ServerFaults.h"
 #include "server/Transaction.h"
+#include "server/UserStore.h"
 
 #include "remote/NevraLibrary.h"
 
@@ -22,6 +23,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -99,7 +101,32 @@ struct TRegistroLote
 {
     QByteArray arquivo;
     TDateTime quando;
+    qint64 posicao = 0;    // in the batch, from 1
+    bool temQuando = true; // false: the record named no moment
 };
+
+// A record whose moment is missing or impossible refuses the batch whole, naming the record:
+// it would be stored as 30/12/1899 or fail in the engine.
+void irradiacaoValidar(const std::vector<TRegistroLote> &linhas)
+{
+    for (const TRegistroLote &r : linhas) {
+        QString motivo;
+        const double valor = r.quando.value();
+        if (!r.temQuando) {
+            motivo = QStringLiteral("sem data e hora");
+        } else if (!std::isfinite(valor)) {
+            motivo = QStringLiteral("data e hora inválida");
+        } else {
+            const int ano = r.quando.date().year();
+            if (!r.quando.date().isValid() || ano < 1 || ano > 9999)
+                motivo = QStringLiteral("data e hora fora dos anos 1 a 9999");
+        }
+        if (!motivo.isEmpty())
+            ServerFaults::refuse(QStringLiteral("Registro %1 (%2): %3. Nenhum registro foi gravado.")
+                                     .arg(r.posicao)
+                                     .arg(QString::fromUtf8(r.arquivo).left(60), motivo));
+    }
+}
 
 QByteArray irradiacaoArquivo(const QString &arquivo)
 {
@@ -110,11 +137,15 @@ QByteArray irradiacaoArquivo(const QString &arquivo)
 void irradiacaoLerArvore(const QCborArray &registros, std::vector<TRegistroLote> &out)
 {
     TRegistroIrradiacao r;
+    qint64 posicao = 0;
     for (const QCborValue &v : registros) {
-        r.fromCbor(v.toMap());
+        ++posicao;
+        const QCborMap mapa = v.toMap();
+        r.fromCbor(mapa);
         QByteArray arquivo = irradiacaoArquivo(r.Arquivo);
+        const QCborValue quando = mapa.value(QStringLiteral("DataHora"));
         if (!arquivo.isEmpty())
-            out.push_back({std::move(arquivo), r.DataHora});
+            out.push_back({std::move(arquivo), r.DataHora, posicao, !quando.isNull() && !quando.isUndefined()});
     }
 }
 
@@ -152,7 +183,7 @@ public:
             const uchar *arquivo = nullptr;
             quint64 tamanho = 0;
             double quando = 0;
-            bool temArquivo = false, temQuando = false;
+            bool temArquivo = false, vistoQuando = false, temQuando = false;
             for (quint64 k = 0; k < pares; ++k) {
                 quint64 chave = 0;
                 if (!cabeca(3, chave) || quint64(m_fim - m_p) < chave)
@@ -167,10 +198,11 @@ public:
                         return false;
                     arquivo = m_p;
                     m_p += tamanho;
-                } else if (nome == "DataHora" && !temQuando) {
-                    temQuando = true;
+                } else if (nome == "DataHora" && !vistoQuando) {
+                    vistoQuando = true;
                     if (nulo())
                         continue;
+                    temQuando = true;
                     quint64 tag = 0;
                     if (!cabeca(6, tag) || tag != quint64(RpcValue::DateTimeTag) || m_fim - m_p < 9 || *m_p != 0xfb)
                         return false;
@@ -187,7 +219,7 @@ public:
             if (!paraTexto(arquivo, qsizetype(tamanho), texto))
                 return false;
             if (!texto.isEmpty())
-                out.push_back({std::move(texto), TDateTime(quando)});
+                out.push_back({std::move(texto), TDateTime(quando), i + 1, temQuando});
         }
         return m_p == m_fim;
     }
@@ -264,6 +296,13 @@ TSession irradiacaoSessao(TServerContext &context, TRpcCall &call)
     const TSession session = context.requireSession(call.clientId());
     if (session.companyId.isEmpty())
         ServerFaults::refuse(QStringLiteral("Nenhuma empresa selecionada."));
+    // The commercial and the music modules import the playout logs, each with its own access
+    // right in the session's company.
+    TUserStore users(context.db());
+    const bool importa = session.module == IntegracaoLimites::ModuloMusical || session.module == IntegracaoLimites::ModuloComercial;
+    if (!users.hasFullAccess(session.userId)
+        && (!importa || !users.hasRight(session.userId, session.companyId, session.module)))
+        ServerFaults::deny(QStringLiteral("Você não tem permissão para executar esta tarefa."));
     return session;
 }
 
@@ -278,14 +317,17 @@ std::vector<TRegistroLote> irradiacaoRegistros(const TRpcCall &call)
         const qint64 n = leitor.contagem();
         if (n > IntegracaoLimites::RegistrosPorChamada)
             irradiacaoDemais(n);
-        if (n >= 0 && leitor.ler(n, out))
+        if (n >= 0 && leitor.ler(n, out)) {
+            irradiacaoValidar(out);
             return out;
+        }
         out.clear();
     }
     const QCborArray registros = RpcValue::toArray(param.value(), nome);
     if (registros.size() > IntegracaoLimites::RegistrosPorChamada)
         irradiacaoDemais(registros.size());
     irradiacaoLerArvore(registros, out);
+    irradiacaoValidar(out);
     return out;
 }
 

@@ -37,7 +37,9 @@ TProviderDef klCategoriaProvider()
                  requiredCol(textCol("KL_CAT_DESCRICAO", "K.KL_CAT_DESCRICAO", 50, "Descrição")),
                  textCol("KL_CAT_CAMINHO", "K.KL_CAT_CAMINHO", 100, "Caminho")};
     p.table = QStringLiteral("KL_CATEGORIA");
-    p.read = p.insert = p.modify = p.remove = anySession;
+    p.read = anySession;
+    // Edited from the song screen's category look-up: the music module's right.
+    p.insert = p.modify = p.remove = TAccess{TAccess::akRight, 1};
     return p;
 }
 

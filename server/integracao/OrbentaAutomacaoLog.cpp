@@ -53,13 +53,17 @@ void automacaoLogImportar(TServerContext &context, TRpcCall &call)
                 motivo = QStringLiteral("ação inválida");
             else if (canal.size() != 1 || canal.trimmed().isEmpty())
                 motivo = QStringLiteral("canal inválido");
+            else if (momento.isUndefined() || momento.isNull())
+                motivo = QStringLiteral("sem horário"); // read as 30/12/1899 before
             QDateTime horario;
             if (motivo.isEmpty()) {
                 try {
                     horario = RpcValue::toDateTime(momento, QStringLiteral("HORARIO")).toDateTime();
                 } catch (const EError &) {
                 }
-                if (!horario.isValid())
+                // A moment no calendar of the database holds (NaN, infinities, beyond the years
+                // 1 to 9999) is the row's fault, not the engine's.
+                if (!horario.isValid() || horario.date().year() < 1 || horario.date().year() > 9999)
                     motivo = QStringLiteral("horário inválido");
             }
             if (!motivo.isEmpty()) {

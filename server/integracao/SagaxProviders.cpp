@@ -5,6 +5,7 @@
 
 #include "IntegracaoArea.h"
 
+#include "server/Database.h"
 #include "server/ProviderDecl.h"
 #include "server/Providers.h"
 #include "server/ServerFaults.h"
@@ -14,6 +15,11 @@
 namespace {
 
 using namespace ProviderDecl;
+
+// The producers, types and classes are registers of the administration module.
+constexpr TAccess sagaxCadastroWrite{TAccess::akRight, 8};
+// The contents are edited from the music and the commercial modules.
+constexpr TAccess sagaxConteudoWrite{TAccess::akRight, 1, 2};
 
 TProviderColumn sagaxFlag(const char *field, const char *sql, const char *label)
 {
@@ -39,7 +45,8 @@ TProviderDef sagaxTipoProvider()
     p.columns = {hidden(keyCol("SAGAX_TIPO_ID", "T.SAGAX_TIPO_ID")), requiredCol(textCol("NOME", "T.NOME", 12, "Nome")),
                  requiredCol(labelled(col("SAGAX_ID", "T.SAGAX_ID", T::ftInteger, 0), QStringLiteral("Sagax ID")))};
     p.table = QStringLiteral("SAGAX_TIPO");
-    p.read = p.insert = p.modify = p.remove = anySession;
+    p.read = anySession;
+    p.insert = p.modify = p.remove = sagaxCadastroWrite;
     return p;
 }
 
@@ -51,7 +58,8 @@ TProviderDef sagaxClasseProvider()
     p.orderBy = QStringLiteral("C.NOME");
     p.columns = {hidden(keyCol("SAGAX_CLASSE_ID", "C.SAGAX_CLASSE_ID")), requiredCol(textCol("NOME", "C.NOME", 12, "Nome"))};
     p.table = QStringLiteral("SAGAX_CLASSE");
-    p.read = p.insert = p.modify = p.remove = anySession;
+    p.read = anySession;
+    p.insert = p.modify = p.remove = sagaxCadastroWrite;
     return p;
 }
 
@@ -73,7 +81,8 @@ TProviderDef sagaxProdutoraProvider()
                  sagaxFlag("NAO_ENVIAR_PRODUCAO", "P.NAO_ENVIAR_PRODUCAO", "Não Enviar Produção"),
                  hidden(col("RESPONSAVEL_ID", "P.RESPONSAVEL_ID", T::ftFixedChar, 38))};
     p.table = QStringLiteral("SAGAX_PRODUTORA");
-    p.read = p.insert = p.modify = p.remove = anySession;
+    p.read = anySession;
+    p.insert = p.modify = p.remove = sagaxCadastroWrite;
     const int abreviacao = p.columnIndex(QStringLiteral("ABREVIACAO"));
     p.beforeWrite = [=](const TRowContext &, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
         const TVariant v = finalValue(row, old, abreviacao);
@@ -162,6 +171,34 @@ const QString sagaxConteudoJuncoes = QStringLiteral(
     " LEFT JOIN PROGRAMAS PR ON PR.PROGRAMA_ID = IP.CODIGOPROGRAMA"
     " LEFT JOIN USUARIOS CP ON CP.CODIGO = C.CADASTRADO_POR");
 
+// The contents the session's company works with: its songs, its program files and the
+// materials available in it (or in no company).
+const QString sagaxConteudoDaEmpresa = QStringLiteral(
+    "(C.MUSICA_ID IS NULL OR M.EMPRESA_ID = :PEMPRESA)"
+    " AND (C.ARQUIVO_ID IS NULL OR IA.EMPRESA_ID = :PEMPRESA)"
+    " AND (C.MATERIAL_ID IS NULL"
+    " OR EXISTS (SELECT 1 FROM MATERIAL_EMPRESA ME WHERE ME.MATERIAL_ID = C.MATERIAL_ID"
+    " AND ME.EMPRESA_ID = :PEMPRESA AND ME.DISPONIVEL = '1')"
+    " OR NOT EXISTS (SELECT 1 FROM MATERIAL_EMPRESA ME WHERE ME.MATERIAL_ID = C.MATERIAL_ID AND ME.DISPONIVEL = '1'))");
+
+const TProviderParam sagaxEmpresaDaSessao{QStringLiteral("PEMPRESA"), T::ftFixedChar, TParamSource::psSessionCompany};
+
+// A content's song and program file are of the session's company.
+void sagaxExigirDaEmpresa(const TRowContext &ctx, const TVariant &musica, const TVariant &arquivo)
+{
+    if (ctx.fullAccess)
+        return;
+    const auto exigir = [&](const QString &sql, const TVariant &id) {
+        if (id.isNullOrUnassigned() || id.toString().trimmed().isEmpty())
+            return;
+        const QVariant empresa = TSqlQuery::scalar(ctx.db, sql, {id.toString()});
+        if (!empresa.isValid() || empresa.isNull() || empresa.toString().trimmed() != ctx.session.companyId)
+            ServerFaults::deny(QStringLiteral("Registro de outra empresa: acesso negado."));
+    };
+    exigir(QStringLiteral("SELECT EMPRESA_ID FROM MUSICAS WHERE CODIGO = ?"), musica);
+    exigir(QStringLiteral("SELECT EMPRESA_ID FROM ITENS_PROGRAMA_ARQUIVO WHERE ARQUIVOS_ID = ?"), arquivo);
+}
+
 // A content belongs to exactly one song, material or program-item file; a new one gets its
 // state "Novo" and the user who registered it, from the server.
 void sagaxConteudoRegras(TProviderDef &p)
@@ -179,6 +216,13 @@ void sagaxConteudoRegras(TProviderDef &p)
             ServerFaults::refuse(QStringLiteral("Conteúdo de cliente precisa estar associado ao um material!"));
         if (old.empty())
             row[std::size_t(cadastradoPor)] = TVariant(ctx.session.userId);
+        // The song and the program file are of the session's company, before and after.
+        if (!old.empty())
+            sagaxExigirDaEmpresa(ctx, old[std::size_t(musica)], old[std::size_t(arquivo)]);
+        sagaxExigirDaEmpresa(ctx, finalValue(row, old, musica), finalValue(row, old, arquivo));
+    };
+    p.beforeDelete = [=](const TRowContext &ctx, const std::vector<TVariant> &old) {
+        sagaxExigirDaEmpresa(ctx, old[std::size_t(musica)], old[std::size_t(arquivo)]);
     };
 }
 
@@ -193,10 +237,13 @@ TProviderDef sagaxConteudoProvider()
                             " LEFT JOIN USUARIOS R ON R.CODIGO = C.RESPONSAVEL_ID")
         + sagaxConteudoJuncoes;
     p.orderBy = QStringLiteral("C.CADASTRADO_EM");
+    p.fixedWhere = sagaxConteudoDaEmpresa;
+    p.params = {sagaxEmpresaDaSessao};
     p.columns = sagaxConteudoColunas(true, 30);
     p.table = QStringLiteral("SAGAX_CONTEUDO");
     p.insertDefaults = {{QStringLiteral("SITUACAO"), QStringLiteral("Novo")}};
-    p.read = p.insert = p.modify = p.remove = anySession;
+    p.read = anySession;
+    p.insert = p.modify = p.remove = sagaxConteudoWrite;
     sagaxConteudoRegras(p);
     return p;
 }
@@ -208,9 +255,10 @@ TProviderDef sagaxConteudoNaoUtilizadoProvider()
     p.name = QStringLiteral("dspSagaxConteudoNaoUtilizado");
     p.from = QStringLiteral("FROM SAGAX_CONTEUDO C") + sagaxConteudoJuncoes;
     p.fixedWhere = QStringLiteral("C.CODIGO IS NOT NULL AND NOT EXISTS (SELECT 1 FROM IRRADIACAO I"
-                                  " WHERE I.ARQUIVO = C.CODIGO AND I.DATAHORA >= :PDATA)");
+                                  " WHERE I.ARQUIVO = C.CODIGO AND I.DATAHORA >= :PDATA) AND ")
+                   + sagaxConteudoDaEmpresa;
     p.orderBy = QStringLiteral("C.CODIGO");
-    p.params = {{QStringLiteral("PDATA"), T::ftTimeStamp, TParamSource::psClient}};
+    p.params = {{QStringLiteral("PDATA"), T::ftTimeStamp, TParamSource::psClient}, sagaxEmpresaDaSessao};
     p.columns = sagaxConteudoColunas(false, 50);
     p.columns << sagaxData("DISPONIVEL_EM", "C.DISPONIVEL_EM", "Disponível em")
               << sagaxFlag("SELECIONADO", "0", "Selecionado"); // the client's tick, always unticked here

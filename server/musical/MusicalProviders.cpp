@@ -28,6 +28,11 @@ void musicalRequireCatalogueRight(const TRowContext &ctx)
     ServerFaults::deny(QStringLiteral("Você não tem permissão para executar esta tarefa."));
 }
 
+// The shared registers of the catalogue (styles, origins, music groups, CD categories, labels,
+// execution hours, performer groups) are read by every session and written by users who may
+// open the music module, whose screens edit them.
+constexpr TAccess musicalRegisterWrite{TAccess::akRight, 1};
+
 // A registry of one description: styles, origins, music groups, CD categories.
 TProviderDef musicalRegistry(const char *name, const char *table, const char *alias, int size)
 {
@@ -41,7 +46,8 @@ TProviderDef musicalRegistry(const char *name, const char *table, const char *al
     p.columns = {hidden(keyCol("CODIGO", codigo.constData())),
                  requiredCol(textCol("DESCRICAO", descricao.constData(), size, "Descrição"))};
     p.table = QString::fromLatin1(table);
-    p.read = p.insert = p.modify = p.remove = anySession;
+    p.read = anySession;
+    p.insert = p.modify = p.remove = musicalRegisterWrite;
     return p;
 }
 
@@ -53,7 +59,8 @@ TProviderDef musicalLabelsProvider()
     p.orderBy = QStringLiteral("G.NOME");
     p.columns = {hidden(keyCol("CODIGO", "G.CODIGO")), requiredCol(textCol("NOME", "G.NOME", 30, "Nome"))};
     p.table = QStringLiteral("GRAVADORAS");
-    p.read = p.insert = p.modify = p.remove = anySession;
+    p.read = anySession;
+    p.insert = p.modify = p.remove = musicalRegisterWrite;
     return p;
 }
 
@@ -69,7 +76,8 @@ TProviderDef musicalHoursProvider()
         p.columns.append(hidden(col(dia, sql.constData(), T::ftFixedChar, 24)));
     }
     p.table = QStringLiteral("HORAS_EXEC");
-    p.read = p.insert = p.modify = p.remove = anySession;
+    p.read = anySession;
+    p.insert = p.modify = p.remove = musicalRegisterWrite;
     // A weekday's hours are exactly 24 characters.
     p.beforeWrite = [](const TRowContext &, std::vector<TVariant> &row, const std::vector<TVariant> &) {
         for (std::size_t i = 2; i < row.size(); ++i)
@@ -308,7 +316,8 @@ TProviderDef musicalPerformerGroupsProvider()
     p.columns = {requiredCol(labelled(keyCol("GRUPOINTERPRETE_CODIGO", "GI.GRUPOINTERPRETE_CODIGO"), QStringLiteral("Código"))),
                  labelled(keyCol("INTERPRETE", "GI.INTERPRETE", T::ftString, 50), QStringLiteral("Intérprete"))};
     p.table = QStringLiteral("GRUPOS_INTERPRETE");
-    p.read = p.insert = p.modify = p.remove = anySession;
+    p.read = anySession;
+    p.insert = p.modify = p.remove = musicalRegisterWrite;
     return p;
 }
 

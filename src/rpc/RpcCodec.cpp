@@ -923,6 +923,14 @@ void TRpcFrameReader::compact()
     m_pos = 0;
 }
 
+void TRpcFrameReader::releaseIfIdle()
+{
+    if (m_pos < m_size || m_skipRemaining > 0 || m_buffer.capacity() == 0)
+        return;
+    m_pos = m_size = 0;
+    takeBuffer(QByteArray());
+}
+
 void TRpcFrameReader::clear()
 {
     m_pos = m_size = 0;

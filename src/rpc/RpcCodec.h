@@ -143,6 +143,8 @@ public:
     // The bytes held reach the limit of the last read: more room, or nothing more is read.
     bool isFull() const { return m_pos == 0 && m_size >= qMin(m_buffer.capacity(), m_limit); }
     void clear();
+    // Frees the buffer when it holds no byte of a request (a server's idle connection keeps none).
+    void releaseIfIdle();
 
 private:
     template <typename Source> qint64 readFromSource(const Source &source, qsizetype maxResident, qint64 maxTotal);

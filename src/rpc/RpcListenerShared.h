@@ -21,8 +21,11 @@ inline constexpr int MaxCallsInFlight = 8;
 // Requests of a connection whose calls run hold this many bytes at most (one always runs): a call
 // costs a few times its request's size while it is decoded and served.
 inline constexpr qint64 MaxBytesInFlight = 8 * 1024 * 1024;
-// Buffer bytes a reader keeps without charge to the shared bound (small requests).
-inline constexpr qsizetype FreeBuffer = 256 * 1024;
+// The first bytes of a reader's buffer (a small request) may take the whole shared bound; what
+// grows beyond them for a large request leaves LargeRequestReserve of it to the small ones, so
+// that clients streaming large requests never keep the others' calls out.
+inline constexpr qsizetype SmallRoom = 256 * 1024;
+inline constexpr qint64 LargeRequestReserve = 16 * 1024 * 1024;
 } // namespace TRpcConnectionBounds
 
 class TRpcPlainConnection;
@@ -33,27 +36,29 @@ struct TRpcListenerShared
     QMutex mutex;
     QHash<TRpcPlainConnection *, std::shared_ptr<TRpcPlainConnection>> open;
     TRpcListenerLimits limits;
-    std::atomic<qint64> bufferedBytes{0}; // charged above each reader's FreeBuffer
+    std::atomic<qint64> bufferedBytes{0}; // every byte the readers hold
 
     QList<std::shared_ptr<TRpcPlainConnection>> list()
     {
         QMutexLocker lock(&mutex);
         return open.values();
     }
-    // Up to wanted bytes of the bound, as many as are left.
-    qint64 claim(qint64 wanted)
+    // Up to wanted bytes of the bound, as many as are left beyond `keep`.
+    qint64 claim(qint64 wanted, qint64 keep = 0)
     {
         qint64 held = bufferedBytes.load();
         for (;;) {
-            const qint64 granted = qBound<qint64>(0, limits.maxBufferedRequestBytes - held, wanted);
+            const qint64 granted = qBound<qint64>(0, limits.maxBufferedRequestBytes - keep - held, wanted);
             if (granted == 0 || bufferedBytes.compare_exchange_weak(held, held + granted))
                 return granted;
         }
     }
 };
 
-// The room one connection's reader may fill: FreeBuffer of its own and what it claimed of the
-// shared bound. Used by one thread at a time (the connection's reader).
+// The room one connection's reader may fill: what it claimed of the shared bound, every byte of
+// its buffer charged (an idle connection holds none: its buffer goes once its requests are
+// taken). Before, each reader kept 256 KiB uncharged, so thousands of connections each sending
+// a byte held gigabytes beside the bound. Used by one thread at a time (the connection's reader).
 class TRpcReaderRoom
 {
 public:
@@ -62,14 +67,22 @@ public:
     // grants.
     void grow(const TRpcFrameReader &reader, TRpcListenerShared &shared)
     {
+        using namespace TRpcConnectionBounds;
         const qsizetype wanted = reader.wantedResident();
-        if (wanted > m_allowed)
-            m_allowed += qsizetype(shared.claim(wanted - m_allowed));
+        if (wanted <= m_allowed)
+            return;
+        if (m_allowed < SmallRoom)
+            m_allowed += qsizetype(shared.claim(qMin(wanted, SmallRoom) - m_allowed));
+        if (wanted > m_allowed && m_allowed >= SmallRoom) {
+            const qint64 keep = qMin(LargeRequestReserve, shared.limits.maxBufferedRequestBytes / 8);
+            m_allowed += qsizetype(shared.claim(wanted - m_allowed, keep));
+        }
     }
     // Gives back to the bound what the reader no longer holds.
-    void settle(const TRpcFrameReader &reader, TRpcListenerShared &shared)
+    void settle(TRpcFrameReader &reader, TRpcListenerShared &shared)
     {
-        const qsizetype held = qMax(reader.residentBytes(), TRpcConnectionBounds::FreeBuffer);
+        reader.releaseIfIdle();
+        const qsizetype held = reader.residentBytes();
         if (held < m_allowed) {
             shared.bufferedBytes -= qint64(m_allowed - held);
             m_allowed = held;
@@ -77,5 +90,5 @@ public:
     }
 
 private:
-    qsizetype m_allowed = TRpcConnectionBounds::FreeBuffer;
+    qsizetype m_allowed = 0;
 };

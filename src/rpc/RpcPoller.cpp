@@ -9,10 +9,8 @@
 #include <unistd.h>
 
 namespace {
-// Marks the events of a writing duplicate; ids count up from 1 and never reach it.
-constexpr quint64 WritableBit = quint64(1) << 63;
-// The event of m_turnFd.
-constexpr quint64 TurnEvent = WritableBit - 1;
+// The event of m_turnFd; ids count up from 1 and never reach it.
+constexpr quint64 TurnEvent = ~quint64(0);
 } // namespace
 
 TRpcPoller::TRpcPoller()
@@ -53,43 +51,51 @@ quint64 TRpcPoller::add(qintptr descriptor, std::shared_ptr<IRpcReadTarget> targ
     ev.data.u64 = id;
     if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, int(descriptor), &ev) != 0)
         throw ERpcError(QStringLiteral("Cannot watch the connection: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-    m_targets.insert(id, std::move(target));
+    m_targets.insert(id, TWatch{std::move(target), descriptor, true, false});
     return id;
 }
 
-void TRpcPoller::rearm(quint64 id, qintptr descriptor)
+void TRpcPoller::armLocked(quint64 id, const TWatch &watch)
 {
     epoll_event ev{};
-    ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    ev.events = (watch.read ? EPOLLIN | EPOLLRDHUP : 0u) | (watch.write ? EPOLLOUT : 0u);
+    if (ev.events == 0)
+        return;
+    ev.events |= EPOLLONESHOT;
     ev.data.u64 = id;
-    ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, int(descriptor), &ev);
+    ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, int(watch.descriptor), &ev);
 }
 
-void TRpcPoller::watchWritable(quint64 id, qintptr writeDescriptor)
+void TRpcPoller::rearm(quint64 id, qintptr)
 {
-    epoll_event ev{};
-    ev.events = EPOLLOUT | EPOLLONESHOT;
-    ev.data.u64 = id | WritableBit;
     QMutexLocker lock(&m_mutex);
-    if (!m_targets.contains(id))
+    const auto it = m_targets.find(id);
+    if (it == m_targets.end())
         return;
-    const bool added = m_writeDescriptors.contains(id);
-    if (!added)
-        m_writeDescriptors.insert(id, writeDescriptor);
-    ::epoll_ctl(m_epoll, added ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, int(writeDescriptor), &ev);
+    it->read = true;
+    armLocked(id, *it);
+}
+
+void TRpcPoller::watchWritable(quint64 id)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_targets.find(id);
+    if (it == m_targets.end())
+        return;
+    it->write = true;
+    armLocked(id, *it);
 }
 
 void TRpcPoller::remove(quint64 id, qintptr descriptor)
 {
     std::shared_ptr<IRpcReadTarget> target; // released outside the lock
     QMutexLocker lock(&m_mutex);
-    target = m_targets.take(id);
-    if (target)
-        ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, int(descriptor), nullptr);
-    if (const auto it = m_writeDescriptors.constFind(id); it != m_writeDescriptors.cend()) {
-        ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, int(it.value()), nullptr);
-        m_writeDescriptors.erase(it);
-    }
+    const auto it = m_targets.find(id);
+    if (it == m_targets.end())
+        return;
+    target = std::move(it->target);
+    m_targets.erase(it);
+    ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, int(descriptor), nullptr);
 }
 
 std::function<void()> TRpcPoller::waitForCall()
@@ -120,18 +126,30 @@ std::function<void()> TRpcPoller::waitForCall()
             lock.unlock();
             return readJob(std::move(next), true);
         }
-        const bool writable = (ev.data.u64 & WritableBit) != 0;
+        // The one-shot event disarmed the descriptor for both directions: what fired and was
+        // wanted is taken (once: an event of a stale arming finds it taken), what is still
+        // wanted is armed again.
         std::shared_ptr<IRpcReadTarget> target;
+        bool readable = false;
+        bool writable = false;
         {
             QMutexLocker lock(&m_mutex);
-            target = m_targets.value(ev.data.u64 & ~WritableBit);
+            const auto it = m_targets.find(ev.data.u64);
+            if (it == m_targets.end())
+                continue;
+            readable = it->read && (ev.events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0;
+            writable = it->write && (ev.events & (EPOLLOUT | EPOLLHUP | EPOLLERR)) != 0;
+            if (readable)
+                it->read = false;
+            if (writable)
+                it->write = false;
+            armLocked(it.key(), *it);
+            target = it->target;
         }
-        if (!target)
-            continue;
-        if (writable) {
+        if (writable)
             target->writeReady();
+        if (!readable)
             continue;
-        }
         const bool bulk = target->readsInBulk();
         if (bulk) {
             QMutexLocker lock(&m_mutex);

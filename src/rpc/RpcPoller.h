@@ -52,11 +52,13 @@ public:
     quint64 add(qintptr descriptor, std::shared_ptr<IRpcReadTarget> target);
     // Reports the descriptor again once it is readable; by its target, while it still is open.
     void rearm(quint64 id, qintptr descriptor);
-    // Reports once, to the target's writeReady(), that this second descriptor of the same
-    // socket (a duplicate, so that reading and writing are watched apart) takes bytes again.
-    void watchWritable(quint64 id, qintptr writeDescriptor);
-    // Before the descriptor (and its writing duplicate) is closed. A target whose readiness was
-    // just seen may still be read once: it finds itself closed.
+    // Reports once, to the target's writeReady(), that the descriptor takes bytes again. Reading
+    // and writing are watched on the one descriptor (a connection holds one, not a duplicate
+    // for writing as before): the poller keeps which of the two is wanted and arms the
+    // descriptor for what still is after each event.
+    void watchWritable(quint64 id);
+    // Before the descriptor is closed. A target whose readiness was just seen may still be read
+    // once: it finds itself closed.
     void remove(quint64 id, qintptr descriptor);
 
     std::function<void()> waitForCall() override;
@@ -75,7 +77,16 @@ private:
     int m_bulkReaders = 0;                                  // under m_mutex
     std::deque<std::shared_ptr<IRpcReadTarget>> m_bulkWaiting; // under m_mutex
     QMutex m_mutex;
-    QHash<quint64, std::shared_ptr<IRpcReadTarget>> m_targets;
-    QHash<quint64, qintptr> m_writeDescriptors; // watched for writing at least once
+    struct TWatch
+    {
+        std::shared_ptr<IRpcReadTarget> target;
+        qintptr descriptor = -1;
+        bool read = false;  // armed for reading: no read of it runs or waits
+        bool write = false; // armed for writing
+    };
+    // Arms the descriptor for what is wanted of it (nothing: it stays disarmed).
+    void armLocked(quint64 id, const TWatch &watch);
+
+    QHash<quint64, TWatch> m_targets;
     quint64 m_nextId = 1; // 0 names the wake-up descriptor
 };

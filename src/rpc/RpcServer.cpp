@@ -138,6 +138,21 @@ void TRpcServer::detachPeer(quint64 peerId)
     emit peerDetached(peerId, clientIds);
 }
 
+void TRpcServer::setPeerAuthenticated(quint64 peerId)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_peers.find(peerId);
+    if (it != m_peers.end())
+        it->authenticated = true;
+}
+
+bool TRpcServer::isPeerAwaitingLogin(quint64 peerId) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_peers.constFind(peerId);
+    return it != m_peers.cend() && !it->authenticated;
+}
+
 std::shared_ptr<IRpcPeer> TRpcServer::peerOf(quint64 peerId, const QString &clientId)
 {
     QMutexLocker lock(&m_mutex);
@@ -191,9 +206,9 @@ quint64 TRpcServer::watchDescriptor(qintptr descriptor, std::shared_ptr<IRpcRead
     return id;
 }
 
-void TRpcServer::watchWritable(quint64 watchId, qintptr writeDescriptor)
+void TRpcServer::watchWritable(quint64 watchId)
 {
-    m_poller.watchWritable(watchId, writeDescriptor);
+    m_poller.watchWritable(watchId);
     m_pool->ensureLeader();
 }
 

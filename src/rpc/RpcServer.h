@@ -136,6 +136,11 @@ public:
     // For transports.
     quint64 attachPeer(std::shared_ptr<IRpcPeer> peer);
     void detachPeer(quint64 peerId);
+    // A service marks the connection that logged in (or joined a session); the listener closes
+    // connections that stay unmarked past its login deadline or beyond its bound per address.
+    void setPeerAuthenticated(quint64 peerId);
+    // Attached and not marked yet.
+    bool isPeerAwaitingLogin(quint64 peerId) const;
     // Decodes one payload and queues the call; a malformed one closes the peer, logged.
     void receivePayload(quint64 peerId, const QByteArray &payload);
     // The same, but the call is returned to be run on the caller's thread (nothing for a ping,
@@ -147,7 +152,7 @@ public:
     quint64 watchDescriptor(qintptr descriptor, std::shared_ptr<IRpcReadTarget> target);
     void rearmDescriptor(quint64 watchId, qintptr descriptor) { m_poller.rearm(watchId, descriptor); }
     // The target's writeReady() runs once the socket takes bytes again (TRpcPoller::watchWritable).
-    void watchWritable(quint64 watchId, qintptr writeDescriptor);
+    void watchWritable(quint64 watchId);
     // Runs a call taken with takeCall() on a worker of the pool.
     void startCall(std::function<void()> call);
     void unwatchDescriptor(quint64 watchId, qintptr descriptor);
@@ -163,6 +168,7 @@ private:
     {
         std::shared_ptr<IRpcPeer> peer;
         QSet<QString> clientIds;
+        bool authenticated = false;
     };
 
     void run(const std::shared_ptr<IRpcPeer> &peer, TRpcCallContext context, TRpcParams in);

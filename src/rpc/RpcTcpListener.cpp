@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QSet>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -61,7 +62,6 @@ public:
         int one = 1;
         ::setsockopt(int(m_fd), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         m_reader.setMapLargeBuffers(true);
-        m_writeFd = rpcDuplicateDescriptor(m_fd);
         sockaddr_storage peer{};
         socklen_t length = sizeof peer;
         if (::getpeername(int(m_fd), reinterpret_cast<sockaddr *>(&peer), &length) == 0) {
@@ -81,8 +81,8 @@ public:
             QMutexLocker lock(&m_registry->mutex);
             m_registry->open.insert(this, shared_from_this());
         }
-        QString trouble = m_writeFd < 0 ? QStringLiteral("cannot duplicate the descriptor") : QString();
-        if (trouble.isEmpty()) {
+        QString trouble;
+        {
             // A request may be read as soon as the descriptor is watched: the reader, which
             // rearms it by its id, waits for the id here.
             QMutexLocker lock(&m_readMutex);
@@ -159,6 +159,10 @@ public:
                     if (more <= 0)
                         break;
                 }
+                // No room at all for the next request's first bytes: every byte is charged, and
+                // the bound is spent by others.
+                if (!trouble && n == 0 && m_reader.isFull() && m_reader.pendingBytes() < TRpcCodec::FrameHeaderSize)
+                    trouble = QStringLiteral("the request buffers of the server are full");
                 if (trouble)
                     logged = false;
                 else
@@ -231,7 +235,6 @@ public:
             settleLocked();
             QMutexLocker write(&m_writeMutex);
             rpcCloseDescriptor(m_fd);
-            rpcCloseDescriptor(m_writeFd);
             m_queue.clear();
             m_queuedBytes = 0;
         }
@@ -258,6 +261,12 @@ public:
         return std::nullopt;
     }
     static qint64 clock() { return QDeadlineTimer::current().deadline(); }
+    quint64 peerId() const { return m_peerId; }
+    bool isClosed()
+    {
+        QMutexLocker lock(&m_readMutex);
+        return m_closed;
+    }
 
 private:
     void touch() { m_lastReceived.store(clock()); }
@@ -374,7 +383,7 @@ private:
     {
         if (m_writeArmed.exchange(true))
             return;
-        m_server.watchWritable(m_watchId, m_writeFd);
+        m_server.watchWritable(m_watchId);
     }
 
     // Ends both directions now; the reader finds the connection ended and closes it.
@@ -393,7 +402,6 @@ private:
     QMutex m_readMutex; // the reader's, and closing
     QMutex m_writeMutex;
     qintptr m_fd;            // changed under both locks
-    qintptr m_writeFd = -1;  // its duplicate, watched for writing
     const int m_idleTimeoutMs;
     std::shared_ptr<TRpcListenerShared> m_registry;
     QString m_address;
@@ -440,7 +448,13 @@ public:
         m_clockTimer = new QTimer(this);
         connect(m_clockTimer, &QTimer::timeout, this, [this] { closeExpired(); });
     }
-    bool listen(const QHostAddress &address, quint16 port) { return m_tcp->listen(address, port); }
+    bool listen(const QHostAddress &address, quint16 port)
+    {
+        // Connections the kernel completes before this thread accepts them: Qt's 50 dropped the
+        // handshakes of a burst of clients (a second each before their retry).
+        m_tcp->setListenBacklogSize(1024);
+        return m_tcp->listen(address, port);
+    }
     void close()
     {
         m_tcp->close();
@@ -469,13 +483,73 @@ public:
     std::shared_ptr<TRpcListenerShared> m_shared = std::make_shared<TRpcListenerShared>();
 
 private:
+    // A connection not logged in yet, by its address (the port dropped), oldest first.
+    struct TAwaitingLogin
+    {
+        qint64 acceptedAt = 0;
+        std::function<bool()> awaiting;          // open and not logged in
+        std::function<void(const QString &)> close;
+    };
+    QHash<QString, std::deque<TAwaitingLogin>> m_awaiting;
+
+    static QString hostOf(const QString &address)
+    {
+        const qsizetype colon = address.lastIndexOf(u':');
+        return colon > 0 ? address.left(colon) : address;
+    }
+
+    // Drops what logged in or closed; closes the oldest while the address is at its bound.
+    void admit(const QString &host, TAwaitingLogin entry)
+    {
+        const int cap = m_shared->limits.maxAwaitingLoginPerAddress;
+        std::deque<TAwaitingLogin> &queue = m_awaiting[host];
+        std::erase_if(queue, [](const TAwaitingLogin &e) { return !e.awaiting(); });
+        while (cap > 0 && int(queue.size()) >= cap) {
+            TAwaitingLogin oldest = std::move(queue.front());
+            queue.pop_front();
+            oldest.close(QStringLiteral("%1 connections of this address without a login").arg(cap));
+        }
+        queue.push_back(std::move(entry));
+    }
+
+    void closeAwaitingPastDeadline(qint64 now)
+    {
+        const int deadline = m_shared->limits.loginDeadlineMs;
+        for (auto it = m_awaiting.begin(); it != m_awaiting.end();) {
+            std::deque<TAwaitingLogin> &queue = it.value();
+            std::erase_if(queue, [&](const TAwaitingLogin &e) {
+                if (!e.awaiting())
+                    return true;
+                if (deadline > 0 && now - e.acceptedAt > deadline) {
+                    e.close(QStringLiteral("no login within %1 ms").arg(deadline));
+                    return true;
+                }
+                return false;
+            });
+            it = queue.empty() ? m_awaiting.erase(it) : std::next(it);
+        }
+    }
+
     void accept(qintptr descriptor)
     {
         if (!m_useTls) {
             // Plain connections are read and written by the server's workers themselves.
             auto connection = std::make_shared<TRpcPlainConnection>(m_server, descriptor, m_idleTimeoutMs, m_shared);
-            if (connection->open())
+            if (connection->open()) {
+                const std::weak_ptr<TRpcPlainConnection> weak = connection;
+                const quint64 peer = connection->peerId();
+                admit(hostOf(connection->peerAddress()),
+                      {TRpcPlainConnection::clock(),
+                       [this, weak, peer] {
+                           const auto c = weak.lock();
+                           return c && !c->isClosed() && m_server.isPeerAwaitingLogin(peer);
+                       },
+                       [weak](const QString &reason) {
+                           if (const auto c = weak.lock())
+                               c->close(reason);
+                       }});
                 startClock();
+            }
             return;
         }
         // TLS goes through the socket's buffers, on this thread.
@@ -486,9 +560,18 @@ private:
         }
         tls->setSslConfiguration(m_tls);
         tls->startServerEncryption();
+        const QString host = tls->peerAddress().toString();
         auto *connection = new TRpcTlsConnection(m_server, tls, m_idleTimeoutMs, m_shared, this);
         m_connections.insert(connection);
         connect(connection, &QObject::destroyed, this, [this, connection] { m_connections.remove(connection); });
+        const QPointer<TRpcTlsConnection> guarded(connection);
+        const quint64 peer = connection->peerId();
+        admit(host, {TRpcPlainConnection::clock(),
+                     [this, guarded, peer] { return guarded && guarded->isOpen() && m_server.isPeerAwaitingLogin(peer); },
+                     [guarded](const QString &reason) {
+                         if (guarded)
+                             guarded->close(reason);
+                     }});
         startClock();
     }
 
@@ -497,7 +580,7 @@ private:
     {
         const TRpcListenerLimits &limits = m_shared->limits;
         int shortest = std::numeric_limits<int>::max();
-        for (const int ms : {m_idleTimeoutMs, limits.requestDeadlineMs, limits.writeStallMs}) {
+        for (const int ms : {m_idleTimeoutMs, limits.requestDeadlineMs, limits.writeStallMs, limits.loginDeadlineMs}) {
             if (ms > 0)
                 shortest = qMin(shortest, ms);
         }
@@ -518,6 +601,7 @@ private:
             if (const std::optional<QString> reason = connection->expiredReason(now))
                 connection->close(*reason);
         }
+        closeAwaitingPastDeadline(now);
     }
 };
 

@@ -32,6 +32,13 @@ struct TRpcListenerLimits
     qint64 maxBufferedRequestBytes = 128 * 1024 * 1024;
     // Answers and events waiting for a client that does not read; past this it is dropped.
     qint64 maxQueuedAnswerBytes = 48 * 1024 * 1024;
+    // A connection that has not logged in (TRpcServer::setPeerAuthenticated) this long after it
+    // was accepted is closed; 0: no limit (a server without logins). Connections opened and
+    // left idle would otherwise hold their descriptors until the idle time-out.
+    int loginDeadlineMs = 0;
+    // Connections of one address not logged in yet; a further one closes the oldest of them, so
+    // a new client always gets in. 0: no bound.
+    int maxAwaitingLoginPerAddress = 0;
 };
 
 class TRpcTcpListener : public QObject

@@ -210,8 +210,10 @@ std::optional<QString> TRpcTlsConnection::readAndTake()
             return m_socket->errorString();
         if (n > 0)
             continue;
-        // A request larger than the room the bound grants this connection cannot be read.
-        if (m_reader.missingOfFirstFrame() > 0 && m_reader.isFull())
+        // A request larger than the room the bound grants this connection cannot be read, nor
+        // one when the bound leaves no room for its first bytes.
+        if ((m_reader.missingOfFirstFrame() > 0 || m_reader.pendingBytes() < TRpcCodec::FrameHeaderSize)
+            && m_reader.isFull())
             return QStringLiteral("the request buffers of the server are full");
         return std::nullopt;
     }

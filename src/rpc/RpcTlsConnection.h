@@ -66,6 +66,7 @@ public:
     ~TRpcTlsConnection() override;
 
     bool isOpen() const { return m_socket != nullptr; }
+    quint64 peerId() const { return m_peerId; }
     void flush();
     void close(const QString &reason, bool logged = false);
     void callEnded(qint64 bytes);

@@ -6,6 +6,7 @@
 
 #include "rpc/RpcCodec.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QSslSocket>
@@ -308,6 +309,89 @@ TEST_P(RpcListenerLimits, ATrickledRequestIsClosedAtItsDeadline)
         closed = trickle.closedByServer(50);
     }
     EXPECT_TRUE(closed);
+}
+
+// Connections that never log in hold nothing for long: a further one beyond the bound of an
+// address closes the oldest of them, and each is closed at its login deadline. One that logged
+// in stays.
+TEST_P(RpcListenerLimits, ConnectionsWithoutALoginAreBoundedPerAddressAndByTheirDeadline)
+{
+    TRpcListenerLimits limits = smallLimits();
+    limits.loginDeadlineMs = 600;
+    limits.maxAwaitingLoginPerAddress = 4;
+    TLimitedServer server(limits, GetParam());
+    server.service->addOperation(QStringLiteral("Entrar"),
+                                 [&server](TRpcCall &call) { server.server.setPeerAuthenticated(call.context().peerId); });
+    TRawClient member(server.port(), 0, GetParam());
+    ASSERT_TRUE(member.request(1, QStringLiteral("Entrar")));
+    ASSERT_EQ(member.readPackets(1, 5000).size(), 1);
+
+    std::vector<std::unique_ptr<TRawClient>> idle;
+    for (int i = 0; i < 6; ++i) {
+        idle.push_back(std::make_unique<TRawClient>(server.port(), 0, GetParam()));
+        ASSERT_TRUE(idle.back()->connected());
+        QThread::msleep(20); // accepted in this order
+    }
+    EXPECT_TRUE(idle[0]->closedByServer(2000));
+    EXPECT_TRUE(idle[1]->closedByServer(2000));
+    EXPECT_FALSE(idle[5]->closedByServer(100)) << "the newest gets in";
+    for (std::size_t i = 2; i < idle.size(); ++i)
+        EXPECT_TRUE(idle[i]->closedByServer(3000)) << i << ": past its deadline";
+
+    ASSERT_TRUE(member.request(2, QStringLiteral("Echo")));
+    EXPECT_EQ(member.readPackets(1, 5000).size(), 1) << "the logged-in connection stays";
+}
+
+// Every byte a reader holds counts against the shared bound, the first bytes of a request as
+// well: many connections each starting a request cannot hold more than the bound beside it.
+TEST_P(RpcListenerLimits, TheFirstBytesOfEveryRequestAreChargedToTheSharedBound)
+{
+    TRpcListenerLimits limits = smallLimits();
+    limits.maxBufferedRequestBytes = 1024 * 1024;
+    TLimitedServer server(limits, GetParam());
+    std::vector<std::unique_ptr<TRawClient>> starters;
+    for (int i = 0; i < 40; ++i) {
+        starters.push_back(std::make_unique<TRawClient>(server.port(), 0, GetParam()));
+        starters.back()->write(QByteArray(2, '\0'));
+    }
+    qint64 mostHeld = 0;
+    int closed = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 3000 && closed < 20) {
+        closed = 0;
+        for (auto &client : starters)
+            closed += client->closedByServer(5) ? 1 : 0;
+        mostHeld = std::max(mostHeld, server.listener->bufferedRequestBytes());
+    }
+    EXPECT_GT(mostHeld, 0);
+    EXPECT_LE(mostHeld, limits.maxBufferedRequestBytes);
+    EXPECT_GE(closed, 20) << "40 readers of 64 KiB do not fit in 1 MiB";
+    starters.clear();
+    QElapsedTimer back;
+    back.start();
+    while (server.listener->bufferedRequestBytes() > 0 && back.elapsed() < 5000)
+        QThread::msleep(10);
+    EXPECT_EQ(server.listener->bufferedRequestBytes(), 0);
+    auto good = server.goodClient();
+    TRpcMessage message;
+    EXPECT_NO_THROW(good->call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {}));
+}
+
+// A connection costs the server one descriptor (the client's end is the other one here).
+TEST_P(RpcListenerLimits, EachConnectionHoldsOneDescriptorOfTheServer)
+{
+    TLimitedServer server(smallLimits(), GetParam());
+    const auto openDescriptors = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size(); };
+    const qsizetype before = openDescriptors();
+    std::vector<std::unique_ptr<TRawClient>> clients;
+    for (int i = 0; i < 20; ++i) {
+        clients.push_back(std::make_unique<TRawClient>(server.port(), 0, GetParam()));
+        ASSERT_TRUE(clients.back()->request(quint64(i + 1), QStringLiteral("Echo")));
+        ASSERT_EQ(clients.back()->readPackets(1, 5000).size(), 1);
+    }
+    EXPECT_EQ(server.listener->connectionCount(), 20);
+    EXPECT_LE(openDescriptors() - before, 2 * 20 + 2);
 }
 
 TEST_P(RpcListenerLimits, LargeRequestsBeyondTheSharedBoundAreRefusedAndTheBoundComesBack)

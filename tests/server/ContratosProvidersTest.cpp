@@ -309,6 +309,11 @@ TEST_F(ContratosProvidersTest, TheLedgersRightsGateGuardsEveryWriteOfAnInstalmen
                {{QStringLiteral("EXCLUIDO"), ctrTexto("1")},
                 {QStringLiteral("OBSERVACOES"), TVariant(QStringLiteral("Esse lançamento foi excluído devido a renegociação."))}});
     EXPECT_EQ(apply(vera, {{QStringLiteral("dspLanc"), excluir}}), negado);
+    // Removing the stored entry is the ledger's delete too, whatever columns the delta names.
+    TDelta remover;
+    remover.fields = defsOf(QStringLiteral("dspLanc"));
+    remover.changes.push_back({TUpdateKind::ukDelete, 1, {}, row(remover.fields, {{QStringLiteral("CODIGO"), ctrTexto("{L1}")}}), {}});
+    EXPECT_EQ(apply(vera, {{QStringLiteral("dspLanc"), remover}}), negado);
     const QString grupo = users().createGroup(QStringLiteral("Excluir lançamentos"), false);
     users().addMember(users().findByName(QStringLiteral("vera"))->codigo, grupo);
     users().grantRight(grupo, companyId, 18);
@@ -317,6 +322,8 @@ TEST_F(ContratosProvidersTest, TheLedgersRightsGateGuardsEveryWriteOfAnInstalmen
     ASSERT_EQ(l.rowCount(), 1u);
     EXPECT_EQ(l.value(l.indexOf(QStringLiteral("EXCLUIDO")), 0).toString(), QStringLiteral("1"));
     EXPECT_TRUE(l.value(l.indexOf(QStringLiteral("CHEQUE_ID")), 0).isNullOrUnassigned()) << "the check and bank columns are read";
+    EXPECT_EQ(apply(vera, {{QStringLiteral("dspLanc"), remover}}), QString());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FINANCEIRO WHERE CODIGO = '{L1}'")).toInt(), 0);
 }
 
 TEST_F(ContratosProvidersTest, TheServerAsksRight89AndTheQuantityRightsOnlyForChangedStoredRows)
@@ -468,4 +475,13 @@ TEST_F(ContratosProvidersTest, TheAttachmentKeyOfACopyGoesOnlyToAUserOfTheCompan
     users().addMember(users().findByName(QStringLiteral("vera"))->codigo, grupo);
     users().grantRight(grupo, outra, 2);
     EXPECT_EQ(sessao.chaveAnexos(QStringLiteral("{C2}")), QStringLiteral("chave-dois"));
+
+    // Working in the contract's company opens nothing without a right that opens the
+    // contract's screen (the commercial or the finance module's) there.
+    makeUser(QStringLiteral("otto"), QStringLiteral("0tto"), companyId, {3});
+    const QString seu = users().createGroup(QStringLiteral("Otto na Rádio Dois"), false);
+    users().addMember(users().findByName(QStringLiteral("otto"))->codigo, seu);
+    users().grantRight(seu, outra, 2);
+    TCtrSessao ouvintes(*server, QStringLiteral("otto"), QStringLiteral("0tto"), clientVersion, companyId);
+    EXPECT_THROW(ouvintes.chaveAnexos(QStringLiteral("{C1}")), EError);
 }

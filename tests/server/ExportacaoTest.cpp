@@ -39,12 +39,14 @@
 #include "base/Exceptions.h"
 
 #include <QCborArray>
+#include <QCborMap>
 #include <QDir>
 #include <QMutex>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <limits>
 #include <memory>
 
 namespace exportacaoteste {
@@ -580,6 +582,73 @@ TEST_F(ExportacaoTest, ABatchOverTheLimitIsRefusedWhole)
     }
     EXPECT_THROW(comercial->ImportarIrradicao(registros), EError);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO")).toInt(), 0);
+}
+
+// A record without a moment, or with one no calendar holds, refuses its batch whole, naming the
+// record and the reason: before, it was stored as 30/12/1899 or failed in the engine.
+TEST_F(ExportacaoTest, ARecordWithAnImpossibleMomentRefusesItsBatchWhole)
+{
+    auto comercial = CoComercialService::Create(message, *channel);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double value;
+        const char *reason;
+    } cases[] = {
+        {nan, "inválida"},
+        {inf, "inválida"},
+        {-inf, "inválida"},
+        {TDateTime::fromDate(QDate(9999, 12, 31)).value() + 1, "fora dos anos"},
+        {TDateTime::fromDate(QDate(1, 1, 1)).value() - 1, "fora dos anos"},
+    };
+    for (const auto &c : cases) {
+        TRegistroIrradicaoArray registros;
+        for (const double value : {TDateTime::now().value(), c.value}) {
+            TRegistroIrradiacao *r = registros.Add();
+            r->Arquivo = QStringLiteral("m%1.mp3").arg(registros.Count());
+            r->DataHora = TDateTime(value);
+        }
+        try {
+            comercial->ImportarIrradicao(registros);
+            ADD_FAILURE() << c.value << ": stored";
+        } catch (const EError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Registro 2 (m2.mp3)"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.reason))) << e.message().toStdString();
+        }
+    }
+    // No moment at all, as another writer of the call may send it.
+    TRpcParams in;
+    in.add(QStringLiteral("Registros"),
+           QCborValue(QCborArray{QCborMap{{QStringLiteral("Arquivo"), QStringLiteral("m1.mp3")},
+                                          {QStringLiteral("DataHora"), RpcValue::fromDateTime(TDateTime::now())}},
+                                 QCborMap{{QStringLiteral("Arquivo"), QStringLiteral("m2.mp3")}}}));
+    try {
+        channel->call(message, kNevra, QStringLiteral("ComercialService"), QStringLiteral("ImportarIrradicao"), in);
+        ADD_FAILURE() << "stored without a moment";
+    } catch (const EError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Registro 2 (m2.mp3): sem data e hora"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO")).toInt(), 0);
+}
+
+// The playout logs are imported by the commercial and the music modules, with their right.
+TEST_F(ExportacaoTest, AnImportNeedsTheRightOfTheModuleThatImports)
+{
+    makeUser(QStringLiteral("ivo"), QStringLiteral("1vo"), companyId, {3});
+    TRpcLocalChannel outro(server->rpc());
+    TRpcMessage mensagem;
+    testLogin(outro, mensagem, QStringLiteral("ivo"), QStringLiteral("1vo"), 3, clientVersion);
+    server->admin().trocarEmpresa(mensagem.clientId(), companyId);
+    auto comercial = CoComercialService::Create(mensagem, outro);
+    TRegistroIrradicaoArray registros;
+    TRegistroIrradiacao *r = registros.Add();
+    r->Arquivo = QStringLiteral("m1.mp3");
+    r->DataHora = TDateTime::now();
+    EXPECT_THROW(comercial->ImportarIrradicao(registros), EError);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO")).toInt(), 0);
+    auto daLia = CoComercialService::Create(message, *channel);
+    EXPECT_TRUE(daLia->ImportarIrradicao(registros)) << "lia, commercial module";
 }
 
 TEST_F(ExportacaoTest, ABatchWithRepeatedRecordsStoresEachOnceAndKeepsTheNamesAsSent)

@@ -1,4 +1,4 @@
-// Throttling of failed logins: the delays per name and per address, their end, the bound on
+// Throttling of failed logins: the delays per name and address, per address, their end, the bound on
 // password checks running at once, and the refusal a throttled login gets.
 
 #include "ServerTestSupport.h"
@@ -33,10 +33,11 @@ TEST(LoginThrottle, DelaysDoubleAfterTheFreeFailuresAndASuccessClearsThem)
         EXPECT_EQ(throttle.waitBefore(QStringLiteral("admin"), host), 0) << i;
         throttle.failed(QStringLiteral("admin"), host);
     }
-    EXPECT_EQ(throttle.waitBefore(QStringLiteral("ADMIN "), QStringLiteral("10.9.9.9")), TLoginThrottle::FirstDelayMs)
-        << "the name is throttled from any address, whatever its letter case";
-    EXPECT_EQ(throttle.waitBefore(QStringLiteral("maria"), host), TLoginThrottle::FirstDelayMs)
-        << "the address is throttled for any name";
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("ADMIN "), host), TLoginThrottle::FirstDelayMs)
+        << "the name from that address is throttled, whatever its letter case";
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("admin"), QStringLiteral("10.9.9.9")), 0)
+        << "the same name from another address is not held up";
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("maria"), host), 0) << "nor another name from that address";
     clock.now += TLoginThrottle::FirstDelayMs;
     EXPECT_EQ(throttle.waitBefore(QStringLiteral("admin"), host), 0);
     throttle.failed(QStringLiteral("admin"), host);
@@ -53,6 +54,32 @@ TEST(LoginThrottle, DelaysDoubleAfterTheFreeFailuresAndASuccessClearsThem)
     clock.now += TLoginThrottle::ForgetAfterMs + 1;
     throttle.failed(QStringLiteral("joao"), QStringLiteral("10.0.0.6"));
     EXPECT_EQ(throttle.waitBefore(QStringLiteral("joao"), QStringLiteral("10.0.0.6")), 0);
+}
+
+// Many names guessed from one address hold its other users back by a short delay only; the
+// refusals of a throttled pair are logged once a minute.
+TEST(LoginThrottle, AnAddressesFailuresCostItsOtherUsersAShortDelayAndRefusalsAreLoggedOnceAMinute)
+{
+    TFakeClock clock;
+    TLoginThrottle throttle(clock.fn());
+    const QString host = QStringLiteral("10.0.0.7");
+    for (int i = 0; i < TLoginThrottle::AddressFreeFailures; ++i)
+        throttle.failed(QStringLiteral("nome%1").arg(i), host);
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("maria"), host), TLoginThrottle::AddressDelayMs);
+    for (int i = 0; i < 200; ++i)
+        throttle.failed(QStringLiteral("outro%1").arg(i), host);
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("maria"), host), TLoginThrottle::AddressDelayMs) << "it never grows";
+    clock.now += TLoginThrottle::AddressDelayMs;
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("maria"), host), 0);
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("maria"), QStringLiteral("10.0.0.8")), 0);
+
+    for (int i = 0; i < 10; ++i)
+        throttle.failed(QStringLiteral("admin"), QStringLiteral("10.0.0.9"));
+    EXPECT_TRUE(throttle.shouldLog(QStringLiteral("admin"), QStringLiteral("10.0.0.9")));
+    EXPECT_FALSE(throttle.shouldLog(QStringLiteral("Admin"), QStringLiteral("10.0.0.9")));
+    EXPECT_TRUE(throttle.shouldLog(QStringLiteral("admin"), QStringLiteral("10.0.0.10"))) << "a key of its own";
+    clock.now += TLoginThrottle::LogEveryMs;
+    EXPECT_TRUE(throttle.shouldLog(QStringLiteral("admin"), QStringLiteral("10.0.0.9")));
 }
 
 TEST(LoginThrottle, BoundsThePasswordChecksRunningAtOnce)
@@ -102,14 +129,18 @@ TEST_F(LoginThrottleTest, AThrottledLoginIsRefusedWithTheLoginsMessage)
         r.module = 8;
         server->login().login(r);
     };
+    TLogCapture log;
     for (int i = 0; i < TLoginThrottle::FreeFailures; ++i)
         EXPECT_THROW(attempt(QStringLiteral("errada"), QStringLiteral("10.1.1.1:4000")), ServerFaults::ELoginError);
-    for (const char *address : {"10.1.1.1:4001", "10.2.2.2:4000"}) {
+    for (int i = 0; i < 3; ++i) {
         try {
-            attempt(AdminPassword, QString::fromLatin1(address));
-            ADD_FAILURE() << address << ": accepted";
+            attempt(AdminPassword, QStringLiteral("10.1.1.1:4001"));
+            ADD_FAILURE() << "accepted";
         } catch (const ServerFaults::ELoginError &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Usuário ou senha inválidos!")) << address;
+            EXPECT_EQ(e.message(), QStringLiteral("Usuário ou senha inválidos!"));
         }
     }
+    EXPECT_EQ(log.lines().filter(QStringLiteral("too many failed logins")).size(), 1) << log.lines().join(u'\n').toStdString();
+    // The administrator at his own workstation is not kept out by the guesser's failures.
+    EXPECT_NO_THROW(attempt(AdminPassword, QStringLiteral("10.2.2.2:4000")));
 }

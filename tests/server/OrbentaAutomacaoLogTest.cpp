@@ -25,6 +25,9 @@
 #include "base/Exceptions.h"
 
 #include <QCborArray>
+#include <QCborMap>
+
+#include <limits>
 
 namespace orbentaautomacaologteste {
 
@@ -165,6 +168,43 @@ TEST_F(OrbentaAutomacaoLogTest, RowsOfTheServerThatAnsweredAreStoredOnceAndDelet
     TImportadorAutomacaoTeste vazio(message, *channel);
     vazio.Importar();
     EXPECT_TRUE(vazio.Rastro.contains(QStringLiteral("Nada para enviar")));
+}
+
+// A row without a moment, or with one no calendar holds, is refused with its machine, its id and
+// the reason; the sound rows of the call are stored.
+TEST_F(OrbentaAutomacaoLogTest, RowsWithImpossibleMomentsAreRefusedByName)
+{
+    class TProxy : public TRpcProxy
+    {
+    public:
+        using TRpcProxy::TRpcProxy;
+        QString interfaceName() const override { return QStringLiteral("MusicalService"); }
+        TRpcParams chamar(const TRpcParams &in) const { return call(QStringLiteral("ImportarLogAutomacao"), in); }
+    };
+    const auto linha = [](const char *id, const QCborValue &horario) {
+        QCborMap m{{QStringLiteral("LOG_ID"), QString::fromLatin1(id)}, {QStringLiteral("MAQUINA"), QStringLiteral("ar1")},
+                   {QStringLiteral("ACAO"), QStringLiteral(">")},       {QStringLiteral("CANAL"), QStringLiteral("P")},
+                   {QStringLiteral("ARQUIVO"), QStringLiteral("0001")}};
+        if (!horario.isUndefined())
+            m.insert(QStringLiteral("HORARIO"), horario);
+        return QCborValue(m);
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    TRpcParams in;
+    in.add(QStringLiteral("Registros"),
+           QCborValue(QCborArray{linha("ok", RpcValue::fromDateTime(TDateTime::compose(QDate(2026, 12, 17), QTime(10, 0)))),
+                                 linha("nan", RpcValue::fromDateTime(TDateTime(nan))),
+                                 linha("ano", RpcValue::fromDateTime(TDateTime(TDateTime::fromDate(QDate(9999, 12, 31)).value() + 1))),
+                                 linha("nada", QCborValue())}));
+    const TRpcParams r = TProxy(message, *channel, NevraLibrary::LibraryName).chamar(in);
+    EXPECT_EQ(r.asInteger(QStringLiteral("Gravados")), 1);
+    EXPECT_EQ(r.asInteger(QStringLiteral("Recusados")), 3);
+    const QCborArray erros = r.value(QStringLiteral("Erros")).toArray();
+    ASSERT_EQ(erros.size(), 3) << QCborValue(erros).toDiagnosticNotation().toStdString();
+    for (const char *id : {"nan", "ano"})
+        EXPECT_TRUE(erros.contains(QStringLiteral("ar1 %1: horário inválido").arg(QString::fromLatin1(id)))) << id;
+    EXPECT_TRUE(erros.contains(QStringLiteral("ar1 nada: sem horário")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM AUTOMACAO_LOG")).toInt(), 1);
 }
 
 TEST_F(OrbentaAutomacaoLogTest, ImportRefusesASessionWithoutCompanyAndTheConsultListsTheCompanysRows)

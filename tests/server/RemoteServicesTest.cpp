@@ -213,8 +213,9 @@ TEST_F(RemoteServicesTest, AStolenClientIdIsRefusedFromAnotherConnection)
 
 // A login under the client id of a live session from another connection, by another user or by
 // its own from a second computer, is refused and leaves the session whole. The client's own
-// re-login on its connection, its resume after a drop, and a new login once no connection of
-// the session is left (its answer or its logout lost with the connection) go on working.
+// re-login on its connection, its resume after a drop, and its user's new login once no
+// connection of the session is left (its answer or its logout lost with the connection) go on
+// working; another user's login then is refused as well.
 TEST_F(RemoteServicesTest, ALoginUnderALiveSessionsIdFromElsewhereLeavesTheSessionWhole)
 {
     makeUser(QStringLiteral("rui"), QStringLiteral("ru1!"), companyId, {2});
@@ -282,9 +283,8 @@ TEST_F(RemoteServicesTest, ALoginUnderALiveSessionsIdFromElsewhereLeavesTheSessi
     EXPECT_NE(third, second);
     EXPECT_EQ(ping(adminChannel, adminMessage), QStringLiteral("(no fault)"));
 
-    // A drop that lost the logout too: another user's full login under that id ends the old
-    // session as its logout would (its backup copy removed, its secret joining nothing, a log
-    // line) and opens his own.
+    // A drop: another user's full login under that id, while no connection of the session is
+    // left, neither ends nor takes it (its backup copy stays, its client joins it again).
     QString copia;
     if (!backend->isPostgres()) {
         TRpcParams backup;
@@ -295,21 +295,17 @@ TEST_F(RemoteServicesTest, ALoginUnderALiveSessionsIdFromElsewhereLeavesTheSessi
     }
     adminChannel.deactivate();
     adminChannel.activate();
-    TLogCapture capture;
-    TLogCapture::clear();
-    EXPECT_EQ(login(adminChannel, adminMessage, QStringLiteral("rui"), QStringLiteral("ru1!"), 2).size(), 64);
-    EXPECT_EQ(server->context().sessions().touch(adminMessage.clientId())->userName, QStringLiteral("rui"));
-    EXPECT_EQ(ping(adminChannel, adminMessage), QStringLiteral("(no fault)"));
-    EXPECT_TRUE(server->context().sessionFile(adminMessage.clientId()).isEmpty());
+    const QString taken = refusal(adminChannel, adminMessage, QStringLiteral("rui"), QStringLiteral("ru1!"), 2);
+    EXPECT_TRUE(taken.startsWith(QStringLiteral("ELoginError Esta estação já tem uma sessão aberta"))) << taken.toStdString();
+    EXPECT_EQ(server->context().sessions().touch(adminMessage.clientId())->userName, QStringLiteral("admin"));
     if (!copia.isEmpty()) {
-        EXPECT_FALSE(QFile::exists(copia));
+        EXPECT_TRUE(QFile::exists(copia));
     }
-    TRpcParams stale;
-    stale.add(QStringLiteral("SessionID"), RpcValue::fromString(third));
-    EXPECT_FALSE(call(elsewhere, sameId, kLibRO, QStringLiteral("LoginService"), QStringLiteral("Reconectar"), stale)
-                     .asBoolean(QStringLiteral("Result")));
-    EXPECT_EQ(TLogCapture::lines().filter(QStringLiteral("ended the session of \"admin\"")).size(), 1)
-        << TLogCapture::lines().join(u'\n').toStdString();
+    TRpcParams again;
+    again.add(QStringLiteral("SessionID"), RpcValue::fromString(third));
+    EXPECT_TRUE(call(adminChannel, adminMessage, kLibRO, QStringLiteral("LoginService"), QStringLiteral("Reconectar"), again)
+                    .asBoolean(QStringLiteral("Result")));
+    EXPECT_EQ(ping(adminChannel, adminMessage), QStringLiteral("(no fault)"));
 }
 
 class RemoteDownloadTest : public RemoteServicesTest

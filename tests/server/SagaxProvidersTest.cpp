@@ -14,6 +14,7 @@
 #include "core/DmLogClient.h"
 #include "core/ParamManager.h"
 #include "core/RemoteDataSetProvider.h"
+#include "data/DataPacket.h"
 #include "data/SQLUtils.h"
 #include "rpc/RpcLocalChannel.h"
 #include "rpc/RpcMessage.h"
@@ -68,7 +69,8 @@ protected:
         } catch (const EError &) {
             TSQLUtils::Install(std::make_unique<TSQLUtilsMSSQL>());
         }
-        usuario = makeUser(QStringLiteral("ana"), QStringLiteral("an4"), companyId, {1, 2});
+        // The producers, types and classes are the administration module's registers (8).
+        usuario = makeUser(QStringLiteral("ana"), QStringLiteral("an4"), companyId, {1, 2, 8});
         channel = std::make_unique<TRpcLocalChannel>(server->rpc());
         provider = std::make_unique<TRemoteDataSetProvider>(message, *channel);
         testLogin(*channel, message, QStringLiteral("ana"), QStringLiteral("an4"), 2, clientVersion);
@@ -277,6 +279,41 @@ TEST_F(SagaxProvidersTest, TheContentGoesWithItsSong)
     ds.Post();
     fabrica.BeforeDeleteMusica(musica);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SAGAX_CONTEUDO")).toInt(), 0);
+}
+
+// The contents list only what the session's company works with; a content is not pointed at
+// another company's song.
+TEST_F(SagaxProvidersTest, TheContentsAreThoseOfTheSessionsCompany)
+{
+    TSagaxDM dm;
+    dm.ProdutoraDoUsuario = [] { return QString(); };
+    cadastros(dm);
+    conteudo(dm, "{M1}");
+    const QString outra = users().createCompany(QStringLiteral("Rádio Dois"));
+    sql(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM) VALUES ('{M3}', ?, 'Gal', 'Vapor', ?)"),
+        {outra, QDateTime::currentDateTime()});
+    sql(QStringLiteral("INSERT INTO SAGAX_CONTEUDO (SAGAX_CONTEUDO_ID, CODIGO, SAGAX_PRODUTORA_ID, SAGAX_TIPO_ID, SAGAX_CLASSE_ID,"
+                       " RESPONSAVEL_ID, MUSICA_ID, SITUACAO, CADASTRADO_EM, CADASTRADO_POR, EXPIRACAO, ESTREIA)"
+                       " SELECT '{OUTRO}', 'ZZ9', SAGAX_PRODUTORA_ID, SAGAX_TIPO_ID, SAGAX_CLASSE_ID, RESPONSAVEL_ID, '{M3}',"
+                       " SITUACAO, CADASTRADO_EM, CADASTRADO_POR, EXPIRACAO, ESTREIA FROM SAGAX_CONTEUDO"));
+    TParams desde;
+    desde.CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATA")).SetValue(TVariant(TDateTime::fromDate(QDate(2000, 1, 1))));
+    for (const auto &[nome, params] : {std::pair{QStringLiteral("dspSagaxConteudo"), TParams()},
+                                       std::pair{QStringLiteral("dspSagaxConteudoNaoUtilizado"), desde}}) {
+        const TColumnStore lidos =
+            TDataPacket::decode(server->providers().getRecords(message.clientId(), nome, params, QString()).packet);
+        const int musica = lidos.indexOf(QStringLiteral("MUSICA_ID"));
+        for (std::size_t i = 0; i < lidos.rowCount(); ++i)
+            EXPECT_NE(lidos.value(musica, i).toString(), QStringLiteral("{M3}")) << nome.toStdString();
+        EXPECT_EQ(lidos.rowCount(), nome == u"dspSagaxConteudo" ? 1u : 0u) << nome.toStdString();
+    }
+    TQueryDataSet &c = *dm.cdsConteudo;
+    c.Append();
+    spCampo(c, "MUSICA_ID", TVariant(QStringLiteral("{M3}")));
+    preencher(c);
+    c.Post();
+    EXPECT_ANY_THROW(c.ApplyUpdates(0));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SAGAX_CONTEUDO WHERE MUSICA_ID = '{M3}'")).toInt(), 1);
 }
 
 TEST_F(SagaxProvidersTest, ACancelledContentIsReplacedAndLoggedInOneCall)

@@ -59,8 +59,8 @@ TEST(SessionManager, ASessionIsBoundToItsConnectionsAndItsSecret)
     EXPECT_TRUE(sessions.closeBound(QStringLiteral("{A}"), 8));
 }
 
-// Who may open a session under the id of a live one: a login on one of its connections, or any
-// login once none is bound to it (its client dropped, or its logout was lost). Anyone else
+// Who may open a session under the id of a live one: a login on one of its connections, or its
+// own user's once none is bound to it (its client dropped, or its logout was lost). Anyone else
 // leaves it as it was. A replaced session of another user, or one without a connection, has
 // ended: what it held is to be released.
 TEST(SessionManager, ALoginUnderTheIdOfALiveSessionReplacesItOnlyFromItsOwnSide)
@@ -80,7 +80,7 @@ TEST(SessionManager, ALoginUnderTheIdOfALiveSessionReplacesItOnlyFromItsOwnSide)
         {"another connection, its user", false, 9, "u", false, false},
         {"another connection, another user", false, 9, "v", false, false},
         {"no connection bound, its user", true, 9, "u", true, true},
-        {"no connection bound, another user", true, 9, "v", true, true},
+        {"no connection bound, another user", true, 9, "v", false, false},
         {"in-process", false, 0, "v", true, true},
     };
     for (const TCase &c : cases) {
