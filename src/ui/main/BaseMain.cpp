@@ -34,6 +34,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
+#include <QTextBrowser>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +53,33 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The release notes the build installs beside the program, shown in a window of the program's
+// own: a workstation without a browser, or whose desktop opens nothing, still reads them.
+void mostrarNovidades(QWidget *pai)
+{
+    const QString arquivo =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../doc/Novidades.html"));
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) {
+        MostrarErro(QStringLiteral("As notas desta versão não foram encontradas (%1).").arg(arquivo));
+        return;
+    }
+    QDialog janela(pai);
+    janela.setObjectName(QStringLiteral("FormNovidades"));
+    janela.setWindowTitle(QStringLiteral("Novidades"));
+    janela.resize(720, 560);
+    auto *layout = new QVBoxLayout(&janela);
+    auto *texto = new QTextBrowser(&janela);
+    texto->setObjectName(QStringLiteral("TextoNovidades"));
+    texto->setOpenExternalLinks(true);
+    texto->setHtml(QString::fromUtf8(f.readAll()));
+    layout->addWidget(texto);
+    auto *botoes = new QDialogButtonBox(QDialogButtonBox::Close, &janela);
+    QObject::connect(botoes, &QDialogButtonBox::rejected, &janela, &QDialog::reject);
+    layout->addWidget(botoes);
+    janela.exec();
+}
 
 const QString TextoSemConexao = QStringLiteral("Sem conexão com o servidor. Tentando reconectar...");
 const QString TextoImportando = QStringLiteral("Aguarde, o aplicativo está importando logs de irradiação!");
@@ -316,10 +345,8 @@ void TBaseMainForm::criarAcoes()
             MostrarInformacao(QStringLiteral("Senha esquecida com sucesso!"));
         });
     });
-    connect(ActionNovidades, &QAction::triggered, this, [] {
-        naTela([] {
-            TShellUtils::Executar(QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../doc/Novidades.html")));
-        });
+    connect(ActionNovidades, &QAction::triggered, this, [this] {
+        naTela([this] { mostrarNovidades(this); });
     });
     connect(ActionSobre, &QAction::triggered, this, [this] {
         naTela([this] {
