@@ -8,6 +8,9 @@
 #include "admin/AdminModulos.h"
 #include "admin/PrincAdmin.h"
 #include "comercial/ComercialModulos.h"
+#include "financeiro/FinanceiroModulos.h"
+#include "financeiro/FinanceiroParametros.h"
+#include "financeiro/PrincFinanceiro.h"
 #include "comercial/ClienteModulos.h"
 #include "comercial/ConfigComercial.h"
 #include "comercial/ContratosModulo.h"
@@ -130,6 +133,8 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     }
     // The persons, contacts, products and price lists: every module picks persons.
     RegistrarCadastrosClientes();
+    // The finance registers: accounts and payment methods are picked in the contract screens too.
+    RegistrarModulosFinanceiro();
     TBaseMainForm::SetAcaoTrocarSenha([&connection](QWidget *parent) {
         TFormTrocarSenha(connection, GetParamManager(), parent).exec();
     });
@@ -138,6 +143,8 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     });
     if (modulo.numero == 8)
         return std::make_unique<TFormPrincAdmin>(std::make_shared<TSessaoPrincipal>());
+    if (modulo.numero == 7)
+        return std::make_unique<TFormPrincFinanceiro>(std::make_shared<TSessaoPrincipal>());
     return CriarFormPrincipal(modulo, std::make_shared<TSessaoPrincipal>());
 }
 
@@ -200,6 +207,7 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
         RegisterCoreSettings(params);
         RegisterSessionSettings(params);
         TCoreServices::RegistrarClasses(params);
+        RegistrarParametrosFinanceiro(params);
     }
     // The rights catalogue the group screens list and every right check names.
     TDireito::Registrar();
