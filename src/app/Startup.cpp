@@ -6,8 +6,10 @@
 #include "SessionDialogs.h"
 
 #include "admin/AdminModulos.h"
+#include "admin/EmpresaCategoriaSelecao.h"
 #include "admin/PrincAdmin.h"
 #include "comercial/ComercialModulos.h"
+#include "financeiro/CategContaData.h"
 #include "financeiro/FinanceiroModulos.h"
 #include "financeiro/FinanceiroParametros.h"
 #include "financeiro/PrincFinanceiro.h"
@@ -133,8 +135,10 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     }
     // The persons, contacts, products and price lists: every module picks persons.
     RegistrarCadastrosClientes();
-    // The finance registers: accounts and payment methods are picked in the contract screens too.
+    // The finance registers: accounts and payment methods are picked in the contract screens too,
+    // and the companies' billing links choose among the income categories.
     RegistrarModulosFinanceiro();
+    TFormEmpresaCategoriaSelecao::SetFonteCategorias(FinanceiroCategoriasDeReceita);
     TBaseMainForm::SetAcaoTrocarSenha([&connection](QWidget *parent) {
         TFormTrocarSenha(connection, GetParamManager(), parent).exec();
     });

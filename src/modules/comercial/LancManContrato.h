@@ -19,7 +19,9 @@
 class QComboBox;
 class QLineEdit;
 class TContratoDM;
+class TDmContaEmpresa;
 class TDmEmpresaCategoria;
+class TDmFormaDePagamento;
 class TDmEmpresaFaturamentoDisponivel;
 class TLookupComboBinding;
 class TVencimentoContratoRegras;
@@ -41,9 +43,9 @@ public:
     void FaturamentoEscolhido();
 
     QLineEdit *EditDescricao = nullptr;
-    QLineEdit *EditFormaPagamento = nullptr;
+    QComboBox *ComboFormaPagamento = nullptr;
     QComboBox *ComboFaturarEm = nullptr;
-    QLineEdit *EditConta = nullptr;
+    QComboBox *ComboConta = nullptr;
     QComboBox *ComboCategoria = nullptr;
 
 protected:
@@ -56,5 +58,11 @@ private:
     TDmEmpresaCategoria *FEmpresaCategoria = nullptr;
     TDmEmpresaFaturamentoDisponivel *FEmpresaFaturamento = nullptr;
     TLookupComboBinding *m_categorias = nullptr;
+    TLookupComboBinding *m_contas = nullptr;
+    // The accounts available per company and the payment methods, private copies.
+    TDmContaEmpresa *FContas = nullptr;
+    TDmFormaDePagamento *FFormasDePagamento = nullptr;
+    // The accounts of the company as the list shows them now.
+    QStringList contasDaEmpresa(const QString &empresa);
     std::unique_ptr<TVencimentoContratoRegras> m_regras;
 };

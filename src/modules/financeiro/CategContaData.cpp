@@ -102,3 +102,16 @@ void TCategContaDM::ExcluirSubGrupos()
         if (c.LocateRecordByPk(codigo))
             c.Delete();
 }
+
+QList<QPair<QString, QString>> FinanceiroCategoriasDeReceita()
+{
+    TCategContaDM dm;
+    dm.OpenLookups();
+    dm.FiltrarCategorias(QStringLiteral("R"), false);
+    QList<QPair<QString, QString>> lista;
+    TQueryDataSet &c = *dm.cdsCategorias;
+    TDataSetHelper::ForEach(c, [&] {
+        lista.append({categF(c, "CODIGO").AsString().trimmed(), categF(c, "DESCRICAO_COMPLETA").AsString()});
+    });
+    return lista;
+}

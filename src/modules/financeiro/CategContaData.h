@@ -35,3 +35,7 @@ public:
 private:
     TLookupItemPadrao m_lookupItem;
 };
+
+// The income categories (id, full description) in number order: the categories a company's
+// billing links choose from.
+QList<QPair<QString, QString>> FinanceiroCategoriasDeReceita();
