@@ -140,6 +140,8 @@ TDmContaEmpresa::TDmContaEmpresa(QObject *owner) : TCustomDM(owner)
     contaCampo(l, "CODIGO", TFieldType::ftString, 38, "CODIGO").SetVisible(false);
     contaCampo(l, "DESCRICAO", TFieldType::ftString, 30, "Descrição");
     contaCampo(l, "EMPRESA_ID", TFieldType::ftString, 38, "EMPRESA_ID").SetVisible(false);
+    l.SetPKField(QStringLiteral("CODIGO"));
+    l.setProperty("camposLookup", QStringList{QStringLiteral("DESCRICAO")});
     SetDataSet(cdsContaLookup);
 }
 
