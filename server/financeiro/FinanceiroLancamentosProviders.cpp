@@ -20,6 +20,9 @@
 
 #include "base/DateTime.h"
 
+#include <QDate>
+#include <QDateTime>
+
 namespace {
 
 using namespace ProviderDecl;
@@ -321,6 +324,65 @@ TProviderDef lancAnexoProvider()
     return p;
 }
 
+// The part of a timestamp column as an integer: its text is "YYYY-MM-DD ..." on both dialects.
+QString lancParteDaData(const char *coluna, int inicio, int tamanho)
+{
+    return QStringLiteral("CAST(SUBSTR(CAST(%1 AS VARCHAR(30)), %2, %3) AS INTEGER)")
+        .arg(QString::fromLatin1(coluna))
+        .arg(inicio)
+        .arg(tamanho);
+}
+
+// Settled money per month of settlement: debits are expenses, credits income, each at its final
+// value (its value while none is stored); deleted entries and transfer categories are left out.
+// The companies and the period come in the named condition DESPESAS_RECEITAS_DO_PERIODO, and
+// only companies the user may work in are read whatever it lists.
+TProviderDef despesasReceitasPorMesProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspDespesasReceitasPorMes");
+    p.from = QStringLiteral("FROM FINANCEIRO F LEFT JOIN CONTAS_CATEG CT ON CT.CODIGO = F.CATEGORIA");
+    p.fixedWhere = lancEmEmpresaAcessivel("F.EMPRESA") +
+                   QStringLiteral(" AND F.EXCLUIDO = '0' AND F.LIQUIDADO IS NOT NULL AND COALESCE(CT.TIPO, 'R') <> 'T'");
+    p.params = {sessionUser, sessionFull};
+    const QString mes = lancParteDaData("F.LIQUIDADO", 6, 2);
+    const QString ano = lancParteDaData("F.LIQUIDADO", 1, 4);
+    p.groupBy = ano + QStringLiteral(", ") + mes;
+    p.orderBy = QStringLiteral("2, 1");
+    TProviderColumn cMes = hidden(col("MES", "", T::ftSmallint, 0, false));
+    cMes.sql = mes;
+    cMes.key = true;
+    TProviderColumn cAno = hidden(col("ANO", "", T::ftSmallint, 0, false));
+    cAno.sql = ano;
+    cAno.key = true;
+    p.columns = {
+        cMes,
+        cAno,
+        lancSomenteLeitura("DESPESAS", "SUM(CASE WHEN F.MOVIMENTO = 'D' THEN COALESCE(F.VALORFINAL, F.VALOR) ELSE 0 END)",
+                           T::ftCurrency, 0, "Despesas"),
+        lancSomenteLeitura("RECEITAS", "SUM(CASE WHEN F.MOVIMENTO = 'C' THEN COALESCE(F.VALORFINAL, F.VALOR) ELSE 0 END)",
+                           T::ftCurrency, 0, "Receitas"),
+    };
+    // DESPESAS_RECEITAS_DO_PERIODO('id,id', start, end): the entries of the listed companies
+    // settled between the two days (both whole).
+    p.namedConditions = {{QStringLiteral("DESPESAS_RECEITAS_DO_PERIODO"), {T::ftString, T::ftTimeStamp, T::ftTimeStamp},
+                          [](const TNamedConditionCall &call) {
+                              QStringList marcas;
+                              for (const QString &id : call.args[0].toString().split(u',', Qt::SkipEmptyParts))
+                                  marcas << call.bind(id.trimmed());
+                              if (marcas.isEmpty())
+                                  ServerFaults::refuse(QStringLiteral("Informe as empresas."));
+                              const QDate inicio = call.args[1].toDateTime().date();
+                              const QDate fim = call.args[2].toDateTime().date();
+                              const QString de = call.bind(QDateTime(inicio, QTime(0, 0)));
+                              const QString ate = call.bind(QDateTime(fim.addDays(1), QTime(0, 0)));
+                              return QStringLiteral("F.EMPRESA IN (%1) AND F.LIQUIDADO >= %2 AND F.LIQUIDADO < %3")
+                                  .arg(marcas.join(QStringLiteral(", ")), de, ate);
+                          }}};
+    p.read = anySession;
+    return p;
+}
+
 } // namespace
 
 void registerLancamentosFinanceiroProviders(TProviderRegistry &registry)
@@ -328,4 +390,5 @@ void registerLancamentosFinanceiroProviders(TProviderRegistry &registry)
     registry.add(lancamentosProvider());
     registry.add(lancCentroCustoProvider());
     registry.add(lancAnexoProvider());
+    registry.add(despesasReceitasPorMesProvider());
 }

@@ -404,3 +404,50 @@ TEST_F(FinanceiroProvidersTest, SharesAreOnePerCentreAndFollowTheEntrysCompany)
                     modify(QStringLiteral("dspFinanceiroCentroCusto"), share("{F3}", "{L2}"), {{QStringLiteral("VALOR"), finValor("1")}})),
               finNegado);
 }
+
+// Settled money per month: debits and credits apart at their final value, the open, deleted and
+// transfer entries left out, and only the companies listed (and the user may work in) summed.
+TEST_F(FinanceiroProvidersTest, MonthlyExpensesAndIncomeCountSettledEntriesOfTheListedCompanies)
+{
+    exec(QStringLiteral("INSERT INTO CONTAS_CATEG (CODIGO, GRUPO, SUBGRUPO, DESCRICAO, TIPO) VALUES ('{TR}', 9, 0, 'Transferências', 'T')"));
+    exec(QStringLiteral("INSERT INTO CONTABANCARIA (CODIGO, DESCRICAO, LAYOUT_CNAB) VALUES ('{C1}', 'Caixa', '400')"));
+    struct Linha {
+        const char *id;
+        const char *movimento;
+        const char *valor;
+        TVariant liquidado;
+        const char *excluido;
+        const char *categoria;
+        bool outraEmpresa;
+    };
+    const Linha linhas[] = {
+        {"{L1}", "D", "100.5", finDia(2026, 3, 5), "0", nullptr, false},
+        {"{L2}", "C", "300", finDia(2026, 3, 31), "0", nullptr, false},
+        {"{L3}", "C", "50", finDia(2026, 4, 1), "0", nullptr, false},
+        {"{L4}", "D", "999", TVariant(), "0", nullptr, false},          // open
+        {"{L5}", "D", "999", finDia(2026, 3, 6), "1", nullptr, false},  // deleted
+        {"{L6}", "C", "999", finDia(2026, 3, 7), "0", "{TR}", false},   // transfer
+        {"{L7}", "C", "999", finDia(2026, 3, 8), "0", nullptr, true},   // other company
+        {"{L8}", "D", "999", finDia(2026, 5, 1), "0", nullptr, false},  // after the period
+    };
+    for (const Linha &l : linhas)
+        exec(QStringLiteral("INSERT INTO FINANCEIRO (CODIGO, EMISSAO, VENCIMENTO, LIQUIDADO, VALOR, VALORBRUTO, VALORFINAL, MOVIMENTO,"
+                            " CONTA, CATEGORIA, EMPRESA, EXCLUIDO, DESCRICAO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '{C1}', ?, ?, ?, 'x')"),
+             {QString::fromLatin1(l.id), QDateTime(QDate(2026, 3, 1), QTime()), QDateTime(QDate(2026, 3, 1), QTime()),
+              l.liquidado.isNullOrUnassigned() ? QVariant() : QVariant(QDateTime(l.liquidado.toDateTime().date(), QTime(15, 30))),
+              QString::fromLatin1(l.valor), QString::fromLatin1(l.valor), QString::fromLatin1(l.valor), QString::fromLatin1(l.movimento),
+              l.categoria ? QVariant(QString::fromLatin1(l.categoria)) : QVariant(), l.outraEmpresa ? outra : companyId,
+              QString::fromLatin1(l.excluido)});
+
+    const QString condicao = QStringLiteral("DESPESAS_RECEITAS_DO_PERIODO('%1', '2026-03-01', '2026-04-30')").arg(companyId);
+    const TColumnStore s = read(adminClient, QStringLiteral("dspDespesasReceitasPorMes"), condicao);
+    EXPECT_EQ(coluna(s, "MES"), (QStringList{QStringLiteral("3"), QStringLiteral("4")}));
+    EXPECT_EQ(coluna(s, "DESPESAS"), (QStringList{QStringLiteral("100.5"), QStringLiteral("0")}));
+    EXPECT_EQ(coluna(s, "RECEITAS"), (QStringList{QStringLiteral("300"), QStringLiteral("50")}));
+
+    // A user of the first company only lists the other one too: he still sums his own.
+    const QString s1 = sessao("fin_mes", {16});
+    const QString ambas = QStringLiteral("DESPESAS_RECEITAS_DO_PERIODO('%1,%2', '2026-03-01', '2026-04-30')").arg(companyId, outra);
+    EXPECT_EQ(coluna(read(s1, QStringLiteral("dspDespesasReceitasPorMes"), ambas), "RECEITAS"),
+              (QStringList{QStringLiteral("300"), QStringLiteral("50")}));
+}

@@ -58,6 +58,7 @@ TDmFinanceiro::TDmFinanceiro(QObject *owner) : TCustomDM(owner)
     criarLancamentos();
     criarCentrosCusto();
     criarParcelas();
+    criarDespesasReceitas();
     FAnexo = new TDmFinanceiroAnexo(this);
     cdsLanc->AddDetail(*FAnexo->cds, &FAnexo->cds->FieldByName(QStringLiteral("FINANCEIRO_ID")));
     SetDataSet(cdsLanc);
@@ -175,6 +176,46 @@ void TDmFinanceiro::criarParcelas()
         if (financeiroF(d, "VALOR").AsCurrency() < TCurrency() || financeiroF(d, "VALOR_BRUTO").AsCurrency() < TCurrency())
             throw EValidationError(QStringLiteral("O valor da parcela deve ser maior que zero."));
     };
+}
+
+void TDmFinanceiro::criarDespesasReceitas()
+{
+    using T = TFieldType;
+    cdsDespesasReceitasPorMes = &AddDataSet(QStringLiteral("cdsDespesasReceitasPorMes"), QStringLiteral("dspDespesasReceitasPorMes"));
+    TQueryDataSet &d = *cdsDespesasReceitasPorMes;
+    financeiroCampo(d, "MES", T::ftSmallint, 0, "MES").SetVisible(false);
+    financeiroCampo(d, "ANO", T::ftSmallint, 0, "ANO").SetVisible(false);
+    financeiroCampo(d, "DESPESAS", T::ftCurrency, 0, "Despesas");
+    financeiroCampo(d, "RECEITAS", T::ftCurrency, 0, "Receitas");
+    d.AddField(QStringLiteral("MES_ANO"), T::ftString, 7, TFieldKind::fkCalculated).SetDisplayLabel(QStringLiteral("Mês"));
+    d.AddField(QStringLiteral("ANO_MES"), T::ftString, 7, TFieldKind::fkCalculated).SetVisible(false);
+    d.AddField(QStringLiteral("RESULTADO"), T::ftCurrency, 0, TFieldKind::fkCalculated).SetDisplayLabel(QStringLiteral("Resultado"));
+    TField &margem = d.AddField(QStringLiteral("MARGEM"), T::ftFloat, 0, TFieldKind::fkInternalCalc);
+    margem.SetDisplayLabel(QStringLiteral("Margem"));
+    d.OnCalcFields = [](TDataSet &ds) {
+        const int mes = int(financeiroF(ds, "MES").AsInteger());
+        const int ano = int(financeiroF(ds, "ANO").AsInteger());
+        financeiroF(ds, "ANO_MES").SetAsString(QStringLiteral("%1/%2").arg(ano).arg(mes, 2, 10, QLatin1Char('0')));
+        financeiroF(ds, "MES_ANO").SetAsString(QStringLiteral("%1/%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano));
+        const TCurrency receitas = financeiroF(ds, "RECEITAS").AsCurrency();
+        const TCurrency resultado = receitas - financeiroF(ds, "DESPESAS").AsCurrency();
+        financeiroF(ds, "RESULTADO").SetAsCurrency(resultado);
+        financeiroF(ds, "MARGEM").SetAsFloat(receitas > TCurrency() ? resultado.toDouble() / receitas.toDouble() * 100.0 : 0.0);
+    };
+}
+
+void TDmFinanceiro::AbrirDespesasReceitasPorMes(const QStringList &Empresas, const QDate &DataInicio, const QDate &DataFim)
+{
+    Q_ASSERT(!Empresas.isEmpty());
+    QStringList ids;
+    for (QString id : Empresas)
+        ids << id.trimmed().replace(u'\'', QStringLiteral("''"));
+    TQueryDataSet &ds = *cdsDespesasReceitasPorMes;
+    ds.Close();
+    ds.ClearConditions();
+    ds.AddCondition(QStringLiteral("DESPESAS_RECEITAS_DO_PERIODO('%1', '%2', '%3')")
+                        .arg(ids.join(u','), DataInicio.toString(Qt::ISODate), DataFim.toString(Qt::ISODate)));
+    ds.Open();
 }
 
 // ---- values -------------------------------------------------------------------------------

@@ -56,6 +56,12 @@ public:
     // The further instalments proposed for the current entry (in memory only).
     TQueryDataSet *cdsParcelas = nullptr;
     TDmFinanceiroAnexo *FAnexo = nullptr;
+    // Settled expenses and income per month ("dspDespesasReceitasPorMes"), with the month's
+    // result and margin.
+    TQueryDataSet *cdsDespesasReceitasPorMes = nullptr;
+
+    // The months of the listed companies' entries settled between the two days (both whole).
+    void AbrirDespesasReceitasPorMes(const QStringList &Empresas, const QDate &DataInicio, const QDate &DataFim);
 
     // Loaders of the entries of one check, one invoice, one bank slip of the current company.
     void CarregarLancamentosDoCheque(const QString &chequeId);
@@ -112,6 +118,7 @@ private:
     bool centrosCarregados() const;
     void criarLancamentos();
     void criarParcelas();
+    void criarDespesasReceitas();
     void calcularValorFinal();
     void valorFinalAlterado();
     bool m_vencimentosDoContrato = false;
