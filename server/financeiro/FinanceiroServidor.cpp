@@ -48,8 +48,9 @@ qint64 ProximoNumeroLancamento(TDatabase &db)
 {
     // The update takes the row's lock (PostgreSQL) inside the caller's writing transaction
     // (SQLite's is exclusive already), so a second caller waits and reads the next number.
-    TSqlQuery::exec(db, QStringLiteral("UPDATE FINANCEIRO_NUMERACAO SET ULTIMO_NUMERO = ULTIMO_NUMERO + 1 WHERE ID = 1"));
-    return TSqlQuery::scalar(db, QStringLiteral("SELECT ULTIMO_NUMERO FROM FINANCEIRO_NUMERACAO WHERE ID = 1")).toLongLong();
+    return TSqlQuery::scalar(db, QStringLiteral("UPDATE FINANCEIRO_NUMERACAO SET ULTIMO_NUMERO = ULTIMO_NUMERO + 1 WHERE ID = 1"
+                                                " RETURNING ULTIMO_NUMERO"))
+        .toLongLong();
 }
 
 bool CaixaFechadoEm(TDatabase &db, const QString &contaId, TDateTime movimento)
