@@ -300,6 +300,8 @@ int main(int argc, char **argv)
         empresas << users.createCompany(QStringLiteral("Rádio %1").arg(e + 1));
     seedLedger(server->database(), empresas);
     TSqlQuery::exec(server->database(), QStringLiteral("ANALYZE"));
+    // The seed's log folded into the file, as a running server's checkpoints leave it.
+    TSqlQuery::scalar(server->database(), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     server->listen(QHostAddress::LocalHost, 0);
 
     TLoopbackClient client(*server, AdminPassword, 7);
