@@ -1,16 +1,19 @@
 // A finance user's registers through the program's own start-up: orbenta-server runs as its own
 // process, the administrator starts "orbenta -financeiro" and, through the finance main window's
-// menu, registers a cost centre and a bank account (a bad CNPJ refused first, nothing saved).
+// menu, registers a cost centre, a bank account (a bad CNPJ refused first, nothing saved) and a
+// payment method, and a category group with two sub-groups.
 // Every step's window is saved as <build>/screenshots/financeiro/NN-step.png.
 
 #include "JornadaApoio.h"
 
 #include "app/Programa.h"
 
+#include "financeiro/CategContaData.h"
 #include "financeiro/FinanceiroCadastrosForms.h"
 #include "financeiro/PrincFinanceiro.h"
 #include "data/QueryDataSet.h"
 #include "ui/consulta/BaseConsultaCadastro.h"
+#include "ui/forms/AutoEdit.h"
 #include "ui/main/BaseMain.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +23,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QComboBox>
 
 using namespace jornada;
 
-TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreAndABankAccountThroughTheMenus)
+TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentMethodThroughTheMenus)
 {
     definirPastaTelas(QStringLiteral("financeiro"));
     TEstacaoJornada estacao;
@@ -84,5 +89,58 @@ TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreAndABankAccountThroughTh
     ASSERT_TRUE(processarAte([&] { return cdsContas->Active() && cdsContas->RecordCount() == 1; }));
     EXPECT_EQ(cdsContas->FieldByName(QStringLiteral("DESCRICAO")).AsString(), QStringLiteral("Banco do Brasil"));
     salvarTela(*janela, QStringLiteral("contas"));
+
+    // 3. A payment method, through the generic consult and edit form.
+    ASSERT_TRUE(janela->ActionFormaDePagamento->isVisible());
+    janela->ActionFormaDePagamento->trigger();
+    auto *formas = telaAtual<TFormBaseConsultaCadastro>(*janela);
+    ASSERT_NE(formas, nullptr);
+    comModal([&] { formas->ActionNovo->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormAutoEdit *>(w);
+                 ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                 auto *descricao = qobject_cast<QLineEdit *>(form->Editor(QStringLiteral("DESCRICAO")));
+                 ASSERT_NE(descricao, nullptr);
+                 digitar(descricao, QStringLiteral("Boleto"));
+                 salvarTela(*form, QStringLiteral("forma-de-pagamento"));
+                 form->ButtonOk->click();
+             });
+    ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    formas->ActionPesquisar->trigger();
+    TQueryDataSet *cdsFormas = formas->DataSet();
+    ASSERT_NE(cdsFormas, nullptr);
+    ASSERT_TRUE(processarAte([&] { return cdsFormas->Active() && cdsFormas->RecordCount() == 1; }));
+    EXPECT_EQ(cdsFormas->FieldByName(QStringLiteral("FATURAR")).AsString(), QStringLiteral("0"));
+
+    // 4. A category group with two sub-groups, through the category tree.
+    ASSERT_TRUE(janela->ActionCategoria->isVisible());
+    comModal([&] { janela->ActionCategoria->trigger(); },
+             [&](QWidget *w) {
+                 auto *arvore = qobject_cast<TFormCategContaCon *>(w);
+                 ASSERT_NE(arvore, nullptr) << w->metaObject()->className();
+                 const auto preencher = [&](QWidget *m, int grupo, int subGrupo, const char *descricao) {
+                     auto *form = qobject_cast<TFormCategContaMan *>(m);
+                     ASSERT_NE(form, nullptr) << m->metaObject()->className();
+                     if (form->EditGrupo->isEnabled())
+                         form->EditGrupo->setValue(grupo);
+                     if (form->EditSubGrupo->isEnabled())
+                         form->EditSubGrupo->setValue(subGrupo);
+                     digitar(form->EditDescricao, QString::fromUtf8(descricao));
+                     // "Receita", chosen as a user picks it.
+                     form->ComboTipo->setCurrentIndex(0);
+                     emit form->ComboTipo->activated(0);
+                     salvarTela(*form, QStringLiteral("categoria-%1-%2").arg(grupo).arg(subGrupo));
+                     form->ButtonOk->click();
+                 };
+                 comModal([&] { arvore->ButtonNovoGrupo->click(); }, [&](QWidget *m) { preencher(m, 1, 0, "Receitas"); });
+                 comModal([&] { arvore->ButtonNovoSubGrupo->click(); }, [&](QWidget *m) { preencher(m, 1, 1, "Publicidade"); });
+                 comModal([&] { arvore->ButtonNovoSubGrupo->click(); }, [&](QWidget *m) { preencher(m, 1, 2, "Patrocínio"); });
+                 TQueryDataSet &c = *arvore->DmCategorias()->cdsCategorias;
+                 EXPECT_EQ(c.RecordCount(), 3) << operador.mensagens.join(u'|').toStdString();
+                 EXPECT_EQ(c.ChangeCount(), 0) << "each form saved its row";
+                 salvarTela(*arvore, QStringLiteral("categorias"));
+                 arvore->close();
+             });
+    ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
     janela->close();
 }
