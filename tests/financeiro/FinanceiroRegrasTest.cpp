@@ -338,3 +338,25 @@ TEST_F(FinanceiroRegrasTest, AFreshCompanyReadsTheFinanceDefaults)
     EXPECT_EQ(p.GetParamValue(QStringLiteral("CartaCobrancaTitulo")).toString(), QStringLiteral("Comunicado de Débito"));
     EXPECT_EQ(p.GetParamValue(QStringLiteral("CartaCobrancaTexto")).toString().count(QStringLiteral("\r\n\r\n")), 3);
 }
+
+// The months of the dashboard: result is income less expenses, margin the result's share of the
+// income (0 without income), the month labels sort by year.
+TEST_F(FinanceiroRegrasTest, TheMonthsResultAndMargin)
+{
+    guardar("{D1}", QStringLiteral("LIQUIDADO, CONTA"), {QDateTime(QDate(2026, 3, 10), QTime()), QStringLiteral("{C}")});
+    guardar("{R1}", QStringLiteral("LIQUIDADO, CONTA"), {QDateTime(QDate(2026, 3, 12), QTime()), QStringLiteral("{C}")});
+    servidor->Executar(QStringLiteral("UPDATE FINANCEIRO SET MOVIMENTO = 'C', VALORFINAL = 400 WHERE CODIGO = '{R1}'"));
+    guardar("{D2}", QStringLiteral("LIQUIDADO, CONTA"), {QDateTime(QDate(2026, 4, 1), QTime()), QStringLiteral("{C}")});
+    TDmFinanceiro dm;
+    dm.AbrirDespesasReceitasPorMes({servidor->Empresa}, QDate(2026, 3, 1), QDate(2026, 4, 30));
+    TQueryDataSet &m = *dm.cdsDespesasReceitasPorMes;
+    ASSERT_EQ(m.RecordCount(), 2);
+    m.First();
+    EXPECT_EQ(f(m, "MES_ANO").AsString(), QStringLiteral("03/2026"));
+    EXPECT_EQ(f(m, "ANO_MES").AsString(), QStringLiteral("2026/03"));
+    EXPECT_EQ(f(m, "RESULTADO").AsCurrency(), TCurrency::parse(QStringLiteral("300")));
+    EXPECT_DOUBLE_EQ(f(m, "MARGEM").AsFloat(), 75.0);
+    m.Next();
+    EXPECT_EQ(f(m, "RESULTADO").AsCurrency(), TCurrency::parse(QStringLiteral("-100")));
+    EXPECT_DOUBLE_EQ(f(m, "MARGEM").AsFloat(), 0.0);
+}

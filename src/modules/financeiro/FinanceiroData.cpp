@@ -181,6 +181,16 @@ void TDmFinanceiro::criarParcelas()
 void TDmFinanceiro::criarDespesasReceitas()
 {
     using T = TFieldType;
+    cdsClienteEmAtraso = &AddDataSet(QStringLiteral("cdsClienteEmAtraso"), QStringLiteral("dspClienteEmAtraso"));
+    TQueryDataSet &a = *cdsClienteEmAtraso;
+    a.Params().CreateParam(T::ftString, QStringLiteral("PCLIENTE"));
+    a.Params().CreateParam(T::ftInteger, QStringLiteral("PDIAS"));
+    financeiroCampo(a, "EMPRESA_ID", T::ftFixedChar, 38, "EMPRESA_ID").SetVisible(false);
+    financeiroCampo(a, "EMPRESA", T::ftString, 50, "Empresa");
+    financeiroCampo(a, "TITULOS_ATRASADOS", T::ftInteger, 0, "Títulos Atrasados");
+    financeiroCampo(a, "TITULOS_PROTESTADOS", T::ftInteger, 0, "Títulos Protestados");
+    a.SetPKField(QStringLiteral("EMPRESA_ID"));
+
     cdsDespesasReceitasPorMes = &AddDataSet(QStringLiteral("cdsDespesasReceitasPorMes"), QStringLiteral("dspDespesasReceitasPorMes"));
     TQueryDataSet &d = *cdsDespesasReceitasPorMes;
     financeiroCampo(d, "MES", T::ftSmallint, 0, "MES").SetVisible(false);
@@ -202,6 +212,17 @@ void TDmFinanceiro::criarDespesasReceitas()
         financeiroF(ds, "RESULTADO").SetAsCurrency(resultado);
         financeiroF(ds, "MARGEM").SetAsFloat(receitas > TCurrency() ? resultado.toDouble() / receitas.toDouble() * 100.0 : 0.0);
     };
+}
+
+void TDmFinanceiro::CarregarTitulosEmAtraso(const QString &ClienteID)
+{
+    const TParamManager &params = GetParamManager();
+    const QString nome = QStringLiteral("DiasNotificarClienteEmAtraso");
+    TQueryDataSet &ds = *cdsClienteEmAtraso;
+    ds.Close();
+    ds.Params().ParamByName(QStringLiteral("PDIAS")).SetValue(TVariant(params.HasParam(nome) ? params.GetParamValue(nome).toInt() : 0));
+    ds.Params().ParamByName(QStringLiteral("PCLIENTE")).SetValue(TVariant(ClienteID));
+    ds.Open();
 }
 
 void TDmFinanceiro::AbrirDespesasReceitasPorMes(const QStringList &Empresas, const QDate &DataInicio, const QDate &DataFim)

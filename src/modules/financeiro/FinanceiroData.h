@@ -56,10 +56,15 @@ public:
     // The further instalments proposed for the current entry (in memory only).
     TQueryDataSet *cdsParcelas = nullptr;
     TDmFinanceiroAnexo *FAnexo = nullptr;
+    // A client's overdue and protested titles per company ("dspClienteEmAtraso").
+    TQueryDataSet *cdsClienteEmAtraso = nullptr;
     // Settled expenses and income per month ("dspDespesasReceitasPorMes"), with the month's
     // result and margin.
     TQueryDataSet *cdsDespesasReceitasPorMes = nullptr;
 
+    // Reloads cdsClienteEmAtraso for the client with the days of the setting
+    // "DiasNotificarClienteEmAtraso", read at each call.
+    void CarregarTitulosEmAtraso(const QString &ClienteID);
     // The months of the listed companies' entries settled between the two days (both whole).
     void AbrirDespesasReceitasPorMes(const QStringList &Empresas, const QDate &DataInicio, const QDate &DataFim);
 
