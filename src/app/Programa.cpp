@@ -3,12 +3,15 @@
 #include "FiltroExcecoes.h"
 
 #include "core/DmEmpresa.h"
+#include "core/OrbentaLibArquivos.h"
 #include "report/CustomReport.h"
 #include "report/PrintControlWrapper.h"
 #include "ui/aparencia/IconesTema.h"
+#include "ui/MessageBoxes.h"
 #include "ui/mail/EnviarEmail.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -35,6 +38,11 @@ TPrograma::TPrograma(QApplication &app) : m_app(app), m_filtro(std::make_unique<
         dialogo.SetCopiaRemetente(true);
         dialogo.Anexar(anexo.path);
         dialogo.exec();
+    });
+    // A folder the desktop's trash cannot take is deleted for good only when the user agrees.
+    DefinirPerguntaExclusaoDefinitiva([](const QString &pasta) {
+        return Confirmar(QStringLiteral("Não foi possível enviar a pasta \"%1\" para a lixeira.\r\nDeseja excluí-la definitivamente?")
+                             .arg(QDir::toNativeSeparators(pasta)));
     });
     m_startup = std::make_unique<TStartup>();
 }

@@ -14,6 +14,7 @@
 #include "financeiro/FinanceiroParametros.h"
 #include "financeiro/PrincFinanceiro.h"
 #include "comercial/ClienteModulos.h"
+#include "comercial/DmClientes.h"
 #include "comercial/ConfigComercial.h"
 #include "comercial/ContratosModulo.h"
 #include "comercial/ServicoComercial.h"
@@ -47,6 +48,7 @@
 #include "data/SQLUtils.h"
 #include "remote/LibROProxies.h"
 #include "ui/MessageBoxes.h"
+#include "ui/aparencia/TemaDX.h"
 #include "ui/main/BaseMain.h"
 #ifdef ORBENTA_WEBENGINE
 #include "ui/main/HelpCenterCon.h"
@@ -213,6 +215,8 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
         TCoreServices::RegistrarClasses(params);
         RegistrarParametrosFinanceiro(params);
     }
+    // The skin the user picks in "Temas" is kept per user on the server.
+    TTemaDX::RegisterSettings(params);
     // The rights catalogue the group screens list and every right check names.
     TDireito::Registrar();
     // The company's and the user's mail settings, and the user's signature (each declared once).
@@ -280,6 +284,9 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
 
     // 7. The module right, the start company and the pinger; every company switch from here on
     // registers the user with the customer-messaging service.
+    // The company's person (its registration date goes to the customer-messaging service with
+    // the start company) is read through the clients' module, whatever the module.
+    TDmEmpresa::SetFabricaPessoa([](QObject *owner) -> TCustomDM * { return new TClienteDM(owner); });
     m_intercom = std::make_unique<TIntercomSessao>(params);
     m_auth = std::make_unique<TAutenticacao>(*this, params, modulo.numero);
     try {

@@ -57,6 +57,8 @@ public:
     int CodigoSaida() const { return m_exitCode; }
     QWidget *MainWindow() const { return m_mainWindow.get(); }
     TNevraClientConnection *Connection() const { return m_connection.get(); }
+    // The keep-alive pinger of the session (null before the module check).
+    TPingBanco *Pinger() const { return m_pinger.get(); }
     void Finalizar();
 
     TDadosUsuario CarregarDadosUsuario() override;

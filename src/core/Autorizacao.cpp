@@ -1,5 +1,12 @@
 #include "Autorizacao.h"
 
+#include "SeamRegistry.h"
+
+static const TSeamDeclaration seamAutorizacaoVerificador(QStringLiteral("TAutorizacao::SetVerificador"),
+                                                         [] { return GetAutorizacao().TemVerificador(); });
+static const TSeamDeclaration seamAutorizacaoFullAccess(QStringLiteral("TAutorizacao::SetFullAccess"),
+                                                        [] { return GetAutorizacao().TemFullAccess(); });
+
 const QString TAutorizacao::MensagemSemPermissao = QStringLiteral("Você não tem permissão para executar esta tarefa.");
 
 void TAutorizacao::CheckPermission(const QString &PermissionID, const QString &EmpresaID)

@@ -42,6 +42,9 @@ public:
     // The rights check of the logged-in user; empty lets everything pass.
     void SetVerificador(TVerificador verificador) { m_verificador = std::move(verificador); }
     void SetFullAccess(std::function<bool()> fullAccess) { m_fullAccess = std::move(fullAccess); }
+    // Both filled by the session after the login; without them every right is granted.
+    bool TemVerificador() const { return bool(m_verificador); }
+    bool TemFullAccess() const { return bool(m_fullAccess); }
 
 private:
     TVerificador m_verificador;

@@ -2,6 +2,7 @@
 
 #include "Abort.h"
 #include "Logging.h"
+#include "SeamRegistry.h"
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -10,6 +11,15 @@ namespace {
 
 QMutex displayMutex;
 TBaseThread::ExceptionDisplay exceptionDisplay;
+
+bool temExceptionDisplay()
+{
+    QMutexLocker lock(&displayMutex);
+    return bool(exceptionDisplay);
+}
+
+// The program's error filter shows the workers' failures.
+const TSeamDeclaration seamExceptionDisplay(QStringLiteral("TBaseThread::SetExceptionDisplay"), temExceptionDisplay);
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "DmEmpresa.h"
 
+#include "SeamRegistry.h"
+
 #include "ClientConnection.h"
 #include "Logging.h"
 #include "ParamManager.h"
@@ -190,6 +192,10 @@ TDmEmpresa::TFabricaPessoa &empresaFabricaPessoa()
     return fabrica;
 }
 } // namespace
+
+// The company's person record is read through the clients' data module, registered with them.
+static const TSeamDeclaration seamFabricaPessoa(QStringLiteral("TDmEmpresa::SetFabricaPessoa"),
+                                                [] { return bool(empresaFabricaPessoa()); });
 
 void TDmEmpresa::SetFabricaPessoa(TFabricaPessoa fabrica)
 {

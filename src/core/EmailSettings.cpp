@@ -1,5 +1,7 @@
 #include "core/EmailSettings.h"
 
+#include "core/SeamRegistry.h"
+
 namespace {
 
 const QString kHost = QStringLiteral("SMTP_HOST");
@@ -43,6 +45,10 @@ static std::function<QString()> &fonteSenhaEmpresa()
     static std::function<QString()> fonte;
     return fonte;
 }
+
+// The session fills it after the login: the company's SMTP password comes from the server.
+static const TSeamDeclaration seamFonteSenhaEmpresa(QStringLiteral("TEmailSettings::SetFonteSenhaEmpresa"),
+                                                    [] { return bool(fonteSenhaEmpresa()); });
 
 QString TSmtpConfig::url() const
 {

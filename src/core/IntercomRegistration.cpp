@@ -179,8 +179,26 @@ QString ipExterno(TRestClientOrbenta &client, const QString &base)
 
 } // namespace
 
+QString TIntercomRESTClient::CorpoParaLog(const QByteArray &json)
+{
+    QJsonParseError error;
+    QJsonObject user = QJsonDocument::fromJson(json, &error).object();
+    if (error.error != QJsonParseError::NoError)
+        return QStringLiteral("(corpo ilegível, %1 bytes)").arg(json.size());
+    const auto mascarar = [](QJsonObject &o, std::initializer_list<const char *> chaves) {
+        for (const char *chave : chaves) {
+            const QString k = QString::fromLatin1(chave);
+            if (o.contains(k) && !o.value(k).toString().isEmpty())
+                o.insert(k, QStringLiteral("***"));
+        }
+    };
+    mascarar(user, {"name", "email", "phone", "last_seen_ip"});
+    return QString::fromUtf8(QJsonDocument(user).toJson(QJsonDocument::Compact));
+}
+
 bool TIntercomRESTClient::Enviar(const QByteArray &json, const TIntercomConfig &config)
 {
+    QByteArray corpo = json;
     try {
         QJsonParseError error;
         QJsonObject user = QJsonDocument::fromJson(json, &error).object();
@@ -201,7 +219,8 @@ bool TIntercomRESTClient::Enviar(const QByteArray &json, const TIntercomConfig &
         const QString token = unified ? config.unificadoAccessToken : config.accessToken;
         // Not configured: nothing leaves the computer, not even the IP look-up.
         if (appId.isEmpty() || token.isEmpty() || config.apiUrl.isEmpty()) {
-            TLog::Instance().LogDebug(QStringLiteral("Intercom: credenciais não configuradas; registro não enviado."));
+            TLog::Instance().LogDebug(QStringLiteral("Intercom: credenciais não configuradas; registro não enviado. ")
+                                      + CorpoParaLog(json));
             return false;
         }
         auto client = TRestClientConfigurador::NovoRestClient();
@@ -211,13 +230,15 @@ bool TIntercomRESTClient::Enviar(const QByteArray &json, const TIntercomConfig &
         request.url = joinUrl(config.apiUrl, "/users");
         request.authorization = QStringLiteral("Bearer ") + token;
         request.body = QJsonDocument(user).toJson(QJsonDocument::Compact);
+        corpo = request.body;
         client->execute(request);
         return true;
     } catch (const EError &e) {
-        // The payload is personal data: the log names the user id, not the whole text.
-        TLog::Instance().LogWarning(QStringLiteral("Intercom: ") + e.message());
+        // The body goes with the failure, the person's data masked.
+        TLog::Instance().LogWarning(QStringLiteral("Intercom: ") + e.message() + QStringLiteral(" ") + CorpoParaLog(corpo));
     } catch (const std::exception &e) {
-        TLog::Instance().LogWarning(QStringLiteral("Intercom: ") + QString::fromLocal8Bit(e.what()));
+        TLog::Instance().LogWarning(QStringLiteral("Intercom: ") + QString::fromLocal8Bit(e.what()) + QStringLiteral(" ")
+                                    + CorpoParaLog(corpo));
     }
     return false;
 }

@@ -79,6 +79,10 @@ public:
     QFuture<bool> RegistrarUsuario(const QByteArray &json, const TIntercomConfig &config);
     // The send itself: true when the service accepted the user. Never raises.
     static bool Enviar(const QByteArray &json, const TIntercomConfig &config);
+    // The request body as a failed send logs it: the person's name, e-mail, phone and address
+    // masked (also inside the companies), everything else as sent. A text that is not a JSON
+    // object is not logged at all.
+    static QString CorpoParaLog(const QByteArray &json);
 
 private:
     TIntercomRESTClient() = default;

@@ -68,6 +68,17 @@ void TIntercomSessao::RegistrarUsuario(const QString &usuarioId, const QString &
     empresa.codigo = empresaId;
     empresa.nome = e.FieldByName(QStringLiteral("NOME")).AsString();
     empresa.palistoStationId = e.FieldByName(QStringLiteral("PALISTO_STATION_ID")).AsString();
+    // "remote_created_at": when the company's person was registered, for a company that has one.
+    if (!e.FieldByName(QStringLiteral("PESSOA_ID")).AsString().trimmed().isEmpty()) {
+        try {
+            TCustomDM *pessoa = empresas.Pessoa();
+            const TField *cadastrado = pessoa->DataSet()->FindField(QStringLiteral("CADASTRADO_EM"));
+            if (cadastrado && !cadastrado->IsNull())
+                empresa.cadastradoEm = cadastrado->AsDateTime().toDateTime();
+        } catch (const EError &erro) {
+            TLog::Instance().LogException(QStringLiteral("Intercom: cadastro da pessoa da empresa"), erro);
+        }
+    }
 
     const TSettingsSink sink = [&params](const QString &key, const QVariant &value) { params.SetParamValue(key, value); };
     const QString prefixo = TIntercomHelper::Prefixo(settings, sink);

@@ -1,5 +1,8 @@
 #include "OrbentaLibArquivos.h"
 
+#include "Logging.h"
+#include "SeamRegistry.h"
+
 #include "base/Exceptions.h"
 #include "base/Guid.h"
 
@@ -185,12 +188,37 @@ QString MoverArquivo(const QString &origem, const QString &pastaDestino, TPoliti
     return destino;
 }
 
+static TPerguntaExclusaoDefinitiva &perguntaExclusaoDefinitiva()
+{
+    static TPerguntaExclusaoDefinitiva pergunta;
+    return pergunta;
+}
+
+static const TSeamDeclaration seamPerguntaExclusaoDefinitiva(QStringLiteral("DefinirPerguntaExclusaoDefinitiva"),
+                                                             [] { return bool(perguntaExclusaoDefinitiva()); });
+
+void DefinirPerguntaExclusaoDefinitiva(TPerguntaExclusaoDefinitiva pergunta)
+{
+    perguntaExclusaoDefinitiva() = std::move(pergunta);
+}
+
 bool ExcluirPasta(const QString &pasta)
+{
+    return ExcluirPasta(pasta, [](const QString &p) { return QFile::moveToTrash(p); });
+}
+
+bool ExcluirPasta(const QString &pasta, const std::function<bool(const QString &)> &paraLixeira)
 {
     const QFileInfo info(pasta);
     if (!info.isDir() || info.isSymLink())
         return false;
-    if (QFile::moveToTrash(pasta))
+    if (paraLixeira(pasta))
         return true;
+    // No trash for it (another device, a full or missing trash): nothing is lost unasked.
+    const TPerguntaExclusaoDefinitiva pergunta = perguntaExclusaoDefinitiva();
+    if (!pergunta || !pergunta(info.absoluteFilePath())) {
+        TLog::Instance().LogWarning(QStringLiteral("Pasta não excluída (a lixeira a recusou): ") + pasta);
+        return false;
+    }
     return QDir(pasta).removeRecursively();
 }

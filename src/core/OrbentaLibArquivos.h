@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // What MoverArquivo does when the target folder already has a file of that name.
 enum class TPoliticaArquivoExistente {
     paeErro = 0,        // raise "Arquivo destino já existe: ..."
@@ -47,6 +49,14 @@ QString ArquivoTemporario(const QString &prefixo);
 // paeErro, and when the move itself fails (naming both paths).
 QString MoverArquivo(const QString &origem, const QString &pastaDestino, TPoliticaArquivoExistente politica);
 
-// Deletes the folder with everything in it: to the trash where the system has one, else for
-// good. False when the path is not a folder or it could not be removed.
+// Deletes the folder with everything in it, to the trash. When the trash cannot take it, the
+// question below is asked and the folder deleted for good only on yes. False when the path is not
+// a folder, the answer was no, or it could not be removed.
 bool ExcluirPasta(const QString &pasta);
+// The same with the move to the trash given (the one above uses the desktop's).
+bool ExcluirPasta(const QString &pasta, const std::function<bool(const QString &pasta)> &paraLixeira);
+
+// Asked before a folder that could not go to the trash is deleted for good. The program sets it
+// to a confirmation box at start-up; without one nothing is deleted for good.
+using TPerguntaExclusaoDefinitiva = std::function<bool(const QString &pasta)>;
+void DefinirPerguntaExclusaoDefinitiva(TPerguntaExclusaoDefinitiva pergunta);

@@ -1,4 +1,5 @@
 #include "ParamManager.h"
+#include "SeamRegistry.h"
 
 #include "Logging.h"
 
@@ -106,6 +107,10 @@ void TParamManager::CloseRemote()
     QMutexLocker lock(&m_lock);
     m_remote->Close();
 }
+
+// The server's parameter table is reached through the session's connection, set at start-up.
+static const TSeamDeclaration seamParamsRemotos(QStringLiteral("TParamManager::SetRemoteBackendFactory"),
+                                                [] { return GetParamManager().RemoteStore().HasBackendFactory(); });
 
 void TParamManager::SetRemoteBackendFactory(TRemoteParamStore::BackendFactory factory)
 {

@@ -89,6 +89,7 @@ public:
 
     void SetBackendFactory(BackendFactory factory) { m_factory = std::move(factory); }
     bool IsOpen() const { return m_open; }
+    bool HasBackendFactory() const { return bool(m_factory); }
     // Creates the backend and loads the rows, once; main thread only.
     void Open();
     // Loads the rows again unless a write is still on its way to the server; main thread only.

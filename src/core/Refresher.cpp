@@ -1,4 +1,5 @@
 #include "Refresher.h"
+#include "SeamRegistry.h"
 
 #include "ClientConnection.h"
 #include "Logging.h"
@@ -58,8 +59,13 @@ TRefresher &TRefresher::Instance()
     return *instance;
 }
 
+// The program's error filter gets the refresh failures.
+static const TSeamDeclaration seamRefresherErros(QStringLiteral("TRefresher::SetErrorHandler"),
+                                                 [] { return TRefresher::Instance().TemErrorHandler(); });
+
 void TRefresher::SetErrorHandler(std::function<void(const std::exception &)> handler)
 {
+    m_onErrorDoPrograma = bool(handler);
     if (!handler) {
         handler = [](const std::exception &e) {
             if (const auto *err = dynamic_cast<const EError *>(&e))

@@ -56,6 +56,7 @@ public:
     void SetOwnClientId(std::function<QString()> ownClientId) { m_ownClientId = std::move(ownClientId); }
     // Where a refresh failure goes; the log when none is given (the program sets its error filter).
     void SetErrorHandler(std::function<void(const std::exception &)> handler);
+    bool TemErrorHandler() const { return m_onErrorDoPrograma; }
 
 private:
     void handleEvent(const QString &providerName, const QString &senderId);
@@ -71,4 +72,5 @@ private:
     QTimer m_timer;
     std::function<QString()> m_ownClientId;
     std::function<void(const std::exception &)> m_onError;
+    bool m_onErrorDoPrograma = false; // a handler was given (the program's filter); else the log
 };

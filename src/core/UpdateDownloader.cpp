@@ -33,10 +33,24 @@ TDownloader::TDownloader(const TRpcMessage &message, TRpcChannel &channel, QObje
     , m_message(message.copy())
     , m_channel(channel)
     , m_chave(ChavePublicaAtualizacao)
-    , m_launcher([](const QString &program, const QStringList &args) { return QProcess::startDetached(program, args); })
+    , m_launcher(&TDownloader::IniciarInstalador)
 {
     if (QCoreApplication::instance())
         m_args = QCoreApplication::arguments().mid(1);
+}
+
+bool TDownloader::IniciarInstalador(const QString &program, const QStringList &arguments)
+{
+    // The installer puts the new version over this installation, so that its next start, from
+    // wherever it is started, runs the new version and is not offered the download again.
+    QProcess processo;
+    processo.setProgram(program);
+    processo.setArguments(arguments);
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    if (QCoreApplication::instance())
+        ambiente.insert(QStringLiteral("ORBENTA_DESTINO"), QCoreApplication::applicationDirPath());
+    processo.setProcessEnvironment(ambiente);
+    return processo.startDetached();
 }
 
 TDownloader::~TDownloader()

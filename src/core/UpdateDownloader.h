@@ -69,6 +69,9 @@ class TDownloader : public TBaseDownloader
 public:
     // Starts a program detached with an argument vector; false when it could not be started.
     using Launcher = std::function<bool(const QString &program, const QStringList &arguments)>;
+    // The program's launcher: starts the installer detached, with ORBENTA_DESTINO naming the
+    // folder of the running executable.
+    static bool IniciarInstalador(const QString &program, const QStringList &arguments);
 
     static const QByteArray ChavePublicaAtualizacao; // the program's release key (the default)
 

@@ -191,7 +191,8 @@ void TColumnStore::setValue(int col, std::uint32_t slot, const TVariant &v)
     case TStorageKind::Text: {
         const QString s = v.toString();
         QChar *out = beginText(col, slot, s.size());
-        std::memcpy(static_cast<void *>(out), s.constData(), s.size() * sizeof(QChar));
+        if (!s.isEmpty()) // an empty text may have no arena slot to copy into
+            std::memcpy(static_cast<void *>(out), s.constData(), s.size() * sizeof(QChar));
         finishText(col, slot, s.size());
         if (c.garbage > 4096 && c.garbage > c.arena.size() / 2)
             compactArena(c);

@@ -11,7 +11,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include <vector>
+#include <deque>
 
 class TParam
 {
@@ -50,5 +50,8 @@ public:
     static TParams decode(const QByteArray &bytes); // EPacketError when malformed
 
 private:
-    std::vector<TParam> m_items;
+    // A deque keeps every parameter where it is while others are added: callers hold the
+    // references CreateParam and FindParam hand out (a filter reads one parameter, then creates
+    // the next).
+    std::deque<TParam> m_items;
 };

@@ -1,5 +1,10 @@
 #include "CustomReport.h"
 
+#include "ParamLayoutStore.h"
+#include "core/ParamManager.h"
+
+#include "core/SeamRegistry.h"
+
 #include "DataSetReportSource.h"
 
 #include "ReportEngine.h"
@@ -28,9 +33,17 @@ const QString SemPermissao = QStringLiteral("Você não tem permissão para exec
 
 } // namespace
 
+// The program's store of the users' layouts: their blob settings. A report made without a store
+// of its own uses it, so a layout the user saved is the one that prints next time.
+static IReportLayoutStore &layoutsDoPrograma()
+{
+    static TParamLayoutStore store(GetParamManager());
+    return store;
+}
+
 TCustomDmReport::TCustomDmReport(IReportLayoutStore *store, QObject *parent)
     : QObject(parent)
-    , m_store(store)
+    , m_store(store ? store : &layoutsDoPrograma())
 {
 }
 
@@ -51,16 +64,17 @@ void TCustomDmReport::CarregarLayout()
     const QString nome = NomeParametroLayout();
     if (nome.isEmpty() || !m_store)
         return;
-    const QByteArray blob = m_store->LerLayout(nome);
-    if (blob.isEmpty())
-        return;
     try {
+        const QByteArray blob = m_store->LerLayout(nome);
+        if (blob.isEmpty())
+            return;
         TReportLayout stored = TReportLayoutXml::read(blob);
         if (stored.name.isEmpty())
             stored.name = m_layout.name;
         m_layout = stored;
-    } catch (const EReportError &e) {
-        // A stored layout that does not load must not stop the printing: the compiled one stays.
+    } catch (const EError &e) {
+        // A stored layout that does not load (or cannot be read) must not stop the printing:
+        // the compiled one stays.
         m_erroLayout = e.message();
     }
 }
@@ -290,6 +304,9 @@ TReportMailAttachment TCustomDmReport::PrepararAnexo()
     a.enderecoDestinatario = m_enderecoDestinatario;
     return a;
 }
+
+// A report's mail button opens the program's compose-and-send dialog.
+static const TSeamDeclaration seamReportMailer(QStringLiteral("TCustomDmReport::setMailer"), [] { return bool(mailer()); });
 
 void TCustomDmReport::setMailer(TMailer m)
 {

@@ -63,6 +63,8 @@ public:
     static inline const QString MensagemRestaurar2 = QStringLiteral("Deseja realmente restaurar o layout padrão?");
     static inline const QString CaptionRestaurar = QStringLiteral("Restaurar Layout Padrão");
 
+    // Without a store of its own, the users' layouts are the program's blob settings
+    // (TParamLayoutStore on the parameter manager).
     explicit TCustomDmReport(IReportLayoutStore *store = nullptr, QObject *parent = nullptr);
     ~TCustomDmReport() override;
 

@@ -1,5 +1,7 @@
 #include "PrintControlWrapper.h"
 
+#include "core/SeamRegistry.h"
+
 #include "GridReport.h"
 #include "ReportPreview.h"
 
@@ -51,6 +53,9 @@ void TPrintControlWrapper::SetNomeEmpresaAtual(const QString &nome)
 {
     nomeEmpresa() = nome;
 }
+
+static const TSeamDeclaration seamFonteNomeEmpresa(QStringLiteral("TPrintControlWrapper::SetFonteNomeEmpresa"),
+                                                   [] { return bool(fonteNomeEmpresa()); });
 
 void TPrintControlWrapper::SetFonteNomeEmpresa(std::function<QString()> fonte)
 {

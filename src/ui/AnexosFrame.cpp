@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileIconProvider>
@@ -29,15 +30,19 @@
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 // ---------------------------------------------------------------------------------------------
 
@@ -296,7 +301,10 @@ void TAnexosFrame::AnexarArquivo(const TAnexoInfo &info)
             if (setting(QStringLiteral("PalistoAPIKey")).toString().trimmed().isEmpty())
                 throw EValidationError(
                     QStringLiteral("Anexo não está disponível nesta empresa, entre em contato com o suporte."));
-            m_dataSet->FieldByName(m_campoObjetoID).SetAsString(m_client->Salvar(info.CaminhoArquivo, QString()));
+            QString objeto;
+            transferir(QStringLiteral("Enviando %1...").arg(arquivo.fileName()),
+                       [&] { objeto = m_client->Salvar(info.CaminhoArquivo, QString()); });
+            m_dataSet->FieldByName(m_campoObjetoID).SetAsString(objeto);
         } else {
             QFile f(info.CaminhoArquivo);
             if (!f.open(QIODevice::ReadOnly))
@@ -335,6 +343,59 @@ void TAnexosFrame::AnexarMostrandoProgresso(const QStringList &arquivos)
             }
         },
         window());
+}
+
+void TAnexosFrame::transferir(const QString &mensagem, const std::function<void()> &trabalho)
+{
+    std::atomic<bool> cancelado{false};
+    std::atomic<qint64> feito{0}, total{0};
+    m_client->SetProgresso([&](qint64 f, qint64 t) {
+        feito = f;
+        total = t;
+        return !cancelado.load();
+    });
+    const auto semProgresso = qScopeGuard([this] { m_client->SetProgresso({}); });
+    std::exception_ptr erro;
+    const auto executar = [&](TFormProgressoDX &p) {
+        const std::function<void()> cancelarAntes = p.OnCancelar;
+        const bool podiaCancelar = p.PodeCancelar();
+        const QString mensagemAntes = p.Mensagem();
+        p.setPodeCancelar(true);
+        p.OnCancelar = [&] {
+            cancelado = true;
+            if (cancelarAntes)
+                cancelarAntes();
+        };
+        p.ConfigurarProgresso(mensagem, 100, 0);
+        QEventLoop loop;
+        QTimer passo;
+        QObject::connect(&passo, &QTimer::timeout, &loop, [&] {
+            const qint64 t = total.load();
+            if (t > 0)
+                p.AtualizarProgresso(int(std::clamp<qint64>(feito.load() * 100 / t, 0, 100)));
+        });
+        passo.start(100);
+        std::thread trabalhador([&] {
+            try {
+                trabalho();
+            } catch (...) {
+                erro = std::current_exception();
+            }
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+        trabalhador.join();
+        p.OnCancelar = cancelarAntes;
+        p.setPodeCancelar(podiaCancelar);
+        if (m_progresso)
+            p.ConfigurarProgresso(mensagemAntes, m_quantidadeASerAnexada, m_indiceArquivoAtual);
+    };
+    if (m_progresso)
+        executar(*m_progresso);
+    else
+        TFormProgressoDX::ExecutarComProgresso(executar, window());
+    if (erro)
+        std::rethrow_exception(erro);
 }
 
 void TAnexosFrame::CancelarAnexacao()
@@ -416,7 +477,7 @@ void TAnexosFrame::SalvarConteudo(const QString &arquivo)
     ORBENTA_ASSERT(m_dataSet);
     const QString objeto = m_dataSet->FieldByName(m_campoObjetoID).AsString();
     if (!objeto.isEmpty()) {
-        m_client->Baixar(objeto, arquivo);
+        transferir(QStringLiteral("Baixando anexo..."), [&] { m_client->Baixar(objeto, arquivo); });
         return;
     }
     const QByteArray bytes = m_dataSet->FieldByName(m_campoBlob).Value().toBytes();

@@ -151,6 +151,10 @@ protected:
 private:
     QVariant setting(const QString &name) const;
     QList<int> LinhasSelecionadas() const;
+    // Runs a transfer of the storage on a thread of its own while the progress window (the one
+    // already shown, else a new one) shows its bytes and offers "Cancelar"; the window's event
+    // loop keeps running. A cancel ends it with EAbort; its failure is raised here.
+    void transferir(const QString &mensagem, const std::function<void()> &trabalho);
     void ValidarCampos() const;
 
     TSettingsSource m_settings;

@@ -2,6 +2,7 @@
 
 #include "ZipUtils.h"
 
+#include "core/Abort.h"
 #include "core/Curl.h"
 #include "core/Logging.h"
 #include "core/RestClient.h"
@@ -40,7 +41,15 @@ size_t writeBody(char *data, size_t size, size_t count, void *user)
 
 // One transfer to a pre-signed address: no key, no redirects, a capped body. Error texts name
 // the address without its query.
-QByteArray transferir(const QString &metodo, const QString &url, const QByteArray &corpo, qint64 max)
+int progressoCurl(void *user, curl_off_t baixarTotal, curl_off_t baixado, curl_off_t enviarTotal, curl_off_t enviado)
+{
+    const auto *progresso = static_cast<const TProgressoTransferencia *>(user);
+    const bool envio = enviarTotal > 0;
+    return (*progresso)(envio ? enviado : baixado, envio ? enviarTotal : baixarTotal) ? 0 : 1;
+}
+
+QByteArray transferir(const QString &metodo, const QString &url, const QByteArray &corpo, qint64 max,
+                      const TProgressoTransferencia &progresso)
 {
     TLog::Instance().LogValue(QStringLiteral("URL"), TPalistoAnexosS3Client::UrlSemConsulta(url));
     TCurlEasy curl;
@@ -67,7 +76,14 @@ QByteArray transferir(const QString &metodo, const QString &url, const QByteArra
     TSink sink{&body, max};
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    if (progresso) {
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &progressoCurl);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &progresso);
+    }
     const CURLcode code = curl_easy_perform(h);
+    if (code == CURLE_ABORTED_BY_CALLBACK)
+        Abort();
     if (sink.overflow)
         throw EValidationError(QStringLiteral("O anexo excede o limite de %1 bytes.").arg(max));
     if (code != CURLE_OK)
@@ -163,7 +179,7 @@ TS3Info TPalistoAnexosS3Client::ObterUrl(const QString &metodo, const QString &o
 QString TPalistoAnexosS3Client::EnviarParaS3(const QByteArray &conteudo, const QString &nomeArquivo)
 {
     const TS3Info info = ObterUrl(QStringLiteral("upload"), nomeArquivo);
-    transferir(QStringLiteral("PUT"), info.url, conteudo, 1024 * 1024);
+    transferir(QStringLiteral("PUT"), info.url, conteudo, 1024 * 1024, m_progresso);
     return info.file_name;
 }
 
@@ -181,6 +197,8 @@ QString TPalistoAnexosS3Client::Salvar(const QString &caminhoArquivo, const QStr
         QByteArray compactado;
         TZipUtils::CompactarStream(bytes, compactado);
         return EnviarParaS3(compactado, QString());
+    } catch (const EAbort &) {
+        throw; // cancelled by the user: nothing to tell
     } catch (const EError &e) {
         TLog::Instance().LogException(QStringLiteral("Erro ao anexar arquivo"), e);
         throw EExpectedError(QStringLiteral("Erro ao anexar arquivo: %1").arg(e.message()));
@@ -191,7 +209,7 @@ void TPalistoAnexosS3Client::Baixar(const QString &objeto, const QString &destin
 {
     try {
         const TS3Info info = ObterUrl(QStringLiteral("download"), objeto);
-        const QByteArray corpo = transferir(QStringLiteral("GET"), info.url, {}, m_maxDownload);
+        const QByteArray corpo = transferir(QStringLiteral("GET"), info.url, {}, m_maxDownload, m_progresso);
         QByteArray bytes;
         if (m_tipo == taCensura)
             bytes = corpo;
@@ -201,6 +219,8 @@ void TPalistoAnexosS3Client::Baixar(const QString &objeto, const QString &destin
         QSaveFile f(destino);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
             throw EValidationError(QStringLiteral("Não foi possível gravar o arquivo: %1").arg(f.errorString()));
+    } catch (const EAbort &) {
+        throw; // cancelled by the user: nothing to tell
     } catch (const EError &e) {
         TLog::Instance().LogException(QStringLiteral("Erro ao baixar anexo"), e);
         throw EExpectedError(QStringLiteral("Erro ao baixar anexo: %1").arg(e.message()));

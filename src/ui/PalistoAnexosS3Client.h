@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class TRestClientOrbenta;
@@ -31,10 +32,15 @@ struct TS3Info
     QString url;
 };
 
+// Told while the bytes of an object travel, on the thread that moves them; false cancels the
+// transfer, which then ends with EAbort.
+using TProgressoTransferencia = std::function<bool(qint64 feito, qint64 total)>;
+
 class IPalistoAnexosS3Client
 {
 public:
     virtual ~IPalistoAnexosS3Client() = default;
+    virtual void SetProgresso(TProgressoTransferencia) {}
     virtual QString EnviarParaS3(const QByteArray &conteudo, const QString &nomeArquivo) = 0;
     virtual void Configurar(TTipoAnexo tipo, const QString &url, const QString &chave) = 0;
     virtual QString Salvar(const QString &caminhoArquivo, const QString &nomeArquivo) = 0;
@@ -56,6 +62,7 @@ public:
     QString Salvar(const QString &caminhoArquivo, const QString &nomeArquivo) override;
     void Baixar(const QString &objeto, const QString &destino) override;
     void Excluir(const QString &objeto) override;
+    void SetProgresso(TProgressoTransferencia progresso) override { m_progresso = std::move(progresso); }
 
     void setMaxDownload(qint64 bytes) { m_maxDownload = bytes; }
     void setMaxDescompactado(qint64 bytes) { m_maxDescompactado = bytes; }
@@ -76,4 +83,5 @@ private:
     std::unique_ptr<TRestClientOrbenta> m_rest;
     qint64 m_maxDownload = MaxDownload;
     qint64 m_maxDescompactado;
+    TProgressoTransferencia m_progresso;
 };

@@ -474,7 +474,10 @@ TEST(ItensDeProgramas, RotationNeverRepeatsAFileAndKeepsHandChoices)
         ponteiros.push_back(&l);
     TProgMusItensDeProgramas escolha;
     escolha.Sorteio = [](int n) { return n - 1; }; // no exchange: the sorted deck
-    escolha.Preencher(ponteiros, {{QStringLiteral("ITEM"), f123}, {QStringLiteral("UNICO"), unico}});
+    // The rows point into the files they were given: the map outlives them.
+    const std::map<QString, TProgMusItensDeProgramas::TArquivos> arquivos{{QStringLiteral("ITEM"), f123},
+                                                                           {QStringLiteral("UNICO"), unico}};
+    escolha.Preencher(ponteiros, arquivos);
     QStringList primeiros;
     for (int i = 0; i < 3; ++i)
         primeiros << linhas[std::size_t(i)].ArquivoID;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -209,4 +210,34 @@ TEST_F(Arquivos, ExcluirPasta)
         qunsetenv("XDG_DATA_HOME");
     else
         qputenv("XDG_DATA_HOME", antes);
+}
+
+TEST_F(Arquivos, ExcluirPastaQueALixeiraRecusaPerguntaAntesDeExcluirDeVez)
+{
+    const auto restaurar = qScopeGuard([] { DefinirPerguntaExclusaoDefinitiva({}); });
+    const auto semLixeira = [](const QString &) { return false; };
+    const QString vitima = path(QStringLiteral("vitima"));
+    write(QStringLiteral("vitima/sub/a.txt"));
+
+    // Without a question nothing is deleted for good.
+    EXPECT_FALSE(ExcluirPasta(vitima, semLixeira));
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("vitima/sub/a.txt"))));
+
+    QStringList perguntas;
+    bool resposta = false;
+    DefinirPerguntaExclusaoDefinitiva([&](const QString &p) {
+        perguntas << p;
+        return resposta;
+    });
+    EXPECT_FALSE(ExcluirPasta(vitima, semLixeira));
+    EXPECT_EQ(perguntas, QStringList{QFileInfo(vitima).absoluteFilePath()});
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("vitima/sub/a.txt"))));
+    resposta = true;
+    EXPECT_TRUE(ExcluirPasta(vitima, semLixeira));
+    EXPECT_EQ(perguntas.size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(vitima));
+    // A folder the trash takes is not asked about.
+    write(QStringLiteral("outra/a.txt"));
+    EXPECT_TRUE(ExcluirPasta(path(QStringLiteral("outra")), [](const QString &p) { return QDir(p).removeRecursively(); }));
+    EXPECT_EQ(perguntas.size(), 2);
 }

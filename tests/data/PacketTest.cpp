@@ -318,6 +318,27 @@ TEST(Params, RoundTripKeepsTypesAndNull)
     EXPECT_THROW(TParams::decode(QByteArray("\xa1", 1)), EPacketError);
 }
 
+// A filter keeps the parameter it found and then creates the next one (the ECAD period reads its
+// end day, creates its bound and writes it): adding parameters must leave the held ones in place.
+TEST(Params, HeldParameterSurvivesParametersAddedAfterIt)
+{
+    TParams p;
+    p.CreateParam(TFieldType::ftDateTime, QStringLiteral("DATA_FIM")).SetValue(TVariant(TDateTime(45351.0)));
+    TParam *fim = p.FindParam(QStringLiteral("DATA_FIM"));
+    TParam &primeiro = p.ParamByName(QStringLiteral("DATA_FIM"));
+    for (int i = 0; i < 64; ++i)
+        p.CreateParam(TFieldType::ftInteger, QStringLiteral("P%1").arg(i)).SetValue(TVariant(i));
+    EXPECT_EQ(fim->Value().toDateTime(), TDateTime(45351.0));
+    fim->SetValue(TVariant(TDateTime(45352.0)));
+    EXPECT_EQ(primeiro.Value().toDateTime(), TDateTime(45352.0));
+    EXPECT_EQ(p[0].Name(), QStringLiteral("DATA_FIM"));
+    EXPECT_EQ(p[64].AsString(), QStringLiteral("63"));
+    // Re-creating a parameter by name resets it where it stands.
+    TParam &de = p.CreateParam(TFieldType::ftString, QStringLiteral("p3"));
+    EXPECT_EQ(&de, &p[4]);
+    EXPECT_TRUE(de.IsNull());
+}
+
 TEST(Delta, RoundTripKeepsUnassignedApartFromNull)
 {
     TDelta d;

@@ -199,3 +199,23 @@ TEST_F(IntercomSend, NothingLeavesWithoutCredentialsOrOnBadJson)
 }
 
 } // namespace
+
+TEST(IntercomPayload, AFailedSendLogsTheBodyWithoutThePersonsData)
+{
+    QByteArray json = *TIntegradorIntercom::MontarUsuario(usuario(), empresa(), 2, QStringLiteral("p"),
+                                                          QDateTime(QDate(2024, 3, 1), QTime(9, 15), saoPaulo()));
+    QJsonObject user = QJsonDocument::fromJson(json).object();
+    user.insert(QStringLiteral("last_seen_ip"), QStringLiteral("200.1.2.3"));
+    json = QJsonDocument(user).toJson(QJsonDocument::Compact);
+
+    const QString log = TIntercomRESTClient::CorpoParaLog(json);
+    for (const char *pessoal : {"ANA", "Ana", "ana.souza", "99999", "200.1.2.3"})
+        EXPECT_FALSE(log.contains(QString::fromLatin1(pessoal), Qt::CaseInsensitive)) << pessoal << " in " << log.toStdString();
+    const QJsonObject registrado = QJsonDocument::fromJson(log.toUtf8()).object();
+    EXPECT_EQ(registrado.value("user_id").toString(), QStringLiteral("p17"));
+    EXPECT_EQ(registrado.value("email").toString(), QStringLiteral("***"));
+    const QJsonObject company = registrado.value("companies").toArray().at(0).toObject();
+    EXPECT_EQ(company.value("name").toString(), QStringLiteral("Rádio Sul"));
+    EXPECT_EQ(company.value("remote_created_at").toString(), QStringLiteral("2020-02-01T01:30:00.5Z"));
+    EXPECT_FALSE(TIntercomRESTClient::CorpoParaLog("{not json").contains(u"not json"));
+}

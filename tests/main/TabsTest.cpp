@@ -46,7 +46,7 @@ public:
 
 } // namespace
 
-TEST(FloatDock, EachOpeningIsAWindowOfItsOwnWithTheFrameAndAMissingDeskIsNamed)
+TEST(FloatDock, EachOpeningIsAWindowOfItsOwnWithTheFrameAndAMissingDeskIsAMessage)
 {
     TFormFloatDock::RegistrarFrame(TFrameFichaLocutorCon::staticMetaObject);
     QPointer<TFormFloatDock> a = TFormFloatDock::Criar();
@@ -59,14 +59,20 @@ TEST(FloatDock, EachOpeningIsAWindowOfItsOwnWithTheFrameAndAMissingDeskIsNamed)
     EXPECT_EQ(a->windowTitle(), QStringLiteral("Fichas"));
     ASSERT_NE(qobject_cast<TFrameFichaLocutorCon *>(a->Frame()), nullptr);
     EXPECT_EQ(a->Frame()->parentWidget(), a.data());
-    try {
-        b->AbrirJornalismo();
-        ADD_FAILURE() << "opened a frame nobody registered";
-    } catch (const EError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Classe não registrada: TFrameJornalismoCon"));
+    {
+        // A desk this program does not bring: a message, and the program goes on.
+        TRespostaCaixas caixas(QMessageBox::Ok);
+        EXPECT_FALSE(b->AbrirJornalismo());
+        EXPECT_EQ(caixas.textos, QStringList{QStringLiteral("A janela \"Jornalismo\" não está disponível neste programa.")});
+        // A new window that got nothing to show goes with the message.
+        QPointer<TFormFloatDock> vazia = TFormFloatDock::Criar();
+        EXPECT_FALSE(vazia->AbrirMensagens());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(vazia.isNull());
     }
     // The failure left the window as it was.
     EXPECT_EQ(b->windowTitle(), QStringLiteral("Fichas"));
+    EXPECT_TRUE(b->isVisible());
     // Closing frees the window.
     a->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -321,8 +321,13 @@ TEST_F(ECADRelatorio, DaysWithoutSongsAndSongsWithoutDurationAreWarnedOnTheScree
              });
     EXPECT_EQ(nomeNoForm, QStringLiteral("A"));
 
-    // "Abrir Programação Musical" opens the row's day at its hour, where the music window offers it.
-    EXPECT_FALSE(form.ActionAbrirProgramacao->isVisible());
+    // "Abrir Programação Musical" opens the row's day at its hour, where the music window offers it
+    // (the music module's registration sets it; without it the action is hidden).
+    TFormECADCon::SetAbrirProgramacao({});
+    {
+        TFormECADCon semJanela;
+        EXPECT_FALSE(semJanela.ActionAbrirProgramacao->isVisible());
+    }
     QString aberta;
     TFormECADCon::SetAbrirProgramacao([&aberta](const QDate &d, int h) { aberta = d.toString(Qt::ISODate) + QStringLiteral(" %1").arg(h); });
     {

@@ -1,11 +1,13 @@
 #include "../mail/FakeHttpServer.h"
 
 #include "ui/AnexosFrame.h"
+#include "ui/ProgressoDX.h"
 #include "ui/forms/BaseForm.h"
 #include "ui/PrevisualizarColagem.h"
 #include "ui/ZipUtils.h"
 
 #include "data/DataSet.h"
+#include "core/Abort.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,15 +17,22 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <archive.h>
 #include <archive_entry.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -541,4 +550,73 @@ TEST(PalistoAnexosS3ClientTest, FailuresCarryTheirMessages)
 
     EXPECT_EQ(TPalistoAnexosS3Client::UrlSemConsulta(QStringLiteral("https://s3.local/b/obj?X-Amz-Signature=abc")),
               QStringLiteral("https://s3.local/b/obj"));
+}
+
+TEST(AnexosTransferencia, ADownloadRunsOffTheWindowWithItsProgressAndStopsOnCancel)
+{
+    // Storage that sends 1 KiB every 20 ms of a 1 MiB object: 20 s if nobody stops it.
+    FakeHttpServer http;
+    std::atomic<bool> clienteSaiu{false};
+    http.server.Get("/api/v1/attachment_services/download", [&](const httplib::Request &, httplib::Response &res) {
+        res.set_content(R"({"file_name":"lento","url":")" + http.url("/s3/lento?X-Amz-Signature=s").toStdString() + "\"}",
+                        "application/json");
+    });
+    http.server.Get("/s3/lento", [&](const httplib::Request &, httplib::Response &res) {
+        res.set_content_provider(1024 * 1024, "application/octet-stream", [&](size_t offset, size_t, httplib::DataSink &sink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const std::string bloco(1024, 'a');
+            if (!sink.write(bloco.data(), std::min<size_t>(bloco.size(), 1024 * 1024 - offset))) {
+                clienteSaiu = true;
+                return false;
+            }
+            return true;
+        });
+    });
+    http.start();
+
+    TDataSet anexos;
+    anexos.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 100);
+    anexos.AddField(QStringLiteral("EXTENSAO"), TFieldType::ftString, 10);
+    anexos.AddField(QStringLiteral("ARQUIVO"), TFieldType::ftBlob);
+    anexos.AddField(QStringLiteral("OBJETO_ID"), TFieldType::ftString, 100);
+    anexos.CreateDataSet();
+    anexos.Append();
+    anexos.FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("gravação"));
+    anexos.FieldByName(QStringLiteral("OBJETO_ID")).SetAsString(QStringLiteral("lento"));
+    anexos.Post();
+    const QVariantMap settings{{"UsarAnexoS3", true}, {"TamanhoMaximoAnexo", 3}, {"PalistoAPIKey", "chave"}};
+    auto cliente = std::make_unique<TPalistoAnexosS3Client>();
+    cliente->Configurar(taCensura, http.url("/"), QStringLiteral("chave"));
+    TAnexosFrame frame(nullptr, [&](const QString &k) { return settings.value(k); }, std::move(cliente));
+    frame.setCampoDescricao(QStringLiteral("DESCRICAO"));
+    frame.setCampoExtensao(QStringLiteral("EXTENSAO"));
+    frame.setCampoBlob(QStringLiteral("ARQUIVO"));
+    frame.setCampoObjetoID(QStringLiteral("OBJETO_ID"));
+    frame.setDataSet(&anexos);
+
+    // The window's loop keeps turning: a timer sees the progress grow and then cancels.
+    int voltas = 0, maiorProgresso = 0;
+    QString mensagem;
+    QTimer observador;
+    QObject::connect(&observador, &QTimer::timeout, [&] {
+        ++voltas;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<TFormProgressoDX *>(w); p && p->isVisible()) {
+                mensagem = p->Mensagem();
+                maiorProgresso = qMax(maiorProgresso, p->Barra()->value());
+                if (maiorProgresso > 0)
+                    p->BotaoCancelar()->click();
+            }
+    });
+    observador.start(20);
+    QTemporaryDir dir;
+    const QString destino = dir.filePath(QStringLiteral("gravacao.wav"));
+    EXPECT_THROW(frame.SalvarConteudo(destino), EAbort);
+    EXPECT_GT(voltas, 3);
+    EXPECT_EQ(mensagem, QStringLiteral("Baixando anexo..."));
+    EXPECT_GT(maiorProgresso, 0);
+    EXPECT_LT(maiorProgresso, 100);
+    EXPECT_FALSE(QFileInfo::exists(destino));
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<TFormProgressoDX *>(w), nullptr);
 }

@@ -1,5 +1,7 @@
 #include "FixedMeasurer.h"
 
+#include "core/ParamManager.h"
+#include "core/ParamStores.h"
 #include "report/NevraReport.h"
 #include "report/ReportExpression.h"
 #include "report/ReportLayoutXml.h"
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -142,6 +145,52 @@ TEST(ReportExportTest, TextAndHtmlExportsHoldTheTextsInReadingOrder)
     EXPECT_TRUE(html.contains(QStringLiteral("Rádio Exemplo FM")));
     EXPECT_TRUE(html.contains(QStringLiteral("data:image/png;base64,")));
     EXPECT_EQ(html.count(QStringLiteral("class=\"page\"")), 2);
+}
+
+// The server's parameter table, in memory.
+struct TTabelaParametros : IParamBackend
+{
+    std::vector<TParamRow> *rows;
+    explicit TTabelaParametros(std::vector<TParamRow> *r) : rows(r) {}
+    std::vector<TParamRow> Load() override { return *rows; }
+    void Apply(const TParamRow &row) override
+    {
+        for (TParamRow &r : *rows)
+            if (r.nome == row.nome && r.empresaId == row.empresaId && r.usuarioId == row.usuarioId) {
+                r = row;
+                return;
+            }
+        rows->push_back(row);
+    }
+};
+
+TEST(ReportLayoutStoreTest, AReportWithoutAStoreOfItsOwnKeepsTheUsersLayoutInTheProgramsSetting)
+{
+    // As the contract form's "Editar" makes it: no store given; the layout is the company's
+    // blob setting on the server.
+    TParamManager &params = GetParamManager();
+    ASSERT_FALSE(params.RemoteStore().HasBackendFactory());
+    std::vector<TParamRow> tabela;
+    params.SetRemoteBackendFactory([&tabela] { return std::make_unique<TTabelaParametros>(&tabela); });
+    const auto restaurar = qScopeGuard([&params] {
+        params.CloseRemote();
+        params.SetRemoteBackendFactory({});
+    });
+    if (!params.HasParam(QStringLiteral("LayoutContrato")))
+        params.RegisterParam(QStringLiteral("LayoutContrato"), QString(), ssCompany, psRemote);
+    {
+        TListaReport editado;
+        TReportLayout custom = editado.Layout();
+        custom.object(QStringLiteral("MemoNumero"))->text = QStringLiteral("Nº [Contratos.NUMERO]");
+        editado.DefinirLayout(custom);
+        editado.SalvarLayout();
+    }
+    ASSERT_EQ(tabela.size(), 1u);
+    EXPECT_EQ(tabela[0].nome, QStringLiteral("LayoutContrato"));
+    TListaReport depois;
+    EXPECT_EQ(depois.Layout().pages[0].band(QStringLiteral("Dados"))->objects[0].text, QStringLiteral("Nº [Contratos.NUMERO]"));
+    depois.RestaurarLayoutPadrao();
+    EXPECT_EQ(TListaReport().Layout(), depois.LayoutPadrao());
 }
 
 TEST(ReportLayoutStoreTest, StoredLayoutsReplaceTheCompiledOneUntilRestored)

@@ -292,6 +292,10 @@ TEST(Crash, AServerUnderAMemoryLimitSurvivesManyLargeAnnouncedRequests)
 {
     if (TTestBackend::postgresRequested())
         GTEST_SKIP() << "runs the executable on SQLite; covered by the plain run";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow memory, so no "
+                    "address-space limit can hold it; covered by the plain run";
+#endif
     QTemporaryDir dir;
     const QString database = dir.filePath(QStringLiteral("orbenta.db"));
     const QString passwordFile = dir.filePath(QStringLiteral("senha"));

@@ -387,7 +387,12 @@ TFormTitulosProgramados::TFormTitulosProgramados(QWidget *parent) : TFormBaseCon
     };
 }
 
-TFormTitulosProgramados::~TFormTitulosProgramados() = default;
+TFormTitulosProgramados::~TFormTitulosProgramados()
+{
+    // The grid outlives this part of the form and is hidden (and asked for its rows) as the
+    // base's destructor closes it; its detail callbacks read this form's members.
+    Grid->EsquecerDetalhe();
+}
 
 void TFormTitulosProgramados::atualizarAcoes()
 {

@@ -173,6 +173,9 @@ TFormProgComercialSemBreak::~TFormProgComercialSemBreak()
     gravarLayout();
     EncerrarEdicao();
     tvChoques->clear();
+    // The day's breaks go with this form's members; the grid outlives them and is asked for its
+    // rows once more as the base's destructor hides it.
+    Modelo->SetBreak(nullptr);
     m_prog->Subject().Detach(m_observer.get());
 }
 

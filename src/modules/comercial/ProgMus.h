@@ -171,7 +171,8 @@ public:
     // An index below n; empty: the system's random source.
     std::function<int(int n)> Sorteio;
 
-    // `linhas` in the day's order; `arquivos` by item id.
+    // `linhas` in the day's order; `arquivos` by item id. A changed row's `Escolhido` points into
+    // `arquivos`, which must outlive the rows' use of it.
     void Preencher(const std::vector<TLinhaItemPrograma *> &linhas, const std::map<QString, TArquivos> &arquivos);
     void Trocar(TLinhaItemPrograma &linha, const TArquivos &arquivos);
     // The files of an open item-files data set (ARQUIVOS_ID, CODIGOITEM, ARQUIVO, CAMINHO,

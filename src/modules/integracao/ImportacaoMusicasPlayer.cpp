@@ -1,5 +1,7 @@
 #include "ImportacaoMusicasPlayer.h"
 
+#include "core/SeamRegistry.h"
+
 #include "ui/CursorEspera.h"
 #include "ui/MessageBoxes.h"
 #include "ui/forms/TratamentoExcecao.h"
@@ -92,6 +94,10 @@ TFormImportacaoMusicasPlayer::TFormImportacaoMusicasPlayer(QWidget *owner) : TFo
 }
 
 TFormImportacaoMusicasPlayer::~TFormImportacaoMusicasPlayer() = default;
+
+// The music module registers its song data module.
+static const TSeamDeclaration seamCriadorCatalogo(QStringLiteral("TFormImportacaoMusicasPlayer::DefinirCriadorCatalogo"),
+                                                  [] { return bool(importacaoCriadorCatalogo()); }, {1});
 
 TFormImportacaoMusicasPlayer::TCriadorCatalogo TFormImportacaoMusicasPlayer::DefinirCriadorCatalogo(TCriadorCatalogo criador)
 {

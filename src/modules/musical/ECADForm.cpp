@@ -1,5 +1,7 @@
 #include "ECADForm.h"
 
+#include "core/SeamRegistry.h"
+
 #include "ECADDataDM.h"
 #include "ECADExportacao.h"
 #include "MusicaDM.h"
@@ -83,6 +85,10 @@ static TFormECADCon::TAbrirProgramacao &ecadAbrirProgramacao()
     static TFormECADCon::TAbrirProgramacao abrir;
     return abrir;
 }
+
+// The music module's main window opens the day of a row.
+static const TSeamDeclaration seamEcadAbrirProgramacao(QStringLiteral("TFormECADCon::SetAbrirProgramacao"),
+                                                       [] { return bool(ecadAbrirProgramacao()); }, {1});
 
 void TFormECADCon::SetAbrirProgramacao(TAbrirProgramacao abrir)
 {

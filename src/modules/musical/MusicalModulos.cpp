@@ -16,6 +16,7 @@
 #include "core/ParamManager.h"
 #include "ui/main/BaseMain.h"
 #include "ui/main/IntegracaoFactory.h"
+#include "integracao/ImportacaoMusicasPlayer.h"
 
 namespace {
 
@@ -95,6 +96,13 @@ void RegistrarCadastrosMusical()
     RegistrarDeclaracoes(GetParamManager(), DeclaracoesCatalogoMusical());
     RegistrarDeclaracoes(GetParamManager(), CDDB::Declaracoes());
     GetIntegracaoManager().DefinirFormImportacaoMusicaPadrao(&TFormImportacaoMusicasPasta::staticMetaObject);
+    // The playout library's songs are imported into the catalogue; importing writes nothing back
+    // to the playout system.
+    TFormImportacaoMusicasPlayer::DefinirCriadorCatalogo([](QObject *owner) -> std::unique_ptr<TCustomDM> {
+        auto dm = std::make_unique<TMusicaDM>(owner);
+        dm->FAtualizarAutomacao = false;
+        return dm;
+    });
     RegistrarLookupsMusical();
     RegistrarTelasMusical();
     RegistrarGeracaoMusical();

@@ -1,5 +1,7 @@
 #include "ProgMusGerarForm.h"
 
+#include "core/SeamRegistry.h"
+
 #include "MusicalServidor.h"
 #include "ProgMusFonte.h"
 
@@ -54,6 +56,10 @@ int progMusGerarParametro(const char *nome, int padrao)
 }
 
 } // namespace
+
+// "Abrir" of the generator opens the day in the music module's main window.
+static const TSeamDeclaration seamAbrirProgMusical(QStringLiteral("TFormProgMusGerar::DefinirAbrirProgramacao"),
+                                                   [] { return bool(progMusGerarAbrir()); }, {1});
 
 void TFormProgMusGerar::DefinirAbrirProgramacao(std::function<void(const QDate &)> abrir)
 {

@@ -1,5 +1,6 @@
 #include "ProgMusJanela.h"
 
+#include "ECADForm.h"
 #include "ModeloData.h"
 #include "ModeloForm.h"
 #include "MusicalServidor.h"
@@ -171,6 +172,14 @@ void RegistrarTelasProgramacaoMusical()
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *janela = qobject_cast<TBaseMainForm *>(w)) {
                 ProgMusJanela::AbrirProgMusical(*janela, -1, dia);
+                return;
+            }
+    });
+    // The ECAD consult's "Abrir programação" opens the day and hour of its row there too.
+    TFormECADCon::SetAbrirProgramacao([](const QDate &dia, int hora) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *janela = qobject_cast<TBaseMainForm *>(w)) {
+                ProgMusJanela::AbrirProgMusical(*janela, hora, dia);
                 return;
             }
     });

@@ -288,8 +288,11 @@ int Banco(const char *arquivo)
 int main(int argc, char **argv)
 {
     // A damaged file must not make this reader take the workstation's memory.
+    // (Not in an AddressSanitizer build: its shadow memory alone is terabytes of address space.)
+#if !defined(__SANITIZE_ADDRESS__)
     const rlimit limite{rlim_t(1) << 30, rlim_t(1) << 30};
     setrlimit(RLIMIT_AS, &limite);
+#endif
 
     Emitir("O");
     if (argc == 3 && std::strcmp(argv[1], "--banco") == 0)

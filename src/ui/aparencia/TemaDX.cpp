@@ -1,5 +1,7 @@
 #include "TemaDX.h"
 
+#include "core/SeamRegistry.h"
+
 #include "base/Exceptions.h"
 #include "core/ParamManager.h"
 
@@ -59,6 +61,10 @@ std::function<void(const QString &)> &TTemaDX::GravarTema()
     };
     return f;
 }
+
+// "Tema" is declared at start-up, or the skin chosen is never kept.
+static const TSeamDeclaration seamTema(QStringLiteral("TTemaDX::RegisterSettings"),
+                                       [] { return GetParamManager().HasParam(QStringLiteral("Tema")); });
 
 void TTemaDX::RegisterSettings(TParamManager &manager)
 {

@@ -1,5 +1,7 @@
 #include "TratamentoExcecao.h"
 
+#include "core/SeamRegistry.h"
+
 #include "HintUtils.h"
 
 #include "core/Abort.h"
@@ -33,6 +35,12 @@ TTratadorExcecaoDaTela &tratadorDaTela()
     static TTratadorExcecaoDaTela t = tratadorPadrao;
     return t;
 }
+
+// The program's error filter takes the screens' failures (lost connection, crash report ...).
+const TSeamDeclaration seamTratadorDaTela(QStringLiteral("SetTratadorExcecaoDaTela"), [] {
+    const auto *padrao = tratadorDaTela().target<void (*)(const std::exception &)>();
+    return !(padrao && *padrao == &tratadorPadrao);
+});
 
 } // namespace
 

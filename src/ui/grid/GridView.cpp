@@ -905,6 +905,12 @@ void TGridView::SetDetalhe(std::function<bool(int record)> temDetalhe, TCriarDet
     AplicarColunas();
 }
 
+void TGridView::EsquecerDetalhe()
+{
+    m_criarDetalhe = {};
+    m_model->TemDetalhe = {};
+}
+
 void TGridView::linhaExpandida(const QModelIndex &index)
 {
     const int record = m_model->RecordOf(index);

@@ -72,6 +72,9 @@ public:
     // first time the row is expanded and kept until the rows are read again.
     using TCriarDetalhe = std::function<QWidget *(int record, QWidget *parent)>;
     void SetDetalhe(std::function<bool(int record)> temDetalhe, TCriarDetalhe criar);
+    // Drops the detail callbacks and nothing else: for an owner whose callbacks read its own
+    // members, from its destructor, before its child grid is destroyed and repainted.
+    void EsquecerDetalhe();
     bool TemNivelDetalhe() const { return bool(m_criarDetalhe); }
     void ExpandirDetalhe(int record, bool expand = true);
     bool DetalheExpandido(int record) const;

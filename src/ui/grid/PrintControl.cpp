@@ -1,5 +1,7 @@
 #include "PrintControl.h"
 
+#include "core/SeamRegistry.h"
+
 namespace {
 
 PrintControl::TFabricaGrid &fabricaGrid()
@@ -15,6 +17,10 @@ PrintControl::TFabricaPivot &fabricaPivot()
 }
 
 } // namespace
+
+// The report engine's print preview, registered by the program.
+static const TSeamDeclaration seamFabricaGrid(QStringLiteral("PrintControl::SetFabricaGrid"), [] { return bool(fabricaGrid()); });
+static const TSeamDeclaration seamFabricaPivot(QStringLiteral("PrintControl::SetFabricaPivot"), [] { return bool(fabricaPivot()); });
 
 void PrintControl::SetFabricaGrid(TFabricaGrid fabrica)
 {

@@ -1,5 +1,7 @@
 #include "BaseMain.h"
 
+#include "core/SeamRegistry.h"
+
 #include "FormTabSheet.h"
 #include "HelpCenter.h"
 #include "IntegracaoFactory.h"
@@ -38,12 +40,14 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
 
+const QString TextoSemConexao = QStringLiteral("Sem conexão com o servidor. Tentando reconectar...");
 const QString TextoImportando = QStringLiteral("Aguarde, o aplicativo está importando logs de irradiação!");
 const char *const PropDireito = "orbentaDireitoMenu";
 const char *const PropModulos = "orbentaModulosMenu";
@@ -139,6 +143,11 @@ QList<int> ModulosMenu(const TModule &module)
     return lista;
 }
 
+// The session's dialogs behind "Alterar senha" and "Sobre", set by the program's start-up.
+static const TSeamDeclaration seamAcaoTrocarSenha(QStringLiteral("TBaseMainForm::SetAcaoTrocarSenha"),
+                                                  [] { return bool(acaoTrocarSenha()); });
+static const TSeamDeclaration seamAcaoSobre(QStringLiteral("TBaseMainForm::SetAcaoSobre"), [] { return bool(acaoSobre()); });
+
 void TBaseMainForm::SetAcaoTrocarSenha(TAcaoJanela acao)
 {
     acaoTrocarSenha() = std::move(acao);
@@ -221,6 +230,12 @@ TBaseMainForm::TBaseMainForm(std::shared_ptr<ISessaoPrincipal> sessao, QWidget *
     StatusBar->addWidget(PainelVersao);
     StatusBar->addWidget(PainelUsuario);
     StatusBar->addWidget(PainelEmpresa);
+    // Shown while the server cannot be reached: the channel dropped, or it stopped answering.
+    PainelConexao = new QLabel(TextoSemConexao, StatusBar);
+    PainelConexao->setObjectName(QStringLiteral("PainelConexao"));
+    PainelConexao->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
+    PainelConexao->hide();
+    StatusBar->addWidget(PainelConexao);
     layout->addWidget(StatusBar);
 
     TimerImportarIrradiacao = new QTimer(this);
@@ -726,12 +741,25 @@ void TBaseMainForm::abrirHelpCenter()
 
 void TBaseMainForm::aoAtivarRequisicoes(QObject *)
 {
-    SetRequisicoesRemotasAtivas(true);
+    mostrarConexao(true, false);
 }
 
-void TBaseMainForm::aoDesativarRequisicoes(QObject *)
+void TBaseMainForm::aoDesativarRequisicoes(QObject *sender)
 {
-    SetRequisicoesRemotasAtivas(false);
+    // Its own company switch holds the requests back for a moment: no connection was lost.
+    mostrarConexao(false, sender == this);
+}
+
+void TBaseMainForm::mostrarConexao(bool ativa, bool propria)
+{
+    // The messages may come on the channel's thread; the window changes on its own.
+    QMetaObject::invokeMethod(
+        this,
+        [this, ativa, propria] {
+            SetRequisicoesRemotasAtivas(ativa);
+            PainelConexao->setVisible(!ativa && !propria);
+        },
+        QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
 }
 
 void TBaseMainForm::FormShow()

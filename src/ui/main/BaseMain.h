@@ -76,6 +76,8 @@ public:
     QLabel *PainelVersao = nullptr;
     QLabel *PainelUsuario = nullptr;
     QLabel *PainelEmpresa = nullptr;
+    // "Sem conexão com o servidor." while requests to the server are off.
+    QLabel *PainelConexao = nullptr;
     QMenuBar *MenuPrincipal = nullptr;
     QToolBar *dxBarManagerToolbar = nullptr;
     QMenu *dxBarFerramentas = nullptr;
@@ -171,6 +173,7 @@ private:
     void abrirHelpCenter();
     void aoAtivarRequisicoes(QObject *sender);
     void aoDesativarRequisicoes(QObject *sender);
+    void mostrarConexao(bool ativa, bool propria);
     void avisarFormsEmpresaTrocada();
     void mostrarBotaoFecharAtivo();
 

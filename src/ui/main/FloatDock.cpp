@@ -1,5 +1,8 @@
 #include "FloatDock.h"
 
+#include "core/Logging.h"
+#include "ui/MessageBoxes.h"
+
 #include "base/Exceptions.h"
 
 #include <QApplication>
@@ -8,6 +11,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+const QString TextoFrameIndisponivel = QStringLiteral("A janela \"%1\" não está disponível neste programa.");
 
 QHash<QString, const QMetaObject *> &framesFlutuantes()
 {
@@ -63,26 +68,33 @@ void TFormFloatDock::RemoverFrames()
     framesFlutuantes().clear();
 }
 
-void TFormFloatDock::AbrirFichas()
+bool TFormFloatDock::AbrirFichas()
 {
-    abrir(QStringLiteral("Fichas"), "TFrameFichaLocutorCon");
+    return abrir(QStringLiteral("Fichas"), "TFrameFichaLocutorCon");
 }
 
-void TFormFloatDock::AbrirJornalismo()
+bool TFormFloatDock::AbrirJornalismo()
 {
-    abrir(QStringLiteral("Jornalismo"), "TFrameJornalismoCon");
+    return abrir(QStringLiteral("Jornalismo"), "TFrameJornalismoCon");
 }
 
-void TFormFloatDock::AbrirMensagens()
+bool TFormFloatDock::AbrirMensagens()
 {
-    abrir(QStringLiteral("Mensagens"), "TFrameMensagemOuvinteCon");
+    return abrir(QStringLiteral("Mensagens"), "TFrameMensagemOuvinteCon");
 }
 
-void TFormFloatDock::abrir(const QString &caption, const char *frameClass)
+bool TFormFloatDock::abrir(const QString &caption, const char *frameClass)
 {
     const QMetaObject *cls = framesFlutuantes().value(QString::fromLatin1(frameClass));
-    if (!cls)
-        throw EError(QStringLiteral("Classe não registrada: ") + QString::fromLatin1(frameClass));
+    if (!cls) {
+        // The desk of that frame is not in this program: the user is told and works on; a new
+        // window that got nothing to show goes.
+        TLog::Instance().LogWarning(QStringLiteral("Classe não registrada: ") + QString::fromLatin1(frameClass));
+        MostrarAlerta(TextoFrameIndisponivel.arg(caption));
+        if (!m_frame)
+            deleteLater();
+        return false;
+    }
     QObject *obj = cls->newInstance(Q_ARG(QWidget *, this));
     auto *frame = qobject_cast<QWidget *>(obj);
     if (!frame) {
@@ -95,6 +107,7 @@ void TFormFloatDock::abrir(const QString &caption, const char *frameClass)
     layout()->addWidget(frame);
     frame->show();
     show();
+    return true;
 }
 
 #include "moc_FloatDock.cpp"

@@ -25,14 +25,16 @@ public:
     static void RemoverFrames();
 
     // Each one: caption, the frame made and placed in the window, the window shown (not modal).
-    // Raises EError "Classe não registrada: <name>" when the desk of that frame is not there.
-    void AbrirFichas();
-    void AbrirJornalismo();
-    void AbrirMensagens();
+    // When the desk of that frame is not there, the user is told "A janela "<caption>" não está
+    // disponível neste programa.", the window is left as it was (a window still empty goes) and
+    // the answer is false.
+    bool AbrirFichas();
+    bool AbrirJornalismo();
+    bool AbrirMensagens();
 
     QWidget *Frame() const { return m_frame; }
 
 private:
-    void abrir(const QString &caption, const char *frameClass);
+    bool abrir(const QString &caption, const char *frameClass);
     QWidget *m_frame = nullptr;
 };
