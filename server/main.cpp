@@ -4,6 +4,7 @@
 //   keygen, sign-client  make the station's update key and sign a client package with it
 
 #include "comercial/ComercialArea.h"
+#include "financeiro/FinanceiroArea.h"
 #include "musical/MusicalArea.h"
 #include "integracao/IntegracaoArea.h"
 #include "server/ClientPackage.h"
@@ -97,6 +98,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("orbenta-server"));
     // The feature areas, before any database is migrated or served.
     registerComercialArea();
+    registerFinanceiroArea();
     registerMusicalArea();
     registerIntegracaoArea();
     QTextStream out(stdout);

@@ -8,6 +8,7 @@
 #include "OcupacaoConsultas.h"
 
 #include "server/ServerAreas.h"
+#include "financeiro/FinanceiroArea.h"
 
 void registerComercialArea()
 {
@@ -21,4 +22,6 @@ void registerComercialArea()
     TServerAreas::add({QStringLiteral("comercial.consultas"), comercialConsultasMigrations(), registerComercialConsultasProviders});
     TServerAreas::add({QStringLiteral("comercial.vinhetas"), vinhetasCalhauMigrations(), registerVinhetasCalhauProviders});
     TServerAreas::add({QStringLiteral("comercial.ocupacao"), {}, registerOcupacaoConsultasProviders});
+    // A contract's instalments are the ledger's receivable entries.
+    registerFinanceiroArea();
 }

@@ -551,108 +551,6 @@ TProviderDef contratosForaDoPeriodoProvider()
 
 // ---- instalments and billing --------------------------------------------------------------
 
-// The finance ledger's entries, as far as contracts bill them: a contract's instalments are
-// its receivable entries. An entry of a contract is written with right 89 in the contract's
-// company; the entry's own company (where it is billed) must be one the user works in.
-TProviderDef contratosLancamentosProvider()
-{
-    TProviderDef p;
-    p.name = QStringLiteral("dspLanc");
-    p.from = QStringLiteral("FROM FINANCEIRO L LEFT JOIN CONTRATOS C ON C.ID = L.CONTRATO"
-                            " LEFT JOIN CLIENTES CLI ON CLI.CODIGO = L.CLIENTE"
-                            " LEFT JOIN EMPRESAS E ON E.CODIGO = L.EMPRESA");
-    p.fixedWhere = contratosEmEmpresaAcessivel("L.EMPRESA");
-    p.params = contratosEscopo;
-    p.orderBy = QStringLiteral("L.VENCIMENTO");
-    p.columns = {
-        hidden(keyCol("CODIGO", "L.CODIGO")),
-        hidden(col("NUMERO", "L.NUMERO", T::ftInteger, 0, false)),
-        requiredCol(contratosLabel(col("EMISSAO", "L.EMISSAO", T::ftTimeStamp, 0), "Emissão")),
-        requiredCol(contratosLabel(col("VENCIMENTO", "L.VENCIMENTO", T::ftTimeStamp, 0), "Vencimento")),
-        contratosLabel(col("LIQUIDADO", "L.LIQUIDADO", T::ftTimeStamp, 0), "Liquidação"),
-        hidden(contratosLabel(col("MOVIMENTACAO", "L.MOVIMENTACAO", T::ftTimeStamp, 0), "Movimentação")),
-        contratosSomenteLeitura("NOMEFANTASIA", "CLI.NOMEFANTASIA", T::ftString, 50, "Pessoa Nome Fantasia"),
-        contratosSomenteLeitura("RAZAOSOCIAL", "CLI.RAZAOSOCIAL", T::ftString, 50, "Pessoa Razão Social"),
-        contratosLabel(col("DESCRICAO", "L.DESCRICAO", T::ftString, 50), "Descrição"),
-        requiredCol(contratosLabel(col("VALOR", "L.VALOR", T::ftCurrency, 0), "Valor")),
-        contratosLabel(col("VALORFINAL", "L.VALORFINAL", T::ftCurrency, 0), "Valor Final"),
-        contratosSomenteLeitura("CONTRATO_NUMERO", "C.NUMERO", T::ftString, 20, "Contrato"),
-        hidden(col("CLIENTE", "L.CLIENTE", T::ftString, 38)),
-        hidden(contratosLabel(col("CATEGORIA", "L.CATEGORIA", T::ftString, 38), "Categoria")),
-        requiredCol(contratosLabel(col("VALORBRUTO", "L.VALORBRUTO", T::ftCurrency, 0), "Valor Bruto")),
-        contratosLabel(col("OBSERVACOES", "L.OBSERVACOES", T::ftMemo, 0), "Observações"),
-        hidden(contratosLabel(col("TIPO", "L.TIPO", T::ftString, 38), "Forma de Pagamento")),
-        requiredCol(hidden(contratosLabel(col("MOVIMENTO", "L.MOVIMENTO", T::ftFixedChar, 1), "Movimento"))),
-        hidden(contratosLabel(col("CONTA", "L.CONTA", T::ftString, 38), "Conta")),
-        hidden(col("NF_ID", "L.NF_ID", T::ftFixedChar, 38)),
-        hidden(col("RECIBO", "L.RECIBO", T::ftString, 38)),
-        hidden(col("BOLETO_EMITIDO_EM", "L.BOLETO_EMITIDO_EM", T::ftTimeStamp, 0)),
-        hidden(col("BOLETO_IMPRESSO_EM", "L.BOLETO_IMPRESSO_EM", T::ftTimeStamp, 0)),
-        requiredCol(contratosLabel(col("EMPRESA", "L.EMPRESA", T::ftString, 38), "Faturar em")),
-        hidden(col("CONTRATO", "L.CONTRATO", T::ftFixedChar, 38)),
-        requiredCol(contratosLabel(col("DESCONTO", "L.DESCONTO", T::ftCurrency, 0), "Desconto")),
-        requiredCol(contratosLabel(col("ACRESCIMO", "L.ACRESCIMO", T::ftCurrency, 0), "Acréscimo")),
-        hidden(col("ENVIADO_BANCO", "L.ENVIADO_BANCO", T::ftTimeStamp, 0)),
-        hidden(col("NUMERO_BANCO", "L.NUMERO_BANCO", T::ftString, 20)),
-        hidden(col("REJEITADO_BANCO", "L.REJEITADO_BANCO", T::ftTimeStamp, 0)),
-        hidden(col("FATURAR", "L.FATURAR", T::ftFixedChar, 1)),
-        hidden(col("CHEQUE_ID", "L.CHEQUE_ID", T::ftFixedChar, 38)),
-        hidden(col("CHEQUE_NUMERO", "L.CHEQUE_NUMERO", T::ftString, 10)),
-        contratosLabel(col("PI", "L.PI", T::ftString, 30), "PI"),
-        contratosSomenteLeitura("EMPRESA_FATURAMENTO", "E.NOME", T::ftString, 50, "Empresa"),
-        hidden(col("COMISSIONAR_AGENCIA", "L.COMISSIONAR_AGENCIA", T::ftFixedChar, 1)),
-        contratosLabel(col("EXCLUIDO", "L.EXCLUIDO", T::ftFixedChar, 1), "Excluído"),
-        contratosSomenteLeitura("CONTRATO_INICIO", "C.DATAI", T::ftTimeStamp, 0, "Contrato Início"),
-        contratosSomenteLeitura("CONTRATO_FIM", "C.DATAF", T::ftTimeStamp, 0, "Contrato Fim"),
-        contratosLabel(col("DOCUMENTO", "L.DOCUMENTO", T::ftString, 10), "Documento"),
-        hidden(col("NUMERO_BOLETO", "L.NUMERO_BOLETO", T::ftInteger, 0)),
-        hidden(col("ATUALIZADO_EM", "L.ATUALIZADO_EM", T::ftTimeStamp, 0)),
-    };
-    p.table = QStringLiteral("FINANCEIRO");
-    p.companyColumn = QStringLiteral("EMPRESA");
-    p.companyScope = TScope::scAccessibleOrEmpty;
-    p.read = p.insert = p.modify = p.remove = anySession;
-    p.insertDefaults = {{QStringLiteral("EXCLUIDO"), QStringLiteral("0")},
-                        {QStringLiteral("DESCONTO"), 0},
-                        {QStringLiteral("ACRESCIMO"), 0},
-                        {QStringLiteral("COMISSIONAR_AGENCIA"), QStringLiteral("1")}};
-    const int contrato = p.columnIndex(QStringLiteral("CONTRATO"));
-    const int empresa = p.columnIndex(QStringLiteral("EMPRESA"));
-    const int atualizado = p.columnIndex(QStringLiteral("ATUALIZADO_EM"));
-    const int excluido = p.columnIndex(QStringLiteral("EXCLUIDO"));
-    const int liquidado = p.columnIndex(QStringLiteral("LIQUIDADO"));
-    p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
-        if (finalText(row, old, empresa).isEmpty())
-            ServerFaults::refuse(QStringLiteral("Informe a empresa de faturamento."));
-        // The ledger's rights gate, in the entry's company: changing entries, and outside the
-        // finance module changing a contract's instalments; settling; deleting or restoring.
-        const QString empresaDoLancamento = finalText(row, old, empresa);
-        contratosExigirDireito(ctx, empresaDoLancamento, ContratosDireitos::AlterarLancamentos);
-        if (ctx.session.module != ContratosDireitos::ModuloFinanceiro)
-            contratosExigirDireito(ctx, empresaDoLancamento, ContratosDireitos::AlterarParcelasContratos);
-        if (!old.empty() && contratosMudou(row, old, liquidado))
-            contratosExigirDireito(ctx, empresaDoLancamento, ContratosDireitos::AlterarLiquidacao);
-        for (const QString &c : {finalText({}, old, contrato), finalText(row, old, contrato)})
-            if (!c.isEmpty())
-                contratosExigirDireito(ctx, contratosEmpresaDoContrato(ctx.db, c), ContratosDireitos::AlterarContratos);
-        // The soft delete (and its undoing) of an entry is the ledger's right, in the entry's company.
-        if (!old.empty() && contratosMudou(row, old, excluido))
-            contratosExigirDireito(ctx, finalText(row, old, empresa), ContratosDireitos::ExcluirLancamentos);
-        contratosCarimbar(row, atualizado);
-    };
-    // Removing a stored entry is the ledger's delete, whatever the client sends: changing
-    // entries and deleting them, in the entry's company.
-    p.beforeDelete = [=](const TRowContext &ctx, const std::vector<TVariant> &old) {
-        const QString empresaDoLancamento = finalText({}, old, empresa);
-        contratosExigirDireito(ctx, empresaDoLancamento, ContratosDireitos::AlterarLancamentos);
-        contratosExigirDireito(ctx, empresaDoLancamento, ContratosDireitos::ExcluirLancamentos);
-        const QString c = finalText({}, old, contrato);
-        if (!c.isEmpty())
-            contratosExigirDireito(ctx, contratosEmpresaDoContrato(ctx.db, c), ContratosDireitos::AlterarContratos);
-    };
-    return p;
-}
-
 // The companies each company may bill in (from the billing links of the companies register).
 TProviderDef contratosFaturamentoDisponivelProvider()
 {
@@ -802,7 +700,6 @@ void registerContratosProviders(TProviderRegistry &registry)
     registry.add(contratosTitulosProgramarProvider());
     registry.add(contratosTitulosLookupProvider());
     registry.add(contratosForaDoPeriodoProvider());
-    registry.add(contratosLancamentosProvider());
     registry.add(contratosFaturamentoDisponivelProvider());
     registry.add(contratosProdutosTempoProvider());
     registry.add(contratosClienteProvider());

@@ -6,8 +6,13 @@
 #include "SessionDialogs.h"
 
 #include "admin/AdminModulos.h"
+#include "admin/EmpresaCategoriaSelecao.h"
 #include "admin/PrincAdmin.h"
 #include "comercial/ComercialModulos.h"
+#include "financeiro/CategContaData.h"
+#include "financeiro/FinanceiroModulos.h"
+#include "financeiro/FinanceiroParametros.h"
+#include "financeiro/PrincFinanceiro.h"
 #include "comercial/ClienteModulos.h"
 #include "comercial/DmClientes.h"
 #include "comercial/ConfigComercial.h"
@@ -132,6 +137,10 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     }
     // The persons, contacts, products and price lists: every module picks persons.
     RegistrarCadastrosClientes();
+    // The finance registers: accounts and payment methods are picked in the contract screens too,
+    // and the companies' billing links choose among the income categories.
+    RegistrarModulosFinanceiro();
+    TFormEmpresaCategoriaSelecao::SetFonteCategorias(FinanceiroCategoriasDeReceita);
     TBaseMainForm::SetAcaoTrocarSenha([&connection](QWidget *parent) {
         TFormTrocarSenha(connection, GetParamManager(), parent).exec();
     });
@@ -140,6 +149,8 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     });
     if (modulo.numero == 8)
         return std::make_unique<TFormPrincAdmin>(std::make_shared<TSessaoPrincipal>());
+    if (modulo.numero == 7)
+        return std::make_unique<TFormPrincFinanceiro>(std::make_shared<TSessaoPrincipal>());
     return CriarFormPrincipal(modulo, std::make_shared<TSessaoPrincipal>());
 }
 
@@ -202,6 +213,7 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
         RegisterCoreSettings(params);
         RegisterSessionSettings(params);
         TCoreServices::RegistrarClasses(params);
+        RegistrarParametrosFinanceiro(params);
     }
     // The skin the user picks in "Temas" is kept per user on the server.
     TTemaDX::RegisterSettings(params);

@@ -654,6 +654,10 @@ TEST_F(ContratoTelasForms, InstalmentsAreAddedRenegotiatedAndDeletedOnTheContrac
     servidor->Executar(QStringLiteral("INSERT INTO EMPRESA_FATURAMENTO (EMPRESA_ID, EMPRESA_DISPONIVEL_ID, CATEGORIA_ID, COMISSIONAR_AGENCIA)"
                                       " VALUES (?, ?, '{CAT}', '1')"),
                        {servidor->Empresa, servidor->Empresa});
+    // One account available to the billing company, one payment method.
+    servidor->Executar(QStringLiteral("INSERT INTO CONTABANCARIA (CODIGO, DESCRICAO) VALUES ('{CB}', 'Banco Um')"));
+    servidor->Executar(QStringLiteral("INSERT INTO CONTA_POR_EMPRESA (CONTA_ID, EMPRESA_ID) VALUES ('{CB}', ?)"), {servidor->Empresa});
+    servidor->Executar(QStringLiteral("INSERT INTO FORMA_PAGAMENTO (CODIGO, DESCRICAO) VALUES ('{FP}', 'Boleto')"));
     GetParamManager().SetParamValue(QStringLiteral("ContratoValidarVrProdVencto"), false);
     TContratoDM dm;
     dm.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(QStringLiteral("{C1}")), false);
@@ -682,6 +686,8 @@ TEST_F(ContratoTelasForms, InstalmentsAreAddedRenegotiatedAndDeletedOnTheContrac
                                                         ? v->ComboFaturarEm->findText(QStringLiteral("Empresa Teste"))
                                                         : v->ComboFaturarEm->count() - 1);
                  emit v->ComboFaturarEm->activated(v->ComboFaturarEm->currentIndex());
+                 EXPECT_GE(v->ComboFormaPagamento->findText(QStringLiteral("Boleto")), 0) << "the payment methods register";
+                 EXPECT_EQ(v->ComboConta->currentText(), QStringLiteral("Banco Um")) << "the company's only account";
                  v->ButtonMaisParcelas->click();
                  EXPECT_TRUE(v->GroupParcelasAdicionais->isVisible());
                  EXPECT_EQ(v->minimumWidth(), TFormLancManBase::LarguraComParcelas);
@@ -699,6 +705,7 @@ TEST_F(ContratoTelasForms, InstalmentsAreAddedRenegotiatedAndDeletedOnTheContrac
     QCoreApplication::processEvents();
     ASSERT_EQ(dm.cdsLanc().RecordCount(), 3);
     EXPECT_EQ(dm.cdsLanc().FieldByName(QStringLiteral("CATEGORIA")).AsString(), QStringLiteral("{CAT}")) << "the only category";
+    EXPECT_EQ(dm.cdsLanc().FieldByName(QStringLiteral("CONTA")).AsString(), QStringLiteral("{CB}")) << "the only account";
     telasFormsScreenshot(*form, QStringLiteral("TFormContratoMan-Vencimentos"));
 
     // The three selected are renegotiated into two.

@@ -1,4 +1,6 @@
 #include "ClienteForms.h"
+
+#include "financeiro/FinanceiroModulos.h"
 #include "ComercialEdicao.h"
 
 #include "ClienteModulos.h"
@@ -253,12 +255,16 @@ TFormClienteMan::TFormClienteMan(QWidget *owner, bool destruirAoFechar) : TFormB
     EditBairroCobranca = ComercialLineEdit(TabCobranca, "EditBairroCobranca");
     FrameCidadeCobranca = clienteFrameLookup(TabCobranca, "FrameCidadeCobranca");
     FrameTipoCliente = clienteFrameLookup(TabCobranca, "FrameTipoCliente");
+    FrameConta = clienteFrameLookup(TabCobranca, "FrameConta");
+    FrameFormaPagamento = clienteFrameLookup(TabCobranca, "FrameFormaPagamento");
     cob->addRow(QStringLiteral("CEP:"), cepCob);
     cob->addRow(QStringLiteral("&Endereço:"), EditEnderecoCobranca);
     cob->addRow(QStringLiteral("Número:"), EditNumeroCobranca);
     cob->addRow(QStringLiteral("Complemento:"), EditComplementoCobranca);
     cob->addRow(QStringLiteral("&Bairro:"), EditBairroCobranca);
     cob->addRow(QStringLiteral("Cidade:"), FrameCidadeCobranca);
+    cob->addRow(QStringLiteral("Conta:"), FrameConta);
+    cob->addRow(QStringLiteral("Forma de Pagamento:"), FrameFormaPagamento);
     cob->addRow(QStringLiteral("Tipo de Cliente:"), FrameTipoCliente);
     connect(ButtonBuscarCepCobranca, &QPushButton::clicked, this, [this] { BuscarCep(true); });
     connect(ActionCopiarEndereco, &QAction::triggered, this, [this] {
@@ -382,6 +388,8 @@ void TFormClienteMan::SetDataModule(TCustomDM *value)
     clienteLigarFrame(FrameCidadeCobranca, ComercialModuloIDs::Cidades, &ds.FieldByName(QStringLiteral("CIDADE_COBRANCA")));
     clienteLigarFrame(FrameSituacao, ComercialModuloIDs::SituacoesCliente, &ds.FieldByName(QStringLiteral("SITUACAO")));
     clienteLigarFrame(FrameTipoCliente, ComercialModuloIDs::TiposCliente, &ds.FieldByName(QStringLiteral("TIPO_CLIENTE_ID")));
+    clienteLigarFrame(FrameConta, FinanceiroModuloIDs::Contas, &ds.FieldByName(QStringLiteral("CONTA_BANCARIA_ID")));
+    clienteLigarFrame(FrameFormaPagamento, FinanceiroModuloIDs::FormasDePagamento, &ds.FieldByName(QStringLiteral("TIPO_CONTA_ID")));
     clienteLigarFrame(FrameRamo, ComercialModuloIDs::Ramos, &ds.FieldByName(QStringLiteral("RAMO_ID")));
     clienteLigarFrame(FrameRamo2, ComercialModuloIDs::Ramos, &ds.FieldByName(QStringLiteral("RAMO2_ID")));
     clienteLigarFrame(FrameRamo3, ComercialModuloIDs::Ramos, &ds.FieldByName(QStringLiteral("RAMO3_ID")));

@@ -78,6 +78,9 @@ public:
     QLineEdit *EditBairroCobranca = nullptr;
     TFrameLookupV2 *FrameCidadeCobranca = nullptr;
     TFrameLookupV2 *FrameTipoCliente = nullptr;
+    // The client's default account and payment method of his receivables.
+    TFrameLookupV2 *FrameConta = nullptr;
+    TFrameLookupV2 *FrameFormaPagamento = nullptr;
 
     QWidget *TabInformacoes = nullptr;
     QLineEdit *EditSite = nullptr;

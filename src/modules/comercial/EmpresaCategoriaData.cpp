@@ -1,5 +1,7 @@
 #include "EmpresaCategoriaData.h"
 
+#include "financeiro/CategContaData.h"
+
 namespace {
 
 TField &empresaCategoriaCampo(TQueryDataSet &ds, const char *nome, TFieldType tipo, int tamanho, const char *rotulo,
@@ -31,6 +33,18 @@ TDmEmpresaCategoria::TDmEmpresaCategoria(QObject *owner) : TCustomDM(owner)
     ds.AddField(QStringLiteral("CATEGORIA_DESCRICAO"), T::ftString, 63, TFieldKind::fkInternalCalc)
         .SetDisplayLabel(QStringLiteral("Categoria"));
     ds.SetPKField(QStringLiteral("CATEGORIA_ID"));
+    ds.OnCalcFields = [this](TDataSet &d) {
+        auto *categorias = static_cast<TCategContaDM *>(m_categorias);
+        if (!categorias) {
+            categorias = new TCategContaDM(this);
+            m_categorias = categorias;
+            categorias->OpenLookups();
+        }
+        const TField &id = d.FieldByName(QStringLiteral("CATEGORIA_ID"));
+        if (!id.IsNull())
+            d.FieldByName(QStringLiteral("CATEGORIA_DESCRICAO"))
+                .SetValue(categorias->cdsCategorias->Lookup(QStringLiteral("CODIGO"), {id.Value()}, QStringLiteral("DESCRICAO_COMPLETA")));
+    };
     SetDataSet(cdsEmpresaCategoria);
 }
 

@@ -21,6 +21,10 @@ public:
 
     void FiltrarCategoriasFaturaveis(const QString &EmpresaID, const QString &EmpresaDisponivelID);
     void OpenLookups() override;
+
+private:
+    // The finance categories that give CATEGORIA_DESCRICAO, opened on first use.
+    TCustomDM *m_categorias = nullptr;
 };
 
 class TDmEmpresaCategoriaLookup : public TDmEmpresaCategoria

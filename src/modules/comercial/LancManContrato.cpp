@@ -5,6 +5,9 @@
 #include "EmpresaCategoriaData.h"
 #include "VencimentoContratoRegras.h"
 
+#include "financeiro/ContaData.h"
+#include "financeiro/FormaDePagamentoData.h"
+
 #include "ui/forms/DataBinding.h"
 #include "ui/MessageBoxes.h"
 #include "ui/forms/TratamentoExcecao.h"
@@ -25,14 +28,14 @@ TFormLancManContrato::TFormLancManContrato(QWidget *owner, bool destruirAoFechar
         LayoutDetalhes->addRow(QString::fromUtf8(rotulo), w);
     };
     linha("Descrição:", EditDescricao = new QLineEdit(cxTabSheetDetalhes), "EditDescricao");
-    linha("Forma de Pagamento:", EditFormaPagamento = new QLineEdit(cxTabSheetDetalhes), "EditFormaPagamento");
+    linha("Forma de Pagamento:", ComboFormaPagamento = new QComboBox(cxTabSheetDetalhes), "ComboFormaPagamento");
     linha("Faturar em:", ComboFaturarEm = new QComboBox(cxTabSheetDetalhes), "ComboFaturarEm");
     LabelSemFaturamento = new QLabel(TextoSemFaturamento, cxTabSheetDetalhes);
     LabelSemFaturamento->setObjectName(QStringLiteral("LabelSemFaturamento"));
     LabelSemFaturamento->setWordWrap(true);
     LabelSemFaturamento->setVisible(false);
     LayoutDetalhes->addRow(QString(), LabelSemFaturamento);
-    linha("Conta:", EditConta = new QLineEdit(cxTabSheetDetalhes), "EditConta");
+    linha("Conta:", ComboConta = new QComboBox(cxTabSheetDetalhes), "ComboConta");
     linha("Categoria:", ComboCategoria = new QComboBox(cxTabSheetDetalhes), "ComboCategoria");
     connect(ComboFaturarEm, &QComboBox::activated, this, [this] { ExecutarNaTela([this] { FaturamentoEscolhido(); }); });
 }
@@ -49,11 +52,17 @@ void TFormLancManContrato::SetDataModule(TCustomDM *value)
         FEmpresaCategoria->OpenLookups();
         FEmpresaFaturamento = new TDmEmpresaFaturamentoDisponivel(this);
         FEmpresaFaturamento->OpenLookups();
+        FContas = new TDmContaEmpresa(this);
+        FContas->OpenLookups();
+        FFormasDePagamento = new TDmFormaDePagamento(this);
+        FFormasDePagamento->OpenLookups();
     }
     m_regras = std::make_unique<TVencimentoContratoRegras>(*FContratoDM, *FEmpresaCategoria);
     new TEditBinding(EditDescricao, DataSource, QStringLiteral("DESCRICAO"));
-    new TEditBinding(EditFormaPagamento, DataSource, QStringLiteral("TIPO"));
-    new TEditBinding(EditConta, DataSource, QStringLiteral("CONTA"));
+    new TLookupComboBinding(ComboFormaPagamento, DataSource, QStringLiteral("TIPO"), FFormasDePagamento->cds,
+                            QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"));
+    m_contas = new TLookupComboBinding(ComboConta, DataSource, QStringLiteral("CONTA"), FContas->cdsContaLookup,
+                                       QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"));
     new TLookupComboBinding(ComboFaturarEm, DataSource, QStringLiteral("EMPRESA"), FEmpresaFaturamento->cds,
                             QStringLiteral("EMPRESA_DISPONIVEL_ID"), QStringLiteral("EMPRESA_DISPONIVEL_NOME"));
     m_categorias = new TLookupComboBinding(ComboCategoria, DataSource, QStringLiteral("CATEGORIA"),
@@ -77,8 +86,9 @@ void TFormLancManContrato::InicializarNovo()
     c.Open();
     if (c.IsEmpty())
         throw EError(QStringLiteral("%1: Registro não encontrado!").arg(cliente));
+    const QString empresa = GetDmFinanceiro()->cdsLanc->FieldByName(QStringLiteral("EMPRESA")).AsString();
     m_regras->InicializarNovo(c.FieldByName(QStringLiteral("CONTA_BANCARIA_ID")).AsString(),
-                              c.FieldByName(QStringLiteral("TIPO_CONTA_ID")).AsString(), {});
+                              c.FieldByName(QStringLiteral("TIPO_CONTA_ID")).AsString(), contasDaEmpresa(empresa));
 }
 
 void TFormLancManContrato::FormShow()
@@ -93,6 +103,21 @@ void TFormLancManContrato::FormShow()
     const QString empresa = GetDmFinanceiro()->cdsLanc->FieldByName(QStringLiteral("EMPRESA")).AsString();
     FEmpresaCategoria->FiltrarCategoriasFaturaveis(FContratoDM->cdsContratos->FieldByName(QStringLiteral("EMPRESA")).AsString(), empresa);
     m_categorias->RecarregarLista();
+    contasDaEmpresa(empresa);
+}
+
+QStringList TFormLancManContrato::contasDaEmpresa(const QString &empresa)
+{
+    QStringList contas;
+    if (!FContas)
+        return contas;
+    FContas->FiltrarContaPorEmpresa(empresa);
+    TQueryDataSet &l = *FContas->cdsContaLookup;
+    for (int i = 0; i < l.RecordCount(); ++i)
+        contas << l.ValueAt(i, l.FieldByName(QStringLiteral("CODIGO"))).toString().trimmed();
+    if (m_contas)
+        m_contas->RecarregarLista();
+    return contas;
 }
 
 void TFormLancManContrato::FaturamentoEscolhido()
@@ -101,8 +126,8 @@ void TFormLancManContrato::FaturamentoEscolhido()
     const QString empresa = GetDmFinanceiro()->cdsLanc->FieldByName(QStringLiteral("EMPRESA")).AsString();
     if (empresa.isEmpty())
         return;
-    // The company's accounts come with the finance registers; until then the account typed stays.
-    m_regras->EscolherFaturamento(empresa, {});
+    // The accounts of the chosen company; a single one becomes the instalment's.
+    m_regras->EscolherFaturamento(empresa, contasDaEmpresa(empresa));
     m_categorias->RecarregarLista();
 }
 

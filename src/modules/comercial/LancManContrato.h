@@ -20,7 +20,9 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class TContratoDM;
+class TDmContaEmpresa;
 class TDmEmpresaCategoria;
+class TDmFormaDePagamento;
 class TDmEmpresaFaturamentoDisponivel;
 class TLookupComboBinding;
 class TVencimentoContratoRegras;
@@ -42,14 +44,14 @@ public:
     void FaturamentoEscolhido();
 
     QLineEdit *EditDescricao = nullptr;
-    QLineEdit *EditFormaPagamento = nullptr;
+    QComboBox *ComboFormaPagamento = nullptr;
     QComboBox *ComboFaturarEm = nullptr;
     // Shown when the contract's company has no billing link.
     QLabel *LabelSemFaturamento = nullptr;
     static inline const QString TextoSemFaturamento = QStringLiteral(
         "Nenhuma empresa de faturamento para esta empresa. Os vínculos de faturamento são cadastrados na aba "
         "\"Faturamento\" do cadastro de empresas (módulo Administrador).");
-    QLineEdit *EditConta = nullptr;
+    QComboBox *ComboConta = nullptr;
     QComboBox *ComboCategoria = nullptr;
 
 protected:
@@ -62,5 +64,11 @@ private:
     TDmEmpresaCategoria *FEmpresaCategoria = nullptr;
     TDmEmpresaFaturamentoDisponivel *FEmpresaFaturamento = nullptr;
     TLookupComboBinding *m_categorias = nullptr;
+    TLookupComboBinding *m_contas = nullptr;
+    // The accounts available per company and the payment methods, private copies.
+    TDmContaEmpresa *FContas = nullptr;
+    TDmFormaDePagamento *FFormasDePagamento = nullptr;
+    // The accounts of the company as the list shows them now.
+    QStringList contasDaEmpresa(const QString &empresa);
     std::unique_ptr<TVencimentoContratoRegras> m_regras;
 };

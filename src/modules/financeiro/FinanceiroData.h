@@ -29,6 +29,19 @@ inline constexpr int AlterarVencimentoEValores = 84;  // "Financeiro - Alterar V
 inline constexpr int ModuloFinanceiro = 7;
 } // namespace FinanceiroDireitos
 
+class TDmCentroCustoData;
+
+// The attachments of entries ("dspFinanceiroAnexo"), a detail of the entries of the finance
+// module that owns it: a stored file (DOCUMENTO) or the name of an object in the web storage.
+class TDmFinanceiroAnexo : public TCustomDM
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TDmFinanceiroAnexo(QObject *owner = nullptr);
+    TQueryDataSet *cds = nullptr;
+};
+
 class TDmFinanceiro : public TCustomDM
 {
     Q_OBJECT
@@ -37,8 +50,45 @@ public:
     Q_INVOKABLE explicit TDmFinanceiro(QObject *owner = nullptr);
 
     TQueryDataSet *cdsLanc = nullptr;
+    // The cost-centre shares of the entries ("dspFinanceiroCentroCusto"), detail through
+    // FINANCEIRO_ID; PERCENTUAL is the share of the entry's value.
+    TQueryDataSet *cdsCentroCusto = nullptr;
     // The further instalments proposed for the current entry (in memory only).
     TQueryDataSet *cdsParcelas = nullptr;
+    TDmFinanceiroAnexo *FAnexo = nullptr;
+    // A client's overdue and protested titles per company ("dspClienteEmAtraso").
+    TQueryDataSet *cdsClienteEmAtraso = nullptr;
+    // Settled expenses and income per month ("dspDespesasReceitasPorMes"), with the month's
+    // result and margin.
+    TQueryDataSet *cdsDespesasReceitasPorMes = nullptr;
+
+    // Reloads cdsClienteEmAtraso for the client with the days of the setting
+    // "DiasNotificarClienteEmAtraso", read at each call.
+    void CarregarTitulosEmAtraso(const QString &ClienteID);
+    // The months of the listed companies' entries settled between the two days (both whole).
+    void AbrirDespesasReceitasPorMes(const QStringList &Empresas, const QDate &DataInicio, const QDate &DataFim);
+
+    // Loaders of the entries of one check, one invoice, one bank slip of the current company.
+    void CarregarLancamentosDoCheque(const QString &chequeId);
+    bool CarregarLancamentosDaNotaFiscal(const QString &notaFiscalId);
+    bool CarregarLancamentoDoBoleto(int numeroBoleto);
+
+    // The shares: of every loaded entry in contract mode, else of the current entry.
+    void CarregarCentrosDeCusto();
+    // "Centro de Custo é obrigatório." when the settings require a share for the entry's kind.
+    void ValidarCentroCustoObrigatorio();
+    // The shares, when there are any, add up to the entry's value.
+    void ValidarTotalCentrosCustoComValorDoLancamento();
+    // The current share's value as the given percentage of the entry's value, rounded to the
+    // money type.
+    void DefinirPercentualCentroCusto(double percentual);
+
+    // Settlement and due date set or changed, more than 30 days apart.
+    bool AlertarSobreDistanciaEntreVencimentoELiquidacao() const;
+    // The entry may go to the bank again: rejected by it, or sent and neither registered nor
+    // settled.
+    bool PermitirReenvioAoBanco() const;
+    TCurrency ValorLancamento() const;
 
     bool VencimentosDoContrato() const { return m_vencimentosDoContrato; }
     void SetVencimentosDoContrato(bool value) { m_vencimentosDoContrato = value; }
@@ -69,12 +119,16 @@ public:
     void ClonarLancamento(const QStringList &camposVazios);
 
 private:
+    void criarCentrosCusto();
+    bool centrosCarregados() const;
     void criarLancamentos();
     void criarParcelas();
+    void criarDespesasReceitas();
     void calcularValorFinal();
     void valorFinalAlterado();
     bool m_vencimentosDoContrato = false;
     bool m_calculando = false;
+    TDmCentroCustoData *m_centros = nullptr;
 };
 
 // Raises "Você não tem permissão ..." when the user lacks the right in the current company.

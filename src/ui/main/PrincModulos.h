@@ -129,11 +129,11 @@ ORBENTA_FORM_PRINC(TFormPrincOuvintes, "Ouvintes")
 ORBENTA_FORM_PRINC(TFormPrincJornalismo, "Jornalismo")
 ORBENTA_FORM_PRINC(TFormPrincLocutor, "Locutor")
 ORBENTA_FORM_PRINC(TFormPrincGravacao, "Gravação")
-ORBENTA_FORM_PRINC(TFormPrincFinanceiro, "Financeiro")
 
 #undef ORBENTA_FORM_PRINC
 
 // The main window of the module (by its number), and the features every module lists. The
-// administration's window (TFormPrincAdmin) belongs to its own module: null for number 8.
+// administration's (TFormPrincAdmin) and the finance module's (TFormPrincFinanceiro) windows
+// belong to their own modules: null for numbers 7 and 8.
 std::unique_ptr<TBaseMainForm> CriarFormPrincipal(const TModulo &modulo, std::shared_ptr<ISessaoPrincipal> sessao);
 void RegistrarModulosPrincipais();
