@@ -241,7 +241,9 @@ TProviderDef finCentroCustoProvider()
                  finLabel(col("CONTABIL_CODIGO_INTEGRACAO", "CC.CONTABIL_CODIGO_INTEGRACAO", T::ftString, 10),
                           "Código de Integração")};
     p.table = QStringLiteral("CENTRO_CUSTO");
-    p.read = p.insert = p.modify = p.remove = anySession;
+    // Shared by every company: written only by the finance module's users.
+    p.read = anySession;
+    p.insert = p.modify = p.remove = finRight(ModuloFinanceiro);
     return p;
 }
 
@@ -255,7 +257,9 @@ TProviderDef finFormaDePagamentoProvider()
                  requiredCol(finLabel(col("DESCRICAO", "FP.DESCRICAO", T::ftString, 50), "Descrição")),
                  requiredCol(flagCol("FATURAR", "FP.FATURAR", "Faturar")), flagCol("PERMUTA", "FP.PERMUTA", "Permuta")};
     p.table = QStringLiteral("FORMA_PAGAMENTO");
-    p.read = p.insert = p.modify = p.remove = anySession;
+    // Shared by every company: written only by the finance module's users.
+    p.read = anySession;
+    p.insert = p.modify = p.remove = finRight(ModuloFinanceiro);
     p.insertDefaults = {{QStringLiteral("FATURAR"), QStringLiteral("0")}, {QStringLiteral("PERMUTA"), QStringLiteral("0")}};
     const int codigo = p.columnIndex(QStringLiteral("CODIGO"));
     p.beforeDelete = [codigo](const TRowContext &ctx, const std::vector<TVariant> &old) {

@@ -146,6 +146,7 @@ protected:
             {QStringLiteral("METASCONTATOS.MES"), 3},
             {QStringLiteral("FINANCEIRO.MOVIMENTO"), QStringLiteral("C")},
             {QStringLiteral("VINHETAS.ABRE"), QStringLiteral("1")},
+            {QStringLiteral("CONTAS_CATEG.TIPO"), QStringLiteral("R")},
         };
         const auto it = values.find(table + u'.' + c.name);
         return it == values.end() ? QVariant() : it->second;
