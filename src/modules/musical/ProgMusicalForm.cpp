@@ -99,9 +99,9 @@ TProgMusCandidata progMusFormCandidata(const TDataSet &musica)
     c.intervalo = int(progMusFormInteiro(musica, "INTERVALO"));
     const QString horas = progMusFormTexto(musica, "HORASEXEC");
     if (!horas.isEmpty()) {
-        TQueryDataSet ds;
-        ds.SetProvider(TCustomDM::DefaultProvider());
-        ds.SetProviderName(QStringLiteral("dspHorasExec"));
+        // The register's own data set: the condition needs its CODIGO field before it opens.
+        THorasExecDM registro;
+        TQueryDataSet &ds = *registro.cdsHorasExec;
         ds.AddCondition(QStringLiteral("CODIGO"), qcEqual, TVariant(horas), false);
         ds.Open();
         if (!ds.IsEmpty())
