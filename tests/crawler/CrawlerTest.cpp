@@ -86,6 +86,16 @@ void crSemear()
     estilos.cdsEstilo->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Samba"));
     estilos.cdsEstilo->Post();
     ASSERT_TRUE(crSalvo(estilos));
+    // Execution hours that allow every hour, on the first song.
+    THorasExecDM horas;
+    horas.cdsHorasExec->Open();
+    horas.cdsHorasExec->Append();
+    horas.cdsHorasExec->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Sempre"));
+    for (const char *dia : {"HORASDOM", "HORASSEG", "HORASTER", "HORASQUA", "HORASQUI", "HORASSEX", "HORASSAB"})
+        horas.cdsHorasExec->FieldByName(QString::fromLatin1(dia)).SetAsString(QString(24, u'X'));
+    horas.cdsHorasExec->Post();
+    ASSERT_TRUE(crSalvo(horas));
+    const QString sempre = horas.cdsHorasExec->FieldByName(QStringLiteral("CODIGO")).AsString();
     TMusicaDM musicas;
     musicas.FAtualizarAutomacao = false;
     musicas.cdsMusica->OpenEmpty();
@@ -94,6 +104,8 @@ void crSemear()
         musicas.cdsMusica->FieldByName(QStringLiteral("INTERPRETE")).SetAsString(QStringLiteral("Intérprete %1").arg(i));
         musicas.cdsMusica->FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Música %1").arg(i));
         musicas.cdsMusica->FieldByName(QStringLiteral("ARQUIVO")).SetAsString(QStringLiteral("%1.mp3").arg(i, 4, 10, QChar(u'0')));
+        if (i == 1)
+            musicas.cdsMusica->FieldByName(QStringLiteral("HORASEXEC")).SetAsString(sempre);
         musicas.cdsMusica->Post();
     }
     ASSERT_TRUE(crSalvo(musicas));
@@ -150,7 +162,8 @@ TEST_P(Crawler, EveryMenuEntryAndEveryScreenItOpensSurviveTheirFirstUse)
         TBaseMainForm *janela = crEntrar(estacao, programa, modulo);
         ASSERT_NE(janela, nullptr);
         salvarTela(*janela, QStringLiteral("principal"));
-        rastreio::TRastreador rastreador(*janela, modulo, passagem);
+        rastreio::TRastreador rastreador(*janela, modulo, passagem,
+                                         QStringLiteral(ORBENTA_BUILD_DIR "/crawler/") + modulo + u'-' + passagem + QStringLiteral(".diario.txt"));
         rastreador.PercorrerMenus();
         const QString lista = rastreador.GravarLista(QStringLiteral(ORBENTA_BUILD_DIR "/crawler"));
         std::cout << modulo.toStdString() << '/' << passagem.toStdString() << ": " << rastreador.EntradasMenu()

@@ -21,6 +21,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -186,11 +187,16 @@ bool MensagemDeFalha(const QString &texto)
     return falhas.match(texto).hasMatch();
 }
 
-TRastreador::TRastreador(TBaseMainForm &janela, QString modulo, QString passagem)
+TRastreador::TRastreador(TBaseMainForm &janela, QString modulo, QString passagem, const QString &diario)
     : m_janela(janela)
     , m_modulo(std::move(modulo))
     , m_passagem(std::move(passagem))
 {
+    if (!diario.isEmpty()) {
+        QDir().mkpath(QFileInfo(diario).absolutePath());
+        m_diario.setFileName(diario);
+        m_diario.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
     QDir(m_pastaArquivos.path()).mkpath(QStringLiteral("pasta"));
     // A window is answered once the program waits for input on it: after its event loop went
     // to wait (aboutToBlock) with no handler processing events from inside itself since (awake).
@@ -221,12 +227,16 @@ void TRastreador::falha(const QString &texto)
 {
     const QString linha = m_contexto + QStringLiteral(": ") + texto;
     m_falhas << linha;
-    m_visitados << QStringLiteral("    FALHA: ") + texto;
+    registrar(QStringLiteral("    FALHA: ") + texto);
 }
 
 void TRastreador::registrar(const QString &linha)
 {
     m_visitados << linha;
+    if (m_diario.isOpen()) {
+        m_diario.write(linha.toUtf8() + '\n');
+        m_diario.flush();
+    }
 }
 
 void TRastreador::PercorrerMenus()
@@ -304,6 +314,8 @@ void TRastreador::visitarEntrada(QAction *acao, const QString &caminho)
     const int urls = m_urlsAbertas;
     const int avisosAntes = AvisosCapturados().size();
     const int falhasAntes = m_falhas.size();
+    // The entry may go while it runs (a company switch rebuilds the company entries).
+    const bool marcavel = acao->isCheckable();
     QElapsedTimer relogio;
     relogio.start();
     acao->trigger();
@@ -333,7 +345,7 @@ void TRastreador::visitarEntrada(QAction *acao, const QString &caminho)
     }
     const bool abriu = abasAgora > abas || mostrouAba || m_modaisAbertos > modais || m_caixas > caixas || m_urlsAbertas > urls
                        || m_falhas.size() > falhasAntes;
-    if (!abriu && !acao->isCheckable())
+    if (!abriu && !marcavel)
         falha(QStringLiteral("a entrada não abre nada"));
 }
 
@@ -513,8 +525,11 @@ void TRastreador::fecharAbasDesde(int indice, const QString &caminho, int profun
 void TRastreador::fecharJanelasNovas(const QSet<QWidget *> &antes, const QString &caminho)
 {
     Q_UNUSED(caminho);
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible() || antes.contains(w) || w == &m_janela || qobject_cast<QMenu *>(w))
+    QList<QPointer<QWidget>> janelas;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        janelas << w;
+    for (const QPointer<QWidget> &w : janelas) {
+        if (!w || !w->isVisible() || antes.contains(w) || w == &m_janela || qobject_cast<QMenu *>(w))
             continue;
         if (w->inherits("QTipLabel") || w->windowFlags().testFlag(Qt::ToolTip) || w->windowType() == Qt::Popup)
             continue;
@@ -652,6 +667,24 @@ void TRastreador::responderModal(QWidget *modal)
     }
     const auto modo = TModoModal(modal->property("rastreioModo").toInt());
     if (tentativa == 0 && modo == TModoModal::Confirmar) {
+        // A window that lists records to pick from: its search first, then its first row.
+        bool pesquisou = false;
+        for (QAction *a : modal->findChildren<QAction *>())
+            if (!pesquisou && a->isVisible() && a->isEnabled() && textoEm(a->text(), {"Pesquisar"})) {
+                registrar(QStringLiteral("        pesquisa"));
+                a->trigger();
+                pesquisou = true;
+            }
+        if (QPushButton *b = botao(modal, {"ButtonPesquisar"}, {"Pesquisar"}); b && !pesquisou) {
+            registrar(QStringLiteral("        pesquisa"));
+            b->click();
+            pesquisou = true;
+        }
+        if (pesquisou)
+            QCoreApplication::processEvents();
+        for (QAbstractItemView *lista : modal->findChildren<QAbstractItemView *>())
+            if (lista->isVisible() && lista->model() && lista->model()->rowCount() > 0 && !lista->currentIndex().isValid())
+                lista->setCurrentIndex(lista->model()->index(0, 0));
         preencher(modal);
         jornada::salvarTela(*modal, classe);
         if (!confirmar(modal))
@@ -726,7 +759,7 @@ void TRastreador::preencher(QWidget *form)
 bool TRastreador::confirmar(QWidget *form)
 {
     QPushButton *ok = botao(form, {"ButtonOk", "ButtonOK", "ActionOK", "BtnOk", "ButtonSim", "ButtonConfirmar", "ButtonSalvar", "ButtonGravar"},
-                            {"OK", "Sim", "Confirmar", "Salvar", "Gravar", "Aplicar"});
+                            {"OK", "Sim", "Confirmar", "Salvar", "Gravar", "Aplicar", "Selecionar", "Inserir"});
     if (!ok)
         if (auto *caixa = form->findChild<QDialogButtonBox *>())
             for (QAbstractButton *b : caixa->buttons())
@@ -734,8 +767,16 @@ bool TRastreador::confirmar(QWidget *form)
                     ok = qobject_cast<QPushButton *>(b);
                     break;
                 }
-    if (!ok)
+    if (!ok) {
+        // A consult opened to pick a record confirms through its "Selecionar" action.
+        for (QAction *a : form->findChildren<QAction *>())
+            if (a->isVisible() && a->isEnabled() && textoEm(a->text(), {"Selecionar"})) {
+                registrar(QStringLiteral("        confirma: ") + semAtalho(a->text()));
+                a->trigger();
+                return true;
+            }
         return false;
+    }
     registrar(QStringLiteral("        confirma: ") + semAtalho(ok->text()));
     ok->click();
     return true;

@@ -19,6 +19,7 @@
 //   r.GravarLista(pasta);
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -49,7 +50,9 @@ class TRastreador : public QObject
     Q_OBJECT
 
 public:
-    TRastreador(TBaseMainForm &janela, QString modulo, QString passagem);
+    // What it visits is also written, line by line as it goes, to `diario` (a crash leaves it
+    // showing the last step).
+    TRastreador(TBaseMainForm &janela, QString modulo, QString passagem, const QString &diario = {});
     ~TRastreador() override;
 
     // Every entry of the main menu (and of its sub-menus) and of the main tool bar.
@@ -91,6 +94,7 @@ private:
     QString m_passagem;
     QString m_contexto;
     QTemporaryDir m_pastaArquivos;
+    QFile m_diario;
     QTimer m_timer;
     bool m_ocioso = false;
     QMetaObject::Connection m_aoBloquear;

@@ -362,11 +362,14 @@ void TFormMusicaMan::SetDataModule(TCustomDM *value)
     TMusicaDM *dm = Musica();
     if (!dm)
         return;
-    new TEditBinding(EditInterprete->lineEdit(), DataSource, QStringLiteral("INTERPRETE"));
     auto *interpretes = GetLookup().Obter<TDmInterprete>();
     interpretes->OpenLookups();
     for (int i = 0; i < interpretes->cds->RecordCount(); ++i)
         EditInterprete->addItem(interpretes->cds->ValueAt(i, interpretes->cds->FieldByName(QStringLiteral("INTERPRETE"))).toString());
+    // The list's first performer is no choice: the edit shows the song's own performer (none
+    // for a new song), bound once the list is filled.
+    EditInterprete->setCurrentIndex(-1);
+    new TEditBinding(EditInterprete->lineEdit(), DataSource, QStringLiteral("INTERPRETE"));
     new TEditBinding(EditNome, DataSource, QStringLiteral("NOME"));
     TQueryDataSet &m = *dm->cdsMusica;
     FrameEstilo->SetDataBinding(&m.FieldByName(QStringLiteral("ESTILO")));
@@ -400,6 +403,9 @@ void TFormMusicaMan::SetDataModule(TCustomDM *value)
         historico->Controller().CriarColunasDosCampos(historico->objectName());
     }
     TabPedidos->SetDataSource(DataSource);
+    // The adapter's audio page plays, names and requests the recording of this song.
+    if (TabAudio)
+        TabAudio->setProperty("DataModule", QVariant::fromValue<QObject *>(dm));
 }
 
 QString TFormMusicaMan::TituloHistorico() const
