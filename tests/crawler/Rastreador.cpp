@@ -670,7 +670,7 @@ void TRastreador::responderModal(QWidget *modal)
         // A window that lists records to pick from: its search first, then its first row.
         bool pesquisou = false;
         for (QAction *a : modal->findChildren<QAction *>())
-            if (!pesquisou && a->isVisible() && a->isEnabled() && textoEm(a->text(), {"Pesquisar"})) {
+            if (!pesquisou && a->isVisible() && a->isEnabled() && a->objectName() == QLatin1String("ActionPesquisar")) {
                 registrar(QStringLiteral("        pesquisa"));
                 a->trigger();
                 pesquisou = true;
