@@ -316,11 +316,14 @@ void TRastreador::visitarEntrada(QAction *acao, const QString &caminho)
     const int falhasAntes = m_falhas.size();
     // The entry may go while it runs (a company switch rebuilds the company entries).
     const bool marcavel = acao->isCheckable();
-    QElapsedTimer relogio;
-    relogio.start();
+    // The open time: until the entry's tab is built (its trigger returned) or its first window
+    // came up (noted by the answer to it).
+    m_relogioEntrada.start();
+    m_entradaAtual = aqui;
     acao->trigger();
+    const qint64 ms = m_relogioEntrada.elapsed();
+    m_entradaAtual.clear();
     assentar();
-    const qint64 ms = relogio.elapsed();
     const int abasAgora = m_janela.PageControl->count();
     // An entry whose screen is open already shows that tab again.
     const bool mostrouAba = abasAgora == abas && m_janela.PageControl->currentWidget() != abaAtual;
@@ -593,6 +596,10 @@ void TRastreador::responderModal(QWidget *modal)
     }
     if (tentativa == 0)
         registrar(QStringLiteral("      janela: ") + classe + QStringLiteral(" \"") + modal->windowTitle() + u'"');
+    if (tentativa == 0 && !m_entradaAtual.isEmpty()) {
+        m_tempos.append({m_relogioEntrada.elapsed(), m_entradaAtual + QStringLiteral(" (") + classe + u')'});
+        m_entradaAtual.clear();
+    }
 
     if (classe == QLatin1String("TFormRelatorioErro")) {
         falha(QStringLiteral("relatório de erro: ") + textoDaJanela(modal));
@@ -686,6 +693,21 @@ void TRastreador::responderModal(QWidget *modal)
             if (lista->isVisible() && lista->model() && lista->model()->rowCount() > 0 && !lista->currentIndex().isValid())
                 lista->setCurrentIndex(lista->model()->index(0, 0));
         preencher(modal);
+        // The form's own player ("Reproduzir"), as its user tries the song's audio.
+        for (QAbstractButton *b : modal->findChildren<QAbstractButton *>()) {
+            if (!b->objectName().contains(QStringLiteral("Reproduzir")) && !textoEm(b->text(), {"Reproduzir"}))
+                continue;
+            // The tab the button is on, shown first.
+            for (QWidget *w = b; w && w != modal; w = w->parentWidget())
+                if (auto *abas = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+                    if (abas->indexOf(w) >= 0)
+                        abas->setCurrentWidget(w);
+            QCoreApplication::processEvents();
+            if (b->isVisibleTo(modal) && b->isEnabled()) {
+                registrar(QStringLiteral("        reproduz"));
+                b->click();
+            }
+        }
         jornada::salvarTela(*modal, classe);
         if (!confirmar(modal))
             cancelar(modal);

@@ -101,6 +101,8 @@ private:
     QMetaObject::Connection m_aoAcordar;
     QPointer<QWidget> m_modalVisto;
     QElapsedTimer m_desdeVisto;
+    QElapsedTimer m_relogioEntrada;
+    QString m_entradaAtual;
     TModoModal m_modoPrimeiro = TModoModal::Confirmar;
     int m_modaisAbertos = 0;
     int m_caixas = 0;
