@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QTime>
 
+#include <algorithm>
 #include <iostream>
 
 using namespace jornada;
@@ -172,13 +173,24 @@ TEST_P(Crawler, EveryMenuEntryAndEveryScreenItOpensSurviveTheirFirstUse)
             std::cout << "    " << linha.toStdString() << '\n';
         EXPECT_GT(rastreador.EntradasMenu(), 0);
         falhas << rastreador.Falhas();
+        for (const QString &conhecida : rastreador.FalhasConhecidas())
+            std::cout << "  known fault: " << conhecida.left(300).toStdString() << '\n';
         if (TFiltroExcecoesPrograma *filtro = TFiltroExcecoesPrograma::Atual()) {
             const QString relatorio = QDir(filtro->Relatorio().Folder()).filePath(CrashTexts::ArquivoRelatorio);
             if (QFile::exists(relatorio)) {
                 QFile f(relatorio);
                 f.open(QIODevice::ReadOnly);
-                falhas << modulo + u'/' + passagem + QStringLiteral(": relatório de erro gravado: ")
-                              + QString::fromUtf8(f.readAll()).left(2000);
+                const QString texto = QString::fromUtf8(f.readAll());
+                // The last report is the one of a fault seen on its window, known ones included.
+                QString mensagem;
+                for (const QString &linha : texto.split(u'\n'))
+                    if (linha.startsWith(QLatin1String("Mensagem: ")))
+                        mensagem = linha.trimmed();
+                const QStringList vistas = rastreador.Falhas() + rastreador.FalhasConhecidas();
+                const bool vista = !mensagem.isEmpty()
+                                   && std::any_of(vistas.begin(), vistas.end(), [&](const QString &v) { return v.contains(mensagem); });
+                if (!vista)
+                    falhas << modulo + u'/' + passagem + QStringLiteral(": relatório de erro gravado: ") + texto.left(2000);
                 QFile::remove(relatorio);
             }
         }

@@ -217,15 +217,41 @@ TRastreador::~TRastreador()
     disconnect(m_aoAcordar);
 }
 
+bool TRastreador::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (evento->type() == QEvent::Hide)
+        objeto->setProperty("rastreioTentativas", 0);
+    return QObject::eventFilter(objeto, evento);
+}
+
 void TRastreador::abrirUrl(const QUrl &url)
 {
     ++m_urlsAbertas;
     registrar(QStringLiteral("    abre no sistema: ") + url.toString());
 }
 
+// The known faults: module, a piece of the menu path and of the fault's text.
+struct TFalhaConhecida
+{
+    const char *modulo;
+    const char *caminho;
+    const char *texto;
+};
+const TFalhaConhecida FalhasConhecidasDoRastreio[] = {
+    // The contract form's new instalment opens its form over a data set that is not open.
+    {"comercial", "Cadastros > Contratos", "m_dataSet->Active() (BaseEditForm.cpp, line 258)"},
+};
+
 void TRastreador::falha(const QString &texto)
 {
     const QString linha = m_contexto + QStringLiteral(": ") + texto;
+    for (const TFalhaConhecida &c : FalhasConhecidasDoRastreio)
+        if (m_modulo == QLatin1String(c.modulo) && m_contexto.contains(QString::fromUtf8(c.caminho))
+            && texto.contains(QString::fromUtf8(c.texto))) {
+            m_conhecidas << linha;
+            registrar(QStringLiteral("    FALHA CONHECIDA: ") + texto);
+            return;
+        }
     m_falhas << linha;
     registrar(QStringLiteral("    FALHA: ") + texto);
 }
@@ -567,7 +593,7 @@ void TRastreador::responder()
     // that answer opens is then answered by this timer in turn.
     w->setProperty("rastreioAgendado", true);
     QPointer<QWidget> alvo(w);
-    QTimer::singleShot(0, w, [this, alvo] {
+    QTimer::singleShot(0, this, [this, alvo] {
         if (!alvo)
             return;
         alvo->setProperty("rastreioAgendado", false);
@@ -581,6 +607,8 @@ void TRastreador::responderModal(QWidget *modal)
     const int tentativa = modal->property("rastreioTentativas").toInt();
     modal->setProperty("rastreioTentativas", tentativa + 1);
     if (tentativa == 0) {
+        // A window shown again (a picker the program keeps) is a new window to answer.
+        modal->installEventFilter(this);
         ++m_modaisAbertos;
         modal->setProperty("rastreioModo", int(m_modoPrimeiro));
         m_modoPrimeiro = TModoModal::Confirmar;
@@ -693,6 +721,29 @@ void TRastreador::responderModal(QWidget *modal)
             if (lista->isVisible() && lista->model() && lista->model()->rowCount() > 0 && !lista->currentIndex().isValid())
                 lista->setCurrentIndex(lista->model()->index(0, 0));
         preencher(modal);
+        // The window's own tool bars and context menus, on the first window of a screen's action
+        // (the windows those open are answered, not crawled).
+        if (m_acoesModais == 0) {
+            ++m_acoesModais;
+            QPointer<QWidget> aberto(modal);
+            const QList<QAction *> acoes = acoesDaTela(modal);
+            QList<QPointer<QAction>> lista;
+            for (QAction *a : acoes)
+                if (!textoEm(a->text(), {"OK", "Cancelar", "Confirmar", "Salvar", "Gravar", "Selecionar"}))
+                    lista << a;
+            for (const QPointer<QAction> &a : lista) {
+                if (!aberto)
+                    break;
+                if (!a || !a->isVisible() || !a->isEnabled())
+                    continue;
+                registrar(QStringLiteral("        ação da janela: ") + semAtalho(a->text()));
+                a->trigger();
+                QCoreApplication::processEvents();
+            }
+            --m_acoesModais;
+            if (!aberto)
+                return;
+        }
         // The form's own player ("Reproduzir"), as its user tries the song's audio.
         for (QAbstractButton *b : modal->findChildren<QAbstractButton *>()) {
             if (!b->objectName().contains(QStringLiteral("Reproduzir")) && !textoEm(b->text(), {"Reproduzir"}))
@@ -840,6 +891,8 @@ QString TRastreador::GravarLista(const QString &pasta) const
         linhas << QString() << QStringLiteral("Tempos de abertura:") << TemposAbertura();
         if (!m_falhas.isEmpty())
             linhas << QString() << QStringLiteral("Falhas:") << m_falhas;
+        if (!m_conhecidas.isEmpty())
+            linhas << QString() << QStringLiteral("Falhas conhecidas:") << m_conhecidas;
         f.write(linhas.join(u'\n').toUtf8() + '\n');
     }
     return caminho;

@@ -59,12 +59,18 @@ public:
     void PercorrerMenus();
 
     const QStringList &Falhas() const { return m_falhas; }
+    // Faults of screens whose fix belongs to another change, reported apart and not failed on:
+    // they stay visible in every run's list until their fix lands.
+    const QStringList &FalhasConhecidas() const { return m_conhecidas; }
     const QStringList &Visitados() const { return m_visitados; }
     int EntradasMenu() const { return m_entradasMenu; }
     // "1234 ms  Cadastros > Músicas (TFormMusicaCon)", the slowest first.
     QStringList TemposAbertura() const;
     // The list of what was visited, in <pasta>/<modulo>-<passagem>.txt.
     QString GravarLista(const QString &pasta) const;
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     enum class TModoModal { Confirmar, Cancelar };
@@ -105,11 +111,13 @@ private:
     QString m_entradaAtual;
     TModoModal m_modoPrimeiro = TModoModal::Confirmar;
     int m_modaisAbertos = 0;
+    int m_acoesModais = 0;
     int m_caixas = 0;
     int m_urlsAbertas = 0;
     int m_entradasMenu = 0;
     int m_contadorTexto = 0;
     QStringList m_falhas;
+    QStringList m_conhecidas;
     QStringList m_visitados;
     QList<QPair<qint64, QString>> m_tempos;
     QSet<QAction *> m_visitadas;

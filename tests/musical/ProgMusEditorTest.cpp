@@ -9,6 +9,8 @@
 #include "comercial/ComercialArea.h"
 #include "integracao/IntegracaoModulo.h"
 #include "integracao/audiovault/AudioVaultExportacao.h"
+#include "musical/MusicaForms.h"
+#include "musical/MusicalModulos.h"
 #include "musical/ItemProgramaArquivoCon.h"
 #include "musical/ConfigMusical.h"
 #include "musical/ConfirmaChoqueForm.h"
@@ -469,9 +471,26 @@ TEST_F(ProgMusEditor, ASongWithExecutionHoursIsInsertedIntoADay)
     form.SetData(dia);
     form.SetHora(10);
     form.show();
-    form.Focar(form.Focado() + 1);
+    const int linha = form.Focado() + 1;
+    form.Focar(linha);
     form.InserirMusica(musicas[2]);
     EXPECT_EQ(noServidor(dia, 10, 1), QStringLiteral("M:%1:0").arg(musicas[2]));
+
+    // "Abrir Cadastro da Música" shows that song's own record (the song form's registers as
+    // the music module registers them).
+    RegistrarCadastrosMusical();
+    form.Focar(linha);
+    QString nome;
+    QuandoModal([&](QWidget *w) {
+        if (auto *cadastro = qobject_cast<TFormMusicaMan *>(w))
+            nome = cadastro->EditNome->text();
+        else if (auto *box = qobject_cast<QMessageBox *>(w))
+            nome = box->text();
+        if (auto *d = qobject_cast<QDialog *>(w))
+            d->reject();
+    });
+    form.ActionAbrirCadastroMusica->trigger();
+    EXPECT_EQ(nome, QStringLiteral("Canção 2"));
 }
 
 TEST_F(ProgMusEditor, ThePanelCountsOpenSlotsAndTheDeletionDialogAsksTwiceForToday)

@@ -202,6 +202,9 @@ TFormMusicaMan::TFormMusicaMan(QWidget *owner, bool destruirAoFechar) : TFormBas
 {
     setObjectName(QStringLiteral("TFormMusicaMan"));
     setWindowTitle(QStringLiteral("Música "));
+    // Opened on a song's key alone (the schedule editor's "Abrir Cadastro da Música"), the form
+    // makes its own song module.
+    DataModuleClass = &TMusicaDM::staticMetaObject;
     QWidget *d = cxTabSheetDetalhes;
     auto *grupoMusica = new QGroupBox(QStringLiteral("Música"), d);
     auto *fm = new QFormLayout(grupoMusica);
@@ -845,12 +848,27 @@ TFormPesquisaMusica::TFormPesquisaMusica(QWidget *parent) : TFormBaseConsultaCad
     TMusicaGridViewStyles::Aplicar(*Grid, QStringLiteral("ARQUIVO"), QStringLiteral("DISPONIVEL"));
 }
 
-TFormPesquisaMusica *TFormPesquisaMusica::Instancia()
+namespace {
+
+QPointer<TFormPesquisaMusica> &pesquisaMusicaInstancia()
 {
     static QPointer<TFormPesquisaMusica> instancia;
+    return instancia;
+}
+
+} // namespace
+
+TFormPesquisaMusica *TFormPesquisaMusica::Instancia()
+{
+    QPointer<TFormPesquisaMusica> &instancia = pesquisaMusicaInstancia();
     if (!instancia)
         instancia = new TFormPesquisaMusica(nullptr);
     return instancia;
+}
+
+void TFormPesquisaMusica::Liberar()
+{
+    delete pesquisaMusicaInstancia().data();
 }
 
 bool TFormPesquisaMusica::Selecionar()

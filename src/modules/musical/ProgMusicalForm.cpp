@@ -471,7 +471,7 @@ void TFormProgMusical::criarAcoes()
     });
     ActionAbrirCadastroMusica = acao("Abrir Cadastro da Música", QKeySequence(Qt::Key_Return), [this] {
         const int i = Focado();
-        auto *f = new TFormMusicaMan(this);
+        auto *f = new TFormMusicaMan(this, false);
         std::unique_ptr<TFormMusicaMan> dono(f);
         if (f->Editar(Linhas()[std::size_t(i)].musicaId))
             atualizar(taAtualizacaoImediata);
