@@ -9,6 +9,8 @@
 #include "comercial/ComercialArea.h"
 #include "integracao/IntegracaoModulo.h"
 #include "integracao/audiovault/AudioVaultExportacao.h"
+#include "musical/MusicaForms.h"
+#include "musical/MusicalModulos.h"
 #include "musical/ItemProgramaArquivoCon.h"
 #include "musical/ConfigMusical.h"
 #include "musical/ConfirmaChoqueForm.h"
@@ -34,6 +36,7 @@
 
 #include "base/Guid.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QPointer>
 #include <QTimer>
@@ -453,6 +456,43 @@ TEST_F(ProgMusEditor, APastDayIsReadOnlyAndItsInsertActionsAreOff)
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL")).toInt(), 26);
 }
 
+TEST_F(ProgMusEditor, ASongWithExecutionHoursIsInsertedIntoADay)
+{
+    // Execution hours that allow every hour of every day, on the third song.
+    const QString horas = Guid::create();
+    const QString todas(24, u'X');
+    servidor->Executar(QStringLiteral("INSERT INTO HORAS_EXEC (CODIGO, DESCRICAO, HORASDOM, HORASSEG, HORASTER, HORASQUA,"
+                                      " HORASQUI, HORASSEX, HORASSAB) VALUES (?, 'Sempre', ?, ?, ?, ?, ?, ?, ?)"),
+                       {horas, todas, todas, todas, todas, todas, todas, todas});
+    servidor->Executar(QStringLiteral("UPDATE MUSICAS SET HORASEXEC = ? WHERE CODIGO = ?"), {horas, musicas[2]});
+    const QDate dia = criarDia(3);
+    TFormProgMusical form;
+    form.resize(1000, 700);
+    form.SetData(dia);
+    form.SetHora(10);
+    form.show();
+    const int linha = form.Focado() + 1;
+    form.Focar(linha);
+    form.InserirMusica(musicas[2]);
+    EXPECT_EQ(noServidor(dia, 10, 1), QStringLiteral("M:%1:0").arg(musicas[2]));
+
+    // "Abrir Cadastro da Música" shows that song's own record (the song form's registers as
+    // the music module registers them).
+    RegistrarCadastrosMusical();
+    form.Focar(linha);
+    QString nome;
+    QuandoModal([&](QWidget *w) {
+        if (auto *cadastro = qobject_cast<TFormMusicaMan *>(w))
+            nome = cadastro->EditNome->text();
+        else if (auto *box = qobject_cast<QMessageBox *>(w))
+            nome = box->text();
+        if (auto *d = qobject_cast<QDialog *>(w))
+            d->reject();
+    });
+    form.ActionAbrirCadastroMusica->trigger();
+    EXPECT_EQ(nome, QStringLiteral("Canção 2"));
+}
+
 TEST_F(ProgMusEditor, ThePanelCountsOpenSlotsAndTheDeletionDialogAsksTwiceForToday)
 {
     const QDate dia = criarDia(1);
@@ -499,6 +539,29 @@ TEST_F(ProgMusEditor, ThePanelCountsOpenSlotsAndTheDeletionDialogAsksTwiceForTod
     EXPECT_FALSE(excluir.Excluir());
     EXPECT_EQ(perguntas, 2);
     EXPECT_GT(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE DATA >= ? AND DATA < ?"),
+                                {QDateTime(hoje, QTime(0, 0)), QDateTime(hoje.addDays(1), QTime(0, 0))})
+                  .toInt(),
+              0);
+
+    // Its OK asks the same questions and deletes the day.
+    QStringList textos;
+    responder = [&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        textos << box->text();
+        if (QAbstractButton *sim = box->button(QMessageBox::Yes)) {
+            sim->click();
+            QuandoModal(responder);
+        } else {
+            box->button(QMessageBox::Ok)->click();
+        }
+    };
+    QuandoModal(responder);
+    excluir.ButtonOK->click();
+    EXPECT_EQ(textos, (QStringList{QStringLiteral("Confirma exclusão da programação de %1?").arg(hoje.toString(QStringLiteral("dd/MM/yyyy"))),
+                                   QStringLiteral("Esta programação é de HOJE. Confirma realmente a exclusão?"),
+                                   QStringLiteral("Programação excluída com sucesso.")}));
+    EXPECT_EQ(excluir.result(), int(QDialog::Accepted));
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE DATA >= ? AND DATA < ?"),
                                 {QDateTime(hoje, QTime(0, 0)), QDateTime(hoje.addDays(1), QTime(0, 0))})
                   .toInt(),
               0);

@@ -153,6 +153,25 @@ TEST_F(TelasMusica, TheSongFormKeepsTheCdTrackAndTheIntervalAndHidesTheCdOfASong
     delete semCd;
 }
 
+TEST_F(TelasMusica, ANewSongShowsNoPerformerOfTheListAndItsAudioPageWorksOnTheSongModule)
+{
+    TMusicaDM dm;
+    novaMusica(dm, QStringLiteral("Ana"), QStringLiteral("Primeira"));
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
+    auto *form = new TFormMusicaMan(nullptr, false);
+    form->SetDataModule(&dm);
+    dm.cdsMusica->Append();
+    form->show();
+    QCoreApplication::processEvents();
+    // The list holds Ana; the new song has no performer, and the edit says so.
+    EXPECT_GE(form->EditInterprete->count(), 1);
+    EXPECT_EQ(form->EditInterprete->currentText(), QString());
+    if (form->TabAudio)
+        EXPECT_EQ(form->TabAudio->property("DataModule").value<QObject *>(), &dm);
+    dm.cdsMusica->Cancel();
+    delete form;
+}
+
 TEST_F(TelasMusica, TheSongsConsultNeedsTheCatalogueRightAndListsTheSongs)
 {
     TMusicaDM dm;

@@ -148,4 +148,34 @@ TEST_F(LookupFrame, GenericConsultOfAModuleIsTheRegisterConsult)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Cidades"));
 }
 
+namespace {
+
+// A consult of its own that makes its data module of the entity's class.
+class TCidadeConPropria : public TFormBaseConsultaCadastro
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TCidadeConPropria(QWidget *parent = nullptr) : TFormBaseConsultaCadastro(parent)
+    {
+        Proprio = new TCidadeDM(this);
+        SetDataSet(Proprio->DataSet());
+    }
+    TCidadeDM *Proprio = nullptr;
+};
+
+} // namespace
+
+TEST_F(LookupFrame, AConsultOfItsOwnKeepsTheDataModuleItMade)
+{
+    module->FormClass = &TCidadeConPropria::staticMetaObject;
+    std::unique_ptr<TFormBase> form(module->GetFormInstance(nullptr, nullptr));
+    auto *consulta = qobject_cast<TCidadeConPropria *>(form.get());
+    ASSERT_TRUE(consulta);
+    // Its own actions and the list work on one data set.
+    EXPECT_EQ(consulta->DataModule(), consulta->Proprio);
+    EXPECT_EQ(consulta->DataSet(), consulta->Proprio->DataSet());
+    module->FormClass = nullptr;
+}
+
 #include "LookupFrameTest.moc"

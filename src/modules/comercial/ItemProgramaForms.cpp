@@ -188,4 +188,6 @@ void RegistrarItensDePrograma()
         m.RegisterModule(modulo);
     }
     GetLookup().Registrar(TDmItemDeProgramaItem::staticMetaObject);
+    // The programs the item forms look up, also where the commercial registers are not loaded.
+    GetLookup().Registrar(TDmPrograma::staticMetaObject);
 }

@@ -25,6 +25,7 @@
 
 #include "base/Exceptions.h"
 
+#include <QPointer>
 #include <QCheckBox>
 #include <QDate>
 #include <QFormLayout>
@@ -258,12 +259,14 @@ void TFormMaterialMan::SetDataModule(TCustomDM *value)
     };
     materialFormMostrarGrade(GridIrradiacoes, dm->cdsIrradiacao, QStringLiteral("ID"));
     connect(&t, &TDataSet::scrolled, this, [this] { atualizarGravacao(); });
-    t.FieldByName(QStringLiteral("FORMATO_ID")).OnChange = [this, dm, anterior = t.FieldByName(QStringLiteral("FORMATO_ID")).OnChange](
+    // The data module may outlive this form: the handler must not reach a closed one.
+    QPointer<TFormMaterialMan> proprio(this);
+    t.FieldByName(QStringLiteral("FORMATO_ID")).OnChange = [proprio, anterior = t.FieldByName(QStringLiteral("FORMATO_ID")).OnChange](
                                                              TField &f) {
-        Q_UNUSED(dm);
         if (anterior)
             anterior(f);
-        AjustarLayoutPorFormato();
+        if (proprio)
+            proprio->AjustarLayoutPorFormato();
     };
 }
 

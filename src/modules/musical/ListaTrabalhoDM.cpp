@@ -34,6 +34,11 @@ TProgMusItemLista listaTrabalhoItem(const TDataSet &ds)
 TListaTrabalhoDM::TListaTrabalhoDM(QObject *owner) : TCustomDM(owner)
 {
     cdsListas = &AddDataSet(QStringLiteral("cdsListas"), QStringLiteral("dspListas"));
+    // Persistent fields: a new list opened empty, before any search, has them too.
+    cdsListas->AddField(QStringLiteral("CODIGO"), TFieldType::ftString, 38).SetRequired(true).SetVisible(false).SetInKey(true);
+    cdsListas->AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 30).SetRequired(true).SetDisplayLabel(QStringLiteral("Descrição"));
+    cdsListas->AddField(QStringLiteral("EMPRESA_ID"), TFieldType::ftString, 38).SetRequired(true).SetVisible(false);
+    cdsListas->SetPKField(QStringLiteral("CODIGO"));
     cdsMusicasLista = &AddDataSet(QStringLiteral("cdsMusicasLista"), QStringLiteral("dspMusicasLista"));
     SetDataSet(cdsListas);
     cdsListas->OnNewRecord = [](TDataSet &d) {

@@ -500,6 +500,11 @@ void TMusicaDM::CarregarHistoricoMusica()
     ds.Open();
 }
 
+TDataSet &TMusicaDM::DataSetMusica()
+{
+    return *cdsMusica;
+}
+
 QString TMusicaDM::NomeSugerido()
 {
     return MusicaRegras::NomeSugerido(musicaParam("PREFIXO_MUSICA"), TMusicalServidor::GeneratorValue(QStringLiteral("MUSICAS_GEN")));

@@ -11,6 +11,7 @@
 //   dm.CarregarMusicasPerfil(perfis, QString());   // the profile's candidates, for the editor
 //   const QString nome = dm.NomeSugerido();        // "M0042"
 
+#include "audio/MusicaAudio.h"
 #include "core/CustomDM.h"
 
 #include <QStringList>
@@ -48,7 +49,8 @@ public:
     bool AlteraGrupos() const { return !GruposMusicais.isEmpty() || RemoverGruposMusicais; }
 };
 
-class TMusicaDM : public TCustomDM
+// The song module is what the adapter's audio frame of the song form works on (IMusicaAudio).
+class TMusicaDM : public TCustomDM, public IMusicaAudio
 {
     Q_OBJECT
 
@@ -93,12 +95,14 @@ public:
     void RemoverCD();
     // The key of the song of that performer and title, registered now when there is none.
     QString CadastrarMusicaOuvintes(const QString &Interprete, const QString &Nome);
-    void SolicitarGravacaoMusica();
-    void CancelarGravacaoMusica();
+    void SolicitarGravacaoMusica() override;
+    void CancelarGravacaoMusica() override;
     void CarregarHistoricoMusica();
-    QString NomeSugerido();
+    QString NomeSugerido() override;
     // Plays the song (that one alone when a key is given) with the system's player.
-    void Reproduzir(const QString &MusicaID = QString());
+    void Reproduzir(const QString &MusicaID);
+    void Reproduzir() override { Reproduzir(QString()); }
+    TDataSet &DataSetMusica() override;
 
 private:
     void PrepararArquivoAutomacao();

@@ -202,6 +202,9 @@ TFormMusicaMan::TFormMusicaMan(QWidget *owner, bool destruirAoFechar) : TFormBas
 {
     setObjectName(QStringLiteral("TFormMusicaMan"));
     setWindowTitle(QStringLiteral("Música "));
+    // Opened on a song's key alone (the schedule editor's "Abrir Cadastro da Música"), the form
+    // makes its own song module.
+    DataModuleClass = &TMusicaDM::staticMetaObject;
     QWidget *d = cxTabSheetDetalhes;
     auto *grupoMusica = new QGroupBox(QStringLiteral("Música"), d);
     auto *fm = new QFormLayout(grupoMusica);
@@ -362,11 +365,14 @@ void TFormMusicaMan::SetDataModule(TCustomDM *value)
     TMusicaDM *dm = Musica();
     if (!dm)
         return;
-    new TEditBinding(EditInterprete->lineEdit(), DataSource, QStringLiteral("INTERPRETE"));
     auto *interpretes = GetLookup().Obter<TDmInterprete>();
     interpretes->OpenLookups();
     for (int i = 0; i < interpretes->cds->RecordCount(); ++i)
         EditInterprete->addItem(interpretes->cds->ValueAt(i, interpretes->cds->FieldByName(QStringLiteral("INTERPRETE"))).toString());
+    // The list's first performer is no choice: the edit shows the song's own performer (none
+    // for a new song), bound once the list is filled.
+    EditInterprete->setCurrentIndex(-1);
+    new TEditBinding(EditInterprete->lineEdit(), DataSource, QStringLiteral("INTERPRETE"));
     new TEditBinding(EditNome, DataSource, QStringLiteral("NOME"));
     TQueryDataSet &m = *dm->cdsMusica;
     FrameEstilo->SetDataBinding(&m.FieldByName(QStringLiteral("ESTILO")));
@@ -400,6 +406,9 @@ void TFormMusicaMan::SetDataModule(TCustomDM *value)
         historico->Controller().CriarColunasDosCampos(historico->objectName());
     }
     TabPedidos->SetDataSource(DataSource);
+    // The adapter's audio page plays, names and requests the recording of this song.
+    if (TabAudio)
+        TabAudio->setProperty("DataModule", QVariant::fromValue<QObject *>(dm));
 }
 
 QString TFormMusicaMan::TituloHistorico() const
@@ -839,12 +848,27 @@ TFormPesquisaMusica::TFormPesquisaMusica(QWidget *parent) : TFormBaseConsultaCad
     TMusicaGridViewStyles::Aplicar(*Grid, QStringLiteral("ARQUIVO"), QStringLiteral("DISPONIVEL"));
 }
 
-TFormPesquisaMusica *TFormPesquisaMusica::Instancia()
+namespace {
+
+QPointer<TFormPesquisaMusica> &pesquisaMusicaInstancia()
 {
     static QPointer<TFormPesquisaMusica> instancia;
+    return instancia;
+}
+
+} // namespace
+
+TFormPesquisaMusica *TFormPesquisaMusica::Instancia()
+{
+    QPointer<TFormPesquisaMusica> &instancia = pesquisaMusicaInstancia();
     if (!instancia)
         instancia = new TFormPesquisaMusica(nullptr);
     return instancia;
+}
+
+void TFormPesquisaMusica::Liberar()
+{
+    delete pesquisaMusicaInstancia().data();
 }
 
 bool TFormPesquisaMusica::Selecionar()

@@ -170,6 +170,8 @@ class TFormPesquisaMusica : public TFormBaseConsultaCadastro
 public:
     Q_INVOKABLE explicit TFormPesquisaMusica(QWidget *parent = nullptr);
     static TFormPesquisaMusica *Instancia();
+    // Frees the picker of the run: a session that starts starts without the last one's.
+    static void Liberar();
 
     bool Selecionar() override;
     bool Selecionar(TTipoPesquisa TipoPesquisa);

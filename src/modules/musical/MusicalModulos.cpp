@@ -1,6 +1,7 @@
 #include "MusicalModulos.h"
 #include "ProgMusJanela.h"
 
+#include "BuscaMusicaForm.h"
 #include "CDDB.h"
 #include "CadastrosMusicaForms.h"
 #include "MusicaisConsultas.h"
@@ -93,6 +94,10 @@ TGrupoInterpreteConModule::TGrupoInterpreteConModule()
 
 void RegistrarCadastrosMusical()
 {
+    // The song pickers the screens share belong to one session: a new session (a login in the
+    // same process) builds its own over its own data.
+    TFormPesquisaMusica::Liberar();
+    TFormBuscMusicaMusical::Liberar();
     RegistrarDeclaracoes(GetParamManager(), DeclaracoesCatalogoMusical());
     RegistrarDeclaracoes(GetParamManager(), CDDB::Declaracoes());
     GetIntegracaoManager().DefinirFormImportacaoMusicaPadrao(&TFormImportacaoMusicasPasta::staticMetaObject);

@@ -405,6 +405,9 @@ TFormExcluirProgMusical::TFormExcluirProgMusical(TBaseMainForm *janela, QWidget 
     };
     connect(RadioAutomatica, &QRadioButton::toggled, this, habilitar);
     habilitar();
+    // OK asks and deletes (accept); the base's OK would only close the dialog.
+    disconnect(ButtonOK, &QPushButton::clicked, this, &TFormBaseDialog::ActionOKExecute);
+    connect(ButtonOK, &QPushButton::clicked, this, &TFormExcluirProgMusical::accept);
 }
 
 bool TFormExcluirProgMusical::Excluir()
@@ -413,7 +416,7 @@ bool TFormExcluirProgMusical::Excluir()
     if (!dia.isValid())
         throw EValidationError(QStringLiteral("Data inválida."), EditData);
     if (!progMusJanelaExiste(GetParamManager().CompanyID(), dia))
-        throw EValidationError(QStringLiteral("Não existe programação nesta dia."), EditData);
+        throw EValidationError(QStringLiteral("Não existe programação nesta data."), EditData);
     if (dia < QDate::currentDate() && !progMusJanelaRetroativa())
         throw EValidationError(QStringLiteral("Você não pode alterar uma programação passada."), EditData);
     if (!::Confirmar(QStringLiteral("Confirma exclusão da programação de %1?").arg(dia.toString(QStringLiteral("dd/MM/yyyy")))))
@@ -438,9 +441,11 @@ bool TFormExcluirProgMusical::Excluir()
 
 void TFormExcluirProgMusical::accept()
 {
-    // Declining a question closes the dialog too, with nothing deleted.
-    const bool excluiu = Excluir();
-    done(excluiu ? mrOk : mrCancel);
+    // Declining a question closes the dialog too, with nothing deleted; a refused check is
+    // shown on its editor and keeps the dialog open.
+    bool excluiu = false;
+    if (ExecutarNaTela([&] { excluiu = Excluir(); }))
+        done(excluiu ? mrOk : mrCancel);
 }
 
 // ---- panel of days ----------------------------------------------------------------------------

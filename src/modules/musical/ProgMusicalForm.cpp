@@ -99,9 +99,9 @@ TProgMusCandidata progMusFormCandidata(const TDataSet &musica)
     c.intervalo = int(progMusFormInteiro(musica, "INTERVALO"));
     const QString horas = progMusFormTexto(musica, "HORASEXEC");
     if (!horas.isEmpty()) {
-        TQueryDataSet ds;
-        ds.SetProvider(TCustomDM::DefaultProvider());
-        ds.SetProviderName(QStringLiteral("dspHorasExec"));
+        // The register's own data set: the condition needs its CODIGO field before it opens.
+        THorasExecDM registro;
+        TQueryDataSet &ds = *registro.cdsHorasExec;
         ds.AddCondition(QStringLiteral("CODIGO"), qcEqual, TVariant(horas), false);
         ds.Open();
         if (!ds.IsEmpty())
@@ -471,7 +471,7 @@ void TFormProgMusical::criarAcoes()
     });
     ActionAbrirCadastroMusica = acao("Abrir Cadastro da Música", QKeySequence(Qt::Key_Return), [this] {
         const int i = Focado();
-        auto *f = new TFormMusicaMan(this);
+        auto *f = new TFormMusicaMan(this, false);
         std::unique_ptr<TFormMusicaMan> dono(f);
         if (f->Editar(Linhas()[std::size_t(i)].musicaId))
             atualizar(taAtualizacaoImediata);

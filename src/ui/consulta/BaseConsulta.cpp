@@ -128,9 +128,13 @@ void TFormBaseConsulta::SetDataSet(TQueryDataSet *value)
 void TFormBaseConsulta::atualizarAcoes()
 {
     const bool records = m_dataSet && m_dataSet->Active() && !m_dataSet->IsEmpty();
-    for (QAction *a : {ActionImprimir, ActionExportarExcel, ActionExportarHtml, ActionExportarXml, ActionExportarTxt,
-                       ActionSelecionarTodos, ActionSelecionarNenhum})
+    for (QAction *a : {ActionImprimir, ActionExportarExcel, ActionExportarHtml, ActionExportarXml, ActionExportarTxt})
         a->setEnabled(records);
+    // Marking rows needs the screen's selection field; a consult without one offers no marking.
+    for (QAction *a : {ActionSelecionarTodos, ActionSelecionarNenhum}) {
+        a->setVisible(CampoSelecao != nullptr);
+        a->setEnabled(records && CampoSelecao != nullptr);
+    }
     BotaoExportar->setEnabled(records);
 }
 

@@ -57,6 +57,7 @@ void TFrameLookupV2::SetEntityModuleClass(const QMetaObject &moduleClass)
     auto *module = qobject_cast<TEntityModule *>(&GetModuleManager().GetModule(moduleClass));
     ORBENTA_ASSERT_MSG(module, QStringLiteral("%1 não é um TEntityModule").arg(QLatin1StringView(moduleClass.className())));
     m_module = module;
+    atualizarAcoes();
     const QMetaObject *repositorio = module->RepositorioClass ? module->RepositorioClass : module->DataModuleClass;
     ORBENTA_ASSERT(repositorio);
     TCustomDM *shared = GetLookup().Obter(*repositorio);
@@ -108,7 +109,10 @@ void TFrameLookupV2::sincronizar()
 
 void TFrameLookupV2::atualizarAcoes()
 {
-    ActionEditar->setEnabled(!Combo->Valor().isNullOrUnassigned() && !Combo->Valor().toString().isEmpty());
+    // New, edit and search work through the register's module; a frame without one offers none.
+    ActionNovo->setEnabled(m_module != nullptr);
+    ActionPesquisar->setEnabled(m_module != nullptr);
+    ActionEditar->setEnabled(m_module && !Combo->Valor().isNullOrUnassigned() && !Combo->Valor().toString().isEmpty());
 }
 
 TCustomDM *TFrameLookupV2::DataModule()

@@ -128,7 +128,12 @@ void TFormBaseEditDx::AbrirHistorico()
             return;
         if (!m_historico->parent())
             m_historico->setParent(this);
-        q->AddDetail(*m_historico, QStringLiteral("LOG_ID"));
+        // Keyed by the log's LOG_ID (the id of the logged record): its parameter where the
+        // history's data set has one, else its field.
+        if (m_historico->Params().FindParam(QStringLiteral("LOG_ID")))
+            q->AddDetail(*m_historico, QStringLiteral("LOG_ID"));
+        else
+            q->AddDetail(*m_historico, &m_historico->FieldByName(QStringLiteral("LOG_ID")));
         GridLog->SetDataSet(m_historico);
         // One column: the description, shown as a memo preview.
         TGridDataController &c = GridLog->Controller();

@@ -134,7 +134,17 @@ TFormBase *TEntityModule::GetFormInstance(QWidget *AOwner, TCustomDM *ADataModul
     }
     if (auto *doc = qobject_cast<IDocumentModule *>(form); doc && doc->GetDocumentID().isEmpty())
         doc->SetDocumentID(ID);
-    TCustomDM *dm = ADataModule ? ADataModule : GetDataModule(form);
+    // A screen of its own that made its data module of the entity's class works on that one:
+    // a second module would leave its own actions (new, edit) on records the list does not show.
+    TCustomDM *dm = ADataModule;
+    if (!dm && FormClass && DataModuleClass)
+        for (TCustomDM *proprio : form->findChildren<TCustomDM *>(QString(), Qt::FindDirectChildrenOnly))
+            if (proprio->metaObject()->inherits(DataModuleClass) && proprio->DataSet()) {
+                dm = proprio;
+                break;
+            }
+    if (!dm)
+        dm = GetDataModule(form);
     if (auto *consulta = qobject_cast<IConsultaCadastro *>(form)) {
         consulta->SetDataModule(dm);
         consulta->SetModule(this);

@@ -80,6 +80,8 @@ TFormPrincMusical::TFormPrincMusical(std::shared_ptr<ISessaoPrincipal> sessao, Q
     m_telas.insert(ActionModelos, QStringLiteral("TFormModeloMan"));
     connect(ActionModelos, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AbrirTela(QStringLiteral("TFormModeloMan")); }); });
     dxBarManagerToolbar->insertAction(dxBarManagerToolbar->actions().value(0), ActionAbrirProgramacao);
+    // The song import of the current playout adapter, at the top of "Ferramentas".
+    dxBarFerramentas->insertAction(dxBarFerramentas->actions().value(0), ActionImportarMusicas);
 }
 
 void TFormPrincMusical::ConfigurarAcoes()
@@ -88,6 +90,7 @@ void TFormPrincMusical::ConfigurarAcoes()
     for (auto it = m_telas.cbegin(); it != m_telas.cend(); ++it)
         SetAcaoVisivel(it.key(), TelaRegistrada(it.value())
                                      && (it.key() != ActionCopiarProgramacao || Sessao().VerificarAutorizacao(DireitoCopiaProgramacao)));
+    SetAcaoVisivel(ActionImportarMusicas, GetIntegracaoFactory().FormClassImportacaoMusica() != nullptr);
     OcultarMenusVazios();
 }
 
