@@ -285,9 +285,14 @@ QByteArray TAccessBanco::ExecutarLeitor(const QString &arquivo, const QStringLis
     if (!info.isReadable())
         throw EError(QStringLiteral("Sem permissão de leitura: ") + arquivo);
     QProcess leitor;
-    leitor.setProcessChannelMode(QProcess::SeparateChannels);
     leitor.setStandardInputFile(QProcess::nullDevice());
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitizer build lets the reader's reports through to the caller's error output.
+    leitor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#else
+    leitor.setProcessChannelMode(QProcess::SeparateChannels);
     leitor.setStandardErrorFile(QProcess::nullDevice());
+#endif
     // The arguments go to the program as they are (no shell), so a file name is only a name.
     leitor.start(ProgramaLeitor(), argumentos);
     if (!leitor.waitForStarted(10000))
@@ -315,6 +320,13 @@ QByteArray TAccessBanco::ExecutarLeitor(const QString &arquivo, const QStringLis
         }
         throw EError(QStringLiteral("O arquivo está danificado ou incompleto e não pôde ser lido: ") + arquivo);
     }
+    // The reader ends with 0, or with 2 after its "E" record; any other code is the reader's own
+    // failure (a sanitizer's report among them), never a file that was read.
+    if (leitor.exitCode() != 0 && leitor.exitCode() != 2)
+        throw EError(QStringLiteral("O leitor de bancos Access (%1) terminou com o código %2 ao ler %3.")
+                         .arg(ProgramaLeitor())
+                         .arg(leitor.exitCode())
+                         .arg(arquivo));
     return saida;
 }
 

@@ -173,20 +173,18 @@ TEST_P(Crawler, EveryMenuEntryAndEveryScreenItOpensSurviveTheirFirstUse)
             std::cout << "    " << linha.toStdString() << '\n';
         EXPECT_GT(rastreador.EntradasMenu(), 0);
         falhas << rastreador.Falhas();
-        for (const QString &conhecida : rastreador.FalhasConhecidas())
-            std::cout << "  known fault: " << conhecida.left(300).toStdString() << '\n';
         if (TFiltroExcecoesPrograma *filtro = TFiltroExcecoesPrograma::Atual()) {
             const QString relatorio = QDir(filtro->Relatorio().Folder()).filePath(CrashTexts::ArquivoRelatorio);
             if (QFile::exists(relatorio)) {
                 QFile f(relatorio);
                 f.open(QIODevice::ReadOnly);
                 const QString texto = QString::fromUtf8(f.readAll());
-                // The last report is the one of a fault seen on its window, known ones included.
+                // The last report is the one of a fault seen on its window.
                 QString mensagem;
                 for (const QString &linha : texto.split(u'\n'))
                     if (linha.startsWith(QLatin1String("Mensagem: ")))
                         mensagem = linha.trimmed();
-                const QStringList vistas = rastreador.Falhas() + rastreador.FalhasConhecidas();
+                const QStringList vistas = rastreador.Falhas();
                 const bool vista = !mensagem.isEmpty()
                                    && std::any_of(vistas.begin(), vistas.end(), [&](const QString &v) { return v.contains(mensagem); });
                 if (!vista)

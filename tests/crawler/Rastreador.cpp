@@ -230,28 +230,9 @@ void TRastreador::abrirUrl(const QUrl &url)
     registrar(QStringLiteral("    abre no sistema: ") + url.toString());
 }
 
-// The known faults: module, a piece of the menu path and of the fault's text.
-struct TFalhaConhecida
-{
-    const char *modulo;
-    const char *caminho;
-    const char *texto;
-};
-const TFalhaConhecida FalhasConhecidasDoRastreio[] = {
-    // The contract form's new instalment opens its form over a data set that is not open.
-    {"comercial", "Cadastros > Contratos", "m_dataSet->Active() (BaseEditForm.cpp, line 258)"},
-};
-
 void TRastreador::falha(const QString &texto)
 {
     const QString linha = m_contexto + QStringLiteral(": ") + texto;
-    for (const TFalhaConhecida &c : FalhasConhecidasDoRastreio)
-        if (m_modulo == QLatin1String(c.modulo) && m_contexto.contains(QString::fromUtf8(c.caminho))
-            && texto.contains(QString::fromUtf8(c.texto))) {
-            m_conhecidas << linha;
-            registrar(QStringLiteral("    FALHA CONHECIDA: ") + texto);
-            return;
-        }
     m_falhas << linha;
     registrar(QStringLiteral("    FALHA: ") + texto);
 }
@@ -891,8 +872,6 @@ QString TRastreador::GravarLista(const QString &pasta) const
         linhas << QString() << QStringLiteral("Tempos de abertura:") << TemposAbertura();
         if (!m_falhas.isEmpty())
             linhas << QString() << QStringLiteral("Falhas:") << m_falhas;
-        if (!m_conhecidas.isEmpty())
-            linhas << QString() << QStringLiteral("Falhas conhecidas:") << m_conhecidas;
         f.write(linhas.join(u'\n').toUtf8() + '\n');
     }
     return caminho;

@@ -61,7 +61,6 @@ public:
     const QStringList &Falhas() const { return m_falhas; }
     // Faults of screens whose fix belongs to another change, reported apart and not failed on:
     // they stay visible in every run's list until their fix lands.
-    const QStringList &FalhasConhecidas() const { return m_conhecidas; }
     const QStringList &Visitados() const { return m_visitados; }
     int EntradasMenu() const { return m_entradasMenu; }
     // "1234 ms  Cadastros > Músicas (TFormMusicaCon)", the slowest first.
@@ -117,7 +116,6 @@ private:
     int m_entradasMenu = 0;
     int m_contadorTexto = 0;
     QStringList m_falhas;
-    QStringList m_conhecidas;
     QStringList m_visitados;
     QList<QPair<qint64, QString>> m_tempos;
     QSet<QAction *> m_visitadas;

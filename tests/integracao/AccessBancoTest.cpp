@@ -75,6 +75,24 @@ TEST(AccessBancoTest, LeitorQueMorreNoMeioDaUmErro)
     qunsetenv("ORBENTA_LEITOR_MDB");
 }
 
+TEST(AccessBancoTest, LeitorQueTerminaComOutroCodigoDaUmErroMesmoComARespostaInteira)
+{
+    // A whole answer, then an exit code of its own (a sanitizer's report ends a process with 1).
+    QTemporaryDir dir;
+    const QString programa = Gravar(dir, QStringLiteral("leitor.sh"),
+                                    QByteArrayLiteral("#!/bin/sh\nprintf 'O\\nH4:File\\nF1:0\\n'\nexit 1\n"));
+    QFile::setPermissions(programa, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString mdb = Gravar(dir, QStringLiteral("240105.mdb"), CabecalhoJet4());
+    qputenv("ORBENTA_LEITOR_MDB", programa.toLocal8Bit());
+    try {
+        TAccessBanco::LerTabela(mdb, QStringLiteral("History"));
+        ADD_FAILURE() << "no error";
+    } catch (const EError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("terminou com o código 1"))) << e.message().toStdString();
+    }
+    qunsetenv("ORBENTA_LEITOR_MDB");
+}
+
 TEST(AccessBancoTest, RespostaEmQuadrosComNulosEFimObrigatorio)
 {
     // A row of a text with a line break and a ";", a null and a date-time (5/1/2024 14:30).

@@ -907,6 +907,15 @@ void TFormContratoMan::ImprimirContrato()
 void TFormContratoMan::EditarTitulo(bool novo)
 {
     TContratoDM &dm = *ContratoDM();
+    if (!dm.cdsTitulos->Active()) {
+        // The titles hang on a stored contract and are read with the distribution page, which
+        // saves the contract first; an action of the tool bar may come before that page was shown.
+        PageControl->setCurrentWidget(TabDistribuicao);
+        if (!dm.cdsTitulos->Active())
+            return;
+    }
+    if (!novo && !contratoManTemLinha(dm.cdsTitulos))
+        return;
     const QString id = novo ? QString() : dm.cdsTitulos->FieldByName(QStringLiteral("CODIGO")).AsString();
     if (contratoManAbrirTitulo()(this, dm, id))
         atualizarSaldo();
