@@ -12,6 +12,10 @@
 
 TEST(MemoryTrim, WhatIsFreedAfterATrimAtThePeakGoesBackToo)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's allocator keeps freed blocks in its quarantine, out of malloc's "
+                    "reach; covered by the plain run";
+#endif
     TServerInstance::keepFreedMemory(); // the server's malloc settings: freed blocks stay with it
     constexpr std::size_t Block = 1024 * 1024;
     std::vector<char *> blocks;

@@ -7,6 +7,8 @@
 
 #include <QMutex>
 
+#include <vector>
+
 using namespace std::chrono_literals;
 
 TEST(SessionManager, IdleSessionExpiresAndEveryCallRefreshes)
@@ -105,7 +107,11 @@ TEST(SessionManager, ALoginUnderTheIdOfALiveSessionReplacesItOnlyFromItsOwnSide)
         // Whole: its user, company, connections and secret.
         EXPECT_EQ(now.userId, QStringLiteral("u")) << c.name;
         EXPECT_EQ(now.companyId, QStringLiteral("E1")) << c.name;
-        EXPECT_EQ(sessions.peersOf(QStringLiteral("{A}")), c.unbound ? QList<quint64>() : QList<quint64>{7}) << c.name;
+        // As a vector: Qt's QList comparison hands memcmp null data when both lists are empty.
+        const QList<quint64> peers = sessions.peersOf(QStringLiteral("{A}"));
+        EXPECT_EQ(std::vector<quint64>(peers.begin(), peers.end()),
+                  c.unbound ? std::vector<quint64>() : std::vector<quint64>{7})
+            << c.name;
         EXPECT_THROW(sessions.requireBound(QStringLiteral("{A}"), c.peer), ServerFaults::ESessionNotFound) << c.name;
         EXPECT_TRUE(sessions.resume(QStringLiteral("{A}"), secret, 11)) << c.name;
     }
