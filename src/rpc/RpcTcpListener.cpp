@@ -488,9 +488,35 @@ private:
     {
         qint64 acceptedAt = 0;
         std::function<bool()> awaiting;          // open and not logged in
-        std::function<void(const QString &)> close;
+        std::function<void(const QString &reason, bool logged)> close;
     };
     QHash<QString, std::deque<TAwaitingLogin>> m_awaiting;
+
+    // Connections closed for not logging in are logged once a minute per address and reason, with
+    // how many went since the last line: a flood of them must not fill the server's log.
+    struct TClosedUnlogged
+    {
+        qint64 loggedAt = 0;
+        int since = 0;
+    };
+    QHash<QString, TClosedUnlogged> m_closedUnlogged;
+
+    void closeUnlogged(const TAwaitingLogin &e, const QString &host, const QString &reason)
+    {
+        const qint64 now = TRpcPlainConnection::clock();
+        TClosedUnlogged &c = m_closedUnlogged[host + u'\n' + reason];
+        ++c.since;
+        const bool log = c.loggedAt == 0 || now - c.loggedAt >= 60'000;
+        e.close(reason, true);
+        if (!log)
+            return;
+        qCWarning(lcRpcServer).noquote() << "closing" << c.since << "connection(s) of" << host << "-" << reason
+                                         << (c.loggedAt == 0 ? QString() : QStringLiteral("(in the last minute)"));
+        c.loggedAt = now;
+        c.since = 0;
+        if (m_closedUnlogged.size() > 4096) // addresses seen long ago are forgotten
+            m_closedUnlogged.removeIf([now](const auto &it) { return now - it.value().loggedAt > 60'000; });
+    }
 
     static QString hostOf(const QString &address)
     {
@@ -507,7 +533,7 @@ private:
         while (cap > 0 && int(queue.size()) >= cap) {
             TAwaitingLogin oldest = std::move(queue.front());
             queue.pop_front();
-            oldest.close(QStringLiteral("%1 connections of this address without a login").arg(cap));
+            closeUnlogged(oldest, host, QStringLiteral("%1 connections of this address without a login").arg(cap));
         }
         queue.push_back(std::move(entry));
     }
@@ -521,7 +547,7 @@ private:
                 if (!e.awaiting())
                     return true;
                 if (deadline > 0 && now - e.acceptedAt > deadline) {
-                    e.close(QStringLiteral("no login within %1 ms").arg(deadline));
+                    closeUnlogged(e, it.key(), QStringLiteral("no login within %1 ms").arg(deadline));
                     return true;
                 }
                 return false;
@@ -544,9 +570,9 @@ private:
                            const auto c = weak.lock();
                            return c && !c->isClosed() && m_server.isPeerAwaitingLogin(peer);
                        },
-                       [weak](const QString &reason) {
+                       [weak](const QString &reason, bool logged) {
                            if (const auto c = weak.lock())
-                               c->close(reason);
+                               c->close(reason, logged);
                        }});
                 startClock();
             }
@@ -568,9 +594,9 @@ private:
         const quint64 peer = connection->peerId();
         admit(host, {TRpcPlainConnection::clock(),
                      [this, guarded, peer] { return guarded && guarded->isOpen() && m_server.isPeerAwaitingLogin(peer); },
-                     [guarded](const QString &reason) {
+                     [guarded](const QString &reason, bool logged) {
                          if (guarded)
-                             guarded->close(reason);
+                             guarded->close(reason, logged);
                      }});
         startClock();
     }

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QSet>
 #include <QSslSocket>
 #include <QThread>
@@ -326,6 +327,16 @@ TEST_P(RpcListenerLimits, ConnectionsWithoutALoginAreBoundedPerAddressAndByTheir
     ASSERT_TRUE(member.request(1, QStringLiteral("Entrar")));
     ASSERT_EQ(member.readPackets(1, 5000).size(), 1);
 
+    // The closings are logged once a minute per address and reason, not once per connection.
+    static QMutex linhasMutex;
+    static QStringList linhas;
+    linhas.clear();
+    const QtMessageHandler anterior = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        if (m.startsWith(QLatin1String("closing"))) {
+            QMutexLocker lock(&linhasMutex);
+            linhas << m;
+        }
+    });
     std::vector<std::unique_ptr<TRawClient>> idle;
     for (int i = 0; i < 6; ++i) {
         idle.push_back(std::make_unique<TRawClient>(server.port(), 0, GetParam()));
@@ -337,6 +348,12 @@ TEST_P(RpcListenerLimits, ConnectionsWithoutALoginAreBoundedPerAddressAndByTheir
     EXPECT_FALSE(idle[5]->closedByServer(100)) << "the newest gets in";
     for (std::size_t i = 2; i < idle.size(); ++i)
         EXPECT_TRUE(idle[i]->closedByServer(3000)) << i << ": past its deadline";
+    qInstallMessageHandler(anterior);
+    {
+        QMutexLocker lock(&linhasMutex);
+        EXPECT_EQ(linhas.filter(QStringLiteral("without a login")).size(), 1) << linhas.join(u'\n').toStdString();
+        EXPECT_EQ(linhas.filter(QStringLiteral("no login within")).size(), 1) << linhas.join(u'\n').toStdString();
+    }
 
     ASSERT_TRUE(member.request(2, QStringLiteral("Echo")));
     EXPECT_EQ(member.readPackets(1, 5000).size(), 1) << "the logged-in connection stays";
