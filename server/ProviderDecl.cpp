@@ -7,6 +7,7 @@
 #include "base/DateTime.h"
 
 #include <QDate>
+#include <QDateTime>
 
 namespace ProviderDecl {
 
@@ -89,6 +90,41 @@ QString finalText(const std::vector<TVariant> &row, const std::vector<TVariant> 
 {
     const TVariant v = finalValue(row, old, index);
     return v.isNullOrUnassigned() ? QString() : v.toString().trimmed();
+}
+
+bool writeChanges(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index)
+{
+    if (old.empty() || index < 0 || row[std::size_t(index)].isUnassigned())
+        return false;
+    const TVariant &a = row[std::size_t(index)];
+    const TVariant &b = old[std::size_t(index)];
+    if (a.isNullOrUnassigned() || b.isNullOrUnassigned())
+        return a.isNullOrUnassigned() != b.isNullOrUnassigned();
+    return TVariant::compare(a, b) != 0;
+}
+
+QString inAccessibleCompany(const char *column)
+{
+    return QStringLiteral("(:PFULL = 1 OR %1 IN %2)").arg(QString::fromLatin1(column), accessibleCompanies);
+}
+
+TNamedCondition companiesInPeriod(const QString &name, const char *companyColumn, const char *dayColumn)
+{
+    const QString empresa = QString::fromLatin1(companyColumn);
+    const QString dia = QString::fromLatin1(dayColumn);
+    return {name, {T::ftString, T::ftTimeStamp, T::ftTimeStamp}, [empresa, dia](const TNamedConditionCall &call) {
+                QStringList marcas;
+                for (const QString &id : call.args[0].toString().split(u',', Qt::SkipEmptyParts))
+                    marcas << call.bind(id.trimmed());
+                if (marcas.isEmpty())
+                    ServerFaults::refuse(QStringLiteral("Informe as empresas."));
+                const QDate inicio = call.args[1].toDateTime().date();
+                const QDate fim = call.args[2].toDateTime().date();
+                const QString de = call.bind(QDateTime(inicio, QTime(0, 0)));
+                const QString ate = call.bind(QDateTime(fim.addDays(1), QTime(0, 0)));
+                return QStringLiteral("%1 IN (%2) AND %3 >= %4 AND %3 < %5")
+                    .arg(empresa, marcas.join(QStringLiteral(", ")), dia, de, ate);
+            }};
 }
 
 void setParam(TParams &params, const QString &name, T type, const TVariant &value)

@@ -61,6 +61,19 @@ TVariant finalValue(const std::vector<TVariant> &row, const std::vector<TVariant
 // finalValue as trimmed text; null and unassigned give the empty text.
 QString finalText(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index);
 
+// True when a write changes column `index`: the delta writes it and it differs from the stored
+// value (a new row changes nothing by this measure).
+bool writeChanges(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index);
+
+// The condition "the row's `column` is a company the session's user may work in" (needs
+// sessionUser and sessionFull).
+QString inAccessibleCompany(const char *column);
+
+// The named condition NAME('id,id', start, end): rows whose `companyColumn` is one of the listed
+// companies and whose `dayColumn` falls between the two days (both whole). No company listed is
+// refused with "Informe as empresas.".
+TNamedCondition companiesInPeriod(const QString &name, const char *companyColumn, const char *dayColumn);
+
 // Sets a parameter of a read, creating it with `type` when the client did not send it.
 void setParam(TParams &params, const QString &name, T type, const TVariant &value);
 // The whole days the client names in `from`..`to` as the half-open timestamp range

@@ -94,20 +94,7 @@ TProviderDef consultasContratosPorMes()
     };
     // CONTRATOS_DO_PERIODO('id,id', start, end): the contracts of the listed companies issued
     // between the two days (both whole).
-    p.namedConditions = {{QStringLiteral("CONTRATOS_DO_PERIODO"), {T::ftString, T::ftTimeStamp, T::ftTimeStamp},
-                          [](const TNamedConditionCall &call) {
-                              QStringList marcas;
-                              for (const QString &id : call.args[0].toString().split(u',', Qt::SkipEmptyParts))
-                                  marcas << call.bind(id.trimmed());
-                              if (marcas.isEmpty())
-                                  ServerFaults::refuse(QStringLiteral("Informe as empresas."));
-                              const QDate inicio = call.args[1].toDateTime().date();
-                              const QDate fim = call.args[2].toDateTime().date();
-                              const QString de = call.bind(QDateTime(inicio, QTime(0, 0)));
-                              const QString ate = call.bind(QDateTime(fim.addDays(1), QTime(0, 0)));
-                              return QStringLiteral("C.EMPRESA IN (%1) AND C.DATA >= %2 AND C.DATA < %3")
-                                  .arg(marcas.join(QStringLiteral(", ")), de, ate);
-                          }}};
+    p.namedConditions = {companiesInPeriod(QStringLiteral("CONTRATOS_DO_PERIODO"), "C.EMPRESA", "C.DATA")};
     p.read = anySession;
     return p;
 }

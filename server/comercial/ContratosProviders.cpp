@@ -22,33 +22,12 @@ namespace {
 
 using namespace ProviderDecl;
 
-// The rows of companies the user may work in; the query names `column` and needs the
-// parameters of contratosEscopo.
-QString contratosEmEmpresaAcessivel(const char *column)
-{
-    return QStringLiteral("(:PFULL = 1 OR %1 IN %2)").arg(QString::fromLatin1(column), accessibleCompanies);
-}
+// The parameters inAccessibleCompany needs.
 const QList<TProviderParam> contratosEscopo = {sessionUser, sessionFull};
 
 TProviderColumn contratosLabel(TProviderColumn c, const char *label)
 {
     return labelled(std::move(c), QString::fromUtf8(label));
-}
-
-TProviderColumn contratosSomenteLeitura(const char *field, const char *sql, T type, int size, const char *label)
-{
-    return labelled(col(field, sql, type, size, false), QString::fromUtf8(label));
-}
-
-bool contratosMudou(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index)
-{
-    if (old.empty() || index < 0 || row[std::size_t(index)].isUnassigned())
-        return false;
-    const TVariant &a = row[std::size_t(index)];
-    const TVariant &b = old[std::size_t(index)];
-    if (a.isNullOrUnassigned() || b.isNullOrUnassigned())
-        return a.isNullOrUnassigned() != b.isNullOrUnassigned();
-    return TVariant::compare(a, b) != 0;
 }
 
 void contratosCarimbar(std::vector<TVariant> &row, int index)
@@ -73,7 +52,7 @@ TProviderDef contratosProvider()
                             " LEFT JOIN CONTATOS V2 ON V2.CODIGO = C.CONTATO2_ID"
                             " LEFT JOIN CLIENTES VP2 ON VP2.CODIGO = V2.PESSOA_ID"
                             " LEFT JOIN CONTRATOS ORIG ON ORIG.ID = C.CONTRATO_COPIA_ORIGEM_ID");
-    p.fixedWhere = contratosEmEmpresaAcessivel("C.EMPRESA");
+    p.fixedWhere = inAccessibleCompany("C.EMPRESA");
     p.params = contratosEscopo;
     p.orderBy = QStringLiteral("C.DATA DESC, C.NUMERO");
     TProviderColumn numero = contratosLabel(col("NUMERO", "C.NUMERO", T::ftString, 20), "Número");
@@ -99,16 +78,16 @@ TProviderDef contratosProvider()
         numero,
         contratosLabel(col("PI", "C.PI", T::ftString, 30), "PI"),
         cliente,
-        contratosSomenteLeitura("CGC_CPF", "CLI.CGC_CPF", T::ftString, 18, "CPF/CNPJ"),
+        readCol("CGC_CPF", "CLI.CGC_CPF", T::ftString, 18, "CPF/CNPJ"),
         hidden(contratosLabel(col("AGENCIA", "C.AGENCIA", T::ftString, 38), "Agência")),
         vendedor,
-        contratosSomenteLeitura("CONTATO_NOME", "VP.NOMEFANTASIA", T::ftString, 50, "Contato 1"),
+        readCol("CONTATO_NOME", "VP.NOMEFANTASIA", T::ftString, 50, "Contato 1"),
         hidden(contratosLabel(col("COMISSAO", "C.COMISSAO", T::ftFloat, 0), "Contato 1 Comissão")),
         data,
         datai,
         dataf,
-        contratosSomenteLeitura("RAZAOSOCIAL", "CLI.RAZAOSOCIAL", T::ftString, 50, "Cliente Razão Social"),
-        contratosSomenteLeitura("NOMEFANTASIA", "CLI.NOMEFANTASIA", T::ftString, 50, "Cliente Nome Fantasia"),
+        readCol("RAZAOSOCIAL", "CLI.RAZAOSOCIAL", T::ftString, 50, "Cliente Razão Social"),
+        readCol("NOMEFANTASIA", "CLI.NOMEFANTASIA", T::ftString, 50, "Cliente Nome Fantasia"),
         contratosLabel(col("DESCRICAO", "C.DESCRICAO", T::ftMemo, 0), "Descrição"),
         contratosLabel(col("OBSERVACOES", "C.OBSERVACOES", T::ftMemo, 0), "Observações"),
         hidden(contratosLabel(col("EMPRESA", "C.EMPRESA", T::ftString, 38), "EMPRESA")),
@@ -116,20 +95,20 @@ TProviderDef contratosProvider()
         valor,
         hidden(contratosLabel(col("PRECO_MEDIO", "C.PRECO_MEDIO", T::ftCurrency, 0), "Preço Médio por Segundo")),
         hidden(contratosLabel(col("VALOR_TABELA", "C.VALOR_TABELA", T::ftCurrency, 0), "VALOR_TABELA")),
-        contratosSomenteLeitura("AGENCIA_NOME", "AG.NOMEFANTASIA", T::ftString, 50, "Agência"),
+        readCol("AGENCIA_NOME", "AG.NOMEFANTASIA", T::ftString, 50, "Agência"),
         hidden(contratosLabel(col("REPRESENTANTE_ID", "C.REPRESENTANTE_ID", T::ftFixedChar, 38), "REPRESENTANTE_ID")),
-        contratosSomenteLeitura("REPRESENTANTE_NOME", "REP.NOMEFANTASIA", T::ftString, 50, "Representante"),
+        readCol("REPRESENTANTE_NOME", "REP.NOMEFANTASIA", T::ftString, 50, "Representante"),
         hidden(contratosLabel(col("REPRESENTANTE_COMISSAO", "C.REPRESENTANTE_COMISSAO", T::ftFloat, 0), "Representante Comissão")),
         faturar,
         hidden(contratosLabel(col("GERENTE_ID", "C.GERENTE_ID", T::ftString, 38), "GERENTE_ID")),
-        contratosSomenteLeitura("GERENTE_NOME", "GER.NOMEFANTASIA", T::ftString, 50, "Gerente"),
+        readCol("GERENTE_NOME", "GER.NOMEFANTASIA", T::ftString, 50, "Gerente"),
         hidden(contratosLabel(col("GERENTE_COMISSAO", "C.GERENTE_COMISSAO", T::ftFloat, 0), "Gerente Comissão")),
         hidden(contratosLabel(col("CONTATO2_ID", "C.CONTATO2_ID", T::ftFixedChar, 38), "CONTATO2_ID")),
         hidden(contratosLabel(col("CONTATO2_COMISSAO", "C.CONTATO2_COMISSAO", T::ftFloat, 0), "Contato 2 Comissão")),
-        contratosSomenteLeitura("CONTATO2_NOME", "VP2.NOMEFANTASIA", T::ftString, 50, "Contato 2"),
+        readCol("CONTATO2_NOME", "VP2.NOMEFANTASIA", T::ftString, 50, "Contato 2"),
         hidden(contratosLabel(col("CONTRATO_COPIA_ORIGEM_ID", "C.CONTRATO_COPIA_ORIGEM_ID", T::ftFixedChar, 38),
                               "CONTRATO_COPIA_ORIGEM_ID")),
-        hidden(contratosSomenteLeitura("CONTRATO_COPIA_ORIGEM_EMPRESA", "ORIG.EMPRESA", T::ftString, 38,
+        hidden(readCol("CONTRATO_COPIA_ORIGEM_EMPRESA", "ORIG.EMPRESA", T::ftString, 38,
                                        "CONTRATO_COPIA_ORIGEM_EMPRESA")),
         cadastrado,
         contratosLabel(col("ATUALIZADO_EM", "C.ATUALIZADO_EM", T::ftTimeStamp, 0), "Alterado em"),
@@ -174,7 +153,7 @@ TProviderDef contratosProvider()
         ContratosServidor::RegistrarNumeroContrato(ctx.db, empresaFinal, finalText(row, old, numeroCol));
         // The period got shorter: the programming outside it goes with this save, or not at
         // all when the save fails.
-        if (contratosMudou(row, old, dataiCol) || contratosMudou(row, old, datafCol))
+        if (writeChanges(row, old, dataiCol) || writeChanges(row, old, datafCol))
             ContratosServidor::ExcluirProgramacaoForaDoPeriodo(ctx.db, finalText(row, old, id),
                                                                finalValue(row, old, dataiCol).toDateTime(),
                                                                finalValue(row, old, datafCol).toDateTime());
@@ -196,12 +175,12 @@ void contratosDetalheDoContrato(TProviderDef &p, const QString &contratoField, b
         const QString empresa = contratosEmpresaDoContrato(ctx.db, finalText(row, old, contrato));
         contratosExigirEmpresaAcessivel(ctx.db, ctx.session, empresa);
         contratosExigirDireito(ctx, empresa, ContratosDireitos::AlterarContratos);
-        if (!old.empty() && contratosMudou(row, old, contrato))
+        if (!old.empty() && writeChanges(row, old, contrato))
             ServerFaults::refuse(QStringLiteral("O item não pode mudar de contrato."));
         // A new row may carry any quantity; changing a stored one needs its right.
-        if (quantidades && contratosMudou(row, old, bonificada))
+        if (quantidades && writeChanges(row, old, bonificada))
             contratosExigirDireito(ctx, empresa, ContratosDireitos::AlterarBonificada);
-        if (quantidades && contratosMudou(row, old, compensada))
+        if (quantidades && writeChanges(row, old, compensada))
             contratosExigirDireito(ctx, empresa, ContratosDireitos::AlterarCompensada);
     };
     p.beforeDelete = [=](const TRowContext &ctx, const std::vector<TVariant> &old) {
@@ -217,7 +196,7 @@ TProviderDef contratosProdutosProvider()
     p.from = QStringLiteral("FROM CONTRATOS_PRODUTOS CP JOIN CONTRATOS C ON C.ID = CP.CONTRATO_ID"
                             " LEFT JOIN TABELA_PRECO TB ON TB.TABELA_PRECO_ID = CP.TABELA_PRECO_ID"
                             " LEFT JOIN PRODUTO PR ON PR.PRODUTO_ID = CP.PRODUTO_ID");
-    p.fixedWhere = contratosEmEmpresaAcessivel("C.EMPRESA");
+    p.fixedWhere = inAccessibleCompany("C.EMPRESA");
     p.params = contratosEscopo;
     p.orderBy = QStringLiteral("PR.NOME");
     p.columns = {
@@ -226,9 +205,9 @@ TProviderDef contratosProdutosProvider()
         requiredCol(hidden(contratosLabel(col("TABELA_PRECO_ID", "CP.TABELA_PRECO_ID", T::ftFixedChar, 38), "Lista de Preço"))),
         requiredCol(contratosLabel(col("PRECO_UNITARIO", "CP.PRECO_UNITARIO", T::ftCurrency, 0), "Preço Unitário")),
         requiredCol(hidden(contratosLabel(col("PRODUTO_ID", "CP.PRODUTO_ID", T::ftFixedChar, 38), "Produto"))),
-        contratosSomenteLeitura("TABELA", "TB.NOME", T::ftString, 50, "Lista de Preço"),
-        contratosSomenteLeitura("PRODUTO_NOME", "PR.NOME", T::ftString, 50, "Produto"),
-        contratosSomenteLeitura("PRODUTO_DESCRICAO", "PR.DESCRICAO", T::ftMemo, 0, "Produto Descrição"),
+        readCol("TABELA", "TB.NOME", T::ftString, 50, "Lista de Preço"),
+        readCol("PRODUTO_NOME", "PR.NOME", T::ftString, 50, "Produto"),
+        readCol("PRODUTO_DESCRICAO", "PR.DESCRICAO", T::ftMemo, 0, "Produto Descrição"),
         requiredCol(contratosLabel(col("PRECO_TABELA", "CP.PRECO_TABELA", T::ftCurrency, 0), "Preço Lista")),
         requiredCol(contratosLabel(col("PRECO_TOTAL", "CP.PRECO_TOTAL", T::ftCurrency, 0), "Preço Total")),
         requiredCol(contratosLabel(col("QUANTIDADE_VENDIDA", "CP.QUANTIDADE_VENDIDA", T::ftInteger, 0), "Quantidade Vendida")),
@@ -238,7 +217,7 @@ TProviderDef contratosProdutosProvider()
         contratosLabel(col("SEMANA_FIM", "CP.SEMANA_FIM", T::ftInteger, 0), "Semana Fim"),
         flagCol("PREMIERE", "CP.PREMIERE", "Premiere"),
         // The product's time in frames, for the contract's average price.
-        hidden(contratosSomenteLeitura("PRODUTO_TEMPO", "PR.TEMPO", T::ftInteger, 0, "Tempo do Produto")),
+        hidden(readCol("PRODUTO_TEMPO", "PR.TEMPO", T::ftInteger, 0, "Tempo do Produto")),
     };
     p.table = QStringLiteral("CONTRATOS_PRODUTOS");
     p.read = p.insert = p.modify = p.remove = anySession;
@@ -255,7 +234,7 @@ TProviderDef contratosAnexosProvider()
     TProviderDef p;
     p.name = QStringLiteral("dspContratosAnexos");
     p.from = QStringLiteral("FROM CONTRATOS_ANEXOS A JOIN CONTRATOS C ON C.ID = A.CONTRATO_ID");
-    p.fixedWhere = contratosEmEmpresaAcessivel("C.EMPRESA");
+    p.fixedWhere = inAccessibleCompany("C.EMPRESA");
     p.params = contratosEscopo;
     p.orderBy = QStringLiteral("A.DESCRICAO");
     p.columns = {hidden(keyCol("CONTRATO_ANEXO_ID", "A.CONTRATO_ANEXO_ID")),
@@ -282,7 +261,7 @@ TProviderDef contratosTitulosProvider()
                             " LEFT JOIN RAMO R2 ON R2.RAMO_ID = T.RAMO2_ID"
                             " LEFT JOIN RAMO R3 ON R3.RAMO_ID = T.RAMO3_ID");
     // PEMPRESA narrows the titles to a company when given.
-    p.fixedWhere = contratosEmEmpresaAcessivel("T.EMPRESA") + QStringLiteral(" AND (COALESCE(:PEMPRESA, '') = '' OR T.EMPRESA = :PEMPRESA)");
+    p.fixedWhere = inAccessibleCompany("T.EMPRESA") + QStringLiteral(" AND (COALESCE(:PEMPRESA, '') = '' OR T.EMPRESA = :PEMPRESA)");
     p.params = contratosEscopo;
     p.params << TProviderParam{QStringLiteral("PEMPRESA"), T::ftString, TParamSource::psClient};
     p.orderBy = QStringLiteral("T.DESCRICAO");
@@ -298,7 +277,7 @@ TProviderDef contratosTitulosProvider()
         hidden(keyCol("CODIGO", "T.CODIGO")),
         descricao,
         formato,
-        contratosSomenteLeitura("FORMATO_DESCRICAO", "F.DESCRICAO", T::ftString, 50, "Formato"),
+        readCol("FORMATO_DESCRICAO", "F.DESCRICAO", T::ftString, 50, "Formato"),
         hidden(col("OBS", "T.OBS", T::ftMemo, 0)),
         hidden(col("EMPRESA", "T.EMPRESA", T::ftFixedChar, 38)),
         contrato,
@@ -322,9 +301,9 @@ TProviderDef contratosTitulosProvider()
         hidden(col("RAMO3_ID", "T.RAMO3_ID", T::ftFixedChar, 38)),
         flagCol("BREAK_REDE", "T.BREAK_REDE", "Programar em breaks rede"),
         flagCol("BREAK_LOCAL", "T.BREAK_LOCAL", "Programar em breaks locais"),
-        contratosSomenteLeitura("RAMO1_DESCRICAO", "R1.DESCRICAO", T::ftString, 50, "Ramo Atividade (1)"),
-        contratosSomenteLeitura("RAMO2_DESCRICAO", "R2.DESCRICAO", T::ftString, 50, "Ramo Atividade (2)"),
-        contratosSomenteLeitura("RAMO3_DESCRICAO", "R3.DESCRICAO", T::ftString, 50, "Ramo Atividade (3)"),
+        readCol("RAMO1_DESCRICAO", "R1.DESCRICAO", T::ftString, 50, "Ramo Atividade (1)"),
+        readCol("RAMO2_DESCRICAO", "R2.DESCRICAO", T::ftString, 50, "Ramo Atividade (2)"),
+        readCol("RAMO3_DESCRICAO", "R3.DESCRICAO", T::ftString, 50, "Ramo Atividade (3)"),
         hidden(col("ATUALIZADO_EM", "T.ATUALIZADO_EM", T::ftTimeStamp, 0)),
     };
     p.table = QStringLiteral("TITULO");
@@ -348,7 +327,7 @@ TProviderDef contratosTitulosProvider()
                        .trimmed()
                    != finalText(row, old, contratoCol).trimmed())
             ServerFaults::refuse(QStringLiteral("O título associado precisa ser do mesmo contrato."));
-        if (!old.empty() && contratosMudou(row, old, contratoCol))
+        if (!old.empty() && writeChanges(row, old, contratoCol))
             ServerFaults::refuse(QStringLiteral("O título não pode mudar de contrato."));
         const QString enviada = finalText(row, old, empresaCol);
         if (!enviada.isEmpty() && enviada != empresa)
@@ -371,7 +350,7 @@ void contratosDetalheDoTitulo(TProviderDef &p)
     const int titulo = p.columnIndex(QStringLiteral("TITULO_ID"));
     p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
         const QString empresa = contratosEmpresaDoTitulo(ctx.db, finalText(row, old, titulo));
-        if (!old.empty() && contratosMudou(row, old, titulo))
+        if (!old.empty() && writeChanges(row, old, titulo))
             ServerFaults::refuse(QStringLiteral("O item não pode mudar de título."));
         contratosExigirEmpresaAcessivel(ctx.db, ctx.session, empresa);
         contratosExigirDireito(ctx, empresa, ContratosDireitos::AlterarContratos);
@@ -393,7 +372,7 @@ TProviderDef contratosTituloMateriaisProvider()
                             " LEFT JOIN USUARIOS U ON U.CODIGO = X.OPERADOR"
                             " LEFT JOIN USUARIOS UR ON UR.CODIGO = X.RESPONSAVEL"
                             " LEFT JOIN LOCUTORES L ON L.CODIGO = X.LOCUTOR");
-    p.fixedWhere = contratosEmEmpresaAcessivel("T.EMPRESA");
+    p.fixedWhere = inAccessibleCompany("T.EMPRESA");
     p.params = contratosEscopo;
     p.orderBy = QStringLiteral("TM.ORDEM, X.DESCRICAO");
     TProviderColumn materialId = hidden(col("MATERIAL_ID", "TM.MATERIAL_ID", T::ftFixedChar, 38));
@@ -421,27 +400,27 @@ TProviderDef contratosTituloMateriaisProvider()
         flagCol("SEX", "TM.SEX", "Sex"),
         flagCol("SAB", "TM.SAB", "Sáb"),
         // The material's own fields, read with the link.
-        contratosSomenteLeitura("CLIENTE", "CLI.NOMEFANTASIA", T::ftString, 50, "Cliente"),
-        contratosSomenteLeitura("DESCRICAO", "X.DESCRICAO", T::ftString, 50, "Descrição"),
-        contratosSomenteLeitura("FORMATO_DESCRICAO", "F.DESCRICAO", T::ftString, 50, "Formato"),
-        contratosSomenteLeitura("GRAVADO", "X.GRAVADO", T::ftFixedChar, 1, "Gravado"),
-        contratosSomenteLeitura("DATAHORA", "X.DATAHORA", T::ftTimeStamp, 0, "Gravado em"),
-        hidden(contratosSomenteLeitura("LOCUTOR", "X.LOCUTOR", T::ftFixedChar, 38, "LOCUTOR")),
-        contratosSomenteLeitura("TEMPO", "X.TEMPO", T::ftInteger, 0, "Tempo"),
-        contratosSomenteLeitura("CADASTRADO_EM", "X.CADASTRADO_EM", T::ftTimeStamp, 0, "Cadastrado em"),
-        contratosSomenteLeitura("REJEITADO", "X.REJEITADO", T::ftFixedChar, 1, "Rejeitado"),
-        contratosSomenteLeitura("MOTIVO", "X.MOTIVO", T::ftString, 50, "Motivo Rejeição"),
-        hidden(contratosSomenteLeitura("OPERADOR", "X.OPERADOR", T::ftFixedChar, 38, "OPERADOR")),
-        contratosSomenteLeitura("OPERADOR_NOME", "U.NOME", T::ftString, 50, "Operador"),
-        contratosSomenteLeitura("LOCUTOR_NOME", "L.LOCUTOR", T::ftString, 50, "Locutor"),
-        hidden(contratosSomenteLeitura("RESPONSAVEL", "X.RESPONSAVEL", T::ftFixedChar, 38, "RESPONSAVEL")),
-        contratosSomenteLeitura("RESP_NOME", "UR.NOME", T::ftString, 50, "Responsável"),
-        contratosSomenteLeitura("ARQUIVO", "X.ARQUIVO", T::ftString, 50, "Arquivo"),
-        hidden(contratosSomenteLeitura("FORMATO_ID", "X.FORMATO_ID", T::ftFixedChar, 38, "Formato")),
-        contratosSomenteLeitura("AO_VIVO", "F.AO_VIVO", T::ftFixedChar, 1, "Ao Vivo"),
-        contratosSomenteLeitura("UTILIZAR_AUDIO", "X.UTILIZAR_AUDIO", T::ftFixedChar, 1, "Utilizar Áudio"),
-        hidden(contratosSomenteLeitura("FORMATO_TEMPO", "F.TEMPO", T::ftInteger, 0, "Tempo do Formato")),
-        hidden(contratosSomenteLeitura("CLIENTE_ID", "X.CLIENTE_ID", T::ftFixedChar, 38, "Cliente")),
+        readCol("CLIENTE", "CLI.NOMEFANTASIA", T::ftString, 50, "Cliente"),
+        readCol("DESCRICAO", "X.DESCRICAO", T::ftString, 50, "Descrição"),
+        readCol("FORMATO_DESCRICAO", "F.DESCRICAO", T::ftString, 50, "Formato"),
+        readCol("GRAVADO", "X.GRAVADO", T::ftFixedChar, 1, "Gravado"),
+        readCol("DATAHORA", "X.DATAHORA", T::ftTimeStamp, 0, "Gravado em"),
+        hidden(readCol("LOCUTOR", "X.LOCUTOR", T::ftFixedChar, 38, "LOCUTOR")),
+        readCol("TEMPO", "X.TEMPO", T::ftInteger, 0, "Tempo"),
+        readCol("CADASTRADO_EM", "X.CADASTRADO_EM", T::ftTimeStamp, 0, "Cadastrado em"),
+        readCol("REJEITADO", "X.REJEITADO", T::ftFixedChar, 1, "Rejeitado"),
+        readCol("MOTIVO", "X.MOTIVO", T::ftString, 50, "Motivo Rejeição"),
+        hidden(readCol("OPERADOR", "X.OPERADOR", T::ftFixedChar, 38, "OPERADOR")),
+        readCol("OPERADOR_NOME", "U.NOME", T::ftString, 50, "Operador"),
+        readCol("LOCUTOR_NOME", "L.LOCUTOR", T::ftString, 50, "Locutor"),
+        hidden(readCol("RESPONSAVEL", "X.RESPONSAVEL", T::ftFixedChar, 38, "RESPONSAVEL")),
+        readCol("RESP_NOME", "UR.NOME", T::ftString, 50, "Responsável"),
+        readCol("ARQUIVO", "X.ARQUIVO", T::ftString, 50, "Arquivo"),
+        hidden(readCol("FORMATO_ID", "X.FORMATO_ID", T::ftFixedChar, 38, "Formato")),
+        readCol("AO_VIVO", "F.AO_VIVO", T::ftFixedChar, 1, "Ao Vivo"),
+        readCol("UTILIZAR_AUDIO", "X.UTILIZAR_AUDIO", T::ftFixedChar, 1, "Utilizar Áudio"),
+        hidden(readCol("FORMATO_TEMPO", "F.TEMPO", T::ftInteger, 0, "Tempo do Formato")),
+        hidden(readCol("CLIENTE_ID", "X.CLIENTE_ID", T::ftFixedChar, 38, "Cliente")),
     };
     p.table = QStringLiteral("TITULO_MATERIAL");
     p.read = p.insert = p.modify = p.remove = anySession;
@@ -455,7 +434,7 @@ TProviderDef contratosTituloProgramacaoProvider()
     TProviderDef p;
     p.name = QStringLiteral("dspTituloProgramacao");
     p.from = QStringLiteral("FROM TITULO_PROGRAMACAO TP JOIN TITULO T ON T.CODIGO = TP.TITULO_ID");
-    p.fixedWhere = contratosEmEmpresaAcessivel("T.EMPRESA");
+    p.fixedWhere = inAccessibleCompany("T.EMPRESA");
     p.params = contratosEscopo;
     p.orderBy = QStringLiteral("TP.DATA, TP.PROGRAMA_ID, TP.HORA_INICIO, TP.HORA_FIM");
     p.columns = {hidden(keyCol("TITULO_PROGRAMACAO_ID", "TP.TITULO_PROGRAMACAO_ID")),
@@ -510,14 +489,14 @@ TProviderDef contratosTitulosLookupProvider()
     TProviderDef p;
     p.name = QStringLiteral("dspTitulosLookup");
     p.from = QStringLiteral("FROM TITULO T");
-    p.fixedWhere = QStringLiteral("T.CONTRATO = :CONTRATO AND ") + contratosEmEmpresaAcessivel("T.EMPRESA");
+    p.fixedWhere = QStringLiteral("T.CONTRATO = :CONTRATO AND ") + inAccessibleCompany("T.EMPRESA");
     p.params = contratosEscopo;
     p.params << TProviderParam{QStringLiteral("CONTRATO"), T::ftString, TParamSource::psClient};
     p.orderBy = QStringLiteral("T.DESCRICAO");
     TProviderColumn codigo = col("CODIGO", "T.CODIGO", T::ftFixedChar, 38, false);
     codigo.key = true;
     codigo.hidden = true;
-    p.columns = {codigo, contratosSomenteLeitura("DESCRICAO", "T.DESCRICAO", T::ftString, 50, "Descrição")};
+    p.columns = {codigo, readCol("DESCRICAO", "T.DESCRICAO", T::ftString, 50, "Descrição")};
     p.read = anySession;
     return p;
 }
@@ -530,7 +509,7 @@ TProviderDef contratosForaDoPeriodoProvider()
     TProviderDef p;
     p.name = QStringLiteral("dspDistribuicoesForaDoPeriodoDoContrato");
     p.from = QStringLiteral("FROM TITULO T");
-    p.fixedWhere = QStringLiteral("T.CONTRATO = :CONTRATO_ID AND ") + contratosEmEmpresaAcessivel("T.EMPRESA")
+    p.fixedWhere = QStringLiteral("T.CONTRATO = :CONTRATO_ID AND ") + inAccessibleCompany("T.EMPRESA")
                    + QStringLiteral(" AND EXISTS (SELECT 1 FROM TITULO_PROGRAMACAO TP WHERE TP.TITULO_ID = T.CODIGO"
                                     " AND (TP.DATA < :PDATAI OR TP.DATA > :PDATAF))");
     p.params = contratosEscopo;
@@ -558,14 +537,14 @@ TProviderDef contratosFaturamentoDisponivelProvider()
     p.name = QStringLiteral("dspEmpresaFaturamentoDisponivel");
     p.from = QStringLiteral("FROM EMPRESAS O JOIN EMPRESAS D ON EXISTS (SELECT 1 FROM EMPRESA_FATURAMENTO F"
                             " WHERE F.EMPRESA_ID = O.CODIGO AND F.EMPRESA_DISPONIVEL_ID = D.CODIGO)");
-    p.fixedWhere = contratosEmEmpresaAcessivel("O.CODIGO");
+    p.fixedWhere = inAccessibleCompany("O.CODIGO");
     p.params = contratosEscopo;
     p.orderBy = QStringLiteral("O.NOME, D.NOME");
     TProviderColumn origem = col("EMPRESA_ID", "O.CODIGO", T::ftFixedChar, 38, false);
     origem.key = true;
     TProviderColumn disponivel = col("EMPRESA_DISPONIVEL_ID", "D.CODIGO", T::ftFixedChar, 38, false);
     disponivel.key = true;
-    p.columns = {origem, disponivel, contratosSomenteLeitura("EMPRESA_DISPONIVEL_NOME", "D.NOME", T::ftString, 50, "Empresa")};
+    p.columns = {origem, disponivel, readCol("EMPRESA_DISPONIVEL_NOME", "D.NOME", T::ftString, 50, "Empresa")};
     p.read = anySession;
     return p;
 }
@@ -576,13 +555,13 @@ TProviderDef contratosProdutosTempoProvider()
     TProviderDef p;
     p.name = QStringLiteral("dspContratoProdutosTempo");
     p.from = QStringLiteral("FROM PRODUTO PR");
-    p.fixedWhere = contratosEmEmpresaAcessivel("PR.EMPRESA");
+    p.fixedWhere = inAccessibleCompany("PR.EMPRESA");
     p.params = contratosEscopo;
     p.orderBy = QStringLiteral("PR.NOME");
     TProviderColumn id = col("PRODUTO_ID", "PR.PRODUTO_ID", T::ftFixedChar, 38, false);
     id.key = true;
-    p.columns = {id, contratosSomenteLeitura("NOME", "PR.NOME", T::ftString, 50, "Produto"),
-                 contratosSomenteLeitura("TEMPO", "PR.TEMPO", T::ftInteger, 0, "Tempo")};
+    p.columns = {id, readCol("NOME", "PR.NOME", T::ftString, 50, "Produto"),
+                 readCol("TEMPO", "PR.TEMPO", T::ftInteger, 0, "Tempo")};
     p.read = anySession;
     return p;
 }
@@ -602,7 +581,7 @@ TProviderDef contratosDistribuicaoDiaProvider()
     p.name = QStringLiteral("dspDistribuicaoDia");
     p.from = QStringLiteral("FROM TITULO_PROGRAMACAO TP JOIN TITULO T ON T.CODIGO = TP.TITULO_ID"
                             " LEFT JOIN PROGRAMAS P ON P.PROGRAMA_ID = TP.PROGRAMA_ID");
-    p.fixedWhere = contratosEmEmpresaAcessivel("T.EMPRESA");
+    p.fixedWhere = inAccessibleCompany("T.EMPRESA");
     p.params = contratosEscopo;
     p.orderBy = QStringLiteral("TP.DATA, TP.HORA_INICIO");
     TProviderColumn anoMes = col("ANO_MES", "", T::ftInteger, 0, false);
@@ -628,7 +607,7 @@ TProviderDef contratosDistribuicaoMesProvider()
     TProviderDef p;
     p.name = QStringLiteral("dspDistribuicaoMes");
     p.from = QStringLiteral("FROM TITULO_PROGRAMACAO TP JOIN TITULO T ON T.CODIGO = TP.TITULO_ID");
-    p.fixedWhere = contratosEmEmpresaAcessivel("T.EMPRESA");
+    p.fixedWhere = inAccessibleCompany("T.EMPRESA");
     p.params = contratosEscopo;
     const QString anoMesSql = contratosAnoMes("TP.DATA");
     p.groupBy = anoMesSql + QStringLiteral(", T.CONTRATO, T.CODIGO, T.DESCRICAO");
@@ -651,7 +630,7 @@ TProviderDef contratosFormatosContratoProvider()
     p.name = QStringLiteral("dspFormatosContrato");
     p.from = QStringLiteral("FROM CONTRATOS_PRODUTOS CP JOIN CONTRATOS C ON C.ID = CP.CONTRATO_ID"
                             " JOIN PRODUTO_ITEM PI ON PI.PRODUTO_ID = CP.PRODUTO_ID JOIN FORMATOS F ON F.ID = PI.FORMATO_ID");
-    p.fixedWhere = QStringLiteral("CP.CONTRATO_ID = :CONTRATO_ID AND ") + contratosEmEmpresaAcessivel("C.EMPRESA");
+    p.fixedWhere = QStringLiteral("CP.CONTRATO_ID = :CONTRATO_ID AND ") + inAccessibleCompany("C.EMPRESA");
     p.params = contratosEscopo;
     p.params << TProviderParam{QStringLiteral("CONTRATO_ID"), T::ftString, TParamSource::psClient};
     p.groupBy = QStringLiteral("F.DESCRICAO");

@@ -28,33 +28,9 @@ namespace {
 using namespace ProviderDecl;
 using namespace FinanceiroDireitosServidor;
 
-// The rows of companies the user may work in; the query names `column` and needs sessionUser
-// and sessionFull.
-QString lancEmEmpresaAcessivel(const char *column)
-{
-    return QStringLiteral("(:PFULL = 1 OR %1 IN %2)").arg(QString::fromLatin1(column), accessibleCompanies);
-}
-
 TProviderColumn lancLabel(TProviderColumn c, const char *label)
 {
     return labelled(std::move(c), QString::fromUtf8(label));
-}
-
-TProviderColumn lancSomenteLeitura(const char *field, const char *sql, T type, int size, const char *label)
-{
-    return labelled(col(field, sql, type, size, false), QString::fromUtf8(label));
-}
-
-// A write changes the column: the delta writes it and it differs from the stored value.
-bool lancMudou(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index)
-{
-    if (old.empty() || index < 0 || row[std::size_t(index)].isUnassigned())
-        return false;
-    const TVariant &a = row[std::size_t(index)];
-    const TVariant &b = old[std::size_t(index)];
-    if (a.isNullOrUnassigned() || b.isNullOrUnassigned())
-        return a.isNullOrUnassigned() != b.isNullOrUnassigned();
-    return TVariant::compare(a, b) != 0;
 }
 
 // The day money moved on a settled entry: its movement date, else its settlement date; none
@@ -85,13 +61,13 @@ TProviderDef lancamentosProvider()
                             " LEFT JOIN FORMA_PAGAMENTO FP ON FP.CODIGO = L.TIPO"
                             " LEFT JOIN CONTAS_CATEG CT ON CT.CODIGO = L.CATEGORIA"
                             " LEFT JOIN CONTAS_CATEG CG ON CG.GRUPO = CT.GRUPO AND CG.SUBGRUPO = 0");
-    p.fixedWhere = lancEmEmpresaAcessivel("L.EMPRESA");
+    p.fixedWhere = inAccessibleCompany("L.EMPRESA");
     p.params = {sessionUser, sessionFull};
     p.orderBy = QStringLiteral("L.VENCIMENTO");
-    TProviderColumn categoriaDescricao = lancSomenteLeitura("CATEGORIA_DESCRICAO", "", T::ftString, 100, "Categoria");
+    TProviderColumn categoriaDescricao = readCol("CATEGORIA_DESCRICAO", "", T::ftString, 100, "Categoria");
     categoriaDescricao.sql = QStringLiteral("CASE WHEN CT.SUBGRUPO = 0 THEN CT.DESCRICAO"
                                             " ELSE COALESCE(CG.DESCRICAO, '') || ' - ' || CT.DESCRICAO END");
-    TProviderColumn subgrupo = lancSomenteLeitura("SUBGRUPO_DESCRICAO", "", T::ftString, 30, "Subgrupo");
+    TProviderColumn subgrupo = readCol("SUBGRUPO_DESCRICAO", "", T::ftString, 30, "Subgrupo");
     subgrupo.sql = QStringLiteral("CASE WHEN CT.SUBGRUPO = 0 THEN NULL ELSE CT.DESCRICAO END");
     p.columns = {
         hidden(keyCol("CODIGO", "L.CODIGO")),
@@ -99,14 +75,14 @@ TProviderDef lancamentosProvider()
         requiredCol(lancLabel(col("VENCIMENTO", "L.VENCIMENTO", T::ftTimeStamp, 0), "Vencimento")),
         lancLabel(col("LIQUIDADO", "L.LIQUIDADO", T::ftTimeStamp, 0), "Liquidação"),
         hidden(lancLabel(col("MOVIMENTACAO", "L.MOVIMENTACAO", T::ftTimeStamp, 0), "Movimentação")),
-        hidden(lancSomenteLeitura("PESSOA_CODIGO", "CLI.CODIGO2", T::ftInteger, 0, "Pessoa Código")),
-        lancSomenteLeitura("NOMEFANTASIA", "CLI.NOMEFANTASIA", T::ftString, 50, "Pessoa Nome Fantasia"),
-        lancSomenteLeitura("RAZAOSOCIAL", "CLI.RAZAOSOCIAL", T::ftString, 50, "Pessoa Razão Social"),
+        hidden(readCol("PESSOA_CODIGO", "CLI.CODIGO2", T::ftInteger, 0, "Pessoa Código")),
+        readCol("NOMEFANTASIA", "CLI.NOMEFANTASIA", T::ftString, 50, "Pessoa Nome Fantasia"),
+        readCol("RAZAOSOCIAL", "CLI.RAZAOSOCIAL", T::ftString, 50, "Pessoa Razão Social"),
         lancLabel(col("CGC_CPF", "L.CGC_CPF", T::ftFixedChar, 18), "Pessoa CNPJ / CPF"),
         lancLabel(col("DESCRICAO", "L.DESCRICAO", T::ftString, 50), "Descrição"),
         requiredCol(lancLabel(col("VALOR", "L.VALOR", T::ftCurrency, 0), "Valor")),
         lancLabel(col("VALORFINAL", "L.VALORFINAL", T::ftCurrency, 0), "Valor Final"),
-        lancSomenteLeitura("CONTRATO_NUMERO", "C.NUMERO", T::ftString, 20, "Contrato"),
+        readCol("CONTRATO_NUMERO", "C.NUMERO", T::ftString, 20, "Contrato"),
         hidden(col("CLIENTE", "L.CLIENTE", T::ftString, 38)),
         hidden(lancLabel(col("CATEGORIA", "L.CATEGORIA", T::ftString, 38), "Categoria")),
         requiredCol(lancLabel(col("VALORBRUTO", "L.VALORBRUTO", T::ftCurrency, 0), "Valor Bruto")),
@@ -114,14 +90,14 @@ TProviderDef lancamentosProvider()
         hidden(lancLabel(col("TIPO", "L.TIPO", T::ftString, 38), "Forma de Pagamento")),
         requiredCol(hidden(lancLabel(col("MOVIMENTO", "L.MOVIMENTO", T::ftFixedChar, 1), "Movimento"))),
         hidden(lancLabel(col("CONTA", "L.CONTA", T::ftString, 38), "Conta")),
-        lancSomenteLeitura("CONTA_DESCRICAO", "CB.DESCRICAO", T::ftString, 30, "Conta"),
+        readCol("CONTA_DESCRICAO", "CB.DESCRICAO", T::ftString, 30, "Conta"),
         hidden(col("NF_ID", "L.NF_ID", T::ftFixedChar, 38)),
         lancLabel(col("NF_EMISSAO", "L.NF_EMISSAO", T::ftTimeStamp, 0), "NF Emissão"),
-        lancSomenteLeitura("NF_NUMERO", "CAST(NULL AS INTEGER)", T::ftInteger, 0, "NF Número"),
-        lancSomenteLeitura("NF_NFSC_NUMERO", "CAST(NULL AS INTEGER)", T::ftInteger, 0, "NFSC Número"),
+        readCol("NF_NUMERO", "CAST(NULL AS INTEGER)", T::ftInteger, 0, "NF Número"),
+        readCol("NF_NFSC_NUMERO", "CAST(NULL AS INTEGER)", T::ftInteger, 0, "NFSC Número"),
         hidden(col("RECIBO", "L.RECIBO", T::ftString, 38)),
-        lancSomenteLeitura("RECIBO_NUMERO", "CAST(NULL AS INTEGER)", T::ftInteger, 0, "Recibo"),
-        lancSomenteLeitura("RECIBO_EMISSAO", "CAST(NULL AS TIMESTAMP)", T::ftTimeStamp, 0, "Recibo Emissão"),
+        readCol("RECIBO_NUMERO", "CAST(NULL AS INTEGER)", T::ftInteger, 0, "Recibo"),
+        readCol("RECIBO_EMISSAO", "CAST(NULL AS TIMESTAMP)", T::ftTimeStamp, 0, "Recibo Emissão"),
         hidden(col("BOLETO_EMITIDO_EM", "L.BOLETO_EMITIDO_EM", T::ftTimeStamp, 0)),
         hidden(col("BOLETO_IMPRESSO_EM", "L.BOLETO_IMPRESSO_EM", T::ftTimeStamp, 0)),
         requiredCol(lancLabel(col("EMPRESA", "L.EMPRESA", T::ftString, 38), "Faturar em")),
@@ -131,23 +107,23 @@ TProviderDef lancamentosProvider()
         hidden(col("ENVIADO_BANCO", "L.ENVIADO_BANCO", T::ftTimeStamp, 0)),
         hidden(col("NUMERO_BANCO", "L.NUMERO_BANCO", T::ftString, 20)),
         hidden(col("REJEITADO_BANCO", "L.REJEITADO_BANCO", T::ftTimeStamp, 0)),
-        lancSomenteLeitura("AGENCIA_NOME", "AG.NOMEFANTASIA", T::ftString, 70, "Agência"),
-        lancSomenteLeitura("REPRESENTANTE_NOME", "REP.NOMEFANTASIA", T::ftString, 50, "Representante"),
-        lancSomenteLeitura("CONTATO_NOME", "VP.NOMEFANTASIA", T::ftString, 50, "Contato"),
-        lancSomenteLeitura("GERENTE_NOME", "GER.NOMEFANTASIA", T::ftString, 50, "Gerente"),
+        readCol("AGENCIA_NOME", "AG.NOMEFANTASIA", T::ftString, 70, "Agência"),
+        readCol("REPRESENTANTE_NOME", "REP.NOMEFANTASIA", T::ftString, 50, "Representante"),
+        readCol("CONTATO_NOME", "VP.NOMEFANTASIA", T::ftString, 50, "Contato"),
+        readCol("GERENTE_NOME", "GER.NOMEFANTASIA", T::ftString, 50, "Gerente"),
         hidden(col("FATURAR", "L.FATURAR", T::ftFixedChar, 1)),
-        lancSomenteLeitura("TIPO_DESCRICAO", "FP.DESCRICAO", T::ftString, 50, "Forma de Pagamento"),
+        readCol("TIPO_DESCRICAO", "FP.DESCRICAO", T::ftString, 50, "Forma de Pagamento"),
         hidden(col("CHEQUE_ID", "L.CHEQUE_ID", T::ftFixedChar, 38)),
         hidden(col("CHEQUE_NUMERO", "L.CHEQUE_NUMERO", T::ftString, 10)),
         lancLabel(col("PI", "L.PI", T::ftString, 30), "PI"),
-        lancSomenteLeitura("GRUPO_DESCRICAO", "CG.DESCRICAO", T::ftString, 30, "Grupo"),
+        readCol("GRUPO_DESCRICAO", "CG.DESCRICAO", T::ftString, 30, "Grupo"),
         subgrupo,
-        lancSomenteLeitura("EMPRESA_FATURAMENTO", "E.NOME", T::ftString, 50, "Empresa"),
+        readCol("EMPRESA_FATURAMENTO", "E.NOME", T::ftString, 50, "Empresa"),
         hidden(col("COMISSIONAR_AGENCIA", "L.COMISSIONAR_AGENCIA", T::ftFixedChar, 1)),
         lancLabel(col("EXCLUIDO", "L.EXCLUIDO", T::ftFixedChar, 1), "Excluído"),
         categoriaDescricao,
-        lancSomenteLeitura("CONTRATO_INICIO", "C.DATAI", T::ftTimeStamp, 0, "Contrato Início"),
-        lancSomenteLeitura("CONTRATO_FIM", "C.DATAF", T::ftTimeStamp, 0, "Contrato Fim"),
+        readCol("CONTRATO_INICIO", "C.DATAI", T::ftTimeStamp, 0, "Contrato Início"),
+        readCol("CONTRATO_FIM", "C.DATAF", T::ftTimeStamp, 0, "Contrato Fim"),
         lancLabel(col("DOCUMENTO", "L.DOCUMENTO", T::ftString, 10), "Documento"),
         // Given by the server on insert; never changed by a write.
         hidden(lancLabel(col("NUMERO", "L.NUMERO", T::ftInteger, 0), "Número")),
@@ -178,7 +154,7 @@ TProviderDef lancamentosProvider()
             const std::optional<TDateTime> dia = lancDiaMovimento({}, old, liquidado, movimentacao);
             bool mexe = row.empty();
             for (int c : doCaixa)
-                mexe = mexe || lancMudou(row, old, c);
+                mexe = mexe || writeChanges(row, old, c);
             if (dia && mexe && FinanceiroServidor::CaixaFechadoEm(ctx.db, finalText({}, old, conta), *dia))
                 ServerFaults::refuse(FinanceiroServidor::CaixaFechado);
         }
@@ -187,7 +163,7 @@ TProviderDef lancamentosProvider()
         const std::optional<TDateTime> dia = lancDiaMovimento(row, old, liquidado, movimentacao);
         bool mexe = old.empty();
         for (int c : doCaixa)
-            mexe = mexe || lancMudou(row, old, c);
+            mexe = mexe || writeChanges(row, old, c);
         if (dia && mexe && FinanceiroServidor::CaixaFechadoEm(ctx.db, finalText(row, old, conta), *dia))
             ServerFaults::refuse(FinanceiroServidor::CaixaFechado);
     };
@@ -204,11 +180,11 @@ TProviderDef lancamentosProvider()
             financeiroExigirDireito(ctx, e, AlterarLancamentos);
             if (!financeiro)
                 financeiroExigirDireito(ctx, e, AlterarParcelasContratos);
-            if (!old.empty() && lancMudou(row, old, excluido))
+            if (!old.empty() && writeChanges(row, old, excluido))
                 financeiroExigirDireito(ctx, e, ExcluirLancamentos);
-            if (!old.empty() && lancMudou(row, old, liquidado))
+            if (!old.empty() && writeChanges(row, old, liquidado))
                 financeiroExigirDireito(ctx, e, AlterarLiquidacao);
-            if (financeiro && (lancMudou(row, old, vencimento) || lancMudou(row, old, valor) || lancMudou(row, old, valorFinal)))
+            if (financeiro && (writeChanges(row, old, vencimento) || writeChanges(row, old, valor) || writeChanges(row, old, valorFinal)))
                 financeiroExigirDireito(ctx, e, AlterarVencimentoEValores);
         }
         for (const QString &c : {finalText({}, old, contrato), finalText(row, old, contrato)})
@@ -231,9 +207,9 @@ TProviderDef lancamentosProvider()
         if (!v.isNullOrUnassigned() && v.toCurrency() < TCurrency())
             ServerFaults::refuse(QStringLiteral("O valor precisa ser maior ou igual a zero!"));
         if (!old.empty() && !finalText({}, old, cheque).isEmpty()) {
-            if (lancMudou(row, old, conta))
+            if (writeChanges(row, old, conta))
                 ServerFaults::refuse(QStringLiteral("Não é permitido alterar a conta de lançamento com cheque emitido!"));
-            if (lancMudou(row, old, valor) || lancMudou(row, old, desconto) || lancMudou(row, old, acrescimo))
+            if (writeChanges(row, old, valor) || writeChanges(row, old, desconto) || writeChanges(row, old, acrescimo))
                 ServerFaults::refuse(QStringLiteral("Não é permitido alterar o valor de lançamento com cheque emitido!"));
         }
         exigirCaixaAberto(ctx, row, old);
@@ -261,7 +237,7 @@ TProviderDef lancamentosProvider()
 void lancDetalhe(TProviderDef &p, const char *alias)
 {
     p.fixedWhere = QStringLiteral("EXISTS (SELECT 1 FROM FINANCEIRO LF WHERE LF.CODIGO = %1.FINANCEIRO_ID AND %2)")
-                       .arg(QLatin1String(alias), lancEmEmpresaAcessivel("LF.EMPRESA"));
+                       .arg(QLatin1String(alias), inAccessibleCompany("LF.EMPRESA"));
     p.params = {sessionUser, sessionFull};
     p.read = p.insert = p.modify = p.remove = anySession;
     const int financeiro = p.columnIndex(QStringLiteral("FINANCEIRO_ID"));
@@ -292,7 +268,7 @@ TProviderDef lancCentroCustoProvider()
     p.columns = {hidden(keyCol("FINANCEIRO_CENTRO_CUSTO_ID", "FC.FINANCEIRO_CENTRO_CUSTO_ID")),
                  requiredCol(lancLabel(col("CENTRO_CUSTO_ID", "FC.CENTRO_CUSTO_ID", T::ftFixedChar, 38), "Centro de Custo")),
                  requiredCol(hidden(col("FINANCEIRO_ID", "FC.FINANCEIRO_ID", T::ftFixedChar, 38))),
-                 lancSomenteLeitura("DESCRICAO", "CC.DESCRICAO", T::ftString, 50, "Descrição"),
+                 readCol("DESCRICAO", "CC.DESCRICAO", T::ftString, 50, "Descrição"),
                  requiredCol(lancLabel(col("VALOR", "FC.VALOR", T::ftCurrency, 0), "Valor"))};
     p.table = QStringLiteral("FINANCEIRO_CENTRO_CUSTO");
     lancDetalhe(p, "FC");
@@ -342,7 +318,7 @@ TProviderDef despesasReceitasPorMesProvider()
     TProviderDef p;
     p.name = QStringLiteral("dspDespesasReceitasPorMes");
     p.from = QStringLiteral("FROM FINANCEIRO F LEFT JOIN CONTAS_CATEG CT ON CT.CODIGO = F.CATEGORIA");
-    p.fixedWhere = lancEmEmpresaAcessivel("F.EMPRESA") +
+    p.fixedWhere = inAccessibleCompany("F.EMPRESA") +
                    QStringLiteral(" AND F.EXCLUIDO = '0' AND F.LIQUIDADO IS NOT NULL AND COALESCE(CT.TIPO, 'R') <> 'T'");
     p.params = {sessionUser, sessionFull};
     const QString mes = lancParteDaData("F.LIQUIDADO", 6, 2);
@@ -358,27 +334,14 @@ TProviderDef despesasReceitasPorMesProvider()
     p.columns = {
         cMes,
         cAno,
-        lancSomenteLeitura("DESPESAS", "SUM(CASE WHEN F.MOVIMENTO = 'D' THEN COALESCE(F.VALORFINAL, F.VALOR) ELSE 0 END)",
+        readCol("DESPESAS", "SUM(CASE WHEN F.MOVIMENTO = 'D' THEN COALESCE(F.VALORFINAL, F.VALOR) ELSE 0 END)",
                            T::ftCurrency, 0, "Despesas"),
-        lancSomenteLeitura("RECEITAS", "SUM(CASE WHEN F.MOVIMENTO = 'C' THEN COALESCE(F.VALORFINAL, F.VALOR) ELSE 0 END)",
+        readCol("RECEITAS", "SUM(CASE WHEN F.MOVIMENTO = 'C' THEN COALESCE(F.VALORFINAL, F.VALOR) ELSE 0 END)",
                            T::ftCurrency, 0, "Receitas"),
     };
     // DESPESAS_RECEITAS_DO_PERIODO('id,id', start, end): the entries of the listed companies
     // settled between the two days (both whole).
-    p.namedConditions = {{QStringLiteral("DESPESAS_RECEITAS_DO_PERIODO"), {T::ftString, T::ftTimeStamp, T::ftTimeStamp},
-                          [](const TNamedConditionCall &call) {
-                              QStringList marcas;
-                              for (const QString &id : call.args[0].toString().split(u',', Qt::SkipEmptyParts))
-                                  marcas << call.bind(id.trimmed());
-                              if (marcas.isEmpty())
-                                  ServerFaults::refuse(QStringLiteral("Informe as empresas."));
-                              const QDate inicio = call.args[1].toDateTime().date();
-                              const QDate fim = call.args[2].toDateTime().date();
-                              const QString de = call.bind(QDateTime(inicio, QTime(0, 0)));
-                              const QString ate = call.bind(QDateTime(fim.addDays(1), QTime(0, 0)));
-                              return QStringLiteral("F.EMPRESA IN (%1) AND F.LIQUIDADO >= %2 AND F.LIQUIDADO < %3")
-                                  .arg(marcas.join(QStringLiteral(", ")), de, ate);
-                          }}};
+    p.namedConditions = {companiesInPeriod(QStringLiteral("DESPESAS_RECEITAS_DO_PERIODO"), "F.EMPRESA", "F.LIQUIDADO")};
     p.read = anySession;
     return p;
 }

@@ -746,12 +746,12 @@ bool TFormClienteCon::Novo(TQueryDataSet &dataSet)
     // The consult searches on demand: a new person may come before any search.
     if (!dataSet.Active())
         dataSet.OpenEmpty();
-    return ComercialAbrirEdicao<TFormClienteMan>(this, m_dm, true);
+    return AbrirEdicaoCadastro<TFormClienteMan>(this, m_dm, true);
 }
 
 bool TFormClienteCon::Editar(TQueryDataSet &)
 {
-    return ComercialAbrirEdicao<TFormClienteMan>(this, m_dm, false);
+    return AbrirEdicaoCadastro<TFormClienteMan>(this, m_dm, false);
 }
 
 // ---- sales contacts ----
@@ -937,12 +937,12 @@ void TFormContatoCon::SetDataModule(TCustomDM *value)
 
 bool TFormContatoCon::Novo(TQueryDataSet &)
 {
-    return ComercialAbrirEdicao<TFormContatoMan>(this, m_dm, true);
+    return AbrirEdicaoCadastro<TFormContatoMan>(this, m_dm, true);
 }
 
 bool TFormContatoCon::Editar(TQueryDataSet &)
 {
-    return ComercialAbrirEdicao<TFormContatoMan>(this, m_dm, false);
+    return AbrirEdicaoCadastro<TFormContatoMan>(this, m_dm, false);
 }
 
 // ---- products ----
@@ -1120,12 +1120,12 @@ void TFormProdutoCon::SetDataModule(TCustomDM *value)
 
 bool TFormProdutoCon::Novo(TQueryDataSet &)
 {
-    return ComercialAbrirEdicao<TFormProdutoMan>(this, m_dm, true);
+    return AbrirEdicaoCadastro<TFormProdutoMan>(this, m_dm, true);
 }
 
 bool TFormProdutoCon::Editar(TQueryDataSet &)
 {
-    return ComercialAbrirEdicao<TFormProdutoMan>(this, m_dm, false);
+    return AbrirEdicaoCadastro<TFormProdutoMan>(this, m_dm, false);
 }
 
 // ---- price lists ----
@@ -1271,10 +1271,10 @@ void TFormTabelaPrecosCon::SetDataModule(TCustomDM *value)
 
 bool TFormTabelaPrecosCon::Novo(TQueryDataSet &)
 {
-    return ComercialAbrirEdicao<TFormTabelaPrecosMan>(this, m_dm, true);
+    return AbrirEdicaoCadastro<TFormTabelaPrecosMan>(this, m_dm, true);
 }
 
 bool TFormTabelaPrecosCon::Editar(TQueryDataSet &)
 {
-    return ComercialAbrirEdicao<TFormTabelaPrecosMan>(this, m_dm, false);
+    return AbrirEdicaoCadastro<TFormTabelaPrecosMan>(this, m_dm, false);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/consulta/BaseConsultaCadastro.h"
+
 #include <QLineEdit>
 #include <QString>
 
@@ -10,13 +12,4 @@ inline QLineEdit *ComercialLineEdit(QWidget *parent, const char *name, int largu
     edit->setObjectName(QString::fromLatin1(name));
     edit->setMinimumWidth(largura);
     return edit;
-}
-
-// Opens a register's edit form on the data module, for a new record or the current one.
-template <class TForm, class TDM>
-bool ComercialAbrirEdicao(QWidget *owner, TDM *dm, bool novo)
-{
-    auto *form = new TForm(owner);
-    form->SetDataModule(dm);
-    return novo ? form->Novo(true) : form->Editar(true);
 }

@@ -193,12 +193,12 @@ void TFormProgramasCon::SetDataModule(TCustomDM *value)
 
 bool TFormProgramasCon::Novo(TQueryDataSet &)
 {
-    return ComercialAbrirEdicao<TFormProgramasMan>(this, m_dm, true);
+    return AbrirEdicaoCadastro<TFormProgramasMan>(this, m_dm, true);
 }
 
 bool TFormProgramasCon::Editar(TQueryDataSet &)
 {
-    return ComercialAbrirEdicao<TFormProgramasMan>(this, m_dm, false);
+    return AbrirEdicaoCadastro<TFormProgramasMan>(this, m_dm, false);
 }
 
 // ---- formats ----
@@ -274,12 +274,12 @@ void TFormFormatoCon::SetDataModule(TCustomDM *value)
 
 bool TFormFormatoCon::Novo(TQueryDataSet &)
 {
-    return ComercialAbrirEdicao<TFormFormatoMan>(this, m_dm, true);
+    return AbrirEdicaoCadastro<TFormFormatoMan>(this, m_dm, true);
 }
 
 bool TFormFormatoCon::Editar(TQueryDataSet &)
 {
-    return ComercialAbrirEdicao<TFormFormatoMan>(this, m_dm, false);
+    return AbrirEdicaoCadastro<TFormFormatoMan>(this, m_dm, false);
 }
 
 // ---- cities ----
@@ -373,11 +373,11 @@ void TFormLocutorCon::SetDataModule(TCustomDM *value)
 
 bool TFormLocutorCon::Novo(TQueryDataSet &)
 {
-    return ComercialAbrirEdicao<TFormLocutorMan>(this, m_dm, true);
+    return AbrirEdicaoCadastro<TFormLocutorMan>(this, m_dm, true);
 }
 
 bool TFormLocutorCon::Editar(TQueryDataSet &)
 {
-    return ComercialAbrirEdicao<TFormLocutorMan>(this, m_dm, false);
+    return AbrirEdicaoCadastro<TFormLocutorMan>(this, m_dm, false);
 }
 

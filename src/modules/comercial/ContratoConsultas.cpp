@@ -112,12 +112,12 @@ TFormContratoCon::TFormContratoCon(QWidget *parent) : TFormBaseConsultaCadastro(
 
 bool TFormContratoCon::Novo(TQueryDataSet &)
 {
-    return ComercialAbrirEdicao<TFormContratoMan>(this, m_dm, true);
+    return AbrirEdicaoCadastro<TFormContratoMan>(this, m_dm, true);
 }
 
 bool TFormContratoCon::Editar(TQueryDataSet &)
 {
-    return ComercialAbrirEdicao<TFormContratoMan>(this, m_dm, false);
+    return AbrirEdicaoCadastro<TFormContratoMan>(this, m_dm, false);
 }
 
 bool TFormContratoCon::grupoContatoHabilitado() const

@@ -561,12 +561,12 @@ void TFormMaterialCon::ConfirmarSelecao()
 
 bool TFormMaterialCon::Novo(TQueryDataSet &)
 {
-    return ComercialAbrirEdicao<TFormMaterialMan>(this, m_dm, true);
+    return AbrirEdicaoCadastro<TFormMaterialMan>(this, m_dm, true);
 }
 
 bool TFormMaterialCon::Editar(TQueryDataSet &)
 {
-    return ComercialAbrirEdicao<TFormMaterialMan>(this, m_dm, false);
+    return AbrirEdicaoCadastro<TFormMaterialMan>(this, m_dm, false);
 }
 
 // ---- feature ----

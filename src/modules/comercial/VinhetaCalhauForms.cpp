@@ -213,12 +213,12 @@ void TFormVinhetaCon::SetDataModule(TCustomDM *value)
 
 bool TFormVinhetaCon::Novo(TQueryDataSet &)
 {
-    return ComercialAbrirEdicao<TFormVinhetaMan>(this, m_dm, true);
+    return AbrirEdicaoCadastro<TFormVinhetaMan>(this, m_dm, true);
 }
 
 bool TFormVinhetaCon::Editar(TQueryDataSet &)
 {
-    return ComercialAbrirEdicao<TFormVinhetaMan>(this, m_dm, false);
+    return AbrirEdicaoCadastro<TFormVinhetaMan>(this, m_dm, false);
 }
 
 // ---- the filler's edit form ----
@@ -405,12 +405,12 @@ bool TFormCalhauCon::eventFilter(QObject *watched, QEvent *event)
 
 bool TFormCalhauCon::Novo(TQueryDataSet &)
 {
-    return ComercialAbrirEdicao<TFormCalhauMan>(this, m_dm, true);
+    return AbrirEdicaoCadastro<TFormCalhauMan>(this, m_dm, true);
 }
 
 bool TFormCalhauCon::Editar(TQueryDataSet &)
 {
-    return ComercialAbrirEdicao<TFormCalhauMan>(this, m_dm, false);
+    return AbrirEdicaoCadastro<TFormCalhauMan>(this, m_dm, false);
 }
 
 // ---- features ----

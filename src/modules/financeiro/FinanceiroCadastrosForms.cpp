@@ -51,14 +51,6 @@ QComboBox *finCombo(QWidget *parent, const char *nome)
     return c;
 }
 
-template <class TForm, class TDM>
-bool finAbrirEdicao(QWidget *owner, TDM *dm, bool novo)
-{
-    auto *form = new TForm(owner);
-    form->SetDataModule(dm);
-    return novo ? form->Novo(true) : form->Editar(true);
-}
-
 // The companies of an account: "Disponível" as a check box, the company's name read only.
 class TFinContaEmpresaModel : public TDataSetModel
 {
@@ -306,12 +298,12 @@ void TFormContaCon::SetDataModule(TCustomDM *value)
 
 bool TFormContaCon::Novo(TQueryDataSet &)
 {
-    return finAbrirEdicao<TFormContaMan>(this, m_dm, true);
+    return AbrirEdicaoCadastro<TFormContaMan>(this, m_dm, true);
 }
 
 bool TFormContaCon::Editar(TQueryDataSet &)
 {
-    return finAbrirEdicao<TFormContaMan>(this, m_dm, false);
+    return AbrirEdicaoCadastro<TFormContaMan>(this, m_dm, false);
 }
 
 // ---- categories -------------------------------------------------------------------------------

@@ -16,7 +16,6 @@
 #include "core/Refresher.h"
 #include "ui/CursorEspera.h"
 #include "ui/MessageBoxes.h"
-#include "ui/ShellUtils.h"
 #include "ui/aparencia/IconesTema.h"
 #include "ui/aparencia/TemaDX.h"
 #include "ui/forms/EntityModule.h"
