@@ -15,6 +15,8 @@ Q_LOGGING_CATEGORY(lcLogin, "orbenta.server.login")
 namespace {
 
 const QString kRefused = QStringLiteral("Usuário ou senha inválidos!");
+// Told only once the password matched, so it reveals nothing to whoever guesses names.
+const QString kNoModuleRight = QStringLiteral("Você não tem permissão para acessar este módulo.");
 const QString kSessionInUse =
     QStringLiteral("Esta estação já tem uma sessão aberta em outra conexão com o servidor. Feche-a ou aguarde alguns minutos e entre novamente.");
 
@@ -56,13 +58,14 @@ int TLoginService::compareVersions(const QString &a, const QString &b)
     return 0;
 }
 
-void TLoginService::refuse(const TLoginRequest &request, const QString &reason, bool knownUser) const
+void TLoginService::refuse(const TLoginRequest &request, const QString &reason, bool knownUser,
+                           const QString &message) const
 {
     // The name of an unknown user is not logged: it is often a password typed into the wrong
     // field.
     const QString who = knownUser ? logSafe(request.userName) : QStringLiteral("an unknown user name");
     qCInfo(lcLogin).noquote() << "login refused for" << who << "from" << logSafe(request.computer) << ":" << reason;
-    throw ServerFaults::ELoginError(kRefused);
+    throw ServerFaults::ELoginError(message.isEmpty() ? kRefused : message);
 }
 
 bool TLoginService::checkPassword(const std::optional<TUserRecord> &user, const QString &password)
@@ -118,7 +121,7 @@ TLoginResult TLoginService::login(const TLoginRequest &request)
     if (!user->ativo)
         refuse(request, QStringLiteral("inactive user"), true);
     if (request.module > 0 && !users.hasRight(user->codigo, QString(), request.module))
-        refuse(request, QStringLiteral("no right for module %1").arg(request.module), true);
+        refuse(request, QStringLiteral("no right for module %1").arg(request.module), true, kNoModuleRight);
 
     TLoginResult result;
     result.newVersionAvailable = checkVersion(request);

@@ -5,7 +5,9 @@
 // Argon2id hash, the product login's module right (ModuloID, 1 to 8) is held in some company,
 // and the client's version is not older than the server requires. A refusal is ELoginError
 // with the one message the login form shows, whatever the reason, so that a caller learns
-// nothing about which part was wrong; the reason goes to the server's log. Repeated failures of
+// nothing about which part was wrong; the reason goes to the server's log. Only a user whose
+// password matched is told that the module is not his ("Você não tem permissão para acessar
+// este módulo."): he knows his name exists, so it says nothing new. Repeated failures of
 // a name or an address are throttled (TLoginThrottle): refused at once with the same message.
 //
 //   TLoginService login(context);
@@ -76,7 +78,9 @@ public:
     static int compareVersions(const QString &a, const QString &b);
 
 private:
-    [[noreturn]] void refuse(const TLoginRequest &request, const QString &reason, bool knownUser) const;
+    // Throws ELoginError with message, the common refusal when empty.
+    [[noreturn]] void refuse(const TLoginRequest &request, const QString &reason, bool knownUser,
+                             const QString &message = QString()) const;
     bool checkPassword(const std::optional<TUserRecord> &user, const QString &password);
     bool checkVersion(const TLoginRequest &request) const;
 

@@ -126,6 +126,7 @@ TRemoteServices::TRemoteServices(TRpcServer &rpc, TServerInstance &server)
         if (!opensSession(call))
             context.sessions().requireBound(call.clientId(), call.context().peerId);
     });
+    context.sessions().setPeerCheck([&rpc](quint64 peerId) { return rpc.isPeerAttached(peerId); });
     m_peerDetached = QObject::connect(
         &m_rpc, &TRpcServer::peerDetached, &m_rpc,
         [&context](quint64 peerId, const QStringList &) { context.sessions().unbindPeer(peerId); }, Qt::DirectConnection);
@@ -134,6 +135,7 @@ TRemoteServices::TRemoteServices(TRpcServer &rpc, TServerInstance &server)
 TRemoteServices::~TRemoteServices()
 {
     QObject::disconnect(m_peerDetached);
+    m_server.context().sessions().setPeerCheck({});
     m_rpc.setCallFilter({});
     m_server.context().setEventPusher(nullptr);
 }

@@ -49,13 +49,22 @@ bool TSessionManager::expired(const TEntry &entry, std::chrono::steady_clock::ti
     return now - entry.lastSeen > m_idleTimeout;
 }
 
+void TSessionManager::setPeerCheck(std::function<bool(quint64)> stands)
+{
+    QMutexLocker lock(&m_mutex);
+    m_peerStands = std::move(stands);
+}
+
 std::optional<QString> TSessionManager::open(const TSession &session, quint64 peerId, std::optional<TSession> *ended)
 {
     const QString secret = newSessionSecret();
     QMutexLocker lock(&m_mutex);
     if (ended)
         ended->reset();
-    if (const TEntry *live = liveEntry(session.clientId)) {
+    if (TEntry *live = liveEntry(session.clientId)) {
+        // Connections whose end was reported before they were bound (a login that outlived
+        // its connection) are not the session's any longer.
+        live->peers.removeIf([this](quint64 peer) { return !standsLocked(peer); });
         const bool ownConnection = peerId == 0 || live->peers.contains(peerId);
         // Another connection may not take over a session whose own connection still stands,
         // nor, once its connection is gone, end it under another user's name (whoever learnt
@@ -71,7 +80,7 @@ std::optional<QString> TSessionManager::open(const TSession &session, quint64 pe
     entry.session = session;
     entry.lastSeen = m_clock();
     entry.secretHash = sessionSecretHash(secret);
-    if (peerId != 0)
+    if (peerId != 0 && standsLocked(peerId))
         entry.peers << peerId;
     m_entries[session.clientId] = entry;
     return secret;
@@ -124,7 +133,7 @@ bool TSessionManager::resume(const QString &clientId, const QString &secret, qui
     TEntry *entry = liveEntry(clientId);
     if (!entry || peerId == 0 || !sameSecretHash(entry->secretHash, sessionSecretHash(secret)))
         return false;
-    if (!entry->peers.contains(peerId))
+    if (!entry->peers.contains(peerId) && standsLocked(peerId))
         entry->peers << peerId;
     entry->lastSeen = m_clock();
     return true;

@@ -65,6 +65,13 @@ public:
     explicit TSessionManager(std::chrono::milliseconds idleTimeout = DefaultIdleTimeout,
                              Clock clock = &std::chrono::steady_clock::now);
 
+    // Tells whether a connection still stands; the remote services set it to the listener's
+    // own (TRpcServer::isPeerAttached). A login whose connection ended while it ran (its client
+    // gave up waiting) binds nothing, and a session bound only to ended connections blocks no
+    // login of its user. Unset: every connection stands. Called under the manager's lock, so
+    // an end reported after the check (unbindPeer) still unbinds.
+    void setPeerCheck(std::function<bool(quint64 peerId)> stands);
+
     // Opens the session of session.clientId, bound to the connection peerId (0: none, a session
     // used only in-process); returns its new reconnection secret. A live session under that id is
     // replaced only by a login on one of its own connections (the client's re-login), or, when no
@@ -118,7 +125,10 @@ private:
     TEntry *liveEntry(const QString &clientId);
     bool expired(const TEntry &entry, std::chrono::steady_clock::time_point now) const;
 
+    bool standsLocked(quint64 peerId) const { return !m_peerStands || m_peerStands(peerId); }
+
     mutable QMutex m_mutex;
+    std::function<bool(quint64)> m_peerStands;
     std::chrono::milliseconds m_idleTimeout;
     Clock m_clock;
     std::map<QString, TEntry> m_entries;

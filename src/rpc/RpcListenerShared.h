@@ -28,6 +28,16 @@ inline constexpr qsizetype SmallRoom = 256 * 1024;
 inline constexpr qint64 LargeRequestReserve = 16 * 1024 * 1024;
 } // namespace TRpcConnectionBounds
 
+// How far a connection of an address that has not logged in yet has got. When the address is at
+// its bound (maxAwaitingLoginPerAddress) the oldest of the lowest standing is closed: connections
+// opened and left silent go first, so a flood of them from one address (a station's NAT, say)
+// never closes the login of a real client behind it, which speaks at once.
+namespace TRpcLoginStanding {
+inline constexpr int Silent = 0;      // nothing received
+inline constexpr int Spoken = 1;      // a request's bytes came, none of its calls runs
+inline constexpr int CallRunning = 2; // a call of it (its login) runs now
+} // namespace TRpcLoginStanding
+
 class TRpcPlainConnection;
 
 struct TRpcListenerShared

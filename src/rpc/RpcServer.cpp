@@ -153,6 +153,12 @@ bool TRpcServer::isPeerAwaitingLogin(quint64 peerId) const
     return it != m_peers.cend() && !it->authenticated;
 }
 
+bool TRpcServer::isPeerAttached(quint64 peerId) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_peers.contains(peerId);
+}
+
 std::shared_ptr<IRpcPeer> TRpcServer::peerOf(quint64 peerId, const QString &clientId)
 {
     QMutexLocker lock(&m_mutex);

@@ -141,6 +141,8 @@ public:
     void setPeerAuthenticated(quint64 peerId);
     // Attached and not marked yet.
     bool isPeerAwaitingLogin(quint64 peerId) const;
+    // Whether the connection peerId is still attached (detachPeer() not called yet).
+    bool isPeerAttached(quint64 peerId) const;
     // Decodes one payload and queues the call; a malformed one closes the peer, logged.
     void receivePayload(quint64 peerId, const QByteArray &payload);
     // The same, but the call is returned to be run on the caller's thread (nothing for a ping,

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <limits>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -148,6 +149,8 @@ public:
             qint64 n = 0;
             try {
                 n = readLocked();
+                if (n > 0)
+                    m_heard.store(true, std::memory_order_relaxed);
                 // A request larger than the room granted to this connection: more room, or
                 // it cannot be read.
                 while (n >= 0 && m_reader.missingOfFirstFrame() > 0 && m_reader.isFull()) {
@@ -262,6 +265,22 @@ public:
     }
     static qint64 clock() { return QDeadlineTimer::current().deadline(); }
     quint64 peerId() const { return m_peerId; }
+
+    // How far this connection has got while it has not logged in (TRpcLoginStanding). Bytes the
+    // kernel holds for it count as spoken: the poller may not have read them yet.
+    int loginStanding()
+    {
+        if (m_inFlight.load() > 0)
+            return TRpcLoginStanding::CallRunning;
+        if (m_heard.load(std::memory_order_relaxed))
+            return TRpcLoginStanding::Spoken;
+        if (!m_readMutex.tryLock())
+            return TRpcLoginStanding::Spoken; // a worker reads it now
+        char next = 0;
+        const bool waiting = !m_closed && ::recv(int(m_fd), &next, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+        m_readMutex.unlock();
+        return waiting ? TRpcLoginStanding::Spoken : TRpcLoginStanding::Silent;
+    }
     bool isClosed()
     {
         QMutexLocker lock(&m_readMutex);
@@ -424,6 +443,7 @@ private:
     bool m_shutLogged = false;
     std::atomic<qint64> m_lastReceived{0};
     std::atomic<bool> m_bulk{false}; // noteBulkLocked()
+    std::atomic<bool> m_heard{false}; // a request's bytes were read
 };
 
 class TRpcTcpServerSocket : public QTcpServer
@@ -488,6 +508,7 @@ private:
     {
         qint64 acceptedAt = 0;
         std::function<bool()> awaiting;          // open and not logged in
+        std::function<int()> standing;           // TRpcLoginStanding
         std::function<void(const QString &reason, bool logged)> close;
     };
     QHash<QString, std::deque<TAwaitingLogin>> m_awaiting;
@@ -524,16 +545,25 @@ private:
         return colon > 0 ? address.left(colon) : address;
     }
 
-    // Drops what logged in or closed; closes the oldest while the address is at its bound.
+    // Drops what logged in or closed; while the address is at its bound, closes the oldest of
+    // the connections that got least far (TRpcLoginStanding). Logged-in connections never count.
     void admit(const QString &host, TAwaitingLogin entry)
     {
         const int cap = m_shared->limits.maxAwaitingLoginPerAddress;
         std::deque<TAwaitingLogin> &queue = m_awaiting[host];
         std::erase_if(queue, [](const TAwaitingLogin &e) { return !e.awaiting(); });
         while (cap > 0 && int(queue.size()) >= cap) {
-            TAwaitingLogin oldest = std::move(queue.front());
-            queue.pop_front();
-            closeUnlogged(oldest, host, QStringLiteral("%1 connections of this address without a login").arg(cap));
+            auto victim = queue.begin();
+            int lowest = std::numeric_limits<int>::max();
+            for (auto it = queue.begin(); it != queue.end() && lowest > TRpcLoginStanding::Silent; ++it) {
+                if (const int standing = it->standing(); standing < lowest) {
+                    lowest = standing;
+                    victim = it;
+                }
+            }
+            TAwaitingLogin closing = std::move(*victim);
+            queue.erase(victim);
+            closeUnlogged(closing, host, QStringLiteral("%1 connections of this address without a login").arg(cap));
         }
         queue.push_back(std::move(entry));
     }
@@ -570,6 +600,10 @@ private:
                            const auto c = weak.lock();
                            return c && !c->isClosed() && m_server.isPeerAwaitingLogin(peer);
                        },
+                       [weak] {
+                           const auto c = weak.lock();
+                           return c ? c->loginStanding() : TRpcLoginStanding::Silent;
+                       },
                        [weak](const QString &reason, bool logged) {
                            if (const auto c = weak.lock())
                                c->close(reason, logged);
@@ -594,6 +628,7 @@ private:
         const quint64 peer = connection->peerId();
         admit(host, {TRpcPlainConnection::clock(),
                      [this, guarded, peer] { return guarded && guarded->isOpen() && m_server.isPeerAwaitingLogin(peer); },
+                     [guarded] { return guarded ? guarded->loginStanding() : TRpcLoginStanding::Silent; },
                      [guarded](const QString &reason, bool logged) {
                          if (guarded)
                              guarded->close(reason, logged);

@@ -208,8 +208,10 @@ std::optional<QString> TRpcTlsConnection::readAndTake()
         const qint64 n = m_reader.readFrom(*m_socket, m_room.allowed());
         if (n < 0)
             return m_socket->errorString();
-        if (n > 0)
+        if (n > 0) {
+            m_heard = true;
             continue;
+        }
         // A request larger than the room the bound grants this connection cannot be read, nor
         // one when the bound leaves no room for its first bytes.
         if ((m_reader.missingOfFirstFrame() > 0 || m_reader.pendingBytes() < TRpcCodec::FrameHeaderSize)
@@ -260,6 +262,15 @@ void TRpcTlsConnection::callEnded(qint64 bytes)
     // Frames read meanwhile, and what the socket holds (it reports no more once its buffer is
     // full), are read on.
     readOn();
+}
+
+int TRpcTlsConnection::loginStanding() const
+{
+    if (m_inFlight > 0)
+        return TRpcLoginStanding::CallRunning;
+    if (m_heard || (m_socket && m_socket->bytesAvailable() > 0))
+        return TRpcLoginStanding::Spoken;
+    return TRpcLoginStanding::Silent;
 }
 
 std::optional<QString> TRpcTlsConnection::expiredReason(qint64 now) const

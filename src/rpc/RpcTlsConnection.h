@@ -72,6 +72,8 @@ public:
     void callEnded(qint64 bytes);
     // Why the listener's clock ends this connection now, if it does (as for a plain one).
     std::optional<QString> expiredReason(qint64 now) const;
+    // How far a connection not logged in yet has got (TRpcLoginStanding).
+    int loginStanding() const;
 
 private:
     void readIncoming();
@@ -96,5 +98,6 @@ private:
     bool m_paused = false;     // too many calls run: frames wait in the reader and the socket
     qint64 m_frameStarted = 0; // a request's first byte came (0: none waits)
     qint64 m_lastReceived = 0;
+    bool m_heard = false;      // the client sent a request's bytes
     qint64 m_lastWritten = 0;  // the socket last wrote, or began to hold bytes to write
 };

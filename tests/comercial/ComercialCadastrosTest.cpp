@@ -452,6 +452,66 @@ TEST_F(ComercialCadastros, CityEditFormStoresANewCityWithTheStateChosenFromTheLi
     TCidadeComercialDM::EsquecerPais();
 }
 
+// A save refused for a missing right tells the user why at the save and leaves the form open
+// with what he typed: whether the client knows the right (the screen's data module carries it,
+// the session's rights are plugged in) or only the server refuses it, with its own message.
+TEST_F(ComercialCadastros, ACityRefusedForAMissingRightKeepsTheFormOpenWithTheTypedValues)
+{
+    servidor->Entrar(QStringLiteral("vera"), QStringLiteral("v3ra"));
+    const TDataSetServices antes = TQueryDataSet::Services();
+    TDataSetServices servicos = antes;
+    servicos.autorizacao = []() -> IAutorizacao * { return &GetAutorizacao(); }; // as the program wires it
+    TQueryDataSet::SetServices(servicos);
+    for (const bool clienteSabe : {true, false}) {
+        SCOPED_TRACE(clienteSabe ? "the client knows the right" : "only the server refuses");
+        if (clienteSabe) {
+            GetAutorizacao().SetFullAccess([] { return false; });
+            GetAutorizacao().SetVerificador([](const QString &id, const QString &) {
+                return id != QString::number(TCidadeComercialDM::DireitoAlterarCidades);
+            });
+        }
+        TCidadeComercialDM cidades;
+        cidades.cdsCidade->PermissaoEdicaoID = QString::number(TCidadeComercialDM::DireitoAlterarCidades);
+        cidades.OpenLookups();
+        TCidadeComercialDM::EsquecerPais();
+        auto *form = new TFormCidadeComercialMan(nullptr, false);
+        form->SetDataModule(&cidades);
+        QStringList mensagens;
+        bool abertaAposRecusa = false;
+        QString nomeAposRecusa;
+        bool gravou = true;
+        ComModal([&] { gravou = form->Novo(true); },
+                 [&](QWidget *) {
+                     form->EditNome->setText(QStringLiteral("Cidade Sem Direito"));
+                     emit form->EditNome->textEdited(form->EditNome->text());
+                     const int pr = form->ComboUF->findText(QStringLiteral("PR"));
+                     form->ComboUF->setCurrentIndex(pr);
+                     emit form->ComboUF->activated(pr);
+                     form->EditPais->setText(QStringLiteral("Brasil"));
+                     emit form->EditPais->textEdited(form->EditPais->text());
+                     TErrosCapturados erros;
+                     form->ButtonOk->click();
+                     if (erros.count > 0)
+                         mensagens << erros.mensagem;
+                     abertaAposRecusa = form->isVisible();
+                     nomeAposRecusa = form->EditNome->text();
+                     form->reject();
+                 });
+        EXPECT_FALSE(gravou);
+        EXPECT_EQ(mensagens.join(u'|').toStdString(), (clienteSabe ? QStringLiteral("Você não tem permissão para executar esta tarefa.")
+                                                     : QStringLiteral("Sem permissão para incluir em DSPTblCidades.")).toStdString());
+        EXPECT_TRUE(abertaAposRecusa);
+        EXPECT_EQ(nomeAposRecusa, QStringLiteral("Cidade Sem Direito"));
+        EXPECT_EQ(cidades.cdsCidade->ChangeCount(), 0) << "the cancelled record is not left behind";
+        EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM TBL_CIDADE WHERE CIDADE = 'Cidade Sem Direito'")).toInt(), 0);
+        delete form;
+        TCidadeComercialDM::EsquecerPais();
+        GetAutorizacao().SetVerificador({});
+        GetAutorizacao().SetFullAccess({});
+    }
+    TQueryDataSet::SetServices(antes);
+}
+
 TEST_F(ComercialCadastros, AFormatListsEveryCompanyOfTheUserAndIsListedWhereItIsAvailable)
 {
     const QString outra = Guid::create();

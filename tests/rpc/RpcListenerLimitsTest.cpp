@@ -359,6 +359,46 @@ TEST_P(RpcListenerLimits, ConnectionsWithoutALoginAreBoundedPerAddressAndByTheir
     EXPECT_EQ(member.readPackets(1, 5000).size(), 1) << "the logged-in connection stays";
 }
 
+// A flood of connections opened and left silent from one address (a station's NAT) never
+// closes the login of a client behind it: the silent ones go first, the oldest of them, while a
+// connection whose login runs, or that spoke, stays. The silent ones stay bounded all along.
+TEST_P(RpcListenerLimits, AFloodOfSilentConnectionsNeverClosesALoginFromTheSameAddress)
+{
+    TRpcListenerLimits limits = smallLimits();
+    limits.loginDeadlineMs = 20'000;
+    limits.maxAwaitingLoginPerAddress = 4;
+    TLimitedServer server(limits, GetParam());
+    server.service->addOperation(QStringLiteral("Entrar"),
+                                 [&server](TRpcCall &call) { server.server.setPeerAuthenticated(call.context().peerId); });
+    std::vector<std::unique_ptr<TRawClient>> flood;
+    const auto floodWith = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            flood.push_back(std::make_unique<TRawClient>(server.port(), 0, GetParam()));
+            ASSERT_TRUE(flood.back()->connected());
+        }
+    };
+    floodWith(3);
+    TRawClient user(server.port(), 0, GetParam());
+    TRpcParams slow;
+    slow.add(QStringLiteral("Ms"), RpcValue::fromInteger(600));
+    ASSERT_TRUE(user.request(1, QStringLiteral("Hold"), slow)); // its login, still running
+    for (int i = 0; i < 500 && server.running.load() == 0; ++i)
+        QThread::msleep(10);
+    ASSERT_EQ(server.running.load(), 1);
+    floodWith(12);
+    EXPECT_EQ(user.readPackets(1, 5000).size(), 1) << "the running login was not cut";
+    floodWith(12); // it spoke: the silent ones still go first
+    ASSERT_TRUE(user.request(2, QStringLiteral("Entrar")));
+    ASSERT_EQ(user.readPackets(1, 5000).size(), 1) << "it logs in";
+    floodWith(8);
+
+    for (std::size_t i = 0; i + 4 < flood.size(); ++i)
+        EXPECT_TRUE(flood[i]->closedByServer(3000)) << i;
+    EXPECT_TRUE(server.waitForConnections(1 + 4)) << "the logged-in user and the four newest silent ones";
+    ASSERT_TRUE(user.request(3, QStringLiteral("Echo")));
+    EXPECT_EQ(user.readPackets(1, 5000).size(), 1);
+}
+
 // Every byte a reader holds counts against the shared bound, the first bytes of a request as
 // well: many connections each starting a request cannot hold more than the bound beside it.
 TEST_P(RpcListenerLimits, TheFirstBytesOfEveryRequestAreChargedToTheSharedBound)

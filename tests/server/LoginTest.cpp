@@ -46,7 +46,7 @@ TEST_F(LoginTest, RefusesWithOneMessageWhateverIsWrong)
     } refused[] = {
         {"wrong password", request(QStringLiteral("carla"), QStringLiteral("errada"), 2)},
         {"unknown user", request(QStringLiteral("ninguem"), QStringLiteral("x"), 2)},
-        {"no right for the module", request(QStringLiteral("carla"), QStringLiteral("c4rla"), 7)},
+        {"no right for the module, wrong password", request(QStringLiteral("carla"), QStringLiteral("errada"), 7)},
         {"inactive user", request(QStringLiteral("ze"), QStringLiteral("z3"), 0)},
         {"module out of range", request(QStringLiteral("admin"), AdminPassword, 9)},
         {"password letter case", request(QStringLiteral("admin"), AdminPassword.toUpper(), 8)},
@@ -61,6 +61,15 @@ TEST_F(LoginTest, RefusesWithOneMessageWhateverIsWrong)
         }
         EXPECT_THROW(server->context().requireSession(c.r.clientId), ESessionNotFound) << c.why;
     }
+    // The right password without the module's right: the user is told so, and no session opens.
+    const TLoginRequest semModulo = request(QStringLiteral("carla"), QStringLiteral("c4rla"), 7);
+    try {
+        server->login().login(semModulo);
+        ADD_FAILURE() << "no right for the module: accepted";
+    } catch (const ELoginError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Você não tem permissão para acessar este módulo."));
+    }
+    EXPECT_THROW(server->context().requireSession(semModulo.clientId), ESessionNotFound);
 }
 
 TEST_F(LoginTest, ModuleRightCountsInAnyCompanyAndTheAnswerListsTheUsersCompanies)

@@ -308,6 +308,42 @@ TEST_F(RemoteServicesTest, ALoginUnderALiveSessionsIdFromElsewhereLeavesTheSessi
     EXPECT_EQ(ping(adminChannel, adminMessage), QStringLiteral("(no fault)"));
 }
 
+// A login that outlives its connection (its client gave up waiting for the answer and left, as
+// when the server ran out of descriptors) binds the session to no connection: the workstation's
+// next login under that id, from a new connection, goes in instead of being refused for minutes
+// with "Esta estação já tem uma sessão aberta ...". Another user's login under it still is.
+TEST_F(RemoteServicesTest, ALoginWhoseConnectionEndedWhileItRanBlocksNoLaterLogin)
+{
+    makeUser(QStringLiteral("rui"), QStringLiteral("ru1!"), companyId, {2});
+    TRpcMessage message;
+    message.setClientId(Guid::create());
+    TSession lost;
+    lost.clientId = message.clientId();
+    lost.userId = users().findByName(QStringLiteral("admin"))->codigo;
+    lost.userName = QStringLiteral("admin");
+    lost.module = 8;
+    lost.computer = QStringLiteral("ESTUDIO-2");
+    const quint64 endedConnection = 1'000'000; // detached before the login bound it
+    ASSERT_TRUE(server->context().openSession(lost, endedConnection).has_value());
+    EXPECT_TRUE(server->context().sessions().peersOf(message.clientId()).isEmpty());
+
+    TRpcLocalChannel channel(server->rpc());
+    channel.activate();
+    const auto loginAs = [&](const QString &user, const QString &password, int module) {
+        try {
+            call(channel, message, kNevra, QStringLiteral("NevraLoginService"), QStringLiteral("Login2"),
+                 login3(user, password, module));
+        } catch (const EROServerException &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    EXPECT_TRUE(loginAs(QStringLiteral("rui"), QStringLiteral("ru1!"), 2).startsWith(QStringLiteral("Esta estação")));
+    EXPECT_EQ(loginAs(QStringLiteral("admin"), AdminPassword, 8), QString());
+    EXPECT_EQ(faultClassOf([&] { call(channel, message, kNevra, QStringLiteral("AdminService"), QStringLiteral("Ping")); }),
+              QStringLiteral("(no fault)"));
+}
+
 class RemoteDownloadTest : public RemoteServicesTest
 {
 protected:

@@ -233,7 +233,11 @@ void TFormBaseEdit::GravarEContinuar()
 
 void TFormBaseEdit::ActionOkExecute()
 {
-    if (!SomenteLeitura() && !ExecutarNaTela([this] { Gravar(); }))
+    // A record shown read-only only closes. One being entered or edited is saved even without
+    // the edit right (a new record of a register the user may not change): the save refuses it
+    // and tells him why, and the form stays open with what he typed.
+    const bool editando = m_dataSet && (m_dataSet->State() == TDataSetState::dsEdit || m_dataSet->State() == TDataSetState::dsInsert);
+    if ((!SomenteLeitura() || editando) && !ExecutarNaTela([this] { Gravar(); }))
         return;
     done(mrOk);
 }
