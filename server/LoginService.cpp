@@ -125,6 +125,17 @@ TLoginResult TLoginService::login(const TLoginRequest &request)
 
     TLoginResult result;
     result.newVersionAvailable = checkVersion(request);
+    // Everything the answer reads comes before the session opens: a login that fails half-way
+    // (the database out of reach, the server out of descriptors) leaves no session behind to
+    // block the workstation's next one.
+    TLoggedUser &out = result.user;
+    out.userId = user->codigo;
+    out.fullName = user->nomeCompleto;
+    out.fullAccess = users.hasFullAccess(user->codigo);
+    out.privileges = users.privileges(user->codigo);
+    out.availableCompanies = users.availableCompanies(user->codigo, request.module);
+    out.email = user->email;
+    out.contatoId = user->contato;
 
     TSession session;
     session.clientId = request.clientId;
@@ -143,25 +154,21 @@ TLoginResult TLoginService::login(const TLoginRequest &request)
                                      << "refused: its client id names a live session of another connection";
         throw ServerFaults::ELoginError(kSessionInUse);
     }
+    out.sessionId = *secret;
     if (ended)
         qCInfo(lcLogin).noquote() << "login of" << logSafe(user->nome) << "from" << logSafe(request.computer)
                                   << "ended the session of" << logSafe(ended->userName) << "from"
                                   << logSafe(ended->computer) << "under the same client id";
-    if (m_context.hasher().needsRehash(user->senhaHash))
-        users.setPasswordHash(user->codigo, m_context.hasher().hash(request.password), false);
-    users.setLastLogin(user->codigo, QDateTime::currentDateTime());
+    // Notes of the login; the login stands without them.
+    try {
+        if (m_context.hasher().needsRehash(user->senhaHash))
+            users.setPasswordHash(user->codigo, m_context.hasher().hash(request.password), false);
+        users.setLastLogin(user->codigo, QDateTime::currentDateTime());
+    } catch (const std::exception &e) {
+        qCWarning(lcLogin).noquote() << "login of" << logSafe(user->nome) << "not noted:" << logSafe(QString::fromUtf8(e.what()));
+    }
     qCInfo(lcLogin).noquote() << "login of" << logSafe(user->nome) << "module" << request.module << "from"
                               << logSafe(request.computer);
-
-    TLoggedUser &out = result.user;
-    out.userId = user->codigo;
-    out.sessionId = *secret;
-    out.fullName = user->nomeCompleto;
-    out.fullAccess = users.hasFullAccess(user->codigo);
-    out.privileges = users.privileges(user->codigo);
-    out.availableCompanies = users.availableCompanies(user->codigo, request.module);
-    out.email = user->email;
-    out.contatoId = user->contato;
     return result;
 }
 

@@ -19,6 +19,10 @@ public:
     // Beyond that, a trim at least this often: freed blocks used again and freed once more are
     // resident again, which neither growth below shows.
     static constexpr qint64 TrimEveryMs = 10'000;
+    // The heaps malloc keeps for all threads together (TServerInstance::keepFreedMemory): a trim
+    // cannot give back the free top of a thread's heap, so what stays after a burst is at most
+    // that many heap tops.
+    static constexpr int MaxArenas = 4;
 
     // Trims (malloc_trim) when malloc holds more than KeptFreeLimit of freed heap and, since the
     // last trim, the resident memory or the freed heap grew by as much (what was trimmed then

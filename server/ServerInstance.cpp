@@ -98,6 +98,11 @@ void TServerInstance::keepFreedMemory()
     // mapping of their own, and up to 256 MiB of free heap stays with the process.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    // The workers share a few heaps ("arenas"). Each thread had its own, up to eight per core,
+    // and malloc_trim gives back only what lies between a thread heap's blocks, never the free
+    // top of it: after a sequence of attacks 25 of them kept about 13 MiB each (330 MB resident
+    // for good). Four keep the calls as quick (bench/server_attacks) and bound what stays.
+    mallopt(M_ARENA_MAX, TMemoryTrim::MaxArenas);
 }
 
 TServerOptions TServerInstance::testOptions()
