@@ -335,6 +335,8 @@ TEST_F(RemoteServicesTest, ALoginWhoseConnectionEndedWhileItRanBlocksNoLaterLogi
                  login3(user, password, module));
         } catch (const EROServerException &e) {
             return e.message();
+        } catch (const EError &e) { // a fault class another test registered
+            return e.message();
         }
         return QString();
     };
