@@ -19,6 +19,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -397,6 +398,39 @@ TEST_P(RpcListenerLimits, AFloodOfSilentConnectionsNeverClosesALoginFromTheSameA
     EXPECT_TRUE(server.waitForConnections(1 + 4)) << "the logged-in user and the four newest silent ones";
     ASSERT_TRUE(user.request(3, QStringLiteral("Echo")));
     EXPECT_EQ(user.readPackets(1, 5000).size(), 1);
+}
+
+// When the server's descriptors run out, accepting waits only until some are free again: a
+// workstation that connects afterwards is served.
+TEST_P(RpcListenerLimits, AcceptingGoesOnOnceTheDescriptorsThatRanOutAreFreeAgain)
+{
+    TLimitedServer server(smallLimits(), GetParam());
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    const auto openDescriptors = [] { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size()); };
+    rlimit low = before;
+    low.rlim_cur = rlim_t(openDescriptors() + 16);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken; // the client ends and, beyond them, what the server would need to accept
+    for (int i = 0; i < 64; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0)
+            break;
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(server.port());
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+        taken.push_back(fd);
+    }
+    QThread::msleep(300); // the listener meets the end of its descriptors
+    for (const int fd : taken)
+        ::close(fd);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+
+    auto good = server.goodClient();
+    TRpcMessage message;
+    EXPECT_NO_THROW(good->call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {}));
 }
 
 // Every byte a reader holds counts against the shared bound, the first bytes of a request as
