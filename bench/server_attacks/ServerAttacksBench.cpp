@@ -9,8 +9,9 @@
 // reset). Then attack_worst_latency_ratio and attack_peak_rss_mb over all attacks, and
 // attack_rss_after_mb, the server's resident memory 3 s after the last one.
 //
-// The idle connections (idle10k) and the lockout of the administrator (lockout_admin, 60 s of
-// its own) print their figures of their own as well.
+// The idle connections (idle10k), the flood from a workstation's own address (nat_flood) and
+// the lockout of the administrator (lockout_admin, 60 s of its own) print their figures of
+// their own as well.
 //
 //   bench_server_attacks [seconds per attack, default 3] [only this attack]
 
@@ -31,6 +32,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <deque>
 #include <cstdio>
 #include <functional>
 #include <netinet/in.h>
@@ -477,6 +479,41 @@ std::vector<TAttack> attacks(std::atomic<int> &orChainFaultHasSql)
         std::printf("attack_idle10k_connects_failed %d\n", refused.load());
         std::printf("attack_idle10k_new_client_failed %d\n", failed);
         std::printf("attack_idle10k_new_client_ms %.1f\n", worst);
+    })});
+    // Connections opened without end from the address of a station's NAT (127.0.0.4), each
+    // left silent, while a workstation behind the same address logs in now and then:
+    // attack_nat_flood_new_client_failed is how many of those logins were lost (goal 0),
+    // attack_nat_flood_new_client_ms the slowest.
+    list.push_back({"nat_flood", plain([](quint16 port, Clock::time_point window) {
+        constexpr quint32 nat = (127u << 24) | 4u;
+        std::atomic<bool> done{false};
+        std::atomic<int> opened{0};
+        std::thread opener([&] {
+            std::deque<std::unique_ptr<TAttackSocket>> sockets;
+            while (!done.load()) {
+                auto socket = std::make_unique<TAttackSocket>(port, 0, nat);
+                if (socket->ok()) {
+                    sockets.push_back(std::move(socket));
+                    ++opened;
+                }
+                if (sockets.size() > 2000)
+                    sockets.pop_front(); // the oldest, closed by the server long ago
+            }
+        });
+        double worst = 0;
+        int failed = 0;
+        while (Clock::now() < window) {
+            const auto t = Clock::now();
+            if (!adminLogsIn(port, kPassword, nat))
+                ++failed;
+            worst = std::max(worst, msSince(t));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        done = true;
+        opener.join();
+        std::printf("attack_nat_flood_opened %d\n", opened.load());
+        std::printf("attack_nat_flood_new_client_failed %d\n", failed);
+        std::printf("attack_nat_flood_new_client_ms %.1f\n", worst);
     })});
     // Two wrong administrator passwords a second for 60 s from one address, while the real
     // administrator logs in once a second from another workstation (127.0.0.2):
