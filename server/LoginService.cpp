@@ -15,8 +15,9 @@ Q_LOGGING_CATEGORY(lcLogin, "orbenta.server.login")
 namespace {
 
 const QString kRefused = QStringLiteral("Usuário ou senha inválidos!");
-// Told only once the password matched, so it reveals nothing to whoever guesses names.
-const QString kNoModuleRight = QStringLiteral("Você não tem permissão para acessar este módulo.");
+// A user without the module's right is given the common refusal text too, as the login screen
+// has always said; the reason goes to the log.
+const QString kNoModuleRight = kRefused;
 const QString kSessionInUse =
     QStringLiteral("Esta estação já tem uma sessão aberta em outra conexão com o servidor. Feche-a ou aguarde alguns minutos e entre novamente.");
 

@@ -232,13 +232,13 @@ TEST(Journey, AdministratorSetsUpAStationThroughTheProgramAndTheNewUserGetsOnlyH
         janela->close();
     }
 
-    // 6. Maria has no right to the admin module: told so, and the program ends.
+    // 6. Maria has no right to the admin module: refused, and the program ends.
     {
         TPrograma programa(*app);
         prepararPrograma(programa, ini);
         operador.novoInicio(QStringLiteral("maria"), SenhaMaria);
         EXPECT_FALSE(programa.Iniciar(modulo("-admin")));
-        EXPECT_EQ(operador.mensagens, QStringList{QStringLiteral("Você não tem permissão para acessar este módulo.")});
+        EXPECT_EQ(operador.mensagens, QStringList{QStringLiteral("Usuário ou senha inválidos!")});
         EXPECT_EQ(programa.Startup().MainWindow(), nullptr);
     }
 

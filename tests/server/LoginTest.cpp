@@ -61,13 +61,13 @@ TEST_F(LoginTest, RefusesWithOneMessageWhateverIsWrong)
         }
         EXPECT_THROW(server->context().requireSession(c.r.clientId), ESessionNotFound) << c.why;
     }
-    // The right password without the module's right: the user is told so, and no session opens.
+    // The right password without the module's right: the common refusal, and no session opens.
     const TLoginRequest semModulo = request(QStringLiteral("carla"), QStringLiteral("c4rla"), 7);
     try {
         server->login().login(semModulo);
         ADD_FAILURE() << "no right for the module: accepted";
     } catch (const ELoginError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Você não tem permissão para acessar este módulo."));
+        EXPECT_EQ(e.message(), QStringLiteral("Usuário ou senha inválidos!"));
     }
     EXPECT_THROW(server->context().requireSession(semModulo.clientId), ESessionNotFound);
 }
