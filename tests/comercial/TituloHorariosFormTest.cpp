@@ -52,6 +52,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QMenu>
 #include <QToolButton>
 #include <QMessageBox>
@@ -278,6 +279,14 @@ TEST_F(TituloHorariosForm, TheFirstPageHoldsDistributionRulesAndRestrictionsAsIn
             EXPECT_EQ(form.ButtonProgramar->isVisible(), !semBreaks);
             if (semBreaks)
                 return;
+            // The manual page's captions move the focus to their editors.
+            QMap<QString, QWidget *> parceiros;
+            for (QLabel *l : form.TabManual->findChildren<QLabel *>())
+                if (l->buddy())
+                    parceiros[l->text()] = l->buddy();
+            EXPECT_EQ(parceiros.value(QStringLiteral("&Data:")), form.EditDataManual);
+            EXPECT_EQ(parceiros.value(QStringLiteral("Di&sponíveis")), form.ListDisponiveis);
+            EXPECT_EQ(parceiros.value(QStringLiteral("&Selecionados")), form.ListSelecionados);
             for (int i = 0; i < form.PageControlProgramacao->count(); ++i) {
                 form.PageControlProgramacao->setCurrentIndex(i);
                 horariosScreenshot(form, QStringLiteral("TFormTituloMan-") + form.PageControlProgramacao->widget(i)->objectName());
