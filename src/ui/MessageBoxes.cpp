@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 
 QWidget *ObterJanelaAtiva()
 {
@@ -16,10 +17,26 @@ QWidget *ObterJanelaAtiva()
     return nullptr;
 }
 
+std::pair<QString, QString> DividirTituloMensagem(const QString &texto)
+{
+    // The separator follows a blank ("... formato |Consulte ..."), so a "|" inside a quoted
+    // format ("cut|hh:nn:ss") stays part of the text.
+    for (qsizetype i = texto.indexOf(u'|'); i >= 0; i = texto.indexOf(u'|', i + 1))
+        if (i == 0 || texto.at(i - 1).isSpace())
+            return {texto.left(i).trimmed(), texto.mid(i + 1).trimmed()};
+    return {texto, QString()};
+}
+
 void MostrarErro(const QString &texto)
 {
     QApplication::beep();
-    QMessageBox::critical(ObterJanelaAtiva(), QApplication::applicationDisplayName(), texto);
+    const auto [titulo, corpo] = DividirTituloMensagem(texto);
+    // On the heap: the window it is shown over may be deleted while the box is open.
+    QPointer<QMessageBox> box =
+        new QMessageBox(QMessageBox::Critical, QApplication::applicationDisplayName(), titulo, QMessageBox::Ok, ObterJanelaAtiva());
+    box->setInformativeText(corpo);
+    box->exec();
+    delete box;
 }
 
 void MostrarAlerta(const QString &texto)

@@ -15,6 +15,9 @@ class QWidget;
 // The active window, else the main window of the application (null when none is shown).
 QWidget *ObterJanelaAtiva();
 
+// A message's title and body: a text holding " |" shows the part before it as the title and the
+// rest as the body; without one, the whole text is the title.
+std::pair<QString, QString> DividirTituloMensagem(const QString &texto);
 // Beeps and shows the error, captioned with the application's display name.
 void MostrarErro(const QString &texto);
 // The warning box, caption "Alerta".

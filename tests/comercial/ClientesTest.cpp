@@ -4,10 +4,12 @@
 // look-up against a local HTTP fake, and the server's answers shown as the user's messages.
 
 #include "../mail/FakeHttpServer.h"
+#include "../ui/ModalDriver.h"
 #include "../ui/ServidorDeTeste.h"
 #include "../ui/GravarDeTeste.h"
 
 #include "comercial/ClienteModulos.h"
+#include "comercial/ClienteReportData.h"
 #include "comercial/ClienteRegras.h"
 #include "comercial/ComercialArea.h"
 #include "comercial/DmCadastrosCliente.h"
@@ -23,6 +25,8 @@
 #include "core/TimeFormat.h"
 #include "ui/grid/GridDataController.h"
 #include "ui/grid/GridView.h"
+
+#include "report/PreparedReport.h"
 
 #include "base/Exceptions.h"
 #include "base/Guid.h"
@@ -475,6 +479,7 @@ TEST_F(Clientes, AProductsTimeIsTheSumOfItsItemsAndPriceListsRefuseAProductTwice
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -633,6 +638,44 @@ TEST_F(ClientesTelas, TheConsultFiltersByKindCityAndBirthday)
     consulta.ActionEtiquetas->trigger();
     EXPECT_EQ(etiquetas, QStringList{QStringLiteral("Cliente Três")});
     EXPECT_EQ(ds.RecordCount(), 2);
+
+    // "Resumido com contatos" asks the title, then prints the same rows (the grid's filter
+    // still on) with their contacts, each under its own person, by name.
+    for (const auto &[codigo, cliente, contato] : {std::tuple{"{K1}", "Cliente Três", "Zélia"}, std::tuple{"{K2}", "Cliente Três", "Ana"},
+                                                    std::tuple{"{K3}", "Agência Um", "Bruno"}})
+        servidor->Executar(QStringLiteral("INSERT INTO CONTATOS_CLIENTES (CODIGO, CLIENTE, NOME, CARGO)"
+                                          " SELECT ?, CODIGO, ?, 'Gerente' FROM CLIENTES WHERE NOMEFANTASIA = ?"),
+                           {QString::fromLatin1(codigo), QString::fromUtf8(contato), QString::fromUtf8(cliente)});
+    QString tituloImpresso;
+    QStringList textos;
+    consulta.ImprimirResumido = [&](TClienteDM &dm, const QString &titulo, QWidget *) {
+        tituloImpresso = titulo;
+        TDmClienteReport r;
+        r.setTitulo(titulo);
+        r.Vincular(dm);
+        const TPreparedReport pronto = r.Preparar();
+        for (int pagina = 0; pagina < pronto.pages.size(); ++pagina)
+            textos << pronto.texts(pagina);
+    };
+    ASSERT_TRUE(consulta.ActionResumidoContatos->isEnabled());
+    ComModal([&] { consulta.ActionResumidoContatos->trigger(); },
+             [](QWidget *w) {
+                 auto *d = qobject_cast<QInputDialog *>(w);
+                 ASSERT_NE(d, nullptr) << w->metaObject()->className();
+                 d->setTextValue(QStringLiteral("Clientes de março"));
+                 d->accept();
+             });
+    EXPECT_EQ(tituloImpresso, QStringLiteral("Clientes de março"));
+    const auto posicao = [&](const char *t) { return textos.indexOf(QString::fromUtf8(t)); };
+    EXPECT_GE(posicao("Cliente Três"), 0) << textos.join(u'|').toStdString();
+    EXPECT_EQ(posicao("Cliente Dois"), -1) << "only the filtered rows";
+    EXPECT_LT(posicao("Cliente Três"), posicao("Ana"));
+    EXPECT_LT(posicao("Ana"), posicao("Zélia"));
+    EXPECT_EQ(posicao("Agência Um"), -1) << "outside the grid's own filter";
+    EXPECT_EQ(posicao("Bruno"), -1) << "a contact prints only under its own person";
+    tituloImpresso.clear();
+    ComModal([&] { consulta.ActionResumidoContatos->trigger(); }, [](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+    EXPECT_TRUE(tituloImpresso.isEmpty()) << "a cancelled title prints nothing";
     grade.LimparFiltro();
     consulta.FrameAniversario->SetDataFim(QDate(2026, 1, 10));
     try {

@@ -6,13 +6,16 @@
 #include "../ui/ModalDriver.h"
 #include "../ui/ServidorDeTeste.h"
 #include "../ui/GravarDeTeste.h"
+#include "ComercialTelasFixture.h"
 
+#include "comercial/ClienteForms.h"
 #include "comercial/ComercialForms.h"
 #include "comercial/DmCadastrosCliente.h"
 #include "comercial/DmFormato.h"
 #include "comercial/DmLocutor.h"
 #include "comercial/DmPrograma.h"
 #include "ui/controles/PeriodoFrame.h"
+#include "ui/main/IntegracaoFactory.h"
 #include "comercial/ComercialArea.h"
 #include "comercial/CalhauData.h"
 #include "comercial/MaterialData.h"
@@ -338,6 +341,48 @@ TEST_F(ComercialCadastros, EditFormsShowTheirFields)
     comercialScreenshot(*formato, "TFormFormatoMan");
     delete formato;
     formatos.cdsFormato->Cancel();
+}
+
+namespace {
+
+// A playout adapter under one of the two Sagax ids.
+class TAdaptadorSagaxTeste : public TIntegracaoFactory
+{
+public:
+    static inline const QString Id = QStringLiteral("{E1771AA6-94E8-44B1-B2A5-1BBD0940D0D3}");
+    QString ID() const override { return Id; }
+    QString NomeSistema() const override { return QStringLiteral("Sagax"); }
+};
+
+} // namespace
+
+// The Sagax abbreviation of programs and persons shows only when the station plays out with Sagax.
+TEST_F(ComercialCadastros, TheSagaxFieldsShowOnlyWithTheSagaxPlayoutSystem)
+{
+    // The settings as the program registers and keeps them.
+    ComercialRegistrarParametros(*servidor);
+    GetIntegracaoManager().RegisterFactory(std::make_unique<TAdaptadorSagaxTeste>());
+    struct Restaurar
+    {
+        ~Restaurar()
+        {
+            GetIntegracaoManager().Limpar();
+            ComercialLiberarParametros();
+        }
+    } restaurar;
+    for (const bool sagax : {false, true}) {
+        SCOPED_TRACE(sagax);
+        GetParamManager().SetParamValue(QStringLiteral("PlayerID"), sagax ? TAdaptadorSagaxTeste::Id : QString());
+        TDmPrograma programas;
+        EXPECT_EQ(programas.cdsProgramas->FieldByName(QStringLiteral("SAGAX_ABREVIACAO")).Visible(), sagax);
+        TFormProgramasMan programa(nullptr, false);
+        programa.SetDataModule(&programas);
+        programa.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(programa.EditAbreviacaoSagax->isVisible(), sagax);
+        TFormClienteMan pessoa(nullptr, false);
+        EXPECT_EQ(pessoa.PageControl->isTabVisible(pessoa.PageControl->indexOf(pessoa.TabSagax)), sagax);
+    }
 }
 
 TEST_F(ComercialCadastros, CitiesAreFoundByNameAndStateAndTheNewCityKeepsTheLastCountry)

@@ -16,6 +16,7 @@
 #include "comercial/ContratoMan.h"
 #include "comercial/ContratoProdutoForms.h"
 #include "comercial/IncluirMateriaisNoTitulo.h"
+#include "comercial/IrradiacaoReportData.h"
 #include "comercial/LancManContrato.h"
 #include "comercial/MaterialData.h"
 #include "comercial/TituloDialogos.h"
@@ -30,6 +31,7 @@
 #include "ui/grid/GridModel.h"
 #include "ui/grid/GridView.h"
 
+#include "data/DataSetModel.h"
 #include "data/Field.h"
 
 #include "core/CoreSettings.h"
@@ -41,10 +43,13 @@
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
 #include "ui/MessageBoxes.h"
+#include "ui/forms/TratamentoExcecao.h"
 
 #include "remote/NevraLibraryProxies.h"
 
 #include "financeiro/FinanceiroData.h"
+#include "comercial/EmpresaCategoriaData.h"
+#include "financeiro/CategContaData.h"
 #include "financeiro/RenegociacaoMan.h"
 
 #include "base/Exceptions.h"
@@ -218,6 +223,16 @@ TEST_F(ContratoTelasForms, TheContractFormShowsItsPagesAndSearchesTheProofOnlyIn
     EXPECT_EQ(m.data(m.index(0, 1)).toString(), QStringLiteral("07:00"));
     EXPECT_TRUE(m.data(m.index(0, 0)).toString().startsWith(QStringLiteral("01/03/2026 "))) << m.data(m.index(0, 0)).toString().toStdString();
     telasFormsScreenshot(*form, QStringLiteral("TFormContratoMan-Irradiacao"));
+    // The proof prints the selected rows, every row when none is selected.
+    EXPECT_TRUE(form->LinhasParaImprimir(false).isEmpty());
+    form->GridComprovante->selectionModel()->select(m.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(form->LinhasParaImprimir(false), QSet<int>{2});
+    const QList<TResumoMaterial> resumo = TDmIrradiacaoReport::ResumirMateriais(*dm.cdsComprovanteDeIrradiacao, tcpComprovante, {2});
+    ASSERT_EQ(resumo.size(), 1);
+    EXPECT_EQ(resumo[0].insercoes, 1);
+    form->GridComprovante->clearSelection();
+    // Duplicated materials allowed: no notice here (the setting's default blocks them).
+    EXPECT_EQ(form->LabelAvisoDuplicado, nullptr);
     // "Abrir Material" on the second aired row opens its material; a save searches again.
     QString aberto;
     TFormContratoMan::SetAbrirMaterial([&](QWidget *, const QString &id) {
@@ -242,6 +257,17 @@ TEST_F(ContratoTelasForms, TheContractFormShowsItsPagesAndSearchesTheProofOnlyIn
     telasFormsScreenshot(*form, QStringLiteral("TFormContratoMan-Anexos"));
     form->Cancelar();
     GetParamManager().SetParamValue(QStringLiteral("ContratoValidarVrProdVencto"), true);
+}
+
+TEST_F(ContratoTelasForms, TheProofPageWarnsWhileDuplicatedMaterialsAreAllowed)
+{
+    GetParamManager().SetParamValue(QStringLiteral("BloquearMaterialDuplicado"), false);
+    TFormContratoMan form(nullptr, false);
+    GetParamManager().SetParamValue(QStringLiteral("BloquearMaterialDuplicado"), true);
+    ASSERT_NE(form.LabelAvisoDuplicado, nullptr);
+    EXPECT_TRUE(form.TabIrradiacao->isAncestorOf(form.LabelAvisoDuplicado));
+    EXPECT_EQ(form.LabelAvisoDuplicado->text(), QStringLiteral("O bloqueio de material duplicado está desativado, isso compromete o "
+                                                               "relatório de irradiação do material."));
 }
 
 TEST_F(ContratoTelasForms, DeletingTitlesRemovesEverySelectedRowAndTellsTheSchedule)
@@ -628,6 +654,90 @@ TEST_F(ContratoTelasForms, TheDiscountDialogCouplesItsEditorsAndDiscountsFromThe
 // The instalments page as the commercial user works it: a new instalment with two more a month
 // apart, the three renegotiated into two, one of those deleted, and the contract saved: the
 // server holds the five entries, four of them deleted with their notes.
+// A new station's first priced contract, saved through its form alone: the income category is
+// made in the finance register, the company bills in itself under it, the products' total is
+// met by the instalment, and the saved contract leaves its entry in the finance ledger.
+TEST_F(ContratoTelasForms, APricedContractIsSavedWithItsInstalmentAsAFinanceEntry)
+{
+    TCategContaDM categorias;
+    categorias.OpenLookups();
+    TQueryDataSet &cat = *categorias.cdsCategorias;
+    cat.Append();
+    cat.FieldByName(QStringLiteral("GRUPO")).SetAsInteger(1);
+    cat.FieldByName(QStringLiteral("SUBGRUPO")).SetAsInteger(0);
+    cat.FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Receitas"));
+    cat.FieldByName(QStringLiteral("TIPO")).SetAsString(QStringLiteral("R"));
+    cat.Post();
+    categorias.NovoSubGrupo();
+    cat.FieldByName(QStringLiteral("SUBGRUPO")).SetAsInteger(1);
+    cat.FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Publicidade"));
+    cat.FieldByName(QStringLiteral("TIPO")).SetAsString(QStringLiteral("R"));
+    cat.Post();
+    const QString categoria = cat.FieldByName(QStringLiteral("CODIGO")).AsString();
+    ASSERT_EQ(categorias.ApplyUpdates(0), 0);
+    TDmEmpresaCategoria faturamento;
+    faturamento.OpenLookups();
+    TQueryDataSet &fat = *faturamento.cdsEmpresaCategoria;
+    fat.Append();
+    for (const char *campo : {"EMPRESA_ID", "EMPRESA_DISPONIVEL_ID"})
+        fat.FieldByName(QString::fromLatin1(campo)).SetAsString(servidor->Empresa);
+    fat.FieldByName(QStringLiteral("CATEGORIA_ID")).SetAsString(categoria);
+    fat.FieldByName(QStringLiteral("COMISSIONAR_AGENCIA")).SetAsString(QStringLiteral("1"));
+    fat.Post();
+    ASSERT_EQ(faturamento.ApplyUpdates(0), 0);
+    servidor->Executar(QStringLiteral("INSERT INTO CONTABANCARIA (CODIGO, DESCRICAO) VALUES ('{CB}', 'Banco Um')"));
+    servidor->Executar(QStringLiteral("INSERT INTO CONTA_POR_EMPRESA (CONTA_ID, EMPRESA_ID) VALUES ('{CB}', ?)"), {servidor->Empresa});
+    servidor->Executar(QStringLiteral("INSERT INTO FORMA_PAGAMENTO (CODIGO, DESCRICAO) VALUES ('{FP}', 'Boleto')"));
+
+    TContratoDM dm;
+    dm.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(QStringLiteral("{C1}")), false);
+    dm.cdsContratos->Open();
+    auto *form = new TFormContratoMan(nullptr, false);
+    std::unique_ptr<TFormContratoMan> dono(form);
+    form->SetDataModule(&dm);
+    dm.cdsContratos->Edit();
+    form->show();
+    form->PageControl->setCurrentWidget(form->TabVencimentos);
+    QCoreApplication::processEvents();
+    ComModal([&] { form->ActionNovoVencimento->trigger(); },
+             [&](QWidget *w) {
+                 auto *v = qobject_cast<TFormLancManContrato *>(w);
+                 ASSERT_NE(v, nullptr);
+                 EXPECT_FALSE(v->LabelSemFaturamento->isVisible());
+                 v->EditVencimento->setDate(QDate::currentDate().addDays(30));
+                 v->EditValor->setValue(1000);
+                 v->EditDescricao->setText(QStringLiteral("Parcela única"));
+                 emit v->EditDescricao->textEdited(v->EditDescricao->text());
+                 v->ComboFaturarEm->setCurrentIndex(v->ComboFaturarEm->count() - 1);
+                 emit v->ComboFaturarEm->activated(v->ComboFaturarEm->currentIndex());
+                 v->ComboFormaPagamento->setCurrentIndex(v->ComboFormaPagamento->findText(QStringLiteral("Boleto")));
+                 emit v->ComboFormaPagamento->activated(v->ComboFormaPagamento->currentIndex());
+                 v->ActionOk->trigger();
+                 EXPECT_FALSE(v->isVisible()) << "saved and closed";
+                 if (v->isVisible())
+                     v->done(mrCancel);
+             });
+    ASSERT_EQ(dm.cdsLanc().RecordCount(), 1);
+    EXPECT_EQ(dm.cdsLanc().FieldByName(QStringLiteral("CATEGORIA")).AsString(), categoria) << "the billing link's category";
+    // The contract's OK saves it with its instalment: nothing is refused.
+    QStringList mensagens;
+    const TTratadorExcecaoDaTela anterior = SetTratadorExcecaoDaTela([&](const std::exception &e) {
+        const auto *erro = dynamic_cast<const EError *>(&e);
+        mensagens << (erro ? erro->message() : QString::fromUtf8(e.what()));
+    });
+    form->ButtonOk->click();
+    QCoreApplication::processEvents();
+    SetTratadorExcecaoDaTela(anterior);
+    EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join(u'|').toStdString();
+    TDmFinanceiro lido;
+    lido.cdsLanc->AddCondition(QStringLiteral("CONTRATO"), qcEqual, TVariant(QStringLiteral("{C1}")), false);
+    lido.cdsLanc->Open();
+    ASSERT_EQ(lido.cdsLanc->RecordCount(), 1);
+    EXPECT_EQ(lido.cdsLanc->FieldByName(QStringLiteral("VALORBRUTO")).AsCurrency(), TCurrency::parse(QStringLiteral("1000")));
+    EXPECT_EQ(lido.cdsLanc->FieldByName(QStringLiteral("CATEGORIA_DESCRICAO")).AsString(), QStringLiteral("Receitas - Publicidade"));
+    EXPECT_EQ(lido.cdsLanc->FieldByName(QStringLiteral("TIPO_DESCRICAO")).AsString(), QStringLiteral("Boleto"));
+}
+
 TEST_F(ContratoTelasForms, InstalmentsAreAddedRenegotiatedAndDeletedOnTheContractForm)
 {
     // A station without billing links: the instalment form says where they are made.
@@ -728,7 +838,21 @@ TEST_F(ContratoTelasForms, InstalmentsAreAddedRenegotiatedAndDeletedOnTheContrac
     ASSERT_EQ(dm.cdsLanc().RecordCount(), 2);
     EXPECT_EQ(dm.cdsLanc().FieldByName(QStringLiteral("VALORBRUTO")).AsCurrency(), TCurrency::parse(QStringLiteral("1500")));
     const QAbstractItemModel &grade = *form->GridVencimentos->model();
-    EXPECT_EQ(grade.data(grade.index(0, 2)).toString(), QLocale().toString(1500.0, 'f', 2)) << "money shows in the grid";
+    EXPECT_EQ(grade.data(grade.index(0, 3)).toString(), QLocale().toString(1500.0, 'f', 2)) << "money shows in the grid";
+    // The payment method, the billing company by name (hidden until shown) and the category.
+    const auto *campos = dynamic_cast<const TDataSetModel *>(&grade);
+    ASSERT_NE(campos, nullptr);
+    QStringList nomes;
+    for (int c = 0; c < grade.columnCount(); ++c)
+        nomes << campos->fieldAt(c)->FieldName();
+    EXPECT_EQ(nomes, (QStringList{"VENCIMENTO", "TIPO_DESCRICAO", "DESCRICAO", "VALORBRUTO", "VALOR", "EMPRESA", "CATEGORIA_DESCRICAO"}));
+    EXPECT_EQ(grade.headerData(3, Qt::Horizontal).toString(), QStringLiteral("Valor Bruto"));
+    EXPECT_EQ(grade.headerData(5, Qt::Horizontal).toString(), QStringLiteral("Faturar em"));
+    EXPECT_EQ(grade.headerData(6, Qt::Horizontal).toString(), QStringLiteral("Categoria"));
+    EXPECT_TRUE(form->GridVencimentos->isColumnHidden(5));
+    EXPECT_FALSE(form->GridVencimentos->isColumnHidden(6));
+    EXPECT_EQ(grade.data(grade.index(0, 5)).toString(), GetDmEmpresa().EmpresaNomePorID(servidor->Empresa));
+    EXPECT_FALSE(grade.data(grade.index(0, 5)).toString().isEmpty());
 
     // One deleted, after the question.
     form->GridVencimentos->clearSelection();

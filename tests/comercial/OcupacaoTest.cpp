@@ -19,6 +19,8 @@
 #include "core/DmUsuario.h"
 #include "ComercialTelasFixture.h"
 #include "pivot/PivotAreaZone.h"
+#include "pivot/PivotGrid.h"
+#include "data/Field.h"
 #include "core/TimeFormat.h"
 
 #include "data/DataSet.h"
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <QBrush>
+#include <QColor>
 #include <QLabel>
 #include <QMap>
 #include <QTabWidget>
@@ -190,6 +193,81 @@ TEST(OcupacaoComercialTela, TenDaysShowSevenInTheBreakTabsAndEveryDayInTheHours)
     // Footers: an hour without any break sums nothing and reads "00:00:00"; others the reduced form.
     EXPECT_EQ(h.TextoSumario(h.IndexOfField(QStringLiteral("03"))), QStringLiteral("00:00:00"));
     EXPECT_NE(h.TextoSumario(h.IndexOfField(QStringLiteral("15"))), QStringLiteral("00:00:00"));
+    // The occupied tab counts the break's insertions, not reference spots of its time.
+    TGridDataController &o = form.GridOcupados->Controller();
+    EXPECT_EQ(o.DisplayText(1, o.IndexOfField(QStringLiteral("N0"))), QStringLiteral("1"));
+    EXPECT_EQ(o.DisplayText(0, o.IndexOfField(QStringLiteral("N0"))), QString()) << "an empty break shows nothing";
+    // The legend names the colours the cells use, the reference spot included.
+    ASSERT_NE(form.Legenda, nullptr);
+    EXPECT_TRUE(form.LegendaInsercoes->text().contains(QStringLiteral("30s"))) << form.LegendaInsercoes->text().toStdString();
+    QStringList amostras;
+    for (QLabel *l : form.Legenda->findChildren<QLabel *>())
+        if (l->text().isEmpty())
+            amostras << l->styleSheet();
+    ASSERT_EQ(amostras.size(), 4);
+    for (std::uint32_t cor : {ClarearCor(OcupacaoRegras::CorVerde, 50), ClarearCor(OcupacaoRegras::CorAzul, 50), OcupacaoRegras::CorPrata,
+                              OcupacaoRegras::CorVermelha})
+        EXPECT_TRUE(amostras.join(u'|').contains(QColor::fromRgba(cor).name())) << QColor::fromRgba(cor).name().toStdString();
+}
+
+// A cell's text turns red when any record under it aired a count other than the scheduled one,
+// an empty count read as 0.
+TEST(VerificarIrradiacaoTela, ACellIsRedWhereAiredDiffersFromScheduled)
+{
+    TServidorDeTeste servidor;
+    servidor.Entrar();
+    TCustomDM::SetDefaultProvider(&servidor.Provider());
+    ComercialRegistrarParametros(servidor);
+    {
+        TFormVerificarIrradiacao form;
+        TQueryDataSet &ds = *form.Dm()->cdsVerificarIrradiacao;
+        ds.OpenEmpty();
+        const QDateTime dia(QDate(2026, 3, 10), QTime());
+        struct Linha
+        {
+            const char *cliente;
+            QVariant programado, irradiado;
+        };
+        for (const Linha &l : {Linha{"Padaria", 5, 4}, Linha{"Mercado", 5, 5}, Linha{"Farmácia", QVariant(), 0},
+                               Linha{"Loja", QVariant(), 2}}) {
+            ds.Append();
+            ds.FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QString::fromUtf8(l.cliente));
+            ds.FieldByName(QStringLiteral("DATA")).SetAsDateTime(TDateTime::fromDateTime(dia));
+            if (l.programado.isValid())
+                ds.FieldByName(QStringLiteral("TOTAL")).SetAsInteger(l.programado.toInt());
+            ds.FieldByName(QStringLiteral("IRRADIADO")).SetAsInteger(l.irradiado.toInt());
+            ds.Post();
+        }
+        EXPECT_TRUE(form.CelulaDivergente({0}));
+        EXPECT_FALSE(form.CelulaDivergente({1}));
+        EXPECT_FALSE(form.CelulaDivergente({2})) << "empty scheduled and nothing aired agree";
+        EXPECT_TRUE(form.CelulaDivergente({3}));
+        EXPECT_TRUE(form.CelulaDivergente({1, 0})) << "one differing record under the cell is enough";
+        EXPECT_FALSE(form.CelulaDivergente({}));
+        // The grid paints by that rule.
+        form.PivotGrid->refresh();
+        const QAbstractItemModel &m = *form.PivotGrid->model();
+        QMap<QString, QColor> cores;
+        for (int r = 0; r < m.rowCount(); ++r)
+            for (int c = 0; c < m.columnCount(); ++c) {
+                const QModelIndex i = m.index(r, c);
+                const QList<int> linhas = form.PivotGrid->sourceRowsAt(i);
+                if (m.data(i, TPivotGridModel::CellKindRole).toInt() == ckData && !m.data(i, TPivotGridModel::TotalRole).toBool()
+                    && linhas.size() == 1)
+                    cores[ds.ValueAt(linhas[0], ds.FieldByName(QStringLiteral("DESCRICAO"))).toString()] =
+                        m.data(i, Qt::ForegroundRole).value<QColor>();
+            }
+        EXPECT_EQ(cores.value(QStringLiteral("Padaria")), QColor(Qt::red));
+        EXPECT_EQ(cores.value(QStringLiteral("Loja")), QColor(Qt::red));
+        EXPECT_NE(cores.value(QStringLiteral("Mercado"), QColor(Qt::red)), QColor(Qt::red));
+        EXPECT_TRUE(cores.contains(QStringLiteral("Mercado")));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    LiberarDmEmpresa();
+    LiberarDmUsuario();
+    ComercialLiberarParametros();
+    TCustomDM::SetDefaultProvider(nullptr);
+    GetParamManager().SetCompanyID(QString());
 }
 
 // The verification's one-letter figures name themselves on their field headers, and the

@@ -307,3 +307,46 @@ TEST_F(ProgComChoques, TheDayRotationWaitsForTheServerAndKeepsTheLinkAlive)
     s.Recolher = [] { throw EError(QStringLiteral("falhou")); };
     EXPECT_THROW(dia.ExecutarRodizioTodosTitulos(s), EError);
 }
+
+TEST_F(ProgComChoques, ACancelledDayRotationAsksTheServerToStopAndRaisesItsAnswer)
+{
+    TProgCom dia(QDate(2026, 12, 18), ambiente());
+    TBreakCom &bk = dia.AdicionarBreak(std::make_unique<TBreakCom>(dia.Data(), 0, dia.Ambiente()));
+    encher(bk.Insercoes(), {{"T1", "", ""}});
+    int esperas = 0, cancelamentos = 0;
+    bool pedido = false;
+    TRodizioServidor s;
+    s.Iniciar = [](const QString &) {};
+    s.ManterConexao = [] {};
+    s.Esperar = [&](int) { ++esperas; };
+    s.Cancelar = [&] { ++cancelamentos; };
+    // The server answers two waits after the cancel, with the fault of an undone run.
+    int respondeEm = -1;
+    s.Respondeu = [&] {
+        if (cancelamentos > 0 && respondeEm < 0)
+            respondeEm = esperas + 2;
+        return respondeEm >= 0 && esperas >= respondeEm;
+    };
+    s.Recolher = [&] {
+        if (cancelamentos > 0)
+            throw EError(QStringLiteral("Rodízio cancelado."));
+    };
+    QStringList log;
+    const auto cancelar = [&] { return pedido || (pedido = esperas >= 3); };
+    EXPECT_THROW(dia.ExecutarRodizioTodosTitulos(s, &log, cancelar), EError);
+    EXPECT_EQ(cancelamentos, 1) << "asked once";
+    EXPECT_EQ(esperas, 6);
+    EXPECT_TRUE(log.contains(QStringLiteral("Rodízio: cancelamento pedido ao servidor")));
+    // A server that never answers the cancel: the client gives up after 30 s.
+    cancelamentos = esperas = 0;
+    pedido = false;
+    s.Respondeu = [] { return false; };
+    EXPECT_THROW(dia.ExecutarRodizioTodosTitulos(s, nullptr, cancelar), EExpectedError);
+    EXPECT_EQ(esperas, 3 + 30);
+    // Without a cancel nothing is asked.
+    cancelamentos = esperas = 0;
+    s.Respondeu = [&] { return esperas == 4; };
+    s.Recolher = [] {};
+    dia.ExecutarRodizioTodosTitulos(s, nullptr, [] { return false; });
+    EXPECT_EQ(cancelamentos, 0);
+}

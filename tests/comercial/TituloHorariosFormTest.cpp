@@ -8,18 +8,23 @@
 #include "ComercialTelasFixture.h"
 
 #include "comercial/ComercialArea.h"
+#include "comercial/ComercialModulos.h"
 #include "comercial/ContratoData.h"
 #include "comercial/GerarHorariosForm.h"
 #include "comercial/MaterialData.h"
 #include "comercial/MaterialForms.h"
 #include "comercial/ProgTituloForms.h"
 #include "comercial/ServicoComercial.h"
+#include "comercial/TituloGrade.h"
 #include "comercial/TituloMateriais.h"
 #include "comercial/TituloPreencherGrades.h"
 
 #include "data/Field.h"
+#include "data/QueryDataSet.h"
 
+#include "core/Autorizacao.h"
 #include "core/DmEmpresa.h"
+#include "core/ModuleManager.h"
 #include "core/DmUsuario.h"
 #include "core/LookupData.h"
 #include "core/NotificationService.h"
@@ -32,6 +37,7 @@
 #include "base/Exceptions.h"
 #include "base/Guid.h"
 
+#include "ui/forms/BaseEditForm.h"
 #include "ui/forms/TratamentoExcecao.h"
 #include "ui/grid/GridDataController.h"
 #include "ui/grid/GridView.h"
@@ -42,9 +48,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
+#include <QMenu>
+#include <QToolButton>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -269,6 +279,14 @@ TEST_F(TituloHorariosForm, TheFirstPageHoldsDistributionRulesAndRestrictionsAsIn
             EXPECT_EQ(form.ButtonProgramar->isVisible(), !semBreaks);
             if (semBreaks)
                 return;
+            // The manual page's captions move the focus to their editors.
+            QMap<QString, QWidget *> parceiros;
+            for (QLabel *l : form.TabManual->findChildren<QLabel *>())
+                if (l->buddy())
+                    parceiros[l->text()] = l->buddy();
+            EXPECT_EQ(parceiros.value(QStringLiteral("&Data:")), form.EditDataManual);
+            EXPECT_EQ(parceiros.value(QStringLiteral("Di&sponíveis")), form.ListDisponiveis);
+            EXPECT_EQ(parceiros.value(QStringLiteral("&Selecionados")), form.ListSelecionados);
             for (int i = 0; i < form.PageControlProgramacao->count(); ++i) {
                 form.PageControlProgramacao->setCurrentIndex(i);
                 horariosScreenshot(form, QStringLiteral("TFormTituloMan-") + form.PageControlProgramacao->widget(i)->objectName());
@@ -276,6 +294,98 @@ TEST_F(TituloHorariosForm, TheFirstPageHoldsDistributionRulesAndRestrictionsAsIn
         });
     }
     GetParamManager().SetParamValue(QStringLiteral("ProgramacaoComercialSemBreaks"), false);
+}
+
+// The month grid's selected rows are deleted (the current one when none is selected), and the
+// total follows.
+TEST_F(TituloHorariosForm, TheMonthGridsSelectedRowsAreDeleted)
+{
+    comTitulo([&](TFormTituloMan &form) {
+        auto *adicionar = form.findChild<QPushButton *>(QStringLiteral("ButtonAdicionarLinha"));
+        ASSERT_NE(adicionar, nullptr);
+        for (int i = 0; i < 3; ++i)
+            adicionar->click();
+        auto *view = form.TabsMeses->currentWidget()->findChild<QTableView *>(QStringLiteral("GradeMes"));
+        ASSERT_NE(view, nullptr);
+        QAbstractItemModel &m = *view->model();
+        const int linhas = m.rowCount();
+        ASSERT_GE(linhas, 3);
+        const int dia = TTituloGradeMes::ColunaDia(QDate::currentDate().day());
+        for (int r = linhas - 3; r < linhas; ++r)
+            m.setData(m.index(r, dia), r - (linhas - 3) + 1);
+        EXPECT_EQ(form.LabelTotal->text(), QStringLiteral("Total Inserções: 6"));
+        view->selectionModel()->select(m.index(linhas - 3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        view->selectionModel()->select(m.index(linhas - 1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        form.ButtonExcluirLinha->click();
+        ASSERT_EQ(m.rowCount(), linhas - 2);
+        EXPECT_EQ(m.data(m.index(linhas - 3, dia)).toInt(), 2) << "the middle row stays";
+        EXPECT_EQ(form.LabelTotal->text(), QStringLiteral("Total Inserções: 2"));
+        view->clearSelection();
+        view->setCurrentIndex(m.index(linhas - 3, dia));
+        view->clearSelection();
+        form.ButtonExcluirLinha->click();
+        EXPECT_EQ(m.rowCount(), linhas - 3);
+    });
+}
+
+// The format and the branches open their registers from the "..." beside them: a new branch
+// comes back chosen, the title's branch opens on its own record.
+TEST_F(TituloHorariosForm, TheFormatAndTheBranchesOpenTheirRegisters)
+{
+    // As the commercial module's start-up registers them, with the rights checker the registers
+    // copy onto their data sets.
+    if (!GetModuleManager().FindModule(ComercialModuloIDs::Ramos))
+        RegistrarCadastrosComercial();
+    struct TServicos
+    {
+        TDataSetServices antes = TQueryDataSet::Services();
+        TServicos()
+        {
+            TDataSetServices s = antes;
+            s.autorizacao = []() -> IAutorizacao * { return &GetAutorizacao(); };
+            TQueryDataSet::SetServices(std::move(s));
+        }
+        ~TServicos() { TQueryDataSet::SetServices(antes); }
+    } servicos;
+    comTitulo([&](TFormTituloMan &form) {
+        ASSERT_NE(form.ButtonCadastroRamo2, nullptr);
+        QString titulo;
+        ComModal([&] { form.ButtonCadastroRamo2->menu()->actions().at(0)->trigger(); },
+                 [&](QWidget *w) {
+                     titulo = w->windowTitle();
+                     if (auto *box = qobject_cast<QMessageBox *>(w))
+                         titulo += u' ' + box->text();
+                     auto *edit = qobject_cast<TFormBaseEdit *>(w);
+                     auto *descricao = w->findChild<QLineEdit *>(QStringLiteral("EditDESCRICAO"));
+                     if (!edit || !descricao) {
+                         ADD_FAILURE() << w->metaObject()->className();
+                         w->close();
+                         return;
+                     }
+                     descricao->setText(QStringLiteral("Bebidas"));
+                     emit descricao->textEdited(descricao->text());
+                     edit->ButtonOk->click();
+                     if (w->isVisible())
+                         w->close();
+                 });
+        EXPECT_EQ(titulo, QStringLiteral("Ramos de Atividade"));
+        EXPECT_EQ(form.ComboRamo2->currentText(), QStringLiteral("Bebidas"));
+        EXPECT_FALSE(form.DataSet()->FieldByName(QStringLiteral("RAMO2_ID")).AsString().trimmed().isEmpty());
+        // "Editar" opens the register on the record the title names.
+        QString editado;
+        ComModal([&] { form.ButtonCadastroRamo->menu()->actions().at(1)->trigger(); },
+                 [&](QWidget *w) {
+                     if (auto *d = w->findChild<QLineEdit *>(QStringLiteral("EditDESCRICAO")))
+                         editado = d->text();
+                     else if (auto *box = qobject_cast<QMessageBox *>(w))
+                         editado = box->text();
+                     else
+                         editado = QString::fromLatin1(w->metaObject()->className());
+                     w->close();
+                 });
+        EXPECT_EQ(editado, QStringLiteral("Alimentos"));
+        EXPECT_EQ(form.ButtonCadastroFormato->menu()->actions().size(), 2) << "the format's register too";
+    });
 }
 
 TEST_F(TituloHorariosForm, TheHorariosPageListsOnlyTheTitlesInsertionsInTimeOrderAndRefreshesAfterADeletion)

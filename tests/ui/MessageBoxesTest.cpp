@@ -18,6 +18,7 @@ struct Shown
 {
     QString caption;
     QString text;
+    QString informative;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 
@@ -36,7 +37,7 @@ Shown respond(QMessageBox::StandardButton button, const std::function<void()> &s
             return;
         }
         timer.stop();
-        shown = {box->windowTitle(), box->text(), box->icon()};
+        shown = {box->windowTitle(), box->text(), box->informativeText(), box->icon()};
         box->button(button)->click();
     });
     timer.start(1);
@@ -65,6 +66,28 @@ TEST(MessageBoxes, CaptionsAndIcons)
         EXPECT_EQ(shown.caption, QString::fromUtf8(c.caption));
         EXPECT_EQ(shown.text, QStringLiteral("texto"));
         EXPECT_EQ(shown.icon, c.icon);
+    }
+}
+
+TEST(MessageBoxes, AnErrorHoldingABarShowsItsTitleAndItsBodyApart)
+{
+    const Shown shown = respond(QMessageBox::Ok, [] {
+        MostrarErro(QStringLiteral("Não há saldo suficiente para programar novas inserções: | \n- Programa: Manhã\n- Formato: Spot 30"));
+    });
+    EXPECT_EQ(shown.text, QStringLiteral("Não há saldo suficiente para programar novas inserções:"));
+    EXPECT_EQ(shown.informative, QStringLiteral("- Programa: Manhã\n- Formato: Spot 30"));
+    struct Case
+    {
+        const char *texto, *titulo, *corpo;
+    } cases[] = {
+        {"Saldo não encontrado |Consulte o saldo.", "Saldo não encontrado", "Consulte o saldo."},
+        {"a.txt, linha 3: esperado \"cut|hh:nn:ss\".", "a.txt, linha 3: esperado \"cut|hh:nn:ss\".", ""},
+        {"Sem barra", "Sem barra", ""},
+    };
+    for (const Case &c : cases) {
+        const auto [titulo, corpo] = DividirTituloMensagem(QString::fromUtf8(c.texto));
+        EXPECT_EQ(titulo, QString::fromUtf8(c.titulo));
+        EXPECT_EQ(corpo, QString::fromUtf8(c.corpo));
     }
 }
 

@@ -1,4 +1,6 @@
 #include "ClienteForms.h"
+#include "ClienteReportData.h"
+#include "DmItemPrograma.h"
 
 #include "financeiro/FinanceiroModulos.h"
 #include "ComercialEdicao.h"
@@ -331,8 +333,8 @@ TFormClienteMan::TFormClienteMan(QWidget *owner, bool destruirAoFechar) : TFormB
     QFormLayout *sagax = clientePagina(PageControl, TabSagax, QStringLiteral("Sagax"));
     EditAbreviacaoSagax = ComercialLineEdit(TabSagax, "EditAbreviacaoSagax", 120);
     sagax->addRow(QStringLiteral("Abreviação Sagax"), EditAbreviacaoSagax);
-    // Only with the Sagax playout system, which this build does not integrate.
-    PageControl->setTabVisible(PageControl->indexOf(TabSagax), false);
+    // Only when the station's playout system is Sagax.
+    PageControl->setTabVisible(PageControl->indexOf(TabSagax), TItemProgramaPlayout::Atual().sagax);
 
     // The person is saved from this form only where persons are worked with.
     if (!PodeGravarNoModulo(ModuloAtual())) {
@@ -634,9 +636,17 @@ TFormClienteCon::TFormClienteCon(QWidget *parent) : TFormBaseConsultaCadastro(pa
     LimparFiltros();
 
     ImprimirEtiquetas = [](TDataSet &clientes, QWidget *pai) { TClienteEtiqueta::ImprimirClientes(clientes, pai); };
+    ImprimirResumido = [](TClienteDM &dm, const QString &titulo, QWidget *pai) {
+        TDmClienteReport r;
+        r.setTitulo(titulo);
+        r.PorContato(dm, pai);
+    };
+    ActionResumidoContatos = new QAction(QStringLiteral("Resumido com contatos"), this);
+    ActionResumidoContatos->setObjectName(QStringLiteral("ActionResumidoContatos"));
     ActionEtiquetas = new QAction(QStringLiteral("Etiquetas"), this);
     ActionEtiquetas->setObjectName(QStringLiteral("ActionEtiquetas"));
     MenuImprimir = new QMenu(QStringLiteral("Imprimir"), this);
+    MenuImprimir->addAction(ActionResumidoContatos);
     MenuImprimir->addAction(ActionEtiquetas);
     // "Imprimir" still prints the grid; its arrow holds the persons' own prints.
     if (auto *botao = qobject_cast<QToolButton *>(BarraFerramentas->widgetForAction(ActionImprimir))) {
@@ -644,6 +654,7 @@ TFormClienteCon::TFormClienteCon(QWidget *parent) : TFormBaseConsultaCadastro(pa
         botao->setPopupMode(QToolButton::MenuButtonPopup);
     }
     connect(ActionEtiquetas, &QAction::triggered, this, [this] { executar([this] { Etiquetas(); }); });
+    connect(ActionResumidoContatos, &QAction::triggered, this, [this] { executar([this] { ResumidoComContatos(); }); });
     atualizarImpressao();
 }
 
@@ -678,6 +689,7 @@ void TFormClienteCon::atualizarImpressao()
         return;
     const TQueryDataSet *ds = m_dm ? m_dm->cdsClientes : nullptr;
     ActionEtiquetas->setEnabled(ds && ds->Active() && !ds->IsEmpty());
+    ActionResumidoContatos->setEnabled(ActionEtiquetas->isEnabled());
 }
 
 void TFormClienteCon::AposAbrir()
@@ -691,6 +703,16 @@ void TFormClienteCon::Etiquetas()
     if (!m_dm->cdsClientes->Active() || m_dm->cdsClientes->IsEmpty())
         return;
     GridUtils::ExecutarNasLinhasSelecionadas(*Grid, false, [this] { ImprimirEtiquetas(*m_dm->cdsClientes, this); });
+}
+
+void TFormClienteCon::ResumidoComContatos()
+{
+    if (!m_dm->cdsClientes->Active() || m_dm->cdsClientes->IsEmpty())
+        return;
+    QString titulo = TDmClienteReport::NomeRelatorio;
+    if (!PerguntarTituloRelatorio(titulo))
+        return;
+    GridUtils::ExecutarNasLinhasSelecionadas(*Grid, false, [&] { ImprimirResumido(*m_dm, titulo, this); });
 }
 
 void TFormClienteCon::LimparFiltros()

@@ -37,7 +37,7 @@ class TProdutoDM;
 class TTabelaPrecoDM;
 
 // A person: "Detalhes", "Cobrança", "Informações Adicionais", "Contatos", the history and
-// "Sagax" (only with that playout system, which this build does not integrate).
+// "Sagax" (only when the station's playout system is Sagax).
 class TFormClienteMan : public TFormBaseEditDx
 {
     Q_OBJECT
@@ -165,9 +165,13 @@ public:
     TLookupComboBox *ComboRamo = nullptr;
     QCheckBox *CheckContratosAtivos = nullptr;
     TPeriodoFrame *FrameAniversario = nullptr;
-    // The print menu (on "Imprimir"'s arrow): the persons' mailing labels.
+    // The print menu (on "Imprimir"'s arrow): the persons with their contacts and the mailing labels.
     QMenu *MenuImprimir = nullptr;
+    QAction *ActionResumidoContatos = nullptr;
     QAction *ActionEtiquetas = nullptr;
+    // Previews the persons of the module with their contacts under the title; the report's
+    // preview by default, replaced by tests.
+    std::function<void(TClienteDM &dm, const QString &titulo, QWidget *parent)> ImprimirResumido;
     // Prints the labels of the rows it is given (the grid's rows); the labels' sheet chooser
     // and preview by default, replaced by tests.
     std::function<void(TDataSet &clientes, QWidget *parent)> ImprimirEtiquetas;
@@ -176,6 +180,8 @@ public:
     void LimparFiltros() override;
     // "Etiquetas": the labels of every row the grid shows, its own filter applied.
     void Etiquetas();
+    // "Resumido com contatos": asks the title (a cancel ends it), then prints the selected rows.
+    void ResumidoComContatos();
     void AposAbrir() override;
 
 private:

@@ -1,4 +1,5 @@
 #include "ComercialForms.h"
+#include "DmItemPrograma.h"
 #include "ComercialEdicao.h"
 
 #include "DmFormato.h"
@@ -114,8 +115,8 @@ TFormProgramasMan::TFormProgramasMan(QWidget *owner, bool destruirAoFechar) : TF
     LayoutDetalhes->addRow(CheckRotativo);
     LayoutDetalhes->addRow(GroupDiasSemana);
     LayoutDetalhes->addRow(CheckAtivo);
-    // Only with the Sagax playout system, which this build does not integrate.
-    LayoutDetalhes->setRowVisible(EditAbreviacaoSagax, false);
+    // Only when the station's playout system is Sagax.
+    LayoutDetalhes->setRowVisible(EditAbreviacaoSagax, TItemProgramaPlayout::Atual().sagax);
     resize(480, 340);
 }
 

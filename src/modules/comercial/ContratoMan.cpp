@@ -49,6 +49,7 @@
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QShortcut>
 #include <QLabel>
@@ -144,11 +145,26 @@ public:
         setFields(lista);
     }
     std::function<QVariant(const QModelIndex &, int role)> Cor;
+    // A column's caption where the screen names it apart from the field's label.
+    QHash<QString, QString> Rotulos;
+    // The shown text of a cell (a company's name for its id ...); invalid keeps the field's text.
+    std::function<QVariant(const TField &, const QVariant &valor)> Texto;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            if (const TField *f = fieldAt(section); f && Rotulos.contains(f->FieldName()))
+                return Rotulos.value(f->FieldName());
+        return TDataSetModel::headerData(section, orientation, role);
+    }
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (role == Qt::ForegroundRole && Cor)
             if (const QVariant v = Cor(index, role); v.isValid())
                 return v;
+        if (role == Qt::DisplayRole && Texto)
+            if (const TField *f = fieldAt(index.column()))
+                if (const QVariant v = Texto(*f, TDataSetModel::data(index, Qt::EditRole)); v.isValid())
+                    return v;
         if (role == Qt::DisplayRole) {
             // The broadcast grids: the day as "dd/mm/yyyy ddd", the time as "hh:nn".
             const TField *f = fieldAt(index.column());
@@ -498,6 +514,9 @@ void TFormContratoMan::criarPaginas()
     GridComprovante->setContextMenuPolicy(Qt::ActionsContextMenu);
     GridComprovante->addAction(ActionAbrirMaterial);
     li->addWidget(GridComprovante, 1);
+    LabelAvisoDuplicado = CriarAvisoMaterialDuplicado(TabIrradiacao);
+    if (LabelAvisoDuplicado)
+        li->addWidget(LabelAvisoDuplicado);
 
     QVBoxLayout *la = pagina(TabAnexos, QStringLiteral("Anexos"));
     FrameAnexos = new TAnexosFrame(TabAnexos);
@@ -614,9 +633,26 @@ void TFormContratoMan::SetDataModule(TCustomDM *value)
                       {QStringLiteral("PRODUTO_NOME"), QStringLiteral("SEMANA"), QStringLiteral("PREMIERE"),
                        QStringLiteral("QUANTIDADE_VENDIDA"), QStringLiteral("QUANTIDADE_BONIFICADA"),
                        QStringLiteral("PRECO_UNITARIO"), QStringLiteral("PRECO_TOTAL")});
-    contratoManModelo(GridVencimentos, &dm->cdsLanc(),
-                      {QStringLiteral("VENCIMENTO"), QStringLiteral("DESCRICAO"), QStringLiteral("VALORBRUTO"),
-                       QStringLiteral("VALOR")});
+    // "Faturar em" (the billing company, by name) is hidden until the user shows it.
+    auto *vencimentos = contratoManModelo(GridVencimentos, &dm->cdsLanc(),
+                                          {QStringLiteral("VENCIMENTO"), QStringLiteral("TIPO_DESCRICAO"), QStringLiteral("DESCRICAO"),
+                                           QStringLiteral("VALORBRUTO"), QStringLiteral("VALOR"), QStringLiteral("EMPRESA"),
+                                           QStringLiteral("CATEGORIA_DESCRICAO")});
+    vencimentos->Rotulos.insert(QStringLiteral("EMPRESA"), QStringLiteral("Faturar em"));
+    vencimentos->Rotulos.insert(QStringLiteral("VALORBRUTO"), QStringLiteral("Valor Bruto"));
+    vencimentos->Rotulos.insert(QStringLiteral("CATEGORIA_DESCRICAO"), QStringLiteral("Categoria"));
+    vencimentos->Texto = [](const TField &f, const QVariant &v) -> QVariant {
+        if (f.FieldName() != QStringLiteral("EMPRESA") || v.toString().trimmed().isEmpty())
+            return {};
+        return GetDmEmpresa().EmpresaNomePorID(v.toString());
+    };
+    const auto ocultarFaturarEm = [this, vencimentos] {
+        for (int coluna = 0; coluna < vencimentos->columnCount(); ++coluna)
+            if (const TField *f = vencimentos->fieldAt(coluna); f && f->FieldName() == QStringLiteral("EMPRESA"))
+                GridVencimentos->setColumnHidden(coluna, true);
+    };
+    ocultarFaturarEm();
+    connect(vencimentos, &QAbstractItemModel::modelReset, GridVencimentos, ocultarFaturarEm);
     QStringList titulos{QStringLiteral("DESCRICAO"), QStringLiteral("FORMATO_DESCRICAO")};
     if (contratoManSetting("ProgramacaoComercialSemBreaks", false).toBool())
         titulos << QStringLiteral("CALHAU");
@@ -890,9 +926,20 @@ void TFormContratoMan::ImprimirIrradiacao(bool previsao)
     r.FDataInicio = periodo.DataInicio();
     r.FDataFim = periodo.DataFim();
     r.FPraca = praca;
+    r.FLinhas = LinhasParaImprimir(previsao);
     r.setTitulo(QStringLiteral("%1 - %2%3").arg(titulo, dm.cdsContratos->FieldByName(QStringLiteral("RAZAOSOCIAL")).AsString(),
                                                    periodo.PeriodoPorExtenso()));
     r.Visualizar(this);
+}
+
+QSet<int> TFormContratoMan::LinhasParaImprimir(bool previsao) const
+{
+    const QTableView *grid = previsao ? GridPrevisao : GridComprovante;
+    QSet<int> linhas;
+    if (grid->selectionModel())
+        for (const QModelIndex &i : grid->selectionModel()->selectedRows())
+            linhas.insert(i.row() + 1);
+    return linhas;
 }
 
 void TFormContratoMan::ImprimirContrato()

@@ -14,6 +14,8 @@
 
 #include "ui/forms/BaseEditDx.h"
 
+#include <QSet>
+
 #include <functional>
 
 class QComboBox;
@@ -61,6 +63,8 @@ public:
     QLineEdit *EditPI = nullptr;
     TFramePessoa *FrameCliente = nullptr;
     QLabel *LabelNotificacao = nullptr;
+    // The red notice of the "Irradiação" page while duplicated materials are allowed.
+    QLabel *LabelAvisoDuplicado = nullptr;
     TFrameLookupV2 *FrameContato1 = nullptr;
     QLineEdit *EditComissao = nullptr;
     TFrameLookupV2 *FrameContato2 = nullptr;
@@ -108,6 +112,9 @@ public:
     void PesquisarPrevisao();
     void PesquisarComprovante();
     void ImprimirIrradiacao(bool previsao);
+    // The record numbers the forecast or proof print covers: the grid's selected rows, every
+    // row (empty) when none is selected.
+    QSet<int> LinhasParaImprimir(bool previsao) const;
     void ImprimirContrato();
     void ExcluirTitulo();
     void EditarTitulo(bool novo);

@@ -1,4 +1,5 @@
 #include "DmPrograma.h"
+#include "DmItemPrograma.h"
 
 #include "ProgramaRegras.h"
 
@@ -44,9 +45,9 @@ TDmPrograma::TDmPrograma(QObject *owner) : TCustomDM(owner)
     ds.AddField(QStringLiteral("DIAS_SEMANA"), TFieldType::ftFixedChar, 7).SetDisplayLabel(QStringLiteral("Semana"));
     ds.AddField(QStringLiteral("ROTATIVO"), TFieldType::ftString, 1).SetVisible(false).SetTag(10).SetDisplayLabel(QStringLiteral("Rotativo"));
     ds.AddField(QStringLiteral("MODULO"), TFieldType::ftFixedChar, 1).SetVisible(false);
-    // Shown only with the Sagax playout system, which this build does not integrate.
+    // Shown only when the station's playout system is Sagax.
     ds.AddField(QStringLiteral("SAGAX_ABREVIACAO"), TFieldType::ftString, 12)
-        .SetVisible(false)
+        .SetVisible(TItemProgramaPlayout::Atual().sagax)
         .SetDisplayLabel(QStringLiteral("Abreviação Sagax"));
     ds.AddField(QStringLiteral("ATIVO"), TFieldType::ftFixedChar, 1).SetTag(10).SetDisplayLabel(QStringLiteral("Ativo"));
     for (const char *hora : {"HORA_INICIO", "HORA_FIM"})

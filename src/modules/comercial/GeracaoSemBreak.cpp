@@ -92,7 +92,9 @@ TFontesGeracao TFontesGeracao::DoPrograma()
     };
     auto store = std::make_shared<TProgComData>(f.Ambiente, nullptr);
     f.Salvar = [store](TProgCom &prog) { store->Salvar(prog); };
-    f.Rodizio = [](TProgCom &prog, QStringList &log) { prog.ExecutarRodizioTodosTitulos(RodizioTitulosDoPrograma(), &log); };
+    f.Rodizio = [](TProgCom &prog, QStringList &log, const std::function<bool()> &cancelado) {
+        prog.ExecutarRodizioTodosTitulos(RodizioTitulosDoPrograma(), &log, cancelado);
+    };
     return f;
 }
 
@@ -163,7 +165,14 @@ void TGeracaoSemBreak::concluir()
             m_fontes.Salvar(*m_prog);
             emit Linha(QStringLiteral("Executando rodízio dos materiais..."));
             QStringList log;
-            m_fontes.Rodizio(*m_prog, log);
+            // Cancelling now stops the server's rotation; what was placed stays saved.
+            m_rodizio = true;
+            struct TFimRodizio
+            {
+                bool &rodizio;
+                ~TFimRodizio() { rodizio = false; }
+            } fimRodizio{m_rodizio};
+            m_fontes.Rodizio(*m_prog, log, [this] { return m_cancelado.load(); });
             for (const QString &l : log)
                 emit Linha(l);
             if (m_resultado.Completa()) {

@@ -36,8 +36,9 @@ struct TFontesGeracao
     // The titles to program on the date, ordered by client.
     std::function<std::vector<TLinhaTituloProgramar>(const QDate &)> CarregarTitulos;
     std::function<void(TProgCom &)> Salvar;
-    // The server's material rotation of the day's titles; a failure raises.
-    std::function<void(TProgCom &, QStringList &log)> Rodizio;
+    // The server's material rotation of the day's titles; a failure raises, and `cancelado`
+    // true asks the server to stop.
+    std::function<void(TProgCom &, QStringList &log, const std::function<bool()> &cancelado)> Rodizio;
     // The search's budget of steps (0: the generator's own).
     std::int64_t OrcamentoPassos = 0;
 
@@ -58,7 +59,10 @@ public:
     // programme's checks, "Programa não encontrado!").
     void Iniciar(const QDate &data);
     bool Executando() const { return m_thread != nullptr; }
-    // Asks the search to give up at its next step (what was placed is saved).
+    // After the search: the day's material rotation waits for the server; Cancelar stops it too.
+    bool EmRodizio() const { return m_rodizio; }
+    // Asks the search to give up at its next step (what was placed is saved), and the material
+    // rotation that follows it to stop.
     void Cancelar() { m_cancelado = true; }
     const TResultadoGeracao &Resultado() const { return m_resultado; }
     // Waits for the end of the run, serving events (tests, shutting down).
@@ -84,5 +88,7 @@ private:
     QString m_erro;
     QThread *m_thread = nullptr;
     std::atomic<bool> m_cancelado{false};
+    // The day's material rotation is waiting for the server (on this object's thread).
+    bool m_rodizio = false;
     bool m_terminou = false;
 };

@@ -215,13 +215,17 @@ TReportLayout TDmIrradiacaoReport::LayoutIrradiacao()
     return layout;
 }
 
-QList<TResumoMaterial> TDmIrradiacaoReport::ResumirMateriais(TDataSet &horarios, TComprovantePrevisao tipo)
+QList<TResumoMaterial> TDmIrradiacaoReport::ResumirMateriais(TDataSet &horarios, TComprovantePrevisao tipo, const QSet<int> &linhas)
 {
     QList<TResumoMaterial> resumo;
     QHash<QString, int> indice;
     int semMaterial = 0;
     horarios.First();
-    while (!horarios.Eof()) {
+    for (int n = 1; !horarios.Eof(); ++n) {
+        if (!linhas.isEmpty() && !linhas.contains(n)) {
+            horarios.Next();
+            continue;
+        }
         const QString texto = horarios.FieldByName(QStringLiteral("TEXTO_ID")).AsString().trimmed();
         if (texto.isEmpty() && tipo == tcpPrevisao) {
             ++semMaterial;
@@ -312,10 +316,12 @@ void TDmIrradiacaoReport::AntesDeImprimir()
     std::vector<std::tuple<QDateTime, QString>> linhas;
     const TBookmark marca = origem.GetBookmark();
     origem.DisableControls();
-    for (origem.First(); !origem.Eof(); origem.Next())
-        linhas.emplace_back(origem.FieldByName(QStringLiteral("DATAHORA")).AsDateTime().toDateTime(),
-                            origem.FieldByName(QStringLiteral("MATERIAL_DESCRICAO")).AsString());
-    const QList<TResumoMaterial> resumo = ResumirMateriais(origem, FTipo);
+    int n = 1;
+    for (origem.First(); !origem.Eof(); origem.Next(), ++n)
+        if (FLinhas.isEmpty() || FLinhas.contains(n))
+            linhas.emplace_back(origem.FieldByName(QStringLiteral("DATAHORA")).AsDateTime().toDateTime(),
+                                origem.FieldByName(QStringLiteral("MATERIAL_DESCRICAO")).AsString());
+    const QList<TResumoMaterial> resumo = ResumirMateriais(origem, FTipo, FLinhas);
     origem.GotoBookmark(marca);
     origem.EnableControls();
     std::stable_sort(linhas.begin(), linhas.end(), [](const auto &a, const auto &b) { return std::get<0>(a) < std::get<0>(b); });

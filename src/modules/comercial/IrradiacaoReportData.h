@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QPointer>
+#include <QSet>
 
 #include <memory>
 
@@ -60,10 +61,13 @@ public:
     QDate FDataInicio;
     QDate FDataFim;
     QString FPraca;
+    // The rows of the grid to print (record numbers from 1); empty prints every row.
+    QSet<int> FLinhas;
 
     // The insertions per material, in the order they first appear; for the forecast the
     // insertions without material are counted in one last row "[ Inserções Sem Material ]".
-    static QList<TResumoMaterial> ResumirMateriais(TDataSet &horarios, TComprovantePrevisao tipo);
+    // Only the record numbers in `linhas` count, every row when it is empty.
+    static QList<TResumoMaterial> ResumirMateriais(TDataSet &horarios, TComprovantePrevisao tipo, const QSet<int> &linhas = {});
     static TReportLayout LayoutIrradiacao();
 
     // The person records the report prints; by default fetched from the clients register (the

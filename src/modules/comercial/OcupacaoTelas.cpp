@@ -25,6 +25,7 @@
 #include "ui/main/BaseMain.h"
 
 #include "core/DmEmpresa.h"
+#include "core/OrbentaLib.h"
 #include "base/IniFile.h"
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
@@ -217,8 +218,28 @@ TFormOcupacaoComercial::TFormOcupacaoComercial(QWidget *parent) : TFormBaseConsu
     Abas->addTab(GridDisponiveis, QString());
     Abas->addTab(GridOcupados, QStringLiteral("Breaks Ocupados"));
     Abas->addTab(GridHorarios, QString());
+    Legenda = new QWidget(LayoutControlConteudo);
+    Legenda->setObjectName(QStringLiteral("Legenda"));
+    auto *legenda = new QHBoxLayout(Legenda);
+    legenda->setContentsMargins(0, 0, 0, 0);
+    const auto item = [&](std::uint32_t cor, const QString &texto) {
+        auto *amostra = new QLabel(Legenda);
+        amostra->setFixedSize(16, 16);
+        amostra->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;").arg(ocupacaoCor(cor).name()));
+        auto *rotulo = new QLabel(texto, Legenda);
+        legenda->addWidget(amostra);
+        legenda->addWidget(rotulo);
+        legenda->addSpacing(12);
+        return rotulo;
+    };
+    item(ClarearCor(OcupacaoRegras::CorVerde, 50), QStringLiteral("Break a irradiar (1º, 3º, 5º e 7º dias)"));
+    item(ClarearCor(OcupacaoRegras::CorAzul, 50), QStringLiteral("Break a irradiar (2º, 4º e 6º dias)"));
+    item(OcupacaoRegras::CorPrata, QStringLiteral("Break ou hora já passados"));
+    LegendaInsercoes = item(OcupacaoRegras::CorValor(100), QString());
+    legenda->addStretch();
     SetSegundosParaPrecoMedio(ocupacaoSegundos());
     LayoutConteudo->addWidget(Abas);
+    LayoutConteudo->addWidget(Legenda);
     for (TGridView *g : {GridDisponiveis, GridOcupados, GridHorarios})
         g->SetSortingAllowed(false);
 }
@@ -228,6 +249,7 @@ void TFormOcupacaoComercial::SetSegundosParaPrecoMedio(int segundos)
     m_segundos = segundos < 1 ? 1 : segundos;
     Abas->setTabText(0, QStringLiteral("Breaks Disponíveis (%1s)").arg(m_segundos));
     Abas->setTabText(2, QStringLiteral("Horários Disponíveis (%1s)").arg(m_segundos));
+    LegendaInsercoes->setText(QStringLiteral("Quanto mais forte o vermelho, mais tempo livre ou ocupado (em inserções de %1s)").arg(m_segundos));
 }
 
 TFormOcupacaoComercial::~TFormOcupacaoComercial()

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+class QLabel;
 class QTabWidget;
 class TDataSet;
 class TDmClienteSituacao;
@@ -102,6 +103,9 @@ public:
     TGridView *GridDisponiveis = nullptr;
     TGridView *GridOcupados = nullptr;
     TGridView *GridHorarios = nullptr;
+    // Under the tabs: what the cell colours mean, one swatch and text each.
+    QWidget *Legenda = nullptr;
+    QLabel *LegendaInsercoes = nullptr;
     int SegundosParaPrecoMedio() const { return m_segundos; }
     // The reference spot's seconds (the setting "SegundosParaPrecoMedio" when the form is made).
     void SetSegundosParaPrecoMedio(int segundos);

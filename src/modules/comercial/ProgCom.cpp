@@ -212,14 +212,30 @@ QString TProgCom::TitulosDoDia() const
     return ids.join(u',');
 }
 
-void TProgCom::ExecutarRodizioTodosTitulos(const TRodizioServidor &servidor, QStringList *log) const
+void TProgCom::ExecutarRodizioTodosTitulos(const TRodizioServidor &servidor, QStringList *log,
+                                           const std::function<bool()> &cancelado) const
 {
     TLogMethod metodo(QStringLiteral("TProgCom"), QStringLiteral("ExecutarRodizioTodosTitulos"));
     const QString titulos = TitulosDoDia();
     servidor.ManterConexao();
     servidor.Iniciar(titulos);
     int esperas = 0;
+    // Seconds still waited for the server's answer once a cancel was asked; -1 before.
+    int esperaCancelamento = -1;
     while (!servidor.Respondeu()) {
+        if (esperaCancelamento < 0 && cancelado && cancelado()) {
+            const QString linha = QStringLiteral("Rodízio: cancelamento pedido ao servidor");
+            TLog::Instance().LogMessage(linha);
+            if (log)
+                log->append(linha);
+            if (servidor.Cancelar)
+                servidor.Cancelar();
+            esperaCancelamento = 30;
+        }
+        if (esperaCancelamento == 0)
+            throw EExpectedError(QStringLiteral("O servidor não respondeu ao cancelamento do rodízio de materiais."));
+        if (esperaCancelamento > 0)
+            --esperaCancelamento;
         servidor.Esperar(1000);
         ++esperas;
         const QString linha = QStringLiteral("Rodízio: Aguardando processamento pelo servidor");

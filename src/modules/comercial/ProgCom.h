@@ -107,7 +107,10 @@ public:
     QString TitulosDoDia() const;
     // The server assigns materials to the day's titles; waits for it a second at a time, keeping
     // the connection alive after every eleventh wait. A failure of the server raises.
-    void ExecutarRodizioTodosTitulos(const TRodizioServidor &servidor, QStringList *log = nullptr) const;
+    // `cancelado` true asks the server to stop (it undoes the run and its fault is raised when
+    // the answer is collected); a server silent 30 s after that raises EExpectedError.
+    void ExecutarRodizioTodosTitulos(const TRodizioServidor &servidor, QStringList *log = nullptr,
+                                     const std::function<bool()> &cancelado = {}) const;
 
 private:
     void notificar();

@@ -32,6 +32,10 @@ TFormProgComGerar::TFormProgComGerar(TFontesGeracao fontes, QWidget *owner)
     topo->addWidget(EditData);
     topo->addStretch();
     topo->addWidget(ButtonIniciar);
+    ButtonCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+    ButtonCancelar->setObjectName(QStringLiteral("ButtonCancelar"));
+    ButtonCancelar->setEnabled(false);
+    topo->addWidget(ButtonCancelar);
     layout->addLayout(topo);
     MemoSaida = new QPlainTextEdit(this);
     MemoSaida->setObjectName(QStringLiteral("MemoSaida"));
@@ -39,6 +43,10 @@ TFormProgComGerar::TFormProgComGerar(TFontesGeracao fontes, QWidget *owner)
     MemoSaida->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(MemoSaida);
     connect(ButtonIniciar, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { IniciarProgramacao(); }); });
+    connect(ButtonCancelar, &QPushButton::clicked, this, [this] {
+        m_geracao->Cancelar();
+        ButtonCancelar->setEnabled(false);
+    });
     connect(m_geracao, &TGeracaoSemBreak::Linha, MemoSaida, &QPlainTextEdit::appendPlainText);
     connect(m_geracao, &TGeracaoSemBreak::Terminou, this, &TFormProgComGerar::terminou);
 }
@@ -49,6 +57,7 @@ void TFormProgComGerar::IniciarProgramacao()
         throw EValidationError(QStringLiteral("Informe a data!"), EditData);
     MemoSaida->clear();
     ButtonIniciar->setEnabled(false);
+    ButtonCancelar->setEnabled(true);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     m_cursor = true;
     try {
@@ -66,6 +75,7 @@ void TFormProgComGerar::terminou(bool)
         m_cursor = false;
     }
     ButtonIniciar->setEnabled(true);
+    ButtonCancelar->setEnabled(false);
 }
 
 void TFormProgComGerar::FormClose(bool &liberar)
@@ -74,6 +84,9 @@ void TFormProgComGerar::FormClose(bool &liberar)
     if (m_geracao->Executando()) {
         m_geracao->Cancelar();
         m_geracao->Aguardar();
+    } else if (m_geracao->EmRodizio()) {
+        // The rotation's wait serves this close: it asks the server to stop and ends.
+        m_geracao->Cancelar();
     }
     TFormOvbExec::FormClose(liberar);
 }

@@ -26,6 +26,8 @@ public:
 
     TEditData *EditData = nullptr;
     QPushButton *ButtonIniciar = nullptr;
+    // Enabled while the search or the day's rotation runs: asks them to stop.
+    QPushButton *ButtonCancelar = nullptr;
     QPlainTextEdit *MemoSaida = nullptr;
 
     TGeracaoSemBreak &Geracao() { return *m_geracao; }

@@ -1,6 +1,7 @@
 #include "ProgTituloForms.h"
 
 #include "ComercialDireitos.h"
+#include "ComercialModulos.h"
 #include "ComercialTypes.h"
 #include "ContratoData.h"
 #include "DmCadastrosCliente.h"
@@ -29,12 +30,14 @@
 #include "ui/ShellUtils.h"
 #include "ui/controles/PeriodoFrame.h"
 #include "ui/forms/DataBinding.h"
+#include "ui/forms/EntityModule.h"
 #include "ui/forms/TratamentoExcecao.h"
 
 #include "data/DataSetModel.h"
 #include "data/Field.h"
 
 #include "core/Logging.h"
+#include "core/ModuleManager.h"
 #include "core/NotificationService.h"
 #include "core/ParamManager.h"
 
@@ -54,15 +57,20 @@
 #include <QProgressBar>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -318,13 +326,34 @@ TFormTituloMan::TFormTituloMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     CheckCalhau->setVisible(m_semBreaks);
     LayoutDetalhes->addRow(QStringLiteral("Descrição:"), EditDescricao);
     LayoutDetalhes->addRow(CheckCalhau);
-    LayoutDetalhes->addRow(QStringLiteral("Formato:"), ComboFormato);
+    // A combo with the "..." button of its register.
+    const auto comCadastro = [this](QComboBox *c, QToolButton *&botao, const char *campo, const char *nome) {
+        auto *linha = new QWidget(c->parentWidget());
+        auto *h = new QHBoxLayout(linha);
+        h->setContentsMargins(0, 0, 0, 0);
+        c->setParent(linha);
+        h->addWidget(c, 1);
+        botao = new QToolButton(linha);
+        botao->setObjectName(QString::fromLatin1(nome));
+        botao->setText(QStringLiteral("..."));
+        botao->setPopupMode(QToolButton::InstantPopup);
+        auto *menu = new QMenu(botao);
+        const QString f = QString::fromLatin1(campo);
+        connect(menu->addAction(QStringLiteral("Novo")), &QAction::triggered, this,
+                [this, f] { ExecutarNaTela([this, f] { AbrirCadastro(f, true); }); });
+        connect(menu->addAction(QStringLiteral("Editar")), &QAction::triggered, this,
+                [this, f] { ExecutarNaTela([this, f] { AbrirCadastro(f, false); }); });
+        botao->setMenu(menu);
+        h->addWidget(botao);
+        return linha;
+    };
+    LayoutDetalhes->addRow(QStringLiteral("Formato:"), comCadastro(ComboFormato, ButtonCadastroFormato, "FORMATO_ID", "ButtonCadastroFormato"));
     auto *posicao = new QHBoxLayout;
     posicao->addWidget(ComboPosicionamento, 1);
     posicao->addWidget(SpinPosicao);
-    layoutRegras->addRow(QStringLiteral("Ramo Principal:"), ComboRamo);
-    layoutRegras->addRow(QStringLiteral("Ramo Adicional:"), ComboRamo2);
-    layoutRegras->addRow(QStringLiteral("Ramo Adicional:"), ComboRamo3);
+    layoutRegras->addRow(QStringLiteral("Ramo Principal:"), comCadastro(ComboRamo, ButtonCadastroRamo, "RAMO_ID", "ButtonCadastroRamo"));
+    layoutRegras->addRow(QStringLiteral("Ramo Adicional:"), comCadastro(ComboRamo2, ButtonCadastroRamo2, "RAMO2_ID", "ButtonCadastroRamo2"));
+    layoutRegras->addRow(QStringLiteral("Ramo Adicional:"), comCadastro(ComboRamo3, ButtonCadastroRamo3, "RAMO3_ID", "ButtonCadastroRamo3"));
     layoutRegras->addRow(QStringLiteral("Choque de Ramos:"), ComboRegraRamo);
     layoutRegras->addRow(QStringLiteral("Posicionamento:"), posicao);
     // "Associar a:" only matters without fixed breaks.
@@ -398,6 +427,8 @@ TFormTituloMan::TFormTituloMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     ButtonProgramar->setVisible(!m_semBreaks);
     auto *novaLinha = new QPushButton(QStringLiteral("Adicionar Horário"), TabDistribuicao);
     novaLinha->setObjectName(QStringLiteral("ButtonAdicionarLinha"));
+    ButtonExcluirLinha = new QPushButton(QStringLiteral("Excluir Horário"), TabDistribuicao);
+    ButtonExcluirLinha->setObjectName(QStringLiteral("ButtonExcluirLinha"));
     ButtonPreenchimentoRapido = new QPushButton(QStringLiteral("Preenchimento Rápido"), TabDistribuicao);
     ButtonPreenchimentoRapido->setObjectName(QStringLiteral("ButtonPreenchimentoRapido"));
     ButtonLimparPreenchimentoRapido = new QPushButton(QStringLiteral("Limpar Preenchimento Rápido"), TabDistribuicao);
@@ -408,6 +439,7 @@ TFormTituloMan::TFormTituloMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     rodape->addWidget(ButtonPreenchimentoRapido);
     rodape->addWidget(ButtonLimparPreenchimentoRapido);
     rodape->addWidget(novaLinha);
+    rodape->addWidget(ButtonExcluirLinha);
     ld->addWidget(TabsMeses);
     ld->addLayout(rodape);
     PageControlProgramacao->addTab(TabDistribuicao, QStringLiteral("Distribuição"));
@@ -435,6 +467,7 @@ TFormTituloMan::TFormTituloMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     montarPaginaMateriais();
     m_paginaAnterior = PageControl->currentWidget();
     connect(PageControl, &QTabWidget::currentChanged, this, [this] { ExecutarNaTela([this] { paginaAlterada(); }); });
+    connect(ButtonExcluirLinha, &QPushButton::clicked, this, [this] { ExcluirLinhasDoMes(); });
     connect(novaLinha, &QPushButton::clicked, this, [this] {
         const int i = TabsMeses->currentIndex();
         if (m_grade && i >= 0) {
@@ -446,6 +479,40 @@ TFormTituloMan::TFormTituloMan(QWidget *owner, bool destruirAoFechar) : TFormBas
 }
 
 TFormTituloMan::~TFormTituloMan() = default;
+
+void TFormTituloMan::AbrirCadastro(const QString &campo, bool novo)
+{
+    const bool formato = campo == QStringLiteral("FORMATO_ID");
+    auto *modulo = qobject_cast<TEntityModule *>(
+        &GetModuleManager().GetModule(formato ? TFormatoModule::staticMetaObject : TRamoModule::staticMetaObject));
+    ORBENTA_ASSERT(modulo);
+    TQueryDataSet &lista = formato ? *FormatoDM->cdsFormato : *FRamos->cdsRamos;
+    TDataSet &titulo = *DataSet();
+    // The register's form may still hold the module until its own deferred deletion: the module
+    // goes after it.
+    TCustomDM *dm = modulo->GetDataModule(this);
+    struct TLiberar
+    {
+        TCustomDM *dm;
+        ~TLiberar() { dm->deleteLater(); }
+    } liberar{dm};
+    QString escolhido;
+    if (novo) {
+        if (!modulo->Novo(dm))
+            return;
+        escolhido = dm->DataSet()->PKField()->AsString();
+    } else {
+        const QString id = titulo.FieldByName(campo).AsString().trimmed();
+        if (id.isEmpty() || !modulo->Editar(dm, id))
+            return;
+    }
+    lista.Refresh();
+    if (escolhido.isEmpty())
+        return;
+    if (titulo.State() == TDataSetState::dsBrowse)
+        titulo.Edit();
+    titulo.FieldByName(campo).SetAsString(escolhido);
+}
 
 void TFormTituloMan::SetDataModule(TCustomDM *value)
 {
@@ -673,8 +740,32 @@ void TFormTituloMan::MostrarMes(int indice)
         view->setColumnHidden(TTituloGradeMes::ColunaDia(d), !mes.DiaVisivel(d));
     }
     view->verticalHeader()->setVisible(false);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto *excluir = new QShortcut(QKeySequence::Delete, view, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(excluir, &QShortcut::activated, this, [this] { ExcluirLinhasDoMes(); });
     TabsMeses->widget(indice)->layout()->addWidget(view);
     connect(&mes, &TTituloGradeMes::TotalAlterado, this, [this] { atualizarTotal(); });
+}
+
+void TFormTituloMan::ExcluirLinhasDoMes()
+{
+    const int i = TabsMeses->currentIndex();
+    if (!m_grade || i < 0 || i >= m_grade->MesesCount() || !m_grade->MesConstruido(i))
+        return;
+    auto *view = TabsMeses->widget(i)->findChild<QTableView *>(QStringLiteral("GradeMes"));
+    if (!view || !view->selectionModel())
+        return;
+    // The selected rows, else the current one; from the last, so the indexes stay valid.
+    std::vector<int> linhas;
+    for (const QModelIndex &l : view->selectionModel()->selectedRows())
+        linhas.push_back(l.row());
+    if (linhas.empty() && view->currentIndex().isValid())
+        linhas.push_back(view->currentIndex().row());
+    std::sort(linhas.rbegin(), linhas.rend());
+    linhas.erase(std::unique(linhas.begin(), linhas.end()), linhas.end());
+    for (int l : linhas)
+        m_grade->Mes(i).ExcluirLinha(l);
 }
 
 void TFormTituloMan::atualizarTotal()
@@ -892,7 +983,13 @@ void TFormTituloMan::montarPaginaManual()
     CheckIgnorarTempo = new QCheckBox(QStringLiteral("Ignorar te&mpo"), TabManual);
     CheckIgnorarRamo = new QCheckBox(QStringLiteral("Ignorar &ramo"), TabManual);
     CheckIgnorarRamo->setChecked(true);
-    topo->addWidget(new QLabel(QStringLiteral("Data:"), TabManual));
+    // The captions' mnemonics move the focus to their editors.
+    const auto rotulo = [this](const QString &texto, QWidget *editor) {
+        auto *r = new QLabel(texto, TabManual);
+        r->setBuddy(editor);
+        return r;
+    };
+    topo->addWidget(rotulo(QStringLiteral("&Data:"), EditDataManual));
     topo->addWidget(EditDataManual);
     topo->addWidget(LabelDiaSemana);
     topo->addStretch();
@@ -918,13 +1015,13 @@ void TFormTituloMan::montarPaginaManual()
     meio->addStretch();
     auto *listas = new QHBoxLayout;
     auto *esq = new QVBoxLayout;
-    esq->addWidget(new QLabel(QStringLiteral("Disponíveis"), TabManual));
+    esq->addWidget(rotulo(QStringLiteral("Di&sponíveis"), ListDisponiveis));
     esq->addWidget(ListDisponiveis);
     LabelQtdDisponiveis = new QLabel(QStringLiteral("0 bloco(s)"), TabManual);
     LabelQtdDisponiveis->setObjectName(QStringLiteral("LabelQtdDisponiveis"));
     esq->addWidget(LabelQtdDisponiveis);
     auto *dir = new QVBoxLayout;
-    dir->addWidget(new QLabel(QStringLiteral("Selecionados"), TabManual));
+    dir->addWidget(rotulo(QStringLiteral("&Selecionados"), ListSelecionados));
     dir->addWidget(ListSelecionados);
     LabelQtdSelecionados = new QLabel(QStringLiteral("0 bloco(s)"), TabManual);
     LabelQtdSelecionados->setObjectName(QStringLiteral("LabelQtdSelecionados"));

@@ -18,6 +18,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QToolButton;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -145,12 +146,23 @@ public:
     void AplicarPreenchimentoRapido();
     QPushButton *ButtonPreenchimentoRapido = nullptr;
     QPushButton *ButtonLimparPreenchimentoRapido = nullptr;
+    // "Excluir Horário" (also Delete in the month grid): the month's selected rows go.
+    QPushButton *ButtonExcluirLinha = nullptr;
+    void ExcluirLinhasDoMes();
 
     QLineEdit *EditDescricao = nullptr;
     QComboBox *ComboFormato = nullptr;
     QComboBox *ComboRamo = nullptr;
     QComboBox *ComboRamo2 = nullptr;
     QComboBox *ComboRamo3 = nullptr;
+    // Beside the format and the three branches: "Novo" and "Editar" of their registers.
+    QToolButton *ButtonCadastroFormato = nullptr;
+    QToolButton *ButtonCadastroRamo = nullptr;
+    QToolButton *ButtonCadastroRamo2 = nullptr;
+    QToolButton *ButtonCadastroRamo3 = nullptr;
+    // Opens the register of the format (or of a branch) on a new record, or on the one the
+    // title names, reads its list again and, for a new one, puts it into the title.
+    void AbrirCadastro(const QString &campo, bool novo);
     QComboBox *ComboRegraRamo = nullptr;
     QComboBox *ComboPosicionamento = nullptr;
     QSpinBox *SpinPosicao = nullptr;

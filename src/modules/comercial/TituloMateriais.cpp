@@ -17,6 +17,8 @@
 
 #include "base/Exceptions.h"
 
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFormLayout>
