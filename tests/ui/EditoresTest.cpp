@@ -1,0 +1,208 @@
+// Typing into the data-aware editors as a user does: a click into the editor, then keys.
+#include "ui/controles/LookupComboBox.h"
+#include "ui/controles/LookupFrameV2.h"
+#include "ui/forms/DataBinding.h"
+#include "ui/forms/DataSource.h"
+
+#include "data/DataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+struct TCasoDigitado
+{
+    const char *nome;
+    const char *inicial; // the field's value before typing, "" for Null
+    const char *teclas;
+    const char *esperado; // the field's value after leaving the editor, "" for Null
+};
+
+void clicarEDigitar(QWidget &janela, QWidget &editor, const QString &teclas)
+{
+    janela.show();
+    janela.activateWindow();
+    QApplication::setActiveWindow(&janela);
+    editor.setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(&editor, Qt::LeftButton, {}, QPoint(editor.width() / 3, editor.height() / 2));
+    QTest::keyClicks(QApplication::focusWidget(), teclas);
+}
+
+} // namespace
+
+TEST(MoneyEditor, TypedAmountsAreStoredAsTyped)
+{
+    const TCasoDigitado casos[] = {
+        {"empty, whole", "", "150", "150.00"},
+        {"empty, with cents", "", "150,00", "150.00"},
+        {"empty, 90,00", "", "90,00", "90.00"},
+        {"empty, cents only", "", "0,5", "0.50"},
+        {"zero, whole", "0", "150", "150.00"},
+        {"zero, with cents", "0", "150,00", "150.00"},
+        {"filled, replaced", "12.34", "90,00", "90.00"},
+    };
+    for (const bool insercao : {false, true})
+    for (const TCasoDigitado &c : casos) {
+        SCOPED_TRACE(c.nome);
+        SCOPED_TRACE(insercao);
+        TDataSet ds;
+        ds.AddField(QStringLiteral("PRECO"), TFieldType::ftCurrency);
+        ds.AddField(QStringLiteral("NOME"), TFieldType::ftString, 20);
+        ds.CreateDataSet();
+        ds.Append();
+        if (*c.inicial)
+            ds.FieldByName(QStringLiteral("PRECO")).SetValue(TVariant(TCurrency::parse(QString::fromLatin1(c.inicial))));
+        if (!insercao)
+            ds.Post();
+        TDataSource source;
+        source.SetDataSet(&ds);
+        QWidget janela;
+        auto *layout = new QVBoxLayout(&janela);
+        auto *spin = new QDoubleSpinBox(&janela);
+        auto *outro = new QLineEdit(&janela);
+        layout->addWidget(spin);
+        layout->addWidget(outro);
+        new TCurrencyBinding(spin, &source, QStringLiteral("PRECO"));
+        clicarEDigitar(janela, *spin, QString::fromUtf8(c.teclas));
+        const QString texto = spin->text();
+        outro->setFocus();
+        QTest::keyClick(spin, Qt::Key_Tab);
+        source.UpdateRecord();
+        TField &preco = ds.FieldByName(QStringLiteral("PRECO"));
+        EXPECT_EQ(preco.IsNull() ? QString() : preco.Value().toCurrency().toString(), QString::fromLatin1(c.esperado)) << texto.toStdString();
+    }
+}
+
+// ---- lookup combo --------------------------------------------------------------------------------
+
+namespace {
+
+// A list with an inactive record first in name order: the open list hides it, so the rows of
+// the pop-up and of the closed combo differ.
+struct TListaEstilos
+{
+    TDataSet lista;
+    TDataSet registro;
+    TListaEstilos()
+    {
+        lista.AddField(QStringLiteral("ID"), TFieldType::ftString, 38);
+        lista.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 40);
+        lista.AddField(QStringLiteral("ATIVO"), TFieldType::ftInteger);
+        lista.CreateDataSet();
+        for (const auto &[id, nome, ativo] : {std::tuple{"1", "Axé", 0}, std::tuple{"2", "Blues", 1}, std::tuple{"3", "Choro", 1}}) {
+            lista.Append();
+            lista.FieldByName(QStringLiteral("ID")).SetAsString(QString::fromLatin1(id));
+            lista.FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QString::fromUtf8(nome));
+            lista.FieldByName(QStringLiteral("ATIVO")).SetValue(TVariant(std::int64_t(ativo)));
+            lista.Post();
+        }
+        registro.AddField(QStringLiteral("ESTILO"), TFieldType::ftString, 38);
+        registro.CreateDataSet();
+        registro.Append();
+        registro.Post();
+    }
+    void configurar(TLookupComboBox &combo)
+    {
+        combo.SetKeyFieldNames(QStringLiteral("ID"));
+        combo.SetListFieldNames({QStringLiteral("DESCRICAO")});
+        combo.SetDisplayEmpty(QStringLiteral("[ Todos ]"));
+        combo.SetListSource(&lista);
+        combo.SetDataBinding(&registro.FieldByName(QStringLiteral("ESTILO")));
+    }
+    QString estilo() { return registro.FieldByName(QStringLiteral("ESTILO")).AsString(); }
+};
+
+QModelIndex linhaDoPopup(TLookupComboBox &combo, const QString &texto)
+{
+    QAbstractItemModel *m = combo.view()->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, 0).data().toString() == texto)
+            return m->index(r, 0);
+    return {};
+}
+
+} // namespace
+
+TEST(LookupCombo, AnItemClickedInThePopupIsChosenAndKept)
+{
+    TListaEstilos t;
+    QWidget janela;
+    auto *combo = new TLookupComboBox(&janela);
+    t.configurar(*combo);
+    janela.show();
+    // An edit form's empty lookup shows blank, not the filters' "[ Todos ]".
+    EXPECT_EQ(combo->currentText(), QString());
+    EXPECT_EQ(combo->placeholderText().trimmed(), QString());
+    EXPECT_EQ(combo->currentIndex(), -1);
+
+    for (const QString &nome : {QStringLiteral("Choro"), QStringLiteral("Blues")}) {
+        SCOPED_TRACE(nome.toStdString());
+        combo->showPopup();
+        EXPECT_FALSE(combo->TextosDaLista().contains(QStringLiteral("[ Todos ]")));
+        const QModelIndex item = linhaDoPopup(*combo, nome);
+        ASSERT_TRUE(item.isValid());
+        QAbstractItemView *view = combo->view();
+        const QPoint ponto = view->visualRect(item).center();
+        QTest::mouseMove(view->viewport(), ponto);
+        view->setCurrentIndex(item);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ponto);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(combo->view()->isVisible());
+        EXPECT_EQ(combo->currentText(), nome);
+        EXPECT_EQ(t.estilo(), nome == QStringLiteral("Choro") ? QStringLiteral("3") : QStringLiteral("2"));
+    }
+    // Enter on the open list picks as the mouse does.
+    combo->showPopup();
+    combo->view()->setCurrentIndex(linhaDoPopup(*combo, QStringLiteral("Choro")));
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Choro"));
+    EXPECT_EQ(t.estilo(), QStringLiteral("3"));
+}
+
+TEST(LookupCombo, UpAndDownOnTheClosedComboStepThroughTheList)
+{
+    TListaEstilos t;
+    TFrameLookupV2 frame;
+    frame.Combo->SetKeyFieldNames(QStringLiteral("ID"));
+    frame.Combo->SetListFieldNames({QStringLiteral("DESCRICAO")});
+    frame.Combo->SetDisplayEmpty(QStringLiteral("[ Todos ]"));
+    frame.Combo->SetListSource(&t.lista);
+    frame.SetDataBinding(&t.registro.FieldByName(QStringLiteral("ESTILO")));
+    frame.show();
+    QTest::keyClick(frame.Combo, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.estilo(), QStringLiteral("1"));
+    QTest::keyClick(frame.Combo, Qt::Key_Down);
+    QTest::keyClick(frame.Combo, Qt::Key_Down);
+    QTest::keyClick(frame.Combo, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.Combo->currentText(), QStringLiteral("Choro"));
+    EXPECT_EQ(t.estilo(), QStringLiteral("3"));
+    QTest::keyClick(frame.Combo, Qt::Key_Up);
+    EXPECT_EQ(t.estilo(), QStringLiteral("2"));
+
+    // The in-memory picker of a filter offers "[ Todos ]", and choosing it clears the value.
+    TFrameLookupV2 filtro;
+    filtro.ConfigureInMemoryDataSource();
+    filtro.Combo->SetKeyFieldNames(QStringLiteral("ID"));
+    filtro.Combo->SetListFieldNames({QStringLiteral("DESCRICAO")});
+    filtro.Combo->SetDisplayEmpty(QStringLiteral("[ Todos ]"));
+    filtro.Combo->SetListSource(&t.lista);
+    EXPECT_EQ(filtro.Combo->placeholderText(), QStringLiteral("[ Todos ]"));
+    filtro.show();
+    filtro.Combo->showPopup();
+    EXPECT_EQ(filtro.Combo->TextosDaLista().value(0), QStringLiteral("[ Todos ]"));
+    filtro.Combo->hidePopup();
+}
