@@ -12,6 +12,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -34,9 +35,14 @@ void clicarEDigitar(QWidget &janela, QWidget &editor, const QString &teclas)
     janela.show();
     janela.activateWindow();
     QApplication::setActiveWindow(&janela);
+    // The click reaches the widget under the pointer (a spin box's line edit), which gives the
+    // focus to its proxy.
+    const QPoint ponto(editor.width() / 3, editor.height() / 2);
+    QWidget *alvo = editor.childAt(ponto) ? editor.childAt(ponto) : &editor;
+    editor.clearFocus();
     editor.setFocus(Qt::MouseFocusReason);
-    QTest::mouseClick(&editor, Qt::LeftButton, {}, QPoint(editor.width() / 3, editor.height() / 2));
-    QTest::keyClicks(QApplication::focusWidget(), teclas);
+    QTest::mouseClick(alvo, Qt::LeftButton, {}, alvo->mapFrom(&editor, ponto));
+    QTest::keyClicks(&editor, teclas);
 }
 
 } // namespace
@@ -205,4 +211,90 @@ TEST(LookupCombo, UpAndDownOnTheClosedComboStepThroughTheList)
     filtro.Combo->showPopup();
     EXPECT_EQ(filtro.Combo->TextosDaLista().value(0), QStringLiteral("[ Todos ]"));
     filtro.Combo->hidePopup();
+}
+
+// ---- dates and times -----------------------------------------------------------------------------
+
+TEST(DateEditor, DigitsTypedIntoAnEmptyOrFilledDateAreTheDate)
+{
+    const TCasoDigitado casos[] = {
+        {"empty, whole date", "", "17122026", "2026-12-17"},
+        {"empty, leap day", "", "29022028", "2028-02-29"},
+        {"filled, retyped", "2020-01-01", "05032027", "2027-03-05"},
+    };
+    for (const TCasoDigitado &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TDataSet ds;
+        ds.AddField(QStringLiteral("DATA"), TFieldType::ftDate);
+        ds.CreateDataSet();
+        ds.Append();
+        if (*c.inicial)
+            ds.FieldByName(QStringLiteral("DATA")).SetValue(TVariant(TDateTime::fromDate(QDate::fromString(QString::fromLatin1(c.inicial), Qt::ISODate))));
+        ds.Post();
+        TDataSource source;
+        source.SetDataSet(&ds);
+        QWidget janela;
+        auto *layout = new QVBoxLayout(&janela);
+        auto *edit = new QDateEdit(&janela);
+        layout->addWidget(edit);
+        new TDateBinding(edit, &source, QStringLiteral("DATA"));
+        janela.show();
+        QApplication::setActiveWindow(&janela);
+        edit->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(edit, QString::fromLatin1(c.teclas));
+        source.UpdateRecord();
+        TField &data = ds.FieldByName(QStringLiteral("DATA"));
+        EXPECT_EQ(data.IsNull() ? QString() : data.Value().toDateTime().date().toString(Qt::ISODate), QString::fromLatin1(c.esperado))
+            << edit->text().toStdString();
+    }
+}
+
+TEST(DateEditor, TheCalendarOfAnEmptyDateOpensOnThisMonth)
+{
+    TDataSet ds;
+    ds.AddField(QStringLiteral("DATA"), TFieldType::ftDate);
+    ds.CreateDataSet();
+    ds.Append();
+    ds.Post();
+    TDataSource source;
+    source.SetDataSet(&ds);
+    QDateEdit edit;
+    new TDateBinding(&edit, &source, QStringLiteral("DATA"));
+    edit.show();
+    // The arrow at the editor's right end opens the calendar.
+    QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(edit.width() - 4, edit.height() / 2));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(edit.calendarWidget());
+    EXPECT_TRUE(edit.calendarWidget()->isVisible());
+    EXPECT_EQ(edit.calendarWidget()->yearShown(), QDate::currentDate().year());
+    EXPECT_EQ(edit.calendarWidget()->monthShown(), QDate::currentDate().month());
+    QTest::keyClick(edit.calendarWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(ds.FieldByName(QStringLiteral("DATA")).IsNull());
+}
+
+TEST(TimeEditor, DigitsTypedIntoAnEmptyTimeAreTheTime)
+{
+    const TCasoDigitado casos[] = {
+        {"hours, minutes, seconds", "", "083000", "08:30:00"},
+        {"hours and minutes", "", "1745", "17:45:00"},
+    };
+    for (const TCasoDigitado &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TDataSet ds;
+        ds.AddField(QStringLiteral("HORA"), TFieldType::ftTime);
+        ds.CreateDataSet();
+        ds.Append();
+        ds.Post();
+        TDataSource source;
+        source.SetDataSet(&ds);
+        QTimeEdit edit;
+        new TTimeBinding(&edit, &source, QStringLiteral("HORA"));
+        edit.show();
+        QTest::keyClicks(&edit, QString::fromLatin1(c.teclas));
+        source.UpdateRecord();
+        TField &hora = ds.FieldByName(QStringLiteral("HORA"));
+        EXPECT_EQ(hora.IsNull() ? QString() : hora.Value().toDateTime().time().toString(QStringLiteral("HH:mm:ss")),
+                  QString::fromLatin1(c.esperado))
+            << edit.text().toStdString();
+    }
 }

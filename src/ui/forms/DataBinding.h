@@ -176,6 +176,9 @@ protected:
 
 private:
     bool m_comHora;
+    // The day typed last, kept while the month and year are typed after it (29, then 02, then
+    // 2028 is the leap day, not the 28 the editor would clamp it to on the way).
+    int m_diaDigitado = 0;
 };
 
 // A time of day, or none: a Null field shows an empty editor (Delete empties it) and stays Null
