@@ -68,6 +68,7 @@ void TFieldBinding::Alterado(bool postarJa)
 {
     if (m_carregando || !m_field || !m_source)
         return;
+    ++m_source->m_alteracoesDoUsuario;
     const bool ok = ExecutarNaTela([this] {
         // The state change reloads the other editors; this one keeps what was typed.
         TFieldBinding *const anterior = m_source->m_writer;
