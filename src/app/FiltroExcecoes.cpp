@@ -122,6 +122,9 @@ void TApresentadorErros::MostrarAlerta(const QString &text)
 void TApresentadorErros::MostrarErroNoControle(QObject *control, const QString &text)
 {
     auto *widget = qobject_cast<QWidget *>(control);
+    // A field on a page not shown: its page is brought forward first.
+    if (widget && widget->window()->isVisible())
+        THintUtils::TrazerAoControle(widget);
     if (widget && widget->isVisible())
         THintUtils::MostrarErro(widget, text);
     else

@@ -1,8 +1,12 @@
 // Typing into the data-aware editors as a user does: a click into the editor, then keys.
 #include "ui/controles/LookupComboBox.h"
 #include "ui/controles/LookupFrameV2.h"
+#include "ui/forms/BaseEditForm.h"
 #include "ui/forms/DataBinding.h"
 #include "ui/forms/DataSource.h"
+#include "ui/forms/HintUtils.h"
+
+#include "base/Exceptions.h"
 
 #include "data/DataSet.h"
 
@@ -15,6 +19,10 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimeEdit>
@@ -297,4 +305,68 @@ TEST(TimeEditor, DigitsTypedIntoAnEmptyTimeAreTheTime)
                   QString::fromLatin1(c.esperado))
             << edit.text().toStdString();
     }
+}
+
+// ---- required fields -----------------------------------------------------------------------------
+
+namespace {
+struct TFormComAbas : TFormBaseEdit
+{
+    TFormComAbas() : TFormBaseEdit(nullptr, false) {}
+    using TFormBaseEdit::LayoutConteudo;
+};
+} // namespace
+
+TEST(RequiredField, NamedByItsScreenLabelAndBroughtForwardFromAHiddenPage)
+{
+    TDataSet ds;
+    ds.AddField(QStringLiteral("NOME"), TFieldType::ftString, 40).SetRequired(true).SetDisplayLabel(QStringLiteral("Nome"));
+    ds.AddField(QStringLiteral("RAMO_ID"), TFieldType::ftString, 38).SetRequired(true).SetDisplayLabel(QStringLiteral("Ramo Atividade"));
+    ds.CreateDataSet();
+    ds.Append();
+    ds.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Rádio"));
+    TListaEstilos lista;
+    TDataSource source;
+    source.SetDataSet(&ds);
+
+    TFormComAbas form;
+    auto *abas = new QTabWidget(&form);
+    auto *geral = new QWidget;
+    auto *formGeral = new QFormLayout(geral);
+    auto *nome = new QLineEdit;
+    formGeral->addRow(QStringLiteral("Razão &Social:"), nome);
+    new TEditBinding(nome, &source, QStringLiteral("NOME"));
+    auto *regras = new QWidget;
+    auto *formRegras = new QFormLayout(regras);
+    auto *frame = new TFrameLookupV2;
+    formRegras->addRow(QStringLiteral("Ramo Principal:"), frame);
+    frame->Combo->SetKeyFieldNames(QStringLiteral("ID"));
+    frame->Combo->SetListFieldNames({QStringLiteral("DESCRICAO")});
+    frame->Combo->SetListSource(&lista.lista);
+    frame->SetDataBinding(&ds.FieldByName(QStringLiteral("RAMO_ID")));
+    abas->addTab(geral, QStringLiteral("Geral"));
+    abas->addTab(regras, QStringLiteral("Regras"));
+    form.LayoutConteudo->addWidget(abas);
+    form.show();
+    ASSERT_EQ(abas->currentIndex(), 0);
+
+    QString mensagem;
+    QPointer<QObject> controle;
+    try {
+        form.ValidarCamposObrigatorios(&form);
+    } catch (const EValidationError &e) {
+        mensagem = e.message();
+        controle = e.control();
+    }
+    EXPECT_EQ(mensagem, QStringLiteral("\"Ramo Principal\" é obrigatório."));
+    ASSERT_EQ(controle, frame->Combo);
+    THintUtils::MostrarErro(frame->Combo, mensagem);
+    EXPECT_EQ(abas->currentIndex(), 1);
+    EXPECT_TRUE(frame->Combo->isVisible());
+    ASSERT_TRUE(THintUtils::BalaoAtual());
+    THintUtils::Esconder();
+
+    // The label of a text editor, without its mnemonic and colon.
+    EXPECT_EQ(THintUtils::RotuloNaTela(nome), QStringLiteral("Razão Social"));
+    ds.Cancel();
 }

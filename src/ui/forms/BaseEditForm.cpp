@@ -1,11 +1,14 @@
 #include "BaseEditForm.h"
 
 #include "DataBinding.h"
+#include "HintUtils.h"
 #include "TratamentoExcecao.h"
 
 #include "core/DataModuleManager.h"
 #include "core/DataSetAttributes.h"
+#include "data/DataSetTypes.h"
 #include "ui/CursorEspera.h"
+#include "ui/controles/LookupComboBox.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -181,16 +184,51 @@ void TFormBaseEdit::SalvarAlteracoes()
     m_viewModel->SaveChanges();
 }
 
+namespace {
+
+// The name a message gives a field: the label the user reads beside its editor, else the
+// field's display label.
+QString nomeDoCampo(const TField &field, const QWidget *editor)
+{
+    const QString rotulo = editor ? THintUtils::RotuloNaTela(editor) : QString();
+    return rotulo.isEmpty() ? field.DisplayLabel() : rotulo;
+}
+
+} // namespace
+
 void TFormBaseEdit::TestarObrigatorio(QWidget *control)
 {
+    if (!control->isEnabled())
+        return;
+    // A lookup combo (alone or in its frame) writes its field without a binding.
+    if (auto *combo = qobject_cast<TLookupComboBox *>(control)) {
+        TField *field = combo->DataBinding();
+        if (field && field->DataSet()->Active() && field->Required() && !field->DataSet()->IsEmpty()
+            && (field->IsNull() || field->AsString().isEmpty()))
+            throw EValidationError(QStringLiteral("\"%1\" é obrigatório.").arg(nomeDoCampo(*field, control)), control);
+        return;
+    }
     auto *binding = control->findChild<TFieldBinding *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!binding || !control->isEnabled())
+    if (!binding)
         return;
     TField *field = binding->Field();
     if (!field || !field->DataSet()->Active() || !field->Required())
         return;
     if (binding->BaseadoEmTexto() && binding->TextoVazio())
-        throw EValidationError(QStringLiteral("\"%1\" é obrigatório.").arg(field->DisplayLabel()), control);
+        throw EValidationError(QStringLiteral("\"%1\" é obrigatório.").arg(nomeDoCampo(*field, control)), control);
+}
+
+QWidget *TFormBaseEdit::EditorDoCampo(const TField *field) const
+{
+    if (!field)
+        return nullptr;
+    for (TFieldBinding *b : DataSource->Bindings())
+        if (b->Field() == field && b->Editor())
+            return b->Editor();
+    for (TLookupComboBox *combo : findChildren<TLookupComboBox *>())
+        if (combo->DataBinding() == field)
+            return combo;
+    return nullptr;
 }
 
 void TFormBaseEdit::ValidarCamposObrigatorios(QWidget *control)
@@ -221,9 +259,18 @@ void TFormBaseEdit::Gravar()
     SelecionarProximoControle();
     DataSource->UpdateRecord();
     ValidarCamposObrigatorios(this);
-    Validar();
-    PrepararGravacao();
-    ExecutarComCursorEspera([this] { SalvarAlteracoes(); });
+    try {
+        Validar();
+        PrepararGravacao();
+        ExecutarComCursorEspera([this] { SalvarAlteracoes(); });
+    } catch (const ERequiredFieldError &e) {
+        // The data set names the field by its display label; the user is shown the editor
+        // and the label beside it.
+        QWidget *editor = EditorDoCampo(e.field());
+        if (!editor || !e.field())
+            throw;
+        throw EValidationError(QStringLiteral("\"%1\" é obrigatório.").arg(nomeDoCampo(*e.field(), editor)), editor);
+    }
     AposGravar();
     m_retrato = retrato();
 }

@@ -97,6 +97,8 @@ protected:
 
     // Tests one control for an empty required field.
     void TestarObrigatorio(QWidget *control);
+    // The editor bound to a field of the form (a binding's editor or a lookup combo).
+    QWidget *EditorDoCampo(const TField *field) const;
 
 private:
     void construir(bool destruirAoFechar);
