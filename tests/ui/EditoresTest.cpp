@@ -1,10 +1,13 @@
 // Typing into the data-aware editors as a user does: a click into the editor, then keys.
 #include "ui/controles/LookupComboBox.h"
 #include "ui/controles/LookupFrameV2.h"
+#include "ui/controles/PeriodoFrame.h"
+#include "ui/controles/EditData.h"
 #include "ui/forms/BaseEditForm.h"
 #include "ui/forms/DataBinding.h"
 #include "ui/forms/DataSource.h"
 #include "ui/forms/HintUtils.h"
+#include "ui/grid/GridDataController.h"
 
 #include "base/Exceptions.h"
 
@@ -17,6 +20,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -369,4 +373,63 @@ TEST(RequiredField, NamedByItsScreenLabelAndBroughtForwardFromAHiddenPage)
     // The label of a text editor, without its mnemonic and colon.
     EXPECT_EQ(THintUtils::RotuloNaTela(nome), QStringLiteral("Razão Social"));
     ds.Cancel();
+}
+
+// ---- lists ---------------------------------------------------------------------------------------
+
+TEST(ListValues, ATimeKeptInADateTimeFieldIsShownAsATime)
+{
+    TDataSet ds;
+    TField &f = ds.AddField(QStringLiteral("HORARIO"), TFieldType::ftDateTime);
+    const struct
+    {
+        QDateTime valor;
+        const char *texto;
+    } casos[] = {
+        {QDateTime(QDate(1899, 12, 30), QTime(0, 30)), "00:30"},
+        {QDateTime(QDate(1899, 12, 30), QTime(17, 45, 10)), "17:45:10"},
+        {QDateTime(QDate(2026, 12, 17), QTime(0, 0)), "17/12/2026"},
+        {QDateTime(QDate(2026, 12, 17), QTime(8, 5)), "17/12/2026 08:05:00"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(TGridDataController::FormatValue(f, TVariant(TDateTime::compose(c.valor.date(), c.valor.time()))), QString::fromLatin1(c.texto));
+}
+
+TEST(ListValues, AFixedListBoundTwiceIsOfferedOnce)
+{
+    TDataSet ds;
+    ds.AddField(QStringLiteral("SEXO"), TFieldType::ftFixedChar, 1);
+    ds.CreateDataSet();
+    ds.Append();
+    ds.Post();
+    TDataSource source;
+    source.SetDataSet(&ds);
+    QComboBox combo;
+    const std::vector<TImageComboBinding::TItem> itens{{QStringLiteral("M"), QStringLiteral("Masculino"), QString()},
+                                                       {QStringLiteral("F"), QStringLiteral("Feminino"), QString()}};
+    new TImageComboBinding(&combo, &source, QStringLiteral("SEXO"), itens);
+    new TImageComboBinding(&combo, &source, QStringLiteral("SEXO"), itens);
+    EXPECT_EQ(combo.count(), 2);
+    EXPECT_EQ(source.Bindings().size(), 1);
+}
+
+TEST(PeriodFrame, TypingTheEndKeepsTheStartAndWhatWasTyped)
+{
+    TPeriodoFrame periodo;
+    periodo.SetDataInicio(QDate(2026, 12, 10));
+    ASSERT_EQ(periodo.DataFim(), QDate(2026, 12, 10));
+    periodo.show();
+    // The end typed day by day passes through dates before the start ("0" is the 1st).
+    periodo.EditFim->setFocus(Qt::TabFocusReason);
+    periodo.EditFim->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(periodo.EditFim, QStringLiteral("05012027"));
+    emit periodo.EditFim->editingFinished();
+    EXPECT_EQ(periodo.DataInicio(), QDate(2026, 12, 10));
+    EXPECT_EQ(periodo.DataFim(), QDate(2027, 1, 5));
+
+    // An empty filter date takes typed digits too.
+    TEditData data;
+    data.show();
+    QTest::keyClicks(&data, QStringLiteral("29022028"));
+    EXPECT_EQ(data.Data(), QDate(2028, 2, 29));
 }

@@ -19,6 +19,11 @@ TFieldBinding::TFieldBinding(QWidget *editor, TDataSource *source, QString field
     : QObject(editor), m_editor(editor), m_source(source), m_fieldName(std::move(fieldName))
 {
     Q_ASSERT(editor && source);
+    // One binding per editor: a form that binds again (its data module set a second time)
+    // replaces the first, so a fixed list is not offered twice nor a change written twice.
+    for (TFieldBinding *anterior : editor->findChildren<TFieldBinding *>(QString(), Qt::FindDirectChildrenOnly))
+        if (anterior != this)
+            delete anterior;
     m_source->add(this);
     resolveField();
 }

@@ -11,6 +11,8 @@
 //   new TCheckBinding(checkAtivo, dataSource, "ATIVO");      // "1" / "0"
 //   new TLookupComboBinding(comboCidade, dataSource, "CIDADE_ID", dmCidade->cdsCidade, "ID", "NOME");
 
+#include "ui/controles/EditData.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -176,9 +178,7 @@ protected:
 
 private:
     bool m_comHora;
-    // The day typed last, kept while the month and year are typed after it (29, then 02, then
-    // 2028 is the leap day, not the 28 the editor would clamp it to on the way).
-    int m_diaDigitado = 0;
+    TDigitacaoData m_digitacao;
 };
 
 // A time of day, or none: a Null field shows an empty editor (Delete empties it) and stays Null

@@ -5,6 +5,7 @@
 #include "TratamentoExcecao.h"
 
 #include "core/DataSetAttributes.h"
+#include "ui/controles/EditData.h"
 #include "data/DataSet.h"
 
 #include <QComboBox>
@@ -217,7 +218,7 @@ bool TDateBinding::TextoVazio() const
 void TDateBinding::Mostrar(const TVariant &value)
 {
     auto *edit = static_cast<QDateTimeEdit *>(Editor());
-    m_diaDigitado = 0;
+    m_digitacao.Esquecer();
     if (value.isNullOrUnassigned()) {
         edit->setDateTime(DataNula());
         return;
@@ -243,38 +244,12 @@ bool TDateBinding::eventFilter(QObject *watched, QEvent *event)
 {
     auto *editor = static_cast<QDateTimeEdit *>(Editor());
     // (Never calendarWidget() here: it makes the pop-up, whose events come back here.)
-    if (auto *calendario = qobject_cast<QCalendarWidget *>(watched); calendario && event->type() == QEvent::Show && TextoVazio()) {
-        // After the pop-up has put the editor's date on it.
-        QMetaObject::invokeMethod(
-            calendario,
-            [calendario] {
-                const QDate hoje = QDate::currentDate();
-                calendario->setCurrentPage(hoje.year(), hoje.month());
-            },
-            Qt::QueuedConnection);
-    }
-    if (editor && watched == editor && ehDigito(event) && !editor->isReadOnly()) {
-        // A digit typed into an empty date starts a date of today with its day section chosen,
-        // so "17122026" types the day, the month and the year (the blank took no digits).
-        if (TextoVazio()) {
-            editor->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
-            editor->setCurrentSection(QDateTimeEdit::DaySection);
-            editor->setSelectedSection(QDateTimeEdit::DaySection);
-            m_diaDigitado = 0;
-        }
-        const QDateTimeEdit::Section secao = editor->currentSection();
-        static_cast<QObject *>(editor)->event(event);
-        const QDate d = editor->date();
-        if (secao == QDateTimeEdit::DaySection)
-            m_diaDigitado = d.day();
-        else if ((secao == QDateTimeEdit::MonthSection || secao == QDateTimeEdit::YearSection) && m_diaDigitado > d.day()
-                 && QDate::isValid(d.year(), d.month(), m_diaDigitado)) {
-            const QDateTimeEdit::Section atual = editor->currentSection();
-            editor->setDate(QDate(d.year(), d.month(), m_diaDigitado));
-            editor->setCurrentSection(atual);
-        }
+    if (auto *calendario = qobject_cast<QCalendarWidget *>(watched); calendario && event->type() == QEvent::Show && TextoVazio())
+        TDigitacaoData::CalendarioDeVazio(*calendario);
+    if (editor && watched == editor && event->type() == QEvent::KeyPress
+        && m_digitacao.Digito(*editor, *static_cast<QKeyEvent *>(event), TextoVazio(),
+                              [editor, event] { static_cast<QObject *>(editor)->event(event); }))
         return true;
-    }
     // Delete empties the date, as the date editors always allowed.
     if (watched == Editor() && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
@@ -428,6 +403,7 @@ TImageComboBinding::TImageComboBinding(QComboBox *combo, TDataSource *source, co
     : TFieldBinding(combo, source, fieldName)
 {
     combo->setEditable(false);
+    combo->clear();
     for (const TItem &item : itens)
         combo->addItem(item.icone.isEmpty() ? QIcon() : QIcon(item.icone), item.descricao, item.valor);
     connect(combo, &QComboBox::activated, this, [this] { Alterado(true); });
