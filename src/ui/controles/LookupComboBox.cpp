@@ -60,6 +60,7 @@ public:
         endResetModel();
     }
 
+    bool TemLinhaVazia() const { return m_emptyRow; }
     // The key of a row; null for the empty row and rows out of range.
     std::optional<TVariant> keyOf(int row) const
     {
@@ -179,12 +180,14 @@ void TLookupComboBox::SetDataBinding(TField *field)
 {
     m_field = field;
     SetDisplayEmpty(m_displayEmpty);
+    mostrarValor();
 }
 
 void TLookupComboBox::SetFiltro(bool filtro)
 {
     m_filtro = filtro;
     SetDisplayEmpty(m_displayEmpty);
+    mostrarValor();
 }
 
 void TLookupComboBox::SetListaFixa(bool fixa)
@@ -195,7 +198,8 @@ void TLookupComboBox::SetListaFixa(bool fixa)
 
 void TLookupComboBox::mostrarValor()
 {
-    m_model->rebuild(false);
+    // A filter's closed list holds its empty row too, so Up and Down reach "[ Todos ]".
+    m_model->rebuild(ExibeVazio() && !m_displayEmpty.isEmpty());
     const int row = m_value.isNullOrUnassigned() ? -1 : m_model->rowOfKey(m_value);
     const QSignalBlocker block(this);
     setCurrentIndex(row);
@@ -253,12 +257,20 @@ void TLookupComboBox::showPopup()
             m_list->EnableControls();
         }
         m_model->rebuild(ExibeVazio() && !m_displayEmpty.isEmpty());
+        // The open list starts on the chosen record.
+        const QSignalBlocker block(this);
+        setCurrentIndex(m_value.isNullOrUnassigned() ? -1 : m_model->rowOfKey(m_value));
     }
     QComboBox::showPopup();
 }
 
 void TLookupComboBox::hidePopup()
 {
+    // A mouse or Enter pick reaches the combo right after this, as the view's current index:
+    // the key under it is read first, and the view is put on the same record of the closed list.
+    std::optional<TVariant> pendente;
+    if (m_aberta && view()->currentIndex().isValid())
+        pendente = m_model->keyOf(view()->currentIndex().row());
     QComboBox::hidePopup();
     if (!m_aberta)
         return;
@@ -271,15 +283,12 @@ void TLookupComboBox::hidePopup()
         m_list->SetFiltered(g_filtroAberto.filtrado);
         m_list->EnableControls();
     }
-    // The pop-up's rows stay until the pick that closed it (a click or Enter reaches the combo
-    // right after this) has been read; then the closed list is shown again.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!m_aberta)
-                mostrarValor();
-        },
-        Qt::QueuedConnection);
+    mostrarValor();
+    if (pendente) {
+        const int row = pendente->isNullOrUnassigned() ? (m_model->TemLinhaVazia() ? 0 : -1) : m_model->rowOfKey(*pendente);
+        if (row >= 0)
+            view()->setCurrentIndex(m_model->index(row, 0));
+    }
 }
 
 void TLookupComboBox::keyPressEvent(QKeyEvent *event)
