@@ -25,10 +25,12 @@
 #include <QSaveFile>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QWidget>
 
 #include <algorithm>
+#include <cxxabi.h>
 #include <cstdlib>
 
 namespace {
@@ -122,6 +124,9 @@ void TApresentadorErros::MostrarAlerta(const QString &text)
 void TApresentadorErros::MostrarErroNoControle(QObject *control, const QString &text)
 {
     auto *widget = qobject_cast<QWidget *>(control);
+    // A field on a page not shown: its page is brought forward first.
+    if (widget && widget->window()->isVisible())
+        THintUtils::TrazerAoControle(widget);
     if (widget && widget->isVisible())
         THintUtils::MostrarErro(widget, text);
     else
@@ -289,6 +294,25 @@ void TFiltroExcecoesPrograma::relatarTravamento(qint64 ms)
     m_relatorio->Report(r, false);
 }
 
+QString TFiltroExcecoesPrograma::NomesLegiveis(const QString &pilha)
+{
+    // backtrace_symbols_fd writes "program(_ZN3Foo3barEv+0x1c) [0x...]"; the names are made
+    // readable here, outside the signal handler, where demangling may allocate.
+    static const QRegularExpression simbolo(QStringLiteral("\\((_Z[A-Za-z0-9_.$]+)\\+"));
+    QString out;
+    qsizetype de = 0;
+    for (auto it = simbolo.globalMatch(pilha); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        int estado = 0;
+        char *nome = abi::__cxa_demangle(m.captured(1).toLatin1().constData(), nullptr, nullptr, &estado);
+        out += pilha.mid(de, m.capturedStart(1) - de);
+        out += estado == 0 && nome ? QString::fromUtf8(nome) : m.captured(1);
+        std::free(nome);
+        de = m.capturedEnd(1);
+    }
+    return out + pilha.mid(de);
+}
+
 bool TFiltroExcecoesPrograma::OferecerRelatorioPendente()
 {
     const QString pendente = m_pendente.isEmpty() ? QDir(m_relatorio->Folder()).filePath(TCrashHooks::ArquivoPendente)
@@ -296,7 +320,7 @@ bool TFiltroExcecoesPrograma::OferecerRelatorioPendente()
     QFile f(pendente);
     if (!f.exists() || !f.open(QIODevice::ReadOnly))
         return false;
-    const QString texto = QString::fromUtf8(f.read(1 << 20));
+    const QString texto = NomesLegiveis(QString::fromUtf8(f.read(1 << 20)));
     const QDateTime quando = QFileInfo(f).lastModified();
     f.close();
     // Removed first: a report that fails to show is not offered at every start.

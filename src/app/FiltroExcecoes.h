@@ -57,6 +57,8 @@ public:
     static int LimiteTravamentoPadrao(int timeoutChamadaMs);
     // Shows the report left in TCrashHooks::ArquivoPendente, if any, and removes the file.
     bool OferecerRelatorioPendente();
+    // A native stack as the crash hooks wrote it, with the mangled function names made readable.
+    static QString NomesLegiveis(const QString &pilha);
     // The company switch: the header of a fault's report names the new company and user.
     void EmpresaAlterada(QObject *sender);
 

@@ -93,6 +93,9 @@ bool TFormLogin::Executar(QString &usuario, QString &senha)
     const bool chaveiro = GetParamManager().SecretStore().Disponivel();
     cbLembrarSenha->setEnabled(chaveiro);
     LabelSemChaveiro->setVisible(!chaveiro);
+    // Typing starts in "Usuário" (the first button took the focus before).
+    EditUsuario->setFocus(Qt::OtherFocusReason);
+    EditUsuario->selectAll();
     if (exec() != mrOk)
         return false;
     usuario = EditUsuario->text();

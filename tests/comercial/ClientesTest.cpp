@@ -442,6 +442,17 @@ TEST_F(Clientes, AProductsTimeIsTheSumOfItsItemsAndPriceListsRefuseAProductTwice
     ASSERT_EQ(item(3, ids[1]), QString());
     EXPECT_EQ(dm.cdsProdutos->FieldByName(QStringLiteral("TEMPO")).AsInteger(), 105);
     EXPECT_EQ(dm.cdsProdutos->FieldByName(QStringLiteral("TEMPO")).DisplayText(), QStringLiteral("105"));
+    // A format made after the product's formats were read (the item's "..." > "Novo") is found
+    // at once, not "Registro não encontrado" until the form is opened again.
+    formatos.cdsFormato->Append();
+    clientesSet(*formatos.cdsFormato, "DESCRICAO", QStringLiteral("Spot 60"));
+    formatos.cdsFormato->FieldByName(QStringLiteral("TEMPO")).SetAsInteger(60);
+    formatos.cdsFormato->Post();
+    ASSERT_EQ(MensagemDeGravar(formatos), QString());
+    ASSERT_EQ(item(1, formatos.cdsFormato->FieldByName(QStringLiteral("ID")).AsString()), QString());
+    EXPECT_EQ(dm.cdsProdutos->FieldByName(QStringLiteral("TEMPO")).AsInteger(), 165);
+    dm.cdsProdutosItem->Delete();
+    EXPECT_EQ(dm.cdsProdutos->FieldByName(QStringLiteral("TEMPO")).AsInteger(), 105);
     dm.cdsProdutos->Post();
     ASSERT_EQ(MensagemDeGravar(dm), QString());
     ASSERT_EQ(item(1, ids[0]), QString());

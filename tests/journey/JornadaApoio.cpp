@@ -28,6 +28,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -206,6 +207,13 @@ void TOperador::agir()
         return;
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
         modal->setProperty("jornadaVisto", true);
+        // A person who cancels a changed form means to drop it.
+        if (QAbstractButton *descartar = box->button(QMessageBox::Yes);
+            descartar && descartar->text() == QLatin1String("Descartar")) {
+            ++descartesPerguntados;
+            descartar->click();
+            return;
+        }
         mensagens << box->text();
         box->accept();
     } else if (auto *login = qobject_cast<TFormLogin *>(modal)) {

@@ -89,6 +89,8 @@ struct TOperador
     QString usuario, senha, email;
     int loginsPreenchidos = 0;
     int trocasSenhaRecusadas = 0;
+    // The edit forms' question before a changed record is dropped, answered "Descartar".
+    int descartesPerguntados = 0;
     QStringList mensagens;
     QString telaLogin;
     QTimer timer;

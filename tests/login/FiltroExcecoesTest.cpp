@@ -245,3 +245,14 @@ TEST(RelatorioNativo, ReportWindowOffersItsActionsAndCopiesTheReport)
     }
     TFormRelatorioErro::PerguntarArquivo() = perguntar;
 }
+
+TEST(RelatorioNativo, TheStackNamesTheProgramsFunctions)
+{
+    const QString pilha = QStringLiteral("/opt/orbenta/bin/orbenta(_ZN15TLookupComboBox9escolhidoEi+0x1c) [0x55d1]\n"
+                                         "/lib/libc.so.6(+0x3bfd0) [0x7f10]\n"
+                                         "/opt/orbenta/bin/orbenta(main+0x2a) [0x55e0]\n");
+    EXPECT_EQ(TFiltroExcecoesPrograma::NomesLegiveis(pilha),
+              QStringLiteral("/opt/orbenta/bin/orbenta(TLookupComboBox::escolhido(int)+0x1c) [0x55d1]\n"
+                             "/lib/libc.so.6(+0x3bfd0) [0x7f10]\n"
+                             "/opt/orbenta/bin/orbenta(main+0x2a) [0x55e0]\n"));
+}

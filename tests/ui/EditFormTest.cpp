@@ -162,6 +162,44 @@ TEST_F(EditForm, RefusesAnEmptyRequiredFieldOnItsEditorThenSaves)
     EXPECT_EQ(servidor.ChamadasApply(), 1);
 }
 
+TEST_F(EditForm, CancellingAChangedRecordAsksBeforeDroppingIt)
+{
+    TErrosCapturados erros;
+    int perguntas = 0;
+    bool descartar = false;
+    const auto anterior = TFormBaseEdit::SetPerguntaDescartar([&](QWidget *) {
+        ++perguntas;
+        return descartar;
+    });
+    bool ok = true;
+    ComModal([&] { ok = module->Editar(guidN(1)); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormAutoEdit *>(w);
+                 ASSERT_TRUE(form);
+                 auto *nome = form->findChild<QLineEdit *>(QStringLiteral("EditNOME"));
+                 // Typed and not yet posted: Escape asks, "Continuar editando" keeps the form.
+                 nome->setText(QStringLiteral("Curitiba Nova"));
+                 emit nome->textEdited(nome->text());
+                 QTest::keyClick(form, Qt::Key_Escape);
+                 EXPECT_EQ(perguntas, 1);
+                 EXPECT_TRUE(form->isVisible());
+                 EXPECT_EQ(nome->text(), QStringLiteral("Curitiba Nova"));
+                 // Cancelar asks again; "Descartar" closes and drops the change.
+                 descartar = true;
+                 form->ButtonCancelar->click();
+                 EXPECT_EQ(perguntas, 2);
+                 if (form->isVisible())
+                     form->TFormBase::done(mrCancel);
+             });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(nomeGravado(1), QStringLiteral("Curitiba"));
+    // An untouched form closes without a question.
+    ComModal([&] { ok = module->Editar(guidN(1)); }, [&](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+    EXPECT_EQ(perguntas, 2);
+    TFormBaseEdit::SetPerguntaDescartar(anterior);
+    EXPECT_EQ(erros.count, 0) << erros.mensagem.toStdString();
+}
+
 TEST_F(EditForm, SavesMasterAndDetailsInOneCall)
 {
     TContratoDM dm;

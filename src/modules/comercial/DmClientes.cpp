@@ -567,7 +567,12 @@ void TProdutoDM::AtualizarTempo()
     std::vector<TClienteRegras::TItemTempo> lista;
     TDataSetHelper::ForEach(itens, [&](bool &) {
         const QString formato = clientesTexto(itens, "FORMATO_ID");
-        const TVariant tempo = formatos.Lookup(QStringLiteral("ID"), {TVariant(formato)}, QStringLiteral("TEMPO"));
+        TVariant tempo = formatos.Lookup(QStringLiteral("ID"), {TVariant(formato)}, QStringLiteral("TEMPO"));
+        // A format made a moment ago ("..." > "Novo" in the product's items) is read once more.
+        if (tempo.isNullOrUnassigned() && !formato.isEmpty()) {
+            formatos.Refresh();
+            tempo = formatos.Lookup(QStringLiteral("ID"), {TVariant(formato)}, QStringLiteral("TEMPO"));
+        }
         if (tempo.isNullOrUnassigned())
             throw EValidationError(QStringLiteral("Registro não encontrado: %1").arg(formato));
         lista.push_back({itens.FieldByName(QStringLiteral("QUANTIDADE")).AsInteger(), tempo.toInt()});

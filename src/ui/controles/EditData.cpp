@@ -1,7 +1,45 @@
 #include "EditData.h"
 
+#include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
+
+bool TDigitacaoData::Digito(QDateTimeEdit &edit, QKeyEvent &event, bool vazio, const std::function<void()> &processar)
+{
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier) || event.text().size() != 1 || !event.text().at(0).isDigit()
+        || edit.isReadOnly())
+        return false;
+    if (vazio) {
+        edit.setDate(QDate::currentDate());
+        edit.setCurrentSection(QDateTimeEdit::DaySection);
+        edit.setSelectedSection(QDateTimeEdit::DaySection);
+        m_dia = 0;
+    }
+    const QDateTimeEdit::Section secao = edit.currentSection();
+    processar();
+    const QDate d = edit.date();
+    if (secao == QDateTimeEdit::DaySection)
+        m_dia = d.day();
+    else if ((secao == QDateTimeEdit::MonthSection || secao == QDateTimeEdit::YearSection) && m_dia > d.day()
+             && QDate::isValid(d.year(), d.month(), m_dia)) {
+        const QDateTimeEdit::Section atual = edit.currentSection();
+        edit.setDate(QDate(d.year(), d.month(), m_dia));
+        edit.setCurrentSection(atual);
+    }
+    return true;
+}
+
+void TDigitacaoData::CalendarioDeVazio(QCalendarWidget &calendario)
+{
+    // After the pop-up has put the editor's date on it.
+    QMetaObject::invokeMethod(
+        &calendario,
+        [c = &calendario] {
+            const QDate hoje = QDate::currentDate();
+            c->setCurrentPage(hoje.year(), hoje.month());
+        },
+        Qt::QueuedConnection);
+}
 
 QDate TEditData::vazia()
 {
@@ -15,16 +53,25 @@ TEditData::TEditData(QWidget *parent) : QDateEdit(parent)
     setMinimumDate(vazia());
     setSpecialValueText(QStringLiteral(" "));
     setDate(vazia());
-    connect(this, &QDateEdit::dateChanged, this, [this](const QDate &d) {
-        if (m_setting)
-            return;
-        // A date before the earliest one offered is moved up to it.
-        if (d != vazia() && m_minima.isValid() && d < m_minima) {
-            SetData(m_minima);
-            return;
-        }
-        emit dataAlterada(Data());
+    if (QCalendarWidget *calendario = calendarWidget())
+        calendario->installEventFilter(this);
+    connect(this, &QDateEdit::dateChanged, this, [this](const QDate &) {
+        if (!m_setting)
+            emit dataAlterada(Data());
     });
+    // A date typed before the earliest one offered is moved up to it once the typing ends.
+    connect(this, &QDateEdit::editingFinished, this, [this] {
+        if (!Vazio() && m_minima.isValid() && Data() < m_minima)
+            SetData(m_minima);
+    });
+}
+
+bool TEditData::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && Vazio())
+        if (auto *calendario = qobject_cast<QCalendarWidget *>(watched))
+            TDigitacaoData::CalendarioDeVazio(*calendario);
+    return QDateEdit::eventFilter(watched, event);
 }
 
 QDate TEditData::Data() const
@@ -43,6 +90,7 @@ void TEditData::SetData(const QDate &value)
     m_setting = true;
     setDate(d);
     m_setting = false;
+    m_digitacao.Esquecer();
     emit dataAlterada(Data());
 }
 
@@ -60,6 +108,8 @@ void TEditData::keyPressEvent(QKeyEvent *event)
         Limpar();
         return;
     }
+    if (m_digitacao.Digito(*this, *event, Vazio(), [this, event] { QDateEdit::keyPressEvent(event); }))
+        return;
     QDateEdit::keyPressEvent(event);
 }
 

@@ -1,12 +1,34 @@
 #pragma once
 
 // A date editor that can be empty: an empty editor shows nothing and gives an invalid QDate.
-// `SetDataMinima` limits the dates it offers (the end of a period never before its start).
+// `SetDataMinima` limits the dates it offers (the end of a period never before its start); a date
+// typed below it is moved up only when the typing ends, never section by section on the way.
 //
 //   TEditData *inicio = new TEditData(this);
 //   if (!inicio->Vazio()) ds->AddCondition("DATA", qcMajorOrEqual, TVariant(TDateTime::fromDate(inicio->Data())));
 
 #include <QDateEdit>
+
+#include <functional>
+
+class QCalendarWidget;
+
+// Typing a date as staff do, shared by every date editor: a digit typed into an empty editor
+// starts a date of today on its day section, and the day typed first is kept while the month
+// and year are typed after it (29, then 02, then 2028 is the leap day; the editor alone would
+// clamp it to 28 on the way). `Digito` takes one key press: true when it handled it.
+class TDigitacaoData
+{
+public:
+    // `processar` hands the key to the editor's own handling.
+    bool Digito(QDateTimeEdit &edit, QKeyEvent &event, bool vazio, const std::function<void()> &processar);
+    void Esquecer() { m_dia = 0; }
+    // Puts a calendar shown for an empty editor on this month (not on the empty stand-in's).
+    static void CalendarioDeVazio(QCalendarWidget &calendario);
+
+private:
+    int m_dia = 0;
+};
 
 class TEditData : public QDateEdit
 {
@@ -29,7 +51,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     static QDate vazia();
     QDate m_minima;
     bool m_setting = false;
+    TDigitacaoData m_digitacao;
 };

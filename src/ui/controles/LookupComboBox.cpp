@@ -7,10 +7,15 @@
 #include <QLocale>
 #include <QTreeView>
 
+#include <QScopeGuard>
+
 #include <algorithm>
+#include <optional>
 
 // The open list: an optional empty row (the display-empty text) then the list data set's
-// records in the order of the first list field.
+// records in the order of the first list field. The rows are a copy of the keys and texts taken
+// when the list is built, so a row chosen in the pop-up still names its record after the list
+// data set's filter was put back (a mouse pick arrives after the pop-up has closed).
 class TLookupListModel : public QAbstractTableModel
 {
 public:
@@ -24,40 +29,54 @@ public:
     {
         beginResetModel();
         m_emptyRow = emptyRow;
-        m_fields.clear();
         m_rows.clear();
+        m_headers.clear();
         TDataSet *ds = m_combo->ListSource();
         if (ds && ds->Active()) {
+            std::vector<TField *> fields;
             for (const QString &n : m_combo->ListFieldNames())
-                if (TField *f = ds->FindField(n))
-                    m_fields.push_back(f);
-            for (int r = 0; r < ds->RecordCount(); ++r)
-                m_rows.push_back(r);
-            if (!m_fields.empty()) {
-                TField *first = m_fields.front();
-                std::vector<QString> texts(ds->RecordCount());
-                for (int r : m_rows)
-                    texts[r] = ds->ValueAt(r, *first).toString();
-                std::stable_sort(m_rows.begin(), m_rows.end(),
-                                 [&](int a, int b) { return m_collator.compare(texts[a], texts[b]) < 0; });
+                if (TField *f = ds->FindField(n)) {
+                    fields.push_back(f);
+                    m_headers.append(f->DisplayLabel());
+                }
+            TField *key = m_combo->KeyFieldNames().isEmpty() ? nullptr : ds->FindField(m_combo->KeyFieldNames());
+            m_rows.reserve(ds->RecordCount());
+            for (int r = 0; r < ds->RecordCount(); ++r) {
+                TLinha linha;
+                linha.key = key ? ds->ValueAt(r, *key) : TVariant::null();
+                for (TField *f : fields)
+                    linha.texts.append(ds->ValueAt(r, *f).toString());
+                m_rows.push_back(std::move(linha));
             }
+            if (!fields.empty())
+                std::stable_sort(m_rows.begin(), m_rows.end(), [&](const TLinha &a, const TLinha &b) {
+                    return m_collator.compare(a.texts.front(), b.texts.front()) < 0;
+                });
             // The empty entry is offered once, and not when the list already starts with it.
-            if (m_emptyRow && !m_rows.empty() && !m_fields.empty()
-                && ds->ValueAt(m_rows.front(), *m_fields.front()).toString() == m_combo->DisplayEmpty())
+            if (m_emptyRow && !m_rows.empty() && !m_rows.front().texts.isEmpty()
+                && m_rows.front().texts.front() == m_combo->DisplayEmpty())
                 m_emptyRow = false;
         }
         endResetModel();
     }
 
-    int recordOf(int row) const
+    bool TemLinhaVazia() const { return m_emptyRow; }
+    // The key of a row; null for the empty row and rows out of range.
+    std::optional<TVariant> keyOf(int row) const
     {
         const int r = row - (m_emptyRow ? 1 : 0);
-        return r >= 0 && r < int(m_rows.size()) ? m_rows[r] : -1;
+        if (m_emptyRow && row == 0)
+            return TVariant::null();
+        if (r < 0 || r >= int(m_rows.size()))
+            return std::nullopt;
+        return m_rows[r].key;
     }
-    int rowOfRecord(int record) const
+    int rowOfKey(const TVariant &key) const
     {
-        const auto it = std::find(m_rows.begin(), m_rows.end(), record);
-        return it == m_rows.end() ? -1 : int(it - m_rows.begin()) + (m_emptyRow ? 1 : 0);
+        for (int r = 0; r < int(m_rows.size()); ++r)
+            if (TVariant::compare(m_rows[r].key, key, true) == 0)
+                return r + (m_emptyRow ? 1 : 0);
+        return -1;
     }
 
     int rowCount(const QModelIndex &parent = {}) const override
@@ -66,7 +85,7 @@ public:
     }
     int columnCount(const QModelIndex &parent = {}) const override
     {
-        return parent.isValid() ? 0 : std::max<int>(1, int(m_fields.size()));
+        return parent.isValid() ? 0 : std::max<int>(1, int(m_headers.size()));
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -74,23 +93,28 @@ public:
             return {};
         if (m_emptyRow && index.row() == 0)
             return index.column() == 0 ? QVariant(m_combo->DisplayEmpty()) : QVariant();
-        const int record = recordOf(index.row());
-        if (record < 0 || index.column() >= int(m_fields.size()))
+        const int r = index.row() - (m_emptyRow ? 1 : 0);
+        if (r < 0 || r >= int(m_rows.size()) || index.column() >= m_rows[r].texts.size())
             return {};
-        return m_combo->ListSource()->ValueAt(record, *m_fields[index.column()]).toString();
+        return m_rows[r].texts[index.column()];
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
-        if (o != Qt::Horizontal || role != Qt::DisplayRole || section >= int(m_fields.size()))
+        if (o != Qt::Horizontal || role != Qt::DisplayRole || section >= m_headers.size())
             return {};
-        return m_fields[section]->DisplayLabel();
+        return m_headers[section];
     }
 
 private:
+    struct TLinha
+    {
+        TVariant key;
+        QStringList texts;
+    };
     TLookupComboBox *m_combo;
     QCollator m_collator;
-    std::vector<TField *> m_fields;
-    std::vector<int> m_rows;
+    std::vector<TLinha> m_rows;
+    QStringList m_headers;
     bool m_emptyRow = false;
 };
 
@@ -124,7 +148,7 @@ void TLookupComboBox::SetListSource(TDataSet *dataSet)
     m_list = dataSet;
     if (m_list)
         connect(m_list, &TDataSet::dataSetChanged, this, [this] {
-            if (!m_aberta)
+            if (!m_aberta && !m_restaurando)
                 mostrarValor();
         });
     mostrarValor();
@@ -148,7 +172,22 @@ bool TLookupComboBox::CabecalhoVisivel() const
 void TLookupComboBox::SetDisplayEmpty(const QString &text)
 {
     m_displayEmpty = text;
-    setPlaceholderText(text);
+    // Never an empty placeholder: QComboBox then picks the first row by itself.
+    setPlaceholderText(ExibeVazio() && !text.isEmpty() ? text : QStringLiteral(" "));
+}
+
+void TLookupComboBox::SetDataBinding(TField *field)
+{
+    m_field = field;
+    SetDisplayEmpty(m_displayEmpty);
+    mostrarValor();
+}
+
+void TLookupComboBox::SetFiltro(bool filtro)
+{
+    m_filtro = filtro;
+    SetDisplayEmpty(m_displayEmpty);
+    mostrarValor();
 }
 
 void TLookupComboBox::SetListaFixa(bool fixa)
@@ -159,15 +198,9 @@ void TLookupComboBox::SetListaFixa(bool fixa)
 
 void TLookupComboBox::mostrarValor()
 {
-    m_model->rebuild(false);
-    int row = -1;
-    if (m_list && m_list->Active() && !m_value.isNullOrUnassigned() && !m_keyField.isEmpty())
-        if (TField *key = m_list->FindField(m_keyField))
-            for (int r = 0; r < m_list->RecordCount(); ++r)
-                if (TVariant::compare(m_list->ValueAt(r, *key), m_value, true) == 0) {
-                    row = m_model->rowOfRecord(r);
-                    break;
-                }
+    // A filter's closed list holds its empty row too, so Up and Down reach "[ Todos ]".
+    m_model->rebuild(ExibeVazio() && !m_displayEmpty.isEmpty());
+    const int row = m_value.isNullOrUnassigned() ? -1 : m_model->rowOfKey(m_value);
     const QSignalBlocker block(this);
     setCurrentIndex(row);
 }
@@ -181,19 +214,20 @@ void TLookupComboBox::SetValor(const TVariant &key)
 
 void TLookupComboBox::escolhido(int row)
 {
-    TVariant key = TVariant::null();
-    const int record = m_model->recordOf(row);
-    if (record >= 0 && m_list)
-        if (TField *f = m_list->FindField(m_keyField))
-            key = m_list->ValueAt(record, *f);
+    const std::optional<TVariant> key = m_model->keyOf(row);
+    if (!key)
+        return;
+    m_value = *key;
     if (m_field) {
         TDataSet *ds = m_field->DataSet();
         if (ds->State() == TDataSetState::dsBrowse)
             ds->Edit();
-        m_field->SetValue(key);
+        m_field->SetValue(*key);
     }
-    m_value = key;
     emit valorAlterado(m_value);
+    // Back to the closed list, on the chosen record (the pop-up offered other rows).
+    if (!m_aberta)
+        mostrarValor();
 }
 
 QStringList TLookupComboBox::TextosDaLista() const
@@ -222,26 +256,39 @@ void TLookupComboBox::showPopup()
             m_list->SetFiltered(true);
             m_list->EnableControls();
         }
-        m_model->rebuild(!m_displayEmpty.isEmpty());
+        m_model->rebuild(ExibeVazio() && !m_displayEmpty.isEmpty());
+        // The open list starts on the chosen record.
+        const QSignalBlocker block(this);
+        setCurrentIndex(m_value.isNullOrUnassigned() ? -1 : m_model->rowOfKey(m_value));
     }
     QComboBox::showPopup();
 }
 
 void TLookupComboBox::hidePopup()
 {
+    // A mouse or Enter pick reaches the combo right after this, as the view's current index:
+    // the key under it is read first, and the view is put on the same record of the closed list.
+    std::optional<TVariant> pendente;
+    if (m_aberta && view()->currentIndex().isValid())
+        pendente = m_model->keyOf(view()->currentIndex().row());
     QComboBox::hidePopup();
     if (!m_aberta)
         return;
     m_aberta = false;
     if (m_list && m_list->Active()) {
+        m_restaurando = true;
+        const auto fim = qScopeGuard([this] { m_restaurando = false; });
         m_list->DisableControls();
         m_list->SetFilter(g_filtroAberto.texto);
         m_list->SetFiltered(g_filtroAberto.filtrado);
         m_list->EnableControls();
     }
-    const TVariant keep = m_value;
-    m_value = keep;
     mostrarValor();
+    if (pendente) {
+        const int row = pendente->isNullOrUnassigned() ? (m_model->TemLinhaVazia() ? 0 : -1) : m_model->rowOfKey(*pendente);
+        if (row >= 0)
+            view()->setCurrentIndex(m_model->index(row, 0));
+    }
 }
 
 void TLookupComboBox::keyPressEvent(QKeyEvent *event)

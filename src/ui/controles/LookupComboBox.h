@@ -54,8 +54,13 @@ public:
     void Limpar() { SetValor(TVariant::null()); }
     // Binds the combo to a field: choosing writes the key into it (the data set is put into
     // edit state when browsing).
-    void SetDataBinding(TField *field) { m_field = field; }
+    void SetDataBinding(TField *field);
     TField *DataBinding() const { return m_field; }
+    // A combo bound to a record's field edits it: an empty value shows blank and the list
+    // offers no "[ Todos ]" row, which belongs to filters. A filter bound to a field of its own
+    // (the lookup frame's in-memory record) says so here.
+    void SetFiltro(bool filtro);
+    bool ExibeVazio() const { return !m_field || m_filtro; }
 
     // Rows the open list offers, as texts of the first list field (tests and the frame).
     QStringList TextosDaLista() const;
@@ -82,6 +87,8 @@ private:
     TField *m_field = nullptr;
     TLookupListModel *m_model;
     bool m_aberta = false;
+    bool m_restaurando = false;
+    bool m_filtro = false;
 };
 
 class TConfiguradorLookupComboBox

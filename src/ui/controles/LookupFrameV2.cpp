@@ -79,6 +79,7 @@ void TFrameLookupV2::SetDataBinding(TField *field)
     for (auto &c : m_fieldConnections)
         disconnect(c);
     m_field = field;
+    Combo->SetFiltro(field && field->DataSet() == m_memData.get());
     Combo->SetDataBinding(field);
     if (field) {
         TDataSet *ds = field->DataSet();

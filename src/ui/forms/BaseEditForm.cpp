@@ -1,16 +1,21 @@
 #include "BaseEditForm.h"
 
 #include "DataBinding.h"
+#include "HintUtils.h"
 #include "TratamentoExcecao.h"
 
 #include "core/DataModuleManager.h"
 #include "core/DataSetAttributes.h"
+#include "data/DataSetTypes.h"
 #include "ui/CursorEspera.h"
+#include "ui/controles/LookupComboBox.h"
 
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 TFormBaseEdit::TFormBaseEdit(QWidget *owner, bool destruirAoFechar) : TFormBase(owner)
@@ -179,16 +184,51 @@ void TFormBaseEdit::SalvarAlteracoes()
     m_viewModel->SaveChanges();
 }
 
+namespace {
+
+// The name a message gives a field: the label the user reads beside its editor, else the
+// field's display label.
+QString nomeDoCampo(const TField &field, const QWidget *editor)
+{
+    const QString rotulo = editor ? THintUtils::RotuloNaTela(editor) : QString();
+    return rotulo.isEmpty() ? field.DisplayLabel() : rotulo;
+}
+
+} // namespace
+
 void TFormBaseEdit::TestarObrigatorio(QWidget *control)
 {
+    if (!control->isEnabled())
+        return;
+    // A lookup combo (alone or in its frame) writes its field without a binding.
+    if (auto *combo = qobject_cast<TLookupComboBox *>(control)) {
+        TField *field = combo->DataBinding();
+        if (field && field->DataSet()->Active() && field->Required() && !field->DataSet()->IsEmpty()
+            && (field->IsNull() || field->AsString().isEmpty()))
+            throw EValidationError(QStringLiteral("\"%1\" é obrigatório.").arg(nomeDoCampo(*field, control)), control);
+        return;
+    }
     auto *binding = control->findChild<TFieldBinding *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!binding || !control->isEnabled())
+    if (!binding)
         return;
     TField *field = binding->Field();
     if (!field || !field->DataSet()->Active() || !field->Required())
         return;
     if (binding->BaseadoEmTexto() && binding->TextoVazio())
-        throw EValidationError(QStringLiteral("\"%1\" é obrigatório.").arg(field->DisplayLabel()), control);
+        throw EValidationError(QStringLiteral("\"%1\" é obrigatório.").arg(nomeDoCampo(*field, control)), control);
+}
+
+QWidget *TFormBaseEdit::EditorDoCampo(const TField *field) const
+{
+    if (!field)
+        return nullptr;
+    for (TFieldBinding *b : DataSource->Bindings())
+        if (b->Field() == field && b->Editor())
+            return b->Editor();
+    for (TLookupComboBox *combo : findChildren<TLookupComboBox *>())
+        if (combo->DataBinding() == field)
+            return combo;
+    return nullptr;
 }
 
 void TFormBaseEdit::ValidarCamposObrigatorios(QWidget *control)
@@ -219,10 +259,20 @@ void TFormBaseEdit::Gravar()
     SelecionarProximoControle();
     DataSource->UpdateRecord();
     ValidarCamposObrigatorios(this);
-    Validar();
-    PrepararGravacao();
-    ExecutarComCursorEspera([this] { SalvarAlteracoes(); });
+    try {
+        Validar();
+        PrepararGravacao();
+        ExecutarComCursorEspera([this] { SalvarAlteracoes(); });
+    } catch (const ERequiredFieldError &e) {
+        // The data set names the field by its display label; the user is shown the editor
+        // and the label beside it.
+        QWidget *editor = EditorDoCampo(e.field());
+        if (!editor || !e.field())
+            throw;
+        throw EValidationError(QStringLiteral("\"%1\" é obrigatório.").arg(nomeDoCampo(*e.field(), editor)), editor);
+    }
     AposGravar();
+    m_retrato = retrato();
 }
 
 void TFormBaseEdit::GravarEContinuar()
@@ -240,6 +290,92 @@ void TFormBaseEdit::ActionOkExecute()
     if ((!SomenteLeitura() || editando) && !ExecutarNaTela([this] { Gravar(); }))
         return;
     done(mrOk);
+}
+
+namespace {
+
+bool perguntarDescartar(QWidget *form)
+{
+    QMessageBox caixa(QMessageBox::Question, QStringLiteral("Atenção"),
+                      QStringLiteral("As alterações deste registro ainda não foram gravadas. Deseja descartá-las?"),
+                      QMessageBox::Yes | QMessageBox::No, form);
+    caixa.setButtonText(QMessageBox::Yes, QStringLiteral("Descartar"));
+    caixa.setButtonText(QMessageBox::No, QStringLiteral("Continuar editando"));
+    caixa.setDefaultButton(QMessageBox::No);
+    return caixa.exec() == QMessageBox::Yes;
+}
+
+TFormBaseEdit::TPerguntaDescartar &perguntaDescartar()
+{
+    static TFormBaseEdit::TPerguntaDescartar pergunta = perguntarDescartar;
+    return pergunta;
+}
+
+} // namespace
+
+TFormBaseEdit::TPerguntaDescartar TFormBaseEdit::SetPerguntaDescartar(TPerguntaDescartar pergunta)
+{
+    TPerguntaDescartar anterior = std::move(perguntaDescartar());
+    perguntaDescartar() = pergunta ? std::move(pergunta) : TPerguntaDescartar(perguntarDescartar);
+    return anterior;
+}
+
+// What the user can change: the edited record's values, the pending changes of the data set and
+// of each open detail, and a detail record being edited.
+QString TFormBaseEdit::retrato() const
+{
+    if (!m_dataSet || !m_dataSet->Active())
+        return {};
+    QStringList partes{QString::number(m_dataSet->ChangeCount()), QString::number(m_dataSet->RecordCount())};
+    if (!m_dataSet->IsEmpty())
+        for (int i = 0; i < m_dataSet->FieldCount(); ++i) {
+            const TField &f = m_dataSet->Fields(i);
+            if (f.FieldKind() == TFieldKind::fkData)
+                partes << (f.IsNull() ? QStringLiteral("\x01") : f.Value().toString());
+        }
+    if (auto *q = qobject_cast<TQueryDataSet *>(m_dataSet.data()))
+        for (int i = 0; i < q->DetailsCount(); ++i) {
+            const TQueryDataSet &d = q->GetDetail(i);
+            if (d.Active())
+                partes << QStringLiteral("%1/%2/%3").arg(d.ChangeCount()).arg(d.RecordCount()).arg(d.Modified() ? 1 : 0);
+        }
+    return partes.join(QChar(0x1F));
+}
+
+bool TFormBaseEdit::HaAlteracoes()
+{
+    if (!m_temRetrato || SomenteLeitura() || !m_dataSet || !m_dataSet->Active())
+        return false;
+    // What is typed but not yet in the field counts too.
+    ExecutarNaTela([this] { DataSource->UpdateRecord(); });
+    return retrato() != m_retrato;
+}
+
+void TFormBaseEdit::showEvent(QShowEvent *event)
+{
+    TFormBase::showEvent(event);
+    if (event->spontaneous())
+        return;
+    m_retrato = retrato();
+    m_temRetrato = true;
+    m_alteracoesNoRetrato = DataSource->AlteracoesDoUsuario();
+}
+
+void TFormBaseEdit::TratarAposExibir()
+{
+    const QPointer<TFormBaseEdit> vivo(this);
+    TFormBase::TratarAposExibir();
+    // What the form itself set after showing (DoAfterShow) is where the user starts from, unless
+    // the user has already changed something meanwhile.
+    if (vivo && DataSource->AlteracoesDoUsuario() == m_alteracoesNoRetrato)
+        m_retrato = retrato();
+}
+
+void TFormBaseEdit::done(int result)
+{
+    if (result == mrCancel && isVisible() && HaAlteracoes() && !perguntaDescartar()(this))
+        return;
+    TFormBase::done(result);
 }
 
 void TFormBaseEdit::FormClose(bool &liberar)

@@ -18,6 +18,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -76,8 +77,19 @@ public:
     // The OK action: saves (unless read-only) and closes with OK; a failure keeps the form open.
     void ActionOkExecute();
 
+    // Closing with Cancel (Cancelar, Escape, the window's close box) a record changed since the
+    // form was shown or last saved first asks whether to drop the changes; "Não" keeps the form
+    // open. The question is a seam: the program's own is a message box with "Não" as default.
+    using TPerguntaDescartar = std::function<bool(QWidget *form)>;
+    static TPerguntaDescartar SetPerguntaDescartar(TPerguntaDescartar pergunta);
+    // Whether the record differs from the form's state when shown or last saved.
+    bool HaAlteracoes();
+    void done(int result) override;
+
 protected:
     void FormClose(bool &liberar) override;
+    void TratarAposExibir() override;
+    void showEvent(QShowEvent *event) override;
     // Where descendants put their editors, and the footer of the buttons.
     QWidget *Conteudo = nullptr;
     QVBoxLayout *LayoutConteudo = nullptr;
@@ -85,11 +97,18 @@ protected:
 
     // Tests one control for an empty required field.
     void TestarObrigatorio(QWidget *control);
+    // The editor bound to a field of the form (a binding's editor or a lookup combo).
+    QWidget *EditorDoCampo(const TField *field) const;
 
 private:
     void construir(bool destruirAoFechar);
     bool semDireitoDeEdicao() const;
 
+    QString retrato() const;
+
+    QString m_retrato;
+    bool m_temRetrato = false;
+    int m_alteracoesNoRetrato = 0;
     QPointer<TCustomDM> m_dataModule;
     QPointer<TDataSet> m_dataSet;
     std::unique_ptr<TBaseEditViewModel> m_viewModel;

@@ -19,6 +19,11 @@ TFieldBinding::TFieldBinding(QWidget *editor, TDataSource *source, QString field
     : QObject(editor), m_editor(editor), m_source(source), m_fieldName(std::move(fieldName))
 {
     Q_ASSERT(editor && source);
+    // One binding per editor: a form that binds again (its data module set a second time)
+    // replaces the first, so a fixed list is not offered twice nor a change written twice.
+    for (TFieldBinding *anterior : editor->findChildren<TFieldBinding *>(QString(), Qt::FindDirectChildrenOnly))
+        if (anterior != this)
+            delete anterior;
     m_source->add(this);
     resolveField();
 }
@@ -68,6 +73,7 @@ void TFieldBinding::Alterado(bool postarJa)
 {
     if (m_carregando || !m_field || !m_source)
         return;
+    ++m_source->m_alteracoesDoUsuario;
     const bool ok = ExecutarNaTela([this] {
         // The state change reloads the other editors; this one keeps what was typed.
         TFieldBinding *const anterior = m_source->m_writer;

@@ -11,6 +11,8 @@
 //   new TCheckBinding(checkAtivo, dataSource, "ATIVO");      // "1" / "0"
 //   new TLookupComboBinding(comboCidade, dataSource, "CIDADE_ID", dmCidade->cdsCidade, "ID", "NOME");
 
+#include "ui/controles/EditData.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -176,6 +178,7 @@ protected:
 
 private:
     bool m_comHora;
+    TDigitacaoData m_digitacao;
 };
 
 // A time of day, or none: a Null field shows an empty editor (Delete empties it) and stays Null

@@ -5,6 +5,7 @@
 #include "TratamentoExcecao.h"
 
 #include "core/DataSetAttributes.h"
+#include "ui/controles/EditData.h"
 #include "data/DataSet.h"
 
 #include <QComboBox>
@@ -15,6 +16,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QCalendarWidget>
 #include <QPixmap>
 #include <QSpinBox>
 #include <QTimeEdit>
@@ -49,6 +52,55 @@ std::pair<double, double> limitesInteiros(const TField *f)
     return limitesDoCampo(f, double(std::numeric_limits<int>::min()) + 1, std::numeric_limits<int>::max());
 }
 
+// A click into a number editor selects its whole text, as a Tab does: typing "150" then
+// replaces the amount instead of landing in front of "0,00" (which gave 1500,00).
+class TSelecionarAoClicar : public QObject
+{
+public:
+    explicit TSelecionarAoClicar(QAbstractSpinBox *spin) : QObject(spin), m_spin(spin)
+    {
+        // The spin box holds the focus (its line edit's focus proxy); the clicks reach the edit.
+        spin->installEventFilter(this);
+        if (auto *edit = spin->findChild<QLineEdit *>())
+            edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            if (watched == m_spin)
+                m_entrou = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
+            break;
+        case QEvent::MouseButtonRelease:
+            if (m_entrou && watched != m_spin && !static_cast<QLineEdit *>(watched)->hasSelectedText())
+                m_spin->selectAll();
+            m_entrou = false;
+            break;
+        case QEvent::FocusOut:
+            if (watched == m_spin)
+                m_entrou = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QAbstractSpinBox *m_spin;
+    bool m_entrou = false;
+};
+
+bool ehDigito(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *k = static_cast<const QKeyEvent *>(event);
+    return !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && k->text().size() == 1 && k->text().at(0).isDigit();
+}
+
 } // namespace
 
 // ---- money --------------------------------------------------------------------------------------
@@ -64,6 +116,7 @@ TCurrencyBinding::TCurrencyBinding(QDoubleSpinBox *spin, TDataSource *source, co
     spin->setGroupSeparatorShown(true);
     spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
     spin->setAlignment(Qt::AlignRight);
+    new TSelecionarAoClicar(spin);
     connect(spin, &QDoubleSpinBox::valueChanged, this, [this] { Alterado(false); });
     connect(spin, &QDoubleSpinBox::editingFinished, this, [this] { ExecutarNaTela([this] { PostarPendente(); }); });
     Recarregar();
@@ -104,6 +157,7 @@ TSpinBinding::TSpinBinding(QSpinBox *spin, TDataSource *source, const QString &f
     const auto [lo, hi] = limitesInteiros(Field());
     spin->setRange(int(lo) - 1, int(hi));
     spin->setSpecialValueText(QString::fromLatin1(TextoNulo));
+    new TSelecionarAoClicar(spin);
     connect(spin, &QSpinBox::valueChanged, this, [this] { Alterado(false); });
     connect(spin, &QSpinBox::editingFinished, this, [this] { ExecutarNaTela([this] { PostarPendente(); }); });
     Recarregar();
@@ -147,6 +201,9 @@ TDateBinding::TDateBinding(QDateTimeEdit *edit, TDataSource *source, const QStri
     edit->setCalendarPopup(true);
     edit->setMinimumDateTime(DataNula());
     edit->setSpecialValueText(QString::fromLatin1(TextoNulo));
+    // The calendar of an empty date opens on today's month, not on the Null stand-in's.
+    if (QCalendarWidget *calendario = edit->calendarWidget())
+        calendario->installEventFilter(this);
     edit->installEventFilter(this);
     connect(edit, &QDateTimeEdit::dateTimeChanged, this, [this] { Alterado(false); });
     connect(edit, &QDateTimeEdit::editingFinished, this, [this] { ExecutarNaTela([this] { PostarPendente(); }); });
@@ -161,6 +218,7 @@ bool TDateBinding::TextoVazio() const
 void TDateBinding::Mostrar(const TVariant &value)
 {
     auto *edit = static_cast<QDateTimeEdit *>(Editor());
+    m_digitacao.Esquecer();
     if (value.isNullOrUnassigned()) {
         edit->setDateTime(DataNula());
         return;
@@ -184,6 +242,14 @@ void TDateBinding::DefinirSomenteLeitura(bool somenteLeitura)
 
 bool TDateBinding::eventFilter(QObject *watched, QEvent *event)
 {
+    auto *editor = static_cast<QDateTimeEdit *>(Editor());
+    // (Never calendarWidget() here: it makes the pop-up, whose events come back here.)
+    if (auto *calendario = qobject_cast<QCalendarWidget *>(watched); calendario && event->type() == QEvent::Show && TextoVazio())
+        TDigitacaoData::CalendarioDeVazio(*calendario);
+    if (editor && watched == editor && event->type() == QEvent::KeyPress
+        && m_digitacao.Digito(*editor, *static_cast<QKeyEvent *>(event), TextoVazio(),
+                              [editor, event] { static_cast<QObject *>(editor)->event(event); }))
+        return true;
     // Delete empties the date, as the date editors always allowed.
     if (watched == Editor() && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
@@ -245,6 +311,21 @@ void TTimeBinding::DefinirSomenteLeitura(bool somenteLeitura)
 
 bool TTimeBinding::eventFilter(QObject *watched, QEvent *event)
 {
+    // A digit typed into an empty time starts at 00:00:00 on the hours, as a date starts on its
+    // day: the blank took no digits until a section was chosen with the arrows.
+    if (watched == Editor() && ehDigito(event) && m_nulo) {
+        auto *edit = static_cast<QTimeEdit *>(Editor());
+        if (!edit->isReadOnly()) {
+            m_mostrando = true;
+            definirNulo(false);
+            edit->setTime(QTime(0, 0));
+            m_mostrando = false;
+            edit->setCurrentSection(QDateTimeEdit::HourSection);
+            edit->setSelectedSection(QDateTimeEdit::HourSection);
+            Alterado(false);
+            return false;
+        }
+    }
     // Delete empties the time, as it empties a date.
     if (watched == Editor() && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
@@ -322,6 +403,7 @@ TImageComboBinding::TImageComboBinding(QComboBox *combo, TDataSource *source, co
     : TFieldBinding(combo, source, fieldName)
 {
     combo->setEditable(false);
+    combo->clear();
     for (const TItem &item : itens)
         combo->addItem(item.icone.isEmpty() ? QIcon() : QIcon(item.icone), item.descricao, item.valor);
     connect(combo, &QComboBox::activated, this, [this] { Alterado(true); });

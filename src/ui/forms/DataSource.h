@@ -46,6 +46,8 @@ public:
 
     const QList<TFieldBinding *> &Bindings() const { return m_bindings; }
     TFieldBinding *BindingOf(const QObject *editor) const;
+    // Counts the changes the user made in the bound editors (typing, choosing, ticking).
+    int AlteracoesDoUsuario() const { return m_alteracoesDoUsuario; }
 
 signals:
     void dataSetReplaced();
@@ -63,4 +65,5 @@ private:
     QList<QMetaObject::Connection> m_connections;
     TFieldBinding *m_writer = nullptr;
     bool m_somenteLeitura = false;
+    int m_alteracoesDoUsuario = 0;
 };

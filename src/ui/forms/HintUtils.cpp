@@ -6,9 +6,13 @@
 #include "ui/MessageBoxes.h"
 
 #include <QApplication>
+#include <QFormLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTimer>
+#include <QToolBox>
 #include <QWidget>
 
 namespace {
@@ -80,8 +84,59 @@ void THintUtils::Esconder()
         t->stop();
 }
 
+void THintUtils::TrazerAoControle(QWidget *AControl)
+{
+    for (QWidget *w = AControl; w && !w->isWindow(); w = w->parentWidget()) {
+        QWidget *pai = w->parentWidget();
+        if (!pai)
+            break;
+        if (auto *pilha = qobject_cast<QStackedWidget *>(pai)) {
+            if (auto *abas = qobject_cast<QTabWidget *>(pilha->parentWidget())) {
+                const int i = abas->indexOf(w);
+                if (i >= 0 && abas->isTabEnabled(i))
+                    abas->setCurrentIndex(i);
+            } else {
+                pilha->setCurrentWidget(w);
+            }
+        } else if (auto *caixa = qobject_cast<QToolBox *>(pai->parentWidget() ? pai->parentWidget()->parentWidget() : nullptr)) {
+            const int i = caixa->indexOf(w);
+            if (i >= 0)
+                caixa->setCurrentIndex(i);
+        }
+    }
+}
+
+QString THintUtils::RotuloNaTela(const QWidget *AControl)
+{
+    auto limpo = [](QString texto) {
+        texto.remove(u'&');
+        texto = texto.trimmed();
+        if (texto.endsWith(u':'))
+            texto.chop(1);
+        return texto.trimmed();
+    };
+    // The control itself, then the frame it sits in (a lookup frame's combo).
+    for (const QWidget *w = AControl; w && !w->isWindow(); w = w->parentWidget()) {
+        const QWidget *pai = w->parentWidget();
+        if (!pai)
+            break;
+        if (auto *form = qobject_cast<QFormLayout *>(pai->layout()))
+            if (auto *rotulo = qobject_cast<QLabel *>(form->labelForField(const_cast<QWidget *>(w))))
+                if (!limpo(rotulo->text()).isEmpty())
+                    return limpo(rotulo->text());
+        for (const QLabel *rotulo : w->window()->findChildren<QLabel *>())
+            if (rotulo->buddy() == w && !limpo(rotulo->text()).isEmpty())
+                return limpo(rotulo->text());
+        if (w != AControl)
+            break;
+    }
+    return {};
+}
+
 void THintUtils::Mostrar(QWidget *AControl, const QString &Titulo, const QString &Mensagem, TIconeHint Icone)
 {
+    if (AControl && AControl->window()->isVisible())
+        TrazerAoControle(AControl);
     const bool podeFocar = AControl && AControl->isVisible() && AControl->isEnabled()
                            && AControl->focusPolicy() != Qt::NoFocus;
     if (!podeFocar) {

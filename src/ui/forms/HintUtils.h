@@ -22,6 +22,12 @@ public:
     static void MostrarAviso(QWidget *AControl, const QString &Mensagem);
     static void MostrarInformacao(QWidget *AControl, const QString &Mensagem);
     static void MostrarErro(QWidget *AControl, const QString &Mensagem);
+    // Makes a control reachable: every tab page, stacked page or tool box page that holds it
+    // becomes the current one, so a balloon can point at a field on a page not shown.
+    static void TrazerAoControle(QWidget *AControl);
+    // The text the screen labels a control with (its form row's label or a label whose buddy it
+    // is, itself or the frame it sits in), without "&" and the closing ":"; empty when none.
+    static QString RotuloNaTela(const QWidget *AControl);
     // The general form (the three above give caption and icon); any other icon raises
     // "Suporte a este ícone não implementado." when the balloon cannot be shown.
     static void Mostrar(QWidget *AControl, const QString &Titulo, const QString &Mensagem, TIconeHint Icone);

@@ -686,6 +686,9 @@ QString TGridDataController::FormatValue(const TField &field, const TVariant &v)
     case TFieldType::ftDateTime:
     case TFieldType::ftTimeStamp: {
         const TDateTime dt = v.toDateTime();
+        // A time kept in a date-time field sits on day zero (30/12/1899): the list shows the time.
+        if (dt.date() == QDate(1899, 12, 30) && field.Tag() != 15)
+            return locale.toString(dt.time(), dt.time().second() == 0 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
         if (dt.msOfDay() == 0 || field.Tag() == 15)
             return locale.toString(dt.date(), QLocale::ShortFormat);
         return locale.toString(dt.date(), QLocale::ShortFormat) + u' ' + locale.toString(dt.time(), QStringLiteral("HH:mm:ss"));

@@ -1,0 +1,435 @@
+// Typing into the data-aware editors as a user does: a click into the editor, then keys.
+#include "ui/controles/LookupComboBox.h"
+#include "ui/controles/LookupFrameV2.h"
+#include "ui/controles/PeriodoFrame.h"
+#include "ui/controles/EditData.h"
+#include "ui/forms/BaseEditForm.h"
+#include "ui/forms/DataBinding.h"
+#include "ui/forms/DataSource.h"
+#include "ui/forms/HintUtils.h"
+#include "ui/grid/GridDataController.h"
+
+#include "base/Exceptions.h"
+
+#include "data/DataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QTabWidget>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+struct TCasoDigitado
+{
+    const char *nome;
+    const char *inicial; // the field's value before typing, "" for Null
+    const char *teclas;
+    const char *esperado; // the field's value after leaving the editor, "" for Null
+};
+
+void clicarEDigitar(QWidget &janela, QWidget &editor, const QString &teclas)
+{
+    janela.show();
+    janela.activateWindow();
+    QApplication::setActiveWindow(&janela);
+    // The click reaches the widget under the pointer (a spin box's line edit), which gives the
+    // focus to its proxy.
+    const QPoint ponto(editor.width() / 3, editor.height() / 2);
+    QWidget *alvo = editor.childAt(ponto) ? editor.childAt(ponto) : &editor;
+    editor.clearFocus();
+    editor.setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(alvo, Qt::LeftButton, {}, alvo->mapFrom(&editor, ponto));
+    QTest::keyClicks(&editor, teclas);
+}
+
+} // namespace
+
+TEST(MoneyEditor, TypedAmountsAreStoredAsTyped)
+{
+    const TCasoDigitado casos[] = {
+        {"empty, whole", "", "150", "150.00"},
+        {"empty, with cents", "", "150,00", "150.00"},
+        {"empty, 90,00", "", "90,00", "90.00"},
+        {"empty, cents only", "", "0,5", "0.50"},
+        {"zero, whole", "0", "150", "150.00"},
+        {"zero, with cents", "0", "150,00", "150.00"},
+        {"filled, replaced", "12.34", "90,00", "90.00"},
+    };
+    for (const bool insercao : {false, true})
+    for (const TCasoDigitado &c : casos) {
+        SCOPED_TRACE(c.nome);
+        SCOPED_TRACE(insercao);
+        TDataSet ds;
+        ds.AddField(QStringLiteral("PRECO"), TFieldType::ftCurrency);
+        ds.AddField(QStringLiteral("NOME"), TFieldType::ftString, 20);
+        ds.CreateDataSet();
+        ds.Append();
+        if (*c.inicial)
+            ds.FieldByName(QStringLiteral("PRECO")).SetValue(TVariant(TCurrency::parse(QString::fromLatin1(c.inicial))));
+        if (!insercao)
+            ds.Post();
+        TDataSource source;
+        source.SetDataSet(&ds);
+        QWidget janela;
+        auto *layout = new QVBoxLayout(&janela);
+        auto *spin = new QDoubleSpinBox(&janela);
+        auto *outro = new QLineEdit(&janela);
+        layout->addWidget(spin);
+        layout->addWidget(outro);
+        new TCurrencyBinding(spin, &source, QStringLiteral("PRECO"));
+        clicarEDigitar(janela, *spin, QString::fromUtf8(c.teclas));
+        const QString texto = spin->text();
+        outro->setFocus();
+        QTest::keyClick(spin, Qt::Key_Tab);
+        source.UpdateRecord();
+        TField &preco = ds.FieldByName(QStringLiteral("PRECO"));
+        EXPECT_EQ(preco.IsNull() ? QString() : preco.Value().toCurrency().toString(), QString::fromLatin1(c.esperado)) << texto.toStdString();
+    }
+}
+
+// ---- lookup combo --------------------------------------------------------------------------------
+
+namespace {
+
+// A list with an inactive record first in name order: the open list hides it, so the rows of
+// the pop-up and of the closed combo differ.
+struct TListaEstilos
+{
+    TDataSet lista;
+    TDataSet registro;
+    TListaEstilos()
+    {
+        lista.AddField(QStringLiteral("ID"), TFieldType::ftString, 38);
+        lista.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 40);
+        lista.AddField(QStringLiteral("ATIVO"), TFieldType::ftInteger);
+        lista.CreateDataSet();
+        for (const auto &[id, nome, ativo] : {std::tuple{"1", "Axé", 0}, std::tuple{"2", "Blues", 1}, std::tuple{"3", "Choro", 1}}) {
+            lista.Append();
+            lista.FieldByName(QStringLiteral("ID")).SetAsString(QString::fromLatin1(id));
+            lista.FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QString::fromUtf8(nome));
+            lista.FieldByName(QStringLiteral("ATIVO")).SetValue(TVariant(std::int64_t(ativo)));
+            lista.Post();
+        }
+        registro.AddField(QStringLiteral("ESTILO"), TFieldType::ftString, 38);
+        registro.CreateDataSet();
+        registro.Append();
+        registro.Post();
+    }
+    void configurar(TLookupComboBox &combo)
+    {
+        combo.SetKeyFieldNames(QStringLiteral("ID"));
+        combo.SetListFieldNames({QStringLiteral("DESCRICAO")});
+        combo.SetDisplayEmpty(QStringLiteral("[ Todos ]"));
+        combo.SetListSource(&lista);
+        combo.SetDataBinding(&registro.FieldByName(QStringLiteral("ESTILO")));
+    }
+    QString estilo() { return registro.FieldByName(QStringLiteral("ESTILO")).AsString(); }
+};
+
+QModelIndex linhaDoPopup(TLookupComboBox &combo, const QString &texto)
+{
+    QAbstractItemModel *m = combo.view()->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, 0).data().toString() == texto)
+            return m->index(r, 0);
+    return {};
+}
+
+} // namespace
+
+TEST(LookupCombo, AnItemClickedInThePopupIsChosenAndKept)
+{
+    TListaEstilos t;
+    QWidget janela;
+    auto *combo = new TLookupComboBox(&janela);
+    t.configurar(*combo);
+    janela.show();
+    // An edit form's empty lookup shows blank, not the filters' "[ Todos ]".
+    EXPECT_EQ(combo->currentText(), QString());
+    EXPECT_EQ(combo->placeholderText().trimmed(), QString());
+    EXPECT_EQ(combo->currentIndex(), -1);
+
+    for (const QString &nome : {QStringLiteral("Choro"), QStringLiteral("Blues")}) {
+        SCOPED_TRACE(nome.toStdString());
+        combo->showPopup();
+        EXPECT_FALSE(combo->TextosDaLista().contains(QStringLiteral("[ Todos ]")));
+        const QModelIndex item = linhaDoPopup(*combo, nome);
+        ASSERT_TRUE(item.isValid());
+        QAbstractItemView *view = combo->view();
+        const QPoint ponto = view->visualRect(item).center();
+        QTest::mouseMove(view->viewport(), ponto);
+        view->setCurrentIndex(item);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ponto);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(combo->view()->isVisible());
+        EXPECT_EQ(combo->currentText(), nome);
+        EXPECT_EQ(t.estilo(), nome == QStringLiteral("Choro") ? QStringLiteral("3") : QStringLiteral("2"));
+    }
+    // Enter on the open list picks as the mouse does.
+    combo->showPopup();
+    combo->view()->setCurrentIndex(linhaDoPopup(*combo, QStringLiteral("Choro")));
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Choro"));
+    EXPECT_EQ(t.estilo(), QStringLiteral("3"));
+}
+
+TEST(LookupCombo, UpAndDownOnTheClosedComboStepThroughTheList)
+{
+    TListaEstilos t;
+    TFrameLookupV2 frame;
+    frame.Combo->SetKeyFieldNames(QStringLiteral("ID"));
+    frame.Combo->SetListFieldNames({QStringLiteral("DESCRICAO")});
+    frame.Combo->SetDisplayEmpty(QStringLiteral("[ Todos ]"));
+    frame.Combo->SetListSource(&t.lista);
+    frame.SetDataBinding(&t.registro.FieldByName(QStringLiteral("ESTILO")));
+    frame.show();
+    QTest::keyClick(frame.Combo, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.estilo(), QStringLiteral("1"));
+    QTest::keyClick(frame.Combo, Qt::Key_Down);
+    QTest::keyClick(frame.Combo, Qt::Key_Down);
+    QTest::keyClick(frame.Combo, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.Combo->currentText(), QStringLiteral("Choro"));
+    EXPECT_EQ(t.estilo(), QStringLiteral("3"));
+    QTest::keyClick(frame.Combo, Qt::Key_Up);
+    EXPECT_EQ(t.estilo(), QStringLiteral("2"));
+
+    // The in-memory picker of a filter offers "[ Todos ]", and choosing it clears the value.
+    TFrameLookupV2 filtro;
+    filtro.ConfigureInMemoryDataSource();
+    filtro.Combo->SetKeyFieldNames(QStringLiteral("ID"));
+    filtro.Combo->SetListFieldNames({QStringLiteral("DESCRICAO")});
+    filtro.Combo->SetDisplayEmpty(QStringLiteral("[ Todos ]"));
+    filtro.Combo->SetListSource(&t.lista);
+    EXPECT_EQ(filtro.Combo->placeholderText(), QStringLiteral("[ Todos ]"));
+    filtro.show();
+    filtro.Combo->showPopup();
+    EXPECT_EQ(filtro.Combo->TextosDaLista().value(0), QStringLiteral("[ Todos ]"));
+    filtro.Combo->hidePopup();
+}
+
+// ---- dates and times -----------------------------------------------------------------------------
+
+TEST(DateEditor, DigitsTypedIntoAnEmptyOrFilledDateAreTheDate)
+{
+    const TCasoDigitado casos[] = {
+        {"empty, whole date", "", "17122026", "2026-12-17"},
+        {"empty, leap day", "", "29022028", "2028-02-29"},
+        {"filled, retyped", "2020-01-01", "05032027", "2027-03-05"},
+    };
+    for (const TCasoDigitado &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TDataSet ds;
+        ds.AddField(QStringLiteral("DATA"), TFieldType::ftDate);
+        ds.CreateDataSet();
+        ds.Append();
+        if (*c.inicial)
+            ds.FieldByName(QStringLiteral("DATA")).SetValue(TVariant(TDateTime::fromDate(QDate::fromString(QString::fromLatin1(c.inicial), Qt::ISODate))));
+        ds.Post();
+        TDataSource source;
+        source.SetDataSet(&ds);
+        QWidget janela;
+        auto *layout = new QVBoxLayout(&janela);
+        auto *edit = new QDateEdit(&janela);
+        layout->addWidget(edit);
+        new TDateBinding(edit, &source, QStringLiteral("DATA"));
+        janela.show();
+        QApplication::setActiveWindow(&janela);
+        edit->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(edit, QString::fromLatin1(c.teclas));
+        source.UpdateRecord();
+        TField &data = ds.FieldByName(QStringLiteral("DATA"));
+        EXPECT_EQ(data.IsNull() ? QString() : data.Value().toDateTime().date().toString(Qt::ISODate), QString::fromLatin1(c.esperado))
+            << edit->text().toStdString();
+    }
+}
+
+TEST(DateEditor, TheCalendarOfAnEmptyDateOpensOnThisMonth)
+{
+    TDataSet ds;
+    ds.AddField(QStringLiteral("DATA"), TFieldType::ftDate);
+    ds.CreateDataSet();
+    ds.Append();
+    ds.Post();
+    TDataSource source;
+    source.SetDataSet(&ds);
+    QDateEdit edit;
+    new TDateBinding(&edit, &source, QStringLiteral("DATA"));
+    edit.show();
+    // The arrow at the editor's right end opens the calendar.
+    QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(edit.width() - 4, edit.height() / 2));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(edit.calendarWidget());
+    EXPECT_TRUE(edit.calendarWidget()->isVisible());
+    EXPECT_EQ(edit.calendarWidget()->yearShown(), QDate::currentDate().year());
+    EXPECT_EQ(edit.calendarWidget()->monthShown(), QDate::currentDate().month());
+    QTest::keyClick(edit.calendarWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(ds.FieldByName(QStringLiteral("DATA")).IsNull());
+}
+
+TEST(TimeEditor, DigitsTypedIntoAnEmptyTimeAreTheTime)
+{
+    const TCasoDigitado casos[] = {
+        {"hours, minutes, seconds", "", "083000", "08:30:00"},
+        {"hours and minutes", "", "1745", "17:45:00"},
+    };
+    for (const TCasoDigitado &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TDataSet ds;
+        ds.AddField(QStringLiteral("HORA"), TFieldType::ftTime);
+        ds.CreateDataSet();
+        ds.Append();
+        ds.Post();
+        TDataSource source;
+        source.SetDataSet(&ds);
+        QTimeEdit edit;
+        new TTimeBinding(&edit, &source, QStringLiteral("HORA"));
+        edit.show();
+        QTest::keyClicks(&edit, QString::fromLatin1(c.teclas));
+        source.UpdateRecord();
+        TField &hora = ds.FieldByName(QStringLiteral("HORA"));
+        EXPECT_EQ(hora.IsNull() ? QString() : hora.Value().toDateTime().time().toString(QStringLiteral("HH:mm:ss")),
+                  QString::fromLatin1(c.esperado))
+            << edit.text().toStdString();
+    }
+}
+
+// ---- required fields -----------------------------------------------------------------------------
+
+namespace {
+struct TFormComAbas : TFormBaseEdit
+{
+    TFormComAbas() : TFormBaseEdit(nullptr, false) {}
+    using TFormBaseEdit::LayoutConteudo;
+};
+} // namespace
+
+TEST(RequiredField, NamedByItsScreenLabelAndBroughtForwardFromAHiddenPage)
+{
+    TDataSet ds;
+    ds.AddField(QStringLiteral("NOME"), TFieldType::ftString, 40).SetRequired(true).SetDisplayLabel(QStringLiteral("Nome"));
+    ds.AddField(QStringLiteral("RAMO_ID"), TFieldType::ftString, 38).SetRequired(true).SetDisplayLabel(QStringLiteral("Ramo Atividade"));
+    ds.CreateDataSet();
+    ds.Append();
+    ds.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Rádio"));
+    TListaEstilos lista;
+    TDataSource source;
+    source.SetDataSet(&ds);
+
+    TFormComAbas form;
+    auto *abas = new QTabWidget(&form);
+    auto *geral = new QWidget;
+    auto *formGeral = new QFormLayout(geral);
+    auto *nome = new QLineEdit;
+    formGeral->addRow(QStringLiteral("Razão &Social:"), nome);
+    new TEditBinding(nome, &source, QStringLiteral("NOME"));
+    auto *regras = new QWidget;
+    auto *formRegras = new QFormLayout(regras);
+    auto *frame = new TFrameLookupV2;
+    formRegras->addRow(QStringLiteral("Ramo Principal:"), frame);
+    frame->Combo->SetKeyFieldNames(QStringLiteral("ID"));
+    frame->Combo->SetListFieldNames({QStringLiteral("DESCRICAO")});
+    frame->Combo->SetListSource(&lista.lista);
+    frame->SetDataBinding(&ds.FieldByName(QStringLiteral("RAMO_ID")));
+    abas->addTab(geral, QStringLiteral("Geral"));
+    abas->addTab(regras, QStringLiteral("Regras"));
+    form.LayoutConteudo->addWidget(abas);
+    form.show();
+    ASSERT_EQ(abas->currentIndex(), 0);
+
+    QString mensagem;
+    QPointer<QObject> controle;
+    try {
+        form.ValidarCamposObrigatorios(&form);
+    } catch (const EValidationError &e) {
+        mensagem = e.message();
+        controle = e.control();
+    }
+    EXPECT_EQ(mensagem, QStringLiteral("\"Ramo Principal\" é obrigatório."));
+    ASSERT_EQ(controle, frame->Combo);
+    THintUtils::MostrarErro(frame->Combo, mensagem);
+    EXPECT_EQ(abas->currentIndex(), 1);
+    EXPECT_TRUE(frame->Combo->isVisible());
+    ASSERT_TRUE(THintUtils::BalaoAtual());
+    THintUtils::Esconder();
+
+    // The label of a text editor, without its mnemonic and colon.
+    EXPECT_EQ(THintUtils::RotuloNaTela(nome), QStringLiteral("Razão Social"));
+    ds.Cancel();
+}
+
+// ---- lists ---------------------------------------------------------------------------------------
+
+TEST(ListValues, ATimeKeptInADateTimeFieldIsShownAsATime)
+{
+    TDataSet ds;
+    TField &f = ds.AddField(QStringLiteral("HORARIO"), TFieldType::ftDateTime);
+    const struct
+    {
+        QDateTime valor;
+        const char *texto;
+    } casos[] = {
+        {QDateTime(QDate(1899, 12, 30), QTime(0, 30)), "00:30"},
+        {QDateTime(QDate(1899, 12, 30), QTime(17, 45, 10)), "17:45:10"},
+        {QDateTime(QDate(2026, 12, 17), QTime(0, 0)), "17/12/2026"},
+        {QDateTime(QDate(2026, 12, 17), QTime(8, 5)), "17/12/2026 08:05:00"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(TGridDataController::FormatValue(f, TVariant(TDateTime::compose(c.valor.date(), c.valor.time()))), QString::fromLatin1(c.texto));
+}
+
+TEST(ListValues, AFixedListBoundTwiceIsOfferedOnce)
+{
+    TDataSet ds;
+    ds.AddField(QStringLiteral("SEXO"), TFieldType::ftFixedChar, 1);
+    ds.CreateDataSet();
+    ds.Append();
+    ds.Post();
+    TDataSource source;
+    source.SetDataSet(&ds);
+    QComboBox combo;
+    const std::vector<TImageComboBinding::TItem> itens{{QStringLiteral("M"), QStringLiteral("Masculino"), QString()},
+                                                       {QStringLiteral("F"), QStringLiteral("Feminino"), QString()}};
+    new TImageComboBinding(&combo, &source, QStringLiteral("SEXO"), itens);
+    new TImageComboBinding(&combo, &source, QStringLiteral("SEXO"), itens);
+    EXPECT_EQ(combo.count(), 2);
+    EXPECT_EQ(source.Bindings().size(), 1);
+}
+
+TEST(PeriodFrame, TypingTheEndKeepsTheStartAndWhatWasTyped)
+{
+    TPeriodoFrame periodo;
+    periodo.SetDataInicio(QDate(2026, 12, 10));
+    ASSERT_EQ(periodo.DataFim(), QDate(2026, 12, 10));
+    periodo.show();
+    // The end typed day by day passes through dates before the start ("0" is the 1st).
+    periodo.EditFim->setFocus(Qt::TabFocusReason);
+    periodo.EditFim->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(periodo.EditFim, QStringLiteral("05012027"));
+    emit periodo.EditFim->editingFinished();
+    EXPECT_EQ(periodo.DataInicio(), QDate(2026, 12, 10));
+    EXPECT_EQ(periodo.DataFim(), QDate(2027, 1, 5));
+
+    // An empty filter date takes typed digits too.
+    TEditData data;
+    data.show();
+    QTest::keyClicks(&data, QStringLiteral("29022028"));
+    EXPECT_EQ(data.Data(), QDate(2028, 2, 29));
+}
