@@ -7,12 +7,15 @@
 #include "cobranca/BoletoData.h"
 #include "cobranca/BoletoReport.h"
 #include "cobranca/CobrancaGeradorBoletos.h"
+#include "cobranca/EmissaoBoletosForm.h"
 
 #include "comercial/ClienteModulos.h"
 #include "financeiro/FinanceiroData.h"
 #include "financeiro/FinanceiroModulos.h"
 
+#include "core/ModuleManager.h"
 #include "data/QueryDataSet.h"
+#include "ui/grid/GridView.h"
 #include "remote/NevraLibraryProxies.h"
 
 #include <QTemporaryDir>
@@ -186,4 +189,37 @@ TEST_F(CobrancaGeradorTest, Bank033TakesItsCarteiraFromTheBillingTypeAndEngineEr
     EXPECT_TRUE(erro.startsWith(QStringLiteral("Erro ao gerar cobrança:\n\nRevise os dados de cobrança do cliente"))) << qPrintable(erro);
     EXPECT_TRUE(stored("NUMERO_BOLETO", "{L2}").isNull());
     EXPECT_TRUE(stored("BOLETO_IMPRESSO_EM", "{L2}").isNull());
+}
+
+TEST_F(CobrancaGeradorTest, TheIssueScreenIssuesTheSelectedReceivablesAndPreviewsThem)
+{
+    RegistrarModulosCobranca();
+    ASSERT_NE(GetModuleManager().FindModule(QStringLiteral("{6F1C2B1E-6B2D-4F0B-9C7E-3A8D5E0B1C61}")), nullptr);
+    lancamento("{L9}", 109, "{C1}", "{BRA}", "12.00");
+    servidor->Executar(QStringLiteral("UPDATE FINANCEIRO SET MOVIMENTO = 'D' WHERE CODIGO = '{L9}'")); // a payable: not listed
+
+    QList<std::pair<int, int>> previstos; // rows and kind of each preview
+    QStringList linhas;
+    TFormEmissaoBoletos::SetVisualizar([&](TDataSet *rows, int tipo) {
+        previstos.append({rows->RecordCount(), tipo});
+        for (rows->First(); !rows->Eof(); rows->Next())
+            linhas << rows->FieldByName(QStringLiteral("LINHA_DIGITAVEL")).AsString();
+    });
+    auto tela = std::make_unique<TFormEmissaoBoletos>();
+    tela->show();
+    QCoreApplication::processEvents();
+    tela->Pesquisar();
+    ASSERT_EQ(tela->DataSet()->RecordCount(), 2);
+    tela->Grid->SelecionarRegistros({0, 1});
+    ASSERT_EQ(tela->LancamentosSelecionados().size(), 2);
+    tela->ActionEmitirBoletos->trigger();
+    tela->ActionEmitirCarnes->trigger();
+    TFormEmissaoBoletos::SetVisualizar({});
+    ASSERT_EQ(previstos.size(), 2);
+    EXPECT_EQ(previstos.at(0), std::make_pair(2, 0));
+    EXPECT_EQ(previstos.at(1), std::make_pair(2, 1));
+    EXPECT_EQ(numerosPedidos, 2) << "the booklet keeps the slips' numbers";
+    EXPECT_EQ(linhas.mid(0, 2), linhas.mid(2, 2));
+    EXPECT_FALSE(stored("NUMERO_BOLETO", "{L1}").isNull());
+    EXPECT_FALSE(stored("NUMERO_BOLETO", "{L2}").isNull());
 }
