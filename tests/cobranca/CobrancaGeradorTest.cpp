@@ -8,12 +8,16 @@
 #include "cobranca/BoletoReport.h"
 #include "cobranca/CobrancaGeradorBoletos.h"
 #include "cobranca/EmissaoBoletosForm.h"
+#include "cobranca/HomologacaoBancaria.h"
 
 #include "comercial/ClienteModulos.h"
+#include "financeiro/ContaData.h"
 #include "financeiro/FinanceiroData.h"
 #include "financeiro/FinanceiroModulos.h"
 
+#include "core/DmEmpresa.h"
 #include "core/ModuleManager.h"
+#include "server/Database.h"
 #include "data/QueryDataSet.h"
 #include "ui/grid/GridView.h"
 #include "remote/NevraLibraryProxies.h"
@@ -222,4 +226,81 @@ TEST_F(CobrancaGeradorTest, TheIssueScreenIssuesTheSelectedReceivablesAndPreview
     EXPECT_EQ(linhas.mid(0, 2), linhas.mid(2, 2));
     EXPECT_FALSE(stored("NUMERO_BOLETO", "{L1}").isNull());
     EXPECT_FALSE(stored("NUMERO_BOLETO", "{L2}").isNull());
+}
+
+class HomologacaoTest : public CobrancaGeradorTest
+{
+protected:
+    void SetUp() override
+    {
+        CobrancaGeradorTest::SetUp();
+        servidor->Executar(QStringLiteral("INSERT INTO CONTAS_CATEG (CODIGO, GRUPO, SUBGRUPO, DESCRICAO, TIPO) VALUES ('{CAT}', 1, 0, 'Receitas', 'R')"));
+        servidor->Executar(QStringLiteral("INSERT INTO FORMA_PAGAMENTO (CODIGO, DESCRICAO) VALUES ('{FP}', 'Boleto')"));
+        servidor->Executar(QStringLiteral("UPDATE EMPRESAS SET PESSOA_ID = '{C1}' WHERE CODIGO = ?"), {servidor->Empresa});
+        LiberarDmEmpresa();
+        GetDmEmpresa().CarregarEmpresa(servidor->Empresa);
+    }
+    void TearDown() override
+    {
+        LiberarDmEmpresa();
+        CobrancaGeradorTest::TearDown();
+    }
+    // The entries made for the account, by description.
+    QStringList descricoes(const char *conta)
+    {
+        QStringList l;
+        TSqlQuery q(servidor->Servidor().database(),
+                    QStringLiteral("SELECT DESCRICAO FROM FINANCEIRO WHERE CONTA = ? ORDER BY NUMERO_BOLETO"), {QString::fromLatin1(conta)});
+        while (q.next())
+            l << q.value(0).toString();
+        return l;
+    }
+    int conta(TDmConta &dm, const char *codigo)
+    {
+        dm.cdsContas->AddCondition(QStringLiteral("CODIGO"), qcEqual, TVariant(QString::fromLatin1(codigo)));
+        dm.cdsContas->Open();
+        return dm.cdsContas->RecordCount();
+    }
+};
+
+TEST_F(HomologacaoTest, AVaryingLastDigitCompletesTheSampleWithNineteenEntries)
+{
+    // Bank 748: the free field ends in its own check digit.
+    servidor->Executar(QStringLiteral("INSERT INTO CONTABANCARIA (CODIGO, DESCRICAO, CODIGOBANCO, AGENCIA, CONTA, CARTEIRA,"
+                                      " CEDENTE_CODIGO) VALUES ('{SIC}', 'Sicredi', '748', '0165', '02', '1', '00623')"));
+    TDmConta dm;
+    ASSERT_EQ(conta(dm, "{SIC}"), 1);
+    THomologacaoBancaria().Executar(dm);
+    const QStringList l = descricoes("{SIC}");
+    ASSERT_EQ(l.size(), 19) << qPrintable(l.join(QLatin1Char('\n')));
+    EXPECT_EQ(l.first(), QStringLiteral("Homologação AG(0165) CC(02) DV Campo Livre 0"));
+    EXPECT_EQ(l.at(9), QStringLiteral("Homologação AG(0165) CC(02) DV Campo Livre 9"));
+    EXPECT_EQ(l.at(10), QStringLiteral("Homologação AG(0165) CC(02) DV Geral 1"));
+    EXPECT_EQ(l.last(), QStringLiteral("Homologação AG(0165) CC(02) DV Geral 9"));
+    EXPECT_LT(numerosPedidos, THomologacaoBancaria::MaximoTentativas);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM FINANCEIRO WHERE CONTA = '{SIC}' AND MOVIMENTO = 'C'"
+                                               " AND CLIENTE = '{C1}' AND VALOR = 100.99 AND TIPO = '{FP}' AND CATEGORIA = '{CAT}'"))
+                  .toInt(),
+              19);
+}
+
+TEST_F(HomologacaoTest, AFixedZeroKeepsOneEntryAfterFiveHundredTries)
+{
+    // Bank 237: the free field always ends in "0".
+    TDmConta dm;
+    ASSERT_EQ(conta(dm, "{BRA}"), 1);
+    THomologacaoBancaria().Executar(dm);
+    EXPECT_EQ(descricoes("{BRA}").filter(QStringLiteral("Homologação")),
+              QStringList{QStringLiteral("Homologação AG(1234) CC(12345) DV Campo Livre 0")});
+    EXPECT_EQ(numerosPedidos, THomologacaoBancaria::MaximoTentativas);
+}
+
+TEST_F(HomologacaoTest, TheAccountFormOffersItForBank104WithTheSettingOn)
+{
+    RegistrarModulosCobranca();
+    EXPECT_FALSE(HomologacaoDisponivel(QStringLiteral("104")));
+    GetParamManager().SetParamValue(QStringLiteral("HomologacaoBancaria"), true);
+    EXPECT_TRUE(HomologacaoDisponivel(QStringLiteral("104")));
+    EXPECT_FALSE(HomologacaoDisponivel(QStringLiteral("237")));
+    GetParamManager().SetParamValue(QStringLiteral("HomologacaoBancaria"), false);
 }

@@ -4,9 +4,13 @@
 #include "BoletoReport.h"
 #include "CobrancaGeradorBoletos.h"
 
+#include "HomologacaoBancaria.h"
+
+#include "financeiro/FinanceiroCadastrosForms.h"
 #include "financeiro/FinanceiroData.h"
 
 #include "core/ModuleManager.h"
+#include "core/ParamManager.h"
 #include "data/QueryDataSet.h"
 #include "ui/grid/GridView.h"
 #include "ui/forms/TratamentoExcecao.h"
@@ -115,6 +119,9 @@ void TFormEmissaoBoletos::EmitirCobranca(int tipo)
 
 void RegistrarModulosCobranca()
 {
+    // The account form's "Homologar" and its setting.
+    RegistrarParametrosHomologacao(GetParamManager());
+    TFormContaMan::SetHomologacao({HomologacaoDisponivel, [](TDmConta &conta) { THomologacaoBancaria().Executar(conta); }});
     TModuleManager &m = GetModuleManager();
     auto *modulo = new TEmissaoBoletosModule;
     if (m.FindModule(modulo->ID)) {

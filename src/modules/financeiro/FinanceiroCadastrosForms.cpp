@@ -8,6 +8,7 @@
 #include "data/DataSetModel.h"
 #include "ui/MessageBoxes.h"
 #include "ui/forms/DataBinding.h"
+#include "ui/forms/TratamentoExcecao.h"
 
 #include "base/Exceptions.h"
 
@@ -128,6 +129,16 @@ private:
 
 // ---- bank accounts ------------------------------------------------------------------------------
 
+namespace {
+
+TFormContaMan::THomologacao &contaHomologacao()
+{
+    static TFormContaMan::THomologacao h;
+    return h;
+}
+
+} // namespace
+
 TFormContaMan::TFormContaMan(QWidget *owner, bool destruirAoFechar) : TFormBaseEditDx(owner, destruirAoFechar)
 {
     setObjectName(QStringLiteral("TFormContaMan"));
@@ -162,8 +173,16 @@ TFormContaMan::TFormContaMan(QWidget *owner, bool destruirAoFechar) : TFormBaseE
     ButtonHomologar = new QPushButton(QStringLiteral("Homologar"), p);
     ButtonHomologar->setObjectName(QStringLiteral("ButtonHomologar"));
     ButtonHomologar->setToolTip(QStringLiteral("Cria lançamentos para homologação."));
-    // The bank homologation slips belong to the billing documents.
+    // The bank homologation slips belong to the billing documents (SetHomologacao).
     ButtonHomologar->setVisible(false);
+    connect(ButtonHomologar, &QPushButton::clicked, this, [this] {
+        ExecutarNaTela([this] {
+            if (!contaHomologacao().executar || !dm())
+                return;
+            contaHomologacao().executar(*dm());
+            MostrarInformacao(QStringLiteral("Lançamentos criado com sucesso!"));
+        });
+    });
     LayoutDetalhes->addRow(QStringLiteral("Descrição:"), EditDescricao);
     LayoutDetalhes->addRow(QStringLiteral("Código:"), EditCodigoBanco);
     LayoutDetalhes->addRow(QStringLiteral("Layout:"), ComboLayout);
@@ -254,12 +273,20 @@ void TFormContaMan::SetDataModule(TCustomDM *value)
     }
 }
 
+void TFormContaMan::SetHomologacao(THomologacao homologacao)
+{
+    contaHomologacao() = std::move(homologacao);
+}
+
 void TFormContaMan::FormShow()
 {
     TFormBaseEditDx::FormShow();
     TDmConta *conta = dm();
     if (!conta)
         return;
+    const THomologacao &h = contaHomologacao();
+    ButtonHomologar->setVisible(h.disponivel && h.executar
+                                && h.disponivel(conta->cdsContas->FieldByName(QStringLiteral("CODIGOBANCO")).AsString()));
     const bool armazenada = conta->cdsContas->State() != TDataSetState::dsInsert;
     PageControl->setTabVisible(PageControl->indexOf(TabEmpresas), armazenada);
     if (armazenada)
