@@ -41,13 +41,13 @@ QByteArray DesenharLogoBanco(const QString &codigoBanco)
     for (const TMarcaBanco &m : marcasBancos) {
         if (codigoBanco != QLatin1String(m.codigo))
             continue;
-        QImage imagem(400, 100, QImage::Format_RGB32);
+        QImage imagem(240, 60, QImage::Format_RGB32);
         imagem.fill(QColor::fromRgb(m.fundo));
         QPainter p(&imagem);
         p.setRenderHint(QPainter::Antialiasing);
         QFont fonte(QStringLiteral("DejaVu Sans"));
         fonte.setBold(true);
-        fonte.setPixelSize(QString::fromUtf8(m.nome).size() > 10 ? 34 : 48);
+        fonte.setPixelSize(QString::fromUtf8(m.nome).size() > 10 ? 20 : 29);
         p.setFont(fonte);
         p.setPen(QColor::fromRgb(m.texto));
         p.drawText(imagem.rect(), Qt::AlignCenter, QString::fromUtf8(m.nome));
@@ -55,7 +55,8 @@ QByteArray DesenharLogoBanco(const QString &codigoBanco)
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        imagem.save(&buffer, "PNG");
+        // Two colours and their blends: an indexed picture keeps the slips' PDF small.
+        imagem.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither).save(&buffer, "PNG");
         return png;
     }
     return {};
