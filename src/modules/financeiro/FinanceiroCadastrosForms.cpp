@@ -5,6 +5,7 @@
 #include "ContaData.h"
 
 #include "core/Abort.h"
+#include "core/SeamRegistry.h"
 #include "data/DataSetModel.h"
 #include "ui/MessageBoxes.h"
 #include "ui/forms/DataBinding.h"
@@ -136,6 +137,10 @@ TFormContaMan::THomologacao &contaHomologacao()
     static TFormContaMan::THomologacao h;
     return h;
 }
+
+// The bank homologation run is brought by the billing documents at start-up.
+const TSeamDeclaration seamHomologacao(QStringLiteral("TFormContaMan::SetHomologacao"),
+                                       [] { return bool(contaHomologacao().executar); }, {7});
 
 } // namespace
 
