@@ -65,7 +65,7 @@ public:
         codigo.frameWidth = 0.5;
         if (comLinha) {
             const double inicio = logo + codigoW + 2;
-            texto(x + inicio, y + 3, largura - inicio, 6, campo("LINHA_DIGITAVEL"), compacto ? 7.5 : 10.5, true,
+            texto(x + inicio, y + 3, largura - inicio, 6, campo("LINHA_DIGITAVEL"), compacto ? 7.5 : 9.5, true,
                   Qt::AlignRight | Qt::AlignVCenter)
                 .wordWrap = false;
         }

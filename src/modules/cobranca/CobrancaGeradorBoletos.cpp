@@ -247,7 +247,9 @@ void TCobrancaGeradorBoletos::PrepararBoleto(TFreeBoleto &boleto)
     } catch (const EError &) {
         // A company without its person prints the beneficiary without an address.
     }
-    b.EnderecoCompleto = QStringLiteral("%1 - %2/%3 ").arg(endereco, cidade, uf);
+    // A company without its address prints none, rather than the bare separators.
+    if (!endereco.isEmpty() || !cidade.isEmpty() || !uf.isEmpty())
+        b.EnderecoCompleto = QStringLiteral("%1 - %2/%3 ").arg(endereco, cidade, uf);
 
     boleto.Documento = !cobF(lanc, "NF_NUMERO").IsNull() ? cobTexto(lanc, "NF_NUMERO") : cobTexto(lanc, "RECIBO_NUMERO");
     boleto.Vencimento = cobF(lanc, "VENCIMENTO").AsDateTime().date();
