@@ -8,7 +8,10 @@ void registerLancamentosFinanceiroProviders(TProviderRegistry &registry);
 
 void registerFinanceiroArea()
 {
-    TServerAreas::add({QStringLiteral("financeiro"), financeiroMigrations(), registerFinanceiroProviders});
+    std::vector<TMigration> migracoes = financeiroMigrations();
+    for (TMigration &m : boletoMigrations())
+        migracoes.push_back(std::move(m));
+    TServerAreas::add({QStringLiteral("financeiro"), std::move(migracoes), registerFinanceiroProviders, boletoOperacoes()});
 }
 
 void registerFinanceiroProviders(TProviderRegistry &registry)

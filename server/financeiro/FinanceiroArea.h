@@ -12,11 +12,15 @@
 
 class TProviderRegistry;
 struct TMigration;
+struct TAreaOperation;
 
 void registerFinanceiroArea();
 
 std::vector<TMigration> financeiroMigrations();
 void registerFinanceiroProviders(TProviderRegistry &registry);
+// Bank slips (BoletoOperacoes.cpp): the slip number sequence and ProximoNossoNumero.
+std::vector<TMigration> boletoMigrations();
+std::vector<TAreaOperation> boletoOperacoes();
 
 namespace FinanceiroDireitosServidor {
 // Codes of the rights catalogue the ledger's writes need, in the row's company.

@@ -10,6 +10,7 @@
 #include "admin/PrincAdmin.h"
 #include "comercial/ComercialModulos.h"
 #include "financeiro/CategContaData.h"
+#include "cobranca/EmissaoBoletosForm.h"
 #include "financeiro/FinanceiroModulos.h"
 #include "financeiro/FinanceiroParametros.h"
 #include "financeiro/PrincFinanceiro.h"
@@ -140,6 +141,8 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     // The finance registers: accounts and payment methods are picked in the contract screens too,
     // and the companies' billing links choose among the income categories.
     RegistrarModulosFinanceiro();
+    // Bank slips: the issue screen in the finance module's billing menu.
+    RegistrarModulosCobranca();
     TFormEmpresaCategoriaSelecao::SetFonteCategorias(FinanceiroCategoriasDeReceita);
     TBaseMainForm::SetAcaoTrocarSenha([&connection](QWidget *parent) {
         TFormTrocarSenha(connection, GetParamManager(), parent).exec();

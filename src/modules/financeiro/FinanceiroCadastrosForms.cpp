@@ -5,9 +5,11 @@
 #include "ContaData.h"
 
 #include "core/Abort.h"
+#include "core/SeamRegistry.h"
 #include "data/DataSetModel.h"
 #include "ui/MessageBoxes.h"
 #include "ui/forms/DataBinding.h"
+#include "ui/forms/TratamentoExcecao.h"
 
 #include "base/Exceptions.h"
 
@@ -128,6 +130,20 @@ private:
 
 // ---- bank accounts ------------------------------------------------------------------------------
 
+namespace {
+
+TFormContaMan::THomologacao &contaHomologacao()
+{
+    static TFormContaMan::THomologacao h;
+    return h;
+}
+
+// The bank homologation run is brought by the billing documents at start-up.
+const TSeamDeclaration seamHomologacao(QStringLiteral("TFormContaMan::SetHomologacao"),
+                                       [] { return bool(contaHomologacao().executar); }, {7});
+
+} // namespace
+
 TFormContaMan::TFormContaMan(QWidget *owner, bool destruirAoFechar) : TFormBaseEditDx(owner, destruirAoFechar)
 {
     setObjectName(QStringLiteral("TFormContaMan"));
@@ -162,8 +178,16 @@ TFormContaMan::TFormContaMan(QWidget *owner, bool destruirAoFechar) : TFormBaseE
     ButtonHomologar = new QPushButton(QStringLiteral("Homologar"), p);
     ButtonHomologar->setObjectName(QStringLiteral("ButtonHomologar"));
     ButtonHomologar->setToolTip(QStringLiteral("Cria lançamentos para homologação."));
-    // The bank homologation slips belong to the billing documents.
+    // The bank homologation slips belong to the billing documents (SetHomologacao).
     ButtonHomologar->setVisible(false);
+    connect(ButtonHomologar, &QPushButton::clicked, this, [this] {
+        ExecutarNaTela([this] {
+            if (!contaHomologacao().executar || !dm())
+                return;
+            contaHomologacao().executar(*dm());
+            MostrarInformacao(QStringLiteral("Lançamentos criado com sucesso!"));
+        });
+    });
     LayoutDetalhes->addRow(QStringLiteral("Descrição:"), EditDescricao);
     LayoutDetalhes->addRow(QStringLiteral("Código:"), EditCodigoBanco);
     LayoutDetalhes->addRow(QStringLiteral("Layout:"), ComboLayout);
@@ -254,12 +278,20 @@ void TFormContaMan::SetDataModule(TCustomDM *value)
     }
 }
 
+void TFormContaMan::SetHomologacao(THomologacao homologacao)
+{
+    contaHomologacao() = std::move(homologacao);
+}
+
 void TFormContaMan::FormShow()
 {
     TFormBaseEditDx::FormShow();
     TDmConta *conta = dm();
     if (!conta)
         return;
+    const THomologacao &h = contaHomologacao();
+    ButtonHomologar->setVisible(h.disponivel && h.executar
+                                && h.disponivel(conta->cdsContas->FieldByName(QStringLiteral("CODIGOBANCO")).AsString()));
     const bool armazenada = conta->cdsContas->State() != TDataSetState::dsInsert;
     PageControl->setTabVisible(PageControl->indexOf(TabEmpresas), armazenada);
     if (armazenada)

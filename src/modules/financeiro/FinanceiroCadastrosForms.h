@@ -58,6 +58,15 @@ public:
     // The question asked before automatic protest on registered billing is saved.
     static QString TextoConfirmacaoProtesto(int dias, const QString &rotuloDias);
 
+    // The bank homologation slips ("Homologar"), brought by the billing documents at start-up:
+    // whether the account's bank offers them, and the run over the form's accounts module.
+    struct THomologacao
+    {
+        std::function<bool(const QString &codigoBanco)> disponivel;
+        std::function<void(TDmConta &conta)> executar;
+    };
+    static void SetHomologacao(THomologacao homologacao);
+
 protected:
     void FormShow() override;
     void Validar() override;
