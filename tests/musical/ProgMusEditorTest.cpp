@@ -554,12 +554,14 @@ TEST_F(ProgMusEditor, ASongInsertedOnAnHourHeaderIsSearchedAndCheckedInTheHourIt
     // The song goes there with no conflict of its hours, and the header keeps its place.
     form.Focar(cabecalho);
     QString choque;
-    QuandoModal([&](QWidget *w) {
-        choque = QString::fromLatin1(w->metaObject()->className()) + u' ' + textoDaJanelaTeste(w);
-        if (auto *d = qobject_cast<QDialog *>(w))
-            d->accept();
-    });
-    form.InserirMusica(musicas[3]);
+    {
+        const TGuardaModal guarda([&](QWidget *w) {
+            choque = QString::fromLatin1(w->metaObject()->className()) + u' ' + textoDaJanelaTeste(w);
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->accept();
+        });
+        form.InserirMusica(musicas[3]);
+    }
     EXPECT_EQ(choque.toStdString(), std::string());
     EXPECT_EQ(noServidor(dia, 9, 3), QStringLiteral("M:%1:0").arg(musicas[3]));
     EXPECT_EQ(noServidor(dia, 10, 0).left(1), QStringLiteral("H"));
