@@ -303,6 +303,19 @@ TProviderDef musicalProfilesProvider()
     p.companyScope = TScope::scSession;
     p.read = p.insert = p.modify = p.remove = anySession;
     p.insertDefaults = {{QStringLiteral("RITMOINI"), 0}, {QStringLiteral("RITMOFIM"), 0}};
+    // An inverted year or rhythm range would select no song: refused as the screen refuses it.
+    const int anoIni = p.columnIndex(QStringLiteral("ANOINI")), anoFim = p.columnIndex(QStringLiteral("ANOFIM"));
+    const int ritmoIni = p.columnIndex(QStringLiteral("RITMOINI")), ritmoFim = p.columnIndex(QStringLiteral("RITMOFIM"));
+    p.beforeWrite = [=](const TRowContext &, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
+        const auto numero = [&](int coluna) {
+            const TVariant v = finalValue(row, old, coluna);
+            return v.isNullOrUnassigned() ? 0 : v.toString().trimmed().toInt();
+        };
+        if (numero(anoIni) > 0 && numero(anoFim) > 0 && numero(anoIni) > numero(anoFim))
+            ServerFaults::refuse(QStringLiteral("O Ano Início não pode ser maior que o Ano Fim."));
+        if (numero(ritmoIni) > 0 && numero(ritmoFim) > 0 && numero(ritmoIni) > numero(ritmoFim))
+            ServerFaults::refuse(QStringLiteral("O Ritmo Início não pode ser maior que o Ritmo Fim."));
+    };
     return p;
 }
 

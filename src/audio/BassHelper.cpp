@@ -19,6 +19,7 @@
 #include <fileref.h>
 #include <tag.h>
 #include <tpropertymap.h>
+#include <wavfile.h>
 
 #include <atomic>
 
@@ -151,6 +152,22 @@ TTags TBassHelper::LerTags(const QString &arquivo)
     tags.Ano = AnoDaTag(data);
     tags.Genero = bassTexto(t->genre());
     tags.Comentario = bassTexto(t->comment());
+    // A WAV file's tag is its ID3v2 chunk; most recorders and editors write the RIFF LIST/INFO
+    // chunk instead (INAM title, IART artist, ICRD date, IGNR genre, ICMT comment), which fills
+    // what the ID3v2 chunk left empty.
+    if (const auto *wav = dynamic_cast<const TagLib::RIFF::WAV::File *>(f.file()); wav && wav->hasInfoTag()) {
+        const TagLib::RIFF::Info::Tag *info = wav->InfoTag();
+        const auto completar = [](QString &campo, const TagLib::String &valor) {
+            if (campo.isEmpty())
+                campo = bassTexto(valor);
+        };
+        completar(tags.Titulo, info->title());
+        completar(tags.Artista, info->artist());
+        completar(tags.Genero, info->genre());
+        completar(tags.Comentario, info->comment());
+        if (tags.Ano.isEmpty())
+            tags.Ano = AnoDaTag(bassTexto(info->fieldText("ICRD")));
+    }
     return tags;
 }
 

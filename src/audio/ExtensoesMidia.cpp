@@ -4,6 +4,9 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -12,6 +15,28 @@ std::function<bool(const QString &)> &midiaAbridor()
 {
     static std::function<bool(const QString &)> abridor;
     return abridor;
+}
+
+TMidia::TConsultaAplicativo &midiaConsulta()
+{
+    static TMidia::TConsultaAplicativo consulta;
+    return consulta;
+}
+
+std::optional<QString> midiaXdgMime(const QString &tipo)
+{
+    const QString programa = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (programa.isEmpty())
+        return std::nullopt;
+    QProcess xdg;
+    xdg.start(programa, {QStringLiteral("query"), QStringLiteral("default"), tipo});
+    if (!xdg.waitForFinished(5000) || xdg.exitStatus() != QProcess::NormalExit) {
+        xdg.kill();
+        xdg.waitForFinished(1000);
+        return std::nullopt;
+    }
+    // An unknown type or no association answers empty (exit code 0 or 4 by version).
+    return QString::fromLocal8Bit(xdg.readAllStandardOutput()).trimmed();
 }
 
 } // namespace
@@ -48,6 +73,16 @@ void TMidia::AbrirNoPlayerDoSistema(const QString &caminho)
     ValidarArquivoMidia(caminho);
     const QString absoluto = QFileInfo(caminho).absoluteFilePath();
     const auto &abridor = midiaAbridor();
+    if (!abridor) {
+        // The desktop takes any file and starts nothing when no program opens its type: ask first.
+        const QMimeType mime = QMimeDatabase().mimeTypeForFile(absoluto, QMimeDatabase::MatchExtension);
+        const QString tipo = mime.isDefault() ? QString() : mime.name();
+        const std::optional<QString> aplicativo = tipo.isEmpty() ? std::nullopt : AplicativoDoTipo(tipo);
+        if (aplicativo && aplicativo->isEmpty())
+            throw EValidationError(QStringLiteral("Nenhum player de áudio está configurado no sistema para arquivos %1 (%2). "
+                                                  "Configure um programa padrão para este tipo de arquivo.")
+                                       .arg(u'.' + QFileInfo(caminho).suffix().toLower(), tipo));
+    }
     const bool ok = abridor ? abridor(absoluto) : QDesktopServices::openUrl(QUrl::fromLocalFile(absoluto));
     if (!ok)
         throw EValidationError(QStringLiteral("O sistema não abriu o arquivo."));
@@ -56,6 +91,17 @@ void TMidia::AbrirNoPlayerDoSistema(const QString &caminho)
 void TMidia::DefinirAbridor(std::function<bool(const QString &)> abridor)
 {
     midiaAbridor() = std::move(abridor);
+}
+
+void TMidia::DefinirConsultaAplicativo(TConsultaAplicativo consulta)
+{
+    midiaConsulta() = std::move(consulta);
+}
+
+std::optional<QString> TMidia::AplicativoDoTipo(const QString &tipo)
+{
+    const auto &consulta = midiaConsulta();
+    return consulta ? consulta(tipo) : midiaXdgMime(tipo);
 }
 
 QUrl TMidia::ValidarURLStream(const QString &url)

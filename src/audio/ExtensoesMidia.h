@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 namespace TMidia {
 
@@ -30,6 +31,15 @@ void AbrirNoPlayerDoSistema(const QString &caminho);
 // Replaces the desktop hand-over (tests: a machine without a desktop); empty restores it.
 // Returns whether the file was taken.
 void DefinirAbridor(std::function<bool(const QString &caminho)> abridor);
+
+// The desktop's application for a media type ("audio/x-wav"): its name, empty when the
+// desktop has none, no value when the desktop cannot tell. The default asks xdg-mime (the
+// freedesktop.org association lists); without an application the hand-over is refused with
+// a message instead of going nowhere.
+using TConsultaAplicativo = std::function<std::optional<QString>(const QString &tipo)>;
+// Replaces the question (tests); empty restores the desktop's.
+void DefinirConsultaAplicativo(TConsultaAplicativo consulta);
+std::optional<QString> AplicativoDoTipo(const QString &tipo);
 
 // A web stream's address: http or https with a host, anything else (file:, ftp:, rtsp:, a bare
 // path) raises EValidationError "Endereço de stream inválido (use http ou https): %1".

@@ -704,9 +704,10 @@ void TRastreador::responderModal(QWidget *modal)
         preencher(modal);
         // The window's own tool bars and context menus, on the first window of a screen's action
         // (the windows those open are answered, not crawled).
-        if (m_acoesModais == 0) {
+        QPointer<QWidget> aberto(modal);
+        const bool primeira = m_acoesModais == 0;
+        if (primeira) {
             ++m_acoesModais;
-            QPointer<QWidget> aberto(modal);
             const QList<QAction *> acoes = acoesDaTela(modal);
             QList<QPointer<QAction>> lista;
             for (QAction *a : acoes)
@@ -725,9 +726,24 @@ void TRastreador::responderModal(QWidget *modal)
             if (!aberto)
                 return;
         }
-        // The form's own player ("Reproduzir"), as its user tries the song's audio.
+        // The form's own buttons, as its user tries them ("Reproduzir" the song's audio,
+        // "Consultar Músicas" of a profile ...): each push button that neither confirms, cancels
+        // nor searches; the windows they open are answered in turn.
+        QList<QPointer<QAbstractButton>> botoes;
         for (QAbstractButton *b : modal->findChildren<QAbstractButton *>()) {
-            if (!b->objectName().contains(QStringLiteral("Reproduzir")) && !textoEm(b->text(), {"Reproduzir"}))
+            const bool reproduz = b->objectName().contains(QStringLiteral("Reproduzir")) || textoEm(b->text(), {"Reproduzir"});
+            const bool proprio = primeira && qobject_cast<QPushButton *>(b) && !b->isCheckable() && !b->text().trimmed().isEmpty()
+                                 && !qobject_cast<QDialogButtonBox *>(b->parentWidget())
+                                 && !textoEm(b->text(), {"OK", "Cancelar", "Fechar", "Sim", "Não", "Confirmar", "Salvar", "Gravar",
+                                                         "Aplicar", "Selecionar", "Inserir", "Pesquisar", "Sair"});
+            if (reproduz || proprio)
+                botoes << b;
+        }
+        ++m_acoesModais;
+        for (const QPointer<QAbstractButton> &b : botoes) {
+            if (!aberto)
+                break;
+            if (!b)
                 continue;
             // The tab the button is on, shown first.
             for (QWidget *w = b; w && w != modal; w = w->parentWidget())
@@ -735,11 +751,15 @@ void TRastreador::responderModal(QWidget *modal)
                     if (abas->indexOf(w) >= 0)
                         abas->setCurrentWidget(w);
             QCoreApplication::processEvents();
-            if (b->isVisibleTo(modal) && b->isEnabled()) {
-                registrar(QStringLiteral("        reproduz"));
+            if (b && b->isVisibleTo(modal) && b->isEnabled()) {
+                registrar(QStringLiteral("        botão: ") + semAtalho(b->text()));
                 b->click();
+                QCoreApplication::processEvents();
             }
         }
+        --m_acoesModais;
+        if (!aberto)
+            return;
         jornada::salvarTela(*modal, classe);
         if (!confirmar(modal))
             cancelar(modal);

@@ -20,6 +20,9 @@
 #include <cmath>
 
 #include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QScopeGuard>
+#include <QUrl>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -386,6 +389,69 @@ protected:
     TArquivoPlayer player;
 };
 
+void escreverTexto(const QString &caminho, const QByteArray &texto)
+{
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(texto);
+}
+
+// The desktop's opener, as the program's own hand-over reaches it.
+class TAbridorDesktop : public QObject
+{
+    Q_OBJECT
+public slots:
+    void abrir(const QUrl &url) { abertos << url.toLocalFile(); }
+
+public:
+    QStringList abertos;
+};
+
+TEST_F(ArquivoPlayer, WithoutADesktopPlayerForTheTypeThePlayIsRefusedWithAMessage)
+{
+    ASSERT_TRUE(gerarAudio(arquivo(QStringLiteral("ok.wav")), 0.1));
+    TMidia::DefinirAbridor({});
+    TAbridorDesktop desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "abrir");
+    // The freedesktop.org association lists of an empty desktop, then of one with a player.
+    QTemporaryDir xdg;
+    const QByteArray raiz = xdg.path().toLocal8Bit();
+    // The media types stay the system's (the type of a file comes from them).
+    QFile::link(QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("mime"), QStandardPaths::LocateDirectory),
+                xdg.filePath(QStringLiteral("mime")));
+    const QList<QByteArray> variaveis = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"};
+    QHash<QByteArray, QByteArray> antes;
+    for (const QByteArray &v : variaveis) {
+        antes.insert(v, qgetenv(v.constData()));
+        qputenv(v.constData(), v == "XDG_CURRENT_DESKTOP" ? QByteArray() : raiz);
+    }
+    const auto restaurar = qScopeGuard([&] {
+        for (const QByteArray &v : variaveis)
+            qputenv(v.constData(), antes.value(v));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    });
+    EXPECT_EQ(TMidia::AplicativoDoTipo(QStringLiteral("audio/x-wav")), std::optional<QString>(QString()));
+    player.SetPath(dir.path());
+    player.SetID(QStringLiteral("ok.wav"));
+    try {
+        player.Play(true);
+        ADD_FAILURE() << "played without a player";
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Não foi possível reproduzir o arquivo %1.\r\n").arg(arquivo(QStringLiteral("ok.wav")))
+                                   + QStringLiteral("Nenhum player de áudio está configurado no sistema para arquivos .wav (audio/x-wav). "
+                                                    "Configure um programa padrão para este tipo de arquivo."));
+    }
+    EXPECT_TRUE(desktop.abertos.isEmpty());
+
+    QDir(xdg.path()).mkpath(QStringLiteral("applications"));
+    escreverTexto(xdg.filePath(QStringLiteral("mimeapps.list")), "[Default Applications]\naudio/x-wav=player.desktop\n");
+    escreverTexto(xdg.filePath(QStringLiteral("applications/player.desktop")),
+               "[Desktop Entry]\nType=Application\nName=Player\nExec=true %f\nMimeType=audio/x-wav;\n");
+    EXPECT_EQ(TMidia::AplicativoDoTipo(QStringLiteral("audio/x-wav")), std::optional<QString>(QStringLiteral("player.desktop")));
+    player.Play(true);
+    EXPECT_EQ(desktop.abertos, QStringList{arquivo(QStringLiteral("ok.wav"))});
+}
+
 TEST_F(ArquivoPlayer, ExtensionSearchOrder)
 {
     struct Caso
@@ -517,3 +583,5 @@ TEST_F(ArquivoPlayer, MetadataFlagOnlyForRealChanges)
 }
 
 } // namespace
+
+#include "AudioTest.moc"

@@ -16,6 +16,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -63,6 +65,32 @@ void importacaoEtiquetar(const QString &caminho, const QList<std::pair<QByteArra
     bytes += QByteArray(4, '\0');
     qToLittleEndian<quint32>(quint32(tag.size()), bytes.data() + bytes.size() - 4);
     bytes += tag;
+    qToLittleEndian<quint32>(quint32(bytes.size() - 8), bytes.data() + 4);
+    f.seek(0);
+    f.write(bytes);
+}
+
+// Appends a RIFF LIST/INFO chunk (four-letter fields, each NUL-terminated and padded to an even
+// size, as recorders write them) to a WAV file and fixes its size.
+void importacaoInfo(const QString &caminho, const QList<std::pair<QByteArray, QByteArray>> &campos)
+{
+    QByteArray info("INFO");
+    for (const auto &[id, valor] : campos) {
+        QByteArray dado = valor + '\0';
+        info += id;
+        info += QByteArray(4, '\0');
+        qToLittleEndian<quint32>(quint32(dado.size()), info.data() + info.size() - 4);
+        if (dado.size() % 2)
+            dado += '\0';
+        info += dado;
+    }
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    bytes += "LIST";
+    bytes += QByteArray(4, '\0');
+    qToLittleEndian<quint32>(quint32(info.size()), bytes.data() + bytes.size() - 4);
+    bytes += info;
     qToLittleEndian<quint32>(quint32(bytes.size() - 8), bytes.data() + 4);
     f.seek(0);
     f.write(bytes);
@@ -163,6 +191,10 @@ TEST_F(ImportacaoPastaCatalogo, AFolderIsLoadedWithDurationsTagsAndNamesAndOnlyN
     ASSERT_TRUE(importacaoGerarWav(em(QStringLiteral("faixa01.wav")), 1));
     importacaoEtiquetar(em(QStringLiteral("faixa01.wav")),
                         {{"TIT2", "Titulo Tag"}, {"TPE1", "Artista Tag"}, {"TCON", "rock"}, {"TYER", "1999"}});
+    // A recorder's WAV: its tags in the RIFF INFO chunk only.
+    ASSERT_TRUE(importacaoGerarWav(em(QStringLiteral("gravacao.wav")), 1));
+    importacaoInfo(em(QStringLiteral("gravacao.wav")),
+                   {{"INAM", "Titulo Info"}, {"IART", "Artista Info"}, {"ICRD", "2001-05-02"}, {"IGNR", "Jazz"}});
     ASSERT_TRUE(importacaoGerarWav(em(QStringLiteral("Existente.wav")), 1));
     ASSERT_TRUE(importacaoGerarWav(em(QStringLiteral("sub/Outra - Pasta.wav")), 1));
     ASSERT_TRUE(importacaoGerarWav(em(QStringLiteral("Banda - Fita.mp2")), 1));
@@ -186,10 +218,27 @@ TEST_F(ImportacaoPastaCatalogo, AFolderIsLoadedWithDurationsTagsAndNamesAndOnlyN
         arquivos << QFileInfo(l.Arquivo).fileName();
     // In the order of the extensions (mp3, wav, wma, m4a, mp2, mpg), each by name.
     EXPECT_EQ(arquivos, (QStringList{QStringLiteral("Banda - Quebrada.mp3"), QStringLiteral("Artista - Cancao.wav"),
-                                     QStringLiteral("faixa01.wav"), QStringLiteral("Solo.WAV"), QStringLiteral("Banda - Fita.mp2"),
-                                     QStringLiteral("Banda - Video.mpg")}));
-    EXPECT_EQ(mensagens.last(), QStringLiteral("6 músicas disponíveis para importação."));
-    EXPECT_TRUE(mensagens.contains(QStringLiteral("7 / 7 carregando informações das músicas.")));
+                                     QStringLiteral("faixa01.wav"), QStringLiteral("gravacao.wav"), QStringLiteral("Solo.WAV"),
+                                     QStringLiteral("Banda - Fita.mp2"), QStringLiteral("Banda - Video.mpg")}));
+    EXPECT_EQ(mensagens.last(), QStringLiteral("7 músicas disponíveis para importação."));
+    EXPECT_TRUE(mensagens.contains(QStringLiteral("8 / 8 carregando informações das músicas.")));
+    // The files left out are named with their reason: none is passed over in silence.
+    QStringList ignorados;
+    for (const TArquivoIgnorado &i : dm.Ignorados())
+        ignorados << QFileInfo(i.Arquivo).fileName() + QStringLiteral(": ") + i.Motivo;
+    ignorados.sort();
+    const QString tipos = QStringLiteral("Tipos importados: .mp3, .wav, .wma, .m4a, .mp2, .mpg.");
+    EXPECT_EQ(ignorados, (QStringList{QStringLiteral("Banda - Clipe.mp4: Tipo de arquivo não importado (.mp4). ") + tipos,
+                                      QStringLiteral("Banda - Livre.flac: Tipo de arquivo não importado (.flac). ") + tipos,
+                                      QStringLiteral("Existente.wav: Arquivo já cadastrado na música \"X - Y\".")}));
+
+    const TLinhaImportacao *info = linha(dm, QStringLiteral("gravacao.wav"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->Interprete, QStringLiteral("Artista Info"));
+    EXPECT_EQ(info->Nome, QStringLiteral("Titulo Info"));
+    EXPECT_EQ(info->Genero, QStringLiteral("Jazz"));
+    EXPECT_EQ(info->Ano, QStringLiteral("2001"));
+    EXPECT_EQ(info->Duracao, 30);
 
     const TLinhaImportacao *semTags = linha(dm, QStringLiteral("Artista - Cancao.wav"));
     ASSERT_TRUE(semTags);
@@ -275,6 +324,7 @@ TEST_F(ImportacaoPastaCatalogo, TheImportScreenIsTheDefaultSongImportAndLoadsAnd
     EXPECT_EQ(GetIntegracaoFactory().FormClassImportacaoMusica(), &TFormImportacaoMusicasPasta::staticMetaObject);
     ASSERT_TRUE(importacaoGerarWav(em(QStringLiteral("Ana - Primeira.wav")), 1));
     ASSERT_TRUE(importacaoGerarWav(em(QStringLiteral("SemArtista.wav")), 1));
+    importacaoCriar(em(QStringLiteral("Ana - Segunda.ogg")));
 
     TFormImportacaoMusicasPasta form;
     form.EditPasta->SetPath(dir.path() + QStringLiteral("/nao-existe"));
@@ -290,6 +340,10 @@ TEST_F(ImportacaoPastaCatalogo, TheImportScreenIsTheDefaultSongImportAndLoadsAnd
     EXPECT_EQ(GetParamManager().GetParamValue(QStringLiteral("CAMINHO_MUSICAS")).toString(), pasta);
     EXPECT_EQ(form.Grade->item(1, 7)->text(), QStringLiteral("Não foi possível obter o interprete da música."));
     EXPECT_EQ(form.BarraStatus->currentMessage(), QStringLiteral("2 músicas disponíveis para importação."));
+    // The file of another type is named under the grid.
+    EXPECT_TRUE(form.ListaIgnorados->isVisible());
+    EXPECT_EQ(form.LabelIgnorados->text(), QStringLiteral("1 arquivo da pasta não listado:"));
+    EXPECT_TRUE(form.ListaIgnorados->toPlainText().startsWith(QStringLiteral("Ana - Segunda.ogg: Tipo de arquivo não importado (.ogg).")));
     // The user types the missing performer: the row becomes valid (and stays unticked).
     form.Grade->item(1, 1)->setText(QStringLiteral("Bia"));
     EXPECT_TRUE(form.Grade->item(1, 7)->text().isEmpty());

@@ -9,6 +9,7 @@
 #include "comercial/ComercialArea.h"
 #include "integracao/IntegracaoModulo.h"
 #include "integracao/audiovault/AudioVaultExportacao.h"
+#include "musical/BuscaMusicaForm.h"
 #include "musical/MusicaForms.h"
 #include "musical/MusicalModulos.h"
 #include "musical/ItemProgramaArquivoCon.h"
@@ -36,6 +37,7 @@
 
 #include "base/Guid.h"
 
+#include <QLabel>
 #include <QAbstractButton>
 #include <QAction>
 #include <QPointer>
@@ -491,6 +493,78 @@ TEST_F(ProgMusEditor, ASongWithExecutionHoursIsInsertedIntoADay)
     });
     form.ActionAbrirCadastroMusica->trigger();
     EXPECT_EQ(nome, QStringLiteral("Canção 2"));
+}
+
+namespace {
+QString textoDaJanelaTeste(QWidget *w)
+{
+    QStringList textos;
+    for (QLabel *l : w->findChildren<QLabel *>())
+        textos << l->text();
+    for (QAbstractItemView *v : w->findChildren<QAbstractItemView *>())
+        for (int r = 0; v->model() && r < v->model()->rowCount(); ++r)
+            for (int c = 0; c < v->model()->columnCount(); ++c)
+                textos << v->model()->index(r, c).data().toString();
+    return textos.join(u'|');
+}
+} // namespace
+
+TEST_F(ProgMusEditor, ASongInsertedOnAnHourHeaderIsSearchedAndCheckedInTheHourItGoesTo)
+{
+    // The fourth song may air at 9 only, on every weekday.
+    const QString horas = Guid::create();
+    QString nove(24, u' ');
+    nove[9] = u'X';
+    servidor->Executar(QStringLiteral("INSERT INTO HORAS_EXEC (CODIGO, DESCRICAO, HORASDOM, HORASSEG, HORASTER, HORASQUA,"
+                                      " HORASQUI, HORASSEX, HORASSAB) VALUES (?, 'Nove', ?, ?, ?, ?, ?, ?, ?)"),
+                       {horas, nove, nove, nove, nove, nove, nove, nove});
+    servidor->Executar(QStringLiteral("UPDATE MUSICAS SET HORASEXEC = ? WHERE CODIGO = ?"), {horas, musicas[3]});
+    const QDate dia = criarDia(3);
+    TFormProgMusical form;
+    form.resize(1000, 700);
+    form.SetData(dia);
+    form.SetHora(10);
+    form.show();
+    const int cabecalho = form.Focado();
+    ASSERT_EQ(form.Linhas()[std::size_t(cabecalho)].codigo, 'H');
+    ASSERT_EQ(form.Linhas()[std::size_t(cabecalho)].hora, 10);
+
+    // On the "Hora 10" header a new row ends hour 9: the song search is for hour 9, a slot's is
+    // for its own hour.
+    const struct
+    {
+        int linha;
+        int hora;
+    } casos[] = {{cabecalho, 9}, {cabecalho + 1, 10}, {0, 0}};
+    for (const auto &c : casos) {
+        form.Focar(c.linha);
+        int horaBusca = -1;
+        ComModal([&] { form.ActionMusica->trigger(); },
+                 [&](QWidget *w) {
+                     if (auto *busca = qobject_cast<TFormBuscMusicaMusical *>(w))
+                         horaBusca = busca->HoraProgramacao();
+                     if (auto *d = qobject_cast<QDialog *>(w))
+                         d->reject();
+                     else
+                         w->close();
+                 });
+        EXPECT_EQ(horaBusca, c.hora) << "row " << c.linha;
+    }
+
+    // The song goes there with no conflict of its hours, and the header keeps its place.
+    form.Focar(cabecalho);
+    QString choque;
+    {
+        const TGuardaModal guarda([&](QWidget *w) {
+            choque = QString::fromLatin1(w->metaObject()->className()) + u' ' + textoDaJanelaTeste(w);
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->accept();
+        });
+        form.InserirMusica(musicas[3]);
+    }
+    EXPECT_EQ(choque.toStdString(), std::string());
+    EXPECT_EQ(noServidor(dia, 9, 3), QStringLiteral("M:%1:0").arg(musicas[3]));
+    EXPECT_EQ(noServidor(dia, 10, 0).left(1), QStringLiteral("H"));
 }
 
 TEST_F(ProgMusEditor, ThePanelCountsOpenSlotsAndTheDeletionDialogAsksTwiceForToday)

@@ -15,6 +15,8 @@
 #include "core/ModuleManager.h"
 #include "core/NotificationService.h"
 #include "ui/PequenosDialogos.h"
+#include "ui/consulta/ConsultaErros.h"
+#include "ui/controles/LookupComboBox.h"
 #include "ui/grid/GridView.h"
 
 #include <QCheckBox>
@@ -303,6 +305,83 @@ TEST_F(TelasMusica, AWorkListProfileOpensNoSongsAndACancelledPerformerGroupKeeps
              });
     EXPECT_EQ(grupos.cdsGrupoInterprete->ChangeCount(), 0);
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM GRUPOS_INTERPRETE")).toInt(), 0);
+}
+
+TEST_F(TelasMusica, TheProfilesButtonOpensTheSongsConsultWithItsFiltersAndAnInvertedRangeIsRefused)
+{
+    servidor->Executar(QStringLiteral("INSERT INTO ESTILOS (CODIGO, DESCRICAO) VALUES ('{E-ROCK}', 'Rock')"));
+    servidor->Executar(QStringLiteral("INSERT INTO ORIGENS (CODIGO, DESCRICAO) VALUES ('{O-BR}', 'Nacional')"));
+    servidor->Executar(QStringLiteral("INSERT INTO GRUPOS_MUSICAIS (CODIGO, DESCRICAO) VALUES ('{G-80}', 'Anos 80')"));
+    GetLookup().LiberarInstancias();
+    TDMPerfilMusical perfis;
+    perfis.OpenLookups();
+    auto *perfil = new TFormPerfilMusicaMan(nullptr, false);
+    perfil->SetDataModule(&perfis);
+    TQueryDataSet &ds = *perfis.cdsPerfilMusica;
+    ds.Append();
+    ds.FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Rock 80"));
+    ds.FieldByName(QStringLiteral("ESTILO")).SetAsString(QStringLiteral("{E-ROCK}"));
+    ds.FieldByName(QStringLiteral("ORIGEM")).SetAsString(QStringLiteral("{O-BR}"));
+    ds.FieldByName(QStringLiteral("GRUPO")).SetAsString(QStringLiteral("{G-80}"));
+    ds.FieldByName(QStringLiteral("ANOINI")).SetAsString(QStringLiteral("1980"));
+    ds.FieldByName(QStringLiteral("ANOFIM")).SetAsString(QStringLiteral("1989"));
+    ds.FieldByName(QStringLiteral("RITMOINI")).SetAsInteger(2);
+    ds.FieldByName(QStringLiteral("RITMOFIM")).SetAsInteger(5);
+    perfil->show();
+    QCoreApplication::processEvents();
+
+    // The button, as the user presses it: the consult comes up modal with the profile's filters
+    // and closes back to the profile.
+    QString estilo, anoIni, ritmoFim;
+    bool pesquisou = false;
+    TErrosCapturados erros;
+    QString erroConsulta;
+    SetTratadorErrosConsulta([&](const std::exception &e) {
+        const auto *err = dynamic_cast<const EError *>(&e);
+        erroConsulta = err ? err->message() : QString::fromLocal8Bit(e.what());
+    });
+    ComModal([&] { perfil->findChild<QPushButton *>(QStringLiteral("ButtonConsultarMusicas"))->click(); },
+             [&](QWidget *w) {
+                 auto *consulta = qobject_cast<TFormMusicaCon *>(w);
+                 if (!consulta) {
+                     ADD_FAILURE() << w->metaObject()->className() << " " << w->windowTitle().toStdString() << ": "
+                                   << (qobject_cast<QMessageBox *>(w) ? qobject_cast<QMessageBox *>(w)->text().toStdString() : "");
+                     w->close();
+                     return;
+                 }
+                 // The search on show runs once the window is up: read after it.
+                 QTimer::singleShot(100, w, [&, consulta, w] {
+                     estilo = consulta->ComboEstilo->currentText();
+                     anoIni = consulta->ComboAnoInicio->currentText();
+                     ritmoFim = consulta->ComboRitmoFim->currentText();
+                     pesquisou = consulta->DataSet()->Active();
+                     telasScreenshot(*w, "TFormMusicaCon-Perfil");
+                     w->close();
+                 });
+             });
+    EXPECT_EQ(estilo, QStringLiteral("Rock"));
+    EXPECT_EQ(anoIni, QStringLiteral("1980"));
+    EXPECT_EQ(ritmoFim, QStringLiteral("5"));
+    EXPECT_TRUE(pesquisou);
+    EXPECT_EQ(erros.count, 0) << erros.mensagem.toStdString();
+    EXPECT_EQ(erroConsulta, QString());
+    SetTratadorErrosConsulta({});
+    ASSERT_TRUE(perfil->isVisible());
+
+    // A start after the end selects nothing: refused on the screen and by the server.
+    ds.FieldByName(QStringLiteral("ANOINI")).SetAsString(QStringLiteral("1995"));
+    EXPECT_EQ(MensagemDePost(ds), QStringLiteral("O Ano Início não pode ser maior que o Ano Fim."));
+    ds.FieldByName(QStringLiteral("ANOINI")).SetAsString(QStringLiteral("1980"));
+    ds.FieldByName(QStringLiteral("RITMOINI")).SetAsInteger(7);
+    EXPECT_EQ(MensagemDePost(ds), QStringLiteral("O Ritmo Início não pode ser maior que o Ritmo Fim."));
+    ds.FieldByName(QStringLiteral("RITMOINI")).SetAsInteger(2);
+    ds.FieldByName(QStringLiteral("ANOINI")).SetAsString(QStringLiteral("1995"));
+    ds.BeforePost = nullptr;   // a client that does not check
+    ds.Post();
+    EXPECT_EQ(MensagemDeGravar(perfis), QStringLiteral("O Ano Início não pode ser maior que o Ano Fim."));
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PERFIS_MUSICAIS")).toInt(), 0);
+    ds.CancelUpdates();
+    delete perfil;
 }
 
 TEST_F(TelasMusica, APerformerGroupIsCreatedFromItsConsult)

@@ -128,6 +128,8 @@ public:
     void AplicarPerfil(const QString &perfil);
     void AlternarFiltro();
     QString CodigoFocado() const;
+    // The schedule hour the search was opened for (its execution grid marks it).
+    int HoraProgramacao() const { return m_hora; }
 
 protected:
     void DoAfterShow() override;

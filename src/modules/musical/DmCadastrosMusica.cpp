@@ -189,6 +189,16 @@ TDMPerfilMusical::TDMPerfilMusical(QObject *owner) : TCustomDM(owner)
             d.FieldByName(QString::fromLatin1(flag)).SetAsString(QStringLiteral("0"));
         d.FieldByName(QStringLiteral("EMPRESA_ID")).SetAsString(GetParamManager().CompanyID());
     };
+    // An inverted range selects no song at all; the server refuses it too.
+    ds.BeforePost = [](TDataSet &d) {
+        const auto numero = [&d](const char *campo) { return d.FieldByName(QString::fromLatin1(campo)).AsString().trimmed().toInt(); };
+        const int anoIni = numero("ANOINI"), anoFim = numero("ANOFIM");
+        if (anoIni > 0 && anoFim > 0 && anoIni > anoFim)
+            throw EValidationError(QStringLiteral("O Ano Início não pode ser maior que o Ano Fim."));
+        const int ritmoIni = numero("RITMOINI"), ritmoFim = numero("RITMOFIM");
+        if (ritmoIni > 0 && ritmoFim > 0 && ritmoIni > ritmoFim)
+            throw EValidationError(QStringLiteral("O Ritmo Início não pode ser maior que o Ritmo Fim."));
+    };
     ds.CreateView(QStringLiteral("Padrão"),
                   {&ds.FieldByName(QStringLiteral("DESCRICAO")), &ds.FieldByName(QStringLiteral("GRUPO_DESCRICAO")),
                    &ds.FieldByName(QStringLiteral("ESTILO_DESCRICAO")), &ds.FieldByName(QStringLiteral("ORIGEM_DESCRICAO")),

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -134,22 +135,31 @@ void TDmImportacaoMusicasPasta::CarregarMusicas(const QString &Pasta)
         musicas.ClearConditions();
         musicas.AddCondition(QStringLiteral("ARQUIVO"), qcIsNotNull);
         musicas.Open();
-        // One lower-case set of the registered names, built once for the whole folder.
-        QSet<QString> existentes;
+        // The registered names in lower case, built once for the whole folder, each with the
+        // song that has it (shown for the files left out).
+        QHash<QString, QString> existentes;
         const TField &campoArquivo = musicas.FieldByName(QStringLiteral("ARQUIVO"));
+        const TField &campoInterprete = musicas.FieldByName(QStringLiteral("INTERPRETE"));
+        const TField &campoNome = musicas.FieldByName(QStringLiteral("NOME"));
         for (int i = 0; i < musicas.RecordCount(); ++i)
-            existentes.insert(musicas.ValueAt(i, campoArquivo).toString().toLower());
+            existentes.insert(musicas.ValueAt(i, campoArquivo).toString().toLower(),
+                              musicas.ValueAt(i, campoInterprete).toString() + QStringLiteral(" - ") + musicas.ValueAt(i, campoNome).toString());
         musicas.Close();
 
         log(QStringLiteral("Consultando novas músicas."));
         const QStringList arquivos = ImportacaoPasta::ListarArquivos(m_pasta);
         m_maximo = int(arquivos.size());
         m_linhas.clear();
+        m_ignorados.clear();
+        ignorarOutrosTipos(arquivos);
         for (const QString &arquivo : arquivos) {
             if (m_cancelar)
                 break;
-            if (!existentes.contains(QFileInfo(arquivo).fileName().toLower()))
+            const auto existente = existentes.constFind(QFileInfo(arquivo).fileName().toLower());
+            if (existente == existentes.constEnd())
                 m_linhas.push_back(lerArquivo(arquivo));
+            else
+                m_ignorados.push_back({arquivo, QStringLiteral("Arquivo já cadastrado na música \"%1\".").arg(*existente)});
             ++m_posicao;
             log(QStringLiteral("%1 / %2 carregando informações das músicas.").arg(m_posicao).arg(m_maximo));
         }
@@ -160,6 +170,22 @@ void TDmImportacaoMusicasPasta::CarregarMusicas(const QString &Pasta)
     m_cancelar = false;
     log(m_linhas.size() == 1 ? QStringLiteral("1 música disponível para importação.")
                              : QStringLiteral("%1 músicas disponíveis para importação.").arg(m_linhas.size()));
+}
+
+void TDmImportacaoMusicasPasta::ignorarOutrosTipos(const QStringList &listados)
+{
+    // Every other visible file of the folder: a type the import does not read (Ogg, FLAC ...)
+    // is named, never passed over in silence.
+    const QSet<QString> lidos(listados.begin(), listados.end());
+    const QString tipos = TMidia::ExtensoesAudio().join(QStringLiteral(", "));
+    const QDir dir(m_pasta);
+    for (const QFileInfo &e : dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
+        if (lidos.contains(e.absoluteFilePath()))
+            continue;
+        const QString sufixo = e.suffix().isEmpty() ? QStringLiteral("sem extensão") : u'.' + e.suffix().toLower();
+        m_ignorados.push_back({e.absoluteFilePath(), QStringLiteral("Tipo de arquivo não importado (%1). Tipos importados: %2.")
+                                                         .arg(sufixo, tipos)});
+    }
 }
 
 bool TDmImportacaoMusicasPasta::importarLinha(const TLinhaImportacao &linha, const TMusicaParam *param)

@@ -3,7 +3,8 @@
 // Registering the audio files of one folder as new songs. CarregarMusicas lists the folder's
 // media files (the program's one list, TMidia::ExtensoesAudio; letter case of the extension
 // ignored, subfolders not searched)
-// that no song refers to yet (ARQUIVO compared without letter case, deleted songs included),
+// that no song refers to yet (ARQUIVO compared without letter case, deleted songs included;
+// the files left out are listed with their reason, Ignorados),
 // reads durations and tags through the audio layer, fills performer and title from the file
 // name where tags are missing and validates every row. ImportarMusicas stores the ticked valid
 // rows as songs with the shared values of a TMusicaParam and answers how many the server took.
@@ -35,6 +36,13 @@ struct TLinhaImportacao
     QString Genero;
     QString Arquivo;            // full path
     QString Erro;               // empty: importable
+};
+
+// A file of the folder that is not offered for import, and why.
+struct TArquivoIgnorado
+{
+    QString Arquivo;   // full path
+    QString Motivo;
 };
 
 namespace ImportacaoPasta {
@@ -78,6 +86,9 @@ public:
     void AlterarLinha(int indice, const TLinhaImportacao &linha);
 
     const std::vector<TLinhaImportacao> &Linhas() const { return m_linhas; }
+    // The folder's other files of the last load, each with its reason: a name some song
+    // already has (whatever its performer), or a type the import does not read.
+    const std::vector<TArquivoIgnorado> &Ignorados() const { return m_ignorados; }
     const QString &UltimaMensagem() const { return m_mensagem; }
     // The server's messages for the rows it refused in the last import.
     const QStringList &Recusas() const { return m_recusas; }
@@ -86,11 +97,13 @@ public:
 private:
     bool log(const QString &mensagem);
     TLinhaImportacao lerArquivo(const QString &arquivo) const;
+    void ignorarOutrosTipos(const QStringList &listados);
     bool importarLinha(const TLinhaImportacao &linha, const TMusicaParam *param);
 
     std::unique_ptr<TMusicaDM> m_musica;
     TDmEstilo *m_estilo = nullptr;   // a clone of the styles registry, made on the first import
     std::vector<TLinhaImportacao> m_linhas;
+    std::vector<TArquivoIgnorado> m_ignorados;
     QString m_pasta;
     QString m_mensagem;
     QStringList m_recusas;

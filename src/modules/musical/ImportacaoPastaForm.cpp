@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -96,6 +97,16 @@ TFormImportacaoMusicasPasta::TFormImportacaoMusicasPasta(QWidget *owner) : TForm
     Grade->addActions({ActionMarcarTodos, ActionDesmarcarTodos});
     Acoes << ActionMarcarTodos << ActionDesmarcarTodos;
     lo->addWidget(Grade, 1);
+    LabelIgnorados = new QLabel(AreaLayout);
+    LabelIgnorados->setObjectName(QStringLiteral("LabelIgnorados"));
+    ListaIgnorados = new QPlainTextEdit(AreaLayout);
+    ListaIgnorados->setObjectName(QStringLiteral("ListaIgnorados"));
+    ListaIgnorados->setReadOnly(true);
+    ListaIgnorados->setMaximumHeight(110);
+    lo->addWidget(LabelIgnorados);
+    lo->addWidget(ListaIgnorados);
+    LabelIgnorados->hide();
+    ListaIgnorados->hide();
 
     connect(EditPasta->Edit(), &QLineEdit::textChanged, this, [this] { pastaAlterada(); });
     connect(ButtonCarregar, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { Carregar(); }); });
@@ -148,8 +159,22 @@ void TFormImportacaoMusicasPasta::Carregar()
         throw;
     }
     preencherGrade();
+    mostrarIgnorados();
     m_ocupado = false;
     ajustarBotoes();
+}
+
+void TFormImportacaoMusicasPasta::mostrarIgnorados()
+{
+    const auto &ignorados = m_dm->Ignorados();
+    QStringList linhas;
+    for (const TArquivoIgnorado &i : ignorados)
+        linhas << QFileInfo(i.Arquivo).fileName() + QStringLiteral(": ") + i.Motivo;
+    ListaIgnorados->setPlainText(linhas.join(u'\n'));
+    LabelIgnorados->setText(ignorados.size() == 1 ? QStringLiteral("1 arquivo da pasta não listado:")
+                                                  : QStringLiteral("%1 arquivos da pasta não listados:").arg(ignorados.size()));
+    LabelIgnorados->setVisible(!ignorados.empty());
+    ListaIgnorados->setVisible(!ignorados.empty());
 }
 
 void TFormImportacaoMusicasPasta::Importar()

@@ -8,6 +8,8 @@
 #include "integracao/ImportacaoMusicasPlayer.h"
 
 class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
 class QTableWidget;
 class TDmImportacaoMusicasPasta;
 class TcxDirectoryEdit;
@@ -26,6 +28,9 @@ public:
     QPushButton *ButtonCancelar = nullptr;
     QCheckBox *CheckIgnorarTags = nullptr;
     QTableWidget *Grade = nullptr;
+    // The folder's files the last load left out, one line each with its reason.
+    QLabel *LabelIgnorados = nullptr;
+    QPlainTextEdit *ListaIgnorados = nullptr;
     QAction *ActionMarcarTodos = nullptr;
     QAction *ActionDesmarcarTodos = nullptr;
 
@@ -42,6 +47,7 @@ protected:
 private:
     void pastaAlterada();
     void preencherGrade();
+    void mostrarIgnorados();
     void linhaEditada(int row, int column);
     void ajustarBotoes();
     std::vector<int> linhasSelecionadas() const;

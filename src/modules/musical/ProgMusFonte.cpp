@@ -70,7 +70,7 @@ TProgMusEntradaGeracao CarregarEntradaGeracao(const QString &listaId)
         for (ds->First(); !ds->Eof(); ds->Next()) {
             QStringList dias;
             for (const char *campo : MusicaRegras::CamposHoras)
-                dias << progMusFonteTexto(*ds, campo);
+                dias << ds->FieldByName(QString::fromLatin1(campo)).AsString();   // position = hour: never trimmed
             horas.insert(progMusFonteTexto(*ds, "CODIGO"), dias);
         }
     }

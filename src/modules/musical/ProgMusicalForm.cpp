@@ -104,9 +104,11 @@ TProgMusCandidata progMusFormCandidata(const TDataSet &musica)
         TQueryDataSet &ds = *registro.cdsHorasExec;
         ds.AddCondition(QStringLiteral("CODIGO"), qcEqual, TVariant(horas), false);
         ds.Open();
+        // Each character is an hour from 0: the text is taken as stored, never trimmed (the
+        // blanks of the early hours would shift every hour after them).
         if (!ds.IsEmpty())
             for (const char *campo : MusicaRegras::CamposHoras)
-                c.horasExec << progMusFormTexto(ds, campo);
+                c.horasExec << ds.FieldByName(QString::fromLatin1(campo)).AsString();
     }
     return c;
 }
@@ -824,7 +826,13 @@ void TFormProgMusical::inserir(char codigo)
 
 bool TFormProgMusical::escolherMusica(int focado, TProgMusNovaLinha &nova)
 {
-    const int hora = focado >= 0 ? Linhas()[std::size_t(focado)].hora : 0;
+    // The search shows the hour the song goes to: the focused slot's or row's when it fills or
+    // replaces it, else the inserted row's (on an hour header, the end of the hour before).
+    const TProgMusDia &atual = Linhas();
+    const bool preenche = FSubstituir || ProgMusEdicao::PreencheEspaco(atual, focado, Musica);
+    const int hora = focado < 0 ? 0
+                     : preenche ? atual[std::size_t(focado)].hora
+                                : ProgMusEdicao::PosicaoInsercao(atual, focado).first;
     QString codigo;
     if (FSelecionarMusicaPerfil) {
         FSelecionarMusicaPerfil = false;

@@ -172,6 +172,10 @@ TModalResult TFormBaseConsulta::ExecutarModal()
     // on showing).
     if (isVisible())
         hide();
+    // A consult made inside another form (a profile's "Consultar Músicas") is a child widget
+    // until now: run modal, it must be a window of its own, above that form.
+    if (!isWindow())
+        setWindowFlags(windowFlags() | Qt::Dialog);
     return TModalResult(exec());
 }
 
