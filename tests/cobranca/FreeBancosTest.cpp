@@ -104,12 +104,15 @@ TEST_P(FreeBancosTabela, CampoLivreNossoNumeroEAgencia)
     const CasoBanco &caso = GetParam();
     TFreeBoleto b = boletoDe(caso.conta);
     b.Preparar();
-    if (caso.campoLivre[0])
+    if (caso.campoLivre[0]) {
         EXPECT_EQ(b.CampoLivre(), QString::fromUtf8(caso.campoLivre));
-    if (caso.nossoNumero[0])
+    }
+    if (caso.nossoNumero[0]) {
         EXPECT_EQ(b.DadosGerados().NossoNumero, QString::fromUtf8(caso.nossoNumero));
-    if (caso.agenciaCodigo[0])
+    }
+    if (caso.agenciaCodigo[0]) {
         EXPECT_EQ(b.DadosGerados().AgenciaCodigoBeneficiario, QString::fromUtf8(caso.agenciaCodigo));
+    }
     EXPECT_EQ(b.DadosGerados().CodigoBancoComDigito, QString::fromUtf8(caso.bancoComDigito));
     conferirEstrutura(b);
 }

@@ -376,17 +376,17 @@ void TRastreador::percorrerTela(QWidget *tela, const QString &caminho, int profu
     jornada::salvarTela(*tela, QString::fromLatin1(tela->metaObject()->className()));
     percorrerAbas(tela, caminho);
     const QList<QAction *> acoes = acoesDaTela(tela);
-    QList<QPointer<QAction>> lista;
+    QList<QPointer<QAction>> acoesVivas;
     for (QAction *a : acoes)
-        lista << a;
+        acoesVivas << a;
     // A new record begun (and cancelled) before anything else, as the user who opens the screen
     // to add one does; then the search, new records kept, edits, the rest, deletes.
-    for (const QPointer<QAction> &a : lista)
+    for (const QPointer<QAction> &a : acoesVivas)
         if (vivo && a && ehNovo(a) && a->isEnabled() && a->isVisible()) {
             clicarAcaoDaTela(tela, a, caminho, profundidade, TModoModal::Cancelar);
             break;
         }
-    for (const QPointer<QAction> &a : lista) {
+    for (const QPointer<QAction> &a : acoesVivas) {
         if (!vivo)
             return;
         if (!a || !a->isVisible())

@@ -122,8 +122,9 @@ TEST_F(FinanceiroRegrasTest, TheChecksBeforePostRunInTheirOrderWithTheirMessages
         novo(dm);
         c.montar(*dm.cdsLanc);
         EXPECT_EQ(finMensagem([&] { dm.cdsLanc->Post(); }), QString::fromUtf8(c.mensagem)) << c.nome;
-        if (dm.cdsLanc->State() != TDataSetState::dsBrowse)
+        if (dm.cdsLanc->State() != TDataSetState::dsBrowse) {
             EXPECT_EQ(dm.cdsLanc->State(), TDataSetState::dsInsert) << "the record stays for the user to correct";
+        }
     }
 }
 

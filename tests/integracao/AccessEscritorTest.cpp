@@ -303,7 +303,7 @@ TEST_P(AccessEscritorFormatoTest, MemoDeUmArquivoExistenteSobreviveAReescrita)
 {
     using namespace AccessJet;
     const Versao versao = Jet4() ? Versao::Jet4 : Versao::Jet3;
-    Tabela notas{QStringLiteral("Notas"), {{QStringLiteral("Id"), Inteiro32, 0}, {QStringLiteral("Nota"), Memo, 0}}, 0, {}};
+    Tabela notas{QStringLiteral("Notas"), {{QStringLiteral("Id"), Inteiro32, 0}, {QStringLiteral("Nota"), Memo, 0}}, 0, {}, {}};
     const QString longo = QStringLiteral("Observação longa é ").repeated(80); // 1520 characters
     const QString acentos = Jet4() ? QStringLiteral("Locução — ωμέγα 日本") : QStringLiteral("Locução — €");
     const QList<QVariant> valores{acentos, longo, QVariant(), QString(QLatin1String(""))};
@@ -338,7 +338,7 @@ TEST_P(AccessEscritorFormatoTest, ExcluirVeAsLinhasComoALeituraAsGuarda)
                     {QStringLiteral("Moeda"), Moeda, 0}, {QStringLiteral("SimNao"), Booleano, 0},
                     {QStringLiteral("Quando"), DataHora, 0}, {QStringLiteral("Curto"), Inteiro16, 0},
                     {QStringLiteral("Byte"), Byte, 0}},
-                   -1, {}};
+                   -1, {}, {}};
     auto bytes = [](const auto &v) {
         QByteArray b(int(sizeof v), '\0');
         std::memcpy(b.data(), &v, sizeof v);

@@ -191,8 +191,9 @@ TEST_F(ImportacaoIrradiacao, InfoAudioReadsItsMappedFolderAndSaysASkippedLineOnc
         imp.Ler();
         EXPECT_EQ(imp.RegistroCount(), 1);
         ASSERT_EQ(imp.Avisos().size(), execucao == 0 ? 1 : 0);
-        if (execucao == 0)
+        if (execucao == 0) {
             EXPECT_TRUE(imp.Avisos().first().contains(QStringLiteral("linha 2 de 160325.log"))) << imp.Avisos().first().toStdString();
+        }
     }
 }
 

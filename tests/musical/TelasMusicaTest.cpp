@@ -168,8 +168,9 @@ TEST_F(TelasMusica, ANewSongShowsNoPerformerOfTheListAndItsAudioPageWorksOnTheSo
     // The list holds Ana; the new song has no performer, and the edit says so.
     EXPECT_GE(form->EditInterprete->count(), 1);
     EXPECT_EQ(form->EditInterprete->currentText(), QString());
-    if (form->TabAudio)
+    if (form->TabAudio) {
         EXPECT_EQ(form->TabAudio->property("DataModule").value<QObject *>(), &dm);
+    }
     dm.cdsMusica->Cancel();
     delete form;
 }

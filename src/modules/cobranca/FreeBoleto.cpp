@@ -25,13 +25,16 @@ QString formatarTaxa(TCurrency taxa)
     return QString::asprintf("%g", taxa.toDouble()).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
+// 128 bits: an amount times a rate, both with four decimals, can pass 64 bits.
+__extension__ using TInt128 = __int128;
+
 // taxa percent of valor, exact, rounded half away from zero to cents.
 TCurrency percentualEmCentavos(TCurrency valor, TCurrency taxa)
 {
-    const __int128 produto = static_cast<__int128>(valor.raw()) * taxa.raw(); // 8 decimals, times 100
-    const __int128 divisor = static_cast<__int128>(100) * TCurrency::Scale * 100; // to cents
-    const __int128 abs = produto < 0 ? -produto : produto;
-    __int128 centavos = (abs + divisor / 2) / divisor;
+    const TInt128 produto = static_cast<TInt128>(valor.raw()) * taxa.raw(); // 8 decimals, times 100
+    const TInt128 divisor = static_cast<TInt128>(100) * TCurrency::Scale * 100; // to cents
+    const TInt128 abs = produto < 0 ? -produto : produto;
+    TInt128 centavos = (abs + divisor / 2) / divisor;
     if (produto < 0)
         centavos = -centavos;
     return TCurrency::fromRaw(static_cast<std::int64_t>(centavos) * 100);

@@ -94,9 +94,9 @@ TAmbienteEditorSemBreak TAmbienteEditorSemBreak::DoPrograma()
     a.NovaConsultaNaoProgramados = [] {
         const TCanalComercial c = CanalComercial();
         auto propria = std::make_shared<TRpcMessage>(c.Message->copy());
-        TRpcChannel *canal = c.Channel;
+        TRpcChannel *proprioCanal = c.Channel;
         return TAmbienteEditorSemBreak::TConsultaNaoProgramados(
-            [propria, canal](const QDate &d) { return TNaoProgramados::Consultar(*propria, *canal, d); });
+            [propria, proprioCanal](const QDate &d) { return TNaoProgramados::Consultar(*propria, *proprioCanal, d); });
     };
     a.Geracao = TFontesGeracao::DoPrograma();
     return a;

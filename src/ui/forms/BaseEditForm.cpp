@@ -298,11 +298,13 @@ bool perguntarDescartar(QWidget *form)
 {
     QMessageBox caixa(QMessageBox::Question, QStringLiteral("Atenção"),
                       QStringLiteral("As alterações deste registro ainda não foram gravadas. Deseja descartá-las?"),
-                      QMessageBox::Yes | QMessageBox::No, form);
-    caixa.setButtonText(QMessageBox::Yes, QStringLiteral("Descartar"));
-    caixa.setButtonText(QMessageBox::No, QStringLiteral("Continuar editando"));
-    caixa.setDefaultButton(QMessageBox::No);
-    return caixa.exec() == QMessageBox::Yes;
+                      QMessageBox::NoButton, form);
+    QPushButton *descartar = caixa.addButton(QStringLiteral("Descartar"), QMessageBox::DestructiveRole);
+    QPushButton *continuar = caixa.addButton(QStringLiteral("Continuar editando"), QMessageBox::RejectRole);
+    caixa.setDefaultButton(continuar);
+    caixa.setEscapeButton(continuar);
+    caixa.exec();
+    return caixa.clickedButton() == descartar;
 }
 
 TFormBaseEdit::TPerguntaDescartar &perguntaDescartar()
