@@ -8,6 +8,7 @@
 #include "data/DataSetModel.h"
 #include "ui/MessageBoxes.h"
 #include "ui/forms/DataBinding.h"
+#include "ui/forms/TratamentoExcecao.h"
 
 #include "base/Exceptions.h"
 
@@ -278,6 +279,22 @@ void TFormContaMan::Validar()
     if (dias > 0 && c.FieldByName(QStringLiteral("TIPO_COBRANCA")).AsString() == u"C"
         && !Confirmar(TextoConfirmacaoProtesto(dias, c.FieldByName(QStringLiteral("DIAS_PROTESTO")).DisplayLabel())))
         Abort();
+}
+
+bool TFormContaMan::AplicarAtualizacoes()
+{
+    TDmConta *conta = dm();
+    if (!conta || !conta->cdsContaPorEmpresa->Active() || conta->cdsContaPorEmpresa->ChangeCount() == 0)
+        return TFormBaseEditDx::AplicarAtualizacoes();
+    if (conta->ApplyUpdates(0) == 0)
+        return true;
+    QString mensagem = conta->cdsContas->ReconcileMessage;
+    if (mensagem.isEmpty())
+        mensagem = conta->cdsContaPorEmpresa->ReconcileMessage;
+    if (mensagem.isEmpty())
+        mensagem = QStringLiteral("Não foi possível gravar as alterações.");
+    TratarExcecaoDaTela(EValidationError(mensagem));
+    return false;
 }
 
 TFormContaCon::TFormContaCon(QWidget *parent) : TFormBaseConsultaCadastro(parent)
