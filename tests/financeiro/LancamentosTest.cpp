@@ -307,3 +307,45 @@ TEST_F(LancamentosTest, ATransferIsAPairOfSettledEntriesStoredTogetherOrNotAtAll
     EXPECT_EQ(dm.cdsLanc->ChangeCount(), 0);
     EXPECT_EQ(dm.cdsLanc->RecordCount(), 2);
 }
+
+TEST_F(LancamentosTest, FurtherInstalmentsCountFromTheFirstDueDateAndKeepTheShares)
+{
+    servidor->Executar(QStringLiteral("INSERT INTO CENTRO_CUSTO (CENTRO_CUSTO_ID, DESCRICAO) VALUES ('{J}', 'Jornalismo'), ('{E}', 'Esportes')"));
+    TDmFinanceiro dm;
+    dm.cdsLanc->OpenEmpty();
+    dm.cdsLanc->Append();
+    TDataSet &l = *dm.cdsLanc;
+    f(l, "DESCRICAO").SetAsString(QStringLiteral("Aluguel"));
+    f(l, "MOVIMENTO").SetAsString(QStringLiteral("D"));
+    f(l, "CONTA").SetAsString(QStringLiteral("{A}"));
+    f(l, "EMISSAO").SetAsDateTime(TDateTime::fromDate(QDate(2027, 1, 2)));
+    f(l, "VENCIMENTO").SetAsDateTime(TDateTime::fromDate(QDate(2027, 1, 31)));
+    f(l, "VALOR").SetAsCurrency(lcD("100"));
+    dm.cdsLanc->Post();
+    dm.CarregarCentrosDeCusto();
+    for (const auto &[centro, valor] : {std::pair{"{J}", "60"}, std::pair{"{E}", "40"}}) {
+        dm.cdsCentroCusto->Append();
+        f(*dm.cdsCentroCusto, "CENTRO_CUSTO_ID").SetAsString(QString::fromLatin1(centro));
+        f(*dm.cdsCentroCusto, "VALOR").SetAsCurrency(lcD(valor));
+        dm.cdsCentroCusto->Post();
+    }
+    dm.CriarParcelas(2, TPeriodicidade::pSemanal);
+    dm.CriarParcelas(5, TPeriodicidade::pMensal);
+    ASSERT_EQ(dm.cdsParcelas->RecordCount(), 5) << "a new generation replaces the list";
+    QStringList datas;
+    for (dm.cdsParcelas->First(); !dm.cdsParcelas->Eof(); dm.cdsParcelas->Next())
+        datas << f(*dm.cdsParcelas, "VENCTO").AsDateTime().date().toString(Qt::ISODate);
+    EXPECT_EQ(datas, (QStringList{"2027-02-28", "2027-03-31", "2027-04-30", "2027-05-31", "2027-06-30"}));
+    dm.cdsParcelas->Last();
+    dm.cdsParcelas->Edit();
+    f(*dm.cdsParcelas, "VALOR").SetAsCurrency(lcD("70"));
+    dm.cdsParcelas->Post();
+    dm.cdsLanc->First();
+    ASSERT_EQ(finMensagem([&] { dm.CriarLancamentosDasParcelas(); }), QString());
+    ASSERT_EQ(finMensagem([&] { dm.ApplyUpdates(0); }), QString());
+    EXPECT_EQ(contar(QStringLiteral("DESCRICAO = 'Aluguel'")), 6);
+    EXPECT_EQ(contar(QStringLiteral("DESCRICAO = 'Aluguel' AND VALOR = 70")), 1);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM FINANCEIRO_CENTRO_CUSTO")).toInt(), 12) << "60 and 40 on each";
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT SUM(VALOR) FROM FINANCEIRO_CENTRO_CUSTO WHERE CENTRO_CUSTO_ID = '{J}'")).toDouble(),
+              360.0);
+}

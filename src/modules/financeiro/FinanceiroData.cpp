@@ -393,10 +393,32 @@ void TDmFinanceiro::CriarLancamentosDasParcelas()
         QStringLiteral("NUMERO_BOLETO"), QStringLiteral("BOLETO_EMITIDO_EM"), QStringLiteral("BOLETO_IMPRESSO_EM"),
         QStringLiteral("CHEQUE_ID"),     QStringLiteral("CHEQUE_NUMERO")};
     TQueryDataSet &l = *cdsLanc;
+    TQueryDataSet &cc = *cdsCentroCusto;
+    // The shares of the edited entry, as amounts: every copy gets the same ones.
+    if (!centrosCarregados())
+        CarregarCentrosDeCusto();
+    std::vector<std::pair<QString, TCurrency>> centros;
+    {
+        const QString codigo = financeiroF(l, "CODIGO").AsString();
+        TQueryDataSet clone;
+        clone.CloneCursor(cc, true);
+        clone.SetFiltered(false);
+        for (clone.First(); !clone.Eof(); clone.Next())
+            if (financeiroF(clone, "FINANCEIRO_ID").AsString() == codigo)
+                centros.emplace_back(financeiroF(clone, "CENTRO_CUSTO_ID").AsString(), financeiroF(clone, "VALOR").AsCurrency());
+    }
     // Every copy is made from the entry edited, not from the copy before it.
     const TBookmark origem = l.GetBookmark();
     l.DisableControls();
-    const auto reativar = qScopeGuard([&l] { l.EnableControls(); });
+    cc.DisableControls();
+    // Filtered on the client while the copies are made, so that the shares appended stay with
+    // their new entries.
+    l.SetFilterDetails(true);
+    const auto reativar = qScopeGuard([this, &l, &cc] {
+        l.SetFilterDetails(m_vencimentosDoContrato);
+        cc.EnableControls();
+        l.EnableControls();
+    });
     for (p.First(); !p.Eof(); p.Next()) {
         l.GotoBookmark(origem);
         ClonarLancamento(vazios);
@@ -406,6 +428,14 @@ void TDmFinanceiro::CriarLancamentosDasParcelas()
         financeiroF(l, "DESCONTO").SetAsCurrency(TCurrency());
         financeiroF(l, "ACRESCIMO").SetAsCurrency(TCurrency());
         l.Post();
+        const QString copia = financeiroF(l, "CODIGO").AsString();
+        for (const auto &[centro, valor] : centros) {
+            cc.Append();
+            financeiroF(cc, "FINANCEIRO_ID").SetAsString(copia);
+            financeiroF(cc, "CENTRO_CUSTO_ID").SetAsString(centro);
+            financeiroF(cc, "VALOR").SetAsCurrency(valor);
+            cc.Post();
+        }
     }
 }
 
