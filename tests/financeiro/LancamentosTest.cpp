@@ -19,8 +19,13 @@
 
 #include "base/DateTime.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QDate>
 
 namespace {
@@ -348,4 +353,63 @@ TEST_F(LancamentosTest, FurtherInstalmentsCountFromTheFirstDueDateAndKeepTheShar
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM FINANCEIRO_CENTRO_CUSTO")).toInt(), 12) << "60 and 40 on each";
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT SUM(VALOR) FROM FINANCEIRO_CENTRO_CUSTO WHERE CENTRO_CUSTO_ID = '{J}'")).toDouble(),
               360.0);
+}
+
+TEST_F(LancamentosTest, OneEntryIsMadeForEachClientOfTheListAndAppliedTogether)
+{
+    for (int i = 0; i < 3; ++i)
+        servidor->Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM)"
+                                          " VALUES (?, ?, ?, ?, '1', ?)"),
+                           {QStringLiteral("{P%1}").arg(i), 100 + i, QStringLiteral("Cliente %1").arg(i), QStringLiteral("Cliente %1").arg(i),
+                            QDateTime::currentDateTime()});
+    TQueryDataSet clientes;
+    clientes.AddField(QStringLiteral("CODIGO"), TFieldType::ftString, 38);
+    clientes.CreateDataSet();
+    const auto gerar = [&](int n, bool confirmar, QStringList &mensagens) {
+        clientes.EmptyDataSet();
+        for (int i = 0; i < n; ++i) {
+            clientes.Append();
+            f(clientes, "CODIGO").SetAsString(QStringLiteral("{P%1}").arg(i));
+            clientes.Post();
+        }
+        // The person at the keyboard: fills the form and answers the boxes.
+        QTimer operador;
+        QObject::connect(&operador, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || modal->property("visto").toBool())
+                return;
+            modal->setProperty("visto", true);
+            if (auto *form = qobject_cast<TFormLancMan *>(modal)) {
+                TDataSet &l = *form->GetDmFinanceiro()->cdsLanc;
+                EXPECT_EQ(f(l, "CLIENTE").AsString(), QStringLiteral("{P0}"));
+                f(l, "DESCRICAO").SetAsString(QStringLiteral("Mensalidade"));
+                f(l, "MOVIMENTO").SetAsString(QStringLiteral("C"));
+                f(l, "CONTA").SetAsString(QStringLiteral("{A}"));
+                f(l, "VENCIMENTO").SetAsDateTime(TDateTime::fromDate(QDate::currentDate().addDays(3)));
+                f(l, "VALOR").SetAsCurrency(lcD("50"));
+                form->DataSource->ReloadAll();
+                form->ActionOk->trigger();
+            } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                mensagens << box->text();
+                if (QAbstractButton *b = box->button(confirmar ? QMessageBox::Yes : QMessageBox::No))
+                    b->click();
+                else
+                    box->accept();
+            }
+        });
+        operador.start(20);
+        return GerarLancamentosPorCliente(clientes);
+    };
+    QStringList mensagens;
+    EXPECT_EQ(gerar(3, true, mensagens), 3);
+    EXPECT_EQ(mensagens, (QStringList{QStringLiteral("Serão gerados 3 lançamentos iguais a esse, um para cada cliente. Confirma?"),
+                                      QStringLiteral("3 lançamentos gerados com sucesso!")}));
+    EXPECT_EQ(contar(QStringLiteral("DESCRICAO = 'Mensalidade' AND CLIENTE IN ('{P0}', '{P1}', '{P2}')")), 3);
+    mensagens.clear();
+    EXPECT_EQ(gerar(2, false, mensagens), 0);
+    EXPECT_EQ(contar(QStringLiteral("DESCRICAO = 'Mensalidade'")), 3) << "nothing saved when the question is declined";
+    mensagens.clear();
+    EXPECT_EQ(gerar(1, true, mensagens), 1);
+    EXPECT_EQ(mensagens, QStringList{QStringLiteral("1 lançamentos gerados com sucesso!")}) << "one client: no question";
+    EXPECT_EQ(contar(QStringLiteral("DESCRICAO = 'Mensalidade'")), 4);
 }

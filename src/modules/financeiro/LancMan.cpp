@@ -490,10 +490,12 @@ int GerarLancamentosPorCliente(TQueryDataSet &clientes, QWidget *parent)
     l.OpenEmpty();
     l.Append();
     lancF(l, "CLIENTE").SetAsString(codigos.front());
-    auto *form = new TFormLancMan(parent);
-    form->SetDataModule(&financeiro);
-    if (!form->Editar(false))
-        return 0;
+    {
+        TFormLancMan form(parent, false);
+        form.SetDataModule(&financeiro);
+        if (!form.Editar(false))
+            return 0;
+    }
     if (codigos.size() > 1
         && !Confirmar(QStringLiteral("Serão gerados %1 lançamentos iguais a esse, um para cada cliente. Confirma?").arg(codigos.size())))
         return 0;
