@@ -13,6 +13,8 @@
 #include "financeiro/CategContaData.h"
 #include "financeiro/FinanceiroCadastrosForms.h"
 #include "financeiro/FinanceiroData.h"
+#include "financeiro/Juros.h"
+#include "financeiro/LiquidacaoParcial.h"
 #include "financeiro/LancCon.h"
 #include "financeiro/LancMan.h"
 #include "financeiro/PrincFinanceiro.h"
@@ -36,9 +38,12 @@
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
+#include <QSpinBox>
 #include <QTableView>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -297,5 +302,86 @@ TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentM
     EXPECT_EQ(cdsLanc->FieldByName(QStringLiteral("DESCRICAO")).AsString(), QString::fromUtf8("Energia elétrica"));
     salvarTela(*janela, QStringLiteral("lancamentos-excluidos"));
     TFormBaseConsultaCadastro::PerguntaExclusao() = perguntaAntes;
+
+    // 6. An entry due on 31 January becomes six monthly instalments: "Mais parcelas >>", 5, "Gerar".
+    const QDate janeiro(QDate::currentDate().year() + 1, 1, 31);
+    comModal([&] { lancamentos->ActionNovo->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormLancMan *>(w);
+                 ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                 digitar(form->EditDescricao, QStringLiteral("Aluguel do transmissor"));
+                 const int mov = form->ComboMovimento->findText(QStringLiteral("Contas a Pagar"));
+                 form->ComboMovimento->setCurrentIndex(mov);
+                 emit form->ComboMovimento->activated(mov);
+                 finEscolher(form->FrameConta->Combo, QStringLiteral("Banco do Brasil"));
+                 form->EditVencimento->setDate(janeiro);
+                 form->EditValor->setValue(1000);
+                 form->ButtonMaisParcelas->click();
+                 EXPECT_TRUE(form->GroupParcelasAdicionais->isVisible());
+                 form->FramePeriodicidade->EditQuantidade->setValue(5);
+                 form->FramePeriodicidade->ButtonGerarParcelas->click();
+                 QAbstractItemModel *parcelas = form->FramePeriodicidade->GridParcelasAdicionais->model();
+                 ASSERT_EQ(parcelas->rowCount(), 5) << operador.mensagens.join(u'|').toStdString();
+                 const QDate fevereiro(janeiro.year(), 2, QDate(janeiro.year(), 2, 1).daysInMonth());
+                 EXPECT_EQ(parcelas->data(parcelas->index(0, 0)).toDate(), fevereiro);
+                 EXPECT_EQ(parcelas->data(parcelas->index(1, 0)).toDate(), QDate(janeiro.year(), 3, 31));
+                 EXPECT_EQ(parcelas->data(parcelas->index(2, 0)).toDate(), QDate(janeiro.year(), 4, 30));
+                 salvarTela(*form, QStringLiteral("lancamento-parcelas"));
+                 form->ButtonOk->click();
+             });
+    ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    lancamentos->ComboSituacao->setCurrentIndex(slEmAberto);
+    lancamentos->EditInicio->setDate(janeiro);
+    lancamentos->EditFim->setDate(janeiro.addMonths(6));
+    lancamentos->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 6; }))
+        << cdsLanc->RecordCount() << operador.mensagens.join(u'|').toStdString();
+    EXPECT_EQ(lancamentos->SaldoRodape(), TCurrency::parse(QStringLiteral("-6000")));
+    salvarTela(*janela, QStringLiteral("lancamentos-parcelas"));
+
+    // 7. The first is partially settled: 400 of 1000.
+    ASSERT_TRUE(cdsLanc->Locate(QStringLiteral("VENCIMENTO"), TVariant(TDateTime::fromDate(janeiro))));
+    lancamentos->AtualizarAcoesLancamento();
+    ASSERT_TRUE(lancamentos->ActionLiquidacaoParcial->isEnabled());
+    comModal([&] { lancamentos->ActionLiquidacaoParcial->trigger(); },
+             [&](QWidget *w) {
+                 auto *dialogo = qobject_cast<TFormLiquidacaoParcial *>(w);
+                 ASSERT_NE(dialogo, nullptr) << w->metaObject()->className();
+                 dialogo->EditValor->setValue(400);
+                 salvarTela(*dialogo, QStringLiteral("liquidacao-parcial"));
+                 dialogo->ButtonOK->click();
+             });
+    ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    lancamentos->ComboSituacao->setCurrentIndex(slTodas);
+    lancamentos->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 7; })) << cdsLanc->RecordCount();
+    ASSERT_TRUE(cdsLanc->Locate(QStringLiteral("DESCRICAO"), TVariant(QStringLiteral("Aluguel do transmissor (pp)"))));
+    EXPECT_EQ(cdsLanc->FieldByName(QStringLiteral("VALOR")).AsCurrency(), TCurrency::parse(QStringLiteral("400")));
+    EXPECT_FALSE(cdsLanc->FieldByName(QStringLiteral("LIQUIDADO")).IsNull());
+    salvarTela(*janela, QStringLiteral("lancamentos-liquidacao-parcial"));
+
+    // 8. The interest of the remainder paid ten days late, 2 % fine and 3 % a month.
+    ASSERT_TRUE(cdsLanc->Locate(QStringLiteral("VENCIMENTO;DESCRICAO"),
+                                {TVariant(TDateTime::fromDate(janeiro)), TVariant(QStringLiteral("Aluguel do transmissor"))}));
+    comModal([&] { lancamentos->ActionEditar->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormLancMan *>(w);
+                 ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                 EXPECT_DOUBLE_EQ(form->EditValor->value(), 600);
+                 comModal([&] { form->ButtonCalcularJuros->click(); },
+                          [&](QWidget *j) {
+                              auto *juros = qobject_cast<TFormJuros *>(j);
+                              ASSERT_NE(juros, nullptr) << j->metaObject()->className();
+                              juros->EditMulta->setValue(2);
+                              juros->EditJuros->setValue(3);
+                              juros->EditPagamento->setDate(janeiro.addDays(10));
+                              EXPECT_EQ(juros->LabelAtraso->text(), QStringLiteral("10 dia(s)"));
+                              EXPECT_EQ(juros->Calculo().ValorFinal, TCurrency::parse(QStringLiteral("618.03")));
+                              salvarTela(*juros, QStringLiteral("juros"));
+                              juros->ButtonOK->click();
+                          });
+                 form->ButtonCancelar->click();
+             });
+    ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
     janela->close();
 }
