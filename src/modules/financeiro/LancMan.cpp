@@ -78,6 +78,7 @@ TFrameLookupV2 *lancLookup(QWidget *parent, const char *nome)
     f->setObjectName(QString::fromLatin1(nome));
     f->setMinimumWidth(240);
     f->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    f->Combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (f->layout())
         f->layout()->setContentsMargins(0, 0, 0, 0);
     return f;
