@@ -1,7 +1,9 @@
 // A finance user's registers through the program's own start-up: orbenta-server runs as its own
 // process, the administrator starts "orbenta -financeiro" and, through the finance main window's
-// menu, registers a cost centre, a bank account (a bad CNPJ refused first, nothing saved) and a
-// payment method, and a category group with two sub-groups.
+// menu, registers a cost centre, a bank account (a bad CNPJ refused first, nothing saved) made
+// available to the company, a payment method and a category group with two sub-groups; then, in
+// "Lançamentos", a payable with a cost-centre share and an attachment and a receivable, the
+// footer's balance, an edit and a soft delete.
 // Every step's window is saved as <build>/screenshots/financeiro/NN-step.png.
 
 #include "JornadaApoio.h"
@@ -10,7 +12,16 @@
 
 #include "financeiro/CategContaData.h"
 #include "financeiro/FinanceiroCadastrosForms.h"
+#include "financeiro/FinanceiroData.h"
+#include "financeiro/Juros.h"
+#include "financeiro/LiquidacaoParcial.h"
+#include "financeiro/LancCon.h"
+#include "financeiro/LancMan.h"
 #include "financeiro/PrincFinanceiro.h"
+#include "ui/AnexosFrame.h"
+#include "ui/controles/EditData.h"
+#include "ui/controles/LookupFrameV2.h"
+#include "ui/grid/GridView.h"
 #include "data/QueryDataSet.h"
 #include "ui/consulta/BaseConsultaCadastro.h"
 #include "ui/forms/AutoEdit.h"
@@ -24,9 +35,34 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QAbstractItemModel>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTableView>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
 
 using namespace jornada;
+
+namespace {
+
+// A lookup's item chosen from its open list as a user picks it.
+void finEscolher(TLookupComboBox *combo, const QString &texto)
+{
+    combo->showPopup();
+    const int linha = int(combo->TextosDaLista().indexOf(texto));
+    EXPECT_GE(linha, 0) << texto.toStdString() << " in " << combo->TextosDaLista().join(u'|').toStdString();
+    combo->setCurrentIndex(linha);
+    emit combo->activated(linha);
+    combo->hidePopup();
+}
+
+} // namespace
 
 TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentMethodThroughTheMenus)
 {
@@ -89,6 +125,27 @@ TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentM
     ASSERT_TRUE(processarAte([&] { return cdsContas->Active() && cdsContas->RecordCount() == 1; }));
     EXPECT_EQ(cdsContas->FieldByName(QStringLiteral("DESCRICAO")).AsString(), QStringLiteral("Banco do Brasil"));
     salvarTela(*janela, QStringLiteral("contas"));
+    // The stored account is made available to the company on its "Empresas" page.
+    comModal([&] { contas->ActionEditar->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormContaMan *>(w);
+                 ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                 ASSERT_TRUE(form->PageControl->isTabVisible(form->PageControl->indexOf(form->TabEmpresas)));
+                 form->PageControl->setCurrentWidget(form->TabEmpresas);
+                 QAbstractItemModel *m = form->GridEmpresas->model();
+                 ASSERT_NE(m, nullptr);
+                 int disponivel = -1;
+                 for (int c = 0; c < m->columnCount(); ++c)
+                     if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Disponível"))
+                         disponivel = c;
+                 ASSERT_GE(disponivel, 0);
+                 ASSERT_GE(m->rowCount(), 1);
+                 for (int r = 0; r < m->rowCount(); ++r)
+                     EXPECT_TRUE(m->setData(m->index(r, disponivel), Qt::Checked, Qt::CheckStateRole));
+                 salvarTela(*form, QStringLiteral("conta-empresas"));
+                 form->ButtonOk->click();
+             });
+    ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
 
     // 3. A payment method, through the generic consult and edit form.
     ASSERT_TRUE(janela->ActionFormaDePagamento->isVisible());
@@ -140,6 +197,190 @@ TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentM
                  EXPECT_EQ(c.ChangeCount(), 0) << "each form saved its row";
                  salvarTela(*arvore, QStringLiteral("categorias"));
                  arvore->close();
+             });
+    ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+
+    // 5. A payable with a cost-centre share and an attachment, and a receivable, through
+    // "Lançamentos" > "Novo"; then an edit and a soft delete.
+    ASSERT_TRUE(janela->ActionLancamentos->isVisible());
+    janela->ActionLancamentos->trigger();
+    auto *lancamentos = telaAtual<TFormLancamentosCon>(*janela);
+    ASSERT_NE(lancamentos, nullptr);
+    QTemporaryDir pasta;
+    const QString nota = pasta.filePath(QStringLiteral("nota.pdf"));
+    {
+        QFile arquivo(nota);
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write("%PDF-1.4 nota de energia");
+    }
+    const QDate vencimento = QDate::currentDate().addDays(10);
+    const auto lancar = [&](const char *descricao, const char *movimento, double valor, bool comCentroEAnexo) {
+        comModal([&] { lancamentos->ActionNovo->trigger(); },
+                 [&](QWidget *w) {
+                     auto *form = qobject_cast<TFormLancMan *>(w);
+                     ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                     digitar(form->EditDescricao, QString::fromUtf8(descricao));
+                     const int mov = form->ComboMovimento->findText(QString::fromUtf8(movimento));
+                     ASSERT_GE(mov, 0);
+                     form->ComboMovimento->setCurrentIndex(mov);
+                     emit form->ComboMovimento->activated(mov);
+                     finEscolher(form->FrameConta->Combo, QStringLiteral("Banco do Brasil"));
+                     form->EditVencimento->setDate(vencimento);
+                     form->EditValor->setValue(valor);
+                     if (comCentroEAnexo) {
+                         form->PageControl->setCurrentWidget(form->TabCentrosCusto);
+                         comModal([&] { form->ActionNovoCentroCusto->trigger(); },
+                                  [&](QWidget *c) {
+                                      auto *share = qobject_cast<TFormFinanceiroCentroCustoMan *>(c);
+                                      ASSERT_NE(share, nullptr) << c->metaObject()->className();
+                                      finEscolher(share->FrameCentroCusto->Combo, QStringLiteral("Jornalismo"));
+                                      share->EditPercentual->setValue(100);
+                                      emit share->EditPercentual->editingFinished();
+                                      EXPECT_DOUBLE_EQ(share->EditValor->value(), valor);
+                                      salvarTela(*share, QStringLiteral("lancamento-centro-de-custo"));
+                                      share->ButtonOk->click();
+                                  });
+                         EXPECT_EQ(form->GetDmFinanceiro()->cdsCentroCusto->RecordCount(), 1) << operador.mensagens.join(u'|').toStdString();
+                         salvarTela(*form, QStringLiteral("lancamento-centros"));
+                         form->PageControl->setCurrentWidget(form->TabAnexos);
+                         form->FrameAnexos->AnexarArquivo({QStringLiteral("Nota de energia"), nota});
+                         salvarTela(*form, QStringLiteral("lancamento-anexos"));
+                         form->PageControl->setCurrentIndex(0);
+                     }
+                     salvarTela(*form, QStringLiteral("lancamento-%1").arg(QString::fromUtf8(movimento).section(u' ', 2)));
+                     form->ButtonOk->click();
+                 });
+        ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    };
+    lancar("Energia elétrica", "Contas a Pagar", 300, true);
+    lancar("Publicidade março", "Contas a Receber", 1000, false);
+    lancamentos->ComboSituacao->setCurrentIndex(slTodas);
+    lancamentos->EditInicio->setDate(vencimento.addDays(-1));
+    lancamentos->EditFim->setDate(vencimento.addDays(1));
+    lancamentos->ActionPesquisar->trigger();
+    TQueryDataSet *cdsLanc = lancamentos->DataSet();
+    ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 2; })) << operador.mensagens.join(u'|').toStdString();
+    EXPECT_EQ(lancamentos->SaldoRodape(), TCurrency::parse(QStringLiteral("700"))) << "receivables minus payables";
+    salvarTela(*janela, QStringLiteral("lancamentos"));
+    ASSERT_TRUE(cdsLanc->Locate(QStringLiteral("DESCRICAO"), TVariant(QString::fromUtf8("Energia elétrica"))));
+    EXPECT_GT(cdsLanc->FieldByName(QStringLiteral("NUMERO")).AsInteger(), 0) << "numbered by the server";
+
+    // The edit: the share and the attachment come back with the entry.
+    comModal([&] { lancamentos->ActionEditar->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormLancMan *>(w);
+                 ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                 form->PageControl->setCurrentWidget(form->TabCentrosCusto);
+                 EXPECT_EQ(form->GetDmFinanceiro()->cdsCentroCusto->RecordCount(), 1);
+                 form->PageControl->setCurrentWidget(form->TabAnexos);
+                 EXPECT_EQ(form->GetDmFinanceiro()->FAnexo->cds->RecordCount(), 1);
+                 form->PageControl->setCurrentIndex(0);
+                 digitar(form->EditDocumento, QStringLiteral("NF 123"));
+                 salvarTela(*form, QStringLiteral("lancamento-edicao"));
+                 form->ButtonOk->click();
+             });
+    ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    lancamentos->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 2; }));
+    ASSERT_TRUE(cdsLanc->Locate(QStringLiteral("DESCRICAO"), TVariant(QString::fromUtf8("Energia elétrica"))));
+    EXPECT_EQ(cdsLanc->FieldByName(QStringLiteral("DOCUMENTO")).AsString(), QStringLiteral("NF 123"));
+
+    // The soft delete: the entry leaves the list and shows under "Excluído".
+    const auto perguntaAntes = TFormBaseConsultaCadastro::PerguntaExclusao();
+    TFormBaseConsultaCadastro::PerguntaExclusao() = [](QWidget *, const QString &) { return true; };
+    lancamentos->Grid->SelecionarRegistros({cdsLanc->RecNo() - 1});
+    lancamentos->ActionExcluir->trigger();
+    ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    lancamentos->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 1; }));
+    EXPECT_EQ(cdsLanc->FieldByName(QStringLiteral("DESCRICAO")).AsString(), QString::fromUtf8("Publicidade março"));
+    lancamentos->ComboSituacao->setCurrentIndex(slExcluido);
+    lancamentos->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 1; }))
+        << cdsLanc->RecordCount() << " " << lancamentos->ComboMovimento->currentText().toStdString() << " "
+        << lancamentos->ComboData->currentText().toStdString() << operador.mensagens.join(u'|').toStdString();
+    EXPECT_EQ(cdsLanc->FieldByName(QStringLiteral("DESCRICAO")).AsString(), QString::fromUtf8("Energia elétrica"));
+    salvarTela(*janela, QStringLiteral("lancamentos-excluidos"));
+    TFormBaseConsultaCadastro::PerguntaExclusao() = perguntaAntes;
+
+    // 6. An entry due on 31 January becomes six monthly instalments: "Mais parcelas >>", 5, "Gerar".
+    const QDate janeiro(QDate::currentDate().year() + 1, 1, 31);
+    comModal([&] { lancamentos->ActionNovo->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormLancMan *>(w);
+                 ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                 digitar(form->EditDescricao, QStringLiteral("Aluguel do transmissor"));
+                 const int mov = form->ComboMovimento->findText(QStringLiteral("Contas a Pagar"));
+                 form->ComboMovimento->setCurrentIndex(mov);
+                 emit form->ComboMovimento->activated(mov);
+                 finEscolher(form->FrameConta->Combo, QStringLiteral("Banco do Brasil"));
+                 form->EditVencimento->setDate(janeiro);
+                 form->EditValor->setValue(1000);
+                 form->ButtonMaisParcelas->click();
+                 EXPECT_TRUE(form->GroupParcelasAdicionais->isVisible());
+                 form->FramePeriodicidade->EditQuantidade->setValue(5);
+                 form->FramePeriodicidade->ButtonGerarParcelas->click();
+                 QAbstractItemModel *parcelas = form->FramePeriodicidade->GridParcelasAdicionais->model();
+                 ASSERT_EQ(parcelas->rowCount(), 5) << operador.mensagens.join(u'|').toStdString();
+                 const QDate fevereiro(janeiro.year(), 2, QDate(janeiro.year(), 2, 1).daysInMonth());
+                 EXPECT_EQ(parcelas->data(parcelas->index(0, 0)).toDate(), fevereiro);
+                 EXPECT_EQ(parcelas->data(parcelas->index(1, 0)).toDate(), QDate(janeiro.year(), 3, 31));
+                 EXPECT_EQ(parcelas->data(parcelas->index(2, 0)).toDate(), QDate(janeiro.year(), 4, 30));
+                 salvarTela(*form, QStringLiteral("lancamento-parcelas"));
+                 form->ButtonOk->click();
+             });
+    ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    lancamentos->ComboSituacao->setCurrentIndex(slEmAberto);
+    lancamentos->EditInicio->setDate(janeiro);
+    lancamentos->EditFim->setDate(janeiro.addMonths(6));
+    lancamentos->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 6; }))
+        << cdsLanc->RecordCount() << operador.mensagens.join(u'|').toStdString();
+    EXPECT_EQ(lancamentos->SaldoRodape(), TCurrency::parse(QStringLiteral("-6000")));
+    salvarTela(*janela, QStringLiteral("lancamentos-parcelas"));
+
+    // 7. The first is partially settled: 400 of 1000.
+    ASSERT_TRUE(cdsLanc->Locate(QStringLiteral("VENCIMENTO"), TVariant(TDateTime::fromDate(janeiro))));
+    lancamentos->AtualizarAcoesLancamento();
+    ASSERT_TRUE(lancamentos->ActionLiquidacaoParcial->isEnabled());
+    comModal([&] { lancamentos->ActionLiquidacaoParcial->trigger(); },
+             [&](QWidget *w) {
+                 auto *dialogo = qobject_cast<TFormLiquidacaoParcial *>(w);
+                 ASSERT_NE(dialogo, nullptr) << w->metaObject()->className();
+                 dialogo->EditValor->setValue(400);
+                 salvarTela(*dialogo, QStringLiteral("liquidacao-parcial"));
+                 dialogo->ButtonOK->click();
+             });
+    ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    lancamentos->ComboSituacao->setCurrentIndex(slTodas);
+    lancamentos->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 7; })) << cdsLanc->RecordCount();
+    ASSERT_TRUE(cdsLanc->Locate(QStringLiteral("DESCRICAO"), TVariant(QStringLiteral("Aluguel do transmissor (pp)"))));
+    EXPECT_EQ(cdsLanc->FieldByName(QStringLiteral("VALOR")).AsCurrency(), TCurrency::parse(QStringLiteral("400")));
+    EXPECT_FALSE(cdsLanc->FieldByName(QStringLiteral("LIQUIDADO")).IsNull());
+    salvarTela(*janela, QStringLiteral("lancamentos-liquidacao-parcial"));
+
+    // 8. The interest of the remainder paid ten days late, 2 % fine and 3 % a month.
+    ASSERT_TRUE(cdsLanc->Locate(QStringLiteral("VENCIMENTO;DESCRICAO"),
+                                {TVariant(TDateTime::fromDate(janeiro)), TVariant(QStringLiteral("Aluguel do transmissor"))}));
+    comModal([&] { lancamentos->ActionEditar->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormLancMan *>(w);
+                 ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                 EXPECT_DOUBLE_EQ(form->EditValor->value(), 600);
+                 comModal([&] { form->ButtonCalcularJuros->click(); },
+                          [&](QWidget *j) {
+                              auto *juros = qobject_cast<TFormJuros *>(j);
+                              ASSERT_NE(juros, nullptr) << j->metaObject()->className();
+                              juros->EditMulta->setValue(2);
+                              juros->EditJuros->setValue(3);
+                              juros->EditPagamento->setDate(janeiro.addDays(10));
+                              EXPECT_EQ(juros->LabelAtraso->text(), QStringLiteral("10 dia(s)"));
+                              EXPECT_EQ(juros->Calculo().ValorFinal, TCurrency::parse(QStringLiteral("618.03")));
+                              salvarTela(*juros, QStringLiteral("juros"));
+                              juros->ButtonOK->click();
+                          });
+                 form->ButtonCancelar->click();
              });
     ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
     janela->close();

@@ -2,7 +2,9 @@
 #include "ClienteReportData.h"
 #include "DmItemPrograma.h"
 
+#include "financeiro/FinanceiroData.h"
 #include "financeiro/FinanceiroModulos.h"
+#include "financeiro/LancMan.h"
 #include "ComercialEdicao.h"
 
 #include "ClienteModulos.h"
@@ -655,7 +657,19 @@ TFormClienteCon::TFormClienteCon(QWidget *parent) : TFormBaseConsultaCadastro(pa
     }
     connect(ActionEtiquetas, &QAction::triggered, this, [this] { executar([this] { Etiquetas(); }); });
     connect(ActionResumidoContatos, &QAction::triggered, this, [this] { executar([this] { ResumidoComContatos(); }); });
+    ActionGerarLancamentos = new QAction(QStringLiteral("Gerar Lançamentos"), this);
+    ActionGerarLancamentos->setObjectName(QStringLiteral("ActionGerarLancamentos"));
+    ActionGerarLancamentos->setVisible(ModuloAtual() == FinanceiroDireitos::ModuloFinanceiro);
+    BarraFerramentas->addAction(ActionGerarLancamentos);
+    connect(ActionGerarLancamentos, &QAction::triggered, this, [this] { executar([this] { GerarLancamentos(); }); });
     atualizarImpressao();
+}
+
+void TFormClienteCon::GerarLancamentos()
+{
+    if (ModuloAtual() != FinanceiroDireitos::ModuloFinanceiro || !m_dm->cdsClientes->Active() || m_dm->cdsClientes->IsEmpty())
+        return;
+    GridUtils::ExecutarNasLinhasSelecionadas(*Grid, true, [this] { GerarLancamentosPorCliente(*m_dm->cdsClientes, this); });
 }
 
 void TFormClienteCon::prepararRodape()
@@ -690,6 +704,8 @@ void TFormClienteCon::atualizarImpressao()
     const TQueryDataSet *ds = m_dm ? m_dm->cdsClientes : nullptr;
     ActionEtiquetas->setEnabled(ds && ds->Active() && !ds->IsEmpty());
     ActionResumidoContatos->setEnabled(ActionEtiquetas->isEnabled());
+    if (ActionGerarLancamentos)
+        ActionGerarLancamentos->setEnabled(ModuloAtual() == FinanceiroDireitos::ModuloFinanceiro && ds && ds->Active() && !ds->IsEmpty());
 }
 
 void TFormClienteCon::AposAbrir()

@@ -175,6 +175,10 @@ public:
     // Prints the labels of the rows it is given (the grid's rows); the labels' sheet chooser
     // and preview by default, replaced by tests.
     std::function<void(TDataSet &clientes, QWidget *parent)> ImprimirEtiquetas;
+    // "Gerar Lançamentos" (finance module): one entry like the one typed in for each selected
+    // person, applied together.
+    QAction *ActionGerarLancamentos = nullptr;
+    void GerarLancamentos();
 
     void AplicarFiltros() override;
     void LimparFiltros() override;

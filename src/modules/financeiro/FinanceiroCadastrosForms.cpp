@@ -312,6 +312,22 @@ void TFormContaMan::Validar()
         Abort();
 }
 
+bool TFormContaMan::AplicarAtualizacoes()
+{
+    TDmConta *conta = dm();
+    if (!conta || !conta->cdsContaPorEmpresa->Active() || conta->cdsContaPorEmpresa->ChangeCount() == 0)
+        return TFormBaseEditDx::AplicarAtualizacoes();
+    if (conta->ApplyUpdates(0) == 0)
+        return true;
+    QString mensagem = conta->cdsContas->ReconcileMessage;
+    if (mensagem.isEmpty())
+        mensagem = conta->cdsContaPorEmpresa->ReconcileMessage;
+    if (mensagem.isEmpty())
+        mensagem = QStringLiteral("Não foi possível gravar as alterações.");
+    TratarExcecaoDaTela(EValidationError(mensagem));
+    return false;
+}
+
 TFormContaCon::TFormContaCon(QWidget *parent) : TFormBaseConsultaCadastro(parent)
 {
     setObjectName(QStringLiteral("TFormContaCon"));

@@ -70,6 +70,8 @@ public:
 protected:
     void FormShow() override;
     void Validar() override;
+    // The account and the companies it serves go to the server together.
+    bool AplicarAtualizacoes() override;
 
 private:
     TDmConta *dm() const;

@@ -2,6 +2,7 @@
 
 #include "CentroCustoData.h"
 
+#include "core/Abort.h"
 #include "core/Autorizacao.h"
 #include "core/DataSetHelpers.h"
 #include "core/ModuloAtual.h"
@@ -392,10 +393,32 @@ void TDmFinanceiro::CriarLancamentosDasParcelas()
         QStringLiteral("NUMERO_BOLETO"), QStringLiteral("BOLETO_EMITIDO_EM"), QStringLiteral("BOLETO_IMPRESSO_EM"),
         QStringLiteral("CHEQUE_ID"),     QStringLiteral("CHEQUE_NUMERO")};
     TQueryDataSet &l = *cdsLanc;
+    TQueryDataSet &cc = *cdsCentroCusto;
+    // The shares of the edited entry, as amounts: every copy gets the same ones.
+    if (!centrosCarregados())
+        CarregarCentrosDeCusto();
+    std::vector<std::pair<QString, TCurrency>> centros;
+    {
+        const QString codigo = financeiroF(l, "CODIGO").AsString();
+        TQueryDataSet clone;
+        clone.CloneCursor(cc, true);
+        clone.SetFiltered(false);
+        for (clone.First(); !clone.Eof(); clone.Next())
+            if (financeiroF(clone, "FINANCEIRO_ID").AsString() == codigo)
+                centros.emplace_back(financeiroF(clone, "CENTRO_CUSTO_ID").AsString(), financeiroF(clone, "VALOR").AsCurrency());
+    }
     // Every copy is made from the entry edited, not from the copy before it.
     const TBookmark origem = l.GetBookmark();
     l.DisableControls();
-    const auto reativar = qScopeGuard([&l] { l.EnableControls(); });
+    cc.DisableControls();
+    // Filtered on the client while the copies are made, so that the shares appended stay with
+    // their new entries.
+    l.SetFilterDetails(true);
+    const auto reativar = qScopeGuard([this, &l, &cc] {
+        l.SetFilterDetails(m_vencimentosDoContrato);
+        cc.EnableControls();
+        l.EnableControls();
+    });
     for (p.First(); !p.Eof(); p.Next()) {
         l.GotoBookmark(origem);
         ClonarLancamento(vazios);
@@ -405,6 +428,79 @@ void TDmFinanceiro::CriarLancamentosDasParcelas()
         financeiroF(l, "DESCONTO").SetAsCurrency(TCurrency());
         financeiroF(l, "ACRESCIMO").SetAsCurrency(TCurrency());
         l.Post();
+        const QString copia = financeiroF(l, "CODIGO").AsString();
+        for (const auto &[centro, valor] : centros) {
+            cc.Append();
+            financeiroF(cc, "FINANCEIRO_ID").SetAsString(copia);
+            financeiroF(cc, "CENTRO_CUSTO_ID").SetAsString(centro);
+            financeiroF(cc, "VALOR").SetAsCurrency(valor);
+            cc.Post();
+        }
+    }
+}
+
+// ---- partial settlement -------------------------------------------------------------------
+
+QString TDmFinanceiro::NotaPagamentoParcial(TCurrency ValorPago, const QDate &Data)
+{
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    return QStringLiteral("Pago parcialmente:") + br.toCurrencyString(ValorPago.toDouble(), QStringLiteral("R$"), 2)
+           + QStringLiteral(" em ") + Data.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+void TDmFinanceiro::LiquidacaoParcial(TCurrency ValorPago, const QDate &Data)
+{
+    TQueryDataSet &l = *cdsLanc;
+    if (!financeiroF(l, "LIQUIDADO").IsNull())
+        throw EValidationError(QStringLiteral("Lançamento já liquidado!"));
+    if (ValorPago <= TCurrency())
+        throw EValidationError(QStringLiteral("O valor da liquidação parcial deve ser maior que zero."));
+    if (ValorPago >= financeiroF(l, "VALOR").AsCurrency())
+        throw EValidationError(QStringLiteral("O valor da liquidação parcial deve ser menor que o valor do lançamento."));
+    static const char *const copiados[] = {"EMISSAO", "VENCIMENTO", "NOMEFANTASIA", "DESCRICAO", "VALOR", "CONTRATO_NUMERO", "CLIENTE",
+                                           "CATEGORIA", "OBSERVACOES", "TIPO", "MOVIMENTO", "CONTA", "NF_ID", "NF_NUMERO", "RECIBO",
+                                           "RECIBO_NUMERO", "EMPRESA", "CONTRATO", "DOCUMENTO"};
+    try {
+        l.Edit();
+        financeiroF(l, "VALOR").SetAsCurrency(financeiroF(l, "VALOR").AsCurrency() - ValorPago);
+        financeiroF(l, "VALORBRUTO").SetAsCurrency(financeiroF(l, "VALORBRUTO").AsCurrency() - ValorPago);
+        QString nota = financeiroF(l, "OBSERVACOES").AsString();
+        if (!nota.isEmpty())
+            nota += u'\r';
+        financeiroF(l, "OBSERVACOES").SetAsString(nota + NotaPagamentoParcial(ValorPago, Data));
+        l.Post();
+        std::vector<std::pair<const char *, TVariant>> valores;
+        // The joined columns (names, numbers) come back from the server with the row.
+        for (const char *campo : copiados)
+            if (!financeiroF(l, campo).ReadOnly())
+                valores.emplace_back(campo, financeiroF(l, campo).Value());
+        l.Append();
+        for (const auto &[campo, valor] : valores)
+            financeiroF(l, campo).SetValue(valor);
+        financeiroF(l, "VALORBRUTO").SetAsCurrency(ValorPago);
+        financeiroF(l, "VALOR").SetAsCurrency(ValorPago);
+        financeiroF(l, "LIQUIDADO").SetAsDateTime(TDateTime::fromDate(Data));
+        financeiroF(l, "DESCRICAO").SetAsString(financeiroF(l, "DESCRICAO").AsString() + QStringLiteral(" (pp)"));
+        financeiroF(l, "OBSERVACOES").SetAsString(QStringLiteral("Pagamento parcial"));
+        l.Post();
+    } catch (...) {
+        if (l.State() != TDataSetState::dsBrowse)
+            l.Cancel();
+        l.CancelUpdates();
+        throw;
+    }
+    // The remainder and the settled part in one call: on a refusal nothing of them is stored,
+    // and the screen shows the server's reason.
+    int erros = 0;
+    try {
+        erros = ApplyUpdates(0);
+    } catch (...) {
+        l.CancelUpdates();
+        throw;
+    }
+    if (erros > 0) {
+        l.CancelUpdates();
+        Abort();
     }
 }
 
@@ -559,9 +655,10 @@ void TDmFinanceiro::ValidarCentroCustoObrigatorio()
     const QString movimento = financeiroF(l, "MOVIMENTO").AsString().trimmed();
     if (movimento.isEmpty())
         return;
-    const bool obrigatorio =
-        (movimento == u"D" && GetParamManager().GetParamValue(QStringLiteral("C.CustoObrigatorioPagamento")).toBool())
-        || (movimento == u"C" && GetParamManager().GetParamValue(QStringLiteral("C.CustoObrigatorioRecebimento")).toBool());
+    const TParamManager &params = GetParamManager();
+    const auto ligado = [&params](const QString &nome) { return params.HasParam(nome) && params.GetParamValue(nome).toBool(); };
+    const bool obrigatorio = (movimento == u"D" && ligado(QStringLiteral("C.CustoObrigatorioPagamento")))
+                             || (movimento == u"C" && ligado(QStringLiteral("C.CustoObrigatorioRecebimento")));
     if (!obrigatorio)
         return;
     if (!centrosCarregados())

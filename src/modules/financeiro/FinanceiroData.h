@@ -107,6 +107,12 @@ public:
     void ValidarCriacaoMaisParcelas();
     // Every row of cdsParcelas becomes an entry, a copy of the current one; posts, not applies.
     void CriarLancamentosDasParcelas();
+    // Splits the current open entry: the remainder keeps VALOR - ValorPago with the note
+    // "Pago parcialmente:R$ x em dd/mm/aaaa", a new settled entry gets ValorPago on Data with
+    // " (pp)"; both go to the server in one call (nothing stored when it refuses either).
+    void LiquidacaoParcial(TCurrency ValorPago, const QDate &Data);
+    // The note added to the remainder of a partial settlement.
+    static QString NotaPagamentoParcial(TCurrency ValorPago, const QDate &Data);
     // Soft-deletes the listed entries not deleted yet, the note (when given) first in their
     // notes; needs right 18. Posts, does not apply.
     void ExcluirParcelas(const QStringList &parcelas, const QString &observacao);

@@ -5,9 +5,13 @@
 #include "ContaData.h"
 #include "FinanceiroCadastrosForms.h"
 #include "FormaDePagamentoData.h"
+#include "LancCon.h"
 
 #include "core/LookupData.h"
 #include "core/ModuleManager.h"
+#include "core/ParamManager.h"
+#include "ui/AnexosFrame.h"
+#include "ui/main/BaseMain.h"
 
 TContaModule::TContaModule()
 {
@@ -62,6 +66,8 @@ TFormaDePagamentoModule::TFormaDePagamentoModule()
 
 void RegistrarModulosFinanceiro()
 {
+    // The entry form's attachments page reads the attachment settings.
+    RegistrarParametrosAnexos(GetParamManager());
     TModuleManager &m = GetModuleManager();
     if (m.FindModule(FinanceiroModuloIDs::Contas))
         return;
@@ -72,4 +78,7 @@ void RegistrarModulosFinanceiro()
          {&TDmFormaDePagamento::staticMetaObject, &TCategContaDM::staticMetaObject, &TDmContaEmpresa::staticMetaObject,
           &TDmConta::staticMetaObject, &TDmCentroCustoData::staticMetaObject, &TDmContaEmpresaLookup::staticMetaObject})
         GetLookup().Registrar(*classe);
+    // The entries consult, opened by the finance main window's "Lançamentos".
+    TBaseMainForm::RegistrarTela(QStringLiteral("TFormLancamentosCon"),
+                                 [](TBaseMainForm &principal) { principal.AdicionarForm(new TFormLancamentosCon); });
 }

@@ -1,15 +1,18 @@
 #include "LancManBase.h"
 
 #include "FinanceiroData.h"
+#include "LancMan.h"
 
 #include "ui/forms/DataBinding.h"
 #include "ui/CursorEspera.h"
+#include "ui/MessageBoxes.h"
 #include "ui/forms/TratamentoExcecao.h"
 
 #include "data/DataSetModel.h"
 
 #include "base/Exceptions.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -20,7 +23,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 // ---- TFramePeriodicidade ------------------------------------------------------------------
@@ -134,6 +139,35 @@ TFormLancManBase::TFormLancManBase(QWidget *owner, bool destruirAoFechar) : TFor
     connect(ButtonMaisParcelas, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { AlternarMaisParcelas(); }); });
     connect(FramePeriodicidade->ButtonGerarParcelas, &QPushButton::clicked, this,
             [this] { ExecutarNaTela([this] { GerarParcelas(); }); });
+    // The cost-centre shares.
+    TabCentrosCusto = new QWidget(PageControl);
+    TabCentrosCusto->setObjectName(QStringLiteral("TabCentrosCusto"));
+    auto *lc = new QVBoxLayout(TabCentrosCusto);
+    BarraCentrosCusto = new QToolBar(QStringLiteral("Centros de Custo"), TabCentrosCusto);
+    BarraCentrosCusto->setObjectName(QStringLiteral("BarraCentrosCusto"));
+    BarraCentrosCusto->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ActionNovoCentroCusto = BarraCentrosCusto->addAction(QStringLiteral("N&ovo"));
+    ActionNovoCentroCusto->setObjectName(QStringLiteral("ActionNovoCentroCusto"));
+    ActionEditarCentroCusto = BarraCentrosCusto->addAction(QStringLiteral("&Editar"));
+    ActionEditarCentroCusto->setObjectName(QStringLiteral("ActionEditarCentroCusto"));
+    ActionExcluirCentroCusto = BarraCentrosCusto->addAction(QStringLiteral("E&xcluir"));
+    ActionExcluirCentroCusto->setObjectName(QStringLiteral("ActionExcluirCentroCusto"));
+    lc->addWidget(BarraCentrosCusto);
+    GridCentrosCusto = new QTableView(TabCentrosCusto);
+    GridCentrosCusto->setObjectName(QStringLiteral("GridCentrosCusto"));
+    GridCentrosCusto->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridCentrosCusto->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridCentrosCusto->verticalHeader()->hide();
+    GridCentrosCusto->horizontalHeader()->setStretchLastSection(true);
+    lc->addWidget(GridCentrosCusto, 1);
+    PageControl->insertTab(1, TabCentrosCusto, QStringLiteral("Centros de Custo"));
+    connect(ActionNovoCentroCusto, &QAction::triggered, this, [this] { ExecutarNaTela([this] { NovoCentroCusto(); }); });
+    connect(ActionEditarCentroCusto, &QAction::triggered, this, [this] { ExecutarNaTela([this] { EditarCentroCusto(); }); });
+    connect(ActionExcluirCentroCusto, &QAction::triggered, this, [this] { ExecutarNaTela([this] { ExcluirCentroCusto(); }); });
+    connect(GridCentrosCusto, &QTableView::doubleClicked, this, [this] { ExecutarNaTela([this] { EditarCentroCusto(); }); });
+    connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) { PaginaMostrada(index); });
+    AtualizarAcoesCentroCusto();
+
     // OK saves the entry, then makes the listed instalments.
     disconnect(ActionOk, &QAction::triggered, this, &TFormBaseEdit::ActionOkExecute);
     connect(ActionOk, &QAction::triggered, this, &TFormLancManBase::OkExecute);
@@ -154,6 +188,14 @@ void TFormLancManBase::SetDataModule(TCustomDM *value)
     LabelValor->setText(LegendaValor());
     new TDateBinding(EditVencimento, DataSource, QStringLiteral("VENCIMENTO"));
     new TCurrencyBinding(EditValor, DataSource, CampoValor());
+    delete m_modeloCentros;
+    m_modeloCentros = new TDataSetModel(f->cdsCentroCusto, GridCentrosCusto);
+    m_modeloCentros->setFields({&f->cdsCentroCusto->FieldByName(QStringLiteral("DESCRICAO")),
+                                &f->cdsCentroCusto->FieldByName(QStringLiteral("VALOR")),
+                                &f->cdsCentroCusto->FieldByName(QStringLiteral("PERCENTUAL"))});
+    GridCentrosCusto->setModel(m_modeloCentros);
+    connect(f->cdsCentroCusto, &TDataSet::dataSetChanged, this, &TFormLancManBase::AtualizarAcoesCentroCusto);
+    AtualizarAcoesCentroCusto();
     FramePeriodicidade->SetDataSet(f->cdsParcelas, CampoValor() == u"VALORBRUTO" ? QStringLiteral("VALOR_BRUTO") : QStringLiteral("VALOR"),
                                    CampoValor() == u"VALORBRUTO" ? QStringLiteral("Valor Bruto") : QStringLiteral("Valor"));
 }
@@ -189,6 +231,10 @@ void TFormLancManBase::OkExecute()
     }
     const bool ok = ExecutarNaTela([&] {
         DataSource->UpdateRecord();
+        f->ValidarCentroCustoObrigatorio();
+        // The shares were loaded when the tab was shown or the settings required one.
+        if (f->cdsCentroCusto->Active())
+            f->ValidarTotalCentrosCustoComValorDoLancamento();
         f->ValidarCriacaoMaisParcelas();
         Gravar();
         if (!f->cdsParcelas->IsEmpty()) {
@@ -200,4 +246,80 @@ void TFormLancManBase::OkExecute()
     });
     if (ok)
         done(mrOk);
+}
+
+void TFormLancManBase::FormShow()
+{
+    TFormBaseEditDx::FormShow();
+    AtualizarAcoesCentroCusto();
+}
+
+void TFormLancManBase::PaginaMostrada(int index)
+{
+    TDmFinanceiro *f = GetDmFinanceiro();
+    if (!f || PageControl->widget(index) != TabCentrosCusto || f->cdsCentroCusto->Active())
+        return;
+    ExecutarNaTela([f] { f->CarregarCentrosDeCusto(); });
+    AtualizarAcoesCentroCusto();
+}
+
+void TFormLancManBase::AtualizarAcoesCentroCusto()
+{
+    TDmFinanceiro *f = GetDmFinanceiro();
+    const bool linhas = f && f->cdsCentroCusto->Active() && !f->cdsCentroCusto->IsEmpty();
+    ActionEditarCentroCusto->setEnabled(linhas);
+    ActionExcluirCentroCusto->setEnabled(linhas);
+    ActionNovoCentroCusto->setEnabled(f && !SomenteLeitura());
+}
+
+bool TFormLancManBase::editarCentroCusto(bool novo)
+{
+    TDmFinanceiro *f = GetDmFinanceiro();
+    auto *form = new TFormFinanceiroCentroCustoMan(this);
+    form->SetFinanceiro(f);
+    // The share goes to the server with its entry.
+    const bool ok = novo ? form->Novo(f->cdsCentroCusto, false) : form->Editar(f->cdsCentroCusto, false);
+    AtualizarAcoesCentroCusto();
+    return ok;
+}
+
+void TFormLancManBase::NovoCentroCusto()
+{
+    TDmFinanceiro *f = GetDmFinanceiro();
+    if (!f)
+        return;
+    GravarEContinuar();
+    if (!f->cdsCentroCusto->Active())
+        f->CarregarCentrosDeCusto();
+    editarCentroCusto(true);
+}
+
+void TFormLancManBase::EditarCentroCusto()
+{
+    TDmFinanceiro *f = GetDmFinanceiro();
+    if (!f || !f->cdsCentroCusto->Active() || f->cdsCentroCusto->IsEmpty())
+        return;
+    const QModelIndex atual = GridCentrosCusto->currentIndex();
+    if (atual.isValid())
+        f->cdsCentroCusto->SetRecNo(atual.row() + 1);
+    editarCentroCusto(false);
+}
+
+void TFormLancManBase::ExcluirCentroCusto()
+{
+    TDmFinanceiro *f = GetDmFinanceiro();
+    if (!f || !f->cdsCentroCusto->Active() || f->cdsCentroCusto->IsEmpty() || !Confirmar(QStringLiteral("Confirma exclusão?")))
+        return;
+    TQueryDataSet &cc = *f->cdsCentroCusto;
+    QList<int> linhas;
+    for (const QModelIndex &i : GridCentrosCusto->selectionModel() ? GridCentrosCusto->selectionModel()->selectedRows() : QModelIndexList())
+        linhas << i.row();
+    if (linhas.isEmpty())
+        linhas << std::max(0, cc.RecNo() - 1);
+    std::sort(linhas.begin(), linhas.end(), std::greater<int>());
+    for (int linha : linhas) {
+        cc.SetRecNo(linha + 1);
+        cc.Delete();
+    }
+    AtualizarAcoesCentroCusto();
 }

@@ -22,6 +22,7 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTableView;
+class QToolBar;
 class TDataSet;
 class TDataSetModel;
 class TDmFinanceiro;
@@ -78,11 +79,31 @@ public:
     virtual void AlternarMaisParcelas();
     // "Gerar": the entry validated and prepared, then the listed instalments rebuilt.
     void GerarParcelas();
-    // OK: the checks of the extra instalments, the save, the copies, the save again.
+    // OK: the checks of the shares and extra instalments, the save, the copies, the save again.
     void OkExecute();
 
+    // The tab "Centros de Custo": the shares of the entry's value.
+    QWidget *TabCentrosCusto = nullptr;
+    QToolBar *BarraCentrosCusto = nullptr;
+    QTableView *GridCentrosCusto = nullptr;
+    QAction *ActionNovoCentroCusto = nullptr;
+    QAction *ActionEditarCentroCusto = nullptr;
+    QAction *ActionExcluirCentroCusto = nullptr;
+    // "N&ovo": the entry saved first (it stays in edit), then a new share, applied with it.
+    void NovoCentroCusto();
+    void EditarCentroCusto();
+    // "E&xcluir": the selected shares, after the confirmation.
+    void ExcluirCentroCusto();
+    void AtualizarAcoesCentroCusto();
+
 protected:
+    void FormShow() override;
+    virtual void PaginaMostrada(int index);
     // The value field the form edits and its caption ("Valor:" on VALOR by default).
     virtual QString CampoValor() const { return QStringLiteral("VALOR"); }
     virtual QString LegendaValor() const { return QStringLiteral("Valor:"); }
+
+private:
+    bool editarCentroCusto(bool novo);
+    TDataSetModel *m_modeloCentros = nullptr;
 };

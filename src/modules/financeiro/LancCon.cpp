@@ -1,0 +1,426 @@
+#include "LancCon.h"
+
+#include "CategContaData.h"
+#include "ContaData.h"
+#include "FinanceiroData.h"
+#include "FormaDePagamentoData.h"
+#include "LancMan.h"
+#include "LiquidacaoParcial.h"
+#include "TransferenciaEntreContas.h"
+
+#include "core/Analytics.h"
+#include "core/ModuleManager.h"
+#include "core/ParamManager.h"
+#include "ui/controles/EditData.h"
+#include "ui/forms/TratamentoExcecao.h"
+#include "ui/grid/GridModel.h"
+#include "ui/grid/GridView.h"
+
+#include "base/DateTime.h"
+#include "base/Exceptions.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QBrush>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+QLabel *lancConRotulo(QWidget *parent, const QString &texto, QWidget *buddy)
+{
+    auto *l = new QLabel(texto, parent);
+    l->setBuddy(buddy);
+    return l;
+}
+
+QComboBox *lancConCombo(QWidget *parent, const char *nome, int largura = 150)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(nome));
+    c->setMinimumWidth(largura);
+    return c;
+}
+
+// A fixed list with an empty first item: text and key of every row of the data set.
+void lancConPreencher(QComboBox &combo, TDataSet &ds, const QString &chave, const QString &texto)
+{
+    const QVariant atual = combo.currentData();
+    combo.clear();
+    combo.addItem(QString(), QString());
+    for (int i = 0; i < ds.RecordCount(); ++i)
+        combo.addItem(ds.ValueAt(i, ds.FieldByName(texto)).toString(), ds.ValueAt(i, ds.FieldByName(chave)).toString().trimmed());
+    const int indice = combo.findData(atual);
+    combo.setCurrentIndex(indice < 0 ? 0 : indice);
+}
+
+} // namespace
+
+void PreencherComboCampos(QComboBox &combo, const QList<TField *> &campos)
+{
+    ORBENTA_ASSERT_MSG(!campos.isEmpty(), QStringLiteral("PreencherComboCampos sem campos"));
+    combo.clear();
+    for (TField *f : campos)
+        combo.addItem(f->DisplayLabel(), QVariant::fromValue(static_cast<void *>(f)));
+    combo.setEditable(false);
+    combo.setCurrentIndex(0);
+}
+
+TField *CampoSelecionado(const QComboBox &combo)
+{
+    ORBENTA_ASSERT_MSG(combo.count() > 0, QStringLiteral("CampoSelecionado sem itens"));
+    return static_cast<TField *>(combo.itemData(std::max(0, combo.currentIndex())).value<void *>());
+}
+
+TFormLancamentosCon::TFormLancamentosCon(QWidget *parent) : TFormBaseConsultaCadastro(parent)
+{
+    FinanceiroExigirDireito(FinanceiroDireitos::Lancamentos);
+    setObjectName(QStringLiteral("TFormLancamentosCon"));
+    setWindowTitle(QStringLiteral("Lançamentos"));
+    Editor = this;
+    ManFormClass = &TFormLancMan::staticMetaObject;
+    m_dm = new TDmFinanceiro(this);
+    TQueryDataSet &l = *m_dm->cdsLanc;
+    // Entries are deleted by their flag (right 18), never removed; "Excluído" lists them.
+    l.SetExcluidoField(&l.FieldByName(QStringLiteral("EXCLUIDO")));
+    l.PermissaoExclusaoID = QString::number(FinanceiroDireitos::ExcluirLancamentos);
+    for (const char *campo : {"EMISSAO", "MOVIMENTO", "VALORFINAL", "CHEQUE_NUMERO"})
+        l.FieldByName(QString::fromLatin1(campo)).SetVisible(true);
+    // Every view shows the four columns of this screen and the footer.
+    for (const char *nome : {"Contas a Receber", "Contas a Pagar", "Padrão"}) {
+        TQueryDataSetView &v = l.GetViewByName(QString::fromUtf8(nome));
+        for (const char *campo : {"EMISSAO", "MOVIMENTO", "VALORFINAL", "CHEQUE_NUMERO"}) {
+            TField *f = &l.FieldByName(QString::fromLatin1(campo));
+            if (std::find(v.Fields().begin(), v.Fields().end(), f) == v.Fields().end())
+                v.Add(f);
+        }
+        v.AddSummaries({&l.FieldByName(QStringLiteral("EMISSAO"))}, TSummaryKind::skCount);
+        v.SetSummaryFormat(&l.FieldByName(QStringLiteral("EMISSAO")), QStringLiteral("%1 registro(s)"));
+        v.AddSummaries({&l.FieldByName(QStringLiteral("VALORFINAL"))}, TSummaryKind::skSum);
+    }
+    m_contas = new TDmContaEmpresa(this);
+    m_categorias = new TCategContaDM(this);
+    m_formas = new TDmFormaDePagamento(this);
+
+    QWidget *p = LayoutControlFiltros;
+    ComboConta = lancConCombo(p, "ComboConta");
+    ComboCateg = lancConCombo(p, "ComboCateg");
+    ComboFormaDePagamento = lancConCombo(p, "ComboFormaDePagamento");
+    ComboData = lancConCombo(p, "ComboData", 110);
+    EditInicio = new TEditData(p);
+    EditInicio->setObjectName(QStringLiteral("EditInicio"));
+    EditFim = new TEditData(p);
+    EditFim->setObjectName(QStringLiteral("EditFim"));
+    ComboMovimento = lancConCombo(p, "ComboMovimento", 130);
+    ComboMovimento->addItem(QStringLiteral("[ Todos ]"), QString());
+    ComboMovimento->addItem(QStringLiteral("Contas a Pagar"), QStringLiteral("D"));
+    ComboMovimento->addItem(QStringLiteral("Contas a Receber"), QStringLiteral("C"));
+    ComboSituacao = lancConCombo(p, "ComboSituacao", 150);
+    ComboSituacao->addItems(TLancamentosFiltro::Situacoes());
+    PreencherComboCampos(*ComboData, {&l.FieldByName(QStringLiteral("VENCIMENTO")), &l.FieldByName(QStringLiteral("LIQUIDADO")),
+                                      &l.FieldByName(QStringLiteral("MOVIMENTACAO")), &l.FieldByName(QStringLiteral("EMISSAO")),
+                                      &l.FieldByName(QStringLiteral("NF_EMISSAO")), &l.FieldByName(QStringLiteral("RECIBO_EMISSAO"))});
+    int i = 0;
+    const auto filtro = [this, p, &i](const QString &rotulo, QWidget *w) {
+        LayoutFiltros->insertWidget(i++, lancConRotulo(p, rotulo, w));
+        LayoutFiltros->insertWidget(i++, w);
+    };
+    filtro(QStringLiteral("&Conta:"), ComboConta);
+    filtro(QStringLiteral("Ca&tegoria:"), ComboCateg);
+    filtro(QStringLiteral("Forma de &Pagamento:"), ComboFormaDePagamento);
+    filtro(QStringLiteral("&Data:"), ComboData);
+    filtro(QStringLiteral("Data &Início:"), EditInicio);
+    filtro(QStringLiteral("Data &Fim:"), EditFim);
+    filtro(QStringLiteral("Movimento:"), ComboMovimento);
+    filtro(QStringLiteral("&Situação:"), ComboSituacao);
+    connect(ComboSituacao, &QComboBox::currentIndexChanged, this, [this] { situacaoAlterada(); });
+    connect(ComboData, &QComboBox::currentIndexChanged, this, [this] { dataAlterada(); });
+
+    SetDataModule(m_dm);
+    configurarGrade();
+
+    const auto acao = [this](const QString &texto, const char *nome) {
+        auto *a = new QAction(texto, this);
+        a->setObjectName(QString::fromLatin1(nome));
+        return a;
+    };
+    ActionLiquidacaoParcial = acao(QStringLiteral("Liquidação Parcial"), "ActionLiquidacaoParcial");
+    ActionAbrirPessoa = acao(QStringLiteral("Abrir Pessoa"), "ActionAbrirPessoa");
+    ActionAbrirPessoa->setShortcut(QKeySequence(Qt::Key_F5));
+    ActionAbrirPessoa->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(ActionAbrirPessoa);
+    ActionTransferencia = acao(QStringLiteral("Transferência entre Contas"), "ActionTransferencia");
+    connect(ActionLiquidacaoParcial, &QAction::triggered, this, [this] { ExecutarNaTela([this] { LiquidacaoParcial(); }); });
+    connect(ActionAbrirPessoa, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AbrirPessoa(); }); });
+    connect(ActionTransferencia, &QAction::triggered, this, [this] { ExecutarNaTela([this] { Transferencia(); }); });
+    // New entries: the drop-down of "Novo" holds the transfer.
+    if (auto *botao = qobject_cast<QToolButton *>(BarraFerramentas->widgetForAction(ActionNovo))) {
+        auto *menu = new QMenu(botao);
+        menu->setObjectName(QStringLiteral("MenuNovo"));
+        menu->addAction(ActionTransferencia);
+        botao->setMenu(menu);
+        botao->setPopupMode(QToolButton::MenuButtonPopup);
+    } else {
+        BarraFerramentas->addAction(ActionTransferencia);
+    }
+    Grid->View().setContextMenuPolicy(Qt::ActionsContextMenu);
+    Grid->View().addAction(ActionLiquidacaoParcial);
+    auto *separador = new QAction(this);
+    separador->setSeparator(true);
+    Grid->View().addAction(separador);
+    Grid->View().addAction(ActionAbrirPessoa);
+    connect(&Grid->Controller(), &TGridDataController::reset, this, [this] { AtualizarAcoesLancamento(); });
+    connect(m_dm->cdsLanc, &TDataSet::scrolled, this, [this] { AtualizarAcoesLancamento(); });
+    connect(m_dm->cdsLanc, &TDataSet::dataSetChanged, this, [this] { AtualizarAcoesLancamento(); });
+    PerguntarLiquidacaoParcial = [this](QDate &dia, TCurrency &valor, TCurrency titulo) {
+        return TFormLiquidacaoParcial::Executar(dia, valor, titulo, this);
+    };
+    AtualizarAcoesLancamento();
+    resize(1000, 600);
+}
+
+void TFormLancamentosCon::configurarGrade()
+{
+    TGridDataController &c = Grid->Controller();
+    c.SetKeyFieldNames(QStringLiteral("CODIGO"));
+    // Receivables minus payables in the footer; the groups keep their plain sums.
+    c.TextoSumarioTela = [this](int column, const TVariant &) -> std::optional<QString> {
+        const TGridColumn &col = Grid->Controller().Column(column);
+        if (!col.field || col.field->FieldName() != u"VALORFINAL")
+            return std::nullopt;
+        return FormatarSaldo(SaldoRodape());
+    };
+    // A payable's final value in the shared red.
+    Grid->Model().EstiloCelula = [this](int record, int column, int role) -> QVariant {
+        if (role != Qt::ForegroundRole)
+            return {};
+        const TGridDataController &g = Grid->Controller();
+        const TGridColumn &col = g.Column(column);
+        if (!col.field || col.field->FieldName() != u"VALORFINAL")
+            return {};
+        const int mov = g.IndexOfField(QStringLiteral("MOVIMENTO"));
+        if (mov >= 0 && g.Value(record, mov).toString().trimmed() == u"D")
+            return QBrush(Qt::red);
+        return {};
+    };
+}
+
+TCurrency TFormLancamentosCon::SaldoRodape() const
+{
+    const TGridDataController &g = Grid->Controller();
+    const int mov = g.IndexOfField(QStringLiteral("MOVIMENTO"));
+    const int valor = g.IndexOfField(QStringLiteral("VALORFINAL"));
+    if (mov < 0 || valor < 0)
+        return {};
+    QList<QPair<QString, TCurrency>> linhas;
+    linhas.reserve(qsizetype(g.Records().size()));
+    for (int record : g.Records()) {
+        const TVariant v = g.Value(record, valor);
+        linhas.append({g.Value(record, mov).toString(), v.isNullOrUnassigned() ? TCurrency() : v.toCurrency()});
+    }
+    return TLancamentosFiltro::Saldo(linhas);
+}
+
+QString TFormLancamentosCon::FormatarSaldo(TCurrency valor)
+{
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    const bool negativo = valor < TCurrency();
+    const TCurrency absoluto = negativo ? TCurrency() - valor : valor;
+    return (negativo ? QStringLiteral("-R$ ") : QStringLiteral("R$ ")) + br.toString(absoluto.toDouble(), 'f', 2);
+}
+
+void TFormLancamentosCon::preencherListas()
+{
+    ExecutarNaTela([this] {
+        m_contas->FiltrarContaPorEmpresa(GetParamManager().CompanyID());
+        if (!m_contas->cdsContaLookup->Active())
+            m_contas->OpenLookups();
+        lancConPreencher(*ComboConta, *m_contas->cdsContaLookup, QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"));
+        if (!m_categorias->cdsCategorias->Active())
+            m_categorias->OpenLookups();
+        lancConPreencher(*ComboCateg, *m_categorias->cdsCategorias, QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"));
+        if (!m_formas->cds->Active())
+            m_formas->OpenLookups();
+        lancConPreencher(*ComboFormaDePagamento, *m_formas->cds, QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"));
+    });
+}
+
+void TFormLancamentosCon::FiltroPadrao()
+{
+    TFormBaseConsultaCadastro::FiltroPadrao();
+    preencherListas();
+    ComboConta->setCurrentIndex(0);
+    ComboCateg->setCurrentIndex(0);
+    ComboFormaDePagamento->setCurrentIndex(0);
+    ComboData->setCurrentIndex(0);
+    ComboMovimento->setCurrentIndex(0);
+    ComboSituacao->setCurrentIndex(slTodas);
+    const QDate hoje = QDate::currentDate();
+    EditInicio->SetData(QDate(hoje.year(), hoje.month(), 1));
+    EditFim->SetData(QDate(hoje.year(), hoje.month(), 1).addMonths(1).addDays(-1));
+    atualizarMovimento();
+}
+
+void TFormLancamentosCon::situacaoAlterada()
+{
+    if (ComboSituacao->currentIndex() == slLiquidados)
+        ComboData->setCurrentIndex(ComboData->findText(m_dm->cdsLanc->FieldByName(QStringLiteral("LIQUIDADO")).DisplayLabel()));
+    atualizarMovimento();
+}
+
+void TFormLancamentosCon::dataAlterada()
+{
+    atualizarMovimento();
+}
+
+void TFormLancamentosCon::atualizarMovimento()
+{
+    const bool nf = ComboData->count() > 0 && ::CampoSelecionado(*ComboData)->FieldName() == u"NF_EMISSAO";
+    const bool travado = nf || TLancamentosFiltro::MovimentoTravado(TSituacaoLancamento(std::max(0, ComboSituacao->currentIndex())));
+    if (travado)
+        ComboMovimento->setCurrentIndex(ComboMovimento->findData(QStringLiteral("C")));
+    ComboMovimento->setEnabled(!travado);
+}
+
+void TFormLancamentosCon::AplicarFiltros()
+{
+    TFormBaseConsultaCadastro::AplicarFiltros();
+    TQueryDataSet &ds = *DataSet();
+    const TSituacaoLancamento situacao = TSituacaoLancamento(std::max(0, ComboSituacao->currentIndex()));
+    const QString conta = ComboConta->currentData().toString();
+    QList<TCondicaoLancamento> condicoes;
+    try {
+        condicoes = TLancamentosFiltro::Condicoes(situacao, QDate::currentDate(), !conta.isEmpty());
+    } catch (const EValidationError &e) {
+        throw EValidationError(e.message(), ComboConta);
+    }
+    ds.AddCondition(QStringLiteral("EMPRESA"), qcEqual, TVariant(GetParamManager().CompanyID()), false);
+    const QString campoData = ::CampoSelecionado(*ComboData)->FieldName();
+    if (!EditInicio->Vazio())
+        ds.AddCondition(campoData, qcMajorOrEqual, TVariant(TDateTime::fromDate(EditInicio->Data())), false);
+    if (!EditFim->Vazio())
+        ds.AddCondition(campoData, qcLessOrEqual, TVariant(TDateTime::fromDate(EditFim->Data())), false);
+    if (!conta.isEmpty())
+        ds.AddCondition(QStringLiteral("CONTA"), qcEqual, TVariant(conta), false);
+    const QString forma = ComboFormaDePagamento->currentData().toString();
+    if (!forma.isEmpty())
+        ds.AddCondition(QStringLiteral("TIPO"), qcEqual, TVariant(forma), false);
+    const QString movimento = ComboMovimento->currentData().toString();
+    if (movimento == u"C" || movimento == u"D")
+        ds.AddCondition(QStringLiteral("MOVIMENTO"), qcEqual, TVariant(movimento), false);
+    for (const TCondicaoLancamento &c : condicoes) {
+        if (c.condicao == qcIsNull || c.condicao == qcIsNotNull)
+            ds.AddCondition(c.campo, c.condicao);
+        else
+            ds.AddCondition(c.campo, c.condicao, c.valor, false);
+    }
+    const QString categoria = ComboCateg->currentData().toString();
+    if (!categoria.isEmpty())
+        ds.AddCondition(QStringLiteral("CATEGORIA"), qcEqual, TVariant(categoria), false);
+    FContaAtiva = conta;
+    FSituacaoAtiva = situacao;
+}
+
+void TFormLancamentosCon::AposAbrir()
+{
+    TFormBaseConsultaCadastro::AposAbrir();
+    AtualizarAcoesLancamento();
+}
+
+void TFormLancamentosCon::AtualizarAcoesLancamento()
+{
+    TQueryDataSet &l = *m_dm->cdsLanc;
+    const bool linha = l.Active() && !l.IsEmpty();
+    const bool aberto = linha && l.FieldByName(QStringLiteral("LIQUIDADO")).IsNull();
+    const bool excluido = linha && l.FieldByName(QStringLiteral("EXCLUIDO")).AsString() == u"1";
+    ActionLiquidacaoParcial->setEnabled(aberto && !excluido);
+    ActionAbrirPessoa->setEnabled(linha && !l.FieldByName(QStringLiteral("CLIENTE")).AsString().trimmed().isEmpty());
+}
+
+bool TFormLancamentosCon::Novo(TQueryDataSet &)
+{
+    return AbrirEdicaoCadastro<TFormLancMan>(this, m_dm, true);
+}
+
+bool TFormLancamentosCon::Editar(TQueryDataSet &)
+{
+    return AbrirEdicaoCadastro<TFormLancMan>(this, m_dm, false);
+}
+
+void TFormLancamentosCon::LiquidacaoParcial()
+{
+    TQueryDataSet &l = *m_dm->cdsLanc;
+    if (!l.Active() || l.IsEmpty())
+        return;
+    if (l.FieldByName(QStringLiteral("CONTA")).AsString().trimmed().isEmpty())
+        throw EValidationError(QStringLiteral("Para liquidar o lançamento é necessario selecionar uma conta."));
+    QDate dia;
+    TCurrency pago;
+    if (!PerguntarLiquidacaoParcial || !PerguntarLiquidacaoParcial(dia, pago, l.FieldByName(QStringLiteral("VALOR")).AsCurrency()))
+        return;
+    m_dm->LiquidacaoParcial(pago, dia);
+    if (l.CanRefresh())
+        Pesquisar();
+}
+
+void TFormLancamentosCon::AbrirPessoa()
+{
+    TQueryDataSet &l = *m_dm->cdsLanc;
+    const QString cliente = l.Active() && !l.IsEmpty() ? l.FieldByName(QStringLiteral("CLIENTE")).AsString().trimmed() : QString();
+    if (cliente.isEmpty())
+        return;
+    TModuleManager &m = GetModuleManager();
+    for (int i = 0; i < m.ModuleCount(); ++i)
+        if (qstrcmp(m.Modules(i).metaObject()->className(), "TClienteModule") == 0)
+            if (auto *modulo = qobject_cast<TEntityModule *>(&m.Modules(i))) {
+                modulo->Editar(cliente);
+                return;
+            }
+}
+
+void TFormLancamentosCon::Transferencia()
+{
+    // Written into this screen's module, so the pair shows in the grid at once.
+    TFormTransferenciaEntreContas::Executar(*m_dm, this);
+    AtualizarAcoesLancamento();
+}
+
+void TFormLancamentosCon::abrirPorData(const QString &conta, const QDate &dia, const char *campo, const QString &evento)
+{
+    TFormLancamentosCon consulta(nullptr);
+    consulta.FiltroPadrao();
+    consulta.EditInicio->SetData(dia);
+    consulta.EditFim->SetData(dia);
+    if (!conta.isEmpty()) {
+        const int i = consulta.ComboConta->findData(conta.trimmed());
+        if (i >= 0)
+            consulta.ComboConta->setCurrentIndex(i);
+    }
+    consulta.ComboData->setCurrentIndex(
+        consulta.ComboData->findText(consulta.m_dm->cdsLanc->FieldByName(QString::fromLatin1(campo)).DisplayLabel()));
+    consulta.PesquisarOnShow = true;
+    consulta.FiltroPadraoOnShow = false;
+    consulta.ExecutarModal();
+    if (!evento.isEmpty())
+        GetAnalytics().TrackEvent(QStringLiteral("Financeiro"), evento);
+}
+
+void TFormLancamentosCon::AbrirPorVencimento(const QString &Conta, const QDate &Data)
+{
+    abrirPorData(Conta, Data, "VENCIMENTO", QStringLiteral("Lançamentos por Vencimento Consultado"));
+}
+
+void TFormLancamentosCon::AbrirPorMovimentacao(const QString &Conta, const QDate &Data)
+{
+    abrirPorData(Conta, Data, "MOVIMENTACAO", QString());
+}
+
+void TFormLancamentosCon::AbrirPorLiquidacao(const QString &Conta, const QDate &Data)
+{
+    abrirPorData(Conta, Data, "LIQUIDADO", QStringLiteral("Lançamentos por Liquidação Consultado"));
+}

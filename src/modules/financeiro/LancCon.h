@@ -1,0 +1,95 @@
+#pragma once
+
+// "Lançamentos", the finance department's working screen: the entries of the current company
+// by account, category, payment method, period of a chosen date, movement and situation; the
+// grid's footer shows the count and receivables minus payables, payables' final values in red.
+// Entries are edited in TFormLancMan. Needs right 82.
+//
+//   auto *consulta = new TFormLancamentosCon(nullptr);
+//   consulta->show();
+//   TFormLancamentosCon::AbrirPorVencimento(contaId, dia);   // modal, on one day
+
+#include "LancamentosFiltro.h"
+
+#include "ui/consulta/BaseConsultaCadastro.h"
+
+#include <functional>
+
+class QComboBox;
+class TCategContaDM;
+class TDmContaEmpresa;
+class TDmFinanceiro;
+class TDmFormaDePagamento;
+class TEditData;
+
+namespace FinanceiroDireitos {
+inline constexpr int Lancamentos = 82; // "Financeiro - Lançamentos"
+}
+
+// The date-field lists of the finance consults: one item per field, its display label as text.
+void PreencherComboCampos(QComboBox &combo, const QList<TField *> &campos);
+TField *CampoSelecionado(const QComboBox &combo);
+
+class TFormLancamentosCon : public TFormBaseConsultaCadastro, private IEditorCadastro
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TFormLancamentosCon(QWidget *parent = nullptr);
+
+    QComboBox *ComboConta = nullptr;
+    QComboBox *ComboCateg = nullptr;
+    QComboBox *ComboFormaDePagamento = nullptr;
+    QComboBox *ComboData = nullptr;
+    TEditData *EditInicio = nullptr;
+    TEditData *EditFim = nullptr;
+    QComboBox *ComboMovimento = nullptr;
+    QComboBox *ComboSituacao = nullptr;
+
+    QAction *ActionLiquidacaoParcial = nullptr;
+    QAction *ActionAbrirPessoa = nullptr;
+    QAction *ActionTransferencia = nullptr;
+
+    TDmFinanceiro *Dm() const { return m_dm; }
+    // The account (key) and situation of the last search.
+    QString ContaAtiva() const { return FContaAtiva; }
+    int SituacaoAtiva() const { return FSituacaoAtiva; }
+    // The footer of "Valor Final": receivables minus payables over the rows shown.
+    TCurrency SaldoRodape() const;
+    static QString FormatarSaldo(TCurrency valor);
+
+    // Modal, on one day of one date field (the account when given).
+    static void AbrirPorVencimento(const QString &Conta, const QDate &Data);
+    static void AbrirPorMovimentacao(const QString &Conta, const QDate &Data);
+    static void AbrirPorLiquidacao(const QString &Conta, const QDate &Data);
+
+    void AplicarFiltros() override;
+    void FiltroPadrao() override;
+    QString GetTituloRelatorio() override { return QStringLiteral("Relatório Financeiro"); }
+    void AposAbrir() override;
+
+    // "Liquidação Parcial" of the current entry: the dialog, then the split in one call.
+    void LiquidacaoParcial();
+    void AbrirPessoa();
+    void Transferencia();
+    void AtualizarAcoesLancamento();
+
+    // Where the partial-settlement dialog and the transfer form are opened (tests answer them).
+    std::function<bool(QDate &data, TCurrency &valorPago, TCurrency valorTitulo)> PerguntarLiquidacaoParcial;
+
+private:
+    bool Novo(TQueryDataSet &dataSet) override;
+    bool Editar(TQueryDataSet &dataSet) override;
+    void situacaoAlterada();
+    void dataAlterada();
+    void atualizarMovimento();
+    void preencherListas();
+    void configurarGrade();
+    static void abrirPorData(const QString &conta, const QDate &dia, const char *campo, const QString &evento);
+    TDmFinanceiro *m_dm = nullptr;
+    TDmContaEmpresa *m_contas = nullptr;
+    TCategContaDM *m_categorias = nullptr;
+    TDmFormaDePagamento *m_formas = nullptr;
+    QString FContaAtiva;
+    int FSituacaoAtiva = 0;
+};

@@ -1,0 +1,415 @@
+// The daily work on entries: the entries consult (situations and their conditions, the movement
+// lock, the footer balance, the search through the server), the entry form's validation order,
+// partial settlement, the interest calculator and transfers, each document stored whole or not
+// at all when the server refuses a part of it.
+
+#include "FinanceiroFixture.h"
+
+#include "financeiro/FinanceiroData.h"
+#include "financeiro/Juros.h"
+#include "financeiro/LancCon.h"
+#include "financeiro/LancMan.h"
+#include "financeiro/LiquidacaoParcial.h"
+#include "financeiro/TransferenciaEntreContasData.h"
+
+#include "ui/AnexosFrame.h"
+#include "ui/MessageBoxes.h"
+#include "ui/controles/EditData.h"
+#include "ui/grid/GridView.h"
+
+#include "base/DateTime.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QDate>
+
+namespace {
+
+TCurrency lcD(const char *t)
+{
+    return TCurrency::parse(QString::fromLatin1(t));
+}
+
+} // namespace
+
+class LancamentosTest : public FinanceiroFixture
+{
+protected:
+    void SetUp() override
+    {
+        FinanceiroFixture::SetUp();
+        if (!GetParamManager().HasParam(QStringLiteral("UsarAnexoS3")))
+            RegistrarParametrosAnexos(GetParamManager());
+        servidor->Executar(QStringLiteral("INSERT INTO CONTABANCARIA (CODIGO, DESCRICAO) VALUES ('{A}', 'Caixa'), ('{B}', 'Banco')"));
+        servidor->Executar(QStringLiteral("INSERT INTO CONTA_POR_EMPRESA (CONTA_ID, EMPRESA_ID) VALUES ('{A}', ?), ('{B}', ?)"),
+                           {servidor->Empresa, servidor->Empresa});
+    }
+    // A stored open entry of the current company.
+    void guardar(const char *codigo, const char *movimento, const char *valor, const QDate &vencimento, const char *conta = "{A}")
+    {
+        servidor->Executar(QStringLiteral("INSERT INTO FINANCEIRO (CODIGO, EMISSAO, VENCIMENTO, EMPRESA, VALOR, VALORFINAL, VALORBRUTO,"
+                                          " DESCONTO, ACRESCIMO, MOVIMENTO, DESCRICAO, CONTA, EXCLUIDO)"
+                                          " VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, ?, 'Energia', ?, '0')"),
+                           {QString::fromLatin1(codigo), QDateTime(vencimento.addDays(-20), QTime()), QDateTime(vencimento, QTime()),
+                            servidor->Empresa, QString::fromLatin1(valor), QString::fromLatin1(valor), QString::fromLatin1(valor),
+                            QString::fromLatin1(movimento), QString::fromLatin1(conta)});
+    }
+    void abrir(TDmFinanceiro &dm, const char *codigo)
+    {
+        dm.cdsLanc->AddCondition(f(*dm.cdsLanc, "CODIGO"), qcEqual, TVariant(QString::fromLatin1(codigo)));
+        dm.cdsLanc->Open();
+        ASSERT_EQ(dm.cdsLanc->RecordCount(), 1);
+    }
+    int contar(const QString &where)
+    {
+        return servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM FINANCEIRO WHERE ") + where).toInt();
+    }
+};
+
+TEST_F(LancamentosTest, EachSituationAddsItsConditionsAndTheBillingOnesLockTheMovement)
+{
+    const QDate hoje(2026, 3, 15);
+    struct Caso
+    {
+        TSituacaoLancamento situacao;
+        QStringList condicoes; // field + kind, in order
+        bool travado;
+    };
+    const auto texto = [](const QList<TCondicaoLancamento> &cs) {
+        QStringList t;
+        for (const TCondicaoLancamento &c : cs)
+            t << c.campo + (c.condicao == qcIsNull ? QStringLiteral(" nulo") : c.condicao == qcIsNotNull ? QStringLiteral(" preenchido")
+                            : c.condicao == qcLess ? QStringLiteral(" < ") + c.valor.toDateTime().date().toString(Qt::ISODate)
+                                                    : QStringLiteral(" = ") + c.valor.toString());
+        return t;
+    };
+    const QList<Caso> casos = {
+        {slTodas, {"EXCLUIDO = 0"}, false},
+        {slEmAberto, {"LIQUIDADO nulo", "EXCLUIDO = 0"}, false},
+        {slEmAtraso, {"LIQUIDADO nulo", "VENCIMENTO < 2026-03-15", "EXCLUIDO = 0"}, false},
+        {slLiquidados, {"LIQUIDADO preenchido", "EXCLUIDO = 0"}, false},
+        {slNaoFaturado, {"NF_ID nulo", "RECIBO nulo", "EXCLUIDO = 0"}, true},
+        {slBoletoNaoImpresso, {"BOLETO_IMPRESSO_EM nulo", "LIQUIDADO nulo", "EXCLUIDO = 0"}, true},
+        {slGerarRemessa, {"ENVIADO_BANCO nulo", "LIQUIDADO nulo", "EXCLUIDO = 0"}, true},
+        {slRejeitadosPeloBanco, {"REJEITADO_BANCO preenchido", "EXCLUIDO = 0"}, true},
+        {slExcluido, {"EXCLUIDO = 1"}, false},
+    };
+    for (const Caso &c : casos) {
+        EXPECT_EQ(texto(TLancamentosFiltro::Condicoes(c.situacao, hoje, true)), c.condicoes) << int(c.situacao);
+        EXPECT_EQ(TLancamentosFiltro::MovimentoTravado(c.situacao), c.travado) << int(c.situacao);
+    }
+    EXPECT_EQ(TLancamentosFiltro::Situacoes().value(slBoletoNaoImpresso), QStringLiteral("Boleto não impresso"));
+    EXPECT_EQ(finMensagem([&] { TLancamentosFiltro::Condicoes(slGerarRemessa, hoje, false); }),
+              QStringLiteral("Para gerar remessa você deve selecionar apenas uma conta!"));
+    EXPECT_EQ(TLancamentosFiltro::Saldo({{QStringLiteral("C"), lcD("100")}, {QStringLiteral("D"), lcD("30")}}), lcD("70"));
+    EXPECT_EQ(TFormLancamentosCon::FormatarSaldo(lcD("1234.5")), QStringLiteral("R$ 1.234,50"));
+    EXPECT_EQ(TFormLancamentosCon::FormatarSaldo(lcD("-30")), QStringLiteral("-R$ 30,00"));
+}
+
+TEST_F(LancamentosTest, TheConsultSearchesTheServerBySituationAndItsFooterIsReceivablesMinusPayables)
+{
+    const QDate hoje = QDate::currentDate();
+    guardar("{R1}", "C", "100", hoje);
+    guardar("{P1}", "D", "30", hoje.addDays(-1));
+    TFormLancamentosCon consulta;
+    consulta.FiltroPadrao();
+    consulta.EditInicio->Limpar();
+    consulta.EditFim->Limpar();
+    consulta.ComboSituacao->setCurrentIndex(slTodas);
+    consulta.Pesquisar();
+    ASSERT_EQ(consulta.DataSet()->RecordCount(), 2);
+    EXPECT_EQ(consulta.SaldoRodape(), lcD("70"));
+    const TGridDataController &g = consulta.Grid->Controller();
+    EXPECT_EQ(g.TextoSumario(g.IndexOfField(QStringLiteral("VALORFINAL"))), QStringLiteral("R$ 70,00"));
+    EXPECT_EQ(g.TextoSumario(g.IndexOfField(QStringLiteral("EMISSAO"))), QStringLiteral("2 registro(s)"));
+
+    // Due today is not late; due yesterday is.
+    consulta.ComboSituacao->setCurrentIndex(slEmAtraso);
+    consulta.Pesquisar();
+    ASSERT_EQ(consulta.DataSet()->RecordCount(), 1);
+    EXPECT_EQ(f(*consulta.DataSet(), "CODIGO").AsString(), QStringLiteral("{P1}"));
+    EXPECT_EQ(consulta.SaldoRodape(), lcD("-30"));
+
+    // "Liquidados" moves the period to the settlement date; "Em aberto" afterwards keeps it.
+    consulta.ComboSituacao->setCurrentIndex(slLiquidados);
+    EXPECT_EQ(consulta.ComboData->currentText(), QStringLiteral("Liquidação"));
+    consulta.ComboSituacao->setCurrentIndex(slEmAberto);
+    EXPECT_EQ(consulta.ComboData->currentText(), QStringLiteral("Liquidação"));
+    EXPECT_TRUE(consulta.ComboMovimento->isEnabled());
+
+    // A billing situation fixes the movement to receivables.
+    consulta.ComboSituacao->setCurrentIndex(slNaoFaturado);
+    EXPECT_FALSE(consulta.ComboMovimento->isEnabled());
+    EXPECT_EQ(consulta.ComboMovimento->currentData().toString(), QStringLiteral("C"));
+    consulta.ComboSituacao->setCurrentIndex(slTodas);
+    EXPECT_TRUE(consulta.ComboMovimento->isEnabled());
+    consulta.ComboData->setCurrentIndex(consulta.ComboData->findText(QStringLiteral("NF Emissão")));
+    EXPECT_FALSE(consulta.ComboMovimento->isEnabled());
+
+    // "Gerar Remessa" without an account is refused before anything is searched.
+    consulta.ComboData->setCurrentIndex(0);
+    consulta.ComboSituacao->setCurrentIndex(slGerarRemessa);
+    consulta.ComboConta->setCurrentIndex(0);
+    EXPECT_EQ(finMensagem([&] { consulta.AplicarFiltros(); }), QStringLiteral("Para gerar remessa você deve selecionar apenas uma conta!"));
+    consulta.ComboConta->setCurrentIndex(consulta.ComboConta->findData(QStringLiteral("{A}")));
+    ASSERT_GT(consulta.ComboConta->currentIndex(), 0) << "the company's accounts are listed";
+    consulta.Pesquisar();
+    EXPECT_EQ(consulta.DataSet()->RecordCount(), 1) << "receivables only";
+    EXPECT_EQ(consulta.ContaAtiva(), QStringLiteral("{A}"));
+    EXPECT_EQ(consulta.SituacaoAtiva(), int(slGerarRemessa));
+
+    // A deleted entry shows only under "Excluído".
+    servidor->Executar(QStringLiteral("UPDATE FINANCEIRO SET EXCLUIDO = '1' WHERE CODIGO = '{P1}'"));
+    consulta.ComboConta->setCurrentIndex(0);
+    consulta.ComboSituacao->setCurrentIndex(slExcluido);
+    consulta.ComboMovimento->setCurrentIndex(0);
+    consulta.Pesquisar();
+    ASSERT_EQ(consulta.DataSet()->RecordCount(), 1);
+    EXPECT_EQ(f(*consulta.DataSet(), "CODIGO").AsString(), QStringLiteral("{P1}"));
+    consulta.ComboSituacao->setCurrentIndex(slTodas);
+    consulta.Pesquisar();
+    EXPECT_EQ(consulta.DataSet()->RecordCount(), 1);
+}
+
+TEST_F(LancamentosTest, TheEntryFormChecksAccountContractValueAndSign)
+{
+    guardar("{E}", "D", "100", QDate::currentDate().addDays(3));
+    TDmFinanceiro dm;
+    abrir(dm, "{E}");
+    TFormLancMan form(nullptr, false);
+    form.SetDataModule(&dm);
+    dm.cdsLanc->Edit();
+    // The form's save runs its validation, in its order.
+    const auto validar = [&] { return finMensagem([&] { form.Gravar(); }); };
+    f(*dm.cdsLanc, "CONTA").Clear();
+    EXPECT_EQ(validar(), QStringLiteral("Conta é obrigatório"));
+    f(*dm.cdsLanc, "CONTA").SetAsString(QStringLiteral("{A}"));
+    f(*dm.cdsLanc, "CONTRATO").SetAsString(QStringLiteral("{C}"));
+    f(*dm.cdsLanc, "VALOR").SetAsCurrency(lcD("90"));
+    EXPECT_EQ(validar(), QStringLiteral("O valor deste lançamento só pode ser alterado através do contrato!"));
+    f(*dm.cdsLanc, "CONTRATO").Clear();
+    f(*dm.cdsLanc, "VALOR").SetAsCurrency(lcD("-1"));
+    EXPECT_EQ(validar(), QStringLiteral("O valor precisa ser maior ou igual a zero!"));
+    EXPECT_EQ(contar(QStringLiteral("VALOR <> 100")), 0) << "nothing saved";
+    dm.cdsLanc->Cancel();
+}
+
+TEST_F(LancamentosTest, APartialSettlementSplitsTheEntryInOneCall)
+{
+    guardar("{E}", "D", "100", QDate(2026, 3, 10));
+    TDmFinanceiro dm;
+    abrir(dm, "{E}");
+    EXPECT_EQ(finMensagem([&] { dm.LiquidacaoParcial(lcD("100"), QDate(2026, 3, 12)); }),
+              QStringLiteral("O valor da liquidação parcial deve ser menor que o valor do lançamento."));
+    EXPECT_EQ(finMensagem([&] { dm.LiquidacaoParcial(TCurrency(), QDate(2026, 3, 12)); }),
+              QStringLiteral("O valor da liquidação parcial deve ser maior que zero."));
+    const int antes = servidor->ChamadasApply();
+    ASSERT_EQ(finMensagem([&] { dm.LiquidacaoParcial(lcD("40"), QDate(2026, 3, 12)); }), QString());
+    EXPECT_EQ(servidor->ChamadasApply(), antes + 1) << "both halves in one call";
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT VALOR FROM FINANCEIRO WHERE CODIGO = '{E}'")).toDouble(), 60.0);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT VALORBRUTO FROM FINANCEIRO WHERE CODIGO = '{E}'")).toDouble(), 60.0);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT OBSERVACOES FROM FINANCEIRO WHERE CODIGO = '{E}'")).toString(),
+              QStringLiteral("Pago parcialmente:R$\u00a040,00 em 12/03/2026"));
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT VALOR FROM FINANCEIRO WHERE DESCRICAO = 'Energia (pp)' AND LIQUIDADO IS NOT NULL"
+                                               " AND OBSERVACOES = 'Pagamento parcial'"))
+                  .toDouble(),
+              40.0);
+    EXPECT_EQ(f(*dm.cdsLanc, "VALORFINAL").AsCurrency(), lcD("40"));
+
+    // A second one adds its line after a carriage return.
+    ASSERT_TRUE(dm.cdsLanc->LocateRecordByPk(QStringLiteral("{E}")));
+    ASSERT_EQ(finMensagem([&] { dm.LiquidacaoParcial(lcD("0.01"), QDate(2026, 3, 13)); }), QString());
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT OBSERVACOES FROM FINANCEIRO WHERE CODIGO = '{E}'")).toString(),
+              QStringLiteral("Pago parcialmente:R$\u00a040,00 em 12/03/2026\rPago parcialmente:R$\u00a00,01 em 13/03/2026"));
+
+    // The dialog's own check.
+    EXPECT_EQ(TFormLiquidacaoParcial::Verificar(QDate(), lcD("1"), lcD("10")), QStringLiteral("Data inválida!"));
+    EXPECT_EQ(TFormLiquidacaoParcial::Verificar(QDate(2026, 1, 1), TCurrency(), lcD("10")), QStringLiteral("Valor inválido!"));
+    EXPECT_EQ(TFormLiquidacaoParcial::Verificar(QDate(2026, 1, 1), lcD("10"), lcD("10")),
+              QStringLiteral("O valor deve ser menor que o valor do título!"));
+    EXPECT_EQ(TFormLiquidacaoParcial::Verificar(QDate(2026, 1, 1), lcD("9.99"), lcD("10")), QString());
+}
+
+TEST_F(LancamentosTest, APartialSettlementTheServerRefusesLeavesNoHalfStored)
+{
+    guardar("{E}", "D", "100", QDate(2026, 3, 10));
+    // The account's cash is closed on the settlement day: the settled half is refused.
+    servidor->Executar(QStringLiteral("UPDATE CONTABANCARIA SET FECHAMENTO_CAIXA = ? WHERE CODIGO = '{A}'"),
+                       {QDateTime(QDate(2026, 3, 31), QTime())});
+    TDmFinanceiro dm;
+    abrir(dm, "{E}");
+    const QString erro = finMensagem([&] { dm.LiquidacaoParcial(lcD("40"), QDate(2026, 3, 12)); });
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT VALOR FROM FINANCEIRO WHERE CODIGO = '{E}'")).toDouble(), 100.0) << erro.toStdString();
+    EXPECT_EQ(contar(QStringLiteral("1 = 1")), 1);
+    EXPECT_EQ(dm.cdsLanc->ChangeCount(), 0) << "nothing left pending on the client";
+}
+
+TEST_F(LancamentosTest, TheInterestCalculatorCompoundsTheMonthlyRateDaily)
+{
+    struct Caso
+    {
+        int dias;
+        const char *final;
+        int atraso;
+    };
+    for (const Caso &c : {Caso{10, "1030.05", 10}, Caso{0, "1000", 0}, Caso{-3, "1000", -3}}) {
+        TCalculoJuros j;
+        j.Multa = lcD("2");
+        j.JurosAoMes = lcD("3");
+        j.Valor = lcD("1000");
+        j.Vencimento = QDate(2026, 3, 10);
+        j.Pagamento = j.Vencimento.addDays(c.dias);
+        j.Calcular();
+        EXPECT_EQ(j.ValorFinal, lcD(c.final)) << c.dias;
+        EXPECT_EQ(j.DiasAtraso, c.atraso) << c.dias;
+    }
+    TCalculoJuros semVencimento;
+    semVencimento.Valor = lcD("1000");
+    semVencimento.Pagamento = QDate(2026, 3, 10);
+    EXPECT_EQ(finMensagem([&] { semVencimento.Calcular(); }), QStringLiteral("Informe a data de vencimento!"));
+
+    TFormJuros form;
+    form.SetMulta(lcD("2"));
+    form.SetJurosAoMes(lcD("3"));
+    form.SetValor(lcD("1000"));
+    form.SetVencimento(QDate(2026, 3, 10));
+    form.SetPagamento(QDate(2026, 3, 20));
+    EXPECT_EQ(form.Calculo().ValorFinal, lcD("1030.05"));
+    EXPECT_EQ(form.LabelAtraso->text(), QStringLiteral("10 dia(s)"));
+    EXPECT_EQ(form.LabelValorFinal->text(), QStringLiteral("R$\u00a01.030,05"));
+}
+
+TEST_F(LancamentosTest, ATransferIsAPairOfSettledEntriesStoredTogetherOrNotAtAll)
+{
+    const TDateTime dia = TDateTime::fromDate(QDate(2026, 3, 12));
+    TDmFinanceiro dm;
+    TTransferenciaEntreContasData t(dm);
+    t.PessoaDaEmpresa = [] { return QString(); };
+    EXPECT_EQ(finMensagem([&] { t.Executar(QStringLiteral("{A}"), QStringLiteral("{A}"), QString(), dia, lcD("50"), {}, {}); }),
+              QStringLiteral("Não é possível transferir para a mesma conta"));
+    EXPECT_EQ(dm.cdsLanc->RecordCount(), 0);
+
+    ASSERT_EQ(finMensagem([&] {
+                  t.Executar(QStringLiteral("{A}"), QStringLiteral("{B}"), QStringLiteral("Transferência entre contas de Caixa para Banco."),
+                             dia, lcD("50"), QStringLiteral("{T}"), QStringLiteral("{CT}"));
+              }),
+              QString());
+    EXPECT_EQ(contar(QStringLiteral("MOVIMENTO = 'D' AND CONTA = '{A}' AND VALOR = 50 AND LIQUIDADO IS NOT NULL")), 1);
+    EXPECT_EQ(contar(QStringLiteral("MOVIMENTO = 'C' AND CONTA = '{B}' AND VALOR = 50 AND LIQUIDADO IS NOT NULL")), 1);
+    EXPECT_EQ(contar(QStringLiteral("OBSERVACOES = 'Transferência entre contas de Caixa para Banco.' AND MOVIMENTACAO IS NULL")), 2);
+    EXPECT_EQ(dm.cdsLanc->RecordCount(), 2) << "the pair shows in the module at once";
+
+    // The destination's cash is closed that day: neither half is stored.
+    servidor->Executar(QStringLiteral("UPDATE CONTABANCARIA SET FECHAMENTO_CAIXA = ? WHERE CODIGO = '{B}'"),
+                       {QDateTime(QDate(2026, 3, 31), QTime())});
+    finMensagem([&] { t.Executar(QStringLiteral("{A}"), QStringLiteral("{B}"), QString(), dia, lcD("70"), {}, {}); });
+    EXPECT_EQ(contar(QStringLiteral("VALOR = 70")), 0);
+    EXPECT_EQ(dm.cdsLanc->ChangeCount(), 0);
+    EXPECT_EQ(dm.cdsLanc->RecordCount(), 2);
+}
+
+TEST_F(LancamentosTest, FurtherInstalmentsCountFromTheFirstDueDateAndKeepTheShares)
+{
+    servidor->Executar(QStringLiteral("INSERT INTO CENTRO_CUSTO (CENTRO_CUSTO_ID, DESCRICAO) VALUES ('{J}', 'Jornalismo'), ('{E}', 'Esportes')"));
+    TDmFinanceiro dm;
+    dm.cdsLanc->OpenEmpty();
+    dm.cdsLanc->Append();
+    TDataSet &l = *dm.cdsLanc;
+    f(l, "DESCRICAO").SetAsString(QStringLiteral("Aluguel"));
+    f(l, "MOVIMENTO").SetAsString(QStringLiteral("D"));
+    f(l, "CONTA").SetAsString(QStringLiteral("{A}"));
+    f(l, "EMISSAO").SetAsDateTime(TDateTime::fromDate(QDate(2027, 1, 2)));
+    f(l, "VENCIMENTO").SetAsDateTime(TDateTime::fromDate(QDate(2027, 1, 31)));
+    f(l, "VALOR").SetAsCurrency(lcD("100"));
+    dm.cdsLanc->Post();
+    dm.CarregarCentrosDeCusto();
+    for (const auto &[centro, valor] : {std::pair{"{J}", "60"}, std::pair{"{E}", "40"}}) {
+        dm.cdsCentroCusto->Append();
+        f(*dm.cdsCentroCusto, "CENTRO_CUSTO_ID").SetAsString(QString::fromLatin1(centro));
+        f(*dm.cdsCentroCusto, "VALOR").SetAsCurrency(lcD(valor));
+        dm.cdsCentroCusto->Post();
+    }
+    dm.CriarParcelas(2, TPeriodicidade::pSemanal);
+    dm.CriarParcelas(5, TPeriodicidade::pMensal);
+    ASSERT_EQ(dm.cdsParcelas->RecordCount(), 5) << "a new generation replaces the list";
+    QStringList datas;
+    for (dm.cdsParcelas->First(); !dm.cdsParcelas->Eof(); dm.cdsParcelas->Next())
+        datas << f(*dm.cdsParcelas, "VENCTO").AsDateTime().date().toString(Qt::ISODate);
+    EXPECT_EQ(datas, (QStringList{"2027-02-28", "2027-03-31", "2027-04-30", "2027-05-31", "2027-06-30"}));
+    dm.cdsParcelas->Last();
+    dm.cdsParcelas->Edit();
+    f(*dm.cdsParcelas, "VALOR").SetAsCurrency(lcD("70"));
+    dm.cdsParcelas->Post();
+    dm.cdsLanc->First();
+    ASSERT_EQ(finMensagem([&] { dm.CriarLancamentosDasParcelas(); }), QString());
+    ASSERT_EQ(finMensagem([&] { dm.ApplyUpdates(0); }), QString());
+    EXPECT_EQ(contar(QStringLiteral("DESCRICAO = 'Aluguel'")), 6);
+    EXPECT_EQ(contar(QStringLiteral("DESCRICAO = 'Aluguel' AND VALOR = 70")), 1);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM FINANCEIRO_CENTRO_CUSTO")).toInt(), 12) << "60 and 40 on each";
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT SUM(VALOR) FROM FINANCEIRO_CENTRO_CUSTO WHERE CENTRO_CUSTO_ID = '{J}'")).toDouble(),
+              360.0);
+}
+
+TEST_F(LancamentosTest, OneEntryIsMadeForEachClientOfTheListAndAppliedTogether)
+{
+    for (int i = 0; i < 3; ++i)
+        servidor->Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM)"
+                                          " VALUES (?, ?, ?, ?, '1', ?)"),
+                           {QStringLiteral("{P%1}").arg(i), 100 + i, QStringLiteral("Cliente %1").arg(i), QStringLiteral("Cliente %1").arg(i),
+                            QDateTime::currentDateTime()});
+    TQueryDataSet clientes;
+    clientes.AddField(QStringLiteral("CODIGO"), TFieldType::ftString, 38);
+    clientes.CreateDataSet();
+    const auto gerar = [&](int n, bool confirmar, QStringList &mensagens) {
+        clientes.EmptyDataSet();
+        for (int i = 0; i < n; ++i) {
+            clientes.Append();
+            f(clientes, "CODIGO").SetAsString(QStringLiteral("{P%1}").arg(i));
+            clientes.Post();
+        }
+        // The person at the keyboard: fills the form and answers the boxes.
+        QTimer operador;
+        QObject::connect(&operador, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || modal->property("visto").toBool())
+                return;
+            modal->setProperty("visto", true);
+            if (auto *form = qobject_cast<TFormLancMan *>(modal)) {
+                TDataSet &l = *form->GetDmFinanceiro()->cdsLanc;
+                EXPECT_EQ(f(l, "CLIENTE").AsString(), QStringLiteral("{P0}"));
+                f(l, "DESCRICAO").SetAsString(QStringLiteral("Mensalidade"));
+                f(l, "MOVIMENTO").SetAsString(QStringLiteral("C"));
+                f(l, "CONTA").SetAsString(QStringLiteral("{A}"));
+                f(l, "VENCIMENTO").SetAsDateTime(TDateTime::fromDate(QDate::currentDate().addDays(3)));
+                f(l, "VALOR").SetAsCurrency(lcD("50"));
+                form->DataSource->ReloadAll();
+                form->ActionOk->trigger();
+            } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                mensagens << box->text();
+                if (QAbstractButton *b = box->button(confirmar ? QMessageBox::Yes : QMessageBox::No))
+                    b->click();
+                else
+                    box->accept();
+            }
+        });
+        operador.start(20);
+        return GerarLancamentosPorCliente(clientes);
+    };
+    QStringList mensagens;
+    EXPECT_EQ(gerar(3, true, mensagens), 3);
+    EXPECT_EQ(mensagens, (QStringList{QStringLiteral("Serão gerados 3 lançamentos iguais a esse, um para cada cliente. Confirma?"),
+                                      QStringLiteral("3 lançamentos gerados com sucesso!")}));
+    EXPECT_EQ(contar(QStringLiteral("DESCRICAO = 'Mensalidade' AND CLIENTE IN ('{P0}', '{P1}', '{P2}')")), 3);
+    mensagens.clear();
+    EXPECT_EQ(gerar(2, false, mensagens), 0);
+    EXPECT_EQ(contar(QStringLiteral("DESCRICAO = 'Mensalidade'")), 3) << "nothing saved when the question is declined";
+    mensagens.clear();
+    EXPECT_EQ(gerar(1, true, mensagens), 1);
+    EXPECT_EQ(mensagens, QStringList{QStringLiteral("1 lançamentos gerados com sucesso!")}) << "one client: no question";
+    EXPECT_EQ(contar(QStringLiteral("DESCRICAO = 'Mensalidade'")), 4);
+}
