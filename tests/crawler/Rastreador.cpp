@@ -409,7 +409,7 @@ void TRastreador::percorrerTela(QWidget *tela, const QString &caminho, int profu
             selecionou = true;
         }
     if (selecionou)
-        for (const QPointer<QAction> &a : lista)
+        for (const QPointer<QAction> &a : acoesVivas)
             if (vivo && a && ordem(a) == 1 && a->isVisible() && a->isEnabled()) {
                 registrar(QStringLiteral("    todas as linhas selecionadas"));
                 clicarAcaoDaTela(tela, a, caminho, profundidade, TModoModal::Confirmar);
