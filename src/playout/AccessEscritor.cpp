@@ -519,7 +519,11 @@ void TAccessEscritor::CriarBanco(const QString &arquivo, const QList<TTabelaAcce
         if (def.Nome.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive))
             throw EError(QStringLiteral("Nome de tabela reservado ao Access: %1").arg(def.Nome));
         nomes.insert(def.Nome.toLower());
-        banco.Tabelas.append(EscritorTabelaDeDef(banco.Formato, def));
+        Tabela t = EscritorTabelaDeDef(banco.Formato, def);
+        for (const QVariantList &l : def.Linhas)
+            t.Linhas.append(EscritorLinha(banco.Formato, t, int(t.Linhas.size()), l));
+        EscritorVerificarLinhas(banco.Formato, t);
+        banco.Tabelas.append(std::move(t));
     }
     EscritorGravar(arquivo, banco);
 }

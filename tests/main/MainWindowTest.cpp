@@ -35,6 +35,7 @@
 #include <QMenuBar>
 #include <QSemaphore>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -371,4 +372,36 @@ TEST_F(MainWindow, TheCommercialScheduleActionsFollowTheStationModeTheScreensAnd
     // No schedule editor in the current tab: the export dialog opens on today.
     EXPECT_EQ(w.DiaExportacao(), QDate::currentDate());
     TBaseMainForm::RemoverTelas();
+}
+
+TEST_F(MainWindow, TheUserImportsTheAiredLogsAtOnceAndTheImportLogShowsTheRun)
+{
+    QSemaphore liberar;
+    TPrincipalComercial w(std::make_shared<TSessaoTeste>());
+    // The default adapter reads no logs: no entry.
+    w.ConfigurarAcoes();
+    EXPECT_FALSE(w.ActionImportarIrradiacao->isVisible());
+    GetIntegracaoManager().RegisterFactory(std::make_unique<TAdaptadorComImportacao>(&liberar));
+    GetParamManager().SetParamValue(QStringLiteral("PlayerID"), QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
+    w.ConfigurarAcoes();
+    ASSERT_TRUE(w.ActionImportarIrradiacao->isVisible());
+    EXPECT_EQ(w.ActionImportarIrradiacao->text(), QStringLiteral("Importar Comprovante de Irradiação"));
+    {
+        TErrosCapturados erros;
+        w.ActionImportarIrradiacao->trigger();
+        EXPECT_EQ(erros.count, 0);
+        EXPECT_TRUE(w.ImportandoComprovanteIrradiacao());
+        ASSERT_EQ(w.LogImportacao().size(), 1);
+        EXPECT_TRUE(w.LogImportacao().first().endsWith(QStringLiteral(" - Importação do comprovante de irradiação iniciada.")));
+        // A second one while it runs is refused.
+        w.ActionImportarIrradiacao->trigger();
+        EXPECT_EQ(erros.mensagem, QStringLiteral("Aguarde, o aplicativo já está importando logs de irradiação!"));
+    }
+    liberar.release(10);
+    EXPECT_TRUE(processarAte([&] { return !w.ImportandoComprovanteIrradiacao(); }));
+    ASSERT_EQ(w.LogImportacao().size(), 2);
+    EXPECT_TRUE(w.LogImportacao().last().endsWith(QStringLiteral(" - Importação do comprovante de irradiação concluída.")));
+    EXPECT_EQ(w.BotaoLogImportacao->text(), QStringLiteral("Log de importação (2)"));
+    GetParamManager().SetParamValue(QStringLiteral("PlayerID"), QString());
+    GetIntegracaoManager().Limpar();
 }

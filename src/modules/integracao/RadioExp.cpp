@@ -187,7 +187,7 @@ void TRadioExp::SalvarArquivos()
                 EscreverLog(QStringLiteral("Salvo: ") + caminho);
             } catch (const EError &e) {
                 ++m_falhasGravacao;
-                EscreverLog(QStringLiteral("Erro ao salvar ") + caminho + QStringLiteral(":") + e.message());
+                EscreverLog(QStringLiteral("Erro ao salvar ") + caminho + QStringLiteral(": ") + e.message());
             }
         }
         TLog::Instance().LogMessage(QStringLiteral("Conteúdo do arquivo de exportação: ") + arquivo->Nome + QStringLiteral("\r\n")

@@ -695,18 +695,24 @@ void TBaseMainForm::FecharPaginas()
     QCoreApplication::processEvents();
 }
 
-void TBaseMainForm::IniciarImportacaoIrradiacao()
+bool TBaseMainForm::IniciarImportacaoIrradiacao(bool aPedido)
 {
     if (m_importando)
-        return;
+        return false;
     std::unique_ptr<IImportadorIrradiacao> importador = GetIntegracaoFactory().CriarImportaIrradiacao();
     if (!importador)
-        return;
+        return false;
     m_importando = true;
     auto *thread = new TImportaIrradiacaoThread(std::move(importador));
     connect(thread, &TImportaIrradiacaoThread::Avisos, this, &TBaseMainForm::AdicionarLogImportacao, Qt::QueuedConnection);
-    connect(thread, &QThread::finished, this, [this] { m_importando = false; });
+    // Queued after the run's notices.
+    connect(thread, &QThread::finished, this, [this, aPedido] {
+        m_importando = false;
+        if (aPedido)
+            AdicionarLogImportacao({QStringLiteral("Importação do comprovante de irradiação concluída.")});
+    });
     thread->start();
+    return true;
 }
 
 void TBaseMainForm::AdicionarLogImportacao(const QStringList &avisos)
