@@ -705,12 +705,13 @@ bool TBaseMainForm::IniciarImportacaoIrradiacao(bool aPedido)
     m_importando = true;
     auto *thread = new TImportaIrradiacaoThread(std::move(importador));
     connect(thread, &TImportaIrradiacaoThread::Avisos, this, &TBaseMainForm::AdicionarLogImportacao, Qt::QueuedConnection);
-    // Queued after the run's notices.
-    connect(thread, &QThread::finished, this, [this, aPedido] {
-        m_importando = false;
-        if (aPedido)
-            AdicionarLogImportacao({QStringLiteral("Importação do comprovante de irradiação concluída.")});
-    });
+    connect(thread, &QThread::finished, this, [this] { m_importando = false; });
+    // A run the user asked for says how it ended, even when its reason was said before.
+    if (aPedido)
+        connect(thread, &TImportaIrradiacaoThread::Terminada, this, [this](const QString &erro) {
+            AdicionarLogImportacao({erro.isEmpty() ? QStringLiteral("Importação do comprovante de irradiação concluída.")
+                                                   : QStringLiteral("Importação do comprovante de irradiação não concluída: ") + erro});
+        }, Qt::QueuedConnection);
     thread->start();
     return true;
 }
