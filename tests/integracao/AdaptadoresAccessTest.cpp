@@ -907,6 +907,8 @@ TEST_F(AdaptadoresAccess, DigiradioDatabasesWrittenAndPutInPlace)
         EXPECT_EQ(int(segunda.at(8)), 1);
         const int dados = (std::uint8_t(primeira.at(5)) << 16) | (std::uint8_t(primeira.at(6)) << 8) | std::uint8_t(primeira.at(7));
         EXPECT_EQ(int(bytes.at(qsizetype(dados) * 2048)), 0x01);
+        // And the second, independent reader reads the file as ours does.
+        OsDoisLeitoresLeemIgual(arquivo);
     }
 
     GetParamManager().SetParamValue(QStringLiteral("DigRdioOnAir_CaminhoComercial"),
