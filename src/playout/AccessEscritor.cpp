@@ -10,12 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QPair>
 #include <QSaveFile>
 #include <QSet>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -28,10 +31,24 @@ using AccessJet::Valor;
 using AccessJet::Versao;
 
 // A whole database as the writer holds it: its format and its user tables.
+// Where a table of an existing file lives: its definition page, its number of indexes and the
+// page and number of each of its rows, in the order of Tabela::Linhas.
+struct EscritorLugarTabela
+{
+    int PaginaDefinicao = 0;
+    int Indices = -1;
+    QList<QPair<int, int>> Linhas;
+};
+
 struct EscritorBanco
 {
     Versao Formato = Versao::Jet3;
     QList<Tabela> Tabelas;
+    // By table name, as the reader answered them.
+    QHash<QString, EscritorLugarTabela> Lugares;
+    // What a rewrite could not carry; a change made in place keeps it as it is.
+    QStringList Recusados;
+    bool Relacionamentos = false;
 };
 
 // The longest name Jet gives a table or a column.
@@ -391,6 +408,9 @@ public:
                                             .arg(m_arquivo, QFileInfo(ldb).fileName()));
     }
 
+    // The locked file's descriptor, for a change made in its own pages.
+    int Descritor() const { return m_fd; }
+
 private:
     QString m_arquivo;
     int m_fd = -1;
@@ -411,8 +431,84 @@ void EscritorGravar(const QString &arquivo, const EscritorBanco &banco, const Es
         throw EError(QStringLiteral("Não foi possível gravar o banco de dados Access %1: %2").arg(arquivo, saida.errorString()));
 }
 
+void EscritorRecusarObjetos(const QString &arquivo, const EscritorBanco &banco)
+{
+    if (!banco.Recusados.isEmpty())
+        throw EError(QStringLiteral("O banco de dados Access %1 tem objetos que este sistema não regrava (%2); ele não foi alterado.")
+                         .arg(arquivo, banco.Recusados.join(QStringLiteral(", "))));
+}
+
+// Deletes rows of a table without indexes in the file's own pages: each row's entry in its data
+// page's row table gets Jet's deleted flag (0x8000, with 0x4000 for the older readers) and the
+// table's row count drops by as many;
+// no other byte of the file changes, so every other table, index, query, relationship and
+// property stays as it is. Answers false, with nothing written, when a page is not what the
+// reader described (the caller then rewrites, or refuses).
+bool EscritorExcluirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, const EscritorLugarTabela &lugar,
+                            const QList<int> &linhas)
+{
+    const bool jet4 = versao == Versao::Jet4;
+    const qsizetype tamanho = jet4 ? 4096 : 2048;
+    // Jet 4's data pages hold a 4-byte stamp before their row count; its definition block a
+    // 4-byte field before the table's row count.
+    const int contagem = jet4 ? 0x0C : 0x08;
+    const int linhasTabela = jet4 ? 16 : 12;
+    const auto le16 = [](const QByteArray &p, int pos) { return int(std::uint8_t(p.at(pos))) | (int(std::uint8_t(p.at(pos + 1))) << 8); };
+    const auto le32 = [](const QByteArray &p, int pos) {
+        return std::uint32_t(std::uint8_t(p.at(pos))) | (std::uint32_t(std::uint8_t(p.at(pos + 1))) << 8)
+               | (std::uint32_t(std::uint8_t(p.at(pos + 2))) << 16) | (std::uint32_t(std::uint8_t(p.at(pos + 3))) << 24);
+    };
+    QHash<int, QByteArray> paginas;
+    const auto pagina = [&](int numero) -> QByteArray * {
+        if (numero <= 0)
+            return nullptr;
+        auto it = paginas.find(numero);
+        if (it == paginas.end()) {
+            QByteArray p(tamanho, '\0');
+            if (::pread(bloqueio.Descritor(), p.data(), size_t(tamanho), off_t(numero) * off_t(tamanho)) != tamanho)
+                return nullptr;
+            it = paginas.insert(numero, p);
+        }
+        return &it.value();
+    };
+    for (const int i : linhas) {
+        if (i < 0 || i >= lugar.Linhas.size())
+            return false;
+        const auto [numero, linha] = lugar.Linhas.at(i);
+        QByteArray *p = pagina(numero);
+        if (!p || p->at(0) != 0x01 || le32(*p, 4) != std::uint32_t(lugar.PaginaDefinicao) || linha < 0 || linha >= le16(*p, contagem))
+            return false;
+        const int pos = contagem + 2 + 2 * linha;
+        const int deslocamento = le16(*p, pos);
+        // Already deleted, or an overflow pointer: not the row that was read.
+        if ((deslocamento & 0xC000) != 0)
+            return false;
+        // Jet's deleted flag, 0x8000, and with it 0x4000: the readers built on libmdb's older
+        // code (this system's libmdb, mdb-reader) take 0x4000 for the deleted flag, and Jet
+        // never follows the overflow pointer of a deleted row.
+        (*p)[pos + 1] = char(std::uint8_t(((deslocamento | 0xC000) >> 8) & 0xFF));
+    }
+    QByteArray *tdef = pagina(lugar.PaginaDefinicao);
+    if (!tdef || tdef->at(0) != 0x02)
+        return false;
+    const std::uint32_t total = le32(*tdef, linhasTabela);
+    if (total < std::uint32_t(linhas.size()))
+        return false;
+    const std::uint32_t restantes = total - std::uint32_t(linhas.size());
+    for (int b = 0; b < 4; ++b)
+        (*tdef)[linhasTabela + b] = char((restantes >> (8 * b)) & 0xFF);
+    bloqueio.VerificarInalterado();
+    for (auto it = paginas.cbegin(); it != paginas.cend(); ++it)
+        if (::pwrite(bloqueio.Descritor(), it.value().constData(), size_t(tamanho), off_t(it.key()) * off_t(tamanho)) != tamanho)
+            throw EError(QStringLiteral("Não foi possível gravar o banco de dados Access: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    ::fsync(bloqueio.Descritor());
+    return true;
+}
+
 // Every user table of an existing file, read whole by the reader, as the writer holds them.
-EscritorBanco EscritorLerBanco(const QString &arquivo)
+// With `paraReescrever`, what a rewrite could not carry refuses the change; otherwise it is left
+// in Recusados for the caller (a change in place keeps it).
+EscritorBanco EscritorLerBanco(const QString &arquivo, bool paraReescrever = true)
 {
     const QList<TRegistroLeitorMdb> registros =
         TAccessBanco::DecodificarRegistros(TAccessBanco::ExecutarLeitor(arquivo, {QStringLiteral("--banco"), QFileInfo(arquivo).absoluteFilePath()}));
@@ -440,6 +536,18 @@ EscritorBanco EscritorLerBanco(const QString &arquivo)
         case 'X':
             if (!r.Campos.isEmpty())
                 recusados.append(r.Campos.first().toString());
+            if (r.Campos.size() == 2 && r.Campos.at(1).toString() == QLatin1String("relacionamento"))
+                banco.Relacionamentos = true;
+            break;
+        case 'P':
+            if (tabelas.isEmpty() || r.Campos.size() != 2)
+                throw invalida();
+            banco.Lugares[tabelas.last().Nome] = {r.Campos.at(0).toString().toInt(), r.Campos.at(1).toString().toInt(), {}};
+            break;
+        case 'L':
+            if (tabelas.isEmpty() || r.Campos.size() != 2)
+                throw invalida();
+            banco.Lugares[tabelas.last().Nome].Linhas.append({r.Campos.at(0).toString().toInt(), r.Campos.at(1).toString().toInt()});
             break;
         case 'T':
             if (r.Campos.size() != 1)
@@ -485,9 +593,9 @@ EscritorBanco EscritorLerBanco(const QString &arquivo)
             break;
         }
     }
-    if (!recusados.isEmpty())
-        throw EError(QStringLiteral("O banco de dados Access %1 tem objetos que este sistema não regrava (%2); ele não foi alterado.")
-                         .arg(arquivo, recusados.join(QStringLiteral(", "))));
+    banco.Recusados = recusados;
+    if (paraReescrever)
+        EscritorRecusarObjetos(arquivo, banco);
     return banco;
 }
 
@@ -565,19 +673,31 @@ int TAccessEscritor::ExcluirLinhas(const QString &arquivo, const QString &tabela
                                    const std::function<bool(const QVariantList &)> &excluir)
 {
     const EscritorBloqueio bloqueio(arquivo);
-    EscritorBanco banco = EscritorLerBanco(arquivo);
+    EscritorBanco banco = EscritorLerBanco(arquivo, false);
     Tabela &t = EscritorTabela(banco, arquivo, tabela);
     QList<QList<Valor>> ficam;
-    for (const QList<Valor> &l : t.Linhas) {
+    QList<int> saem;
+    for (qsizetype n = 0; n < t.Linhas.size(); ++n) {
+        const QList<Valor> &l = t.Linhas.at(n);
         QVariantList valores;
         for (qsizetype i = 0; i < l.size(); ++i)
             valores.append(EscritorComoLeitura(banco.Formato, t.Colunas.at(i), l.at(i)));
-        if (!excluir(valores))
+        if (excluir(valores))
+            saem.append(int(n));
+        else
             ficam.append(l);
     }
-    const int excluidas = int(t.Linhas.size() - ficam.size());
+    const int excluidas = int(saem.size());
     if (excluidas == 0)
         return 0;
+    // A table without indexes, in a file without relationships, loses its rows in its own pages,
+    // whatever else the file holds; any other goes through the rewrite, which refuses what it
+    // cannot carry.
+    const EscritorLugarTabela lugar = banco.Lugares.value(t.Nome);
+    if (lugar.Indices == 0 && !banco.Relacionamentos && lugar.Linhas.size() == t.Linhas.size()
+        && EscritorExcluirNoLugar(bloqueio, banco.Formato, lugar, saem))
+        return excluidas;
+    EscritorRecusarObjetos(arquivo, banco);
     t.Linhas = ficam;
     EscritorGravar(arquivo, banco, &bloqueio);
     return excluidas;

@@ -487,7 +487,7 @@ QByteArray Catalogo(const QString &arquivo)
 {
     QByteArray catalogo;
     for (const QByteArray &linha : TAccessBanco::ExecutarLeitor(arquivo, {QStringLiteral("--banco"), arquivo}).split('\n'))
-        if (!linha.startsWith('R') && !linha.startsWith('F'))
+        if (!linha.startsWith('R') && !linha.startsWith('F') && !linha.startsWith('L') && !linha.startsWith('P'))
             catalogo += linha + '\n';
     return catalogo;
 }
@@ -514,6 +514,103 @@ TEST_P(AccessEscritorFormatoTest, MudancasMantemOCatalogo)
     // The second, independent reader reads the changed file too.
     const QJsonObject lido = LerComMdbReader(arquivo);
     EXPECT_EQ(lido.keys(), (QStringList{QStringLiteral("PLAYLIST"), QStringLiteral("Programação")}));
+}
+
+// A table without indexes (the playout systems' own "Comprovante") loses rows in its own pages:
+// every page of the file but the table's data pages that held them and its definition stays
+// byte for byte, so what else the file holds (a query, a form, another table's indexes) is kept,
+// and rows the writer never read stay too. Both readers read the rest alike.
+TEST_P(AccessEscritorFormatoTest, ExcluirDeTabelaSemIndiceMudaSoSuasPaginas)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("comprovante.mdb"));
+    TTabelaAccessDef comprovante = DefPlaylist();
+    comprovante.Nome = QStringLiteral("Comprovante");
+    comprovante.ChavePrimaria.clear();
+    comprovante.Linhas = Linhas(300);
+    TTabelaAccessDef playlist = DefPlaylist();
+    playlist.Linhas = Linhas(40);
+    Criar(arquivo, {comprovante, playlist});
+    const QByteArray antes = Conteudo(arquivo);
+    // A query or a form would refuse a rewrite; here it is only noted, and kept.
+    const QByteArray catalogo = TAccessBanco::ExecutarLeitor(arquivo, {QStringLiteral("--banco"), arquivo});
+    ASSERT_TRUE(catalogo.contains("\nP")) << catalogo.left(400).toStdString();
+    QList<QVariantList> ficam;
+    for (const QVariantList &l : comprovante.Linhas)
+        if (l.at(0).toInt() % 3 != 0)
+            ficam.append(l);
+    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("Comprovante"),
+                                             [](const QVariantList &l) { return l.at(0).toString().toInt() % 3 == 0; }),
+              100);
+    const QByteArray depois = Conteudo(arquivo);
+    ASSERT_EQ(depois.size(), antes.size());
+    QList<int> mudadas;
+    for (qsizetype p = 0; p < antes.size(); p += Pagina())
+        if (antes.mid(p, Pagina()) != depois.mid(p, Pagina()))
+            mudadas.append(int(p / Pagina()));
+    // The definition (its row count) and the data pages the deleted rows were on.
+    ASSERT_GE(mudadas.size(), 2);
+    for (const int p : mudadas) {
+        const char tipo = depois.at(qsizetype(p) * Pagina());
+        EXPECT_TRUE(tipo == 0x01 || tipo == 0x02) << p;
+    }
+    QJsonObject lido = LerComMdbReader(arquivo);
+    CompararTabela(arquivo, QStringLiteral("Comprovante"), ficam, lido);
+    CompararTabela(arquivo, QStringLiteral("PLAYLIST"), playlist.Linhas, lido);
+    // The next change reads the file as any other: the row count agrees with the rows.
+    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("Comprovante"), [](const QVariantList &l) { return l.at(0).toInt() < 10; }),
+              6);
+    EXPECT_EQ(TAccessBanco::LerTabela(arquivo, QStringLiteral("Comprovante")).Linhas(), 194);
+    // A table with its primary index still goes through the rewrite.
+    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("PLAYLIST"), [](const QVariantList &l) { return l.at(0).toInt() % 2 == 0; }),
+              20);
+    lido = LerComMdbReader(arquivo);
+    EXPECT_EQ(lido.value(QStringLiteral("PLAYLIST")).toObject().value(QStringLiteral("linhas")).toArray().size(), 20);
+    EXPECT_EQ(lido.value(QStringLiteral("Comprovante")).toObject().value(QStringLiteral("linhas")).toArray().size(), 194);
+}
+
+// A row the playout system deleted: Jet sets 0x8000 in its entry of the page's row table and
+// counts one row less. This system's libmdb takes that flag for an overflow pointer and reads the
+// row as live; the reader leaves it out, so it is neither imported nor written back.
+TEST_P(AccessEscritorFormatoTest, UmaLinhaQueOPlayoutExcluiuNaoELida)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("excluida.mdb"));
+    TTabelaAccessDef comprovante = DefProgramacao();
+    comprovante.Linhas = {{1, QStringLiteral("Manhã")}, {2, QStringLiteral("Tarde")}, {3, QStringLiteral("Noite")}};
+    Criar(arquivo, {comprovante});
+    QByteArray bytes = Conteudo(arquivo);
+    // The user table's first data page (the system tables' definitions are pages 2 to 5).
+    const int contagem = Jet4() ? 0x0C : 0x08, linhasTabela = Jet4() ? 16 : 12;
+    qsizetype dados = -1;
+    int tdef = 0;
+    for (qsizetype p = 0; p < bytes.size() && dados < 0; p += Pagina()) {
+        const int t = int(std::uint8_t(bytes.at(p + 4))) | int(std::uint8_t(bytes.at(p + 5))) << 8;
+        if (bytes.at(p) == 0x01 && t >= 6) {
+            dados = p;
+            tdef = t;
+        }
+    }
+    ASSERT_GE(dados, 0);
+    ASSERT_EQ(int(std::uint8_t(bytes.at(dados + contagem))), 3);
+    // Row 1 ("Tarde") deleted the way Jet deletes it.
+    bytes[dados + contagem + 2 + 2 * 1 + 1] = char(std::uint8_t(bytes.at(dados + contagem + 2 + 2 * 1 + 1)) | 0x80);
+    bytes[qsizetype(tdef) * Pagina() + linhasTabela] = char(2);
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    const TTabelaAccess lida = TAccessBanco::LerTabela(arquivo, QStringLiteral("Programação"));
+    ASSERT_EQ(lida.Linhas(), 2);
+    EXPECT_EQ(lida.Texto(0, Descricao), QStringLiteral("Manhã"));
+    EXPECT_EQ(lida.Texto(1, Descricao), QStringLiteral("Noite"));
+    // A change reads the table as it is (its count agrees), and leaves the deleted row deleted.
+    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("Programação"), [](const QVariantList &l) { return l.at(0).toInt() == 3; }),
+              1);
+    const TTabelaAccess depois = TAccessBanco::LerTabela(arquivo, QStringLiteral("Programação"));
+    ASSERT_EQ(depois.Linhas(), 1);
+    EXPECT_EQ(depois.Texto(0, Descricao), QStringLiteral("Manhã"));
 }
 
 // What a rewrite could not carry (an index other than a one-column integer primary key, a
