@@ -505,6 +505,90 @@ bool EscritorExcluirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, con
     return true;
 }
 
+// Appends rows to a table without indexes in the file's own pages, as Jet does: each row goes
+// below the lowest row of one of the table's data pages that has room for it and its entry in
+// the row table (the pages already in the table's usage map, so no map changes), the page's free
+// space and row count follow, and the table's row count grows by as many. No other byte of the
+// file changes. Answers false, with nothing written, when the rows do not fit the pages the table
+// has or a page is not what the reader described (the caller then rewrites, or refuses).
+bool EscritorInserirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, const EscritorLugarTabela &lugar,
+                            const QList<QByteArray> &linhas)
+{
+    const bool jet4 = versao == Versao::Jet4;
+    const qsizetype tamanho = jet4 ? 4096 : 2048;
+    const int contagem = jet4 ? 0x0C : 0x08;
+    const int linhasTabela = jet4 ? 16 : 12;
+    const int maximoPorPagina = 255;
+    const auto le16 = [](const QByteArray &p, int pos) { return int(std::uint8_t(p.at(pos))) | (int(std::uint8_t(p.at(pos + 1))) << 8); };
+    const auto por16 = [](QByteArray &p, int pos, int v) {
+        p[pos] = char(v & 0xFF);
+        p[pos + 1] = char((v >> 8) & 0xFF);
+    };
+    const auto le32 = [](const QByteArray &p, int pos) {
+        return std::uint32_t(std::uint8_t(p.at(pos))) | (std::uint32_t(std::uint8_t(p.at(pos + 1))) << 8)
+               | (std::uint32_t(std::uint8_t(p.at(pos + 2))) << 16) | (std::uint32_t(std::uint8_t(p.at(pos + 3))) << 24);
+    };
+    const auto ler = [&](int numero, QByteArray &p) {
+        p = QByteArray(tamanho, '\0');
+        return numero > 0 && ::pread(bloqueio.Descritor(), p.data(), size_t(tamanho), off_t(numero) * off_t(tamanho)) == tamanho;
+    };
+    // The table's data pages, the last one first (where Jet appends).
+    QList<int> numeros;
+    for (const auto &l : lugar.Linhas)
+        if (!numeros.contains(l.first))
+            numeros.prepend(l.first);
+    if (numeros.isEmpty())
+        return false;
+    QHash<int, QByteArray> paginas;
+    for (const int n : std::as_const(numeros)) {
+        QByteArray p;
+        if (!ler(n, p) || p.at(0) != 0x01 || le32(p, 4) != std::uint32_t(lugar.PaginaDefinicao))
+            return false;
+        paginas.insert(n, p);
+    }
+    QSet<int> mudadas;
+    for (const QByteArray &linha : linhas) {
+        bool posta = false;
+        for (const int n : std::as_const(numeros)) {
+            QByteArray &p = paginas[n];
+            const int quantas = le16(p, contagem);
+            if (quantas >= maximoPorPagina)
+                continue;
+            int menor = int(tamanho);
+            for (int i = 0; i < quantas; ++i)
+                menor = std::min(menor, le16(p, contagem + 2 + 2 * i) & 0x1FFF);
+            const int fimTabela = contagem + 2 + 2 * (quantas + 1);
+            const int inicio = menor - int(linha.size());
+            const int livre = le16(p, 2);
+            if (inicio < fimTabela || livre < int(linha.size()) + 2)
+                continue;
+            std::copy(linha.begin(), linha.end(), p.begin() + inicio);
+            por16(p, contagem + 2 + 2 * quantas, inicio);
+            por16(p, contagem, quantas + 1);
+            por16(p, 2, livre - int(linha.size()) - 2);
+            mudadas.insert(n);
+            posta = true;
+            break;
+        }
+        if (!posta)
+            return false;
+    }
+    QByteArray tdef;
+    if (!ler(lugar.PaginaDefinicao, tdef) || tdef.at(0) != 0x02)
+        return false;
+    const std::uint32_t total = le32(tdef, linhasTabela) + std::uint32_t(linhas.size());
+    for (int b = 0; b < 4; ++b)
+        tdef[linhasTabela + b] = char((total >> (8 * b)) & 0xFF);
+    paginas.insert(lugar.PaginaDefinicao, tdef);
+    mudadas.insert(lugar.PaginaDefinicao);
+    bloqueio.VerificarInalterado();
+    for (const int n : std::as_const(mudadas))
+        if (::pwrite(bloqueio.Descritor(), paginas.value(n).constData(), size_t(tamanho), off_t(n) * off_t(tamanho)) != tamanho)
+            throw EError(QStringLiteral("Não foi possível gravar o banco de dados Access: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    ::fsync(bloqueio.Descritor());
+    return true;
+}
+
 // Every user table of an existing file, read whole by the reader, as the writer holds them.
 // With `paraReescrever`, what a rewrite could not carry refuses the change; otherwise it is left
 // in Recusados for the caller (a change in place keeps it).
@@ -661,11 +745,25 @@ void TAccessEscritor::VerificarLivre(const QString &arquivo)
 void TAccessEscritor::InserirLinhas(const QString &arquivo, const QString &tabela, const QList<QVariantList> &linhas)
 {
     const EscritorBloqueio bloqueio(arquivo);
-    EscritorBanco banco = EscritorLerBanco(arquivo);
+    EscritorBanco banco = EscritorLerBanco(arquivo, false);
     Tabela &t = EscritorTabela(banco, arquivo, tabela);
+    const qsizetype lidas = t.Linhas.size();
     for (const QVariantList &l : linhas)
         t.Linhas.append(EscritorLinha(banco.Formato, t, int(t.Linhas.size()), l));
     EscritorVerificarLinhas(banco.Formato, t);
+    if (linhas.isEmpty())
+        return;
+    // A table without indexes, in a file without relationships, gets its rows in its own pages
+    // when they have room; otherwise the rewrite, which refuses what it cannot carry.
+    const EscritorLugarTabela lugar = banco.Lugares.value(t.Nome);
+    if (lugar.Indices == 0 && !banco.Relacionamentos && lugar.Linhas.size() == lidas) {
+        QList<QByteArray> novas;
+        for (qsizetype i = lidas; i < t.Linhas.size(); ++i)
+            novas.append(AccessJet::CodificarLinha(banco.Formato, t, t.Linhas.at(i)));
+        if (EscritorInserirNoLugar(bloqueio, banco.Formato, lugar, novas))
+            return;
+    }
+    EscritorRecusarObjetos(arquivo, banco);
     EscritorGravar(arquivo, banco, &bloqueio);
 }
 

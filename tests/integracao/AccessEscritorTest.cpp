@@ -569,6 +569,53 @@ TEST_P(AccessEscritorFormatoTest, ExcluirDeTabelaSemIndiceMudaSoSuasPaginas)
     EXPECT_EQ(lido.value(QStringLiteral("Comprovante")).toObject().value(QStringLiteral("linhas")).toArray().size(), 194);
 }
 
+// Rows appended to a table without indexes go into its own data pages while they have room:
+// only those pages and the table's definition change, both readers read every row, rows deleted
+// in place before stay out, and rows that no longer fit go through the rewrite.
+TEST_P(AccessEscritorFormatoTest, InserirEmTabelaSemIndiceMudaSoSuasPaginas)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("comprovante.mdb"));
+    TTabelaAccessDef comprovante = DefPlaylist();
+    comprovante.Nome = QStringLiteral("Comprovante");
+    comprovante.ChavePrimaria.clear();
+    comprovante.Linhas = Linhas(10);
+    TTabelaAccessDef playlist = DefPlaylist();
+    playlist.Linhas = Linhas(40);
+    Criar(arquivo, {comprovante, playlist});
+    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("Comprovante"), [](const QVariantList &l) { return l.at(0).toInt() == 7; }),
+              1);
+    const QByteArray antes = Conteudo(arquivo);
+    const QList<QVariantList> todas = Linhas(13);
+    const QList<QVariantList> novas = todas.mid(10);
+    TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("Comprovante"), novas);
+    const QByteArray depois = Conteudo(arquivo);
+    ASSERT_EQ(depois.size(), antes.size());
+    QList<int> mudadas;
+    for (qsizetype p = 0; p < antes.size(); p += Pagina())
+        if (antes.mid(p, Pagina()) != depois.mid(p, Pagina()))
+            mudadas.append(int(p / Pagina()));
+    ASSERT_EQ(mudadas.size(), 2);
+    for (const int p : mudadas) {
+        const char tipo = depois.at(qsizetype(p) * Pagina());
+        EXPECT_TRUE(tipo == 0x01 || tipo == 0x02) << p;
+    }
+    QList<QVariantList> esperadas;
+    for (const QVariantList &l : todas)
+        if (l.at(0).toInt() != 7)
+            esperadas.append(l);
+    QJsonObject lido = LerComMdbReader(arquivo);
+    CompararTabela(arquivo, QStringLiteral("Comprovante"), esperadas, lido);
+    CompararTabela(arquivo, QStringLiteral("PLAYLIST"), playlist.Linhas, lido);
+    // More rows than its pages hold: the rewrite, read alike.
+    const QList<QVariantList> muitas = Linhas(700).mid(13);
+    TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("Comprovante"), muitas);
+    esperadas += muitas;
+    lido = LerComMdbReader(arquivo);
+    CompararTabela(arquivo, QStringLiteral("Comprovante"), esperadas, lido);
+    CompararTabela(arquivo, QStringLiteral("PLAYLIST"), playlist.Linhas, lido);
+}
+
 // A row the playout system deleted: Jet sets 0x8000 in its entry of the page's row table and
 // counts one row less. This system's libmdb takes that flag for an overflow pointer and reads the
 // row as live; the reader leaves it out, so it is neither imported nor written back.
