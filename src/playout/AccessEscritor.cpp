@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -589,6 +590,87 @@ bool EscritorInserirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, con
     return true;
 }
 
+// Replaces every row of a table without indexes in the file's own pages: the data pages that
+// held its rows are laid out again with the new rows (nothing points into them: no index, no
+// relationship), the ones left over keep no row, and the table's row count becomes the new one.
+// No other page changes. Answers false, with nothing written, when the new rows need more pages
+// than the table has or a page is not what the reader described (the caller then rewrites).
+bool EscritorSubstituirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, const EscritorLugarTabela &lugar,
+                               const QList<QByteArray> &linhas)
+{
+    const bool jet4 = versao == Versao::Jet4;
+    const int tamanho = jet4 ? 4096 : 2048;
+    const int contagem = jet4 ? 0x0C : 0x08;
+    const int cabecalho = contagem + 2;
+    const int linhasTabela = jet4 ? 16 : 12;
+    const int maximoPorPagina = 255;
+    const auto por16 = [](QByteArray &p, int pos, int v) {
+        p[pos] = char(v & 0xFF);
+        p[pos + 1] = char((v >> 8) & 0xFF);
+    };
+    const auto le32 = [](const QByteArray &p, int pos) {
+        return std::uint32_t(std::uint8_t(p.at(pos))) | (std::uint32_t(std::uint8_t(p.at(pos + 1))) << 8)
+               | (std::uint32_t(std::uint8_t(p.at(pos + 2))) << 16) | (std::uint32_t(std::uint8_t(p.at(pos + 3))) << 24);
+    };
+    const auto ler = [&](int numero, QByteArray &p) {
+        p = QByteArray(tamanho, '\0');
+        return numero > 0 && ::pread(bloqueio.Descritor(), p.data(), size_t(tamanho), off_t(numero) * off_t(tamanho)) == tamanho;
+    };
+    QList<int> numeros;
+    for (const auto &l : lugar.Linhas)
+        if (!numeros.contains(l.first))
+            numeros.append(l.first);
+    std::sort(numeros.begin(), numeros.end());
+    QList<QByteArray> paginas;
+    for (const int n : std::as_const(numeros)) {
+        QByteArray p;
+        if (!ler(n, p) || p.at(0) != 0x01 || le32(p, 4) != std::uint32_t(lugar.PaginaDefinicao))
+            return false;
+        // The header as it is (type, tdef page, Jet 4's stamp); the rows laid out again.
+        std::fill(p.begin() + contagem, p.end(), '\0');
+        por16(p, 2, tamanho - cabecalho);
+        paginas.append(p);
+    }
+    qsizetype atual = 0;
+    int usado = 0, quantas = 0;
+    for (const QByteArray &l : linhas) {
+        if (atual >= paginas.size())
+            return false;
+        if (quantas > 0 && (cabecalho + 2 * (quantas + 1) + usado + l.size() > tamanho || quantas >= maximoPorPagina)) {
+            if (++atual >= paginas.size())
+                return false;
+            usado = 0;
+            quantas = 0;
+        }
+        if (cabecalho + 2 + l.size() > tamanho)
+            return false;
+        QByteArray &p = paginas[atual];
+        usado += int(l.size());
+        const int inicio = tamanho - usado;
+        std::copy(l.begin(), l.end(), p.begin() + inicio);
+        por16(p, cabecalho + 2 * quantas, inicio);
+        ++quantas;
+        por16(p, contagem, quantas);
+        por16(p, 2, tamanho - cabecalho - 2 * quantas - usado);
+    }
+    QByteArray tdef;
+    if (!ler(lugar.PaginaDefinicao, tdef) || tdef.at(0) != 0x02)
+        return false;
+    const std::uint32_t total = std::uint32_t(linhas.size());
+    for (int b = 0; b < 4; ++b)
+        tdef[linhasTabela + b] = char((total >> (8 * b)) & 0xFF);
+    bloqueio.VerificarInalterado();
+    const auto gravar = [&](int n, const QByteArray &p) {
+        if (::pwrite(bloqueio.Descritor(), p.constData(), size_t(tamanho), off_t(n) * off_t(tamanho)) != tamanho)
+            throw EError(QStringLiteral("Não foi possível gravar o banco de dados Access: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    };
+    for (qsizetype i = 0; i < paginas.size(); ++i)
+        gravar(numeros.at(i), paginas.at(i));
+    gravar(lugar.PaginaDefinicao, tdef);
+    ::fsync(bloqueio.Descritor());
+    return true;
+}
+
 // Every user table of an existing file, read whole by the reader, as the writer holds them.
 // With `paraReescrever`, what a rewrite could not carry refuses the change; otherwise it is left
 // in Recusados for the caller (a change in place keeps it).
@@ -804,11 +886,24 @@ int TAccessEscritor::ExcluirLinhas(const QString &arquivo, const QString &tabela
 void TAccessEscritor::SubstituirLinhas(const QString &arquivo, const QString &tabela, const QList<QVariantList> &linhas)
 {
     const EscritorBloqueio bloqueio(arquivo);
-    EscritorBanco banco = EscritorLerBanco(arquivo);
+    EscritorBanco banco = EscritorLerBanco(arquivo, false);
     Tabela &t = EscritorTabela(banco, arquivo, tabela);
+    const qsizetype lidas = t.Linhas.size();
     t.Linhas.clear();
     for (const QVariantList &l : linhas)
         t.Linhas.append(EscritorLinha(banco.Formato, t, int(t.Linhas.size()), l));
     EscritorVerificarLinhas(banco.Formato, t);
+    // A table without indexes, in a file without relationships, is laid out again in its own
+    // data pages when they hold the new rows; otherwise the rewrite, which refuses what it
+    // cannot carry.
+    const EscritorLugarTabela lugar = banco.Lugares.value(t.Nome);
+    if (lugar.Indices == 0 && !banco.Relacionamentos && lugar.Linhas.size() == lidas && lidas > 0) {
+        QList<QByteArray> novas;
+        for (const QList<Valor> &l : std::as_const(t.Linhas))
+            novas.append(AccessJet::CodificarLinha(banco.Formato, t, l));
+        if (EscritorSubstituirNoLugar(bloqueio, banco.Formato, lugar, novas))
+            return;
+    }
+    EscritorRecusarObjetos(arquivo, banco);
     EscritorGravar(arquivo, banco, &bloqueio);
 }

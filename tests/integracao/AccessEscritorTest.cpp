@@ -616,6 +616,52 @@ TEST_P(AccessEscritorFormatoTest, InserirEmTabelaSemIndiceMudaSoSuasPaginas)
     CompararTabela(arquivo, QStringLiteral("PLAYLIST"), playlist.Linhas, lido);
 }
 
+// Replacing the rows of a table without indexes lays them out again in its own data pages: the
+// file keeps its size and every page but those and the table's definition, both readers read the
+// new rows, an emptied table reads empty (this system's libmdb read an empty data page as a
+// row of garbage), and more rows than its pages hold take the rewrite.
+TEST_P(AccessEscritorFormatoTest, SubstituirEmTabelaSemIndiceMudaSoSuasPaginas)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("comprovante.mdb"));
+    TTabelaAccessDef comprovante = DefPlaylist();
+    comprovante.Nome = QStringLiteral("Comprovante");
+    comprovante.ChavePrimaria.clear();
+    comprovante.Linhas = Linhas(300);
+    TTabelaAccessDef playlist = DefPlaylist();
+    playlist.Linhas = Linhas(40);
+    Criar(arquivo, {comprovante, playlist});
+    const QByteArray antes = Conteudo(arquivo);
+    const QByteArray catalogo = Catalogo(arquivo);
+    const QList<QVariantList> novas = Linhas(400).mid(250);
+    TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("Comprovante"), novas);
+    const QByteArray depois = Conteudo(arquivo);
+    ASSERT_EQ(depois.size(), antes.size());
+    int mudadas = 0;
+    for (qsizetype p = 0; p < antes.size(); p += Pagina())
+        if (antes.mid(p, Pagina()) != depois.mid(p, Pagina())) {
+            ++mudadas;
+            const char tipo = depois.at(p);
+            EXPECT_TRUE(tipo == 0x01 || tipo == 0x02) << p / Pagina();
+        }
+    EXPECT_GE(mudadas, 2);
+    EXPECT_EQ(Catalogo(arquivo), catalogo);
+    QJsonObject lido = LerComMdbReader(arquivo);
+    CompararTabela(arquivo, QStringLiteral("Comprovante"), novas, lido);
+    CompararTabela(arquivo, QStringLiteral("PLAYLIST"), playlist.Linhas, lido);
+    TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("Comprovante"), {});
+    EXPECT_EQ(Conteudo(arquivo).size(), antes.size());
+    lido = LerComMdbReader(arquivo);
+    CompararTabela(arquivo, QStringLiteral("Comprovante"), {}, lido);
+    CompararTabela(arquivo, QStringLiteral("PLAYLIST"), playlist.Linhas, lido);
+    // An emptied table keeps its pages but has no rows the reader places: the rewrite.
+    const QList<QVariantList> muitas = Linhas(700);
+    TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("Comprovante"), muitas);
+    lido = LerComMdbReader(arquivo);
+    CompararTabela(arquivo, QStringLiteral("Comprovante"), muitas, lido);
+    CompararTabela(arquivo, QStringLiteral("PLAYLIST"), playlist.Linhas, lido);
+}
+
 // A row the playout system deleted: Jet sets 0x8000 in its entry of the page's row table and
 // counts one row less. This system's libmdb takes that flag for an overflow pointer and reads the
 // row as live; the reader leaves it out, so it is neither imported nor written back.

@@ -70,10 +70,15 @@ int Falha(const std::string &mensagem)
 // entry of the page's row table (0x4000 is an overflow pointer); the libmdb of this system takes
 // the two flags the other way round and hands a deleted row over as a live one, so a row the
 // playout system deleted would be read, imported and written back. Its entry is read here.
+// A data page holding no row at all (Jet leaves one when its rows go, and a replace in place
+// leaves the pages it no longer needs so) is handed over by that libmdb as one row of garbage:
+// it is no row either.
 bool LinhaExcluida(MdbHandle *mdb, MdbTableDef *tabela)
 {
     if (tabela->cur_row == 0)
         return false;
+    if (int(tabela->cur_row) > mdb_get_int16(mdb->pg_buf, int(mdb->fmt->row_count_offset)))
+        return true;
     const int pos = int(mdb->fmt->row_count_offset) + 2 + 2 * (int(tabela->cur_row) - 1);
     if (pos + 1 >= int(mdb->fmt->pg_size))
         return false;
