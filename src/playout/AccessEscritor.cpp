@@ -10,12 +10,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QPair>
 #include <QSaveFile>
 #include <QSet>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -28,10 +32,24 @@ using AccessJet::Valor;
 using AccessJet::Versao;
 
 // A whole database as the writer holds it: its format and its user tables.
+// Where a table of an existing file lives: its definition page, its number of indexes and the
+// page and number of each of its rows, in the order of Tabela::Linhas.
+struct EscritorLugarTabela
+{
+    int PaginaDefinicao = 0;
+    int Indices = -1;
+    QList<QPair<int, int>> Linhas;
+};
+
 struct EscritorBanco
 {
     Versao Formato = Versao::Jet3;
     QList<Tabela> Tabelas;
+    // By table name, as the reader answered them.
+    QHash<QString, EscritorLugarTabela> Lugares;
+    // What a rewrite could not carry; a change made in place keeps it as it is.
+    QStringList Recusados;
+    bool Relacionamentos = false;
 };
 
 // The longest name Jet gives a table or a column.
@@ -391,6 +409,9 @@ public:
                                             .arg(m_arquivo, QFileInfo(ldb).fileName()));
     }
 
+    // The locked file's descriptor, for a change made in its own pages.
+    int Descritor() const { return m_fd; }
+
 private:
     QString m_arquivo;
     int m_fd = -1;
@@ -411,8 +432,249 @@ void EscritorGravar(const QString &arquivo, const EscritorBanco &banco, const Es
         throw EError(QStringLiteral("Não foi possível gravar o banco de dados Access %1: %2").arg(arquivo, saida.errorString()));
 }
 
+void EscritorRecusarObjetos(const QString &arquivo, const EscritorBanco &banco)
+{
+    if (!banco.Recusados.isEmpty())
+        throw EError(QStringLiteral("O banco de dados Access %1 tem objetos que este sistema não regrava (%2); ele não foi alterado.")
+                         .arg(arquivo, banco.Recusados.join(QStringLiteral(", "))));
+}
+
+// Deletes rows of a table without indexes in the file's own pages: each row's entry in its data
+// page's row table gets Jet's deleted flag (0x8000, with 0x4000 for the older readers) and the
+// table's row count drops by as many;
+// no other byte of the file changes, so every other table, index, query, relationship and
+// property stays as it is. Answers false, with nothing written, when a page is not what the
+// reader described (the caller then rewrites, or refuses).
+bool EscritorExcluirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, const EscritorLugarTabela &lugar,
+                            const QList<int> &linhas)
+{
+    const bool jet4 = versao == Versao::Jet4;
+    const qsizetype tamanho = jet4 ? 4096 : 2048;
+    // Jet 4's data pages hold a 4-byte stamp before their row count; its definition block a
+    // 4-byte field before the table's row count.
+    const int contagem = jet4 ? 0x0C : 0x08;
+    const int linhasTabela = jet4 ? 16 : 12;
+    const auto le16 = [](const QByteArray &p, int pos) { return int(std::uint8_t(p.at(pos))) | (int(std::uint8_t(p.at(pos + 1))) << 8); };
+    const auto le32 = [](const QByteArray &p, int pos) {
+        return std::uint32_t(std::uint8_t(p.at(pos))) | (std::uint32_t(std::uint8_t(p.at(pos + 1))) << 8)
+               | (std::uint32_t(std::uint8_t(p.at(pos + 2))) << 16) | (std::uint32_t(std::uint8_t(p.at(pos + 3))) << 24);
+    };
+    QHash<int, QByteArray> paginas;
+    const auto pagina = [&](int numero) -> QByteArray * {
+        if (numero <= 0)
+            return nullptr;
+        auto it = paginas.find(numero);
+        if (it == paginas.end()) {
+            QByteArray p(tamanho, '\0');
+            if (::pread(bloqueio.Descritor(), p.data(), size_t(tamanho), off_t(numero) * off_t(tamanho)) != tamanho)
+                return nullptr;
+            it = paginas.insert(numero, p);
+        }
+        return &it.value();
+    };
+    for (const int i : linhas) {
+        if (i < 0 || i >= lugar.Linhas.size())
+            return false;
+        const auto [numero, linha] = lugar.Linhas.at(i);
+        QByteArray *p = pagina(numero);
+        if (!p || p->at(0) != 0x01 || le32(*p, 4) != std::uint32_t(lugar.PaginaDefinicao) || linha < 0 || linha >= le16(*p, contagem))
+            return false;
+        const int pos = contagem + 2 + 2 * linha;
+        const int deslocamento = le16(*p, pos);
+        // Already deleted, or an overflow pointer: not the row that was read.
+        if ((deslocamento & 0xC000) != 0)
+            return false;
+        // Jet's deleted flag, 0x8000, and with it 0x4000: the readers built on libmdb's older
+        // code (this system's libmdb, mdb-reader) take 0x4000 for the deleted flag, and Jet
+        // never follows the overflow pointer of a deleted row.
+        (*p)[pos + 1] = char(std::uint8_t(((deslocamento | 0xC000) >> 8) & 0xFF));
+    }
+    QByteArray *tdef = pagina(lugar.PaginaDefinicao);
+    if (!tdef || tdef->at(0) != 0x02)
+        return false;
+    const std::uint32_t total = le32(*tdef, linhasTabela);
+    if (total < std::uint32_t(linhas.size()))
+        return false;
+    const std::uint32_t restantes = total - std::uint32_t(linhas.size());
+    for (int b = 0; b < 4; ++b)
+        (*tdef)[linhasTabela + b] = char((restantes >> (8 * b)) & 0xFF);
+    bloqueio.VerificarInalterado();
+    for (auto it = paginas.cbegin(); it != paginas.cend(); ++it)
+        if (::pwrite(bloqueio.Descritor(), it.value().constData(), size_t(tamanho), off_t(it.key()) * off_t(tamanho)) != tamanho)
+            throw EError(QStringLiteral("Não foi possível gravar o banco de dados Access: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    ::fsync(bloqueio.Descritor());
+    return true;
+}
+
+// Appends rows to a table without indexes in the file's own pages, as Jet does: each row goes
+// below the lowest row of one of the table's data pages that has room for it and its entry in
+// the row table (the pages already in the table's usage map, so no map changes), the page's free
+// space and row count follow, and the table's row count grows by as many. No other byte of the
+// file changes. Answers false, with nothing written, when the rows do not fit the pages the table
+// has or a page is not what the reader described (the caller then rewrites, or refuses).
+bool EscritorInserirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, const EscritorLugarTabela &lugar,
+                            const QList<QByteArray> &linhas)
+{
+    const bool jet4 = versao == Versao::Jet4;
+    const qsizetype tamanho = jet4 ? 4096 : 2048;
+    const int contagem = jet4 ? 0x0C : 0x08;
+    const int linhasTabela = jet4 ? 16 : 12;
+    const int maximoPorPagina = 255;
+    const auto le16 = [](const QByteArray &p, int pos) { return int(std::uint8_t(p.at(pos))) | (int(std::uint8_t(p.at(pos + 1))) << 8); };
+    const auto por16 = [](QByteArray &p, int pos, int v) {
+        p[pos] = char(v & 0xFF);
+        p[pos + 1] = char((v >> 8) & 0xFF);
+    };
+    const auto le32 = [](const QByteArray &p, int pos) {
+        return std::uint32_t(std::uint8_t(p.at(pos))) | (std::uint32_t(std::uint8_t(p.at(pos + 1))) << 8)
+               | (std::uint32_t(std::uint8_t(p.at(pos + 2))) << 16) | (std::uint32_t(std::uint8_t(p.at(pos + 3))) << 24);
+    };
+    const auto ler = [&](int numero, QByteArray &p) {
+        p = QByteArray(tamanho, '\0');
+        return numero > 0 && ::pread(bloqueio.Descritor(), p.data(), size_t(tamanho), off_t(numero) * off_t(tamanho)) == tamanho;
+    };
+    // The table's data pages, the last one first (where Jet appends).
+    QList<int> numeros;
+    for (const auto &l : lugar.Linhas)
+        if (!numeros.contains(l.first))
+            numeros.prepend(l.first);
+    if (numeros.isEmpty())
+        return false;
+    QHash<int, QByteArray> paginas;
+    for (const int n : std::as_const(numeros)) {
+        QByteArray p;
+        if (!ler(n, p) || p.at(0) != 0x01 || le32(p, 4) != std::uint32_t(lugar.PaginaDefinicao))
+            return false;
+        paginas.insert(n, p);
+    }
+    QSet<int> mudadas;
+    for (const QByteArray &linha : linhas) {
+        bool posta = false;
+        for (const int n : std::as_const(numeros)) {
+            QByteArray &p = paginas[n];
+            const int quantas = le16(p, contagem);
+            if (quantas >= maximoPorPagina)
+                continue;
+            int menor = int(tamanho);
+            for (int i = 0; i < quantas; ++i)
+                menor = std::min(menor, le16(p, contagem + 2 + 2 * i) & 0x1FFF);
+            const int fimTabela = contagem + 2 + 2 * (quantas + 1);
+            const int inicio = menor - int(linha.size());
+            const int livre = le16(p, 2);
+            if (inicio < fimTabela || livre < int(linha.size()) + 2)
+                continue;
+            std::copy(linha.begin(), linha.end(), p.begin() + inicio);
+            por16(p, contagem + 2 + 2 * quantas, inicio);
+            por16(p, contagem, quantas + 1);
+            por16(p, 2, livre - int(linha.size()) - 2);
+            mudadas.insert(n);
+            posta = true;
+            break;
+        }
+        if (!posta)
+            return false;
+    }
+    QByteArray tdef;
+    if (!ler(lugar.PaginaDefinicao, tdef) || tdef.at(0) != 0x02)
+        return false;
+    const std::uint32_t total = le32(tdef, linhasTabela) + std::uint32_t(linhas.size());
+    for (int b = 0; b < 4; ++b)
+        tdef[linhasTabela + b] = char((total >> (8 * b)) & 0xFF);
+    paginas.insert(lugar.PaginaDefinicao, tdef);
+    mudadas.insert(lugar.PaginaDefinicao);
+    bloqueio.VerificarInalterado();
+    for (const int n : std::as_const(mudadas))
+        if (::pwrite(bloqueio.Descritor(), paginas.value(n).constData(), size_t(tamanho), off_t(n) * off_t(tamanho)) != tamanho)
+            throw EError(QStringLiteral("Não foi possível gravar o banco de dados Access: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    ::fsync(bloqueio.Descritor());
+    return true;
+}
+
+// Replaces every row of a table without indexes in the file's own pages: the data pages that
+// held its rows are laid out again with the new rows (nothing points into them: no index, no
+// relationship), the ones left over keep no row, and the table's row count becomes the new one.
+// No other page changes. Answers false, with nothing written, when the new rows need more pages
+// than the table has or a page is not what the reader described (the caller then rewrites).
+bool EscritorSubstituirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, const EscritorLugarTabela &lugar,
+                               const QList<QByteArray> &linhas)
+{
+    const bool jet4 = versao == Versao::Jet4;
+    const int tamanho = jet4 ? 4096 : 2048;
+    const int contagem = jet4 ? 0x0C : 0x08;
+    const int cabecalho = contagem + 2;
+    const int linhasTabela = jet4 ? 16 : 12;
+    const int maximoPorPagina = 255;
+    const auto por16 = [](QByteArray &p, int pos, int v) {
+        p[pos] = char(v & 0xFF);
+        p[pos + 1] = char((v >> 8) & 0xFF);
+    };
+    const auto le32 = [](const QByteArray &p, int pos) {
+        return std::uint32_t(std::uint8_t(p.at(pos))) | (std::uint32_t(std::uint8_t(p.at(pos + 1))) << 8)
+               | (std::uint32_t(std::uint8_t(p.at(pos + 2))) << 16) | (std::uint32_t(std::uint8_t(p.at(pos + 3))) << 24);
+    };
+    const auto ler = [&](int numero, QByteArray &p) {
+        p = QByteArray(tamanho, '\0');
+        return numero > 0 && ::pread(bloqueio.Descritor(), p.data(), size_t(tamanho), off_t(numero) * off_t(tamanho)) == tamanho;
+    };
+    QList<int> numeros;
+    for (const auto &l : lugar.Linhas)
+        if (!numeros.contains(l.first))
+            numeros.append(l.first);
+    std::sort(numeros.begin(), numeros.end());
+    QList<QByteArray> paginas;
+    for (const int n : std::as_const(numeros)) {
+        QByteArray p;
+        if (!ler(n, p) || p.at(0) != 0x01 || le32(p, 4) != std::uint32_t(lugar.PaginaDefinicao))
+            return false;
+        // The header as it is (type, tdef page, Jet 4's stamp); the rows laid out again.
+        std::fill(p.begin() + contagem, p.end(), '\0');
+        por16(p, 2, tamanho - cabecalho);
+        paginas.append(p);
+    }
+    qsizetype atual = 0;
+    int usado = 0, quantas = 0;
+    for (const QByteArray &l : linhas) {
+        if (atual >= paginas.size())
+            return false;
+        if (quantas > 0 && (cabecalho + 2 * (quantas + 1) + usado + l.size() > tamanho || quantas >= maximoPorPagina)) {
+            if (++atual >= paginas.size())
+                return false;
+            usado = 0;
+            quantas = 0;
+        }
+        if (cabecalho + 2 + l.size() > tamanho)
+            return false;
+        QByteArray &p = paginas[atual];
+        usado += int(l.size());
+        const int inicio = tamanho - usado;
+        std::copy(l.begin(), l.end(), p.begin() + inicio);
+        por16(p, cabecalho + 2 * quantas, inicio);
+        ++quantas;
+        por16(p, contagem, quantas);
+        por16(p, 2, tamanho - cabecalho - 2 * quantas - usado);
+    }
+    QByteArray tdef;
+    if (!ler(lugar.PaginaDefinicao, tdef) || tdef.at(0) != 0x02)
+        return false;
+    const std::uint32_t total = std::uint32_t(linhas.size());
+    for (int b = 0; b < 4; ++b)
+        tdef[linhasTabela + b] = char((total >> (8 * b)) & 0xFF);
+    bloqueio.VerificarInalterado();
+    const auto gravar = [&](int n, const QByteArray &p) {
+        if (::pwrite(bloqueio.Descritor(), p.constData(), size_t(tamanho), off_t(n) * off_t(tamanho)) != tamanho)
+            throw EError(QStringLiteral("Não foi possível gravar o banco de dados Access: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    };
+    for (qsizetype i = 0; i < paginas.size(); ++i)
+        gravar(numeros.at(i), paginas.at(i));
+    gravar(lugar.PaginaDefinicao, tdef);
+    ::fsync(bloqueio.Descritor());
+    return true;
+}
+
 // Every user table of an existing file, read whole by the reader, as the writer holds them.
-EscritorBanco EscritorLerBanco(const QString &arquivo)
+// With `paraReescrever`, what a rewrite could not carry refuses the change; otherwise it is left
+// in Recusados for the caller (a change in place keeps it).
+EscritorBanco EscritorLerBanco(const QString &arquivo, bool paraReescrever = true)
 {
     const QList<TRegistroLeitorMdb> registros =
         TAccessBanco::DecodificarRegistros(TAccessBanco::ExecutarLeitor(arquivo, {QStringLiteral("--banco"), QFileInfo(arquivo).absoluteFilePath()}));
@@ -440,6 +702,18 @@ EscritorBanco EscritorLerBanco(const QString &arquivo)
         case 'X':
             if (!r.Campos.isEmpty())
                 recusados.append(r.Campos.first().toString());
+            if (r.Campos.size() == 2 && r.Campos.at(1).toString() == QLatin1String("relacionamento"))
+                banco.Relacionamentos = true;
+            break;
+        case 'P':
+            if (tabelas.isEmpty() || r.Campos.size() != 2)
+                throw invalida();
+            banco.Lugares[tabelas.last().Nome] = {r.Campos.at(0).toString().toInt(), r.Campos.at(1).toString().toInt(), {}};
+            break;
+        case 'L':
+            if (tabelas.isEmpty() || r.Campos.size() != 2)
+                throw invalida();
+            banco.Lugares[tabelas.last().Nome].Linhas.append({r.Campos.at(0).toString().toInt(), r.Campos.at(1).toString().toInt()});
             break;
         case 'T':
             if (r.Campos.size() != 1)
@@ -485,9 +759,9 @@ EscritorBanco EscritorLerBanco(const QString &arquivo)
             break;
         }
     }
-    if (!recusados.isEmpty())
-        throw EError(QStringLiteral("O banco de dados Access %1 tem objetos que este sistema não regrava (%2); ele não foi alterado.")
-                         .arg(arquivo, recusados.join(QStringLiteral(", "))));
+    banco.Recusados = recusados;
+    if (paraReescrever)
+        EscritorRecusarObjetos(arquivo, banco);
     return banco;
 }
 
@@ -519,7 +793,11 @@ void TAccessEscritor::CriarBanco(const QString &arquivo, const QList<TTabelaAcce
         if (def.Nome.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive))
             throw EError(QStringLiteral("Nome de tabela reservado ao Access: %1").arg(def.Nome));
         nomes.insert(def.Nome.toLower());
-        banco.Tabelas.append(EscritorTabelaDeDef(banco.Formato, def));
+        Tabela t = EscritorTabelaDeDef(banco.Formato, def);
+        for (const QVariantList &l : def.Linhas)
+            t.Linhas.append(EscritorLinha(banco.Formato, t, int(t.Linhas.size()), l));
+        EscritorVerificarLinhas(banco.Formato, t);
+        banco.Tabelas.append(std::move(t));
     }
     EscritorGravar(arquivo, banco);
 }
@@ -549,11 +827,25 @@ void TAccessEscritor::VerificarLivre(const QString &arquivo)
 void TAccessEscritor::InserirLinhas(const QString &arquivo, const QString &tabela, const QList<QVariantList> &linhas)
 {
     const EscritorBloqueio bloqueio(arquivo);
-    EscritorBanco banco = EscritorLerBanco(arquivo);
+    EscritorBanco banco = EscritorLerBanco(arquivo, false);
     Tabela &t = EscritorTabela(banco, arquivo, tabela);
+    const qsizetype lidas = t.Linhas.size();
     for (const QVariantList &l : linhas)
         t.Linhas.append(EscritorLinha(banco.Formato, t, int(t.Linhas.size()), l));
     EscritorVerificarLinhas(banco.Formato, t);
+    if (linhas.isEmpty())
+        return;
+    // A table without indexes, in a file without relationships, gets its rows in its own pages
+    // when they have room; otherwise the rewrite, which refuses what it cannot carry.
+    const EscritorLugarTabela lugar = banco.Lugares.value(t.Nome);
+    if (lugar.Indices == 0 && !banco.Relacionamentos && lugar.Linhas.size() == lidas) {
+        QList<QByteArray> novas;
+        for (qsizetype i = lidas; i < t.Linhas.size(); ++i)
+            novas.append(AccessJet::CodificarLinha(banco.Formato, t, t.Linhas.at(i)));
+        if (EscritorInserirNoLugar(bloqueio, banco.Formato, lugar, novas))
+            return;
+    }
+    EscritorRecusarObjetos(arquivo, banco);
     EscritorGravar(arquivo, banco, &bloqueio);
 }
 
@@ -561,19 +853,31 @@ int TAccessEscritor::ExcluirLinhas(const QString &arquivo, const QString &tabela
                                    const std::function<bool(const QVariantList &)> &excluir)
 {
     const EscritorBloqueio bloqueio(arquivo);
-    EscritorBanco banco = EscritorLerBanco(arquivo);
+    EscritorBanco banco = EscritorLerBanco(arquivo, false);
     Tabela &t = EscritorTabela(banco, arquivo, tabela);
     QList<QList<Valor>> ficam;
-    for (const QList<Valor> &l : t.Linhas) {
+    QList<int> saem;
+    for (qsizetype n = 0; n < t.Linhas.size(); ++n) {
+        const QList<Valor> &l = t.Linhas.at(n);
         QVariantList valores;
         for (qsizetype i = 0; i < l.size(); ++i)
             valores.append(EscritorComoLeitura(banco.Formato, t.Colunas.at(i), l.at(i)));
-        if (!excluir(valores))
+        if (excluir(valores))
+            saem.append(int(n));
+        else
             ficam.append(l);
     }
-    const int excluidas = int(t.Linhas.size() - ficam.size());
+    const int excluidas = int(saem.size());
     if (excluidas == 0)
         return 0;
+    // A table without indexes, in a file without relationships, loses its rows in its own pages,
+    // whatever else the file holds; any other goes through the rewrite, which refuses what it
+    // cannot carry.
+    const EscritorLugarTabela lugar = banco.Lugares.value(t.Nome);
+    if (lugar.Indices == 0 && !banco.Relacionamentos && lugar.Linhas.size() == t.Linhas.size()
+        && EscritorExcluirNoLugar(bloqueio, banco.Formato, lugar, saem))
+        return excluidas;
+    EscritorRecusarObjetos(arquivo, banco);
     t.Linhas = ficam;
     EscritorGravar(arquivo, banco, &bloqueio);
     return excluidas;
@@ -582,11 +886,24 @@ int TAccessEscritor::ExcluirLinhas(const QString &arquivo, const QString &tabela
 void TAccessEscritor::SubstituirLinhas(const QString &arquivo, const QString &tabela, const QList<QVariantList> &linhas)
 {
     const EscritorBloqueio bloqueio(arquivo);
-    EscritorBanco banco = EscritorLerBanco(arquivo);
+    EscritorBanco banco = EscritorLerBanco(arquivo, false);
     Tabela &t = EscritorTabela(banco, arquivo, tabela);
+    const qsizetype lidas = t.Linhas.size();
     t.Linhas.clear();
     for (const QVariantList &l : linhas)
         t.Linhas.append(EscritorLinha(banco.Formato, t, int(t.Linhas.size()), l));
     EscritorVerificarLinhas(banco.Formato, t);
+    // A table without indexes, in a file without relationships, is laid out again in its own
+    // data pages when they hold the new rows; otherwise the rewrite, which refuses what it
+    // cannot carry.
+    const EscritorLugarTabela lugar = banco.Lugares.value(t.Nome);
+    if (lugar.Indices == 0 && !banco.Relacionamentos && lugar.Linhas.size() == lidas && lidas > 0) {
+        QList<QByteArray> novas;
+        for (const QList<Valor> &l : std::as_const(t.Linhas))
+            novas.append(AccessJet::CodificarLinha(banco.Formato, t, l));
+        if (EscritorSubstituirNoLugar(bloqueio, banco.Formato, lugar, novas))
+            return;
+    }
+    EscritorRecusarObjetos(arquivo, banco);
     EscritorGravar(arquivo, banco, &bloqueio);
 }

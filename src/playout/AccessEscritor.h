@@ -53,6 +53,9 @@ struct TTabelaAccessDef
     QString ChavePrimaria;
     // The primary index's name.
     QString NomeIndice = QStringLiteral("PrimaryKey");
+    // The rows a new file holds from the start (as InserirLinhas takes them): a day file made
+    // whole in one write, its primary index included.
+    QList<QVariantList> Linhas = {};
 };
 
 // The file formats the writer makes: Jet 3 (Access 97: 2 KB pages, Windows-1252 texts) and Jet 4
@@ -63,7 +66,11 @@ class TAccessEscritor
 {
 public:
     // A new database file (Access 97 / Jet 3.x, what the playout systems' own tools create)
-    // holding these tables, empty. EError when the file exists or cannot be written.
+    // holding these tables with their rows (TTabelaAccessDef::Linhas). EError when the file
+    // exists or cannot be written, or for a refused row (nothing is written then). A primary
+    // index is written for an integer key, and for a text key whose values are digits (Jet's
+    // sort weights of other characters are not laid out here; such a table, or one without
+    // rows, goes without).
     static void CriarBanco(const QString &arquivo, const QList<TTabelaAccessDef> &tabelas);
     // The same in the format given (Jet 4 holds any text; Jet 3 only Windows-1252).
     static void CriarBanco(const QString &arquivo, const QList<TTabelaAccessDef> &tabelas, TFormatoAccess formato);

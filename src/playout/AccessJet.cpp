@@ -284,6 +284,30 @@ QByteArray JetChaveIndice(const Coluna &c, const Valor &v)
     return e;
 }
 
+// One entry of a text index in Jet's "General" sort order: ascending, not null, each character
+// by its sort weight, trailing blanks dropped, ended by a 0 byte. The writer lays out the
+// weights of digits only ("0" to "9" weigh 0x56 to 0x5F, a byte each, with no case or accent
+// bytes after them); a key holding anything else gets no index (empty answer).
+QByteArray JetChaveTexto(Versao versao, const Valor &v)
+{
+    if (v.Nulo)
+        return {};
+    QString texto = DecodificarTexto(versao, v.Bytes);
+    while (texto.endsWith(u' '))
+        texto.chop(1);
+    if (texto.isEmpty())
+        return {};
+    QByteArray e;
+    e.append(char(0x7F));
+    for (const QChar ch : std::as_const(texto)) {
+        if (ch < u'0' || ch > u'9')
+            return {};
+        e.append(char(0x56 + (ch.unicode() - u'0')));
+    }
+    e.append('\0');
+    return e;
+}
+
 QByteArray JetPonteiroIndice(int pagina, int linha)
 {
     QByteArray e;
@@ -696,20 +720,34 @@ QByteArray Gerar(Versao versao, const QList<Tabela> &tabelas, double dataCriacao
         const QList<QByteArray> dados = JetPaginasDados(f, linhas, std::uint32_t(t.PaginaTdef), &posicoes);
         for (const QByteArray &d : dados)
             t.PaginasDados.append(acrescentar(d));
-        t.ComIndice = t.Def.Chave >= 0 && ChaveIndexavel(t.Def.Colunas.at(t.Def.Chave).Tipo);
-        if (!t.ComIndice)
+        if (t.Def.Chave < 0)
             continue;
         const Coluna &chave = t.Def.Colunas.at(t.Def.Chave);
+        const bool texto = chave.Tipo == Texto;
+        if (!texto && !ChaveIndexavel(chave.Tipo))
+            continue;
         QList<JetEntradaIndice> entradas;
-        for (qsizetype i = 0; i < t.Def.Linhas.size(); ++i)
-            entradas.append({JetChaveIndice(chave, t.Def.Linhas.at(i).at(t.Def.Chave)),
-                             JetPonteiroIndice(t.PaginasDados.at(posicoes.at(i).first), posicoes.at(i).second), 0});
+        bool indexavel = true;
+        for (qsizetype i = 0; i < t.Def.Linhas.size() && indexavel; ++i) {
+            const Valor &v = t.Def.Linhas.at(i).at(t.Def.Chave);
+            const QByteArray k = texto ? JetChaveTexto(versao, v) : JetChaveIndice(chave, v);
+            indexavel = !k.isEmpty();
+            entradas.append({k, JetPonteiroIndice(t.PaginasDados.at(posicoes.at(i).first), posicoes.at(i).second), 0});
+        }
+        // A text key of other characters than this writer weighs goes without index, and so does
+        // an empty table's text key (rows appended later may hold any text).
+        t.ComIndice = indexavel && !(texto && entradas.isEmpty());
+        if (!t.ComIndice)
+            continue;
         std::sort(entradas.begin(), entradas.end(),
                   [](const JetEntradaIndice &a, const JetEntradaIndice &b) { return a.Chave < b.Chave; });
         // Leaves first, then each level of nodes over the one below, up to a single root.
         char tipo = 0x04;
         for (;;) {
-            const int tamanhoEntrada = int(entradas.isEmpty() ? 0 : entradas.first().Chave.size()) + 4 + (tipo == 0x03 ? 4 : 0);
+            qsizetype maiorChave = 0;
+            for (const JetEntradaIndice &e : std::as_const(entradas))
+                maiorChave = std::max(maiorChave, e.Chave.size());
+            const int tamanhoEntrada = int(maiorChave) + 4 + (tipo == 0x03 ? 4 : 0);
             const int porPagina = std::max(1, (f.Pagina - f.EntradasIndice - 1) / std::max(1, tamanhoEntrada));
             const int quantas = std::max<int>(1, int((entradas.size() + porPagina - 1) / porPagina));
             const int primeira = primeiraLivre + int(paginas.size());

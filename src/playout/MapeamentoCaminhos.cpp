@@ -4,9 +4,9 @@
 
 #include "base/Exceptions.h"
 
-
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 
 namespace {
@@ -21,6 +21,12 @@ QList<TMapeamento> &mapeamentoDefinido()
 {
     static QList<TMapeamento> tabela;
     return tabela;
+}
+
+QHash<QString, QString> &mapeamentoRotulos()
+{
+    static QHash<QString, QString> rotulos;
+    return rotulos;
 }
 
 QString mapeamentoNormalizar(QString caminho)
@@ -181,10 +187,22 @@ QString TMapeamentoCaminhos::CaminhoDoParametro(const QString &caminho, const QS
         return {};
     const QString local = CaminhoLocal(c, tabela);
     if (local == c && CaminhoWindows(c))
-        throw EExpectedError(QStringLiteral("O caminho \"%1\" da configuração \"%2\" não corresponde a nenhuma pasta desta estação:"
-                                            " inclua o compartilhamento no mapeamento de caminhos (\"%3\").")
-                                 .arg(c, parametro, QLatin1String(NomeParametro)));
+        throw EExpectedError(QStringLiteral("O caminho \"%1\" de \"%2\" (Configuração, Integração Automação) não corresponde a"
+                                            " nenhuma pasta desta estação: inclua o compartilhamento em \"Pastas desta estação...\".")
+                                 .arg(c, Rotulo(parametro)));
     return local;
+}
+
+void TMapeamentoCaminhos::DefinirRotulo(const QString &parametro, const QString &rotulo)
+{
+    QMutexLocker lock(&mapeamentoMutex());
+    mapeamentoRotulos().insert(parametro.toUpper(), rotulo);
+}
+
+QString TMapeamentoCaminhos::Rotulo(const QString &parametro)
+{
+    QMutexLocker lock(&mapeamentoMutex());
+    return mapeamentoRotulos().value(parametro.toUpper(), parametro);
 }
 
 QString TMapeamentoCaminhos::CaminhoDoParametro(const QString &caminho, const QString &parametro)

@@ -42,8 +42,13 @@ QString CaminhoLocal(const QString &caminho);
 // Whether the path is a Windows one ("\\servidor\pasta", "M:\pasta", "M:") that this
 // workstation cannot open as it stands (always false on Windows).
 bool CaminhoWindows(const QString &caminho);
+// The name the settings screen shows for a setting ("Comprovante de Irradiação > Importar de"),
+// used by every message about the setting; a setting without one is named by its key.
+void DefinirRotulo(const QString &parametro, const QString &rotulo);
+QString Rotulo(const QString &parametro);
+
 // The path a setting holds as this workstation reaches it (CaminhoLocal, trimmed); raises
-// EExpectedError naming the setting when it is a Windows path that no prefix of the table maps,
+// EExpectedError naming the setting (its Rotulo) when it is a Windows path that no prefix of the table maps,
 // so the run says why it finds nothing instead of finding no file. Empty stays empty.
 QString CaminhoDoParametro(const QString &caminho, const QString &parametro, const QList<TMapeamento> &tabela);
 QString CaminhoDoParametro(const QString &caminho, const QString &parametro);

@@ -487,7 +487,7 @@ QByteArray Catalogo(const QString &arquivo)
 {
     QByteArray catalogo;
     for (const QByteArray &linha : TAccessBanco::ExecutarLeitor(arquivo, {QStringLiteral("--banco"), arquivo}).split('\n'))
-        if (!linha.startsWith('R') && !linha.startsWith('F'))
+        if (!linha.startsWith('R') && !linha.startsWith('F') && !linha.startsWith('L') && !linha.startsWith('P'))
             catalogo += linha + '\n';
     return catalogo;
 }
@@ -514,6 +514,196 @@ TEST_P(AccessEscritorFormatoTest, MudancasMantemOCatalogo)
     // The second, independent reader reads the changed file too.
     const QJsonObject lido = LerComMdbReader(arquivo);
     EXPECT_EQ(lido.keys(), (QStringList{QStringLiteral("PLAYLIST"), QStringLiteral("Programação")}));
+}
+
+// A table without indexes (the playout systems' own "Comprovante") loses rows in its own pages:
+// every page of the file but the table's data pages that held them and its definition stays
+// byte for byte, so what else the file holds (a query, a form, another table's indexes) is kept,
+// and rows the writer never read stay too. Both readers read the rest alike.
+TEST_P(AccessEscritorFormatoTest, ExcluirDeTabelaSemIndiceMudaSoSuasPaginas)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("comprovante.mdb"));
+    TTabelaAccessDef comprovante = DefPlaylist();
+    comprovante.Nome = QStringLiteral("Comprovante");
+    comprovante.ChavePrimaria.clear();
+    comprovante.Linhas = Linhas(300);
+    TTabelaAccessDef playlist = DefPlaylist();
+    playlist.Linhas = Linhas(40);
+    Criar(arquivo, {comprovante, playlist});
+    const QByteArray antes = Conteudo(arquivo);
+    // A query or a form would refuse a rewrite; here it is only noted, and kept.
+    const QByteArray catalogo = TAccessBanco::ExecutarLeitor(arquivo, {QStringLiteral("--banco"), arquivo});
+    ASSERT_TRUE(catalogo.contains("\nP")) << catalogo.left(400).toStdString();
+    QList<QVariantList> ficam;
+    for (const QVariantList &l : comprovante.Linhas)
+        if (l.at(0).toInt() % 3 != 0)
+            ficam.append(l);
+    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("Comprovante"),
+                                             [](const QVariantList &l) { return l.at(0).toString().toInt() % 3 == 0; }),
+              100);
+    const QByteArray depois = Conteudo(arquivo);
+    ASSERT_EQ(depois.size(), antes.size());
+    QList<int> mudadas;
+    for (qsizetype p = 0; p < antes.size(); p += Pagina())
+        if (antes.mid(p, Pagina()) != depois.mid(p, Pagina()))
+            mudadas.append(int(p / Pagina()));
+    // The definition (its row count) and the data pages the deleted rows were on.
+    ASSERT_GE(mudadas.size(), 2);
+    for (const int p : mudadas) {
+        const char tipo = depois.at(qsizetype(p) * Pagina());
+        EXPECT_TRUE(tipo == 0x01 || tipo == 0x02) << p;
+    }
+    QJsonObject lido = LerComMdbReader(arquivo);
+    CompararTabela(arquivo, QStringLiteral("Comprovante"), ficam, lido);
+    CompararTabela(arquivo, QStringLiteral("PLAYLIST"), playlist.Linhas, lido);
+    // The next change reads the file as any other: the row count agrees with the rows.
+    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("Comprovante"), [](const QVariantList &l) { return l.at(0).toInt() < 10; }),
+              6);
+    EXPECT_EQ(TAccessBanco::LerTabela(arquivo, QStringLiteral("Comprovante")).Linhas(), 194);
+    // A table with its primary index still goes through the rewrite.
+    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("PLAYLIST"), [](const QVariantList &l) { return l.at(0).toInt() % 2 == 0; }),
+              20);
+    lido = LerComMdbReader(arquivo);
+    EXPECT_EQ(lido.value(QStringLiteral("PLAYLIST")).toObject().value(QStringLiteral("linhas")).toArray().size(), 20);
+    EXPECT_EQ(lido.value(QStringLiteral("Comprovante")).toObject().value(QStringLiteral("linhas")).toArray().size(), 194);
+}
+
+// Rows appended to a table without indexes go into its own data pages while they have room:
+// only those pages and the table's definition change, both readers read every row, rows deleted
+// in place before stay out, and rows that no longer fit go through the rewrite.
+TEST_P(AccessEscritorFormatoTest, InserirEmTabelaSemIndiceMudaSoSuasPaginas)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("comprovante.mdb"));
+    TTabelaAccessDef comprovante = DefPlaylist();
+    comprovante.Nome = QStringLiteral("Comprovante");
+    comprovante.ChavePrimaria.clear();
+    comprovante.Linhas = Linhas(10);
+    TTabelaAccessDef playlist = DefPlaylist();
+    playlist.Linhas = Linhas(40);
+    Criar(arquivo, {comprovante, playlist});
+    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("Comprovante"), [](const QVariantList &l) { return l.at(0).toInt() == 7; }),
+              1);
+    const QByteArray antes = Conteudo(arquivo);
+    const QList<QVariantList> todas = Linhas(13);
+    const QList<QVariantList> novas = todas.mid(10);
+    TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("Comprovante"), novas);
+    const QByteArray depois = Conteudo(arquivo);
+    ASSERT_EQ(depois.size(), antes.size());
+    QList<int> mudadas;
+    for (qsizetype p = 0; p < antes.size(); p += Pagina())
+        if (antes.mid(p, Pagina()) != depois.mid(p, Pagina()))
+            mudadas.append(int(p / Pagina()));
+    ASSERT_EQ(mudadas.size(), 2);
+    for (const int p : mudadas) {
+        const char tipo = depois.at(qsizetype(p) * Pagina());
+        EXPECT_TRUE(tipo == 0x01 || tipo == 0x02) << p;
+    }
+    QList<QVariantList> esperadas;
+    for (const QVariantList &l : todas)
+        if (l.at(0).toInt() != 7)
+            esperadas.append(l);
+    QJsonObject lido = LerComMdbReader(arquivo);
+    CompararTabela(arquivo, QStringLiteral("Comprovante"), esperadas, lido);
+    CompararTabela(arquivo, QStringLiteral("PLAYLIST"), playlist.Linhas, lido);
+    // More rows than its pages hold: the rewrite, read alike.
+    const QList<QVariantList> muitas = Linhas(700).mid(13);
+    TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("Comprovante"), muitas);
+    esperadas += muitas;
+    lido = LerComMdbReader(arquivo);
+    CompararTabela(arquivo, QStringLiteral("Comprovante"), esperadas, lido);
+    CompararTabela(arquivo, QStringLiteral("PLAYLIST"), playlist.Linhas, lido);
+}
+
+// Replacing the rows of a table without indexes lays them out again in its own data pages: the
+// file keeps its size and every page but those and the table's definition, both readers read the
+// new rows, an emptied table reads empty (this system's libmdb read an empty data page as a
+// row of garbage), and more rows than its pages hold take the rewrite.
+TEST_P(AccessEscritorFormatoTest, SubstituirEmTabelaSemIndiceMudaSoSuasPaginas)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("comprovante.mdb"));
+    TTabelaAccessDef comprovante = DefPlaylist();
+    comprovante.Nome = QStringLiteral("Comprovante");
+    comprovante.ChavePrimaria.clear();
+    comprovante.Linhas = Linhas(300);
+    TTabelaAccessDef playlist = DefPlaylist();
+    playlist.Linhas = Linhas(40);
+    Criar(arquivo, {comprovante, playlist});
+    const QByteArray antes = Conteudo(arquivo);
+    const QByteArray catalogo = Catalogo(arquivo);
+    const QList<QVariantList> novas = Linhas(400).mid(250);
+    TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("Comprovante"), novas);
+    const QByteArray depois = Conteudo(arquivo);
+    ASSERT_EQ(depois.size(), antes.size());
+    int mudadas = 0;
+    for (qsizetype p = 0; p < antes.size(); p += Pagina())
+        if (antes.mid(p, Pagina()) != depois.mid(p, Pagina())) {
+            ++mudadas;
+            const char tipo = depois.at(p);
+            EXPECT_TRUE(tipo == 0x01 || tipo == 0x02) << p / Pagina();
+        }
+    EXPECT_GE(mudadas, 2);
+    EXPECT_EQ(Catalogo(arquivo), catalogo);
+    QJsonObject lido = LerComMdbReader(arquivo);
+    CompararTabela(arquivo, QStringLiteral("Comprovante"), novas, lido);
+    CompararTabela(arquivo, QStringLiteral("PLAYLIST"), playlist.Linhas, lido);
+    TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("Comprovante"), {});
+    EXPECT_EQ(Conteudo(arquivo).size(), antes.size());
+    lido = LerComMdbReader(arquivo);
+    CompararTabela(arquivo, QStringLiteral("Comprovante"), {}, lido);
+    CompararTabela(arquivo, QStringLiteral("PLAYLIST"), playlist.Linhas, lido);
+    // An emptied table keeps its pages but has no rows the reader places: the rewrite.
+    const QList<QVariantList> muitas = Linhas(700);
+    TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("Comprovante"), muitas);
+    lido = LerComMdbReader(arquivo);
+    CompararTabela(arquivo, QStringLiteral("Comprovante"), muitas, lido);
+    CompararTabela(arquivo, QStringLiteral("PLAYLIST"), playlist.Linhas, lido);
+}
+
+// A row the playout system deleted: Jet sets 0x8000 in its entry of the page's row table and
+// counts one row less. This system's libmdb takes that flag for an overflow pointer and reads the
+// row as live; the reader leaves it out, so it is neither imported nor written back.
+TEST_P(AccessEscritorFormatoTest, UmaLinhaQueOPlayoutExcluiuNaoELida)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("excluida.mdb"));
+    TTabelaAccessDef comprovante = DefProgramacao();
+    comprovante.Linhas = {{1, QStringLiteral("Manhã")}, {2, QStringLiteral("Tarde")}, {3, QStringLiteral("Noite")}};
+    Criar(arquivo, {comprovante});
+    QByteArray bytes = Conteudo(arquivo);
+    // The user table's first data page (the system tables' definitions are pages 2 to 5).
+    const int contagem = Jet4() ? 0x0C : 0x08, linhasTabela = Jet4() ? 16 : 12;
+    qsizetype dados = -1;
+    int tdef = 0;
+    for (qsizetype p = 0; p < bytes.size() && dados < 0; p += Pagina()) {
+        const int t = int(std::uint8_t(bytes.at(p + 4))) | int(std::uint8_t(bytes.at(p + 5))) << 8;
+        if (bytes.at(p) == 0x01 && t >= 6) {
+            dados = p;
+            tdef = t;
+        }
+    }
+    ASSERT_GE(dados, 0);
+    ASSERT_EQ(int(std::uint8_t(bytes.at(dados + contagem))), 3);
+    // Row 1 ("Tarde") deleted the way Jet deletes it.
+    bytes[dados + contagem + 2 + 2 * 1 + 1] = char(std::uint8_t(bytes.at(dados + contagem + 2 + 2 * 1 + 1)) | 0x80);
+    bytes[qsizetype(tdef) * Pagina() + linhasTabela] = char(2);
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    const TTabelaAccess lida = TAccessBanco::LerTabela(arquivo, QStringLiteral("Programação"));
+    ASSERT_EQ(lida.Linhas(), 2);
+    EXPECT_EQ(lida.Texto(0, Descricao), QStringLiteral("Manhã"));
+    EXPECT_EQ(lida.Texto(1, Descricao), QStringLiteral("Noite"));
+    // A change reads the table as it is (its count agrees), and leaves the deleted row deleted.
+    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("Programação"), [](const QVariantList &l) { return l.at(0).toInt() == 3; }),
+              1);
+    const TTabelaAccess depois = TAccessBanco::LerTabela(arquivo, QStringLiteral("Programação"));
+    ASSERT_EQ(depois.Linhas(), 1);
+    EXPECT_EQ(depois.Texto(0, Descricao), QStringLiteral("Manhã"));
 }
 
 // What a rewrite could not carry (an index other than a one-column integer primary key, a

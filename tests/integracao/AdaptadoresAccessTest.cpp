@@ -43,6 +43,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -880,6 +881,35 @@ TEST_F(AdaptadoresAccess, DigiradioDatabasesWrittenAndPutInPlace)
     EXPECT_EQ(mus.Texto(0, QStringLiteral("Spot1")), QStringLiteral("M1"));
     EXPECT_EQ(mus.Texto(0, QStringLiteral("Spot2")), QStringLiteral("Digoff"));
     EXPECT_FALSE(QFileInfo::exists(QDir(temp).filePath(QStringLiteral("C15032025.mdb"))));
+    // "CREATE INDEX iNbloco ON PLAYPROG (NBLOCO) WITH PRIMARY": mdbtools' own reader sees the
+    // primary key, the definition names it, and its leaf holds the keys in Jet's General sort
+    // order (digits weigh 0x56 to 0x5F, a 0 byte ends the text) with each row's page and number.
+    {
+        const QString arquivo = pasta.filePath(QStringLiteral("com/15032025.mdb"));
+        QProcess schema;
+        schema.start(QStringLiteral("mdb-schema"), {QStringLiteral("--indexes"), arquivo, QStringLiteral("postgres")});
+        ASSERT_TRUE(schema.waitForFinished(30'000));
+        EXPECT_TRUE(schema.readAllStandardOutput().contains("ADD CONSTRAINT \"playprog_pkey\" PRIMARY KEY (\"nbloco\")"));
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.contains(QByteArrayLiteral("\x07iNbloco")));
+        QByteArray folha;
+        for (qsizetype p = 0; p + 2048 <= bytes.size(); p += 2048)
+            if (bytes.at(p) == 0x04)
+                folha = bytes.mid(p, 2048);
+        ASSERT_FALSE(folha.isEmpty());
+        const QByteArray primeira = folha.mid(0xF8, 9), segunda = folha.mid(0xF8 + 9, 9);
+        EXPECT_EQ(primeira.left(5).toHex(), QByteArray("7f56565700"));
+        EXPECT_EQ(segunda.left(5).toHex(), QByteArray("7f56565800"));
+        EXPECT_EQ(primeira.mid(5, 3), segunda.mid(5, 3));
+        EXPECT_EQ(int(primeira.at(8)), 0);
+        EXPECT_EQ(int(segunda.at(8)), 1);
+        const int dados = (std::uint8_t(primeira.at(5)) << 16) | (std::uint8_t(primeira.at(6)) << 8) | std::uint8_t(primeira.at(7));
+        EXPECT_EQ(int(bytes.at(qsizetype(dados) * 2048)), 0x01);
+        // And the second, independent reader reads the file as ours does.
+        OsDoisLeitoresLeemIgual(arquivo);
+    }
 
     GetParamManager().SetParamValue(QStringLiteral("DigRdioOnAir_CaminhoComercial"),
                                     pasta.filePath(QStringLiteral("onair1")) + u',' + pasta.filePath(QStringLiteral("onair2")));
@@ -893,6 +923,10 @@ TEST_F(AdaptadoresAccess, DigiradioDatabasesWrittenAndPutInPlace)
         EXPECT_EQ(t.Texto(0, QStringLiteral("Codigo")), QStringLiteral("Break"));
         EXPECT_EQ(t.Texto(31, QStringLiteral("OI")), QStringLiteral("032"));
     }
+    // "CREATE INDEX PK_PLAYLIST_N ON PLAYLIST ([N]) WITH PRIMARY".
+    QFile onAirM1(pasta.filePath(QStringLiteral("onair1/150325M1.mdb")));
+    ASSERT_TRUE(onAirM1.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(onAirM1.readAll().contains(QByteArrayLiteral("\x0dPK_PLAYLIST_N")));
     const TTabelaAccess m2 = TAccessBanco::LerTabela(pasta.filePath(QStringLiteral("onair1/150325M2.mdb")), QStringLiteral("PLAYLIST"));
     ASSERT_EQ(m2.Linhas(), 2);
     EXPECT_EQ(m2.Texto(1, QStringLiteral("Descrição")), QStringLiteral("Intérprete - Canção"));

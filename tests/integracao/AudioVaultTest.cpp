@@ -782,12 +782,13 @@ TEST(AudioVaultPlayer, ArquivoPeloCatalogo)
     leitor("O\nH4:FILE2:108:FILETYPE1:44:Path2:10\nR3:0011:212:D:\\OUTRO.WAV\nR3:0011:114:E:\\AUDIO\\X.WAV\nF1:2\n");
     TAudioVaultArquivoPlayer player(conexao, QStringLiteral("AVSRV"));
     player.SetID(QStringLiteral("001"));
-    // AudioVAULT's share, unmapped here, is named with its setting; mapped, it is the local file.
+    // AudioVAULT's share, unmapped here, is named with its setting as the screen shows it; mapped,
+    // it is the local file.
     try {
         player.GetFileName();
         ADD_FAILURE() << "an unmapped share was taken";
     } catch (const EExpectedError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("\"AV_ServidorAudio\""))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("\"Consultar Áudios > Nome servidor áudio\""))) << e.message().toStdString();
     }
     const QList<TMapeamento> tabela = TMapeamentoCaminhos::Tabela();
     TMapeamentoCaminhos::Definir({{QStringLiteral("\\\\avsrv\\e"), QStringLiteral("/mnt/av")}});

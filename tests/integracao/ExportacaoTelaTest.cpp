@@ -60,6 +60,8 @@ TEST(ExportacaoTela, TheLogGrowsUpdatesItsLastLineAndShowsErrorsInRed)
     const QString html = dialog.Memo->toHtml();
     EXPECT_TRUE(html.contains(QStringLiteral("#ff0000"))) << html.toStdString();
     EXPECT_EQ(html.count(QStringLiteral("#ff0000")), 1);
+    // The view holds the lines as they stand, the updated one in place of the one before.
+    EXPECT_EQ(dialog.Memo->toPlainText(), esperado.join(u'\n'));
     EXPECT_FALSE(TFormExportacaoDialog::LinhaDeErro(QStringLiteral("erro minúsculo")));
     telaTeste::salvarTela(dialog, QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormExportacao.png"));
 }

@@ -10,6 +10,8 @@
 
 #include "playout/MapeamentoCaminhos.h"
 
+#include "core/ParamManager.h"
+
 #include "base/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -36,11 +38,19 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
+        // The notices said are kept in this workstation's settings folder.
+        GetParamManager().SetAppDataRoot(local(QStringLiteral("config")), QStringLiteral("orbenta"));
+        TImportaIrradiacao::EsquecerAvisosDaSessao();
         m_tabela = TMapeamentoCaminhos::Tabela();
         // The playout machine's share, as the settings name it, is mounted on the temporary folder.
         TMapeamentoCaminhos::Definir({{QStringLiteral("\\\\PLAYOUT\\Logs"), m_dir.path()}});
     }
-    void TearDown() override { TMapeamentoCaminhos::Definir(m_tabela); }
+    void TearDown() override
+    {
+        GetParamManager().SetAppDataRoot({});
+        TMapeamentoCaminhos::Definir(m_tabela);
+        TImportaIrradiacao::EsquecerAvisosDaSessao();
+    }
 
     QString local(const QString &relativo) const { return m_dir.filePath(relativo); }
     void escrever(const QString &relativo, const QByteArray &bytes) const
@@ -83,7 +93,9 @@ TEST_F(ImportacaoIrradiacao, ASettingWithAnUnmappedWindowsPathIsReportedByName)
             c.ler();
             ADD_FAILURE() << "no refusal for " << c.parametro;
         } catch (const EExpectedError &e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("\"%1\"").arg(QString::fromLatin1(c.parametro)))) << e.message().toStdString();
+            // By the name the settings screen shows, once the screens named it (the key before).
+            EXPECT_TRUE(e.message().contains(QStringLiteral("\"%1\"").arg(TMapeamentoCaminhos::Rotulo(QString::fromLatin1(c.parametro)))))
+                << e.message().toStdString();
         }
     }
 }
@@ -195,6 +207,42 @@ TEST_F(ImportacaoIrradiacao, InfoAudioReadsItsMappedFolderAndSaysASkippedLineOnc
             EXPECT_TRUE(imp.Avisos().first().contains(QStringLiteral("linha 2 de 160325.log"))) << imp.Avisos().first().toStdString();
         }
     }
+}
+
+TEST_F(ImportacaoIrradiacao, AFileOfAnotherNameIsReportedAndEveryNoticeOnceForEachStateOfTheFileAcrossStarts)
+{
+    // Windows' names in any case are read; a file the playout system's logs are not is left, and said.
+    escrever(QStringLiteral("pb/a.log"), "15/12/2026\t10:00:05\tx\tSPOT1.mxf\n");
+    escrever(QStringLiteral("pb/B.LOG"), "15/12/2026\t10:01:05\tx\tSPOT2.mxf\n");
+    escrever(QStringLiteral("pb/c.txt"), "15/12/2026\t10:02:05\tx\tSPOT3.mxf\n");
+    escrever(QStringLiteral("pb/ruim.log"), "sem campos\n");
+    escrever(QStringLiteral("etere/a.csv"), "Data;Hora;Codigo\r\n15/03/2025;08:10:00;AB1\r\n");
+    escrever(QStringLiteral("etere/a.csv.bak"), "x");
+    const auto playbox = [&] {
+        TExposto<TPlayboxImportacao> imp(rede(QStringLiteral("pb")), rede(QStringLiteral("pb-lidos")));
+        imp.Ler();
+        EXPECT_EQ(imp.RegistroCount(), 2);
+        return imp.Avisos();
+    };
+    QStringList avisos = playbox();
+    ASSERT_EQ(avisos.size(), 2) << avisos.join(u'\n').toStdString();
+    EXPECT_EQ(avisos.filter(QStringLiteral("ruim.log")).size(), 1);
+    EXPECT_EQ(avisos.filter(QStringLiteral("Arquivo ignorado, o log de irradiação deste sistema é *.log: ") + local(QStringLiteral("pb/c.txt"))).size(), 1)
+        << avisos.join(u'\n').toStdString();
+    EXPECT_TRUE(playbox().isEmpty());
+    // The program started again: the files are as they were, nothing new to say.
+    TImportaIrradiacao::EsquecerAvisosDaSessao();
+    EXPECT_TRUE(playbox().isEmpty());
+    // Changed: said again.
+    escrever(QStringLiteral("pb/c.txt"), "outro\n");
+    EXPECT_EQ(playbox().size(), 1);
+
+    TExposto<TSagaxImportaIrradiacao> sagax(QStringList{rede(QStringLiteral("etere"))});
+    sagax.Ler();
+    EXPECT_EQ(sagax.RegistroCount(), 1);
+    ASSERT_EQ(sagax.Avisos().size(), 1);
+    EXPECT_TRUE(sagax.Avisos().first().contains(QStringLiteral("*.csv: ") + local(QStringLiteral("etere/a.csv.bak"))))
+        << sagax.Avisos().first().toStdString();
 }
 
 } // namespace importacaoirradiacao

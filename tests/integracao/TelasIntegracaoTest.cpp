@@ -36,6 +36,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <memory>
+
 namespace {
 
 const QString Tela = QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/");
@@ -154,6 +156,47 @@ TEST_F(TelasIntegracao, WorkstationFolderMappingIsKeptInTheLocalSettings)
               QStringLiteral("M:=/mnt/m;\\\\servidor\\audio=/mnt/audio"));
     EXPECT_EQ(TMapeamentoCaminhos::CaminhoLocal(QStringLiteral("\\\\SERVIDOR\\audio\\x.mp3")), QStringLiteral("/mnt/audio/x.mp3"));
     TMapeamentoCaminhos::Definir({});
+}
+
+TEST_F(TelasIntegracao, EveryAdapterPageOffersTheWorkstationFoldersAndMessagesNameItsLabels)
+{
+    // Whatever system is chosen, its page reaches the table of this workstation's folders (it
+    // was on the page of no system only).
+    TIntegracaoManager &manager = GetIntegracaoManager();
+    int paginas = 0;
+    for (int i = -1; i < manager.FactoryCount(); ++i) {
+        const TIntegracaoFactory &f = i < 0 ? manager.DefaultFactory() : manager.GetFactory(i);
+        const QMetaObject *cls = f.FrameClassConfig();
+        if (!cls)
+            continue;
+        std::unique_ptr<QObject> frame(cls->newInstance(Q_ARG(QWidget *, nullptr)));
+        ASSERT_TRUE(frame) << f.ID().toStdString();
+        EXPECT_TRUE(frame->findChild<QPushButton *>(QStringLiteral("ButtonPastasEstacao"))) << f.NomeSistema().toStdString();
+        ++paginas;
+    }
+    EXPECT_GT(paginas, 15);
+    // A Windows path no share maps is refused by the name the settings screen shows.
+    struct Caso
+    {
+        const char *parametro;
+        const char *rotulo;
+    } casos[] = {
+        {"Playbox_CaminhoImpIrradiacao", "Comprovante de Exibição > Importar de"},
+        {"KLMoverLogs", "Comprovante de Irradiação > Destino"},
+        {"AVPASTALERLOG", "Comprovante de Irradiação > Pastas com logs de irradiação"},
+        {"EcoPlayer_Anexo", "Comprovante de Irradiação > Banco de Dados"},
+        {"CAMINHO_EXPORTACAO", "Exportação Programação"},
+    };
+    for (const Caso &c : casos) {
+        try {
+            TMapeamentoCaminhos::CaminhoDoParametro(QStringLiteral("\\\\outro\\logs"), QString::fromLatin1(c.parametro), {});
+            ADD_FAILURE() << "no refusal for " << c.parametro;
+        } catch (const EExpectedError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("O caminho \"\\\\outro\\logs\" de \"%1\" (Configuração, Integração Automação) não corresponde a"
+                                                  " nenhuma pasta desta estação: inclua o compartilhamento em \"Pastas desta estação...\".")
+                                       .arg(QString::fromUtf8(c.rotulo)));
+        }
+    }
 }
 
 // A song record and the song operations, as the music module's data module offers them.

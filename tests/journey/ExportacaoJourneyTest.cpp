@@ -207,9 +207,13 @@ TEST(ExportacaoJourney, TheDayGoesToAirAsAPlaylistAndTheAiredLogsComeBackOnce)
     auto *consulta = telaAtual<TFormLogExportacao>(*janela);
     ASSERT_NE(consulta, nullptr);
     consulta->EditData->SetData(amanha);
-    consulta->BotaoPesquisar->click();
+    consulta->ActionPesquisar->trigger();
     ASSERT_EQ(consulta->CartaoCount(), 1) << operador.mensagens.join(u'|').toStdString();
     EXPECT_EQ(consulta->Dm->cds->FieldByName(QStringLiteral("LOG")).AsString(), linhas.join(QStringLiteral("\r\n")));
+    // A consult like the others: no free-text search, printable under the caption and the day.
+    EXPECT_TRUE(consulta->GrupoPesquisarEm->isHidden());
+    EXPECT_TRUE(consulta->ActionImprimir->isEnabled());
+    EXPECT_EQ(consulta->GetTituloRelatorio(), QStringLiteral("Log Exportação - ") + amanha.toString(QStringLiteral("dd/MM/yyyy")));
     salvarTela(*janela, QStringLiteral("log-exportacao"));
 
     // The aired logs come back, through the import's own message over the program's connection.

@@ -35,6 +35,7 @@
 #include <QMenuBar>
 #include <QSemaphore>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -79,18 +80,26 @@ struct TSessaoTeste : TSessaoPrincipal
 struct TImportadorPreso : IImportadorIrradiacao
 {
     QSemaphore *liberar;
-    explicit TImportadorPreso(QSemaphore *s) : liberar(s) {}
-    void Importar() override { liberar->acquire(); }
+    // Raised once released, when set.
+    QString erro;
+    explicit TImportadorPreso(QSemaphore *s, QString e = {}) : liberar(s), erro(std::move(e)) {}
+    void Importar() override
+    {
+        liberar->acquire();
+        if (!erro.isEmpty())
+            throw EExpectedError(erro);
+    }
 };
 
 struct TAdaptadorComImportacao : TIntegracaoFactory
 {
     QSemaphore *liberar;
+    QString erro;
     explicit TAdaptadorComImportacao(QSemaphore *s) : liberar(s) {}
     QString ID() const override { return QStringLiteral("{11111111-2222-3333-4444-555555555555}"); }
     std::unique_ptr<IImportadorIrradiacao> CriarImportaIrradiacao() const override
     {
-        return std::make_unique<TImportadorPreso>(liberar);
+        return std::make_unique<TImportadorPreso>(liberar, erro);
     }
 };
 
@@ -371,4 +380,46 @@ TEST_F(MainWindow, TheCommercialScheduleActionsFollowTheStationModeTheScreensAnd
     // No schedule editor in the current tab: the export dialog opens on today.
     EXPECT_EQ(w.DiaExportacao(), QDate::currentDate());
     TBaseMainForm::RemoverTelas();
+}
+
+TEST_F(MainWindow, TheUserImportsTheAiredLogsAtOnceAndTheImportLogShowsTheRun)
+{
+    QSemaphore liberar;
+    TPrincipalComercial w(std::make_shared<TSessaoTeste>());
+    // The default adapter reads no logs: no entry.
+    w.ConfigurarAcoes();
+    EXPECT_FALSE(w.ActionImportarIrradiacao->isVisible());
+    auto adaptador = std::make_unique<TAdaptadorComImportacao>(&liberar);
+    TAdaptadorComImportacao *importacao = adaptador.get();
+    GetIntegracaoManager().RegisterFactory(std::move(adaptador));
+    GetParamManager().SetParamValue(QStringLiteral("PlayerID"), QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
+    w.ConfigurarAcoes();
+    ASSERT_TRUE(w.ActionImportarIrradiacao->isVisible());
+    EXPECT_EQ(w.ActionImportarIrradiacao->text(), QStringLiteral("Importar Comprovante de Irradiação"));
+    {
+        TErrosCapturados erros;
+        w.ActionImportarIrradiacao->trigger();
+        EXPECT_EQ(erros.count, 0);
+        EXPECT_TRUE(w.ImportandoComprovanteIrradiacao());
+        ASSERT_EQ(w.LogImportacao().size(), 1);
+        EXPECT_TRUE(w.LogImportacao().first().endsWith(QStringLiteral(" - Importação do comprovante de irradiação iniciada.")));
+        // A second one while it runs is refused.
+        w.ActionImportarIrradiacao->trigger();
+        EXPECT_EQ(erros.mensagem, QStringLiteral("Aguarde, o aplicativo já está importando logs de irradiação!"));
+    }
+    liberar.release(10);
+    EXPECT_TRUE(processarAte([&] { return !w.ImportandoComprovanteIrradiacao(); }));
+    ASSERT_EQ(w.LogImportacao().size(), 2);
+    EXPECT_TRUE(w.LogImportacao().last().endsWith(QStringLiteral(" - Importação do comprovante de irradiação concluída.")));
+    EXPECT_EQ(w.BotaoLogImportacao->text(), QStringLiteral("Log de importação (2)"));
+    // A run that fails says so at its end, also when its reason was said before: never "concluída".
+    importacao->erro = QStringLiteral("Pasta inacessível");
+    w.ActionImportarIrradiacao->trigger();
+    liberar.release(10);
+    EXPECT_TRUE(processarAte([&] { return !w.ImportandoComprovanteIrradiacao() && w.LogImportacao().size() == 4; }));
+    ASSERT_EQ(w.LogImportacao().size(), 4);
+    EXPECT_TRUE(w.LogImportacao().last().endsWith(QStringLiteral(" - Importação do comprovante de irradiação não concluída: Pasta inacessível")))
+        << w.LogImportacao().last().toStdString();
+    GetParamManager().SetParamValue(QStringLiteral("PlayerID"), QString());
+    GetIntegracaoManager().Limpar();
 }

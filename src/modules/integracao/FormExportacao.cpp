@@ -21,6 +21,9 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -114,15 +117,37 @@ void TFormExportacaoDialog::log(const QString &texto, bool atualiza)
 {
     if (texto.isEmpty())
         return;
-    if (atualiza && !m_linhas.isEmpty())
+    // Only the new or updated line is drawn: a long run's log grows in linear time.
+    const bool substituir = atualiza && !m_linhas.isEmpty();
+    if (substituir)
         m_linhas.last() = texto;
     else
         m_linhas.append(texto);
-    redesenhar();
+    desenharLinha(texto, substituir);
     // The stored log is what the user saw.
     if (m_exp)
         m_exp->Log = m_linhas;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TFormExportacaoDialog::desenharLinha(const QString &texto, bool substituir)
+{
+    QTextCursor c(Memo->document());
+    c.movePosition(QTextCursor::End);
+    if (substituir) {
+        c.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    } else if (!Memo->document()->isEmpty()) {
+        c.insertBlock();
+    }
+    QTextCharFormat formato;
+    formato.setForeground(LinhaDeErro(texto) ? QColor(0xff, 0, 0) : palette().color(QPalette::WindowText));
+    // One line of the log, one block of the view (its own line breaks kept inside it).
+    QString linha = texto;
+    linha.replace(u'\n', QChar::LineSeparator);
+    linha.remove(u'\r');
+    c.insertText(linha, formato);
+    Memo->moveCursor(QTextCursor::End);
 }
 
 void TFormExportacaoDialog::redesenhar()

@@ -54,6 +54,8 @@ public:
 private:
     void log(const QString &texto, bool atualiza);
     void redesenhar();
+    // Draws one line at the end of the view, or in place of its last one.
+    void desenharLinha(const QString &texto, bool substituir);
 
     TRadioExp *m_exp = nullptr;
     QStringList m_linhas;

@@ -17,41 +17,68 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QToolBar>
 #include <QVBoxLayout>
 
-TFormLogExportacao::TFormLogExportacao(QWidget *owner) : TFormBase(owner)
+TFormLogExportacao::TFormLogExportacao(QWidget *owner) : TFormBaseConsultaGrid(owner)
 {
     setObjectName(QStringLiteral("FormLogExportacao"));
     setWindowTitle(QStringLiteral("Log Exportação"));
     Dm = new TDmLogExportacao(this);
-    auto *layout = new QVBoxLayout(this);
-    auto *filtro = new QHBoxLayout;
-    filtro->addWidget(new QLabel(QStringLiteral("Data da Programação:"), this));
-    EditData = new TEditData(this);
+    SetDataSet(Dm->cds);
+    auto *filtro = new QWidget(LayoutControlFiltros);
+    auto *lf = new QHBoxLayout(filtro);
+    lf->setContentsMargins(0, 0, 0, 0);
+    lf->addWidget(new QLabel(QStringLiteral("Data da Programação:"), filtro));
+    EditData = new TEditData(filtro);
+    EditData->setObjectName(QStringLiteral("EditData"));
     EditData->SetData(QDate::currentDate());
     EditData->setMinimumWidth(120);
-    filtro->addWidget(EditData);
-    BotaoPesquisar = new QPushButton(QStringLiteral("Pesquisar"), this);
-    filtro->addWidget(BotaoPesquisar);
-    filtro->addStretch();
-    layout->addLayout(filtro);
-    Area = new QScrollArea(this);
+    lf->addWidget(EditData);
+    lf->addStretch();
+    LayoutFiltros->addWidget(filtro, 1);
+    // The cards stand in the grid's place; the grid stays behind them for the printout and the
+    // exports.
+    Grid->hide();
+    BarraDireita->hide();
+    Area = new QScrollArea(LayoutControlConteudo);
+    Area->setObjectName(QStringLiteral("Area"));
     Area->setWidgetResizable(true);
     m_cartoes = new QWidget(Area);
     m_layoutCartoes = new QVBoxLayout(m_cartoes);
     m_layoutCartoes->addStretch();
     Area->setWidget(m_cartoes);
-    layout->addWidget(Area, 1);
-    connect(BotaoPesquisar, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { Pesquisar(); }); });
+    LayoutConteudo->addWidget(Area, 1);
 }
 
-void TFormLogExportacao::Pesquisar()
+void TFormLogExportacao::AntesDePesquisar()
 {
-    const QDate dia = EditData->Data();
-    if (!dia.isValid())
-        throw EValidationError(QStringLiteral("Data inválida."));
-    Dm->Abrir(dia);
+    TFormBaseConsultaGrid::AntesDePesquisar();
+    if (!EditData->Data().isValid())
+        throw EValidationError(QStringLiteral("Data inválida."), EditData);
+}
+
+void TFormLogExportacao::AbrirDataSet()
+{
+    Dm->Abrir(EditData->Data());
+}
+
+void TFormLogExportacao::AposAbrir()
+{
+    TFormBaseConsultaGrid::AposAbrir();
     montarCartoes();
+}
+
+void TFormLogExportacao::LimparFiltros()
+{
+    TFormBaseConsultaGrid::LimparFiltros();
+    if (EditData)
+        EditData->SetData(QDate::currentDate());
+}
+
+QString TFormLogExportacao::GetTituloRelatorio()
+{
+    return windowTitle() + QStringLiteral(" - ") + EditData->Data().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 int TFormLogExportacao::CartaoCount() const
@@ -61,8 +88,9 @@ int TFormLogExportacao::CartaoCount() const
 
 void TFormLogExportacao::montarCartoes()
 {
-    for (QGroupBox *c : m_cartoes->findChildren<QGroupBox *>(QString(), Qt::FindDirectChildrenOnly))
-        delete c;
+    // The old cards go in one pass, with the updates held until the new ones are in.
+    m_cartoes->setUpdatesEnabled(false);
+    qDeleteAll(m_cartoes->findChildren<QGroupBox *>(QString(), Qt::FindDirectChildrenOnly));
     TQueryDataSet &ds = *Dm->cds;
     int indice = 0;
     for (ds.First(); !ds.Eof(); ds.Next()) {
@@ -81,11 +109,12 @@ void TFormLogExportacao::montarCartoes()
         cartao->setFixedWidth(qMax(200, width() - 32));
         m_layoutCartoes->insertWidget(indice++, cartao);
     }
+    m_cartoes->setUpdatesEnabled(true);
 }
 
 void TFormLogExportacao::resizeEvent(QResizeEvent *event)
 {
-    TFormBase::resizeEvent(event);
+    TFormBaseConsultaGrid::resizeEvent(event);
     // The cards follow the window's width.
     for (QGroupBox *c : m_cartoes->findChildren<QGroupBox *>(QString(), Qt::FindDirectChildrenOnly))
         c->setFixedWidth(qMax(200, event->size().width() - 32));

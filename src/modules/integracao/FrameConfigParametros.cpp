@@ -1,6 +1,9 @@
 #include "FrameConfigParametros.h"
 
 #include "DirectoryEdit.h"
+#include "MapeamentoCaminhosForm.h"
+
+#include "playout/MapeamentoCaminhos.h"
 
 #include "core/ParamManager.h"
 
@@ -8,7 +11,9 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 TFrameConfigParametros::TFrameConfigParametros(QWidget *owner) : TFrameBaseConfig(owner)
@@ -16,13 +21,18 @@ TFrameConfigParametros::TFrameConfigParametros(QWidget *owner) : TFrameBaseConfi
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->addStretch();
+    auto *linha = new QHBoxLayout;
+    linha->addStretch();
+    linha->addWidget(CriarBotaoPastasEstacao(this));
+    m_layout->addLayout(linha);
 }
 
 QFormLayout *TFrameConfigParametros::Grupo(const QString &titulo)
 {
     auto *grupo = new QGroupBox(titulo, this);
     auto *form = new QFormLayout(grupo);
-    m_layout->insertWidget(m_layout->count() - 1, grupo);
+    // Before the stretch and the button row.
+    m_layout->insertWidget(m_layout->count() - 2, grupo);
     return form;
 }
 
@@ -46,6 +56,7 @@ TcxDirectoryEdit *TFrameConfigParametros::Pasta(QFormLayout *grupo, const QStrin
     edit->SetDirectoryList(lista);
     edit->setToolTip(dica);
     grupo->addRow(rotulo, edit);
+    rotular(grupo, rotulo, parametro);
     return edit;
 }
 
@@ -59,6 +70,7 @@ QLineEdit *TFrameConfigParametros::Texto(QFormLayout *grupo, const QString &rotu
     if (segredo)
         edit->setEchoMode(QLineEdit::PasswordEchoOnEdit);
     grupo->addRow(rotulo, edit);
+    rotular(grupo, rotulo, parametro);
     return edit;
 }
 
@@ -70,6 +82,22 @@ QComboBox *TFrameConfigParametros::Opcoes(QFormLayout *grupo, const QString &rot
     combo->addItems(opcoes);
     grupo->addRow(rotulo, combo);
     return combo;
+}
+
+void TFrameConfigParametros::rotular(QFormLayout *grupo, QString rotulo, const QString &parametro)
+{
+    // The folders every adapter shares ("CAMINHO_...") keep the name of the station's own page.
+    if (parametro.startsWith(QLatin1String("CAMINHO_")))
+        return;
+    if (rotulo.endsWith(u':'))
+        rotulo.chop(1);
+    if (const auto *caixa = qobject_cast<QGroupBox *>(grupo->parentWidget())) {
+        QString titulo = caixa->title();
+        if (titulo.endsWith(u':'))
+            titulo.chop(1);
+        rotulo = titulo + QStringLiteral(" > ") + rotulo;
+    }
+    TMapeamentoCaminhos::DefinirRotulo(parametro, rotulo);
 }
 
 void TFrameConfigParametros::vincular(QWidget *controle, const QString &parametro)

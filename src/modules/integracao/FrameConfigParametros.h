@@ -2,7 +2,8 @@
 
 // The settings page of an adapter whose controls each show one setting: groups of check boxes,
 // folder edits, line edits and editable combo boxes built in the constructor, every control
-// bound to its setting, so reading and storing need no code of their own.
+// bound to its setting, so reading and storing need no code of their own. Each folder and text
+// gives its setting the name the page shows it by (TMapeamentoCaminhos::Rotulo).
 //
 //   QFormLayout *g = Grupo(QStringLiteral("Programação"));
 //   Marcar(g, QStringLiteral("Exportar Programação Musical"), QStringLiteral("X_ExportarMusical"));
@@ -53,6 +54,9 @@ private:
         QWidget *controle = nullptr;
     };
     void vincular(QWidget *controle, const QString &parametro);
+    // Gives the setting the name this page shows ("Comprovante de Irradiação > Importar de"),
+    // which every message about it uses.
+    void rotular(QFormLayout *grupo, QString rotulo, const QString &parametro);
     QVBoxLayout *m_layout = nullptr;
     std::vector<TVinculo> m_vinculos;
 };

@@ -50,14 +50,8 @@ TFrameIntegracaoConfig::TFrameIntegracaoConfig(QWidget *owner) : TFrameBaseConfi
     LayoutRaiz->addRow(QStringLiteral("Arquivos Itens de Programas:"), EditCaminhoItens);
     LayoutRaiz->addRow(QStringLiteral("Arquivos Músicas:"), EditCaminhoMusicas);
     LayoutRaiz->addRow(QStringLiteral("Exportação Programação:"), EditCaminhoExportacao);
-    ButtonPastasEstacao = new QPushButton(QStringLiteral("Pastas desta estação..."), GrupoRaiz);
-    ButtonPastasEstacao->setObjectName(QStringLiteral("ButtonPastasEstacao"));
-    ButtonPastasEstacao->setToolTip(QStringLiteral("Onde esta estação encontra as pastas do Windows informadas acima"));
+    ButtonPastasEstacao = CriarBotaoPastasEstacao(GrupoRaiz);
     LayoutRaiz->addRow(QString(), ButtonPastasEstacao);
-    connect(ButtonPastasEstacao, &QPushButton::clicked, this, [this] {
-        TFormMapeamentoCaminhos dialogo(this);
-        dialogo.exec();
-    });
 }
 
 void TFrameIntegracaoConfig::LerParametros()

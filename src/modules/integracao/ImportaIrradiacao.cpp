@@ -5,6 +5,7 @@
 
 #include "core/ClientConnection.h"
 #include "core/Logging.h"
+#include "core/ParamManager.h"
 
 #include "remote/NevraLibraryProxies.h"
 
@@ -14,11 +15,13 @@
 #include "base/DateTime.h"
 #include "base/Exceptions.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSaveFile>
 #include <QSet>
 
 #include <optional>
@@ -40,35 +43,89 @@ void TImportaIrradiacao::Rastrear(const QString &texto)
 }
 
 namespace {
-// The notices already said while the program runs (each run has its own importer).
-QMutex &avisosMutex()
+// The notices already said. A file's notice is said once for each state of the file, also across
+// sessions: the workstation keeps a digest of each such notice in "AvisosImportacao.txt" of its
+// settings folder, so a log left in place is not reported again at every start of the program.
+struct TAvisosDitos
 {
-    static QMutex m;
-    return m;
+    QMutex mutex;
+    QSet<QByteArray> ditos;
+    bool carregado = false;
+};
+TAvisosDitos &avisosDitos()
+{
+    static TAvisosDitos a;
+    return a;
 }
-QSet<QString> &avisosDitos()
+QString avisosArquivo()
 {
-    static QSet<QString> s;
-    return s;
+    return QDir(GetParamManager().AppDataFolder()).filePath(QStringLiteral("AvisosImportacao.txt"));
 }
-bool avisoNovo(const QString &chave)
+// The stored digests, the newest last; a station running for years keeps the last few thousand.
+constexpr qsizetype avisosGuardados = 4000;
+void avisosCarregar(TAvisosDitos &a)
 {
-    QMutexLocker lock(&avisosMutex());
-    QSet<QString> &ditos = avisosDitos();
-    if (ditos.contains(chave))
+    if (a.carregado)
+        return;
+    a.carregado = true;
+    QFile f(avisosArquivo());
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray &linha : f.readAll().split('\n'))
+            if (!linha.trimmed().isEmpty())
+                a.ditos.insert(linha.trimmed());
+}
+void avisosGuardar(const QByteArray &digesto)
+{
+    const QString caminho = avisosArquivo();
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    QFile f(caminho);
+    if (f.size() > avisosGuardados * 41 * 2 && f.open(QIODevice::ReadOnly)) {
+        // Too long: the older half goes.
+        QList<QByteArray> linhas = f.readAll().split('\n');
+        f.close();
+        linhas = linhas.mid(qMax<qsizetype>(0, linhas.size() - avisosGuardados));
+        QSaveFile novo(caminho);
+        if (novo.open(QIODevice::WriteOnly)) {
+            novo.write(linhas.join('\n'));
+            novo.commit();
+        }
+    }
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+        f.write(digesto + '\n');
+    else
+        TLog::Instance().LogWarning(QStringLiteral("Não foi possível guardar o aviso da importação em ") + caminho);
+}
+bool avisoNovo(const QString &chave, bool guardar)
+{
+    TAvisosDitos &a = avisosDitos();
+    QMutexLocker lock(&a.mutex);
+    if (guardar)
+        avisosCarregar(a);
+    const QByteArray digesto = QCryptographicHash::hash(chave.toUtf8(), QCryptographicHash::Sha1).toHex();
+    if (a.ditos.contains(digesto))
         return false;
     // A station running for months: the oldest are forgotten, not kept for ever.
-    if (ditos.size() > 10000)
-        ditos.clear();
-    ditos.insert(chave);
+    if (a.ditos.size() > 10000)
+        a.ditos.clear();
+    a.ditos.insert(digesto);
+    if (guardar)
+        avisosGuardar(digesto);
     return true;
 }
 } // namespace
 
+void TImportaIrradiacao::EsquecerAvisosDaSessao()
+{
+    TAvisosDitos &a = avisosDitos();
+    QMutexLocker lock(&a.mutex);
+    a.ditos.clear();
+    a.carregado = false;
+}
+
 void TImportaIrradiacao::Avisar(const QString &texto)
 {
     Rastrear(texto);
-    if (avisoNovo(QStringLiteral("|") + texto))
+    if (avisoNovo(QStringLiteral("|") + texto, false))
         m_avisos << texto;
 }
 
@@ -77,8 +134,17 @@ void TImportaIrradiacao::AvisarArquivo(const QString &caminho, const QString &te
     Rastrear(texto);
     const QFileInfo info(caminho);
     const QString estado = QStringLiteral("%1|%2|%3|").arg(info.absoluteFilePath()).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
-    if (avisoNovo(estado + texto))
+    if (avisoNovo(estado + texto, true))
         m_avisos << texto;
+}
+
+void TImportaIrradiacao::AvisarIgnorados(const QDir &pasta, const QStringList &mascaras)
+{
+    // The names are compared as the playout system's Windows would: without regard to case.
+    for (const QFileInfo &info : pasta.entryInfoList(QDir::Files, QDir::Name))
+        if (!QDir::match(mascaras, info.fileName()))
+            AvisarArquivo(info.absoluteFilePath(), QStringLiteral("Arquivo ignorado, o log de irradiação deste sistema é %1: %2")
+                                                       .arg(mascaras.join(QStringLiteral(", ")), info.absoluteFilePath()));
 }
 
 void TImportaIrradiacao::Interromper(const QString &caminho, const QString &texto)
@@ -272,6 +338,7 @@ void TImportaIrradiacaoPasta::CarregarRegistros()
     for (const QString &pasta : std::as_const(m_pastas)) {
         const QString local = Parametro.isEmpty() ? pasta : TMapeamentoCaminhos::CaminhoDoParametro(pasta, Parametro);
         arquivos += QDir(local).entryInfoList(m_mascaras, QDir::Files, QDir::Name);
+        AvisarIgnorados(QDir(local), m_mascaras);
     }
     // With ErroInterrompe, held until every file was read.
     std::vector<std::pair<QString, TDateTime>> retidos;

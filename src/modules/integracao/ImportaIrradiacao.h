@@ -21,6 +21,7 @@
 #include "base/Exceptions.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -67,6 +68,9 @@ public:
     void Importar() override { Executar(); }
     // The notices of this run (refused files and lines, a run stopped), for the import log.
     QStringList Avisos() const override { return m_avisos; }
+    // Forgets what this session said (as a new start of the program does); a file's notice
+    // already said for its state stays said, since the workstation keeps it.
+    static void EsquecerAvisosDaSessao();
 
 protected:
     virtual void CarregarRegistros() = 0;
@@ -76,10 +80,14 @@ protected:
     // A notice for the user (traced too). Said once while the program runs: a later run with
     // the same text only traces it.
     void Avisar(const QString &texto);
-    // A refused file's notice, said once for each state of the file (its size and time): a file
-    // left in place for the next run is not reported at every run, one changed and still
-    // refused is reported again.
+    // A refused file's notice, said once for each state of the file (its size and time), in
+    // this session and the next ones: a file left in place for the next run is not reported at
+    // every run nor at every start, one changed and still refused is reported again.
     void AvisarArquivo(const QString &caminho, const QString &texto);
+    // Each file of the folder whose name matches none of the masks is said to be left unread
+    // (once for each state of the file): a log the playout system named otherwise is not
+    // silently never imported.
+    void AvisarIgnorados(const QDir &pasta, const QStringList &mascaras);
     // Stops the run for a file that cannot be read whole: nothing of the run is sent and
     // nothing moves (raises EImportacaoInterrompida with `texto`); the notice names the file.
     [[noreturn]] void Interromper(const QString &caminho, const QString &texto);

@@ -51,6 +51,7 @@ void TImportaIrradiacaoLista::CarregarRegistros()
     m_moverLocal = TMapeamentoCaminhos::CaminhoDoParametro(FPastaMoverImportados, ParametroMover);
     for (const QFileInfo &info : dir.entryInfoList({m_mascara}, QDir::Files, QDir::Name))
         FListaArquivos << info.absoluteFilePath();
+    AvisarIgnorados(dir, {m_mascara});
     for (const QString &caminho : std::as_const(FListaArquivos)) {
         Rastrear(QStringLiteral("Importando arquivo ") + caminho);
         TRegistros registros;

@@ -5,6 +5,7 @@
 #include "sagax/SagaxExportacao.h"
 
 #include "FrameAudioMan.h"
+#include "FrameConfigParametros.h"
 #include "FrameIntegracaoConfig.h"
 #include "FormExportacao.h"
 #include "FormLogExportacao.h"
@@ -25,7 +26,10 @@
 #include "core/LookupData.h"
 #include "core/ParamManager.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+
+#include <memory>
 
 namespace {
 
@@ -34,6 +38,28 @@ void integracaoRegistrar(TParamManager &m, const QString &nome, const QVariant &
 {
     if (!m.HasParam(nome))
         m.RegisterParam(nome, padrao, escopo, onde);
+}
+
+// The names the settings screen gives the settings, for the messages about them: the station's
+// own folders by the default page's labels, every other setting by its adapter's page, which
+// names each setting it shows (built once here, never shown). Without widgets (a program with
+// no window) the messages name the settings by their keys.
+void integracaoRotulos()
+{
+    TMapeamentoCaminhos::DefinirRotulo(QStringLiteral("CAMINHO_EXPORTACAO"), QStringLiteral("Exportação Programação"));
+    TMapeamentoCaminhos::DefinirRotulo(QStringLiteral("CAMINHO_COM"), QStringLiteral("Arquivos Comerciais"));
+    TMapeamentoCaminhos::DefinirRotulo(QStringLiteral("CAMINHO_ITENS"), QStringLiteral("Arquivos Itens de Programas"));
+    TMapeamentoCaminhos::DefinirRotulo(QStringLiteral("CAMINHO_MUSICAS"), QStringLiteral("Arquivos Músicas"));
+    TMapeamentoCaminhos::DefinirRotulo(QStringLiteral("Quorvel_CaminhoExportacao"), QStringLiteral("Programação > Exportação Programação"));
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    TIntegracaoManager &manager = GetIntegracaoManager();
+    for (int i = 0; i < manager.FactoryCount(); ++i) {
+        const QMetaObject *cls = manager.GetFactory(i).FrameClassConfig();
+        if (!cls || !cls->inherits(&TFrameConfigParametros::staticMetaObject))
+            continue;
+        std::unique_ptr<QObject> frame(cls->newInstance(Q_ARG(QWidget *, nullptr)));
+    }
 }
 
 } // namespace
@@ -56,6 +82,7 @@ void RegistrarIntegracao()
     RegistrarSagax();
     RegistrarAdaptadoresAccess();
     RegistrarTelaLogExportacao();
+    integracaoRotulos();
     // The vignettes and fillers the schedules and their screens look up, in every module.
     GetLookup().Registrar(TDmVinheta::staticMetaObject);
     GetLookup().Registrar(TDmCalhau::staticMetaObject);

@@ -83,3 +83,15 @@ void TFormMapeamentoCaminhos::Confirmar()
     }
     TMapeamentoCaminhos::Definir(tabela);
 }
+
+QPushButton *CriarBotaoPastasEstacao(QWidget *pai)
+{
+    auto *botao = new QPushButton(QStringLiteral("Pastas desta estação..."), pai);
+    botao->setObjectName(QStringLiteral("ButtonPastasEstacao"));
+    botao->setToolTip(QStringLiteral("Onde esta estação encontra as pastas do Windows informadas nesta configuração"));
+    QObject::connect(botao, &QPushButton::clicked, pai, [pai] {
+        TFormMapeamentoCaminhos dialogo(pai);
+        dialogo.exec();
+    });
+    return botao;
+}

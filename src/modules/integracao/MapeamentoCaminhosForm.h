@@ -6,6 +6,7 @@
 
 #include "ui/forms/BaseDialog.h"
 
+class QPushButton;
 class QTableWidget;
 
 class TFormMapeamentoCaminhos : public TFormBaseDialog
@@ -26,3 +27,7 @@ protected:
     // Rows with one side empty are refused ("Informe as duas pastas da linha %1.").
     void Confirmar() override;
 };
+
+// The button "Pastas desta estação..." every playout settings page carries (whatever system is
+// chosen, since every one names Windows folders); it opens the table above.
+QPushButton *CriarBotaoPastasEstacao(QWidget *pai);

@@ -19,7 +19,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -38,6 +41,29 @@ void radioExpGravarBytes(const QString &caminho, const QByteArray &bytes)
     QSaveFile f(caminho);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw EExpectedError(QStringLiteral("Não foi possível salvar o arquivo %1: %2").arg(caminho, f.errorString()));
+}
+
+// Runs one write on a worker and waits for it with the window still drawing (user input held,
+// as during the whole run): a destination on a share may keep a write waiting for long. Answers
+// the failure's message, empty when it went.
+QString radioExpGravarFora(std::function<void()> gravar)
+{
+    QFutureWatcher<QString> vigia;
+    QEventLoop espera;
+    QObject::connect(&vigia, &QFutureWatcherBase::finished, &espera, &QEventLoop::quit);
+    vigia.setFuture(QtConcurrent::run([gravar = std::move(gravar)]() -> QString {
+        try {
+            gravar();
+            return {};
+        } catch (const EError &e) {
+            return e.message().isEmpty() ? QStringLiteral("falha ao gravar") : e.message();
+        } catch (const std::exception &e) {
+            return QString::fromLocal8Bit(e.what());
+        }
+    }));
+    if (!vigia.isFinished())
+        espera.exec(QEventLoop::ExcludeUserInputEvents);
+    return vigia.result();
 }
 
 } // namespace
@@ -172,22 +198,33 @@ void TRadioExp::SalvarArquivos()
             throw EValidationError(QStringLiteral("Pastas de destino não definidas!"));
         for (const QString &pasta : std::as_const(pastas)) {
             const QString caminho = pasta + arquivo->Nome;
+            QString erro;
             try {
                 // The folder as this workstation reaches it (a Windows share mapped to a mount).
                 const QString local = TMapeamentoCaminhos::CaminhoDoParametro(caminho, ParametroPastasDestino);
-                if (ManterHistoricoExportacao() && QFileInfo::exists(local)) {
-                    const QString historico = NomeArquivoUnico(local);
-                    if (!QFile::rename(local, historico))
-                        throw EValidationError(QStringLiteral("Não foi possível renomear %1 para %2").arg(local, historico));
-                }
-                if (arquivo->TemConteudo)
-                    TArquivoTextoPlayout::Salvar(local, arquivo->Conteudo);
-                if (!arquivo->XML.isEmpty())
-                    radioExpGravarBytes(local, arquivo->XML);
-                EscreverLog(QStringLiteral("Salvo: ") + caminho);
+                const bool historico = ManterHistoricoExportacao();
+                const bool texto = arquivo->TemConteudo;
+                const QStringList conteudo = arquivo->Conteudo;
+                const QByteArray xml = arquivo->XML;
+                erro = radioExpGravarFora([local, historico, texto, conteudo, xml] {
+                    if (historico && QFileInfo::exists(local)) {
+                        const QString copia = NomeArquivoUnico(local);
+                        if (!QFile::rename(local, copia))
+                            throw EValidationError(QStringLiteral("Não foi possível renomear %1 para %2").arg(local, copia));
+                    }
+                    if (texto)
+                        TArquivoTextoPlayout::Salvar(local, conteudo);
+                    if (!xml.isEmpty())
+                        radioExpGravarBytes(local, xml);
+                });
             } catch (const EError &e) {
+                erro = e.message();
+            }
+            if (erro.isEmpty()) {
+                EscreverLog(QStringLiteral("Salvo: ") + caminho);
+            } else {
                 ++m_falhasGravacao;
-                EscreverLog(QStringLiteral("Erro ao salvar ") + caminho + QStringLiteral(":") + e.message());
+                EscreverLog(QStringLiteral("Erro ao salvar ") + caminho + QStringLiteral(": ") + erro);
             }
         }
         TLog::Instance().LogMessage(QStringLiteral("Conteúdo do arquivo de exportação: ") + arquivo->Nome + QStringLiteral("\r\n")

@@ -15,8 +15,10 @@
 //   "F" count                     the end, with the number of rows; absent when reading failed
 //   "E" message                   a failure; the exit status is then 2
 // With --banco: "O", "V" and the Jet version ("3" or "4"), then for each user table "T" name,
+// "P" its definition page and its number of indexes,
 // one "C" name type length per column (length: a text's characters, a binary's bytes), "K" and
-// the column and the name of a one-column primary key, its "R" rows (every value as text: numbers in decimal,
+// the column and the name of a one-column primary key, its "R" rows, each after an "L" with its
+// page and its number on that page (every value as text: numbers in decimal,
 // date-times as days, booleans "1"/"0", binary values in hex), and at the end "F" and the number
 // of tables. "X" name type names an object that a rewrite could not carry (a query, form,
 // report, macro, module or linked table, an index other than a one-column primary key, a
@@ -62,6 +64,25 @@ int Falha(const std::string &mensagem)
     Emitir(linha);
     std::fflush(stdout);
     return 2;
+}
+
+// Whether the row just fetched is a deleted one. Jet marks a deleted row with 0x8000 in its
+// entry of the page's row table (0x4000 is an overflow pointer); the libmdb of this system takes
+// the two flags the other way round and hands a deleted row over as a live one, so a row the
+// playout system deleted would be read, imported and written back. Its entry is read here.
+// A data page holding no row at all (Jet leaves one when its rows go, and a replace in place
+// leaves the pages it no longer needs so) is handed over by that libmdb as one row of garbage:
+// it is no row either.
+bool LinhaExcluida(MdbHandle *mdb, MdbTableDef *tabela)
+{
+    if (tabela->cur_row == 0)
+        return false;
+    if (int(tabela->cur_row) > mdb_get_int16(mdb->pg_buf, int(mdb->fmt->row_count_offset)))
+        return true;
+    const int pos = int(mdb->fmt->row_count_offset) + 2 + 2 * (int(tabela->cur_row) - 1);
+    if (pos + 1 >= int(mdb->fmt->pg_size))
+        return false;
+    return (mdb_get_int16(mdb->pg_buf, pos) & 0x8000) != 0;
 }
 
 // Every value of one row as text, the way --banco hands it over.
@@ -248,6 +269,12 @@ int Banco(const char *arquivo)
         std::string t = "T";
         Campo(t, nomeTabela);
         Emitir(t);
+        // Where the table lives, for a change made in place: its definition page and how many
+        // indexes its rows are kept in.
+        std::string p = "P";
+        Campo(p, std::to_string(tabela->entry ? tabela->entry->table_pg : 0));
+        Campo(p, std::to_string(tabela->num_real_idxs));
+        Emitir(p);
         const unsigned int colunas = tabela->num_cols;
         std::vector<std::vector<char>> valores(colunas, std::vector<char>(MDB_BIND_SIZE + 1));
         std::vector<int> tamanhos(colunas, 0);
@@ -287,6 +314,13 @@ int Banco(const char *arquivo)
         std::string linha, erro;
         unsigned int lidas = 0;
         while (mdb_fetch_row(tabela)) {
+            if (LinhaExcluida(mdb, tabela))
+                continue;
+            // The row's page and its number there, before its values.
+            std::string local = "L";
+            Campo(local, std::to_string(tabela->cur_phys_pg));
+            Campo(local, std::to_string(tabela->cur_row - 1));
+            Emitir(local);
             if (!LinhaComoTexto(mdb, tabela, campos, valores, tamanhos, linha, erro)) {
                 mdb_free_tabledef(tabela);
                 mdb_close(mdb);
@@ -363,6 +397,8 @@ int main(int argc, char **argv)
     std::vector<MdbField> campos(colunas > 0 ? colunas : 1);
     long linhas = 0;
     while (mdb_fetch_row(tabela)) {
+        if (LinhaExcluida(mdb, tabela))
+            continue;
         // The null flags come from the row itself: a bound empty text and a null look alike.
         // Numbers are printed here, exactly: libmdb's own texts drop digits.
         std::vector<bool> nulo(colunas, false);

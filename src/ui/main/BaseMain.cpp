@@ -695,18 +695,25 @@ void TBaseMainForm::FecharPaginas()
     QCoreApplication::processEvents();
 }
 
-void TBaseMainForm::IniciarImportacaoIrradiacao()
+bool TBaseMainForm::IniciarImportacaoIrradiacao(bool aPedido)
 {
     if (m_importando)
-        return;
+        return false;
     std::unique_ptr<IImportadorIrradiacao> importador = GetIntegracaoFactory().CriarImportaIrradiacao();
     if (!importador)
-        return;
+        return false;
     m_importando = true;
     auto *thread = new TImportaIrradiacaoThread(std::move(importador));
     connect(thread, &TImportaIrradiacaoThread::Avisos, this, &TBaseMainForm::AdicionarLogImportacao, Qt::QueuedConnection);
     connect(thread, &QThread::finished, this, [this] { m_importando = false; });
+    // A run the user asked for says how it ended, even when its reason was said before.
+    if (aPedido)
+        connect(thread, &TImportaIrradiacaoThread::Terminada, this, [this](const QString &erro) {
+            AdicionarLogImportacao({erro.isEmpty() ? QStringLiteral("Importação do comprovante de irradiação concluída.")
+                                                   : QStringLiteral("Importação do comprovante de irradiação não concluída: ") + erro});
+        }, Qt::QueuedConnection);
     thread->start();
+    return true;
 }
 
 void TBaseMainForm::AdicionarLogImportacao(const QStringList &avisos)

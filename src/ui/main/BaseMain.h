@@ -134,7 +134,10 @@ public:
     // Every tab asked, in tab order; the first refusal stops the asking.
     bool PaginasPodemFechar();
     virtual void FecharPaginas();
-    void IniciarImportacaoIrradiacao();
+    // Starts the broadcast-log import of the current adapter, unless one runs or the adapter
+    // has none (answers whether it started). A run the user asked for (`aPedido`) ends with a
+    // line in the import log, so its end is seen even when it had nothing to say.
+    bool IniciarImportacaoIrradiacao(bool aPedido = false);
     // Tab rename: asks for the new caption; blanks keep the old one.
     void RenomearAba(int indice);
     // The user closing a tab: its form's close query ("Esta página não pode ser fechada agora!").

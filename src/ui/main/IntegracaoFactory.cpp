@@ -198,15 +198,19 @@ void TImportaIrradiacaoThread::run()
 {
     if (!m_importador)
         return;
+    QString erro;
     try {
         m_importador->Importar();
     } catch (const EError &e) {
         TLog::Instance().LogException(QStringLiteral("Erro ao executar importação"), e);
+        erro = e.message().isEmpty() ? QStringLiteral("Erro ao executar importação") : e.message();
     } catch (const std::exception &e) {
-        TLog::Instance().LogError(QStringLiteral("Erro ao executar importação: ") + QString::fromLocal8Bit(e.what()));
+        erro = QString::fromLocal8Bit(e.what());
+        TLog::Instance().LogError(QStringLiteral("Erro ao executar importação: ") + erro);
     }
     if (const QStringList avisos = m_importador->Avisos(); !avisos.isEmpty())
         emit Avisos(avisos);
+    emit Terminada(erro);
 }
 
 void TFormExportacao::Exportar(const QMetaObject *formClass, const QDate &dia)

@@ -210,6 +210,8 @@ public:
 signals:
     // The run's notices, at its end (also after a failure); queued to the main thread.
     void Avisos(const QStringList &avisos);
+    // The run's end, after its notices: the failure's message, empty when it went through.
+    void Terminada(const QString &erro);
 
 protected:
     void run() override;

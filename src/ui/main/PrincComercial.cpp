@@ -79,6 +79,8 @@ void TFormPrincipal::criarAcoesComercial()
     ActionImprimir = acao(programacao, "ActionImprimir", QStringLiteral("Imprimir..."), QKeySequence(Qt::CTRL | Qt::Key_P), TelaImprimir);
     ActionConferir = acao(programacao, "ActionConferir", QStringLiteral("Verificar Irradiação..."), QKeySequence(Qt::Key_F9),
                           TelaConferir, [this] { Conferir(); });
+    ActionImportarIrradiacao = acao(programacao, "ActionImportarIrradiacao", QStringLiteral("Importar Comprovante de Irradiação"), {},
+                                    QString(), [this] { ImportarIrradiacao(); });
     ActionExportar = acao(programacao, "ActionExportar", QStringLiteral("Exportar..."), QKeySequence(Qt::Key_F7), QString(),
                           [this] { Exportar(); });
     programacao->addSeparator();
@@ -114,6 +116,8 @@ void TFormPrincipal::ConfigurarAcoes()
     const auto registrada = [](QAction *a) { return TelaRegistrada(a->property("tela").toString()); };
     const bool gerar = semBreaks();
     SetAcaoVisivel(ActionGerarProgramacao, gerar && registrada(ActionGerarProgramacao));
+    // Only an adapter that reads the playout system's logs offers the import.
+    SetAcaoVisivel(ActionImportarIrradiacao, GetIntegracaoFactory().CriarImportaIrradiacao() != nullptr);
     SetAcaoVisivel(ActionExcluir, gerar && registrada(ActionExcluir));
     SetAcaoVisivel(ActionImprimir, !gerar && registrada(ActionImprimir));
     SetAcaoVisivel(ActionListasBreak, !gerar && registrada(ActionListasBreak));
@@ -140,6 +144,16 @@ void TFormPrincipal::Exportar()
     // Without a playout system the adapter answers "Sistema de automação não configurado!".
     if (const QMetaObject *cls = GetIntegracaoFactory().FormClassExportacao())
         TFormExportacao::Exportar(cls, DiaExportacao());
+}
+
+void TFormPrincipal::ImportarIrradiacao()
+{
+    if (ImportandoComprovanteIrradiacao())
+        throw EValidationError(QStringLiteral("Aguarde, o aplicativo já está importando logs de irradiação!"));
+    if (!IniciarImportacaoIrradiacao(true))
+        throw EValidationError(QStringLiteral("O sistema de automação configurado não importa comprovante de irradiação."));
+    // The import log (its status-bar button) shows the start, what the run found, and its end.
+    AdicionarLogImportacao({QStringLiteral("Importação do comprovante de irradiação iniciada.")});
 }
 
 void TFormPrincipal::Conferir()

@@ -80,6 +80,9 @@ public:
     void Exportar();
     // "Verificar Irradiação...": refused while a broadcast-log import runs.
     void Conferir();
+    // "Importar Comprovante de Irradiação": the import at once, besides the 30-minute timer.
+    void ImportarIrradiacao();
+    QAction *ActionImportarIrradiacao = nullptr;
 
 protected:
     void ConfigurarAcoes() override;

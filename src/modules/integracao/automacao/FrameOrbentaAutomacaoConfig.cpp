@@ -1,6 +1,7 @@
 #include "FrameOrbentaAutomacaoConfig.h"
 
 #include "../DirectoryEdit.h"
+#include "../MapeamentoCaminhosForm.h"
 
 #include "ui/MessageBoxes.h"
 
@@ -120,6 +121,10 @@ TFrameOrbentaAutomacaoConfig::TFrameOrbentaAutomacaoConfig(QWidget *owner)
     lo->addWidget(comprovante);
     lo->addWidget(maquinas, 1);
     lo->addWidget(token);
+    auto *linhaPastas = new QHBoxLayout;
+    linhaPastas->addStretch();
+    linhaPastas->addWidget(CriarBotaoPastasEstacao(this));
+    lo->addLayout(linhaPastas);
 
     connect(EditEndereco, &QLineEdit::textEdited, this, [this](const QString &t) {
         if (TServidorAutomacao *s = m_servidores->Selecionado()) {

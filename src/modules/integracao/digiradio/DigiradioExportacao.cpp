@@ -75,14 +75,22 @@ DigiradioArquivos::TEtapaBanco DigiradioArquivos::CriarBancoDoDia(const QString 
                                                                   const QList<QVariantList> &linhas, QString &erro)
 {
     QFile::remove(arquivo);
-    TEtapaBanco etapa = TEtapaBanco::Criar;
+    // The table and its rows in one write, so the file gets its primary index (a file changed
+    // afterwards would be refused for its text key).
+    TTabelaAccessDef cheia = def;
+    cheia.Linhas = linhas;
     try {
         TAccessEscritor::CriarBanco(arquivo, {def});
-        etapa = TEtapaBanco::Preencher;
-        TAccessEscritor::InserirLinhas(arquivo, def.Nome, linhas);
     } catch (const EError &e) {
         erro = e.message();
-        return etapa;
+        return TEtapaBanco::Criar;
+    }
+    QFile::remove(arquivo);
+    try {
+        TAccessEscritor::CriarBanco(arquivo, {cheia});
+    } catch (const EError &e) {
+        erro = e.message();
+        return TEtapaBanco::Preencher;
     }
     return TEtapaBanco::Nenhuma;
 }
