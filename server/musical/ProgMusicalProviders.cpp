@@ -145,6 +145,8 @@ TProviderDef progMusDiaProvider()
         progMusLido("MUSICA_ESTILO", "E.DESCRICAO", T::ftString, 30),
     };
     p.table = QStringLiteral("PROGRAMACAO_MUSICAL");
+    // A day's positions are a unique key; a move exchanges two of them in one save.
+    p.parkedKey = {QStringLiteral("POSICAO"), QStringLiteral("HORA")};
     p.companyColumn = QStringLiteral("EMPRESA");
     p.companyScope = TScope::scSession;
     p.read = anySession;
@@ -208,6 +210,7 @@ TProviderDef progMusItensModeloProvider()
         progMusLido("PERFIL_DESCRICAO", "PF.DESCRICAO", T::ftString, 50),
     };
     p.table = QStringLiteral("ITENS_MODELO");
+    p.parkedKey = {QStringLiteral("POSICAO"), QStringLiteral("HORA")};
     p.read = anySession;
     p.insert = p.modify = p.remove = progMusDireito();
     const int modeloCol = p.columnIndex(QStringLiteral("CODIGOMODELO"));

@@ -184,12 +184,12 @@ TEST_F(ImportacaoPastaCatalogo, AFolderIsLoadedWithDurationsTagsAndNamesAndOnlyN
     QStringList arquivos;
     for (const TLinhaImportacao &l : dm.Linhas())
         arquivos << QFileInfo(l.Arquivo).fileName();
-    // In the order of the extensions (mp3, wav, wma, m4a, mp2, mpg), each by name.
+    // In the order of the extensions (mp3, m4a, wav, wma), each by name; ".mp2" and ".mpg" play
+    // but are not registered from a folder.
     EXPECT_EQ(arquivos, (QStringList{QStringLiteral("Banda - Quebrada.mp3"), QStringLiteral("Artista - Cancao.wav"),
-                                     QStringLiteral("faixa01.wav"), QStringLiteral("Solo.WAV"), QStringLiteral("Banda - Fita.mp2"),
-                                     QStringLiteral("Banda - Video.mpg")}));
-    EXPECT_EQ(mensagens.last(), QStringLiteral("6 músicas disponíveis para importação."));
-    EXPECT_TRUE(mensagens.contains(QStringLiteral("7 / 7 carregando informações das músicas.")));
+                                     QStringLiteral("faixa01.wav"), QStringLiteral("Solo.WAV")}));
+    EXPECT_EQ(mensagens.last(), QStringLiteral("4 músicas disponíveis para importação."));
+    EXPECT_TRUE(mensagens.contains(QStringLiteral("5 / 5 carregando informações das músicas.")));
 
     const TLinhaImportacao *semTags = linha(dm, QStringLiteral("Artista - Cancao.wav"));
     ASSERT_TRUE(semTags);
@@ -267,6 +267,32 @@ TEST_F(ImportacaoPastaCatalogo, ImportingStoresTheTickedValidRowsWithTheirStyleA
     EXPECT_EQ(dm.ImportarMusicas(nullptr, {1}), 1);
     EXPECT_EQ(mensagens.last(), QStringLiteral("1 música importada."));
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MUSICAS WHERE ARQUIVO = 'D - Quatro.wav'")).toInt(), 1);
+}
+
+TEST_F(ImportacaoPastaCatalogo, ASongStoredMeanwhileIsRecognisedAndNotStoredTwice)
+{
+    // Two runs over one folder listed before either stored anything: a save whose answer was
+    // lost and is tried again, or a second workstation.
+    for (const char *nome : {"A - Um.wav", "B - Dois.wav", "C - Tres.wav"})
+        ASSERT_TRUE(importacaoGerarWav(em(QString::fromUtf8(nome)), 1));
+    TDmImportacaoMusicasPasta primeira, segunda;
+    primeira.CarregarMusicas(pasta);
+    segunda.CarregarMusicas(pasta);
+    ASSERT_EQ(segunda.Linhas().size(), 3u);
+    EXPECT_EQ(primeira.ImportarMusicas(nullptr, {0, 1}), 2);
+    EXPECT_EQ(segunda.ImportarMusicas(nullptr), 1);
+    for (const char *nome : {"A - Um.wav", "B - Dois.wav", "C - Tres.wav"})
+        EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MUSICAS WHERE ARQUIVO = ?"), {QString::fromUtf8(nome)}).toInt(), 1)
+            << nome;
+    EXPECT_TRUE(segunda.Linhas().empty());
+    // The names in any letter case, a quote in a name, and more than one question's worth.
+    servidor->Executar(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, ARQUIVO, CADASTRADO_EM) "
+                                      "VALUES ('{M2}', ?, 'X', 'Y', 'D''Ouro.MP3', CURRENT_TIMESTAMP)"),
+                       {servidor->Empresa});
+    QStringList nomes{QStringLiteral("d'ouro.mp3"), QStringLiteral("a - um.WAV")};
+    for (int i = 0; i < 450; ++i)
+        nomes << QStringLiteral("Nada %1.mp3").arg(i);
+    EXPECT_EQ(ImportacaoPasta::Cadastrados(nomes), (QSet<QString>{QStringLiteral("d'ouro.mp3"), QStringLiteral("a - um.wav")}));
 }
 
 TEST_F(ImportacaoPastaCatalogo, TheImportScreenIsTheDefaultSongImportAndLoadsAndImportsTheFolder)

@@ -4,10 +4,10 @@
 #include "MusicaDM.h"
 
 #include "audio/BassHelper.h"
-#include "audio/ExtensoesMidia.h"
 #include "base/Exceptions.h"
 #include "base/Guid.h"
 #include "base/Win1252Codec.h"
+#include "core/CustomDM.h"
 #include "core/Logging.h"
 #include "core/LookupData.h"
 #include "core/TimeFormat.h"
@@ -59,12 +59,32 @@ QStringList ListarArquivos(const QString &pasta)
     const QDir dir(pasta);
     const QFileInfoList entradas = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     QStringList out;
-    // The program's media extensions, in their order; each group by name.
-    for (const QString &extensao : TMidia::ExtensoesAudio()) {
+    // The import's four extensions, in their order; each group by name. The program plays more
+    // (".mp2", ".mpg"), but those are not registered from a folder.
+    for (const char *extensao : {"mp3", "m4a", "wav", "wma"}) {
         for (const QFileInfo &e : entradas) {
-            if (e.suffix().compare(extensao.mid(1), Qt::CaseInsensitive) == 0)
+            if (e.suffix().compare(QLatin1String(extensao), Qt::CaseInsensitive) == 0)
                 out << e.absoluteFilePath();
         }
+    }
+    return out;
+}
+
+QSet<QString> Cadastrados(const QStringList &nomes)
+{
+    QSet<QString> out;
+    // Names travel "/"-separated (a character no file name holds), a few hundred a question.
+    constexpr qsizetype porConsulta = 200;
+    for (qsizetype inicio = 0; inicio < nomes.size(); inicio += porConsulta) {
+        const QString lista = nomes.mid(inicio, porConsulta).join(u'/');
+        TQueryDataSet musicas;
+        musicas.SetProvider(TCustomDM::DefaultProvider());
+        musicas.SetProviderName(QStringLiteral("dspMusica"));
+        musicas.AddCondition(QStringLiteral("ARQUIVOS('%1')").arg(QString(lista).replace(u'\'', QStringLiteral("''"))));
+        musicas.Open();
+        const TField &arquivo = musicas.FieldByName(QStringLiteral("ARQUIVO"));
+        for (int i = 0; i < musicas.RecordCount(); ++i)
+            out.insert(musicas.ValueAt(i, arquivo).toString().toLower());
     }
     return out;
 }
@@ -129,20 +149,15 @@ void TDmImportacaoMusicasPasta::CarregarMusicas(const QString &Pasta)
         m_pasta += u'/';
     try {
         log(QStringLiteral("Carregando músicas existentes."));
-        TQueryDataSet &musicas = *m_musica->cdsMusica;
-        musicas.Close();
-        musicas.ClearConditions();
-        musicas.AddCondition(QStringLiteral("ARQUIVO"), qcIsNotNull);
-        musicas.Open();
-        // One lower-case set of the registered names, built once for the whole folder.
-        QSet<QString> existentes;
-        const TField &campoArquivo = musicas.FieldByName(QStringLiteral("ARQUIVO"));
-        for (int i = 0; i < musicas.RecordCount(); ++i)
-            existentes.insert(musicas.ValueAt(i, campoArquivo).toString().toLower());
-        musicas.Close();
+        const QStringList arquivos = ImportacaoPasta::ListarArquivos(m_pasta);
+        // The server answers which of the folder's names the catalogue already has (deleted
+        // songs included), instead of the whole catalogue coming over.
+        QStringList nomes;
+        for (const QString &arquivo : arquivos)
+            nomes << QFileInfo(arquivo).fileName();
+        const QSet<QString> existentes = ImportacaoPasta::Cadastrados(nomes);
 
         log(QStringLiteral("Consultando novas músicas."));
-        const QStringList arquivos = ImportacaoPasta::ListarArquivos(m_pasta);
         m_maximo = int(arquivos.size());
         m_linhas.clear();
         for (const QString &arquivo : arquivos) {
@@ -218,24 +233,37 @@ int TDmImportacaoMusicasPasta::ImportarMusicas(const TMusicaParam *MusicaParam, 
     }
     try {
         TQueryDataSet &musicas = *m_musica->cdsMusica;
-        if (!musicas.Active())
-            musicas.OpenEmpty();
+        // A new run starts clean: what a failed save left pending is still in the list and is
+        // asked about again below.
+        if (musicas.Active())
+            musicas.Close();
+        musicas.OpenEmpty();
         TQueryDataSet &grupos = *m_musica->cdsGruposMusica;
         grupos.Close();
         grupos.Params().ParamByName(QStringLiteral("PMUSICA")).SetValue(TVariant(Guid::create()));
         grupos.Open();
 
+        // A song stored meanwhile (a save whose answer was lost, another workstation) is
+        // recognised by its file name and not stored again.
+        QStringList nomes;
+        for (std::size_t k = 0; k < m_linhas.size(); ++k)
+            if (escolhida[k] && m_linhas[k].Importar && m_linhas[k].Erro.isEmpty())
+                nomes << QFileInfo(m_linhas[k].Arquivo).fileName();
+        const QSet<QString> cadastrados = ImportacaoPasta::Cadastrados(nomes);
+
         std::vector<TLinhaImportacao> restantes;
         std::size_t i = 0;
         for (; i < m_linhas.size() && !m_cancelar; ++i) {
-            if (!(escolhida[i] && importarLinha(m_linhas[i], MusicaParam)))
+            if (escolhida[i] && cadastrados.contains(QFileInfo(m_linhas[i].Arquivo).fileName().toLower())) {
+                TLog::Instance().LogWarning(QStringLiteral("Importação de músicas: %1 já está cadastrada.").arg(m_linhas[i].Arquivo));
+            } else if (!(escolhida[i] && importarLinha(m_linhas[i], MusicaParam))) {
                 restantes.push_back(m_linhas[i]);
+            }
             ++m_posicao;
             log(QStringLiteral("%1 / %2 Importando músicas.").arg(m_importados).arg(m_maximo));
         }
         for (; i < m_linhas.size(); ++i)
             restantes.push_back(m_linhas[i]);
-        m_linhas = std::move(restantes);
         // Every row is tried. The server stores nothing of a call it refuses a row of, so the
         // refused rows (their messages logged and kept for the screen) are dropped and the rest
         // is sent again; the refused are not counted, and neither are their group links sent.
@@ -269,6 +297,9 @@ int TDmImportacaoMusicasPasta::ImportarMusicas(const TMusicaParam *MusicaParam, 
             }
         }
         grupos.ApplyUpdates(0);
+        // Only now do the imported rows leave the list: a save that failed keeps them for the
+        // next run, which recognises those the server did store.
+        m_linhas = std::move(restantes);
     } catch (...) {
         m_cancelar = false;
         throw;

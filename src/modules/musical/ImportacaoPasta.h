@@ -1,9 +1,8 @@
 #pragma once
 
 // Registering the audio files of one folder as new songs. CarregarMusicas lists the folder's
-// media files (the program's one list, TMidia::ExtensoesAudio; letter case of the extension
-// ignored, subfolders not searched)
-// that no song refers to yet (ARQUIVO compared without letter case, deleted songs included),
+// audio files (".mp3", ".m4a", ".wav", ".wma"; letter case of the extension ignored,
+// subfolders not searched) that no song refers to yet (ARQUIVO compared without letter case, deleted songs included),
 // reads durations and tags through the audio layer, fills performer and title from the file
 // name where tags are missing and validates every row. ImportarMusicas stores the ticked valid
 // rows as songs with the shared values of a TMusicaParam and answers how many the server took.
@@ -13,6 +12,7 @@
 //   const int gravadas = dm.ImportarMusicas(&param);
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -50,8 +50,12 @@ std::pair<QString, QString> DividirNome(const QString &nomeSemExtensao);
 // becomes empty. A row being inserted is ticked exactly when it is valid; an edited row keeps
 // the user's choice.
 void Validar(TLinhaImportacao &linha, bool inserindo);
-// The folder's media files (TMidia::ExtensoesAudio, in its order; each group by name), full paths.
+// The folder's audio files to register (".mp3", ".m4a", ".wav", ".wma" in this order; each group
+// by name), full paths.
 QStringList ListarArquivos(const QString &pasta);
+// Which of these file names (no folder) the company's catalogue holds, deleted songs included,
+// in lower case; asked of the server a few hundred at a time.
+QSet<QString> Cadastrados(const QStringList &nomes);
 } // namespace ImportacaoPasta
 
 class TDmImportacaoMusicasPasta : public QObject

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -95,11 +96,27 @@ void TProgMusGerador::terminar()
         linha(QStringLiteral("Tempo total decorrido: ") + progMusGerDecorrido(m_inicioRun.msecsTo(m_relogio())));
     m_resultado.cancelado = m_cancelar;
     m_executando = false;
+    m_assincrono = false;
     emit Concluido(m_resultado);
+}
+
+void TProgMusGerador::pausa()
+{
+    // A run of the window's thread lets the window answer between slots and candidates, so
+    // "Cancelar" is heard within a fraction of a second; a synchronous run does not.
+    if (!m_assincrono || (m_desdePausa.isValid() && m_desdePausa.elapsed() < 50))
+        return;
+    QCoreApplication::processEvents();
+    m_desdePausa.restart();
 }
 
 void TProgMusGerador::proximoDia()
 {
+    // A cancel heard between two days: the next one is neither created nor saved.
+    if (m_cancelar) {
+        terminar();
+        return;
+    }
     try {
         programarData(m_dia);
     } catch (const EError &e) {
@@ -122,12 +139,15 @@ void TProgMusGerador::Iniciar(const TProgMusGeracaoParametros &p)
     if (m_executando)
         return;
     comecar(p);
+    m_assincrono = true;
+    m_desdePausa.start();
     QTimer::singleShot(0, this, &TProgMusGerador::proximoDia);
 }
 
 TProgMusResultadoGeracao TProgMusGerador::Executar(const TProgMusGeracaoParametros &p)
 {
     comecar(p);
+    m_assincrono = false;
     for (;;) {
         try {
             programarData(m_dia);
@@ -259,7 +279,10 @@ bool TProgMusGerador::sortearMusica(int indice, std::vector<int> &candidatos, co
 {
     TProgMusSorteio sorteio(int(candidatos.size()), m_aleatorio);
     const TProgMusDiaRef hoje{&m_hoje, m_dia}, ontem{&m_ontem, m_dia.addDays(-1)}, amanha{&m_amanha, m_dia.addDays(1)};
-    while (sorteio.Posicao() != -1) {
+    while (sorteio.Posicao() != -1 && !m_cancelar) {
+        pausa();
+        if (m_cancelar)
+            break;
         const std::size_t posicao = std::size_t(sorteio.Posicao() - 1);
         const int musica = candidatos[posicao];
         if (perfil.ignorarChoque || !m_choques.Chocando(hoje, indice, ontem, amanha, m_catalogo[std::size_t(musica)], true)) {
@@ -320,8 +343,13 @@ void TProgMusGerador::programarPerfis()
             if (s.codigo != ProgMusCodigo::EspacoMusica || s.perfil != perfil.codigo || falhas.contains(s.hora * 1000 + s.posicao))
                 continue;
             qCDebug(lcProgMusGerador, "Programando posição %d-%d", s.hora, s.posicao);
+            pausa();
+            if (m_cancelar)
+                break;
             if (sortearMusica(j, lista, perfil)) {
                 ++m_programadasDia;
+            } else if (m_cancelar) {
+                break;
             } else {
                 linha(QStringLiteral("Impossível programar música na hora %1 devido aos choques").arg(s.hora, 2, 10, QLatin1Char('0')));
                 falhas.insert(s.hora * 1000 + s.posicao);
@@ -380,6 +408,7 @@ void TProgMusGerador::programarListaTrabalho()
     std::stable_sort(restantes.begin(), restantes.end(), [](const auto &a, const auto &b) { return a.execucoes > b.execucoes; });
     std::vector<int> espacos;
     while (!restantes.empty() && !m_cancelar) {
+        pausa();
         int empatadas = 0;
         while (empatadas < int(restantes.size()) && restantes[std::size_t(empatadas)].execucoes == restantes.front().execucoes)
             ++empatadas;

@@ -17,6 +17,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSet>
 
@@ -127,6 +128,7 @@ private:
     std::vector<int> candidatos(const TProgMusPerfil &perfil) const;
     int espacosNaHora(int hora, std::vector<int> &indices) const;
     void linha(const QString &texto);
+    void pausa();
 
     IProgMusFonte &m_fonte;
     std::vector<TProgMusMusica> m_catalogo;
@@ -140,6 +142,8 @@ private:
     TProgMusGeracaoParametros m_p;
     bool m_programarLista = false, m_apenasLista = false;
     bool m_executando = false, m_cancelar = false;
+    bool m_assincrono = false;   // started by Iniciar: pauses for the window's events
+    QElapsedTimer m_desdePausa;
     QDate m_dia;
     QDateTime m_inicioRun;
     TProgMusDia m_hoje, m_ontem, m_amanha;
