@@ -489,7 +489,8 @@ TEST(MusicaJourney, TheProgrammerOpensAMissingDayFromItsModelFillsASlotCopiesThe
     ASSERT_TRUE(processarAte([&] { return telaAtual<TFormModeloMan>(*janela) != nullptr; }));
     TFormModeloMan *editorModelo = telaAtual<TFormModeloMan>(*janela);
     EXPECT_EQ(editorModelo->CodigoModelo(), modelo);
-    EXPECT_EQ(editorModelo->Linhas(), 48);
+    // Its 24 hours, each with its header and two slots (the header added when the model opened).
+    EXPECT_EQ(editorModelo->Linhas(), 72);
     salvarTela(*janela, QStringLiteral("modelo"));
 
     // The model's "Imprimir": the preview under the model's name.

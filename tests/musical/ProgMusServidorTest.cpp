@@ -86,6 +86,22 @@ TEST_F(ProgMusServidor, DaysAreCreatedFromTheirModelGeneratedAndASeededRunRegene
     EXPECT_EQ(r.dias, 3);
     EXPECT_EQ(r.programadas, 3 * 72);
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE CODIGO = 'M' AND AUTOMATICO = '1'")).toInt(), 3 * 72);
+    // Every song placed has its "Última Execução": the latest day and hour it is scheduled.
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MUSICAS M WHERE M.ULTIMA_EXECUCAO IS NULL AND EXISTS"
+                                               " (SELECT 1 FROM PROGRAMACAO_MUSICAL P WHERE P.MUSICA_ID = M.CODIGO AND P.CODIGO = 'M')"))
+                  .toInt(),
+              0);
+    {
+        const QString musica = servidor->Escalar(QStringLiteral("SELECT MUSICA_ID FROM PROGRAMACAO_MUSICAL WHERE CODIGO = 'M'"
+                                                                " ORDER BY DATA DESC, HORA DESC")).toString();
+        TProgMusData dm;
+        dm.Abrir(inicio.addDays(2));
+        QDateTime ultima;
+        for (const TProgMusLinha &l : dm.Linhas())
+            if (l.musicaId == musica)
+                ultima = QDateTime(inicio.addDays(2), QTime(l.hora, 0));
+        EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT ULTIMA_EXECUCAO FROM MUSICAS WHERE CODIGO = ?"), {musica}).toDateTime(), ultima);
+    }
     const QDate ultimo = inicio.addDays(2);
     const QStringList antes = musicasDoDia(ultimo);
     ASSERT_EQ(antes.size(), 24 + 72);

@@ -46,10 +46,8 @@ TProgMusGerador::TProgMusGerador(IProgMusFonte &fonte, std::vector<TProgMusMusic
                 }()),
       m_relogio(std::move(relogio))
 {
-    for (int i = 0; i < int(m_catalogo.size()); ++i) {
+    for (int i = 0; i < int(m_catalogo.size()); ++i)
         m_porCodigo.insert(m_catalogo[std::size_t(i)].codigo, i);
-        m_ultimasCarregadas.push_back(m_catalogo[std::size_t(i)].ultimaExecucao);
-    }
 }
 
 QString TProgMusGerador::Validar(const TProgMusGeracaoParametros &p, bool retroativa, const QDate &hoje)
@@ -185,10 +183,10 @@ void TProgMusGerador::programarData(const QDate &dia)
     }
     m_hoje = m_fonte.Abrir(dia);
     TProgMusPosicoes::Ordenar(m_hoje);
-    // The candidates' order of a day is that of the catalogue as read, as when each day loads
-    // its candidates afresh; the songs placed on earlier days weigh through the conflict rules.
-    for (std::size_t i = 0; i < m_catalogo.size(); ++i)
-        m_catalogo[i].ultimaExecucao = m_ultimasCarregadas[i];
+    // The candidates come in the order of their last play, the plays of the run's earlier days
+    // included, as the server records them: a day regenerated alone after its songs were deleted
+    // starts from the same order. (Starting each day from the catalogue as first read kept the
+    // draw's window on the same songs day after day.)
     // The day's own sequence: the same seed gives the same day whatever the period.
     m_aleatorio.seed(m_p.semente ^ quint32(TDateTime::fromDate(dia).days()));
     linha(QStringLiteral("Programando..."));
@@ -272,7 +270,9 @@ void TProgMusGerador::gravarMusica(int indice, int musica)
     l.arquivoTempo = m.tempo;
     l.automatico = true;
     l.alterada = true;
-    m.ultimaExecucao = TDateTime::compose(m_dia, QTime(l.hora, 0));
+    const TDateTime tocada = TDateTime::compose(m_dia, QTime(l.hora, 0));
+    if (!m.ultimaExecucao || *m.ultimaExecucao < tocada)
+        m.ultimaExecucao = tocada;
 }
 
 bool TProgMusGerador::sortearMusica(int indice, std::vector<int> &candidatos, const TProgMusPerfil &perfil)

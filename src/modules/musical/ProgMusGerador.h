@@ -102,7 +102,9 @@ public:
     // Whether a chosen list is used: the generation hours cover the list hours.
     static bool ProgramarLista(const TProgMusGeracaoParametros &p);
 
-    void Iniciar(const TProgMusGeracaoParametros &p);   // one day per turn of the event loop
+    // One day per turn of the event loop; within a day the window's events are handled every
+    // 50 ms between slots and candidates, so a cancel is heard at once and the window answers.
+    void Iniciar(const TProgMusGeracaoParametros &p);
     TProgMusResultadoGeracao Executar(const TProgMusGeracaoParametros &p); // all days now
     void Cancelar() { m_cancelar = true; }
     bool Executando() const { return m_executando; }
@@ -132,7 +134,6 @@ private:
 
     IProgMusFonte &m_fonte;
     std::vector<TProgMusMusica> m_catalogo;
-    std::vector<std::optional<TDateTime>> m_ultimasCarregadas; // as read: each day starts from them
     QHash<QString, int> m_porCodigo;
     QHash<QString, TProgMusPerfil> m_perfis;
     std::vector<TProgMusItemLista> m_listaTodas, m_lista;
