@@ -49,7 +49,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QMenu>
 #include <QTimer>
+#include <QToolBar>
 #include <QListWidget>
 
 using namespace jornada;
@@ -580,6 +582,30 @@ TEST(MusicaJourney, TheProgrammerGeneratesAWeekMovesItemsOfADayBuildsANewModelAn
     const QDate inicio = QDate::currentDate().addDays(1);
     QAction *gerar = musicaAcao(*janela, IdGerarProgMusical);
     ASSERT_NE(gerar, nullptr);
+    // "Gerar" and "Imprimir" are in "Programação", with their keys; the tool bar starts with
+    // "Abrir" and "Gerar".
+    {
+        QStringList programacao, barra;
+        for (QAction *a : janela->MenuCategoria(QStringLiteral("Programação"))->actions())
+            if (a->isVisible() && !a->isSeparator())
+                programacao << a->text();
+        EXPECT_EQ(programacao, (QStringList{QStringLiteral("Gerar"), QStringLiteral("Abrir"), QStringLiteral("Copiar"),
+                                            QStringLiteral("Excluir"), QStringLiteral("Imprimir"), QStringLiteral("ECAD"),
+                                            QStringLiteral("Exportar..."), QStringLiteral("Painel")}));
+        EXPECT_EQ(gerar->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+        EXPECT_EQ(gerar->toolTip(), QStringLiteral("Gerar programação automática"));
+        for (QAction *a : janela->MenuCategoria(QStringLiteral("Programação"))->actions())
+            if (a->text() == QStringLiteral("Imprimir")) {
+                EXPECT_EQ(a->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+            }
+        for (QAction *a : janela->dxBarManagerToolbar->actions())
+            if (a->isVisible() && !a->isSeparator())
+                barra << a->text();
+        EXPECT_EQ(barra.mid(0, 2), (QStringList{QStringLiteral("Abrir"), QStringLiteral("Gerar")}));
+        EXPECT_EQ(barra.mid(0, 6), (QStringList{QStringLiteral("Abrir"), QStringLiteral("Gerar"), QStringLiteral("Músicas"),
+                                              QStringLiteral("Listas de Trabalho"), QStringLiteral("Perfis Musicais"),
+                                              QStringLiteral("Modelos")}));
+    }
     TProgMusResultadoGeracao semana, cancelada;
     int batidas = 0;
     comModal([&] { gerar->trigger(); },

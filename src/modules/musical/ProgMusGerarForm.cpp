@@ -303,8 +303,12 @@ void TFormProgMusGerar::closeEvent(QCloseEvent *event)
 TGerarProgMusicalModule::TGerarProgMusicalModule()
 {
     ID = IdGerarProgMusical;
-    MenuCategory = QStringLiteral("Musical");
-    MenuCaption = QStringLiteral("Gerar Programação");
+    // The music main window's "Programação" > "Gerar" and its tool bar (Part 5.127).
+    MenuCategory = QStringLiteral("Programação");
+    MenuCaption = QStringLiteral("Gerar");
+    MenuShortcut = QStringLiteral("Ctrl+G");
+    MenuHint = QStringLiteral("Gerar programação automática");
+    InToolbar = true;
     Modal = true;
     FormClass = &TFormProgMusGerar::staticMetaObject;
 }
