@@ -29,6 +29,16 @@ QString sqliteUniqueName(TDatabase &db, const QString &table, const QString &col
         if (simplifiedColumns(m.captured(2)) == columns)
             return m.captured(1).toUpper();
     }
+    // A unique index over those columns ("CREATE UNIQUE INDEX UQ_... ON T (A, B)").
+    TSqlQuery q(db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND UPPER(tbl_name) = ? AND sql IS NOT NULL"),
+                {table.toUpper()});
+    static const QRegularExpression indice(QStringLiteral("^\\s*CREATE\\s+UNIQUE\\s+INDEX\\b[^(]*\\(([^)]*)\\)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    while (q.next()) {
+        const auto m = indice.match(q.value(1).toString());
+        if (m.hasMatch() && simplifiedColumns(m.captured(1)) == columns)
+            return q.value(0).toString().toUpper();
+    }
     return {};
 }
 

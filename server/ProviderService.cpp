@@ -405,6 +405,7 @@ public:
         m_map.assign(delta.fields.size(), -1);
         for (int i = 0; i < delta.fields.size(); ++i)
             m_map[i] = m_p.columnIndex(delta.fields[i].name);
+        park(delta);
         for (const TDeltaChange &change : delta.changes) {
             if (perRow)
                 TSqlQuery::exec(m_db, QStringLiteral("SAVEPOINT ORB_ROW"));
@@ -512,6 +513,78 @@ private:
         }
     }
 
+    // Parks the rows that move inside the provider's rearranged key (TProviderDef::parkedKey)
+    // before any row is written. A row whose key or old value does not match is left alone:
+    // its own statement refuses it as changed by another user.
+    void park(const TDelta &delta)
+    {
+        m_parked.clear();
+        if (m_p.parkedKey.isEmpty())
+            return;
+        std::vector<int> cols;
+        for (const QString &field : m_p.parkedKey)
+            cols.push_back(m_p.columnIndex(field));
+        const int parkCol = cols.front();
+        if (parkCol < 0 || m_p.columns[parkCol].tableColumn.isEmpty())
+            return;
+        const TProviderColumn &pc = m_p.columns[parkCol];
+        int next = -1;
+        for (const TDeltaChange &change : delta.changes) {
+            if (change.kind == TUpdateKind::ukInsert)
+                continue;
+            const std::vector<TVariant> oldV = byColumn(change.oldValues, false);
+            if (oldV[parkCol].isNullOrUnassigned())
+                continue;
+            if (change.kind == TUpdateKind::ukModify) {
+                const std::vector<TVariant> newV = byColumn(change.newValues, false);
+                bool moves = false;
+                for (int c : cols)
+                    if (c >= 0 && !newV[c].isUnassigned() && !(newV[c] == oldV[c]))
+                        moves = true;
+                if (!moves)
+                    continue;
+            }
+            QStringList where;
+            QVariantList values{next};
+            bool keyed = true;
+            for (int i = 0; i < m_p.columns.size(); ++i) {
+                const TProviderColumn &c = m_p.columns[i];
+                if (!c.key)
+                    continue;
+                if (oldV[i].isNullOrUnassigned() || c.tableColumn.isEmpty()) {
+                    keyed = false;
+                    break;
+                }
+                where.append(c.tableColumn + QStringLiteral(" = ?"));
+                values.append(bound(oldV[i], c));
+            }
+            if (!keyed || where.isEmpty())
+                continue;
+            where.append(pc.tableColumn + QStringLiteral(" = ?"));
+            values.append(bound(oldV[parkCol], pc));
+            if (run(QStringLiteral("UPDATE"),
+                    QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(m_p.table, pc.tableColumn, where.join(QStringLiteral(" AND "))),
+                    values)
+                == 1) {
+                m_parked.emplace(change.id, std::make_pair(next, oldV[parkCol]));
+                --next;
+            }
+        }
+    }
+
+    // A parked row's old values as the table holds them now; a modify that leaves the parked
+    // column as it was writes it back.
+    void unpark(const TDeltaChange &change, std::vector<TVariant> &sentOld, std::vector<TVariant> *newRow)
+    {
+        const auto it = m_parked.find(change.id);
+        if (it == m_parked.end())
+            return;
+        const int parkCol = m_p.columnIndex(m_p.parkedKey.front());
+        sentOld[parkCol] = TVariant(it->second.first);
+        if (newRow && (*newRow)[parkCol].isUnassigned())
+            (*newRow)[parkCol] = it->second.second;
+    }
+
     const QSet<QString> &accessible()
     {
         if (!m_accessibleLoaded) {
@@ -551,12 +624,13 @@ private:
         case TUpdateKind::ukModify: {
             if (!may(m_p.modify))
                 refuse(QStringLiteral("Sem permissão para alterar %1.").arg(m_p.name));
-            const std::vector<TVariant> sentOld = byColumn(change.oldValues, false);
+            std::vector<TVariant> sentOld = byColumn(change.oldValues, false);
+            std::vector<TVariant> newRow = byColumn(change.newValues, true);
+            unpark(change, sentOld, &newRow);
             // Scope, rights and the row hooks judge the row as the table holds it, never the
             // old values the client sends (a delta may name the key alone).
             const std::vector<TVariant> oldRow = storedRow(sentOld, ctx);
             checkScope(oldRow);
-            std::vector<TVariant> newRow = byColumn(change.newValues, true);
             std::vector<TVariant> after = merged(oldRow, newRow);
             checkScope(after, false);
             if (m_p.beforeWrite)
@@ -568,7 +642,8 @@ private:
         case TUpdateKind::ukDelete: {
             if (!may(m_p.remove))
                 refuse(QStringLiteral("Sem permissão para excluir de %1.").arg(m_p.name));
-            const std::vector<TVariant> sentOld = byColumn(change.oldValues, false);
+            std::vector<TVariant> sentOld = byColumn(change.oldValues, false);
+            unpark(change, sentOld, nullptr);
             const std::vector<TVariant> oldRow = storedRow(sentOld, ctx);
             checkScope(oldRow);
             if (m_p.beforeDelete)
@@ -879,6 +954,8 @@ private:
     bool m_accessibleLoaded = false;
     QString m_storedSql;
     std::optional<TAppliedRecord> m_stored; // of the row being applied
+    // Change id -> (the parked value, the value it held), for the delta being applied.
+    std::map<std::int64_t, std::pair<int, TVariant>> m_parked;
 };
 
 TCaller callerOf(TServerContext &context, const QString &clientId)

@@ -142,6 +142,12 @@ struct TProviderDef
     // Before a read: may check and rewrite the client's parameters (a typed search text made a
     // bound LIKE pattern); refuses with ServerFaults::refuse.
     std::function<void(const TRowContext &, TParams &)> beforeRead;
+    // The columns of a unique key the rows of one delta rearrange among themselves (a day's
+    // hours and positions), the first of them the one that parks. Before the delta's rows are
+    // written, each modified row that changes one of them and each deleted row is parked at a
+    // negative value of its own in the first, so an exchange of two rows never meets the key
+    // half-way; each row's own statement then writes its final values.
+    QStringList parkedKey;
     // Most rows one read returns (0: no bound); a read that finds more is refused with
     // maxRowsMessage instead of answering part of it.
     int maxRows = 0;

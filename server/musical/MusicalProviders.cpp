@@ -4,6 +4,7 @@
 
 #include "MusicalArea.h"
 
+#include "server/ConditionParser.h"
 #include "server/Database.h"
 #include "server/ProviderDecl.h"
 #include "server/Providers.h"
@@ -202,6 +203,18 @@ TProviderDef musicalSongsProvider()
             ServerFaults::refuse(QStringLiteral("Tempo inválido!"));
     };
     p.beforeDelete = [](const TRowContext &ctx, const std::vector<TVariant> &) { musicalRequireCatalogueRight(ctx); };
+    // ARQUIVOS('a.mp3/b.mp3'): the songs whose file name is one of these, without letter case
+    // (a folder import asks for the names of its folder instead of reading the catalogue).
+    p.namedConditions = {{QStringLiteral("ARQUIVOS"), {T::ftString}, [](const TNamedConditionCall &call) {
+                              QStringList marcas;
+                              const QStringList nomes = call.args.value(0).toString().split(u'/', Qt::SkipEmptyParts);
+                              if (nomes.size() > 1000)
+                                  ServerFaults::refuse(QStringLiteral("Nomes de arquivos demais numa consulta: %1.").arg(nomes.size()));
+                              for (const QString &nome : nomes)
+                                  marcas << call.bind(TConditionParser::fold(nome));
+                              return marcas.isEmpty() ? QStringLiteral("1 = 0")
+                                                      : QStringLiteral("ORB_FOLD(M.ARQUIVO) IN (%1)").arg(marcas.join(QStringLiteral(", ")));
+                          }}};
     return p;
 }
 

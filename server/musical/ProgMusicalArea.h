@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+
 // The day's music schedule on the server: the day's rows ("dspMusical"), the music models'
 // items ("dspItenModelo"; the models themselves are the core's "dspModelo"), the work lists
 // ("dspListas", "dspMusicasLista"), a day created from a model ("dspCriarProgramacao") or
@@ -47,6 +49,12 @@ int CriarDoModelo(TDatabase &db, const QString &empresaId, const QDate &dia, con
 // else only the songs placed by generation, "M" rows with AUTOMATICO "1", which go back to
 // empty slots of their profile when they had one). Headers stay unless the whole day goes.
 int Excluir(TDatabase &db, const QString &empresaId, const QDate &dia, bool automatica, int horaInicio, int horaFim);
+
+// A song's "Última Execução": the latest day and hour of the song's rows in the schedules,
+// leaving out the row `semLinha` and counting `mais` (a row being written) as well; empty when
+// none is left.
+void AtualizarUltimaExecucao(TDatabase &db, const QString &musicaId, const QString &semLinha = {},
+                             const QDateTime &mais = {});
 
 // Copies a model with its items under a new name in the model's company.
 QString CopiarModelo(TDatabase &db, const QString &empresaId, const QString &origemId, const QString &nome);

@@ -169,7 +169,13 @@ void progMusOpCopiarProgramacao(TServerContext &context, TRpcCall &call)
     c.empresaSessao = empresa;
     {
         TScopedTransaction tx(db);
-        ProgMusicalServidor::CopiarProgramacao(db, c);
+        try {
+            ProgMusicalServidor::CopiarProgramacao(db, c);
+        } catch (const EDatabaseError &e) {
+            // The target day could not take the rows (its places, a reference): nothing is kept.
+            qWarning("CopiarProgramacao: %s", qPrintable(e.message()));
+            ServerFaults::refuse(QStringLiteral("Erro ao salvar programação destino!"));
+        }
         tx.commit();
     }
     PublicarAlteracaoProgramacao(context, c.empresaDestino, ProgMusical, c.dataDestino, call.clientId());
@@ -372,14 +378,54 @@ int CriarDoModelo(TDatabase &db, const QString &empresaId, const QDate &dia, con
     return escritas;
 }
 
+void AtualizarUltimaExecucao(TDatabase &db, const QString &musicaId, const QString &semLinha, const QDateTime &mais)
+{
+    if (musicaId.trimmed().isEmpty())
+        return;
+    QDateTime ultima = mais;
+    {
+        QVariantList valores{musicaId};
+        QString sem;
+        if (!semLinha.isEmpty()) {
+            sem = QStringLiteral(" AND ID <> ?");
+            valores << semLinha;
+        }
+        TSqlQuery q(db, QStringLiteral("SELECT DATA, HORA FROM PROGRAMACAO_MUSICAL WHERE MUSICA_ID = ? AND CODIGO = 'M'") + sem
+                            + QStringLiteral(" ORDER BY DATA DESC, HORA DESC LIMIT 1"),
+                    valores);
+        if (q.next()) {
+            const QDateTime tocada(progMusOpDataHora(q.value(0)).date(), QTime(q.value(1).toInt(), 0));
+            if (!ultima.isValid() || ultima < tocada)
+                ultima = tocada;
+        }
+    }
+    TSqlQuery::exec(db, QStringLiteral("UPDATE MUSICAS SET ULTIMA_EXECUCAO = ? WHERE CODIGO = ?"),
+                    {ultima.isValid() ? QVariant(ultima) : QVariant(), musicaId});
+}
+
 int Excluir(TDatabase &db, const QString &empresaId, const QDate &dia, bool automatica, int horaInicio, int horaFim)
 {
     QVariantList faixa = progMusOpDia(empresaId, dia);
     faixa << horaInicio << horaFim;
     const QString onde = QStringLiteral(" WHERE EMPRESA = ? AND DATA >= ? AND DATA < ? AND HORA >= ? AND HORA <= ?");
+    // The songs that leave the day get their last play from the rows that stay.
+    QStringList musicas;
+    {
+        TSqlQuery q(db, QStringLiteral("SELECT DISTINCT MUSICA_ID FROM PROGRAMACAO_MUSICAL") + onde
+                            + (automatica ? QStringLiteral(" AND CODIGO = 'M' AND AUTOMATICO = '1'") : QString())
+                            + QStringLiteral(" AND MUSICA_ID IS NOT NULL"),
+                    faixa);
+        while (q.next())
+            musicas << q.value(0).toString();
+    }
+    const auto atualizar = [&] {
+        for (const QString &m : std::as_const(musicas))
+            AtualizarUltimaExecucao(db, m);
+    };
     int antes = TSqlQuery::scalar(db, QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL") + onde, faixa).toInt();
     if (!automatica && horaInicio == 0 && horaFim == 23) {
         TSqlQuery::exec(db, QStringLiteral("DELETE FROM PROGRAMACAO_MUSICAL") + onde, faixa);
+        atualizar();
         return antes;
     }
     if (!automatica) {
@@ -394,6 +440,7 @@ int Excluir(TDatabase &db, const QString &empresaId, const QDate &dia, bool auto
         TSqlQuery::exec(db, QStringLiteral("DELETE FROM PROGRAMACAO_MUSICAL") + onde + gerada, faixa);
     }
     progMusOpRenumerar(db, empresaId, dia);
+    atualizar();
     return antes;
 }
 

@@ -15,6 +15,8 @@
 
 #include "base/DateTime.h"
 #include "base/Guid.h"
+
+#include <algorithm>
 #include "data/Params.h"
 
 namespace {
@@ -145,6 +147,8 @@ TProviderDef progMusDiaProvider()
         progMusLido("MUSICA_ESTILO", "E.DESCRICAO", T::ftString, 30),
     };
     p.table = QStringLiteral("PROGRAMACAO_MUSICAL");
+    // A day's positions are a unique key; a move exchanges two of them in one save.
+    p.parkedKey = {QStringLiteral("POSICAO"), QStringLiteral("HORA")};
     p.companyColumn = QStringLiteral("EMPRESA");
     p.companyScope = TScope::scSession;
     p.read = anySession;
@@ -154,7 +158,10 @@ TProviderDef progMusDiaProvider()
     const int idCol = p.columnIndex(QStringLiteral("ID"));
     const int dataCol = p.columnIndex(QStringLiteral("DATA"));
     const int horaCol = p.columnIndex(QStringLiteral("HORA"));
-    p.beforeWrite = [idCol, dataCol, horaCol](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
+    const int codigoCol = p.columnIndex(QStringLiteral("CODIGO"));
+    const int musicaCol = p.columnIndex(QStringLiteral("MUSICA_ID"));
+    p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
+        const QString id = finalValue(row, old, idCol).toString();
         if (!old.empty()) {
             const QDate antes = progMusDiaArmazenado(ctx.db, old[std::size_t(idCol)].toString());
             progMusExigirGravavel(ctx, antes);
@@ -166,11 +173,21 @@ TProviderDef progMusDiaProvider()
         if (!hora.isNullOrUnassigned() && (hora.toInt() < 0 || hora.toInt() > 23))
             ServerFaults::refuse(QStringLiteral("Hora inválida na programação musical: %1.").arg(hora.toInt()));
         progMusAnunciar(ctx, dia);
+        // The songs' last play follows the schedules: the song the row had, and the one it has.
+        const QString antiga = old.empty() ? QString() : old[std::size_t(musicaCol)].toString().trimmed();
+        const QString nova = finalValue(row, old, musicaCol).toString().trimmed();
+        const bool tocada = finalValue(row, old, codigoCol).toString().trimmed() == u"M" && !nova.isEmpty();
+        if (!antiga.isEmpty() && antiga != nova)
+            ProgMusicalServidor::AtualizarUltimaExecucao(ctx.db, antiga, id);
+        if (tocada)
+            ProgMusicalServidor::AtualizarUltimaExecucao(ctx.db, nova, id, QDateTime(dia, QTime(std::clamp(int(hora.toInt()), 0, 23), 0)));
     };
-    p.beforeDelete = [idCol](const TRowContext &ctx, const std::vector<TVariant> &old) {
+    p.beforeDelete = [idCol, musicaCol](const TRowContext &ctx, const std::vector<TVariant> &old) {
         const QDate dia = progMusDiaArmazenado(ctx.db, old[std::size_t(idCol)].toString());
         progMusExigirGravavel(ctx, dia);
         progMusAnunciar(ctx, dia);
+        ProgMusicalServidor::AtualizarUltimaExecucao(ctx.db, old[std::size_t(musicaCol)].toString().trimmed(),
+                                                     old[std::size_t(idCol)].toString());
     };
     return p;
 }
@@ -208,6 +225,7 @@ TProviderDef progMusItensModeloProvider()
         progMusLido("PERFIL_DESCRICAO", "PF.DESCRICAO", T::ftString, 50),
     };
     p.table = QStringLiteral("ITENS_MODELO");
+    p.parkedKey = {QStringLiteral("POSICAO"), QStringLiteral("HORA")};
     p.read = anySession;
     p.insert = p.modify = p.remove = progMusDireito();
     const int modeloCol = p.columnIndex(QStringLiteral("CODIGOMODELO"));

@@ -6,6 +6,51 @@
 
 #include "server/Migrations.h"
 
+namespace {
+
+// The statements that leave one header per hour (the first in position order) at position 0
+// and the other rows of each hour at 1..n in their stored order, over `tabela` grouped by
+// `grupo` ("EMPRESA, DATA"). The new positions are worked out in a table of their own first:
+// an UPDATE that counted its own rows would see the ones it already moved.
+QStringList progMusicalRepararPosicoes(const QString &tabela, const QStringList &grupo)
+{
+    QStringList mesmo;
+    for (const QString &c : grupo + QStringList{QStringLiteral("HORA")})
+        mesmo << QStringLiteral("Q.%1 = P.%1").arg(c);
+    const QString mesmaHora = mesmo.join(QStringLiteral(" AND "));
+    const QString reparo = QStringLiteral("ORB_REPARO_POSICOES");
+    return {
+        QStringLiteral("CREATE TABLE %1 AS SELECT P.ID AS ID FROM %2 P WHERE P.CODIGO = 'H' AND EXISTS (SELECT 1 FROM %2 Q WHERE %3"
+                       " AND Q.CODIGO = 'H' AND (Q.POSICAO < P.POSICAO OR (Q.POSICAO = P.POSICAO AND Q.ID < P.ID)))")
+            .arg(reparo, tabela, mesmaHora),
+        QStringLiteral("DELETE FROM %1 WHERE ID IN (SELECT ID FROM %2)").arg(tabela, reparo),
+        QStringLiteral("DROP TABLE %1").arg(reparo),
+        QStringLiteral("UPDATE %1 SET POSICAO = 0 WHERE CODIGO = 'H' AND POSICAO <> 0").arg(tabela),
+        QStringLiteral("CREATE TABLE %1 AS SELECT P.ID AS ID, (SELECT COUNT(*) FROM %2 Q WHERE %3 AND Q.CODIGO <> 'H'"
+                       " AND (Q.POSICAO < P.POSICAO OR (Q.POSICAO = P.POSICAO AND Q.ID <= P.ID))) AS NOVA, P.POSICAO AS ANTIGA"
+                       " FROM %2 P WHERE P.CODIGO <> 'H'")
+            .arg(reparo, tabela, mesmaHora),
+        QStringLiteral("DELETE FROM %1 WHERE NOVA = ANTIGA").arg(reparo),
+        QStringLiteral("UPDATE %1 SET POSICAO = (SELECT R.NOVA FROM %2 R WHERE R.ID = %1.ID) WHERE ID IN (SELECT ID FROM %2)").arg(tabela, reparo),
+        QStringLiteral("DROP TABLE %1").arg(reparo),
+    };
+}
+
+// A day or a model whose positions repeat is refused from now on; the stored ones are repaired
+// first (a move up used to leave two rows on one place).
+TMigration progMusicalPosicoesUnicas()
+{
+    QStringList sql = progMusicalRepararPosicoes(QStringLiteral("PROGRAMACAO_MUSICAL"), {QStringLiteral("EMPRESA"), QStringLiteral("DATA")});
+    sql << QStringLiteral("DROP INDEX IDX_PROGRAMACAO_MUSICAL_DIA")
+        << QStringLiteral("CREATE UNIQUE INDEX UQ_PROGRAMACAO_MUSICAL_POSICAO ON PROGRAMACAO_MUSICAL (EMPRESA, DATA, HORA, POSICAO)");
+    sql << progMusicalRepararPosicoes(QStringLiteral("ITENS_MODELO"), {QStringLiteral("CODIGOMODELO")});
+    sql << QStringLiteral("DROP INDEX IDX_ITENS_MODELO_MODELO")
+        << QStringLiteral("CREATE UNIQUE INDEX UQ_ITENS_MODELO_POSICAO ON ITENS_MODELO (CODIGOMODELO, HORA, POSICAO)");
+    return {150, QStringLiteral("music: a day's and a model's positions unique, repaired first"), sql};
+}
+
+} // namespace
+
 std::vector<TMigration> progMusicalMigrations()
 {
     TMigration modelos{62, QStringLiteral("music: model items, work lists, schedule creation and deletion requests"),
@@ -49,5 +94,5 @@ std::vector<TMigration> progMusicalMigrations()
                            " HORA_FIM SMALLINT,"
                            " PEDIDO_EM TIMESTAMP)"),
         }};
-    return {modelos};
+    return {modelos, progMusicalPosicoesUnicas()};
 }

@@ -75,6 +75,9 @@ public:
     using TModule::TModule;
     const QMetaObject *FormClass = nullptr;
     bool Modal = false;
+    // The menu entry's shortcut (a key sequence text, "Ctrl+G") and hint; empty: none.
+    QString MenuShortcut;
+    QString MenuHint;
 };
 
 // A form that shows one document (a day, a record) exposes its id, so that the main window finds

@@ -113,7 +113,9 @@ TEST_F(ConfigModulos, MusicDialogShowsTheStoredValuesAndOkWritesTheChangesInThei
         TFormConfigMusical dialog(nullptr);
         dialog.show();
         EXPECT_TRUE(dialog.PageControl->tabBar()->isVisible());
-        EXPECT_EQ(dialog.PageControl->count(), 5);
+        EXPECT_EQ(dialog.PageControl->count(), 6);
+        // The CD database the song screens look discs up in, a service that still answers.
+        EXPECT_EQ(dialog.EditServidorCD->text(), QStringLiteral("http://gnudb.gnudb.org"));
         EXPECT_EQ(dialog.ComboIntMusica->currentIndex(), 9);
         EXPECT_EQ(dialog.ComboInicioLista->currentIndex(), 7);
         EXPECT_EQ(dialog.ComboChoqueHoraDiaAnterior->currentIndex(), 1);
@@ -130,6 +132,7 @@ TEST_F(ConfigModulos, MusicDialogShowsTheStoredValuesAndOkWritesTheChangesInThei
         dialog.CheckPlayerRemoto->setChecked(true);
         dialog.EditPrefixoLocucao->setText(QStringLiteral("  LOC_ "));
         dialog.EditCodigoECAD->setText(QStringLiteral("123"));
+        dialog.EditServidorCD->setText(QStringLiteral(" http://cddb.radio.local "));
         dialog.ComboModelos.at(0)->setCurrentIndex(1);
         dialog.ComboFimLista->setCurrentIndex(20);
         dialog.ButtonOK->click();
@@ -139,6 +142,7 @@ TEST_F(ConfigModulos, MusicDialogShowsTheStoredValuesAndOkWritesTheChangesInThei
     EXPECT_EQ(m.GetParamValue(QStringLiteral("PlayerRemoto")), QVariant(true));
     EXPECT_EQ(m.GetParamValue(QStringLiteral("PrefixoArquivoLocucao")), QVariant(QStringLiteral("LOC_")));
     EXPECT_EQ(m.GetParamValue(QStringLiteral("ECAD_CODIGO_EMISSORA")), QVariant(123));
+    EXPECT_EQ(m.GetParamValue(QStringLiteral("FREEDB_SERVIDOR")).toString(), QStringLiteral("http://cddb.radio.local"));
     EXPECT_EQ(m.GetParamValue(QStringLiteral("ModeloMusicalDomingo")), QVariant(QStringLiteral("{M1}")));
     EXPECT_EQ(m.GetParamValue(QStringLiteral("FimLista")), QVariant(20));
     EXPECT_EQ(m.GetParamValue(QStringLiteral("MUSICAL_INT_MUSICA")), QVariant(9));

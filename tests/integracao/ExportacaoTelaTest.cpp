@@ -96,16 +96,22 @@ TEST(M3U, PlaylistLinesByKindAndExportOptions)
     auto *m = new TMusica;
     m->FInterprete = QStringLiteral("Elis");
     m->FNome = QStringLiteral("Canção");
+    m->FArquivo = QStringLiteral("elis.mp3");
     prog.Musical().Items.push_back(std::make_unique<TItemMus>(9, 1, m));
+    // A song without a file is left out, never written as the bare folder.
+    auto *semArquivo = new TMusica;
+    semArquivo->FInterprete = QStringLiteral("Tom");
+    semArquivo->FNome = QStringLiteral("Sem arquivo");
+    prog.Musical().Items.push_back(std::make_unique<TItemMus>(9, 3, semArquivo));
     auto *c = new TComentario;
     prog.Musical().Items.push_back(std::make_unique<TItemMus>(9, 2, c));
     prog.Musical().Items.push_back(std::make_unique<TItemMus>(10, 1, new TBreakMus(TTimeFormat::DateTimeToFrames(QTime(10, 0)))));
     prog.Mesclar();
     EXPECT_EQ(TM3UExportacao::Playlist(prog, true, true, QStringLiteral("/m"), QStringLiteral("/i"), QStringLiteral("D:\\com")),
-              (QStringList{QStringLiteral("#EXTM3U"), QStringLiteral("#EXTINF:0,Elis - Canção"), QStringLiteral("/m/"),
+              (QStringList{QStringLiteral("#EXTM3U"), QStringLiteral("#EXTINF:0,Elis - Canção"), QStringLiteral("/m/elis.mp3"),
                            QStringLiteral("#EXTINF:0,Padaria - Pão"), QStringLiteral("D:\\com\\pao.mp3")}));
     EXPECT_EQ(TM3UExportacao::Playlist(prog, true, false, QStringLiteral("/m/"), {}, {}),
-              (QStringList{QStringLiteral("#EXTM3U"), QStringLiteral("#EXTINF:0,Elis - Canção"), QStringLiteral("/m/")}));
+              (QStringList{QStringLiteral("#EXTM3U"), QStringLiteral("#EXTINF:0,Elis - Canção"), QStringLiteral("/m/elis.mp3")}));
     EXPECT_EQ(TM3UExportacao::NomeArquivo(QDate(2026, 12, 18)), QStringLiteral("20261218.m3u"));
 }
 

@@ -31,6 +31,7 @@
 #include "ui/controles/LookupComboBox.h"
 #include "ui/controles/LookupFrameV2.h"
 #include "ui/forms/AutoEdit.h"
+#include "ui/forms/InputForm.h"
 #include "ui/grid/GridView.h"
 #include "ui/main/BaseMain.h"
 
@@ -48,7 +49,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QMenu>
 #include <QTimer>
+#include <QToolBar>
 #include <QListWidget>
 
 using namespace jornada;
@@ -489,7 +492,8 @@ TEST(MusicaJourney, TheProgrammerOpensAMissingDayFromItsModelFillsASlotCopiesThe
     ASSERT_TRUE(processarAte([&] { return telaAtual<TFormModeloMan>(*janela) != nullptr; }));
     TFormModeloMan *editorModelo = telaAtual<TFormModeloMan>(*janela);
     EXPECT_EQ(editorModelo->CodigoModelo(), modelo);
-    EXPECT_EQ(editorModelo->Linhas(), 48);
+    // Its 24 hours, each with its header and two slots (the header added when the model opened).
+    EXPECT_EQ(editorModelo->Linhas(), 72);
     salvarTela(*janela, QStringLiteral("modelo"));
 
     // The model's "Imprimir": the preview under the model's name.
@@ -525,5 +529,195 @@ TEST(MusicaJourney, TheProgrammerOpensAMissingDayFromItsModelFillsASlotCopiesThe
     EXPECT_EQ(rejeitadas->Periodo->DataInicio(), QDate::currentDate());
     EXPECT_TRUE(rejeitadas->DataSet()->IsEmpty());
     salvarTela(*janela, QStringLiteral("musicas-rejeitadas"));
+    janela->close();
+}
+
+namespace {
+
+// "id@hora:posição" of every row, in order.
+QStringList jornadaLayout(const TProgMusDia &dia)
+{
+    QStringList out;
+    for (const TProgMusLinha &l : dia)
+        out << QStringLiteral("%1@%2:%3").arg(l.id).arg(l.hora).arg(l.posicao);
+    return out;
+}
+
+// Answers the next input box with `texto`.
+void jornadaResponderTexto(const QString &texto)
+{
+    jornadaProximaJanela([texto](QWidget *w) {
+        auto *f = qobject_cast<TFormInput *>(w);
+        ASSERT_NE(f, nullptr) << w->metaObject()->className();
+        f->Edit->setText(texto);
+        f->accept();
+    });
+}
+
+} // namespace
+
+TEST(MusicaJourney, TheProgrammerGeneratesAWeekMovesItemsOfADayBuildsANewModelAndCancelsAGeneration)
+{
+    definirPastaTelas(QStringLiteral("journey-musica-mover"));
+    TEstacaoJornada estacao;
+    ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
+    TOperador &operador = estacao.operador;
+    TPrograma programa(*estacao.app);
+    auto *janela = qobject_cast<TFormPrincMusical *>(jornadaEntrarMusical(estacao, programa));
+    ASSERT_NE(janela, nullptr);
+    TMusicaDM catalogo;
+    catalogo.cdsMusica->OpenEmpty();
+    for (int i = 0; i < 120; ++i) {
+        catalogo.cdsMusica->Append();
+        catalogo.cdsMusica->FieldByName(QStringLiteral("INTERPRETE")).SetAsString(QStringLiteral("Intérprete %1").arg(i % 40));
+        catalogo.cdsMusica->FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Música %1").arg(i));
+        catalogo.cdsMusica->Post();
+    }
+    ASSERT_EQ(catalogo.ApplyUpdates(0), 0);
+    jornadaModeloPop(QStringLiteral("Semana"), 3);
+    operador.timer.stop(); // the questions below are answered by this journey
+
+    // A week generated with the window answering meanwhile; a second run cancelled at once
+    // creates no day.
+    const QDate inicio = QDate::currentDate().addDays(1);
+    QAction *gerar = musicaAcao(*janela, IdGerarProgMusical);
+    ASSERT_NE(gerar, nullptr);
+    // "Gerar" and "Imprimir" are in "Programação", with their keys; the tool bar starts with
+    // "Abrir" and "Gerar".
+    {
+        QStringList programacao, barra;
+        for (QAction *a : janela->MenuCategoria(QStringLiteral("Programação"))->actions())
+            if (a->isVisible() && !a->isSeparator())
+                programacao << a->text();
+        EXPECT_EQ(programacao, (QStringList{QStringLiteral("Gerar"), QStringLiteral("Abrir"), QStringLiteral("Copiar"),
+                                            QStringLiteral("Excluir"), QStringLiteral("Imprimir"), QStringLiteral("ECAD"),
+                                            QStringLiteral("Exportar..."), QStringLiteral("Painel")}));
+        EXPECT_EQ(gerar->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+        EXPECT_EQ(gerar->toolTip(), QStringLiteral("Gerar programação automática"));
+        for (QAction *a : janela->MenuCategoria(QStringLiteral("Programação"))->actions())
+            if (a->text() == QStringLiteral("Imprimir")) {
+                EXPECT_EQ(a->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+            }
+        for (QAction *a : janela->dxBarManagerToolbar->actions())
+            if (a->isVisible() && !a->isSeparator())
+                barra << a->text();
+        EXPECT_EQ(barra.mid(0, 2), (QStringList{QStringLiteral("Abrir"), QStringLiteral("Gerar")}));
+        EXPECT_EQ(barra.mid(0, 6), (QStringList{QStringLiteral("Abrir"), QStringLiteral("Gerar"), QStringLiteral("Músicas"),
+                                              QStringLiteral("Listas de Trabalho"), QStringLiteral("Perfis Musicais"),
+                                              QStringLiteral("Modelos")}));
+    }
+    TProgMusResultadoGeracao semana, cancelada;
+    int batidas = 0;
+    comModal([&] { gerar->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormProgMusGerar *>(w);
+                 ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                 QTimer relogio;
+                 QObject::connect(&relogio, &QTimer::timeout, form, [&] { batidas += form->Programando() ? 1 : 0; });
+                 relogio.start(5);
+                 form->DefinirSemente(3);
+                 form->EditDataInicio->setDate(inicio);
+                 form->EditDataFim->setDate(inicio.addDays(6));
+                 form->ButtonGerar->click();
+                 ASSERT_TRUE(processarAte([&] { return !form->Programando(); }));
+                 semana = form->Resultado();
+                 form->EditDataInicio->setDate(inicio.addDays(7));
+                 form->EditDataFim->setDate(inicio.addDays(13));
+                 form->ButtonGerar->click();
+                 form->ButtonGerar->click(); // "Cancelar"
+                 ASSERT_TRUE(processarAte([&] { return !form->Programando(); }));
+                 cancelada = form->Resultado();
+                 form->close();
+             });
+    ASSERT_TRUE(semana.erro.isEmpty()) << semana.erro.toStdString();
+    EXPECT_EQ(semana.dias, 7);
+    EXPECT_GT(batidas, 0);
+    EXPECT_TRUE(cancelada.cancelado);
+    EXPECT_EQ(cancelada.dias, 0);
+    {
+        TProgMusData seguinte;
+        seguinte.Abrir(inicio.addDays(7));
+        EXPECT_TRUE(seguinte.Linhas().empty());
+    }
+
+    // The first day in its editor: items moved up and down, inside an hour and across hours,
+    // saved and reopened in the same order.
+    comModal([&] { janela->ActionAbrirProgramacao->trigger(); },
+             [&](QWidget *w) {
+                 auto *d = qobject_cast<TFormDialogData *>(w);
+                 ASSERT_NE(d, nullptr) << w->metaObject()->className();
+                 d->setData(TDateTime::fromDate(inicio));
+                 d->accept();
+             });
+    ASSERT_TRUE(processarAte([&] { return telaAtual<TFormProgMusical>(*janela) != nullptr; }));
+    TFormProgMusical *editor = telaAtual<TFormProgMusical>(*janela);
+    ASSERT_EQ(editor->Linhas().size(), 24u * 4u);
+    TProgMusDia esperado = editor->Linhas();
+    const struct
+    {
+        int hora, posicao;
+        bool paraCima;
+    } passos[] = {{5, 3, true}, {5, 2, true}, {6, 1, true}, {4, 3, false}, {7, 3, false}, {8, 2, false}, {0, 1, false}};
+    for (const auto &p : passos) {
+        int i = TProgMusPosicoes::Localizar(esperado, p.hora, p.posicao);
+        ASSERT_GE(i, 0);
+        ASSERT_TRUE(TProgMusPosicoes::MoverItem(esperado, i, p.paraCima));
+        editor->Focar(TProgMusPosicoes::Localizar(editor->Linhas(), p.hora, p.posicao));
+        (p.paraCima ? editor->ActionMoverCima : editor->ActionMoverBaixo)->trigger();
+    }
+    EXPECT_EQ(jornadaLayout(editor->Linhas()), jornadaLayout(esperado));
+    editor->SalvarProgramacao();
+    {
+        TProgMusData reaberto;
+        reaberto.Abrir(inicio);
+        EXPECT_EQ(jornadaLayout(reaberto.Linhas()), jornadaLayout(esperado));
+    }
+    salvarTela(*janela, QStringLiteral("dia-movido"));
+
+    // "&Novo" in the model chooser: the new model opens with its 24 hours; comments go into
+    // three hours, one moves up into the hour before, and the model reopens as left.
+    comModal([&] { janela->ActionModelos->trigger(); },
+             [&](QWidget *w) {
+                 auto *escolha = qobject_cast<TFormAbrirModelo *>(w);
+                 ASSERT_NE(escolha, nullptr) << w->metaObject()->className();
+                 jornadaResponderTexto(QStringLiteral("Madrugada"));
+                 escolha->ButtonNovo->click();
+             });
+    ASSERT_TRUE(processarAte([&] {
+        auto *m = telaAtual<TFormModeloMan>(*janela);
+        return m != nullptr && m->Linhas() == 24;
+    }));
+    TFormModeloMan *modelo = telaAtual<TFormModeloMan>(*janela);
+    const QString codigo = modelo->CodigoModelo();
+    // With the header of hour N selected a comment goes to the end of hour N - 1.
+    for (const auto &[hora, texto] : {std::pair{3, "Abertura"}, std::pair{8, "Manhã"}, std::pair{13, "Tarde"}}) {
+        TDmModelo leitura;
+        leitura.OpenLookups();
+        leitura.CarregarItensModelo(codigo);
+        modelo->Focar(TProgMusPosicoes::Localizar(leitura.Itens(), hora, 0));
+        jornadaResponderTexto(QString::fromUtf8(texto));
+        modelo->ActionComentario->trigger();
+        modelo->Salvar();
+    }
+    ASSERT_EQ(modelo->Linhas(), 27);
+    TDmModelo lido;
+    lido.OpenLookups();
+    lido.CarregarItensModelo(codigo);
+    const int tarde = TProgMusPosicoes::Localizar(lido.Itens(), 12, 1);
+    ASSERT_GE(tarde, 0);
+    modelo->Focar(tarde);
+    modelo->ActionMoverCima->trigger(); // the first of hour 12 goes to the end of hour 11
+    modelo->Salvar();
+    TDmModelo reaberto;
+    reaberto.OpenLookups();
+    reaberto.CarregarItensModelo(codigo);
+    EXPECT_FALSE(reaberto.TemAlteracoes());
+    QStringList comentarios;
+    for (const TProgMusLinha &l : reaberto.Itens())
+        if (l.codigo == 'C')
+            comentarios << QStringLiteral("%1:%2 %3").arg(l.hora).arg(l.posicao).arg(l.descricao);
+    EXPECT_EQ(comentarios, (QStringList{QStringLiteral("2:1 Abertura"), QStringLiteral("7:1 Manhã"), QStringLiteral("11:1 Tarde")}));
+    salvarTela(*janela, QStringLiteral("modelo-novo"));
+    EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
     janela->close();
 }

@@ -181,7 +181,9 @@ TEST(ECADExportacaoTest, MissingStationDataOrReferencesRefuseWithTheirMessages)
         const char *mensagem;
     } casos[] = {
         {[](TECADExportacao &e) { e.CodigoECAD = 0; }, "Código ECAD não preenchido."},
-        {[](TECADExportacao &e) { e.RazaoSocial = QStringLiteral("  "); }, "Razão Social da emissora não preenchido."},
+        {[](TECADExportacao &e) { e.RazaoSocial = QStringLiteral("  "); },
+         "Razão Social da emissora não preenchido. Ela vem da pessoa da empresa: no Orbenta Admin, em \"Empresas\", edite a "
+         "empresa e preencha a Razão Social da pessoa escolhida em \"Pessoa:\"."},
         {[](TECADExportacao &e) { e.SetCNPJ(QStringLiteral("./-")); }, "CNPJ da emissora não preenchido."},
         {[](TECADExportacao &e) { e.Email.clear(); }, "E-mail do usuário não preenchido."},
         {[](TECADExportacao &e) {

@@ -216,20 +216,22 @@ TEST_F(ImportacaoPastaCatalogo, AFolderIsLoadedWithDurationsTagsAndNamesAndOnlyN
     QStringList arquivos;
     for (const TLinhaImportacao &l : dm.Linhas())
         arquivos << QFileInfo(l.Arquivo).fileName();
-    // In the order of the extensions (mp3, wav, wma, m4a, mp2, mpg), each by name.
+    // In the order of the extensions (mp3, m4a, wav, wma), each by name; ".mp2" and ".mpg" play
+    // but are not registered from a folder.
     EXPECT_EQ(arquivos, (QStringList{QStringLiteral("Banda - Quebrada.mp3"), QStringLiteral("Artista - Cancao.wav"),
-                                     QStringLiteral("faixa01.wav"), QStringLiteral("gravacao.wav"), QStringLiteral("Solo.WAV"),
-                                     QStringLiteral("Banda - Fita.mp2"), QStringLiteral("Banda - Video.mpg")}));
-    EXPECT_EQ(mensagens.last(), QStringLiteral("7 músicas disponíveis para importação."));
-    EXPECT_TRUE(mensagens.contains(QStringLiteral("8 / 8 carregando informações das músicas.")));
+                                     QStringLiteral("faixa01.wav"), QStringLiteral("gravacao.wav"), QStringLiteral("Solo.WAV")}));
+    EXPECT_EQ(mensagens.last(), QStringLiteral("5 músicas disponíveis para importação."));
+    EXPECT_TRUE(mensagens.contains(QStringLiteral("6 / 6 carregando informações das músicas.")));
     // The files left out are named with their reason: none is passed over in silence.
     QStringList ignorados;
     for (const TArquivoIgnorado &i : dm.Ignorados())
         ignorados << QFileInfo(i.Arquivo).fileName() + QStringLiteral(": ") + i.Motivo;
     ignorados.sort();
-    const QString tipos = QStringLiteral("Tipos importados: .mp3, .wav, .wma, .m4a, .mp2, .mpg.");
+    const QString tipos = QStringLiteral("Tipos importados: .mp3, .m4a, .wav, .wma.");
     EXPECT_EQ(ignorados, (QStringList{QStringLiteral("Banda - Clipe.mp4: Tipo de arquivo não importado (.mp4). ") + tipos,
+                                      QStringLiteral("Banda - Fita.mp2: Tipo de arquivo não importado (.mp2). ") + tipos,
                                       QStringLiteral("Banda - Livre.flac: Tipo de arquivo não importado (.flac). ") + tipos,
+                                      QStringLiteral("Banda - Video.mpg: Tipo de arquivo não importado (.mpg). ") + tipos,
                                       QStringLiteral("Existente.wav: Arquivo já cadastrado na música \"X - Y\".")}));
 
     const TLinhaImportacao *info = linha(dm, QStringLiteral("gravacao.wav"));
@@ -316,6 +318,35 @@ TEST_F(ImportacaoPastaCatalogo, ImportingStoresTheTickedValidRowsWithTheirStyleA
     EXPECT_EQ(dm.ImportarMusicas(nullptr, {1}), 1);
     EXPECT_EQ(mensagens.last(), QStringLiteral("1 música importada."));
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MUSICAS WHERE ARQUIVO = 'D - Quatro.wav'")).toInt(), 1);
+}
+
+TEST_F(ImportacaoPastaCatalogo, ASongStoredMeanwhileIsRecognisedAndNotStoredTwice)
+{
+    // Two runs over one folder listed before either stored anything: a save whose answer was
+    // lost and is tried again, or a second workstation.
+    for (const char *nome : {"A - Um.wav", "B - Dois.wav", "C - Tres.wav"})
+        ASSERT_TRUE(importacaoGerarWav(em(QString::fromUtf8(nome)), 1));
+    TDmImportacaoMusicasPasta primeira, segunda;
+    primeira.CarregarMusicas(pasta);
+    segunda.CarregarMusicas(pasta);
+    ASSERT_EQ(segunda.Linhas().size(), 3u);
+    EXPECT_EQ(primeira.ImportarMusicas(nullptr, {0, 1}), 2);
+    EXPECT_EQ(segunda.ImportarMusicas(nullptr), 1);
+    for (const char *nome : {"A - Um.wav", "B - Dois.wav", "C - Tres.wav"})
+        EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MUSICAS WHERE ARQUIVO = ?"), {QString::fromUtf8(nome)}).toInt(), 1)
+            << nome;
+    EXPECT_TRUE(segunda.Linhas().empty());
+    // The names in any letter case, a quote in a name, and more than one question's worth.
+    servidor->Executar(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, ARQUIVO, CADASTRADO_EM) "
+                                      "VALUES ('{M2}', ?, 'X', 'Y', 'D''Ouro.MP3', CURRENT_TIMESTAMP)"),
+                       {servidor->Empresa});
+    QStringList nomes{QStringLiteral("d'ouro.mp3"), QStringLiteral("a - um.WAV")};
+    for (int i = 0; i < 450; ++i)
+        nomes << QStringLiteral("Nada %1.mp3").arg(i);
+    const QHash<QString, QString> cadastrados = ImportacaoPasta::Cadastrados(nomes);
+    const QStringList chaves = cadastrados.keys();
+    EXPECT_EQ(QSet<QString>(chaves.begin(), chaves.end()), (QSet<QString>{QStringLiteral("d'ouro.mp3"), QStringLiteral("a - um.wav")}));
+    EXPECT_EQ(cadastrados.value(QStringLiteral("d'ouro.mp3")), QStringLiteral("X - Y"));
 }
 
 TEST_F(ImportacaoPastaCatalogo, TheImportScreenIsTheDefaultSongImportAndLoadsAndImportsTheFolder)

@@ -118,6 +118,101 @@ INSTANTIATE_TEST_SUITE_P(
                          {"0:0@0:0", "0:1@0:1", "1:0@1:0", "0:2@1:1", "1:1@1:2", "1:2@1:3", "1:3@1:4", "2:0@2:0", "2:1@2:1", "2:2@2:2"}}),
     [](const auto &caso) { return std::string(caso.param.nome); });
 
+// A reference of the moves: each hour as its list of ids, header first. A move up inside an
+// hour or down inside an hour swaps neighbours; the first item going up joins the end of the
+// previous hour and the last going down becomes the first of the next, except breaks and
+// approximate synchronisms, which stay in their hour.
+namespace {
+
+using TProgMusHorasModelo = std::vector<std::vector<QString>>;
+
+TProgMusHorasModelo progMusModeloDe(const TProgMusDia &dia)
+{
+    TProgMusHorasModelo horas;
+    for (const TProgMusLinha &l : dia) {
+        if (l.hora >= int(horas.size()))
+            horas.resize(std::size_t(l.hora + 1));
+        horas[std::size_t(l.hora)].push_back(l.id);
+    }
+    return horas;
+}
+
+bool progMusModeloMover(TProgMusHorasModelo &horas, const QString &id, char codigo, bool paraCima)
+{
+    const bool fixo = codigo == 'B' || codigo == 'A';
+    for (std::size_t h = 0; h < horas.size(); ++h) {
+        std::vector<QString> &hora = horas[h];
+        for (std::size_t k = 1; k < hora.size(); ++k) {
+            if (hora[k] != id)
+                continue;
+            if (paraCima) {
+                if (k > 1) {
+                    std::swap(hora[k], hora[k - 1]);
+                    return true;
+                }
+                if (h == 0 || fixo)
+                    return false;
+                hora.erase(hora.begin() + 1);
+                horas[h - 1].push_back(id);
+                return true;
+            }
+            if (k + 1 < hora.size()) {
+                std::swap(hora[k], hora[k + 1]);
+                return true;
+            }
+            if (h + 1 >= horas.size() || fixo)
+                return false;
+            hora.pop_back();
+            horas[h + 1].insert(horas[h + 1].begin() + 1, id);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(ProgMusPosicoesTest, EveryMoveOfADayMatchesTheModelOfPositions)
+{
+    // Hours with one item, none, a break last and first, an approximate synchronism first, and
+    // long runs, so that every move meets its neighbours at every place.
+    const TProgMusDia inicial = progMusDiaDe({"CMUC", "", "MB", "BCCUM", "AMC", "U", "CCCCCCCC", "MC"});
+    std::vector<QString> ids;
+    for (const TProgMusLinha &l : inicial)
+        ids.push_back(l.id);
+    for (const bool paraCima : {true, false}) {
+        // Each row moved in turn, then the same row again from where it landed, on one day that
+        // keeps changing: the model and the day must agree after every step.
+        TProgMusDia dia = inicial;
+        TProgMusHorasModelo modelo = progMusModeloDe(dia);
+        for (int volta = 0; volta < 3; ++volta) {
+            for (const QString &id : ids) {
+                int indice = -1;
+                char codigo = 0;
+                for (int i = 0; i < int(dia.size()); ++i)
+                    if (dia[std::size_t(i)].id == id) {
+                        indice = i;
+                        codigo = dia[std::size_t(i)].codigo;
+                    }
+                ASSERT_GE(indice, 0) << id.toStdString();
+                const bool esperado = codigo != 'H' && progMusModeloMover(modelo, id, codigo, paraCima);
+                const bool moveu = TProgMusPosicoes::MoverItem(dia, indice, paraCima);
+                SCOPED_TRACE(QStringLiteral("%1 %2 volta %3").arg(id, paraCima ? "para cima" : "para baixo").arg(volta).toStdString());
+                EXPECT_EQ(moveu, esperado);
+                if (moveu) {
+                    EXPECT_EQ(dia[std::size_t(indice)].id, id);
+                }
+                // The day as the model has it: every hour its header at 0, then 1..n in order.
+                QStringList esperadoLayout;
+                for (std::size_t h = 0; h < modelo.size(); ++h)
+                    for (std::size_t p = 0; p < modelo[h].size(); ++p)
+                        esperadoLayout << QStringLiteral("%1@%2:%3").arg(modelo[h][p]).arg(h).arg(p);
+                ASSERT_EQ(progMusLayout(dia), esperadoLayout);
+            }
+        }
+    }
+}
+
 TEST(ProgMusPosicoesTest, BreaksAndApproximateSynchronismsStayInTheirHour)
 {
     // B last of hour 1 going down, A first of hour 2 going up.

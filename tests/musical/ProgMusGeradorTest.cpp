@@ -289,3 +289,31 @@ TEST(ProgMusGeradorTest, ASeededRunRepeatsItselfDayByDay)
     EXPECT_NE(umDia, gerar(43, progMusGerDia.addDays(1), progMusGerDia.addDays(1)));
     EXPECT_EQ(umDia.count(QString()), 24); // the headers; every slot filled
 }
+
+TEST(ProgMusGeradorTest, AProfilesSongsTakeTurnsOverThePeriod)
+{
+    // 42 songs of 42 performers, four slots a day over eleven days: a song played moves behind
+    // the others for the next days too, so the draw's window walks through the whole profile.
+    // (The window kept to the first half, 21 songs, when each day started from the catalogue
+    // as first read.)
+    for (const quint32 semente : {1u, 7u, 2026u}) {
+        TProgMusFonteMemoria fonte;
+        for (int d = 0; d < 11; ++d)
+            fonte.dias[progMusGerDia.addDays(d)] = progMusGerDiaCom(1);
+        TProgMusGerador g(fonte, progMusGerCatalogo(42), progMusGerPerfis(), {}, TProgMusConfigChoques{}, {}, progMusGerRelogio);
+        TProgMusGeracaoParametros p = progMusGerParametros(progMusGerDia, progMusGerDia.addDays(10), semente);
+        p.horaFim = 3;
+        const TProgMusResultadoGeracao r = g.Executar(p);
+        ASSERT_EQ(r.programadas, 44);
+        QMap<QString, int> vezes;
+        for (const TProgMusDia &dia : std::as_const(fonte.dias))
+            for (const TProgMusLinha &l : dia)
+                if (l.codigo == 'M')
+                    ++vezes[l.musicaId];
+        int maximo = 0;
+        for (int n : std::as_const(vezes))
+            maximo = std::max(maximo, n);
+        EXPECT_GE(vezes.size(), 40) << "seed " << semente;
+        EXPECT_LE(maximo, 2) << "seed " << semente;
+    }
+}

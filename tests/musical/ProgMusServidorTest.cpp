@@ -16,8 +16,11 @@
 #include "musical/ProgMusGerarForm.h"
 
 #include "base/Guid.h"
+#include "server/Migrations.h"
 
 #include <gmock/gmock.h>
+
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -28,6 +31,7 @@
 #include <QTableWidget>
 #include <QComboBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -82,6 +86,22 @@ TEST_F(ProgMusServidor, DaysAreCreatedFromTheirModelGeneratedAndASeededRunRegene
     EXPECT_EQ(r.dias, 3);
     EXPECT_EQ(r.programadas, 3 * 72);
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE CODIGO = 'M' AND AUTOMATICO = '1'")).toInt(), 3 * 72);
+    // Every song placed has its "Última Execução": the latest day and hour it is scheduled.
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MUSICAS M WHERE M.ULTIMA_EXECUCAO IS NULL AND EXISTS"
+                                               " (SELECT 1 FROM PROGRAMACAO_MUSICAL P WHERE P.MUSICA_ID = M.CODIGO AND P.CODIGO = 'M')"))
+                  .toInt(),
+              0);
+    {
+        const QString musica = servidor->Escalar(QStringLiteral("SELECT MUSICA_ID FROM PROGRAMACAO_MUSICAL WHERE CODIGO = 'M'"
+                                                                " ORDER BY DATA DESC, HORA DESC")).toString();
+        TProgMusData dm;
+        dm.Abrir(inicio.addDays(2));
+        QDateTime ultima;
+        for (const TProgMusLinha &l : dm.Linhas())
+            if (l.musicaId == musica)
+                ultima = QDateTime(inicio.addDays(2), QTime(l.hora, 0));
+        EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT ULTIMA_EXECUCAO FROM MUSICAS WHERE CODIGO = ?"), {musica}).toDateTime(), ultima);
+    }
     const QDate ultimo = inicio.addDays(2);
     const QStringList antes = musicasDoDia(ultimo);
     ASSERT_EQ(antes.size(), 24 + 72);
@@ -293,6 +313,28 @@ TEST_F(ProgMusServidor, WorkListSongsAreCheckedAndFilteredByDay)
     EXPECT_EQ(listas.Itens()[0].musicaId, musicas[1]);
     // The generator's input reads the same list.
     EXPECT_EQ(CarregarEntradaGeracao(lista).lista.size(), 2u);
+    // The songs have no label: the list says so.
+    EXPECT_EQ(listas.cdsMusicasLista->FieldByName(QStringLiteral("GRAVADORA")).DisplayText(), QStringLiteral("<< Sem Gravadora >>"));
+
+    // Deleting a list with songs asks first; "No" keeps the list and its songs.
+    QString pergunta;
+    const auto responder = [&](QMessageBox::StandardButton botao) {
+        return [&pergunta, botao](QWidget *w) {
+            auto *m = qobject_cast<QMessageBox *>(w);
+            ASSERT_NE(m, nullptr);
+            pergunta = m->text();
+            m->button(botao)->click();
+        };
+    };
+    ASSERT_TRUE(listas.cdsListas->Locate(QStringLiteral("CODIGO"), TVariant(lista)));
+    ComModal([&] { EXPECT_ANY_THROW(listas.cdsListas->Delete()); }, responder(QMessageBox::No));
+    EXPECT_EQ(pergunta, QStringLiteral("Você está excluindo uma lista com músicas associadas. Confirma?"));
+    EXPECT_EQ(listas.cdsListas->ChangeCount(), 0);
+    ASSERT_TRUE(listas.cdsListas->Locate(QStringLiteral("CODIGO"), TVariant(lista)));
+    ComModal([&] { listas.cdsListas->Delete(); }, responder(QMessageBox::Yes));
+    ASSERT_EQ(MensagemDeGravar(listas), QString());
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM LISTAS_TRABALHO_MUSICAS WHERE LISTA = ?"), {lista}).toInt(), 0);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM LISTAS_TRABALHO WHERE CODIGO = ?"), {lista}).toInt(), 0);
 }
 
 TEST(ConfirmaChoqueTest, TheKeysAnswerAndTheConflictsAreListed)
@@ -366,4 +408,184 @@ TEST_F(ProgMusServidor, AWeekdayNamingADeletedModelHasNone)
     EXPECT_EQ(modelos.DiaSemanaModelo(quarta), QString());
     GetParamManager().SetParamValue(QStringLiteral("ModeloMusicalQuarta"), QString());
     EXPECT_EQ(modelos.DiaSemanaModelo(quarta), QString());
+}
+
+namespace {
+
+QStringList progMusSrvLayout(const TProgMusDia &dia)
+{
+    QStringList out;
+    for (const TProgMusLinha &l : dia)
+        out << QStringLiteral("%1@%2:%3").arg(l.id).arg(l.hora).arg(l.posicao);
+    return out;
+}
+
+} // namespace
+
+TEST_F(ProgMusServidor, MovesSavedOneByOneReopenInTheirOrderAndARepeatedPositionIsRefused)
+{
+    // Tomorrow from the model: three slots an hour. Moves up and down inside hours, across the
+    // boundaries, the first and the last of the day, each saved on its own like the editor does.
+    const QDate amanha = QDate::currentDate().addDays(1);
+    TProgMusData dm;
+    dm.CriarProgramacao(amanha, progMusSrvModelo);
+    dm.Abrir(amanha);
+    TProgMusDia esperado = dm.Linhas();
+    ASSERT_EQ(esperado.size(), 24u * 4u);
+    const struct
+    {
+        int hora, posicao;
+        bool paraCima;
+    } passos[] = {{3, 3, true}, {3, 2, true}, {3, 1, true}, {2, 4, false}, {2, 3, false}, {5, 2, false},
+                  {5, 3, false}, {6, 1, true}, {0, 1, false}, {23, 3, false}, {23, 3, true}, {0, 2, true}};
+    for (const auto &p : passos) {
+        int i = TProgMusPosicoes::Localizar(esperado, p.hora, p.posicao);
+        ASSERT_GE(i, 0);
+        const bool move = TProgMusPosicoes::MoverItem(esperado, i, p.paraCima);
+        EXPECT_EQ(p.paraCima ? dm.MoverParaCima(p.hora, p.posicao) : dm.MoverParaBaixo(p.hora, p.posicao), move);
+        ASSERT_EQ(dm.Salvar(), 0) << dm.Erros().join(u' ').toStdString();
+    }
+    TProgMusData reaberto;
+    reaberto.Abrir(amanha);
+    EXPECT_EQ(progMusSrvLayout(reaberto.Linhas()), progMusSrvLayout(esperado));
+    EXPECT_EQ(reaberto.cdsMusical->ChangeCount(), 0);
+
+    // Two rows on one place never reach the table.
+    TProgMusDia linhas = reaberto.Linhas();
+    TProgMusLinha &segunda = linhas[std::size_t(TProgMusPosicoes::Localizar(linhas, 8, 2))];
+    segunda.posicao = 1;
+    segunda.alterada = true;
+    EXPECT_GT(reaberto.Gravar(linhas), 0);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE HORA = 8 AND POSICAO = 2")).toInt(), 1);
+}
+
+TEST_F(ProgMusServidor, StoredDaysAndModelsWithRepeatedPositionsAreRepairedBeforeTheKeyIsMadeUnique)
+{
+    // A day and a model as the old move left them: two rows on one place, a gap, a second header.
+    servidor->Executar(QStringLiteral("DROP INDEX UQ_PROGRAMACAO_MUSICAL_POSICAO"));
+    servidor->Executar(QStringLiteral("DROP INDEX UQ_ITENS_MODELO_POSICAO"));
+    servidor->Executar(QStringLiteral("CREATE INDEX IDX_PROGRAMACAO_MUSICAL_DIA ON PROGRAMACAO_MUSICAL (EMPRESA, DATA, HORA, POSICAO)"));
+    servidor->Executar(QStringLiteral("CREATE INDEX IDX_ITENS_MODELO_MODELO ON ITENS_MODELO (CODIGOMODELO, HORA, POSICAO)"));
+    const QDateTime dia(QDate(2026, 3, 2), QTime(0, 0));
+    const struct
+    {
+        const char *id;
+        int hora, posicao;
+        const char *codigo;
+    } linhas[] = {{"{H0}", 0, 0, "H"}, {"{A}", 0, 1, "C"}, {"{B}", 0, 1, "C"}, {"{C}", 0, 3, "C"}, {"{H1}", 1, 0, "H"},
+                  {"{H1B}", 1, 2, "H"}, {"{D}", 1, 2, "C"}, {"{E}", 1, 5, "C"}};
+    for (const auto &l : linhas) {
+        servidor->Executar(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO) VALUES (?, ?, ?, ?, ?, ?)"),
+                           {QString::fromLatin1(l.id), servidor->Empresa, dia, l.hora, l.posicao, QString::fromLatin1(l.codigo)});
+        servidor->Executar(QStringLiteral("INSERT INTO ITENS_MODELO (ID, CODIGOMODELO, HORA, POSICAO, CODIGO) VALUES (?, ?, ?, ?, ?)"),
+                           {QString::fromLatin1(l.id), progMusSrvModelo, l.hora + 30, l.posicao, QString::fromLatin1(l.codigo)});
+    }
+    const auto unica = std::find_if(TMigrations::all().begin(), TMigrations::all().end(), [](const TMigration &m) { return m.version == 150; });
+    ASSERT_NE(unica, TMigrations::all().end());
+    for (const QString &sql : unica->statements)
+        servidor->Executar(sql);
+    for (const char *tabela : {"PROGRAMACAO_MUSICAL", "ITENS_MODELO"}) {
+        QStringList depois;
+        for (const auto &l : linhas) {
+            const QVariant p = servidor->Escalar(QStringLiteral("SELECT POSICAO FROM %1 WHERE ID = ?").arg(QLatin1String(tabela)),
+                                                 {QString::fromLatin1(l.id)});
+            depois << QStringLiteral("%1=%2").arg(QLatin1String(l.id), p.isNull() ? QStringLiteral("-") : p.toString());
+        }
+        EXPECT_THAT(depois, ::testing::ElementsAre("{H0}=0", "{A}=1", "{B}=2", "{C}=3", "{H1}=0", "{H1B}=-", "{D}=1", "{E}=2")) << tabela;
+    }
+    EXPECT_ANY_THROW(servidor->Executar(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO) VALUES ('{X}', ?, ?, 0, 2, 'C')"),
+                                        {servidor->Empresa, dia}));
+}
+
+TEST_F(ProgMusServidor, ANewModelGetsItsHoursItemsLandInTheirHourAndMovesReopenInOrder)
+{
+    TDmModelo dm;
+    dm.OpenLookups();
+    dm.cdsModelo->Append();
+    dm.cdsModelo->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Novo"));
+    dm.cdsModelo->Post();
+    ASSERT_EQ(dm.cdsModelo->ApplyUpdates(0), 0);
+    const QString modelo = dm.cdsModelo->FieldByName(QStringLiteral("CODIGO")).AsString();
+    dm.CarregarItensModelo(modelo);
+    TProgMusDia itens = dm.Itens();
+    ASSERT_EQ(itens.size(), 24u);
+    for (int h = 0; h < 24; ++h)
+        EXPECT_EQ(itens[std::size_t(h)].codigo, 'H');
+
+    // With the header of hour N selected an item goes to the end of hour N - 1.
+    auto cabecalho = [&](int h) { return TProgMusPosicoes::Localizar(dm.Itens(), h, 0); };
+    dm.InserirComentario(cabecalho(3), QStringLiteral("Dois A"));
+    dm.InserirComentario(cabecalho(3), QStringLiteral("Dois B"));
+    dm.InserirComentario(cabecalho(3), QStringLiteral("Dois C"));
+    dm.InserirLocucao(cabecalho(8), QStringLiteral("Sete"));
+    dm.InserirLinha(cabecalho(23));
+    ASSERT_EQ(dm.Salvar(), 0);
+    int i = TProgMusPosicoes::Localizar(dm.Itens(), 2, 3);
+    ASSERT_TRUE(dm.MoverItemParaCima(i));
+    ASSERT_TRUE(dm.MoverItemParaCima(i));
+    ASSERT_EQ(dm.Salvar(), 0);
+    i = TProgMusPosicoes::Localizar(dm.Itens(), 7, 1);
+    ASSERT_TRUE(dm.MoverItemParaBaixo(i)); // first of hour 8
+    ASSERT_EQ(dm.Salvar(), 0);
+    i = TProgMusPosicoes::Localizar(dm.Itens(), 2, 1);
+    ASSERT_TRUE(dm.MoverItemParaCima(i)); // last of hour 1
+    ASSERT_EQ(dm.Salvar(), 0);
+
+    TDmModelo reaberto;
+    reaberto.OpenLookups();
+    reaberto.CarregarItensModelo(modelo);
+    EXPECT_FALSE(reaberto.TemAlteracoes());
+    QStringList layout;
+    for (const TProgMusLinha &l : reaberto.Itens())
+        if (l.codigo != 'H')
+            layout << QStringLiteral("%1:%2 %3").arg(l.hora).arg(l.posicao).arg(l.descricao);
+    EXPECT_THAT(layout, ::testing::ElementsAre("1:1 Dois C", "2:1 Dois A", "2:2 Dois B", "8:1 Sete", "22:1 "));
+}
+
+TEST_F(ProgMusServidor, AModelWithoutSomeHeadersOrWithGapsIsRepairedWhenOpened)
+{
+    // The seeded model has no headers at all, and hour 4 loses its second slot.
+    servidor->Executar(QStringLiteral("DELETE FROM ITENS_MODELO WHERE CODIGOMODELO = ? AND HORA = 4 AND POSICAO = 2"), {progMusSrvModelo});
+    TDmModelo dm;
+    dm.OpenLookups();
+    dm.CarregarItensModelo(progMusSrvModelo);
+    const TProgMusDia itens = dm.Itens();
+    ASSERT_EQ(itens.size(), 24u * 4u - 1u);
+    for (int h = 0; h < 24; ++h)
+        EXPECT_EQ(itens[std::size_t(TProgMusPosicoes::InicioHora(itens, h))].codigo, 'H') << h;
+    EXPECT_GE(TProgMusPosicoes::Localizar(itens, 4, 2), 0);
+    EXPECT_LT(TProgMusPosicoes::Localizar(itens, 4, 3), 0);
+    ASSERT_EQ(dm.Salvar(), 0);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM ITENS_MODELO WHERE CODIGOMODELO = ? AND CODIGO = 'H'"), {progMusSrvModelo}).toInt(), 24);
+}
+
+TEST_F(ProgMusServidor, ACancelledRunNeverCreatesNorSavesTheNextDay)
+{
+    const QDate inicio = QDate::currentDate().addDays(1);
+    TFormProgMusGerar form;
+    form.DefinirSemente(5);
+    form.EditDataInicio->setDate(inicio);
+    form.EditDataFim->setDate(inicio.addDays(6));
+    form.show();
+    // "Cancelar" pressed while the second day is being generated.
+    const QString segundo = QStringLiteral("Iniciando programação de ") + inicio.addDays(1).toString(QStringLiteral("dd/MM/yyyy"));
+    QObject::connect(form.ListaProgresso->model(), &QAbstractItemModel::rowsInserted, &form, [&](const QModelIndex &, int primeira, int) {
+        if (form.ListaProgresso->item(primeira)->text().startsWith(segundo))
+            QTimer::singleShot(0, &form, [&] { form.ButtonGerar->click(); });
+    });
+    form.ButtonGerar->click();
+    for (int i = 0; i < 2000 && form.Programando(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(form.Programando());
+    EXPECT_TRUE(form.Resultado().cancelado);
+    EXPECT_EQ(form.Resultado().dias, 2);
+    const auto existe = [&](const QDate &d) {
+        return servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE DATA >= ? AND DATA < ?"),
+                                 {QDateTime(d, QTime(0, 0)), QDateTime(d.addDays(1), QTime(0, 0))})
+                   .toInt()
+               > 0;
+    };
+    EXPECT_TRUE(existe(inicio.addDays(1)));
+    EXPECT_FALSE(existe(inicio.addDays(2)));
+    form.close();
 }

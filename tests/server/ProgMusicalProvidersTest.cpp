@@ -279,3 +279,37 @@ TEST_F(ProgMusicalProvidersTest, CopiarModeloCopiesTheItemsUnderTheNewName)
     EXPECT_THROW(musical->CopiarModelo(Guid::create(), QStringLiteral("Nada")), EError);
     EXPECT_THROW(musical->CopiarModelo(progMusModelo, QStringLiteral("  ")), EError);
 }
+
+TEST_F(ProgMusicalProvidersTest, RowsThatExchangeTheirPlacesInOneSaveAreStoredAndARepeatedPlaceIsRefused)
+{
+    ASSERT_EQ(criar(progMusAmanha), QString());
+    // Hour 10 holds B, U, M at 1, 2, 3: the last goes to the top, the others one down, in one
+    // save, and a deleted row's place is taken by the one after it.
+    auto ds = dia(progMusAmanha);
+    const auto mover = [&](const char *codigo, int posicao) {
+        ASSERT_TRUE(ds->Locate(QStringLiteral("CODIGO"), TVariant(codigo)));
+        ds->Edit();
+        ds->FieldByName(QStringLiteral("POSICAO")).SetAsInteger(posicao);
+        ds->Post();
+    };
+    mover("M", 1);
+    mover("B", 2);
+    mover("U", 3);
+    ASSERT_EQ(ds->ApplyUpdates(0), 0);
+    ds = dia(progMusAmanha);
+    EXPECT_THAT(linhas(*ds, 10, 10), ::testing::ElementsAre("10:0:H", "10:1:M", "10:2:B", "10:3:U"));
+    ASSERT_TRUE(ds->Locate(QStringLiteral("CODIGO"), TVariant("B")));
+    ds->Delete();
+    mover("U", 2);
+    ASSERT_EQ(ds->ApplyUpdates(0), 0);
+    ds = dia(progMusAmanha);
+    EXPECT_THAT(linhas(*ds, 10, 10), ::testing::ElementsAre("10:0:H", "10:1:M", "10:2:U"));
+
+    // Two rows on one place never reach the table, and nothing of that save does.
+    mover("U", 1);
+    QString recusa;
+    ds->OnReconcileError = [&](TDataSet &, const EReconcileError &e, TUpdateKind, TReconcileAction &) { recusa = e.message(); };
+    EXPECT_GT(ds->ApplyUpdates(0), 0);
+    EXPECT_THAT(recusa.toStdString(), ::testing::HasSubstr("UQ_PROGRAMACAO_MUSICAL_POSICAO"));
+    EXPECT_THAT(linhas(*dia(progMusAmanha), 10, 10), ::testing::ElementsAre("10:0:H", "10:1:M", "10:2:U"));
+}

@@ -31,7 +31,7 @@ int cddbSomaDigitos(std::uint32_t n)
 const QList<TSettingDeclaration> &Declaracoes()
 {
     static const QList<TSettingDeclaration> lista = {
-        TSettingDeclaration{QStringLiteral("FREEDB_SERVIDOR"), QStringLiteral("http://freedb.freedb.org"), TSettingStorage::Remote,
+        TSettingDeclaration{QStringLiteral("FREEDB_SERVIDOR"), QStringLiteral("http://gnudb.gnudb.org"), TSettingStorage::Remote,
                             TSettingScope::Company, false}};
     return lista;
 }
@@ -188,7 +188,7 @@ TCDDBConnect TCDDBConnect::DoPrograma()
     c.ClientName = QStringLiteral("orbenta");
     TParamManager &p = GetParamManager();
     const QString chave = QStringLiteral("FREEDB_SERVIDOR");
-    c.Server = p.HasParam(chave) ? p.GetParamValue(chave).toString() : QStringLiteral("http://freedb.freedb.org");
+    c.Server = p.HasParam(chave) ? p.GetParamValue(chave).toString() : QStringLiteral("http://gnudb.gnudb.org");
     return c;
 }
 

@@ -96,7 +96,7 @@ public:
     QString HostName = QStringLiteral("Unknown");
     QString ClientName = QStringLiteral("Unknown");
     QString ClientVersion = QStringLiteral("1.0");
-    QString Server;   // base address, e.g. "http://freedb.freedb.org"
+    QString Server;   // base address, e.g. "http://gnudb.gnudb.org"
 
     // The CD database client of the look-up dialog, its server from the settings.
     static TCDDBConnect DoPrograma();

@@ -1,5 +1,7 @@
 #include "ConfigMusical.h"
 
+#include "CDDB.h"
+
 #include "core/CustomDM.h"
 #include "core/IntercomSessao.h"
 #include "core/ModuleManager.h"
@@ -169,6 +171,14 @@ TFormConfigMusical::TFormConfigMusical(QWidget *owner) : TFormBaseDialog(owner)
     EditCodigoECAD->setObjectName(QStringLiteral("EditCodigoECAD"));
     le->addRow(QStringLiteral("Código ECAD da Emissora:"), EditCodigoECAD);
 
+    // "CDs": the CD database the song screens look a disc up in.
+    QWidget *cds = configMusicalAba(PageControl, "TabCDs", QStringLiteral("CDs"));
+    auto *lcd = new QFormLayout(cds);
+    EditServidorCD = new QLineEdit(cds);
+    EditServidorCD->setObjectName(QStringLiteral("EditServidorCD"));
+    EditServidorCD->setPlaceholderText(QStringLiteral("http://gnudb.gnudb.org"));
+    lcd->addRow(QStringLiteral("Servidor de consulta de CDs (CDDB):"), EditServidorCD);
+
     // Written by OK in the order of the tabs.
     TParametrosDialogo &p = m_parametros;
     p.Cor(CorMusicaGravada, QStringLiteral("COR_MUSICA_GRAVADA"));
@@ -190,6 +200,11 @@ TFormConfigMusical::TFormConfigMusical(QWidget *owner) : TFormBaseDialog(owner)
     p.Check(CheckMusicasSeparadas, QStringLiteral("MusicasSeparadasOuvintes"));
     p.Check(CheckMusicaGravadaPedido, QStringLiteral("MusicaGravadaPedidoMusical"));
     p.Texto(EditCodigoECAD, QStringLiteral("ECAD_CODIGO_EMISSORA"), true);
+    // Declared with the CD look-up when the music module starts.
+    if (GetParamManager().HasParam(QStringLiteral("FREEDB_SERVIDOR")))
+        p.Texto(EditServidorCD, QStringLiteral("FREEDB_SERVIDOR"), true);
+    else
+        EditServidorCD->setEnabled(false);
     resize(560, 480);
 }
 
@@ -255,6 +270,8 @@ const QList<TSettingDeclaration> &DeclaracoesConfigMusical()
 void RegistrarModulosMusical()
 {
     RegistrarDeclaracoes(GetParamManager(), DeclaracoesConfigMusical());
+    // The CD database's address, on the dialog's "CDs" tab.
+    RegistrarDeclaracoes(GetParamManager(), CDDB::Declaracoes());
     TModuleManager &m = GetModuleManager();
     if (m.FindModule(IdConfigMusical))
         return;

@@ -3,8 +3,8 @@
 // The music module's configuration ("Configuração"): colours of recorded and schedulable songs,
 // the playout network switch, the announcement file prefix, the work list's hours, the clash
 // rules of the schedule and of the work list, the schedule model of each weekday, the listener
-// desk's song options and the station's ECAD code. Every control shows its setting when the
-// dialog opens and writes it back on OK only. RegistrarModulosMusical registers the settings
+// desk's song options, the station's ECAD code and the CD database ("FREEDB_SERVIDOR"). Every
+// control shows its setting when the dialog opens and writes it back on OK only. RegistrarModulosMusical registers the settings
 // (default and scope) and the "Ferramentas" entry of the music window.
 //
 //   TFormConfigMusical dialog(nullptr);
@@ -50,6 +50,7 @@ public:
     QCheckBox *CheckMusicasSeparadas = nullptr;
     QCheckBox *CheckMusicaGravadaPedido = nullptr;
     QLineEdit *EditCodigoECAD = nullptr;
+    QLineEdit *EditServidorCD = nullptr;   // "FREEDB_SERVIDOR"
 
     const TParametrosDialogo &Parametros() const { return m_parametros; }
 

@@ -152,7 +152,9 @@ void TECADExportacao::validarEmissora() const
     if (CodigoECAD <= 0)
         throw EValidationError(QStringLiteral("Código ECAD não preenchido."));
     if (RazaoSocial.trimmed().isEmpty())
-        throw EValidationError(QStringLiteral("Razão Social da emissora não preenchido."));
+        throw EValidationError(QStringLiteral("Razão Social da emissora não preenchido. Ela vem da pessoa da empresa: no "
+                                              "Orbenta Admin, em \"Empresas\", edite a empresa e preencha a Razão Social da pessoa "
+                                              "escolhida em \"Pessoa:\"."));
     if (m_cnpj.isEmpty())
         throw EValidationError(QStringLiteral("CNPJ da emissora não preenchido."));
     if (Email.trimmed().isEmpty())

@@ -4,10 +4,10 @@
 #include "MusicaDM.h"
 
 #include "audio/BassHelper.h"
-#include "audio/ExtensoesMidia.h"
 #include "base/Exceptions.h"
 #include "base/Guid.h"
 #include "base/Win1252Codec.h"
+#include "core/CustomDM.h"
 #include "core/Logging.h"
 #include "core/LookupData.h"
 #include "core/TimeFormat.h"
@@ -55,17 +55,47 @@ void Validar(TLinhaImportacao &linha, bool inserindo)
         linha.Importar = linha.Erro.isEmpty();
 }
 
+const QStringList &ExtensoesImportadas()
+{
+    // The import's four extensions, in their order. The program plays more (".mp2", ".mpg"),
+    // but those are not registered from a folder.
+    static const QStringList extensoes{QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("wav"), QStringLiteral("wma")};
+    return extensoes;
+}
+
 QStringList ListarArquivos(const QString &pasta)
 {
     const QDir dir(pasta);
     const QFileInfoList entradas = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     QStringList out;
-    // The program's media extensions, in their order; each group by name.
-    for (const QString &extensao : TMidia::ExtensoesAudio()) {
+    // Each extension's group by name.
+    for (const QString &extensao : ExtensoesImportadas()) {
         for (const QFileInfo &e : entradas) {
-            if (e.suffix().compare(extensao.mid(1), Qt::CaseInsensitive) == 0)
+            if (e.suffix().compare(extensao, Qt::CaseInsensitive) == 0)
                 out << e.absoluteFilePath();
         }
+    }
+    return out;
+}
+
+QHash<QString, QString> Cadastrados(const QStringList &nomes)
+{
+    QHash<QString, QString> out;
+    // Names travel "/"-separated (a character no file name holds), a few hundred a question.
+    constexpr qsizetype porConsulta = 200;
+    for (qsizetype inicio = 0; inicio < nomes.size(); inicio += porConsulta) {
+        const QString lista = nomes.mid(inicio, porConsulta).join(u'/');
+        TQueryDataSet musicas;
+        musicas.SetProvider(TCustomDM::DefaultProvider());
+        musicas.SetProviderName(QStringLiteral("dspMusica"));
+        musicas.AddCondition(QStringLiteral("ARQUIVOS('%1')").arg(QString(lista).replace(u'\'', QStringLiteral("''"))));
+        musicas.Open();
+        const TField &arquivo = musicas.FieldByName(QStringLiteral("ARQUIVO"));
+        const TField &interprete = musicas.FieldByName(QStringLiteral("INTERPRETE"));
+        const TField &nome = musicas.FieldByName(QStringLiteral("NOME"));
+        for (int i = 0; i < musicas.RecordCount(); ++i)
+            out.insert(musicas.ValueAt(i, arquivo).toString().toLower(),
+                       musicas.ValueAt(i, interprete).toString() + QStringLiteral(" - ") + musicas.ValueAt(i, nome).toString());
     }
     return out;
 }
@@ -130,24 +160,15 @@ void TDmImportacaoMusicasPasta::CarregarMusicas(const QString &Pasta)
         m_pasta += u'/';
     try {
         log(QStringLiteral("Carregando músicas existentes."));
-        TQueryDataSet &musicas = *m_musica->cdsMusica;
-        musicas.Close();
-        musicas.ClearConditions();
-        musicas.AddCondition(QStringLiteral("ARQUIVO"), qcIsNotNull);
-        musicas.Open();
-        // The registered names in lower case, built once for the whole folder, each with the
-        // song that has it (shown for the files left out).
-        QHash<QString, QString> existentes;
-        const TField &campoArquivo = musicas.FieldByName(QStringLiteral("ARQUIVO"));
-        const TField &campoInterprete = musicas.FieldByName(QStringLiteral("INTERPRETE"));
-        const TField &campoNome = musicas.FieldByName(QStringLiteral("NOME"));
-        for (int i = 0; i < musicas.RecordCount(); ++i)
-            existentes.insert(musicas.ValueAt(i, campoArquivo).toString().toLower(),
-                              musicas.ValueAt(i, campoInterprete).toString() + QStringLiteral(" - ") + musicas.ValueAt(i, campoNome).toString());
-        musicas.Close();
+        const QStringList arquivos = ImportacaoPasta::ListarArquivos(m_pasta);
+        // The server answers which of the folder's names the catalogue already has (deleted
+        // songs included) and whose song has each, instead of the whole catalogue coming over.
+        QStringList nomes;
+        for (const QString &arquivo : arquivos)
+            nomes << QFileInfo(arquivo).fileName();
+        const QHash<QString, QString> existentes = ImportacaoPasta::Cadastrados(nomes);
 
         log(QStringLiteral("Consultando novas músicas."));
-        const QStringList arquivos = ImportacaoPasta::ListarArquivos(m_pasta);
         m_maximo = int(arquivos.size());
         m_linhas.clear();
         m_ignorados.clear();
@@ -177,7 +198,10 @@ void TDmImportacaoMusicasPasta::ignorarOutrosTipos(const QStringList &listados)
     // Every other visible file of the folder: a type the import does not read (Ogg, FLAC ...)
     // is named, never passed over in silence.
     const QSet<QString> lidos(listados.begin(), listados.end());
-    const QString tipos = TMidia::ExtensoesAudio().join(QStringLiteral(", "));
+    QStringList importados;
+    for (const QString &extensao : ImportacaoPasta::ExtensoesImportadas())
+        importados << u'.' + extensao;
+    const QString tipos = importados.join(QStringLiteral(", "));
     const QDir dir(m_pasta);
     for (const QFileInfo &e : dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
         if (lidos.contains(e.absoluteFilePath()))
@@ -244,24 +268,37 @@ int TDmImportacaoMusicasPasta::ImportarMusicas(const TMusicaParam *MusicaParam, 
     }
     try {
         TQueryDataSet &musicas = *m_musica->cdsMusica;
-        if (!musicas.Active())
-            musicas.OpenEmpty();
+        // A new run starts clean: what a failed save left pending is still in the list and is
+        // asked about again below.
+        if (musicas.Active())
+            musicas.Close();
+        musicas.OpenEmpty();
         TQueryDataSet &grupos = *m_musica->cdsGruposMusica;
         grupos.Close();
         grupos.Params().ParamByName(QStringLiteral("PMUSICA")).SetValue(TVariant(Guid::create()));
         grupos.Open();
 
+        // A song stored meanwhile (a save whose answer was lost, another workstation) is
+        // recognised by its file name and not stored again.
+        QStringList nomes;
+        for (std::size_t k = 0; k < m_linhas.size(); ++k)
+            if (escolhida[k] && m_linhas[k].Importar && m_linhas[k].Erro.isEmpty())
+                nomes << QFileInfo(m_linhas[k].Arquivo).fileName();
+        const QHash<QString, QString> cadastrados = ImportacaoPasta::Cadastrados(nomes);
+
         std::vector<TLinhaImportacao> restantes;
         std::size_t i = 0;
         for (; i < m_linhas.size() && !m_cancelar; ++i) {
-            if (!(escolhida[i] && importarLinha(m_linhas[i], MusicaParam)))
+            if (escolhida[i] && cadastrados.contains(QFileInfo(m_linhas[i].Arquivo).fileName().toLower())) {
+                TLog::Instance().LogWarning(QStringLiteral("Importação de músicas: %1 já está cadastrada.").arg(m_linhas[i].Arquivo));
+            } else if (!(escolhida[i] && importarLinha(m_linhas[i], MusicaParam))) {
                 restantes.push_back(m_linhas[i]);
+            }
             ++m_posicao;
             log(QStringLiteral("%1 / %2 Importando músicas.").arg(m_importados).arg(m_maximo));
         }
         for (; i < m_linhas.size(); ++i)
             restantes.push_back(m_linhas[i]);
-        m_linhas = std::move(restantes);
         // Every row is tried. The server stores nothing of a call it refuses a row of, so the
         // refused rows (their messages logged and kept for the screen) are dropped and the rest
         // is sent again; the refused are not counted, and neither are their group links sent.
@@ -295,6 +332,9 @@ int TDmImportacaoMusicasPasta::ImportarMusicas(const TMusicaParam *MusicaParam, 
             }
         }
         grupos.ApplyUpdates(0);
+        // Only now do the imported rows leave the list: a save that failed keeps them for the
+        // next run, which recognises those the server did store.
+        m_linhas = std::move(restantes);
     } catch (...) {
         m_cancelar = false;
         throw;

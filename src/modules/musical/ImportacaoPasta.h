@@ -1,10 +1,9 @@
 #pragma once
 
 // Registering the audio files of one folder as new songs. CarregarMusicas lists the folder's
-// media files (the program's one list, TMidia::ExtensoesAudio; letter case of the extension
-// ignored, subfolders not searched)
-// that no song refers to yet (ARQUIVO compared without letter case, deleted songs included;
-// the files left out are listed with their reason, Ignorados),
+// audio files (".mp3", ".m4a", ".wav", ".wma"; letter case of the extension ignored,
+// subfolders not searched) that no song refers to yet (ARQUIVO compared without letter case,
+// deleted songs included; the files left out are listed with their reason, Ignorados),
 // reads durations and tags through the audio layer, fills performer and title from the file
 // name where tags are missing and validates every row. ImportarMusicas stores the ticked valid
 // rows as songs with the shared values of a TMusicaParam and answers how many the server took.
@@ -13,7 +12,9 @@
 //   dm.CarregarMusicas(QStringLiteral("/srv/musicas"));
 //   const int gravadas = dm.ImportarMusicas(&param);
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -58,8 +59,15 @@ std::pair<QString, QString> DividirNome(const QString &nomeSemExtensao);
 // becomes empty. A row being inserted is ticked exactly when it is valid; an edited row keeps
 // the user's choice.
 void Validar(TLinhaImportacao &linha, bool inserindo);
-// The folder's media files (TMidia::ExtensoesAudio, in its order; each group by name), full paths.
+// The extensions registered from a folder, without the dot, in their order.
+const QStringList &ExtensoesImportadas();
+// The folder's audio files to register (".mp3", ".m4a", ".wav", ".wma" in this order; each group
+// by name), full paths.
 QStringList ListarArquivos(const QString &pasta);
+// Which of these file names (no folder) the company's catalogue holds, deleted songs included,
+// in lower case, each with its song as "Interprete - Nome"; asked of the server a few hundred at
+// a time.
+QHash<QString, QString> Cadastrados(const QStringList &nomes);
 } // namespace ImportacaoPasta
 
 class TDmImportacaoMusicasPasta : public QObject

@@ -2,7 +2,9 @@
 
 #include "MusicaDM.h"
 
+#include "core/Abort.h"
 #include "core/ParamManager.h"
+#include "ui/MessageBoxes.h"
 
 #include "base/Exceptions.h"
 #include "base/Guid.h"
@@ -54,6 +56,23 @@ TListaTrabalhoDM::TListaTrabalhoDM(QObject *owner) : TCustomDM(owner)
         const TField &e = d.FieldByName(QStringLiteral("EXECUCOES"));
         if (e.IsNull() || e.AsInteger() < 1)
             throw EValidationError(QStringLiteral("Quantidade de execuções precisa ser maior que zero."));
+    };
+    cdsMusicasLista->AfterOpen = [](TDataSet &d) {
+        if (TField *g = d.FindField(QStringLiteral("GRAVADORA")))
+            g->OnGetValueText = [](const TVariant &v) {
+                const QString nome = v.isNullOrUnassigned() ? QString() : v.toString().trimmed();
+                return nome.isEmpty() ? QStringLiteral("<< Sem Gravadora >>") : nome;
+            };
+    };
+    // A list's songs go with it on the server: the user says so first.
+    cdsListas->BeforeDelete = [this](TDataSet &d) {
+        const QString lista = d.FieldByName(QStringLiteral("CODIGO")).AsString();
+        if (lista.isEmpty())
+            return;
+        CarregarMusicas(lista);
+        if (cdsMusicasLista->RecordCount() > 0
+            && !Confirmar(QStringLiteral("Você está excluindo uma lista com músicas associadas. Confirma?")))
+            Abort();
     };
     cdsMusicasLista->OnFilterRecord = [this](TDataSet &d) {
         if (!m_filtro.isValid())

@@ -45,6 +45,11 @@ void TDmModelo::CarregarItensModelo(const QString &codigoModelo)
     cdsItenModelo->Close();
     cdsItenModelo->Params().ParamByName(QStringLiteral("CODMODELO")).SetValue(TVariant(codigoModelo));
     cdsItenModelo->Open();
+    // Every model gets its 24 headers and positions without gaps (a new one has no rows at
+    // all); the repairs go with the next save.
+    TProgMusDia itens = Itens();
+    TProgMusPosicoes::VerificarHorasPosicoes(itens, QDate());
+    escrever(itens);
 }
 
 QString TDmModelo::DiaSemanaModelo(const QDate &data) const
@@ -177,9 +182,9 @@ void TDmModelo::escrever(const TProgMusDia &itens)
     for (const TProgMusLinha &l : itens) {
         if (!l.alterada)
             continue;
-        if (!cdsItenModelo->Locate(QStringLiteral("ID"), TVariant(l.id))) {
+        if (l.id.isEmpty() || !cdsItenModelo->Locate(QStringLiteral("ID"), TVariant(l.id))) {
             cdsItenModelo->Append();
-            cdsItenModelo->FieldByName(QStringLiteral("ID")).SetAsString(l.id);
+            cdsItenModelo->FieldByName(QStringLiteral("ID")).SetAsString(l.id.isEmpty() ? Guid::create() : l.id);
         } else {
             cdsItenModelo->Edit();
         }

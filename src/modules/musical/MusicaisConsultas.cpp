@@ -956,8 +956,10 @@ public:
     TImprimirProgramacaoModule()
     {
         ID = MusicaisConsultasIDs::ImprimirProgramacao;
-        MenuCategory = QStringLiteral("Musical");
+        MenuCategory = QStringLiteral("Programação");
         MenuCaption = QStringLiteral("Imprimir");
+        MenuShortcut = QStringLiteral("Ctrl+P");
+        MenuHint = QStringLiteral("Imprimir programação");
         FormClass = &TFormImpressaoProgramacaoMusical::staticMetaObject;
         Modal = true;
     }
@@ -979,6 +981,7 @@ void RegistrarConsultasMusicais()
     listas->MenuCaption = QStringLiteral("Listas de Trabalho");
     listas->DataModuleClass = &TListaTrabalhoDM::staticMetaObject;
     listas->ManFormClass = &TFormListaTrabalhoMan::staticMetaObject;
+    listas->InToolbar = true;
     auto *rejeitadas = new TVisualModule;
     rejeitadas->ID = MusicaisConsultasIDs::MusicasRejeitadas;
     rejeitadas->MenuCategory = QStringLiteral("Consultas");

@@ -72,6 +72,7 @@ TPerfilMusicaModule::TPerfilMusicaModule()
     musicalModulo(*this, MusicalModuloIDs::PerfisMusicais, "Musical", "Perfis Musicais", TDMPerfilMusical::staticMetaObject);
     FormClass = &TFormPerfilMusicaCon::staticMetaObject;
     ManFormClass = &TFormPerfilMusicaMan::staticMetaObject;
+    InToolbar = true;
 }
 
 TMusicaConModule::TMusicaConModule()
@@ -82,6 +83,7 @@ TMusicaConModule::TMusicaConModule()
     FormClass = &TFormMusicaCon::staticMetaObject;
     ManFormClass = &TFormMusicaMan::staticMetaObject;
     DataModuleClass = &TMusicaDM::staticMetaObject;
+    InToolbar = true;
 }
 
 TGrupoInterpreteConModule::TGrupoInterpreteConModule()

@@ -201,7 +201,7 @@ int TProgMusData::Gravar(const TProgMusDia &linhas)
     const TEscrevendo escrevendo(m_escrevendo);
     sincronizar(linhas);
     try {
-        const int recusados = cdsMusical->ApplyUpdates(-1);
+        const int recusados = cdsMusical->ApplyUpdates(0);
         if (recusados > 0)
             m_erros << QStringLiteral("%1 item(ns) da programação não foram gravados.").arg(recusados);
         return recusados;

@@ -38,8 +38,9 @@ public:
     // The open day's rows, computed values filled in.
     TProgMusDia Linhas() const;
     // Writes the changed and new rows of `linhas` into the data set, drops the rows it no longer
-    // holds, and saves. Returns the refused count; the refused changes stay pending and their
-    // messages are in Erros() (nothing is cancelled behind the user's back).
+    // holds, and saves in one call that stops at the first refused row (the generator's save of
+    // a day: nothing of it is stored then). Returns the refused count; the changes stay pending
+    // and the messages are in Erros() (nothing is cancelled behind the user's back).
     int Gravar(const TProgMusDia &linhas);
     QStringList Erros() const { return m_erros; }
 

@@ -117,10 +117,10 @@ bool MoverItem(TProgMusDia &dia, int &indice, bool paraCima)
     }
     const QString id = linha.id;
     linha.posicao = -1; // parked while the others make room
-    const int ocupada = Localizar(dia, alvoHora, alvoPosicao);
+    // The parked row breaks the order the look-ups search by: sort first, then look.
     Ordenar(dia);
-    if (ocupada >= 0) {
-        const int o = Localizar(dia, alvoHora, alvoPosicao);
+    const int o = Localizar(dia, alvoHora, alvoPosicao);
+    if (o >= 0) {
         if (paraCima)
             progMusDiaMarcar(dia[std::size_t(o)], alvoHora, alvoPosicao + 1);
         else if (alvoHora == h)

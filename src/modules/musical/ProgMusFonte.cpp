@@ -11,6 +11,9 @@
 
 #include "base/Exceptions.h"
 
+#include <algorithm>
+#include <tuple>
+
 namespace {
 
 std::unique_ptr<TQueryDataSet> progMusFonteLer(const char *provider, const std::function<void(TQueryDataSet &)> &preparar = {})
@@ -60,7 +63,7 @@ TProgMusConfigChoques ConfigChoquesDosParametros()
     return c;
 }
 
-TProgMusEntradaGeracao CarregarEntradaGeracao(const QString &listaId)
+TProgMusEntradaGeracao CarregarEntradaGeracao(const QString &listaId, const std::function<void()> &pausa)
 {
     TProgMusEntradaGeracao e;
     e.config = ConfigChoquesDosParametros();
@@ -80,8 +83,20 @@ TProgMusEntradaGeracao CarregarEntradaGeracao(const QString &listaId)
         for (ds->First(); !ds->Eof(); ds->Next())
             gruposDaMusica[progMusFonteTexto(*ds, "MUSICA")].insert(progMusFonteTexto(*ds, "GRUPO"));
     }
-    {
-        auto ds = progMusFonteLer("dspMusica");
+    // The catalogue in sixteen pages by the first digit of the song's code (a GUID), so that a
+    // large station's catalogue never makes one answer over the client's limit; the last page
+    // takes every code from "{F" on and the first every code below "{1".
+    static const char *const digitos = "0123456789ABCDEF";
+    for (int pagina = 0; pagina < 16; ++pagina) {
+        if (pausa)
+            pausa();
+        auto ds = progMusFonteLer("dspMusica", [pagina](TQueryDataSet &d) {
+            const QString de = QStringLiteral("{") + QLatin1Char(digitos[pagina]);
+            if (pagina > 0)
+                d.AddCondition(QStringLiteral("M.CODIGO >= '%1'").arg(de));
+            if (pagina < 15)
+                d.AddCondition(QStringLiteral("M.CODIGO < '{%1'").arg(QLatin1Char(digitos[pagina + 1])));
+        });
         for (ds->First(); !ds->Eof(); ds->Next()) {
             if (progMusFonteTexto(*ds, "EXCLUIDA") == u"1" || progMusFonteTexto(*ds, "DISPONIVEL") == u"0")
                 continue;
@@ -104,6 +119,10 @@ TProgMusEntradaGeracao CarregarEntradaGeracao(const QString &listaId)
             e.catalogo.push_back(std::move(m));
         }
     }
+    // The order one read gave before the pages: performer, title (then the code, for equal ones).
+    std::stable_sort(e.catalogo.begin(), e.catalogo.end(), [](const TProgMusMusica &a, const TProgMusMusica &b) {
+        return std::tie(a.interprete, a.nome, a.codigo) < std::tie(b.interprete, b.nome, b.codigo);
+    });
     {
         auto ds = progMusFonteLer("dspPerfilMusica");
         for (ds->First(); !ds->Eof(); ds->Next()) {

@@ -29,7 +29,8 @@ struct TProgMusEntradaGeracao
 };
 
 // Reads a run's input in the session's company; `listaId` empty: no work list.
-TProgMusEntradaGeracao CarregarEntradaGeracao(const QString &listaId);
+// `pausa`, when given, runs between the catalogue's pages (the window answers meanwhile).
+TProgMusEntradaGeracao CarregarEntradaGeracao(const QString &listaId, const std::function<void()> &pausa = {});
 // The conflict settings of the company.
 TProgMusConfigChoques ConfigChoquesDosParametros();
 

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -45,10 +46,8 @@ TProgMusGerador::TProgMusGerador(IProgMusFonte &fonte, std::vector<TProgMusMusic
                 }()),
       m_relogio(std::move(relogio))
 {
-    for (int i = 0; i < int(m_catalogo.size()); ++i) {
+    for (int i = 0; i < int(m_catalogo.size()); ++i)
         m_porCodigo.insert(m_catalogo[std::size_t(i)].codigo, i);
-        m_ultimasCarregadas.push_back(m_catalogo[std::size_t(i)].ultimaExecucao);
-    }
 }
 
 QString TProgMusGerador::Validar(const TProgMusGeracaoParametros &p, bool retroativa, const QDate &hoje)
@@ -95,11 +94,27 @@ void TProgMusGerador::terminar()
         linha(QStringLiteral("Tempo total decorrido: ") + progMusGerDecorrido(m_inicioRun.msecsTo(m_relogio())));
     m_resultado.cancelado = m_cancelar;
     m_executando = false;
+    m_assincrono = false;
     emit Concluido(m_resultado);
+}
+
+void TProgMusGerador::pausa()
+{
+    // A run of the window's thread lets the window answer between slots and candidates, so
+    // "Cancelar" is heard within a fraction of a second; a synchronous run does not.
+    if (!m_assincrono || (m_desdePausa.isValid() && m_desdePausa.elapsed() < 50))
+        return;
+    QCoreApplication::processEvents();
+    m_desdePausa.restart();
 }
 
 void TProgMusGerador::proximoDia()
 {
+    // A cancel heard between two days: the next one is neither created nor saved.
+    if (m_cancelar) {
+        terminar();
+        return;
+    }
     try {
         programarData(m_dia);
     } catch (const EError &e) {
@@ -122,12 +137,15 @@ void TProgMusGerador::Iniciar(const TProgMusGeracaoParametros &p)
     if (m_executando)
         return;
     comecar(p);
+    m_assincrono = true;
+    m_desdePausa.start();
     QTimer::singleShot(0, this, &TProgMusGerador::proximoDia);
 }
 
 TProgMusResultadoGeracao TProgMusGerador::Executar(const TProgMusGeracaoParametros &p)
 {
     comecar(p);
+    m_assincrono = false;
     for (;;) {
         try {
             programarData(m_dia);
@@ -165,10 +183,10 @@ void TProgMusGerador::programarData(const QDate &dia)
     }
     m_hoje = m_fonte.Abrir(dia);
     TProgMusPosicoes::Ordenar(m_hoje);
-    // The candidates' order of a day is that of the catalogue as read, as when each day loads
-    // its candidates afresh; the songs placed on earlier days weigh through the conflict rules.
-    for (std::size_t i = 0; i < m_catalogo.size(); ++i)
-        m_catalogo[i].ultimaExecucao = m_ultimasCarregadas[i];
+    // The candidates come in the order of their last play, the plays of the run's earlier days
+    // included, as the server records them: a day regenerated alone after its songs were deleted
+    // starts from the same order. (Starting each day from the catalogue as first read kept the
+    // draw's window on the same songs day after day.)
     // The day's own sequence: the same seed gives the same day whatever the period.
     m_aleatorio.seed(m_p.semente ^ quint32(TDateTime::fromDate(dia).days()));
     linha(QStringLiteral("Programando..."));
@@ -252,14 +270,19 @@ void TProgMusGerador::gravarMusica(int indice, int musica)
     l.arquivoTempo = m.tempo;
     l.automatico = true;
     l.alterada = true;
-    m.ultimaExecucao = TDateTime::compose(m_dia, QTime(l.hora, 0));
+    const TDateTime tocada = TDateTime::compose(m_dia, QTime(l.hora, 0));
+    if (!m.ultimaExecucao || *m.ultimaExecucao < tocada)
+        m.ultimaExecucao = tocada;
 }
 
 bool TProgMusGerador::sortearMusica(int indice, std::vector<int> &candidatos, const TProgMusPerfil &perfil)
 {
     TProgMusSorteio sorteio(int(candidatos.size()), m_aleatorio);
     const TProgMusDiaRef hoje{&m_hoje, m_dia}, ontem{&m_ontem, m_dia.addDays(-1)}, amanha{&m_amanha, m_dia.addDays(1)};
-    while (sorteio.Posicao() != -1) {
+    while (sorteio.Posicao() != -1 && !m_cancelar) {
+        pausa();
+        if (m_cancelar)
+            break;
         const std::size_t posicao = std::size_t(sorteio.Posicao() - 1);
         const int musica = candidatos[posicao];
         if (perfil.ignorarChoque || !m_choques.Chocando(hoje, indice, ontem, amanha, m_catalogo[std::size_t(musica)], true)) {
@@ -320,8 +343,13 @@ void TProgMusGerador::programarPerfis()
             if (s.codigo != ProgMusCodigo::EspacoMusica || s.perfil != perfil.codigo || falhas.contains(s.hora * 1000 + s.posicao))
                 continue;
             qCDebug(lcProgMusGerador, "Programando posição %d-%d", s.hora, s.posicao);
+            pausa();
+            if (m_cancelar)
+                break;
             if (sortearMusica(j, lista, perfil)) {
                 ++m_programadasDia;
+            } else if (m_cancelar) {
+                break;
             } else {
                 linha(QStringLiteral("Impossível programar música na hora %1 devido aos choques").arg(s.hora, 2, 10, QLatin1Char('0')));
                 falhas.insert(s.hora * 1000 + s.posicao);
@@ -380,6 +408,7 @@ void TProgMusGerador::programarListaTrabalho()
     std::stable_sort(restantes.begin(), restantes.end(), [](const auto &a, const auto &b) { return a.execucoes > b.execucoes; });
     std::vector<int> espacos;
     while (!restantes.empty() && !m_cancelar) {
+        pausa();
         int empatadas = 0;
         while (empatadas < int(restantes.size()) && restantes[std::size_t(empatadas)].execucoes == restantes.front().execucoes)
             ++empatadas;

@@ -17,6 +17,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSet>
 
@@ -101,7 +102,9 @@ public:
     // Whether a chosen list is used: the generation hours cover the list hours.
     static bool ProgramarLista(const TProgMusGeracaoParametros &p);
 
-    void Iniciar(const TProgMusGeracaoParametros &p);   // one day per turn of the event loop
+    // One day per turn of the event loop; within a day the window's events are handled every
+    // 50 ms between slots and candidates, so a cancel is heard at once and the window answers.
+    void Iniciar(const TProgMusGeracaoParametros &p);
     TProgMusResultadoGeracao Executar(const TProgMusGeracaoParametros &p); // all days now
     void Cancelar() { m_cancelar = true; }
     bool Executando() const { return m_executando; }
@@ -127,10 +130,10 @@ private:
     std::vector<int> candidatos(const TProgMusPerfil &perfil) const;
     int espacosNaHora(int hora, std::vector<int> &indices) const;
     void linha(const QString &texto);
+    void pausa();
 
     IProgMusFonte &m_fonte;
     std::vector<TProgMusMusica> m_catalogo;
-    std::vector<std::optional<TDateTime>> m_ultimasCarregadas; // as read: each day starts from them
     QHash<QString, int> m_porCodigo;
     QHash<QString, TProgMusPerfil> m_perfis;
     std::vector<TProgMusItemLista> m_listaTodas, m_lista;
@@ -140,6 +143,8 @@ private:
     TProgMusGeracaoParametros m_p;
     bool m_programarLista = false, m_apenasLista = false;
     bool m_executando = false, m_cancelar = false;
+    bool m_assincrono = false;   // started by Iniciar: pauses for the window's events
+    QElapsedTimer m_desdePausa;
     QDate m_dia;
     QDateTime m_inicioRun;
     TProgMusDia m_hoje, m_ontem, m_amanha;

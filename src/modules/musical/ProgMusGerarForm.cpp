@@ -13,6 +13,7 @@
 #include "base/Exceptions.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
@@ -208,7 +209,10 @@ void TFormProgMusGerar::ButtonGerarClick()
                                      "Confirma programação?")))
         return;
     try {
-        const TProgMusEntradaGeracao e = CarregarEntradaGeracao(lista);
+        // The window repaints between the catalogue's pages; no click reaches it meanwhile.
+        ListaProgresso->addItem(QStringLiteral("Carregando músicas..."));
+        const TProgMusEntradaGeracao e =
+            CarregarEntradaGeracao(lista, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
         m_fonte = std::make_unique<TProgMusFonteServidor>();
         m_job = std::make_unique<TProgMusGerador>(*m_fonte, e.catalogo, e.perfis, e.lista, e.config, e.grupos,
                                                   [] { return QDateTime::currentDateTime(); });
@@ -299,8 +303,12 @@ void TFormProgMusGerar::closeEvent(QCloseEvent *event)
 TGerarProgMusicalModule::TGerarProgMusicalModule()
 {
     ID = IdGerarProgMusical;
-    MenuCategory = QStringLiteral("Musical");
-    MenuCaption = QStringLiteral("Gerar Programação");
+    // The music main window's "Programação" > "Gerar" and its tool bar (Part 5.127).
+    MenuCategory = QStringLiteral("Programação");
+    MenuCaption = QStringLiteral("Gerar");
+    MenuShortcut = QStringLiteral("Ctrl+G");
+    MenuHint = QStringLiteral("Gerar programação automática");
+    InToolbar = true;
     Modal = true;
     FormClass = &TFormProgMusGerar::staticMetaObject;
 }

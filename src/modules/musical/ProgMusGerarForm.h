@@ -4,7 +4,8 @@
 // It takes the period, the generation hours, the work list and its hours, starts the job,
 // lists its progress lines, turns "Gerar" into "Cancelar" while it runs (closing refused; the
 // window is modal, so the company cannot change meanwhile) and shows the work list's attempts
-// in "Resultado Lista". Registered as the music module's feature "Gerar Programação".
+// in "Resultado Lista". Registered as the music module's feature "Gerar" of the music main
+// window's "Programação" menu (Ctrl+G) and tool bar.
 
 #include "ProgMusGerador.h"
 

@@ -36,6 +36,7 @@
 #include <QFile>
 #include <QTextBrowser>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -481,6 +482,10 @@ void TBaseMainForm::criarMenusModulos()
         auto *a = new QAction(m.MenuCaption, this);
         a->setObjectName(QStringLiteral("ActionModulo") + m.ID);
         a->setData(m.ID);
+        if (!visual.MenuShortcut.isEmpty())
+            a->setShortcut(QKeySequence(visual.MenuShortcut));
+        if (!visual.MenuHint.isEmpty())
+            a->setToolTip(visual.MenuHint);
         if (const QString icone = TIconesTema::NomeIcone(QString(), m.MenuCaption); !icone.isEmpty())
             a->setIcon(TIconesTema::Icone(icone));
         if (chave == QLatin1String("ferramentas"))

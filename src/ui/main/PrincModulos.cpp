@@ -13,6 +13,8 @@
 #include "ui/forms/TratamentoExcecao.h"
 
 #include <QAction>
+
+#include <algorithm>
 #include <QMenu>
 #include <QToolBar>
 #include <QMenuBar>
@@ -76,6 +78,7 @@ TFormPrincMusical::TFormPrincMusical(std::shared_ptr<ISessaoPrincipal> sessao, Q
     ActionExportarProgramacao = acao("Exportar...", "TFormProgMusicalExportar", QKeySequence(Qt::Key_F7), "");
     ActionPainel = acao("Painel", "TFormMusicalGradeDias", QKeySequence(), "");
     ActionModelos = new QAction(QStringLiteral("Modelos"), this);
+    ActionModelos->setToolTip(QStringLiteral("Modelos"));
     ObterMenuCategoria(QStringLiteral("&Cadastros"))->addAction(ActionModelos);
     m_telas.insert(ActionModelos, QStringLiteral("TFormModeloMan"));
     connect(ActionModelos, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AbrirTela(QStringLiteral("TFormModeloMan")); }); });
@@ -87,11 +90,51 @@ TFormPrincMusical::TFormPrincMusical(std::shared_ptr<ISessaoPrincipal> sessao, Q
 void TFormPrincMusical::ConfigurarAcoes()
 {
     TFormPrincModulo::ConfigurarAcoes();
+    if (!m_ordenado) {
+        m_ordenado = true;
+        ordenarMenuETools();
+    }
     for (auto it = m_telas.cbegin(); it != m_telas.cend(); ++it)
         SetAcaoVisivel(it.key(), TelaRegistrada(it.value())
                                      && (it.key() != ActionCopiarProgramacao || Sessao().VerificarAutorizacao(DireitoCopiaProgramacao)));
     SetAcaoVisivel(ActionImportarMusicas, GetIntegracaoFactory().FormClassImportacaoMusica() != nullptr);
     OcultarMenusVazios();
+}
+
+void TFormPrincMusical::ordenarMenuETools()
+{
+    // The features the music module registers join "Programação" and the tool bar after the
+    // window's own entries; both are put in the order of the music main form, the entries
+    // not named keeping theirs after those named.
+    const auto ordenar = [](QWidget *alvo, const QStringList &ordem, int separarAntes) {
+        QList<QAction *> nomeadas;
+        for (const QString &titulo : ordem) {
+            const QList<QAction *> acoes = alvo->actions();
+            const auto it = std::find_if(acoes.begin(), acoes.end(), [&](QAction *a) { return !a->isSeparator() && a->text() == titulo; });
+            if (it != acoes.end())
+                nomeadas << *it;
+        }
+        // Moved to the front one by one from the last (an inserted action leaves its old place).
+        for (qsizetype i = nomeadas.size() - 1; i >= 0; --i) {
+            alvo->insertAction(alvo->actions().value(0), nomeadas[i]);
+            if (i == separarAntes) {
+                auto *sep = new QAction(alvo);
+                sep->setSeparator(true);
+                alvo->insertAction(nomeadas[i], sep);
+            }
+        }
+    };
+    if (QMenu *programacao = MenuCategoria(QStringLiteral("Programação")))
+        ordenar(programacao,
+                {QStringLiteral("Gerar"), QStringLiteral("Abrir"), QStringLiteral("Copiar"), QStringLiteral("Excluir"),
+                 QStringLiteral("Imprimir"), QStringLiteral("ECAD"), QStringLiteral("Exportar..."), QStringLiteral("Painel")},
+                -1);
+    if (!dxBarManagerToolbar->actions().contains(ActionModelos))
+        dxBarManagerToolbar->addAction(ActionModelos);
+    ordenar(dxBarManagerToolbar,
+            {QStringLiteral("Abrir"), QStringLiteral("Gerar"), QStringLiteral("Músicas"), QStringLiteral("Listas de Trabalho"),
+             QStringLiteral("Perfis Musicais"), QStringLiteral("Modelos")},
+            2);
 }
 
 void TFormPrincMusical::EmpresaTrocada()

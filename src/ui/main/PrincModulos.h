@@ -93,7 +93,7 @@ private:
 
 // "musical": its "Programação" menu opens the screens the music module registers
 // (RegistrarTela): "Abrir", "Copiar" (right 86), "Excluir", "Exportar..." and "Painel", which
-// also opens after every company switch.
+// also opens after every company switch; the module's features "Gerar" and "Imprimir" join it.
 class TFormPrincMusical : public TFormPrincModulo
 {
     Q_OBJECT
@@ -113,7 +113,13 @@ protected:
     void ConfigurarAcoes() override;
 
 private:
+    // "Programação" in the order Gerar (Ctrl+G), Abrir, Copiar, Excluir, Imprimir (Ctrl+P),
+    // ECAD, Exportar..., Painel; the tool bar Abrir, Gerar | Músicas, Listas de Trabalho,
+    // Perfis Musicais, Modelos (the features that ask for the tool bar).
+    void ordenarMenuETools();
+
     QHash<QAction *, QString> m_telas;
+    bool m_ordenado = false;
 };
 
 #define ORBENTA_FORM_PRINC(Classe, Caption)                                                            \

@@ -24,12 +24,16 @@ QStringList TM3UExportacao::Playlist(const TProgramacao &prog, bool musical, boo
     };
     for (const TItemMus *item : prog.Items()) {
         if (musical) {
+            // A song or program item without a file is left out (the run reports it): a bare
+            // folder in a playlist is no file at all.
             if (const auto *m = dynamic_cast<const TMusica *>(item->Item)) {
-                entrada(m->FInterprete + QStringLiteral(" - ") + m->FNome, musicas + m->FArquivo);
+                if (!m->FArquivo.trimmed().isEmpty())
+                    entrada(m->FInterprete + QStringLiteral(" - ") + m->FNome, musicas + m->FArquivo.trimmed());
                 continue;
             }
             if (const auto *p = dynamic_cast<const TItemPrograma *>(item->Item)) {
-                entrada(p->Programa + QStringLiteral(" - ") + p->Descricao, itens + p->Arquivo);
+                if (!p->Arquivo.trimmed().isEmpty())
+                    entrada(p->Programa + QStringLiteral(" - ") + p->Descricao, itens + p->Arquivo.trimmed());
                 continue;
             }
         }
