@@ -544,7 +544,7 @@ TEST_F(ComercialCadastros, ACityRefusedForAMissingRightKeepsTheFormOpenWithTheTy
                  });
         EXPECT_FALSE(gravou);
         EXPECT_EQ(mensagens.join(u'|').toStdString(), (clienteSabe ? QStringLiteral("Você não tem permissão para executar esta tarefa.")
-                                                     : QStringLiteral("Sem permissão para incluir em DSPTblCidades.")).toStdString());
+                                                     : QStringLiteral("Sem permissão para incluir este registro.")).toStdString());
         EXPECT_TRUE(abertaAposRecusa);
         EXPECT_EQ(nomeAposRecusa, QStringLiteral("Cidade Sem Direito"));
         EXPECT_EQ(cidades.cdsCidade->ChangeCount(), 0) << "the cancelled record is not left behind";
