@@ -196,6 +196,28 @@ TEST_F(AdminProvidersTest, LoggedInUsersListEverySessionForTheAdminModulesRightO
     EXPECT_EQ(read(ana, QStringLiteral("dspLogados")).rowCount(), 3u);
 }
 
+// A session whose connection ended (its client killed) is kept for its reconnection but is not
+// listed as logged in; joined again on a new connection, it is.
+TEST_F(AdminProvidersTest, LoggedInUsersLeaveOutSessionsWhoseConnectionIsGone)
+{
+    // Connections 77 and 78 stand until the test ends 77.
+    server->context().sessions().setPeerCheck([](quint64) { return true; });
+    TSession killed = server->context().requireSession(ana);
+    killed.clientId = Guid::create();
+    killed.computer = QStringLiteral("PC-MORTO");
+    const std::optional<QString> secret = server->context().openSession(killed, 77);
+    ASSERT_TRUE(secret.has_value());
+    const auto computers = [&] { return column(read(ana, QStringLiteral("dspLogados")), QStringLiteral("COMPUTADOR")); };
+    EXPECT_TRUE(computers().contains(QStringLiteral("PC-MORTO")));
+
+    server->context().connectionEnded(77);
+    EXPECT_FALSE(computers().contains(QStringLiteral("PC-MORTO")));
+    EXPECT_EQ(computers().size(), 2) << "the sessions in use stay";
+
+    ASSERT_TRUE(server->login().resume(killed.clientId, *secret, 78));
+    EXPECT_TRUE(computers().contains(QStringLiteral("PC-MORTO")));
+}
+
 TEST_F(AdminProvidersTest, AdministratorSetsThePasswordOfAUserMadeWithoutOne)
 {
     const QString novo = Guid::create();
