@@ -63,6 +63,9 @@ std::optional<QString> TServerContext::openSession(const TSession &session, quin
         *ended = previous;
     try {
         TSessionStore(m_db).insert(session);
+        // A login whose connection ended while it ran binds nothing: nobody works in it.
+        if (peerId != 0 && m_sessions.peersOf(session.clientId).isEmpty())
+            TSessionStore(m_db).setConnected(session.clientId, false);
     } catch (...) {
         m_sessions.close(session.clientId);
         throw;
