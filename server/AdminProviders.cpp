@@ -97,6 +97,9 @@ TProviderDef loggedInProvider()
     TProviderDef p;
     p.name = QStringLiteral("dspLogados");
     p.from = QStringLiteral("FROM SESSOES S JOIN USUARIOS U ON U.CODIGO = S.USUARIO_ID");
+    // A session whose connection is gone (its client was killed, or lost the network) is kept a
+    // while for its reconnection, but nobody works in it.
+    p.fixedWhere = QStringLiteral("S.CONECTADA = '1'");
     p.orderBy = QStringLiteral("U.NOME, S.INICIO");
     p.columns = {labelled(col("USUARIO", "U.NOME", T::ftString, 50, false), QStringLiteral("Usuário")),
                  labelled(col("MODULO",

@@ -106,7 +106,20 @@ TProviderDef usersProvider()
                  col("CELULAR", "U.CELULAR", T::ftString, 20)};
     p.table = QStringLiteral("USUARIOS");
     p.read = anySession;
-    p.insert = p.modify = p.remove = administrator;
+    p.insert = p.remove = administrator;
+    // Every user keeps his own e-mail (asked for at login when none is stored); anything else of
+    // a user's row, and any other user's row, is the administrator's. Judged on the stored row.
+    p.modify = anySession;
+    p.beforeWrite = [](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
+        if (ctx.fullAccess || old.empty())
+            return;
+        constexpr std::size_t email = 5;
+        bool own = old[0].toString().trimmed() == ctx.session.userId.trimmed();
+        for (std::size_t i = 0; own && i < row.size(); ++i)
+            own = i == email || row[i].isUnassigned() || row[i] == old[i];
+        if (!own)
+            ServerFaults::refuse(QStringLiteral("Sem permissão para alterar este registro."));
+    };
     // A new user has no password until one is set for him: "!" is no Argon2id hash, so no
     // password logs him in.
     p.insertDefaults = {{QStringLiteral("SENHA"), QStringLiteral("!")}};

@@ -15,9 +15,6 @@ Q_LOGGING_CATEGORY(lcLogin, "orbenta.server.login")
 namespace {
 
 const QString kRefused = QStringLiteral("Usuário ou senha inválidos!");
-// A user without the module's right is given the common refusal text too, as the login screen
-// has always said; the reason goes to the log.
-const QString kNoModuleRight = kRefused;
 const QString kSessionInUse =
     QStringLiteral("Esta estação já tem uma sessão aberta em outra conexão com o servidor. Feche-a ou aguarde alguns minutos e entre novamente.");
 
@@ -121,8 +118,14 @@ TLoginResult TLoginService::login(const TLoginRequest &request)
     m_throttle.succeeded(request.userName, address);
     if (!user->ativo)
         refuse(request, QStringLiteral("inactive user"), true);
-    if (request.module > 0 && !users.hasRight(user->codigo, QString(), request.module))
-        refuse(request, QStringLiteral("no right for module %1").arg(request.module), true, kNoModuleRight);
+    // A user without the module's right is given the common refusal text too, as the login
+    // screen has always said, by its own class: the program ends after it (the reason goes to
+    // the log).
+    if (request.module > 0 && !users.hasRight(user->codigo, QString(), request.module)) {
+        qCInfo(lcLogin).noquote() << "login refused for" << logSafe(request.userName) << "from" << logSafe(request.computer)
+                                  << ": no right for module" << request.module;
+        throw ServerFaults::EModuloNaoAutorizado(kRefused);
+    }
 
     TLoginResult result;
     result.newVersionAvailable = checkVersion(request);
@@ -184,8 +187,10 @@ void TLoginService::logout(const QString &clientId, quint64 peerId)
 
 bool TLoginService::resume(const QString &clientId, const QString &secret, quint64 peerId)
 {
-    if (m_context.sessions().resume(clientId, secret, peerId))
+    if (m_context.sessions().resume(clientId, secret, peerId)) {
+        m_context.sessionResumed(clientId);
         return true;
+    }
     qCInfo(lcLogin).noquote() << "resume of a session refused (unknown, expired or wrong secret)";
     return false;
 }

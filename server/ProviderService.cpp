@@ -611,7 +611,7 @@ private:
         switch (change.kind) {
         case TUpdateKind::ukInsert: {
             if (!may(m_p.insert))
-                refuse(QStringLiteral("Sem permissão para incluir em %1.").arg(m_p.name));
+                refuse(QStringLiteral("Sem permissão para incluir este registro."));
             std::vector<TVariant> row = byColumn(change.newValues, true);
             const std::vector<TVariant> sent = row;
             checkScope(row, true);
@@ -623,7 +623,7 @@ private:
         }
         case TUpdateKind::ukModify: {
             if (!may(m_p.modify))
-                refuse(QStringLiteral("Sem permissão para alterar %1.").arg(m_p.name));
+                refuse(QStringLiteral("Sem permissão para alterar este registro."));
             std::vector<TVariant> sentOld = byColumn(change.oldValues, false);
             std::vector<TVariant> newRow = byColumn(change.newValues, true);
             unpark(change, sentOld, &newRow);
@@ -641,7 +641,7 @@ private:
         }
         case TUpdateKind::ukDelete: {
             if (!may(m_p.remove))
-                refuse(QStringLiteral("Sem permissão para excluir de %1.").arg(m_p.name));
+                refuse(QStringLiteral("Sem permissão para excluir este registro."));
             std::vector<TVariant> sentOld = byColumn(change.oldValues, false);
             unpark(change, sentOld, nullptr);
             const std::vector<TVariant> oldRow = storedRow(sentOld, ctx);
@@ -1054,7 +1054,7 @@ TRecordsAnswer TProviderService::getRecords(const QString &clientId, const QStri
     if (!allowed(p.read, caller, db)) {
         qCWarning(lcProviders, "read of %s refused (user %s): no right", qPrintable(p.name),
                   qPrintable(logSafe(caller.session.userName)));
-        ServerFaults::deny(QStringLiteral("Sem permissão para consultar %1.").arg(p.name));
+        ServerFaults::deny(QStringLiteral("Sem permissão para consultar estes registros."));
     }
     TSqlFragment condition;
     try {
@@ -1125,7 +1125,7 @@ QByteArray TProviderService::getParams(const QString &clientId, const QString &p
     const TCaller caller = callerOf(m_context, clientId);
     const TProviderDef &p = requireProvider(provider);
     if (!allowed(p.read, caller, m_context.db()))
-        ServerFaults::deny(QStringLiteral("Sem permissão para consultar %1.").arg(p.name));
+        ServerFaults::deny(QStringLiteral("Sem permissão para consultar estes registros."));
     TParams params;
     for (const TProviderParam &d : p.params)
         if (d.source == TParamSource::psClient)
@@ -1138,7 +1138,7 @@ QByteArray TProviderService::dataRequest(const QString &clientId, const QString 
     const TCaller caller = callerOf(m_context, clientId);
     const TProviderDef &p = requireProvider(provider);
     if (!allowed(p.read, caller, m_context.db()))
-        ServerFaults::deny(QStringLiteral("Sem permissão para consultar %1.").arg(p.name));
+        ServerFaults::deny(QStringLiteral("Sem permissão para consultar estes registros."));
     return QByteArray();
 }
 
@@ -1169,7 +1169,7 @@ void TProviderService::execute(const QString &clientId, const QString &provider,
     if (!allowed(command->access, caller, db)) {
         qCWarning(lcProviders, "command %s of %s refused (user %s): no right", qPrintable(command->name),
                   qPrintable(p.name), qPrintable(logSafe(caller.session.userName)));
-        ServerFaults::deny(QStringLiteral("Sem permissão para executar %1 em %2.").arg(command->name, p.name));
+        ServerFaults::deny(QStringLiteral("Sem permissão para executar esta operação."));
     }
     TParams declared = commandParams(*command, p, caller, params);
     {

@@ -129,7 +129,7 @@ TRemoteServices::TRemoteServices(TRpcServer &rpc, TServerInstance &server)
     context.sessions().setPeerCheck([&rpc](quint64 peerId) { return rpc.isPeerAttached(peerId); });
     m_peerDetached = QObject::connect(
         &m_rpc, &TRpcServer::peerDetached, &m_rpc,
-        [&context](quint64 peerId, const QStringList &) { context.sessions().unbindPeer(peerId); }, Qt::DirectConnection);
+        [&context](quint64 peerId, const QStringList &) { context.connectionEnded(peerId); }, Qt::DirectConnection);
 }
 
 TRemoteServices::~TRemoteServices()

@@ -125,6 +125,15 @@ TMigration migration2()
         }};
 }
 
+// Whether a session's connection stands: the list of logged-in users shows only those. Every
+// server of the database writes it for its own sessions (a client killed keeps its session a
+// while, for its reconnection, but is not "logged in").
+TMigration migration122()
+{
+    return {122, QStringLiteral("sessions: whether their connection stands"),
+            {QStringLiteral("ALTER TABLE SESSOES ADD COLUMN CONECTADA CHAR(1) DEFAULT '1' NOT NULL")}};
+}
+
 } // namespace
 
 TMigration adminMigration3();
@@ -139,7 +148,7 @@ const std::vector<TMigration> &all()
     static std::vector<TMigration> list;
     static std::size_t areasSeen = std::size_t(-1);
     if (areasSeen != TServerAreas::all().size()) {
-        list = {migration1(), migration2(), adminMigration3(), foldMigration76()};
+        list = {migration1(), migration2(), adminMigration3(), foldMigration76(), migration122()};
         for (const TServerArea &area : TServerAreas::all())
             list.insert(list.end(), area.migrations.begin(), area.migrations.end());
         std::stable_sort(list.begin(), list.end(),

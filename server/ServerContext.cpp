@@ -5,7 +5,12 @@
 #include "Database.h"
 #include "ServerStores.h"
 
+#include "base/Exceptions.h"
+
 #include <QFile>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcServerContext, "orbenta.server.sessions")
 
 namespace {
 // The row of a session records its last call at most this often, to spare the database a
@@ -58,6 +63,9 @@ std::optional<QString> TServerContext::openSession(const TSession &session, quin
         *ended = previous;
     try {
         TSessionStore(m_db).insert(session);
+        // A login whose connection ended while it ran binds nothing: nobody works in it.
+        if (peerId != 0 && m_sessions.peersOf(session.clientId).isEmpty())
+            TSessionStore(m_db).setConnected(session.clientId, false);
     } catch (...) {
         m_sessions.close(session.clientId);
         throw;
@@ -71,6 +79,22 @@ void TServerContext::closeSession(const QString &clientId)
 {
     m_sessions.close(clientId);
     releaseSession(clientId);
+}
+
+void TServerContext::connectionEnded(quint64 peerId)
+{
+    for (const QString &clientId : m_sessions.unbindPeer(peerId)) {
+        try {
+            TSessionStore(m_db).setConnected(clientId, false);
+        } catch (const EError &e) {
+            qCWarning(lcServerContext).noquote() << "cannot mark a session without its connection:" << e.message();
+        }
+    }
+}
+
+void TServerContext::sessionResumed(const QString &clientId)
+{
+    TSessionStore(m_db).setConnected(clientId, true);
 }
 
 void TServerContext::releaseSession(const QString &clientId)

@@ -77,6 +77,11 @@ public:
     // and `ended` gets it.
     std::optional<QString> openSession(const TSession &session, quint64 peerId = 0, std::optional<TSession> *ended = nullptr);
     void closeSession(const QString &clientId);
+    // A connection ended: the sessions it was the last connection of are kept (for their
+    // client's reconnection) but no longer listed as logged in.
+    void connectionEnded(quint64 peerId);
+    // A session's client joined it again on a new connection.
+    void sessionResumed(const QString &clientId);
     void setSessionCompany(const QString &clientId, const QString &companyId);
     // Drops idle sessions and their rows; called by a timer of the server.
     void expireSessions();

@@ -37,6 +37,12 @@ void TSessionStore::touch(const QString &clientId, const QDateTime &when)
     TSqlQuery::exec(m_db, QStringLiteral("UPDATE SESSOES SET ULTIMO_ACESSO = ? WHERE CLIENT_ID = ?"), {when, clientId});
 }
 
+void TSessionStore::setConnected(const QString &clientId, bool connected)
+{
+    TSqlQuery::exec(m_db, QStringLiteral("UPDATE SESSOES SET CONECTADA = ? WHERE CLIENT_ID = ?"),
+                    {connected ? QStringLiteral("1") : QStringLiteral("0"), clientId});
+}
+
 void TSessionStore::setCompany(const QString &clientId, const QString &companyId)
 {
     TSqlQuery::exec(m_db, QStringLiteral("UPDATE SESSOES SET EMPRESA_ID = ? WHERE CLIENT_ID = ?"),

@@ -42,6 +42,8 @@ public:
     explicit TSessionStore(TDatabase &db) : m_db(db) {}
     void insert(const TSession &session);
     void touch(const QString &clientId, const QDateTime &when);
+    // Whether the session's connection stands (the list of logged-in users shows those).
+    void setConnected(const QString &clientId, bool connected);
     void setCompany(const QString &clientId, const QString &companyId);
     void remove(const QString &clientId);
     // Rows left by a process that ended without logging its sessions out.

@@ -139,11 +139,14 @@ bool TSessionManager::resume(const QString &clientId, const QString &secret, qui
     return true;
 }
 
-void TSessionManager::unbindPeer(quint64 peerId)
+QList<QString> TSessionManager::unbindPeer(quint64 peerId)
 {
+    QList<QString> left;
     QMutexLocker lock(&m_mutex);
     for (auto &[id, entry] : m_entries)
-        entry.peers.removeAll(peerId);
+        if (entry.peers.removeAll(peerId) > 0 && entry.peers.isEmpty())
+            left << id;
+    return left;
 }
 
 QList<quint64> TSessionManager::peersOf(const QString &clientId) const

@@ -90,8 +90,9 @@ public:
     // Binds the connection peerId to the live session of clientId when secret is its
     // reconnection secret; false otherwise (unknown, expired or wrong secret).
     bool resume(const QString &clientId, const QString &secret, quint64 peerId);
-    // A connection ended: no session is bound to it any longer.
-    void unbindPeer(quint64 peerId);
+    // A connection ended: no session is bound to it any longer. Returns the sessions it was
+    // the last connection of.
+    QList<QString> unbindPeer(quint64 peerId);
     // The connections bound to the session now.
     QList<quint64> peersOf(const QString &clientId) const;
     bool close(const QString &clientId);

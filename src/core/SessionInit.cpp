@@ -24,10 +24,20 @@ void acrescentar(QString &texto, const QString &linha)
 // The server refused the credentials: the other hosts are not tried.
 bool recusaDeLogin(const EError &e)
 {
-    if (e.className() == QLatin1String("ELoginError"))
+    if (e.className() == QLatin1String("ELoginError") || e.className() == QLatin1String("EModuloNaoAutorizado"))
         return true;
     const auto *remoto = dynamic_cast<const EROServerException *>(&e);
-    return remoto && remoto->faultClass() == QLatin1String("ELoginError");
+    return remoto && (remoto->faultClass() == QLatin1String("ELoginError") || remoto->faultClass() == QLatin1String("EModuloNaoAutorizado"));
+}
+
+// The password was right but the user has no right for the module: the program ends after the
+// message, as when the module right is refused after the login.
+bool moduloNaoAutorizado(const EError &e)
+{
+    if (e.className() == QLatin1String("EModuloNaoAutorizado"))
+        return true;
+    const auto *remoto = dynamic_cast<const EROServerException *>(&e);
+    return remoto && remoto->faultClass() == QLatin1String("EModuloNaoAutorizado");
 }
 
 bool falhaDeConexao(const std::exception &e)
@@ -87,6 +97,11 @@ bool TSessionInit::Login(TClientConnection &connection, ISessionUi &ui, TParamMa
             try {
                 connection.Login(usuario, senha);
             } catch (const EError &e) {
+                if (moduloNaoAutorizado(e)) {
+                    ui.MostrarErro(e.message());
+                    connection.LogOut();
+                    return false;
+                }
                 if (recusaDeLogin(e)) {
                     erro = e.message();
                     connection.ReorderHosts();

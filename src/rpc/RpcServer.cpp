@@ -4,7 +4,9 @@
 #include "RpcErrors.h"
 #include "RpcWorkerPool.h"
 
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QThread>
 
 Q_LOGGING_CATEGORY(lcRpcServer, "orbenta.rpc.server")
@@ -153,6 +155,34 @@ bool TRpcServer::isPeerAwaitingLogin(quint64 peerId) const
     return it != m_peers.cend() && !it->authenticated;
 }
 
+void TRpcServer::logClosing(quint64 peerId, const QString &address, const QString &reason)
+{
+    if (!isPeerAwaitingLogin(peerId)) {
+        qCWarning(lcRpcServer).noquote() << "closing connection" << address << "-" << reason;
+        return;
+    }
+    const qsizetype colon = address.lastIndexOf(u':');
+    logClosingUnlogged(colon > 0 ? address.left(colon) : address, reason);
+}
+
+void TRpcServer::logClosingUnlogged(const QString &host, const QString &reason, int count)
+{
+    // "request of 123 bytes above the limit" and "request of 456 ..." are one reason.
+    static const QRegularExpression figures(QStringLiteral("[0-9]+"));
+    const qint64 now = QDeadlineTimer::current().deadline();
+    QMutexLocker lock(&m_closeLogMutex);
+    TClosedUnlogged &c = m_closedUnlogged[host + u'\n' + QString(reason).replace(figures, QStringLiteral("#"))];
+    c.since += count;
+    if (c.loggedAt != 0 && now - c.loggedAt < 60'000)
+        return;
+    qCWarning(lcRpcServer).noquote() << "closing" << c.since << "connection(s) of" << host << "-" << reason
+                                     << (c.loggedAt == 0 ? QString() : QStringLiteral("(in the last minute)"));
+    c.loggedAt = now;
+    c.since = 0;
+    if (m_closedUnlogged.size() > 4096) // addresses seen long ago are forgotten
+        m_closedUnlogged.removeIf([now](const auto &it) { return now - it.value().loggedAt > 60'000; });
+}
+
 bool TRpcServer::isPeerAttached(quint64 peerId) const
 {
     QMutexLocker lock(&m_mutex);
@@ -185,8 +215,7 @@ std::function<void()> TRpcServer::takeCall(quint64 peerId, const QByteArray &pay
             throw ERpcProtocolError(QStringLiteral("Malformed message: a client sent kind %1").arg(int(packet.kind)));
     } catch (const ERpcProtocolError &e) {
         std::shared_ptr<IRpcPeer> peer = peerOf(peerId, QString());
-        qCWarning(lcRpcServer).noquote() << "closing connection" << (peer ? peer->peerAddress() : QString())
-                                         << "-" << e.message();
+        logClosing(peerId, peer ? peer->peerAddress() : QString(), e.message());
         if (peer)
             peer->closePeer(e.message());
         return {};

@@ -143,6 +143,13 @@ public:
     bool isPeerAwaitingLogin(quint64 peerId) const;
     // Whether the connection peerId is still attached (detachPeer() not called yet).
     bool isPeerAttached(quint64 peerId) const;
+    // Logs that the connection peerId (at address, "host:port") closes for reason: each time for
+    // one that logged in; for one that did not, as logClosingUnlogged().
+    void logClosing(quint64 peerId, const QString &address, const QString &reason);
+    // Connections closed before they logged in are logged once a minute per host and reason
+    // (its figures aside), with how many went since the last line: a flood of them must not
+    // fill the server's log.
+    void logClosingUnlogged(const QString &host, const QString &reason, int count = 1);
     // Decodes one payload and queues the call; a malformed one closes the peer, logged.
     void receivePayload(quint64 peerId, const QByteArray &payload);
     // The same, but the call is returned to be run on the caller's thread (nothing for a ping,
@@ -175,6 +182,14 @@ private:
 
     void run(const std::shared_ptr<IRpcPeer> &peer, TRpcCallContext context, TRpcParams in);
     std::shared_ptr<IRpcPeer> peerOf(quint64 peerId, const QString &clientId);
+
+    struct TClosedUnlogged
+    {
+        qint64 loggedAt = 0;
+        int since = 0;
+    };
+    QMutex m_closeLogMutex;
+    QHash<QString, TClosedUnlogged> m_closedUnlogged; // by host and reason
 
     mutable QMutex m_mutex;
     QHash<QString, std::shared_ptr<IRpcService>> m_services; // "library/interface"

@@ -242,7 +242,7 @@ public:
             m_queuedBytes = 0;
         }
         if (!logged)
-            qCWarning(lcRpcServer).noquote() << "closing connection" << m_address << "-" << reason;
+            m_server.logClosing(m_peerId, m_address, reason);
         m_server.detachPeer(m_peerId);
         QMutexLocker lock(&m_registry->mutex);
         m_registry->open.remove(this); // may be the last reference but the caller's
@@ -513,30 +513,12 @@ private:
     };
     QHash<QString, std::deque<TAwaitingLogin>> m_awaiting;
 
-    // Connections closed for not logging in are logged once a minute per address and reason, with
-    // how many went since the last line: a flood of them must not fill the server's log.
-    struct TClosedUnlogged
-    {
-        qint64 loggedAt = 0;
-        int since = 0;
-    };
-    QHash<QString, TClosedUnlogged> m_closedUnlogged;
-
+    // Closed without a line of their own: the server logs them once a minute per address and
+    // reason (TRpcServer::logClosingUnlogged).
     void closeUnlogged(const TAwaitingLogin &e, const QString &host, const QString &reason)
     {
-        const qint64 now = TRpcPlainConnection::clock();
-        TClosedUnlogged &c = m_closedUnlogged[host + u'\n' + reason];
-        ++c.since;
-        const bool log = c.loggedAt == 0 || now - c.loggedAt >= 60'000;
         e.close(reason, true);
-        if (!log)
-            return;
-        qCWarning(lcRpcServer).noquote() << "closing" << c.since << "connection(s) of" << host << "-" << reason
-                                         << (c.loggedAt == 0 ? QString() : QStringLiteral("(in the last minute)"));
-        c.loggedAt = now;
-        c.since = 0;
-        if (m_closedUnlogged.size() > 4096) // addresses seen long ago are forgotten
-            m_closedUnlogged.removeIf([now](const auto &it) { return now - it.value().loggedAt > 60'000; });
+        m_server.logClosingUnlogged(host, reason);
     }
 
     static QString hostOf(const QString &address)

@@ -145,7 +145,7 @@ void TRpcTlsConnection::close(const QString &reason, bool logged)
     if (!m_socket)
         return;
     if (!logged)
-        qCWarning(lcRpcServer).noquote() << "closing connection" << m_peer->peerAddress() << "-" << reason;
+        m_server.logClosing(m_peerId, m_peer->peerAddress(), reason);
     m_peer->release();
     m_socket->abort();
     finish();

@@ -544,10 +544,13 @@ TEST_F(ComercialCadastros, ACityRefusedForAMissingRightKeepsTheFormOpenWithTheTy
                  });
         EXPECT_FALSE(gravou);
         EXPECT_EQ(mensagens.join(u'|').toStdString(), (clienteSabe ? QStringLiteral("Você não tem permissão para executar esta tarefa.")
-                                                     : QStringLiteral("Sem permissão para incluir em DSPTblCidades.")).toStdString());
+                                                     : QStringLiteral("Sem permissão para incluir este registro.")).toStdString());
         EXPECT_TRUE(abertaAposRecusa);
         EXPECT_EQ(nomeAposRecusa, QStringLiteral("Cidade Sem Direito"));
         EXPECT_EQ(cidades.cdsCidade->ChangeCount(), 0) << "the cancelled record is not left behind";
+        // Nor is it left being entered: every later search would try to save it again.
+        EXPECT_EQ(cidades.cdsCidade->State(), TDataSetState::dsBrowse);
+        EXPECT_NO_THROW(cidades.cdsCidade->Refresh()) << "a later search works";
         EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM TBL_CIDADE WHERE CIDADE = 'Cidade Sem Direito'")).toInt(), 0);
         delete form;
         TCidadeComercialDM::EsquecerPais();
@@ -555,6 +558,40 @@ TEST_F(ComercialCadastros, ACityRefusedForAMissingRightKeepsTheFormOpenWithTheTy
         GetAutorizacao().SetFullAccess({});
     }
     TQueryDataSet::SetServices(antes);
+}
+
+// An edit the server refuses (the client does not know the right) keeps the form open; its
+// cancel gives the record back as stored, so that later searches work.
+TEST_F(ComercialCadastros, ACityEditRefusedByTheServerIsGivenUpAtTheCancel)
+{
+    servidor->Executar(QStringLiteral("INSERT INTO TBL_CIDADE (CODIGO, CIDADE, UF, PAIS) VALUES ('{C0DE0000-0000-0000-0000-000000000093}', 'Vila Antiga', 'SC', 'Brasil')"));
+    servidor->Entrar(QStringLiteral("vera"), QStringLiteral("v3ra"));
+    TCidadeComercialDM cidades;
+    cidades.OpenLookups();
+    ASSERT_FALSE(cidades.Localizar(QStringLiteral("Vila Antiga"), QStringLiteral("SC")).isEmpty());
+    auto *form = new TFormCidadeComercialMan(nullptr, false);
+    QStringList mensagens;
+    bool abertaAposRecusa = false;
+    ComModal([&] { form->Editar(&cidades, true); },
+             [&](QWidget *) {
+                 form->EditNome->setText(QStringLiteral("Vila Nova"));
+                 emit form->EditNome->textEdited(form->EditNome->text());
+                 TErrosCapturados erros;
+                 form->ButtonOk->click();
+                 if (erros.count > 0)
+                     mensagens << erros.mensagem;
+                 abertaAposRecusa = form->isVisible();
+                 form->reject();
+             });
+    EXPECT_EQ(mensagens.join(u'|'), QStringLiteral("Sem permissão para alterar este registro."));
+    EXPECT_TRUE(abertaAposRecusa);
+    EXPECT_EQ(cidades.cdsCidade->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(cidades.cdsCidade->ChangeCount(), 0);
+    EXPECT_EQ(cidades.cdsCidade->FieldByName(QStringLiteral("CIDADE")).AsString(), QStringLiteral("Vila Antiga"));
+    EXPECT_NO_THROW(cidades.cdsCidade->Refresh()) << "a later search works";
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM TBL_CIDADE WHERE CIDADE = 'Vila Antiga'")).toInt(), 1);
+    delete form;
+    TCidadeComercialDM::EsquecerPais();
 }
 
 TEST_F(ComercialCadastros, AFormatListsEveryCompanyOfTheUserAndIsListedWhereItIsAvailable)

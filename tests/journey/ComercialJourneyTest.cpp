@@ -326,7 +326,7 @@ TEST(ComercialJourney, AStationRegistersWhatItSellsThroughTheProgramAndTheServer
         EXPECT_TRUE(operador.mensagens.contains(QStringLiteral("Você não tem permissão para executar esta tarefa.")))
             << operador.mensagens.join(u'|').toStdString();
         const QString recusa = comercialGravacaoRecusada();
-        EXPECT_TRUE(recusa.contains(QStringLiteral("Sem permissão para incluir em dspFormatos"))) << recusa.toStdString();
+        EXPECT_TRUE(recusa.contains(QStringLiteral("Sem permissão para incluir este registro."))) << recusa.toStdString();
         janela->close();
     }
 }

@@ -9,6 +9,8 @@
 
 #include "remote/NevraLibraryProxies.h"
 #include "rpc/RpcTcpChannel.h"
+#include "server/ServerContext.h"
+#include "server/UserStore.h"
 
 #include "LoginTestSupport.h"
 
@@ -125,6 +127,20 @@ TEST_F(SessionInitTest, RefusalStopsAtThatHostShowsOnlyItsMessageAndWritesItFirs
     // The form came back with what was typed.
     ASSERT_EQ(ui.formSaw.size(), 2);
     EXPECT_EQ(ui.formSaw[1], qMakePair(QStringLiteral("admin"), QStringLiteral("errada")));
+}
+
+// The right password of a user without the module's right: the common refusal is shown and the
+// program ends (no form again), as a wrong password would not.
+TEST_F(SessionInitTest, AUserWithoutTheModulesRightSeesTheRefusalAndTheLoginEnds)
+{
+    TServerContext &context = server.server->context();
+    TUserStore(context.db()).createUser(QStringLiteral("bia"), QStringLiteral("Bia Souza"), context.hasher().hash(QStringLiteral("b1a")));
+    writeIni(ini, Up, server.port());
+    ui.passes = {{QStringLiteral("bia"), QStringLiteral("b1a")}, {QStringLiteral("bia"), QStringLiteral("b1a")}};
+
+    EXPECT_FALSE(login());
+    EXPECT_EQ(ui.errors, QStringList{QStringLiteral("Usuário ou senha inválidos!")});
+    EXPECT_EQ(ui.formSaw.size(), 1) << "the form does not come back";
 }
 
 TEST_F(SessionInitTest, UnreachableHostsAreListedTogetherSeparatedByAnEmptyLine)

@@ -360,6 +360,50 @@ TEST_P(RpcListenerLimits, ConnectionsWithoutALoginAreBoundedPerAddressAndByTheir
     EXPECT_EQ(member.readPackets(1, 5000).size(), 1) << "the logged-in connection stays";
 }
 
+// Connections closed for an oversized or a malformed request before they logged in are logged
+// once a minute per address and reason too, with their count; a logged-in one's is logged each time.
+TEST_P(RpcListenerLimits, GarbageFromConnectionsWithoutALoginIsLoggedOnceAMinutePerReason)
+{
+    TLimitedServer server(smallLimits(), GetParam());
+    server.server.setMaxRequestSize(1024);
+    server.service->addOperation(QStringLiteral("Entrar"),
+                                 [&server](TRpcCall &call) { server.server.setPeerAuthenticated(call.context().peerId); });
+    static QMutex linhasMutex;
+    static QStringList linhas;
+    linhas.clear();
+    const QtMessageHandler anterior = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        if (m.startsWith(QLatin1String("closing"))) {
+            QMutexLocker lock(&linhasMutex);
+            linhas << m;
+        }
+    });
+    const QByteArray malformed = header(4) + QByteArray("\xff\xff\xff\xff", 4);
+    for (int i = 0; i < 5; ++i) {
+        TRawClient oversized(server.port(), 0, GetParam());
+        ASSERT_TRUE(oversized.write(header(quint32(2000 + i)) + QByteArray(2000 + i, 'x')));
+        EXPECT_TRUE(oversized.closedByServer(3000)) << i;
+        TRawClient garbage(server.port(), 0, GetParam());
+        ASSERT_TRUE(garbage.write(malformed));
+        EXPECT_TRUE(garbage.closedByServer(3000)) << i;
+    }
+    for (int i = 0; i < 2; ++i) {
+        TRawClient member(server.port(), 0, GetParam());
+        ASSERT_TRUE(member.request(1, QStringLiteral("Entrar")));
+        ASSERT_EQ(member.readPackets(1, 5000).size(), 1);
+        ASSERT_TRUE(member.write(malformed));
+        EXPECT_TRUE(member.closedByServer(3000));
+    }
+    for (int i = 0; i < 100 && [] { QMutexLocker lock(&linhasMutex); return linhas.size(); }() < 4; ++i)
+        QThread::msleep(10);
+    qInstallMessageHandler(anterior);
+    QMutexLocker lock(&linhasMutex);
+    const QString todas = linhas.join(u'\n');
+    EXPECT_EQ(linhas.filter(QStringLiteral("above the limit")).size(), 1) << todas.toStdString();
+    EXPECT_EQ(linhas.filter(QStringLiteral("connection(s) of 127.0.0.1")).size(), 2) << todas.toStdString();
+    EXPECT_EQ(linhas.filter(QStringLiteral("closing connection 127.0.0.1:")).size(), 2) << "the logged-in ones, each time\n"
+                                                                                      << todas.toStdString();
+}
+
 // A flood of connections opened and left silent from one address (a station's NAT) never
 // closes the login of a client behind it: the silent ones go first, the oldest of them, while a
 // connection whose login runs, or that spoke, stays. The silent ones stay bounded all along.

@@ -61,6 +61,22 @@ protected:
         }
         return {provider, d.encode(), QCborValue()};
     }
+    // A modify of the row with the key `codigo` writing `values`, the old values naming the key alone.
+    TApplyEntry modifying(const QString &provider, const QString &codigo, const TValues &values)
+    {
+        TDelta d;
+        d.fields = read(adminClient, provider, QStringLiteral("{x}")).fieldDefs();
+        std::vector<TVariant> oldRow(d.fields.size()), newRow(d.fields.size());
+        for (int i = 0; i < d.fields.size(); ++i) {
+            if (d.fields[i].name == u"CODIGO")
+                oldRow[i] = TVariant(codigo);
+            if (auto it = values.find(d.fields[i].name); it != values.end())
+                newRow[i] = it->second;
+        }
+        d.keyFields = {QStringLiteral("CODIGO")};
+        d.changes.push_back({TUpdateKind::ukModify, 1, {TVariant(codigo)}, oldRow, newRow});
+        return {provider, d.encode(), QCborValue()};
+    }
     QString errorOf(const std::vector<TApplyResult> &results, const QString &provider)
     {
         for (const TApplyResult &r : results)
@@ -180,6 +196,28 @@ TEST_F(AdminProvidersTest, LoggedInUsersListEverySessionForTheAdminModulesRightO
     EXPECT_EQ(read(ana, QStringLiteral("dspLogados")).rowCount(), 3u);
 }
 
+// A session whose connection ended (its client killed) is kept for its reconnection but is not
+// listed as logged in; joined again on a new connection, it is.
+TEST_F(AdminProvidersTest, LoggedInUsersLeaveOutSessionsWhoseConnectionIsGone)
+{
+    // Connections 77 and 78 stand until the test ends 77.
+    server->context().sessions().setPeerCheck([](quint64) { return true; });
+    TSession killed = server->context().requireSession(ana);
+    killed.clientId = Guid::create();
+    killed.computer = QStringLiteral("PC-MORTO");
+    const std::optional<QString> secret = server->context().openSession(killed, 77);
+    ASSERT_TRUE(secret.has_value());
+    const auto computers = [&] { return column(read(ana, QStringLiteral("dspLogados")), QStringLiteral("COMPUTADOR")); };
+    EXPECT_TRUE(computers().contains(QStringLiteral("PC-MORTO")));
+
+    server->context().connectionEnded(77);
+    EXPECT_FALSE(computers().contains(QStringLiteral("PC-MORTO")));
+    EXPECT_EQ(computers().size(), 2) << "the sessions in use stay";
+
+    ASSERT_TRUE(server->login().resume(killed.clientId, *secret, 78));
+    EXPECT_TRUE(computers().contains(QStringLiteral("PC-MORTO")));
+}
+
 TEST_F(AdminProvidersTest, AdministratorSetsThePasswordOfAUserMadeWithoutOne)
 {
     const QString novo = Guid::create();
@@ -203,6 +241,49 @@ TEST_F(AdminProvidersTest, AdministratorSetsThePasswordOfAUserMadeWithoutOne)
     EXPECT_NO_THROW(loginAs(QStringLiteral("bia"), QStringLiteral("b1a"), 2));
     const QString hash = TSqlQuery::scalar(server->database(), QStringLiteral("SELECT SENHA FROM USUARIOS WHERE CODIGO = ?"), {novo}).toString();
     EXPECT_TRUE(hash.startsWith(QStringLiteral("$argon2id$"))) << hash.toStdString();
+}
+
+// A user without the administrator's rights stores his own e-mail (the login asks for it), and
+// nothing else: no other field of his row, and no field of another user's row.
+TEST_F(AdminProvidersTest, AUserStoresHisOwnEmailAndNothingElseOfTheUsers)
+{
+    const QString usuarios = QStringLiteral("DSPUsuarios");
+    const QString email = QStringLiteral("EMAIL");
+    const auto valor = [&](const QString &codigo, const QString &campo) {
+        return TSqlQuery::scalar(server->database(), QStringLiteral("SELECT %1 FROM USUARIOS WHERE CODIGO = ?").arg(campo), {codigo})
+            .toString();
+    };
+    EXPECT_EQ(errorOf(apply(ana, {modifying(usuarios, anaId, {{email, TVariant(QStringLiteral("ana@radio.com.br"))}})}), usuarios),
+              QString());
+    EXPECT_EQ(valor(anaId, email), QStringLiteral("ana@radio.com.br"));
+
+    const QString ruiId =
+        TSqlQuery::scalar(server->database(), QStringLiteral("SELECT CODIGO FROM USUARIOS WHERE NOME = ?"), {QStringLiteral("rui")})
+            .toString();
+    ASSERT_FALSE(ruiId.isEmpty());
+    const struct
+    {
+        const char *caso;
+        QString codigo;
+        TValues valores;
+    } recusados[] = {
+        {"another user's e-mail", ruiId, {{email, TVariant(QStringLiteral("ana@radio.com.br"))}}},
+        {"his own name", anaId, {{QStringLiteral("NOME"), TVariant(QStringLiteral("admin"))}}},
+        {"his own e-mail and active flag", anaId,
+         {{email, TVariant(QStringLiteral("outro@radio.com.br"))}, {QStringLiteral("ATIVO"), TVariant(QStringLiteral("0"))}}},
+    };
+    for (const auto &c : recusados) {
+        EXPECT_EQ(errorOf(apply(ana, {modifying(usuarios, c.codigo, c.valores)}), usuarios),
+                  QStringLiteral("ValidationError: Sem permissão para alterar este registro."))
+            << c.caso;
+    }
+    EXPECT_EQ(valor(anaId, email), QStringLiteral("ana@radio.com.br"));
+    EXPECT_EQ(valor(anaId, QStringLiteral("NOME")), QStringLiteral("ana"));
+    EXPECT_EQ(valor(ruiId, email), QString());
+    EXPECT_EQ(errorOf(apply(adminClient, {modifying(usuarios, ruiId, {{email, TVariant(QStringLiteral("rui@radio.com.br"))}})}),
+                      usuarios),
+              QString())
+        << "the administrator writes any user's row";
 }
 
 TEST_F(AdminProvidersTest, InvoiceModelSettingsNeedFullAccessAndUnitsPerSecondNeverGoThroughSettings)

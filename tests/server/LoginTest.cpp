@@ -61,13 +61,15 @@ TEST_F(LoginTest, RefusesWithOneMessageWhateverIsWrong)
         }
         EXPECT_THROW(server->context().requireSession(c.r.clientId), ESessionNotFound) << c.why;
     }
-    // The right password without the module's right: the common refusal, and no session opens.
+    // The right password without the module's right: the common refusal, by the class after
+    // which the client ends, and no session opens.
     const TLoginRequest semModulo = request(QStringLiteral("carla"), QStringLiteral("c4rla"), 7);
     try {
         server->login().login(semModulo);
         ADD_FAILURE() << "no right for the module: accepted";
     } catch (const ELoginError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Usuário ou senha inválidos!"));
+        EXPECT_EQ(e.className(), QStringLiteral("EModuloNaoAutorizado"));
     }
     EXPECT_THROW(server->context().requireSession(semModulo.clientId), ESessionNotFound);
 }

@@ -385,7 +385,11 @@ void TFormBaseEdit::FormClose(bool &liberar)
         if (!m_dataSet)
             return;
         m_viewModel->FecharDetalhes();
-        if (result() == mrCancel && !SomenteLeitura())
+        // A record being entered or edited is given up even in a form shown read-only for the
+        // missing right: its refused save must not stay pending in the data set.
+        const TDataSetState estado = m_dataSet->State();
+        const bool editando = estado == TDataSetState::dsEdit || estado == TDataSetState::dsInsert;
+        if (result() == mrCancel && (!SomenteLeitura() || editando))
             Cancelar();
     });
 }
