@@ -85,7 +85,7 @@ TEST_P(RpcChannelTest, ThreadsCallingAtOnceGetTheirOwnAnswers)
     constexpr int Threads = 8;
     constexpr int CallsEach = 25;
     std::atomic<int> wrong{0};
-    std::vector<std::thread> workers;
+    std::vector<std::jthread> workers;
     for (int t = 0; t < Threads; ++t) {
         workers.emplace_back([&, t] {
             TRpcMessage own = message.copy();
@@ -112,7 +112,7 @@ TEST_P(RpcChannelTest, ASlowCallHoldsUpNeitherThisChannelNorAnotherClient)
 {
     auto other = makeChannel(GetParam(), server);
     TRpcMessage otherMessage;
-    std::thread slow([&] {
+    std::jthread slow([&] {
         TRpcParams in;
         in.add(QStringLiteral("Ms"), RpcValue::fromInteger(800)).add(QStringLiteral("Tag"), RpcValue::fromString(QStringLiteral("slow")));
         EXPECT_EQ(call(QStringLiteral("Sleep"), in).asString(QStringLiteral("Result")), QStringLiteral("slow"));
@@ -205,7 +205,7 @@ TEST_P(RpcChannelTest, EventsReachTheirSinkOnTheMainThread)
     other->call(otherMessage, TestLibrary, TestInterface, QStringLiteral("Echo"), {}); // makes it known
 
     // Called from a worker thread: the event still runs on the main thread.
-    std::thread worker([&] {
+    std::jthread worker([&] {
         TRpcParams in;
         in.add(QStringLiteral("ProviderName"), RpcValue::fromString(QStringLiteral("dspParam")))
             .add(QStringLiteral("All"), RpcValue::fromBoolean(false));

@@ -98,7 +98,7 @@ TEST(RpcSocketIo, AFrameWrittenInPiecesArrivesWholeThroughPartialWrites)
     ::setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
     ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
     QByteArray received;
-    std::thread reader([&] {
+    std::jthread reader([&] {
         char chunk[1000];
         while (received.size() < expected.size()) {
             const ssize_t n = ::read(fds[1], chunk, sizeof chunk);
@@ -128,7 +128,7 @@ TEST(RpcSocketIo, AFrameArrivingSlowlyIsReadWholeAndTheSmallOneAfterItAtOnce)
 
     const QByteArray big = TRpcCodec::encodeFrame(TRpcPacket::answer(1, TRpcParams().add("Result", RpcValue::fromBinary(QByteArray(3'000'000, 'q')))));
     const QByteArray small = TRpcCodec::encodeFrame(TRpcPacket::ping(2));
-    std::thread sender([&] {
+    std::jthread sender([&] {
         const qsizetype third = big.size() / 3;
         rpcWriteAll(writer, big.constData(), third, 5000);
         QThread::msleep(100);
@@ -168,13 +168,13 @@ TEST(RpcSocketIo, TheSocketObjectReadingOnLowersTheMarkADescriptorReadRaised)
     const QByteArray small = TRpcCodec::encodeFrame(TRpcPacket::ping(2));
     TRpcFrameReader reader(20 * 1024 * 1024);
     const qsizetype part = 300'000;
-    std::thread first([&] { rpcWriteAll(writer, big.constData(), part, 5000); });
+    std::jthread first([&] { rpcWriteAll(writer, big.constData(), part, 5000); });
     first.join();
     while (lowWater() == 1 && rpcWaitReadable(fd, 2000))
         ASSERT_GE(reader.readFrom(qintptr(fd)), 0);
     EXPECT_GT(lowWater(), 1);
 
-    std::thread rest([&] {
+    std::jthread rest([&] {
         rpcWriteAll(writer, big.constData() + part, big.size() - part, 5000);
         rpcWriteAll(writer, small.constData(), small.size(), 5000);
     });
