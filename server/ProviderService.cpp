@@ -1,3 +1,8 @@
+// One file, though long: the read road (GetRecords) and the apply road (ApplyDeltas with its
+// delta writer) share, and must keep identical, the conversions between packet values and each
+// engine's column values, the SQLite row reader and binder, the named-parameter binding and the
+// rights test of a caller; kept together, a type is never read one way and written another.
+
 #include "ProviderService.h"
 
 #include "ConditionParser.h"

@@ -7,7 +7,7 @@
 // client's read-only rule too. Every stored change of a day announces that day's schedule
 // change ("Provider=ProgComercial"). registerComercialArea registers it.
 
-#include <QDateTime>
+#include "ProgComercialRegras.h"
 
 #include <chrono>
 #include <functional>
@@ -20,8 +20,9 @@ struct TAreaOperation;
 struct TMigration;
 
 std::vector<TMigration> progComercialMigrations();
+// The day's insertions, break lists, breaks and balance.
 void registerProgComercialProviders(TProviderRegistry &registry);
-// ComercialService's ExisteProgComercial and ExcluirProgramacao, with progTituloOperacoes.
+// ComercialService's ExisteProgComercial and ExcluirProgramacao.
 std::vector<TAreaOperation> progComercialOperacoes();
 // ExcluirInsercoes, ExcluirInsercoesPorPeriodo, ExecutarRodizioTitulo, ExecutarRodizioMaterial
 // and CancelarRodizio (this server's own: ends the caller's running rotations).
@@ -29,23 +30,7 @@ std::vector<TAreaOperation> progTituloOperacoes();
 // "dspTitulosNaoProgramados": the titles a day still lacks insertions of.
 void registerProgTituloProviders(TProviderRegistry &registry);
 
-namespace ProgComercialDireitos {
-inline constexpr int AlterarProgramacaoComercial = 19;
-inline constexpr int ProgramarContratos = 20;
-inline constexpr int ExcluirProgramacaoComercial = 23;
-} // namespace ProgComercialDireitos
-
 namespace ProgComercialRegras {
-// The server's clock for the read-only rule; tests fix it. Empty: the system clock.
-void DefinirRelogio(std::function<QDateTime()> relogio);
-QDateTime Agora();
-// A break is still writable this long after it started: the client tests the rule when it
-// saves, and its clock and the server's differ by a little.
-inline constexpr int ToleranciaSegundos = 60;
-// The first instant whose insertions the company may still change: any with past days
-// programmable; today's start at a station without breaks; else now less the tolerance.
-QDateTime InicioGravavel(TDatabase &db, const QString &empresa);
-
 // A rotation runs at most this long; then it is undone and answers a fault.
 inline constexpr std::chrono::milliseconds LimiteRodizioPadrao{10 * 60 * 1000};
 // Marks the client's running rotations cancelled (each undoes itself); whether one ran.

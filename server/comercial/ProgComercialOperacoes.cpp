@@ -43,15 +43,6 @@ void progComExiste(TServerContext &context, TRpcCall &call)
     call.setResult(RpcValue::fromBoolean(n.toInt() > 0));
 }
 
-bool progComParametroEmpresa(TDatabase &db, const QString &empresa, const char *nome)
-{
-    const QString t = TSqlQuery::scalar(db, QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = ? AND EMPRESA_ID = ? AND USUARIO_ID = ''"),
-                                        {QString::fromLatin1(nome), empresa})
-                          .toString()
-                          .trimmed();
-    return t.compare(u"true", Qt::CaseInsensitive) == 0 || t == u"1";
-}
-
 // ExcluirProgramacao(in AData): deletes the session's company's schedule of that day. A day
 // before today is refused unless past days may be programmed; today, at a station with breaks,
 // the rows of breaks that started more than the tolerance ago stay.
@@ -68,11 +59,11 @@ void progComExcluir(TServerContext &context, TRpcCall &call)
     }
     const QDate dia = call.in().asDateTime(QStringLiteral("AData")).date();
     const QDateTime agora = ProgComercialRegras::Agora();
-    const bool retroativa = progComParametroEmpresa(db, empresa, "ProgramarComDataRetroativa");
+    const bool retroativa = ProgComercialRegras::ParametroEmpresa(db, empresa, "ProgramarComDataRetroativa");
     if (dia < agora.date() && !retroativa)
         ServerFaults::refuse(QStringLiteral("Breaks no passado não podem ser alterados!"));
     QDateTime desde(dia, QTime(0, 0));
-    if (dia == agora.date() && !retroativa && !progComParametroEmpresa(db, empresa, "ProgramacaoComercialSemBreaks"))
+    if (dia == agora.date() && !retroativa && !ProgComercialRegras::ParametroEmpresa(db, empresa, "ProgramacaoComercialSemBreaks"))
         desde = agora.addSecs(-ProgComercialRegras::ToleranciaSegundos);
     {
         TScopedTransaction tx(db);
@@ -88,19 +79,6 @@ void progComExcluir(TServerContext &context, TRpcCall &call)
 
 std::vector<TAreaOperation> progComercialOperacoes()
 {
-    std::vector<TAreaOperation> ops{{progComServico, QStringLiteral("ExisteProgComercial"), progComExiste},
-                                    {progComServico, QStringLiteral("ExcluirProgramacao"), progComExcluir}};
-    for (TAreaOperation &op : progTituloOperacoes())
-        ops.push_back(std::move(op));
-    return ops;
-}
-
-QDateTime ProgComercialRegras::InicioGravavel(TDatabase &db, const QString &empresa)
-{
-    if (progComParametroEmpresa(db, empresa, "ProgramarComDataRetroativa"))
-        return QDateTime(QDate(1900, 1, 1), QTime(0, 0));
-    const QDateTime agora = Agora();
-    if (progComParametroEmpresa(db, empresa, "ProgramacaoComercialSemBreaks"))
-        return QDateTime(agora.date(), QTime(0, 0));
-    return agora.addSecs(-ToleranciaSegundos);
+    return {{progComServico, QStringLiteral("ExisteProgComercial"), progComExiste},
+            {progComServico, QStringLiteral("ExcluirProgramacao"), progComExcluir}};
 }

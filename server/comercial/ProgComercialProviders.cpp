@@ -15,7 +15,6 @@
 
 #include "base/DateTime.h"
 
-#include <QMutex>
 
 namespace {
 
@@ -26,18 +25,6 @@ const TProviderParam progComEmpresa{QStringLiteral("PEMPRESA"), T::ftFixedChar, 
 TAccess progComDireito()
 {
     return TAccess{TAccess::akRight, ProgComercialDireitos::AlterarProgramacaoComercial};
-}
-
-QMutex &progComRelogioMutex()
-{
-    static QMutex m;
-    return m;
-}
-
-std::function<QDateTime()> &progComRelogio()
-{
-    static std::function<QDateTime()> relogio;
-    return relogio;
 }
 
 // A read-only column: joined in, never written.
@@ -57,16 +44,6 @@ QDateTime progComDataHora(const QVariant &v)
     return dt;
 }
 
-// A company setting as the settings table keeps it ("True", "1" ...).
-bool progComParametro(TDatabase &db, const QString &empresa, const char *nome)
-{
-    const QVariant v = TSqlQuery::scalar(
-        db, QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = ? AND EMPRESA_ID = ? AND USUARIO_ID = ''"),
-        {QString::fromLatin1(nome), empresa});
-    const QString t = v.toString().trimmed();
-    return t.compare(u"true", Qt::CaseInsensitive) == 0 || t == u"1";
-}
-
 // The read-only rule of the client, kept by the server: a day before today, or today a break
 // that started more than the tolerance ago at a station with breaks, is not written unless the
 // company programs past days.
@@ -77,8 +54,8 @@ void progComExigirGravavel(const TRowContext &ctx, const QDate &dia, const QTime
     const int agoraSegundos = agora.time().msecsSinceStartOfDay() / 1000;
     const bool passado = dia < agora.date()
                          || (dia == agora.date() && inicio + ProgComercialRegras::ToleranciaSegundos < agoraSegundos
-                             && !progComParametro(ctx.db, ctx.session.companyId, "ProgramacaoComercialSemBreaks"));
-    if (passado && !progComParametro(ctx.db, ctx.session.companyId, "ProgramarComDataRetroativa"))
+                             && !ProgComercialRegras::ParametroEmpresa(ctx.db, ctx.session.companyId, "ProgramacaoComercialSemBreaks"));
+    if (passado && !ProgComercialRegras::ParametroEmpresa(ctx.db, ctx.session.companyId, "ProgramarComDataRetroativa"))
         ServerFaults::refuse(QStringLiteral("Breaks no passado não podem ser alterados!"));
 }
 
@@ -368,23 +345,10 @@ TProviderDef progComSaldoProvider()
 
 } // namespace
 
-void ProgComercialRegras::DefinirRelogio(std::function<QDateTime()> relogio)
-{
-    QMutexLocker lock(&progComRelogioMutex());
-    progComRelogio() = std::move(relogio);
-}
-
-QDateTime ProgComercialRegras::Agora()
-{
-    QMutexLocker lock(&progComRelogioMutex());
-    return progComRelogio() ? progComRelogio()() : QDateTime::currentDateTime();
-}
-
 void registerProgComercialProviders(TProviderRegistry &registry)
 {
     registry.add(progComProvider());
     registry.add(progComListasProvider());
     registry.add(progComBreaksProvider());
     registry.add(progComSaldoProvider());
-    registerProgTituloProviders(registry);
 }

@@ -2,6 +2,7 @@
 
 #include "FiltroExcecoes.h"
 
+#include "audio/ArquivoPlayer.h"
 #include "core/DmEmpresa.h"
 #include "core/OrbentaLibArquivos.h"
 #include "report/CustomReport.h"
@@ -44,6 +45,8 @@ TPrograma::TPrograma(QApplication &app) : m_app(app), m_filtro(std::make_unique<
         return Confirmar(QStringLiteral("Não foi possível enviar a pasta \"%1\" para a lixeira.\r\nDeseja excluí-la definitivamente?")
                              .arg(QDir::toNativeSeparators(pasta)));
     });
+    // An audio file name refused while it is resolved (a path the rules do not accept).
+    TArquivoPlayer::DefinirAvisoRecusa([](const QString &mensagem) { MostrarErro(mensagem); });
     m_startup = std::make_unique<TStartup>();
 }
 

@@ -8,8 +8,8 @@
 
 #include "core/Logging.h"
 #include "core/TimeFormat.h"
+#include "core/SeamRegistry.h"
 #include "data/Field.h"
-#include "ui/MessageBoxes.h"
 
 #include "base/Exceptions.h"
 
@@ -33,7 +33,21 @@ QString arquivoPlayerTrocarExtensao(const QString &candidato, const QString &ext
     return candidato.left(candidato.size() - nome.size()) + base + extensao;
 }
 
+TArquivoPlayer::TAvisoRecusa &avisoRecusa()
+{
+    static TArquivoPlayer::TAvisoRecusa aviso;
+    return aviso;
+}
+
+const TSeamDeclaration seamAvisoRecusa(QStringLiteral("TArquivoPlayer::DefinirAvisoRecusa"), [] { return bool(avisoRecusa()); });
+
 } // namespace
+
+TArquivoPlayer::TAvisoRecusa TArquivoPlayer::DefinirAvisoRecusa(TAvisoRecusa aviso)
+{
+    std::swap(avisoRecusa(), aviso);
+    return aviso;
+}
 
 TArquivoPlayer::TArquivoPlayer() = default;
 
@@ -107,7 +121,10 @@ bool TArquivoPlayer::ArquivoExiste() const
         const QString nome = GetFileName();
         return !nome.isEmpty() && arquivoPlayerExiste(nome);
     } catch (const EValidationError &e) {
-        MostrarErro(e.message());
+        if (const TAvisoRecusa &aviso = avisoRecusa())
+            aviso(e.message());
+        else
+            TLog::Instance().LogWarning(e.message());
         return false;
     }
 }

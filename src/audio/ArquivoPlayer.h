@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class TAudioStream;
@@ -61,7 +62,8 @@ public:
     virtual QString GetFileName() const;
     virtual void GravarMetadataAutomacao() {}
     virtual void Desconectar() {}
-    // False when remote; a validation error met while resolving is shown and gives false.
+    // False when remote; a validation error met while resolving goes to the refusal notice
+    // (DefinirAvisoRecusa) and gives false.
     virtual bool ArquivoExiste() const;
     virtual void CarregarMetadataAutomacao() {}
     virtual void ExcluirItemAutomacao() {}
@@ -77,6 +79,11 @@ public:
     // When not remote and the metadata changed: GravarMetadataAutomacao; any failure comes back
     // as EExpectedError with the same message.
     void AtualizarMetadataAutomacao();
+
+    // How a file name refused while resolving reaches the user. The program's start-up fills it
+    // with its error box; without it the refusal is logged as a warning. Returns the previous one.
+    using TAvisoRecusa = std::function<void(const QString &mensagem)>;
+    static TAvisoRecusa DefinirAvisoRecusa(TAvisoRecusa aviso);
 
 protected:
     // The candidate with each audio extension appended, then with its own extension replaced by

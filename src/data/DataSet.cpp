@@ -1,3 +1,8 @@
+// One file, though long: it is TDataSet's own members (states, cursor, fields, change log,
+// filters, indexes, master/detail, aggregates), which share the record buffer and the state
+// machine at every step. What stands apart is in its own units: the column store, packets and
+// deltas, the WHERE builder, the grid model.
+
 #include "DataSet.h"
 
 #include "DataPacket.h"

@@ -545,6 +545,19 @@ protected:
         }
         ASSERT_EQ(MensagemDeGravar(dm), QString());
     }
+    // An agency of Campinas, a client of Santos billed in Campinas and one of Santos, born in
+    // March, July and March; gives the ids of Campinas and Santos.
+    std::pair<QString, QString> tresPessoas()
+    {
+        TCidadeComercialDM cidades;
+        cidades.OpenLookups();
+        const QString campinas = cidades.Localizar(QStringLiteral("Campinas"), QStringLiteral("SP"));
+        const QString santos = cidades.Localizar(QStringLiteral("Santos"), QStringLiteral("SP"));
+        pessoas({{"Agência Um", "AGENCIA", campinas, QString(), QDate(1970, 3, 2)},
+                 {"Cliente Dois", "CLIENTE", santos, campinas, QDate(1999, 7, 1)},
+                 {"Cliente Três", "CLIENTE", santos, QString(), QDate(2001, 3, 31)}});
+        return {campinas, santos};
+    }
 };
 
 TEST_F(ClientesTelas, ThePersonFormSavesOnlyWherePersonsAreWorkedWithAndShowsTheCodeReadOnly)
@@ -609,13 +622,7 @@ TEST_F(ClientesTelas, ThePersonFormSavesOnlyWherePersonsAreWorkedWithAndShowsThe
 
 TEST_F(ClientesTelas, TheConsultFiltersByKindCityAndBirthday)
 {
-    TCidadeComercialDM cidades;
-    cidades.OpenLookups();
-    const QString campinas = cidades.Localizar(QStringLiteral("Campinas"), QStringLiteral("SP"));
-    const QString santos = cidades.Localizar(QStringLiteral("Santos"), QStringLiteral("SP"));
-    pessoas({{"Agência Um", "AGENCIA", campinas, QString(), QDate(1970, 3, 2)},
-             {"Cliente Dois", "CLIENTE", santos, campinas, QDate(1999, 7, 1)},
-             {"Cliente Três", "CLIENTE", santos, QString(), QDate(2001, 3, 31)}});
+    const auto [campinas, santos] = tresPessoas();
     TFormClienteCon consulta;
     consulta.show();
     QCoreApplication::processEvents();
@@ -692,6 +699,47 @@ TEST_F(ClientesTelas, TheConsultFiltersByKindCityAndBirthday)
     try {
         ds.ClearConditions();
         consulta.AplicarFiltros();
+        ADD_FAILURE() << "a period across two years";
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Período inválido! O ano das datas deve ser o mesmo."));
+    }
+}
+
+// The consult's filters are the data module's: the same rows without a window.
+TEST_F(ClientesTelas, TheDataModuleAppliesTheConsultsFiltersAndRefusesABirthdayPeriodOverTwoYears)
+{
+    const auto [campinas, santos] = tresPessoas();
+    TClienteDM dm;
+    dm.OpenLookups();
+    TQueryDataSet &ds = *dm.cdsClientes;
+    const auto filtrar = [&](const TClienteFiltros &filtros) {
+        ds.Close();
+        ds.ClearConditions();
+        dm.AplicarFiltros(filtros);
+        ds.Open();
+        return clientesNomes(ds);
+    };
+    struct Caso
+    {
+        const char *nome;
+        TClienteFiltros filtros;
+        QStringList esperados;
+    };
+    const Caso casos[] = {
+        {"nothing", {}, {"Agência Um", "Cliente Dois", "Cliente Três"}},
+        {"agencies", {.tipo = 1}, {"Agência Um"}},
+        {"clients", {.tipo = 2}, {"Cliente Dois", "Cliente Três"}},
+        {"city or billing city", {.cidade = campinas}, {"Agência Um", "Cliente Dois"}},
+        {"birthdays of March", {.aniversarioDe = QDate(2025, 3, 1), .aniversarioAte = QDate(2025, 3, 31)}, {"Agência Um", "Cliente Três"}},
+        {"one end of the period only", {.aniversarioDe = QDate(2025, 3, 1)}, {"Agência Um", "Cliente Dois", "Cliente Três"}},
+        {"clients of Santos born in March",
+         {.cidade = santos, .tipo = 2, .aniversarioDe = QDate(2025, 3, 1), .aniversarioAte = QDate(2025, 3, 31)},
+         {"Cliente Três"}},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(filtrar(c.filtros), c.esperados) << c.nome;
+    try {
+        filtrar({.aniversarioDe = QDate(2025, 12, 20), .aniversarioAte = QDate(2026, 1, 10)});
         ADD_FAILURE() << "a period across two years";
     } catch (const EValidationError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Período inválido! O ano das datas deve ser o mesmo."));

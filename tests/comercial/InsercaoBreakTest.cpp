@@ -265,6 +265,30 @@ TEST_F(InsercaoBreak, EditsOfAReadOnlyBreakAreRefusedAndChangeNothing)
     EXPECT_EQ(futuro.TempoOcupado(), TTempoOcupado());
 }
 
+// A break taken out of the day: its contract insertions leave it for reprogramming, a
+// fixed-time one stays (and is reported), a vignette simply leaves.
+TEST_F(InsercaoBreak, ARemovedBreakGivesItsInsertionsBackButKeepsTheFixedTimeOnes)
+{
+    TProgCom dia(Hoje, ambienteAs(QTime(8, 0)));
+    TBreakCom &bk = dia.AdicionarBreak(std::make_unique<TBreakCom>(Hoje, hhmm(10, 0), dia.Ambiente()));
+    TInsercao *fixa = nova("F");
+    fixa->Determinado = true;
+    TInsercao *vinheta = nova("");
+    vinheta->SetTipo(tiVinhetaIntra);
+    for (TInsercao *i : {nova("A"), fixa, vinheta, nova("B"), nova("A")})
+        bk.AdicionarNovaInsercao(i, -1);
+    bool determinadaFicou = true;
+    EXPECT_EQ(dia.RetirarInsercoesBreakExcluido(bk, determinadaFicou), (QStringList{"A", "B", "A"}));
+    EXPECT_TRUE(determinadaFicou);
+    EXPECT_EQ(ordemDosTitulos(bk.Insercoes()), QStringLiteral("F"));
+
+    TBreakCom &outro = dia.AdicionarBreak(std::make_unique<TBreakCom>(Hoje, hhmm(11, 0), dia.Ambiente()));
+    outro.AdicionarNovaInsercao(nova("C"), -1);
+    EXPECT_EQ(dia.RetirarInsercoesBreakExcluido(outro, determinadaFicou), QStringList{QStringLiteral("C")});
+    EXPECT_FALSE(determinadaFicou);
+    EXPECT_EQ(outro.Insercoes().Count(), 0);
+}
+
 TEST_F(InsercaoBreak, NetworkBreakLogAt25FramesPerSecond)
 {
     TTimeFormat::DefinirUnidadesPorSegundo(25);

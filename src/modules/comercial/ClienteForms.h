@@ -3,7 +3,9 @@
 // The screens of the persons register, the sales contacts, the products and the price lists:
 // the edit forms (a person with its billing address, additional data and contact people; a
 // contact person; a sales contact with its targets; a target; a product with its items; an
-// item; a price list with its prices; a price), and the consults that open them.
+// item; a price list with its prices; a price), and the consults that open them. The persons'
+// screens are in ClienteForms.cpp, the sales contacts' in ContatoForms.cpp, the products' and
+// price lists' in ProdutoForms.cpp; their rules are in the data modules (DmClientes.h).
 //
 //   auto *form = new TFormClienteMan(nullptr);
 //   form->SetDataModule(dmCliente);

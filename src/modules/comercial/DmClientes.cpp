@@ -296,6 +296,29 @@ void TClienteDM::AddConditionalPorRamoAtividade(const QString &ramoId)
     ds.DefaultOperator = qoAND;
 }
 
+void TClienteDM::AplicarFiltros(const TClienteFiltros &filtros)
+{
+    TQueryDataSet &ds = *cdsClientes;
+    if (!filtros.contato.isEmpty())
+        ds.AddCondition(QStringLiteral("VENDEDOR"), qcEqual, TVariant(filtros.contato));
+    if (!filtros.situacao.isEmpty())
+        ds.AddCondition(QStringLiteral("SITUACAO"), qcEqual, TVariant(filtros.situacao));
+    if (!filtros.ramo.isEmpty())
+        AddConditionalPorRamoAtividade(filtros.ramo);
+    AddConditionalPorCidade(filtros.cidade);
+    if (filtros.tipo == 1)
+        ds.AddCondition(QStringLiteral("AGENCIA"), qcEqual, TVariant(QStringLiteral("1")));
+    else if (filtros.tipo == 2)
+        ds.AddCondition(QStringLiteral("CLIENTE"), qcEqual, TVariant(QStringLiteral("1")));
+    if (filtros.contratosAtivos)
+        AddConditionalContratoAtivo();
+    if (filtros.aniversarioDe.isValid() && filtros.aniversarioAte.isValid()) {
+        if (filtros.aniversarioDe.year() != filtros.aniversarioAte.year())
+            throw EValidationError(QStringLiteral("Período inválido! O ano das datas deve ser o mesmo."));
+        AddConditionalAniversariantes(filtros.aniversarioDe, filtros.aniversarioAte);
+    }
+}
+
 void TClienteDM::AddConditionalPorCidade(const QString &cidadeId)
 {
     if (!cidadeId.isEmpty())

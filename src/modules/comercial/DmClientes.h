@@ -29,6 +29,20 @@ inline constexpr int AlterarTabelasPrecos = 66;  // "Comercial - Alterar Tabelas
 inline constexpr int AlterarProdutos = 67;       // "Comercial - Alterar Produtos"
 } // namespace ClienteDireitos
 
+// What the persons consult filters on, as its widgets hold it: empty ids and dates filter
+// nothing; `tipo` 1 agencies only, 2 clients only, else both.
+struct TClienteFiltros
+{
+    QString contato;
+    QString situacao;
+    QString ramo;
+    QString cidade;
+    int tipo = 0;
+    bool contratosAtivos = false;
+    QDate aniversarioDe;
+    QDate aniversarioAte;
+};
+
 class TClienteDM : public TCustomDM
 {
     Q_OBJECT
@@ -49,6 +63,9 @@ public:
     void AddConditionalContratoAtivo();
     void AddConditionalPorRamoAtividade(const QString &ramoId);
     void AddConditionalPorCidade(const QString &cidadeId);
+    // The consult's filters as conditions of cdsClientes; a birthday period over two years is
+    // refused with "Período inválido! O ano das datas deve ser o mesmo.".
+    void AplicarFiltros(const TClienteFiltros &filtros);
 
     void CopiarEnderecoCobranca();
     void PreencherEnderecoComCEP();

@@ -38,6 +38,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {

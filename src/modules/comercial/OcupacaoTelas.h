@@ -6,7 +6,9 @@
 // against aired per client and day, with the rows behind a cell), "Tempo Vendido x Tempo
 // Veiculado", "Situação do Cliente", "Ocupação por Cliente" and "Ressarcimento de IR - Horário
 // Político"; and the check-combo configurators of companies, branches and formats they filter by.
-// RegistrarConsultasOcupacao registers them as features of the commercial module.
+// RegistrarConsultasOcupacao registers them as features of the commercial module. "Ocupação
+// Comercial" is in OcupacaoComercialForm.cpp, the others in OcupacaoTelas.cpp; their rules are in
+// OcupacaoRegras.h and their data in OcupacaoData.h.
 //
 //   auto *consulta = new TFormVerificarIrradiacao(nullptr);
 //   consulta->show();

@@ -129,6 +129,25 @@ void TProgCom::ExcluirInsercao(TInsercao *ins)
     notificar();
 }
 
+QStringList TProgCom::RetirarInsercoesBreakExcluido(TBreakCom &bk, bool &determinadaFicou)
+{
+    QStringList titulos;
+    determinadaFicou = false;
+    int i = 0;
+    while (i < bk.Insercoes().Count()) {
+        TInsercao *ins = bk.Insercoes()[i];
+        if (ins->Tipo() == tiContrato && ins->Determinado) {
+            determinadaFicou = true;
+            ++i;
+            continue;
+        }
+        if (ins->Tipo() == tiContrato && !ins->TituloID.isEmpty())
+            titulos << ins->TituloID;
+        ExcluirInsercao(ins);
+    }
+    return titulos;
+}
+
 void TProgCom::ExcluirInsercaoPorID(const QString &id)
 {
     ORBENTA_ASSERT(!id.isEmpty());

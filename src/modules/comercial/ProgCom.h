@@ -93,6 +93,10 @@ public:
     // A stored insertion goes to Excluidas, an unsaved one is freed; an unknown one is ignored.
     void ExcluirInsercao(TInsercao *ins);
     void ExcluirInsercaoPorID(const QString &id);
+    // Takes the removed break's insertions out (ExcluirInsercao) except fixed-time contract
+    // insertions; gives the title ids taken out (a title may repeat) and whether a fixed-time
+    // insertion stayed.
+    QStringList RetirarInsercoesBreakExcluido(TBreakCom &bk, bool &determinadaFicou);
     void ObterInsercoesTitulo(const QString &tituloID, TInsercaoList &insercoes, bool limparLista) const;
     void ObterInsercoesCliente(const QString &clienteID, TInsercaoList &insercoes, bool limparLista) const;
 

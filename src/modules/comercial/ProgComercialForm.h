@@ -11,7 +11,9 @@
 //   principal.AdicionarForm(editor);             // one tab per date
 //
 // The clash check works on a snapshot (TInstantaneoChoques) in a TChoquesThread; its results
-// name insertions by serial and are resolved into tree entries on the main thread.
+// name insertions by serial and are resolved into tree entries on the main thread. The
+// editor's actions on insertions are in ProgComercialFormAcoes.cpp, the rest in
+// ProgComercialForm.cpp.
 
 #include "ProgComChoquesInstantaneo.h"
 #include "ProgComercialBase.h"
@@ -172,9 +174,6 @@ public:
     void AbrirContratoDaInsercao();
     // "Materiais": the day saved first, read again when the title form was confirmed.
     void MateriaisDaInsercao();
-    // Takes the removed break's insertions out except fixed-time contract insertions; gives the
-    // title ids taken out (a title may repeat) and whether a fixed-time insertion stayed.
-    QStringList RetirarInsercoesBreakExcluido(TBreakCom &bk, bool &determinadaFicou);
     void ReprogramarTitulosBreakExcluido();
     void MostrarChoques(const TResultadoChoques &resultado);
     // The range selection of the breaks grid: summed occupancy, the other grids emptied.

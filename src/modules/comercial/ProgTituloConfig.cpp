@@ -1,8 +1,11 @@
 #include "ProgTituloConfig.h"
 
+#include "ComercialDireitos.h"
 #include "ComercialTypes.h"
 #include "ContratoData.h"
 #include "DmFormato.h"
+#include "DmPrograma.h"
+#include "ProgManualTitulo.h"
 #include "ProgTitulo.h"
 #include "SaldoInsercoes.h"
 #include "ServicoComercial.h"
@@ -13,17 +16,11 @@
 #include "core/Analytics.h"
 #include "core/NotificationService.h"
 #include "core/ParamManager.h"
+#include "core/TimeFormat.h"
 
 #include "base/Exceptions.h"
 
 namespace {
-
-bool progTitCfgParametro(const char *nome)
-{
-    const TParamManager &m = GetParamManager();
-    const QString n = QString::fromLatin1(nome);
-    return m.HasParam(n) && m.GetParamValue(n).toBool();
-}
 
 int progTitCfgMinutos(const TField &f)
 {
@@ -37,6 +34,32 @@ bool progTitCfgFlag(TQueryDataSet &ds, const char *campo)
 }
 
 } // namespace
+
+bool ProgTituloParametroAtivo(const char *nome)
+{
+    const TParamManager &m = GetParamManager();
+    const QString n = QString::fromLatin1(nome);
+    return m.HasParam(n) && m.GetParamValue(n).toBool();
+}
+
+TProgManualAmbiente ProgManualAmbienteDoPrograma(const QString &contratoID)
+{
+    TProgManualAmbiente ambiente;
+    auto programas = std::make_shared<TDmPrograma>();
+    programas->OpenLookups();
+    ambiente.ObterPrograma = [programas](const QDate &d, std::int64_t horario) {
+        return programas->ObterPrograma(TTimeFormat::FramesToDateTime(horario), TDateTime::fromDate(d));
+    };
+    ambiente.VerificarSaldo = [contratoID](const TProgTitulo &prog) {
+        TDmSaldoInsercoes saldo;
+        const bool ativo = ProgTituloParametroAtivo("ProgramarQuandoTiverSaldo");
+        if (ativo)
+            saldo.Abrir(contratoID);
+        TSaldoInsercoesValidador(saldo, ativo).Validar(prog);
+    };
+    ambiente.ExigirDireito = [] { ComercialExigirDireito(TituloDireitos::ProgramarContratos); };
+    return ambiente;
+}
 
 TProgTituloConfigAmbiente TProgTituloConfigAmbiente::DoPrograma()
 {
@@ -59,8 +82,8 @@ TProgTituloConfigAmbiente TProgTituloConfigAmbiente::DoPrograma()
     a.ExcluirInsercoesPorPeriodo = [](const QString &tituloID, const QDate &inicio, const QDate &fim) {
         ServicoComercial()->ExcluirInsercoesPorPeriodo(tituloID, TDateTime::fromDate(inicio), TDateTime::fromDate(fim));
     };
-    a.ProgramacaoRetroativa = progTitCfgParametro("ProgramarComDataRetroativa");
-    a.ProgramarQuandoTiverSaldo = progTitCfgParametro("ProgramarQuandoTiverSaldo");
+    a.ProgramacaoRetroativa = ProgTituloParametroAtivo("ProgramarComDataRetroativa");
+    a.ProgramarQuandoTiverSaldo = ProgTituloParametroAtivo("ProgramarQuandoTiverSaldo");
     a.DesativarNotificacoes = [] {
         const TCanalComercial c = CanalComercial();
         CoDataSnapService::Create(*c.Message, *c.Channel)->DisableNotifications();

@@ -22,6 +22,17 @@
 class TContratoDM;
 class TDmSaldoInsercoes;
 class TProgTitulo;
+struct TProgManualAmbiente;
+
+namespace TituloDireitos {
+inline constexpr int ProgramarContratos = 20; // "Comercial - Programar Contratos"
+} // namespace TituloDireitos
+
+// A company setting that is on ("ProgramarComDataRetroativa", "ProgramarQuandoTiverSaldo" ...).
+bool ProgTituloParametroAtivo(const char *nome);
+// The manual page's environment wired to the program's own: the program running at a time of
+// the day, the contract's balance (checked when "ProgramarQuandoTiverSaldo") and right 20.
+TProgManualAmbiente ProgManualAmbienteDoPrograma(const QString &contratoID);
 
 // What the feeding takes from outside: the format's duration and live flag, the server's
 // deletions, the company's settings and the server's notifications with the bus message after

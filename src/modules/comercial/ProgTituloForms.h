@@ -2,10 +2,13 @@
 
 // The title screens: the title's edit form "Manutenção de Título" (its rules, restricted times
 // and month grids), the period dialog of a programming run and the window that runs the placer
-// and shows its log. The contract screens open the title form through AbrirFormTitulo.
+// and shows its log. The contract screens open the title form through AbrirFormTitulo. The
+// title form is in ProgTituloForms.cpp with its manual page and forecast in TituloManPaginas.cpp;
+// the two dialogs are in ProgramarInsercoesForm.cpp.
 //
 //   AbrirFormTitulo(this, contratoDM, tituloId);     // empty id: a new title of the contract
 
+#include "ProgTituloConfig.h"
 #include "ui/forms/BaseDialog.h"
 #include "ui/forms/BaseEditDx.h"
 
@@ -41,10 +44,6 @@ class TFormTituloPreencherGrades;
 class TFrameTituloMateriais;
 class TTituloGrade;
 struct TSlotTitulo;
-
-namespace TituloDireitos {
-inline constexpr int ProgramarContratos = 20; // "Comercial - Programar Contratos"
-} // namespace TituloDireitos
 
 // The page the title form opens on.
 enum class TPaginaTitulo { Inicial, Horarios, Materiais };
