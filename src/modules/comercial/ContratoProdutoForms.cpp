@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -187,15 +188,20 @@ void TFormContratoProdutoMan::SetDataModule(TCustomDM *value)
     new TSpinBinding(EditSemanaInicio, DataSource, QStringLiteral("SEMANA_INICIO"));
     new TSpinBinding(EditSemanaFim, DataSource, QStringLiteral("SEMANA_FIM"));
     new TCheckBinding(CheckPremiere, DataSource, QStringLiteral("PREMIERE"));
-    p.FieldByName(QStringLiteral("TABELA_PRECO_ID")).OnChange = [this, anterior = p.FieldByName(QStringLiteral("TABELA_PRECO_ID")).OnChange](TField &f) {
+    // The contract's fields outlive this form: a product form opened again later must not reach
+    // this one once it is gone.
+    const QPointer<TFormContratoProdutoMan> vivo(this);
+    p.FieldByName(QStringLiteral("TABELA_PRECO_ID")).OnChange = [vivo, anterior = p.FieldByName(QStringLiteral("TABELA_PRECO_ID")).OnChange](TField &f) {
         if (anterior)
             anterior(f);
-        TabelaEscolhida();
+        if (vivo)
+            vivo->TabelaEscolhida();
     };
-    p.FieldByName(QStringLiteral("PRODUTO_ID")).OnChange = [this, anterior = p.FieldByName(QStringLiteral("PRODUTO_ID")).OnChange](TField &f) {
+    p.FieldByName(QStringLiteral("PRODUTO_ID")).OnChange = [vivo, anterior = p.FieldByName(QStringLiteral("PRODUTO_ID")).OnChange](TField &f) {
         if (anterior)
             anterior(f);
-        ProdutoEscolhido();
+        if (vivo)
+            vivo->ProdutoEscolhido();
     };
     connect(&p, &TDataSet::recordChanged, this, [this](TField *) { atualizarRotulos(); });
     connect(&p, &TDataSet::scrolled, this, [this] { atualizarRotulos(); });
