@@ -1,5 +1,6 @@
 #include "LoginForms.h"
 
+#include "core/AppInfo.h"
 #include "core/ClientConnectionConfig.h"
 #include "core/NevraClientConnection.h"
 #include "core/ParamManager.h"
@@ -85,7 +86,7 @@ const QString TFormLogin::TextoSemChaveiro =
 
 bool TFormLogin::Executar(QString &usuario, QString &senha)
 {
-    setWindowTitle(QApplication::applicationDisplayName() + QStringLiteral(" - ") + VersaoCliente());
+    setWindowTitle(AppInfo::title() + QStringLiteral(" - ") + VersaoCliente());
     EditUsuario->setText(usuario);
     EditSenha->setText(senha);
     cbLembrarSenha->setChecked(false);

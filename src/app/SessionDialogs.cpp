@@ -2,6 +2,7 @@
 
 #include "LoginForms.h"
 
+#include "core/AppInfo.h"
 #include "core/NevraClientConnection.h"
 #include "core/ParamManager.h"
 #include "ui/MessageBoxes.h"
@@ -30,11 +31,11 @@ TFormSobre::TFormSobre(const QList<QPair<QString, QString>> &linhas, QWidget *pa
     : TFormBaseDialog(parent)
 {
     setObjectName(QStringLiteral("FormSobre"));
-    setWindowTitle(QStringLiteral("Sobre o ") + QApplication::applicationDisplayName());
+    setWindowTitle(QStringLiteral("Sobre o ") + AppInfo::title());
     auto *image = new QLabel(this);
     image->setObjectName(QStringLiteral("Image"));
     image->setPixmap(QApplication::windowIcon().pixmap(48, 48));
-    auto *nome = new QLabel(QApplication::applicationDisplayName(), this);
+    auto *nome = new QLabel(AppInfo::title(), this);
     nome->setObjectName(QStringLiteral("LabelNomePrograma"));
     auto *versao = new QLabel(VersaoCliente(), this);
     versao->setObjectName(QStringLiteral("LabelVersao"));

@@ -24,6 +24,7 @@
 #include "musical/ConfigMusical.h"
 #include "musical/MusicalModulos.h"
 #include "ouvintes/ConfigOuvintes.h"
+#include "core/AppInfo.h"
 #include "core/Analytics.h"
 #include "core/AppRegistry.h"
 #include "core/Autorizacao.h"
@@ -241,7 +242,9 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
 
     // 5. The module and the application's title.
     DefinirModuloAtual(modulo);
-    app.setApplicationDisplayName(modulo.titulo);
+    // The title is kept as AppInfo's, not as the display name: the window system appends a
+    // display name to every window's title, and the main window's would name the module twice.
+    AppInfo::setTitle(modulo.titulo);
     app.setWindowIcon(IconeDoModulo(modulo));
 
     // 6. The connection, then the login.

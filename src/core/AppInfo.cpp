@@ -16,4 +16,22 @@ QString version()
     return QStringLiteral(ORBENTA_VERSION);
 }
 
+namespace {
+QString &tituloAtual()
+{
+    static QString titulo;
+    return titulo;
+}
+} // namespace
+
+QString title()
+{
+    return tituloAtual().isEmpty() ? productName() : tituloAtual();
+}
+
+void setTitle(const QString &title)
+{
+    tituloAtual() = title;
+}
+
 } // namespace AppInfo

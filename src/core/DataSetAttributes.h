@@ -24,6 +24,7 @@ struct TFieldDisplay
     bool currency = false;            // a float field shown and edited as money
     std::optional<double> minValue;   // limits of number editors
     std::optional<double> maxValue;
+    bool duracao = false;             // an integer of frames shown and typed as a duration
 };
 
 bool DataSetReadOnly(const TDataSet &dataSet);

@@ -45,6 +45,8 @@ void ligar(const std::vector<TField *> &campos, QString (*mascara)(const QString
         f->OnGetText = [mascara](const TField &field) {
             return field.IsNull() ? QString() : mascara(field.AsString());
         };
+        // The grids show other records than the current one, through the value's text.
+        f->OnGetValueText = [mascara](const TVariant &v) { return v.isNullOrUnassigned() ? QString() : mascara(v.toString()); };
         f->OnSetText = [](TField &field, const QString &text) {
             field.SetAsString(TStringUtils::SomenteNumeros(text));
         };

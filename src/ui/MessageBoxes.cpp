@@ -1,5 +1,7 @@
 #include "MessageBoxes.h"
 
+#include "core/AppInfo.h"
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -33,7 +35,7 @@ void MostrarErro(const QString &texto)
     const auto [titulo, corpo] = DividirTituloMensagem(texto);
     // On the heap: the window it is shown over may be deleted while the box is open.
     QPointer<QMessageBox> box =
-        new QMessageBox(QMessageBox::Critical, QApplication::applicationDisplayName(), titulo, QMessageBox::Ok, ObterJanelaAtiva());
+        new QMessageBox(QMessageBox::Critical, AppInfo::title(), titulo, QMessageBox::Ok, ObterJanelaAtiva());
     box->setInformativeText(corpo);
     box->exec();
     delete box;

@@ -381,6 +381,10 @@ TEST_F(Clientes, ContactsAndTargetsShowTheirMessages)
     dm.OpenLookups();
     dm.cdsContatos->Append();
     EXPECT_EQ(dm.cdsContatos->FieldByName(QStringLiteral("TIPOCOMISSAO")).AsString(), QStringLiteral("F"));
+    // Forms and lists show the kind by its description, not its code.
+    EXPECT_EQ(dm.cdsContatos->FieldByName(QStringLiteral("TIPOCOMISSAO")).DisplayText(), QStringLiteral("Fixa"));
+    EXPECT_EQ(dm.cdsContatos->FieldByName(QStringLiteral("TIPOCOMISSAO")).OnGetValueText(TVariant(QStringLiteral("P"))),
+              QStringLiteral("Proporcional à Meta"));
     clientesSet(*dm.cdsContatos, "PESSOA_ID", pessoa);
     EXPECT_EQ(dm.cdsContatos->FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("Vendedora"));
     dm.cdsContatos->FieldByName(QStringLiteral("COMISSAO")).SetAsFloat(100.01);

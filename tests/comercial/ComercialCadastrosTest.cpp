@@ -160,6 +160,17 @@ TEST_F(ComercialCadastros, CommercialProgramsNeedHoursAndAWeekdayMusicProgramsDo
     EXPECT_EQ(comercial.cdsProgramas->RecordCount(), 0);
 }
 
+TEST(ProgramWeekdays, ListsShowTheDaysThatAirByName)
+{
+    const struct
+    {
+        const char *dias;
+        const char *texto;
+    } casos[] = {{"0111110", "Seg, Ter, Qua, Qui, Sex"}, {"1000001", "Dom, Sáb"}, {"1111111", "Todos"}, {"0000000", ""}, {"", ""}};
+    for (const auto &c : casos)
+        EXPECT_EQ(TDmPrograma::DiasPorExtenso(QString::fromLatin1(c.dias)), QString::fromUtf8(c.texto)) << c.dias;
+}
+
 TEST_F(ComercialCadastros, ProgramLookupReadsTheStoredProgramsAndASecondRotatingOneIsRefused)
 {
     TDmPrograma dm;
@@ -207,6 +218,11 @@ TEST_F(ComercialCadastros, AFormatIsAvailableInTheCurrentCompanyAndItsTimeIsKept
     dm.cdsFormato->FieldByName(QStringLiteral("TEMPO")).SetText(QStringLiteral("00:00:30"));
     EXPECT_EQ(dm.cdsFormato->FieldByName(QStringLiteral("TEMPO")).AsInteger(), 900);
     EXPECT_EQ(dm.cdsFormato->FieldByName(QStringLiteral("TEMPO")).DisplayText(), QStringLiteral("00:00:30"));
+    // Digits typed alone are hours, minutes and seconds, and a list shows the same text.
+    dm.cdsFormato->FieldByName(QStringLiteral("TEMPO")).SetText(QStringLiteral("000200"));
+    EXPECT_EQ(dm.cdsFormato->FieldByName(QStringLiteral("TEMPO")).AsInteger(), 120 * 30);
+    EXPECT_EQ(dm.cdsFormato->FieldByName(QStringLiteral("TEMPO")).OnGetValueText(TVariant(std::int64_t(900))), QStringLiteral("00:00:30"));
+    dm.cdsFormato->FieldByName(QStringLiteral("TEMPO")).SetText(QStringLiteral("00:00:30"));
 
     // Without any company the save is blocked.
     dm.cdsFormatoEmpresa->Edit();

@@ -612,6 +612,27 @@ TEST_F(ContratoTelasForms, TheQuantityQuestionGivesTheTypedQuantityOnlyWhenConfi
 
 // The discount dialog: 40 of a list value of 50 reads 20 %; an empty percent is refused; 10 %
 // takes every product row to 90 % of its list price.
+TEST_F(ContratoTelasForms, AProductFormOpenedAgainDoesNotReachTheOneAlreadyClosed)
+{
+    TContratoDM dm;
+    dm.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(QStringLiteral("{C1}")), false);
+    dm.cdsContratos->Open();
+    dm.cdsContratos->FetchDetails();
+    {
+        TFormContratoProdutoMan primeiro(nullptr, false);
+        primeiro.SetDataModule(&dm);
+    }
+    TFormContratoProdutoMan segundo(nullptr, false);
+    segundo.SetDataModule(&dm);
+    TQueryDataSet &p = *dm.cdsContratosProdutos;
+    p.Append();
+    // Choosing a price list and a product ran the closed form's handlers too (a crash).
+    p.FieldByName(QStringLiteral("TABELA_PRECO_ID")).SetAsString(QStringLiteral("{T1}"));
+    p.FieldByName(QStringLiteral("PRODUTO_ID")).SetAsString(QStringLiteral("{P1}"));
+    EXPECT_EQ(p.FieldByName(QStringLiteral("TABELA_PRECO_ID")).AsString(), QStringLiteral("{T1}"));
+    p.Cancel();
+}
+
 TEST_F(ContratoTelasForms, TheDiscountDialogCouplesItsEditorsAndDiscountsFromTheListPrice)
 {
     TContratoDM dm;

@@ -2,6 +2,8 @@
 
 #include "../journey/JornadaApoio.h"
 
+#include "core/CampoDuracao.h"
+#include "data/DataSet.h"
 #include "data/Field.h"
 #include "ui/forms/DataBinding.h"
 #include "ui/main/BaseMain.h"
@@ -128,6 +130,9 @@ bool ehNovo(QAction *a)
 QString valorPara(QLineEdit *edit, int numero)
 {
     if (auto *ligacao = edit->findChild<TFieldBinding *>(); ligacao && ligacao->Field()) {
+        // A duration typed as a person does, digits alone: two minutes.
+        if (CampoDuracao(*ligacao->Field()))
+            return QStringLiteral("000200");
         switch (ligacao->Field()->DataType()) {
         case TFieldType::ftSmallint:
         case TFieldType::ftInteger:
@@ -149,6 +154,45 @@ QString valorPara(QLineEdit *edit, int numero)
     if (edit->validator())
         return QString::number(numero);
     return QStringLiteral("Rastreio %1").arg(numero);
+}
+
+// A new record's duration starts at zero ("00:00:00"), which a person types over.
+bool duracaoZerada(QLineEdit *edit)
+{
+    auto *ligacao = edit->findChild<TFieldBinding *>();
+    TField *f = ligacao ? ligacao->Field() : nullptr;
+    return f && CampoDuracao(*f) && !f->IsNull() && f->AsInteger() == 0;
+}
+
+// What a typed number, amount, date or duration must have become in its field; empty when it
+// holds it (or the editor is no such field's, or a rule of the screen replaced the value).
+QString lidoDiferente(QLineEdit *edit, const QString &digitado)
+{
+    auto *ligacao = edit->findChild<TFieldBinding *>();
+    TField *f = ligacao ? ligacao->Field() : nullptr;
+    if (!f || f->IsNull() || !f->DataSet()
+        || (f->DataSet()->State() != TDataSetState::dsEdit && f->DataSet()->State() != TDataSetState::dsInsert))
+        return {};
+    bool igual = true;
+    if (CampoDuracao(*f)) {
+        igual = f->AsInteger() == DuracaoDigitada(digitado);
+    } else {
+        switch (f->DataType()) {
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger:
+        case TFieldType::ftLargeint: igual = f->AsInteger() == digitado.toLongLong(); break;
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency:
+        case TFieldType::ftFMTBcd: igual = qFuzzyCompare(f->AsFloat() + 1, digitado.toDouble() + 1); break;
+        case TFieldType::ftDate:
+        case TFieldType::ftDateTime:
+        case TFieldType::ftTimeStamp:
+            igual = f->AsDateTime().toDateTime().date() == QDate::fromString(digitado, QStringLiteral("dd/MM/yyyy"));
+            break;
+        default: return {};
+        }
+    }
+    return igual ? QString() : QStringLiteral("\"%1\" digitado em \"%2\" ficou \"%3\"").arg(digitado, f->DisplayLabel(), f->DisplayText());
 }
 
 } // namespace
@@ -624,7 +668,10 @@ void TRastreador::responderModal(QWidget *modal)
         registrar(QStringLiteral("      caixa: ") + texto);
         if (caixa->icon() == QMessageBox::Critical && MensagemDeFalha(texto))
             falha(QStringLiteral("erro: ") + texto);
-        QAbstractButton *b = caixa->button(QMessageBox::Yes);
+        // A changed form being cancelled is dropped, as the crawl closes every form it opens.
+        QAbstractButton *b = jornada::BotaoDescartar(*caixa);
+        if (!b)
+            b = caixa->button(QMessageBox::Yes);
         if (!b)
             b = caixa->button(QMessageBox::Ok);
         if (!b)
@@ -775,11 +822,17 @@ void TRastreador::preencher(QWidget *form)
             if (!w->isVisible() || !w->isEnabled())
                 continue;
             if (auto *edit = qobject_cast<QLineEdit *>(w)) {
-                if (edit->isReadOnly() || !edit->text().isEmpty() || edit->echoMode() != QLineEdit::Normal || !edit->inputMask().isEmpty())
+                if (edit->isReadOnly() || (!edit->text().isEmpty() && !duracaoZerada(edit)) || edit->echoMode() != QLineEdit::Normal
+                    || !edit->inputMask().isEmpty())
                     continue;
                 if (qobject_cast<QAbstractSpinBox *>(edit->parentWidget()) || qobject_cast<QComboBox *>(edit->parentWidget()))
                     continue;
-                jornada::digitar(edit, valorPara(edit, ++m_contadorTexto));
+                const QString valor = valorPara(edit, ++m_contadorTexto);
+                jornada::digitar(edit, valor);
+                // What was typed is read back from the field, so an editor that loses or turns
+                // a typed price, date or duration fails the crawl on any screen.
+                if (const QString erro = lidoDiferente(edit, valor); !erro.isEmpty())
+                    falha(erro);
             } else if (auto *spin = qobject_cast<QSpinBox *>(w)) {
                 if (!spin->isReadOnly() && spin->value() == 0 && spin->maximum() >= 1) {
                     spin->setValue(std::max(1, spin->minimum()));

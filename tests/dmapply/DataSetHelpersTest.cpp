@@ -219,6 +219,10 @@ TEST(FieldForms, MaskOnDisplayDigitsOnEdit)
     EXPECT_EQ(doc.DisplayText(), u"111.444.777-35"_qs);
     EXPECT_EQ(fone.AsString(), u"11987654321"_qs);
     EXPECT_EQ(fone.DisplayText(), u"(11) 98765-4321"_qs);
+    // A grid, which shows every row and not the current one, shows the same masks.
+    ASSERT_TRUE(fone.OnGetValueText);
+    EXPECT_EQ(fone.OnGetValueText(TVariant(u"11987654321"_qs)), u"(11) 98765-4321"_qs);
+    EXPECT_EQ(doc.OnGetValueText(TVariant(u"11222333000181"_qs)), u"11.222.333/0001-81"_qs);
 
     TTelefoneUtils::ValidarTelefone(fone, 11);
     try {

@@ -177,6 +177,14 @@ void salvarTela(QWidget &w, const QString &nome)
                                  .arg(nome));
 }
 
+QAbstractButton *BotaoDescartar(const QMessageBox &box)
+{
+    for (QAbstractButton *b : box.buttons())
+        if (b->text() == QLatin1String("Descartar"))
+            return b;
+    return nullptr;
+}
+
 void digitar(QLineEdit *edit, const QString &texto)
 {
     edit->setFocus();
@@ -208,12 +216,10 @@ void TOperador::agir()
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
         modal->setProperty("jornadaVisto", true);
         // A person who cancels a changed form means to drop it.
-        for (QAbstractButton *descartar : box->buttons()) {
-            if (descartar->text() == QLatin1String("Descartar")) {
-                ++descartesPerguntados;
-                descartar->click();
-                return;
-            }
+        if (QAbstractButton *descartar = BotaoDescartar(*box)) {
+            ++descartesPerguntados;
+            descartar->click();
+            return;
         }
         mensagens << box->text();
         box->accept();

@@ -26,9 +26,11 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QApplication;
 class QComboBox;
 class QLineEdit;
+class QMessageBox;
 class TBaseMainForm;
 class TFormPrincAdmin;
 class TPrograma;
@@ -80,6 +82,8 @@ void salvarTela(QWidget &w, const QString &nome);
 
 // Types `texto` into an editor as a user would (focus, text, edited, finished).
 void digitar(QLineEdit *edit, const QString &texto);
+// The edit forms' "Descartar" answer of their question before a changed record is dropped.
+QAbstractButton *BotaoDescartar(const QMessageBox &box);
 
 // The person at the keyboard: types the credentials into the login form (once per start; a
 // form shown again after a refusal is closed), answers the first-start questions (her e-mail,

@@ -9,6 +9,9 @@
 #include "ui/forms/HintUtils.h"
 #include "ui/grid/GridDataController.h"
 
+#include "core/CampoDuracao.h"
+#include "core/TimeFormat.h"
+
 #include "base/Exceptions.h"
 
 #include "data/DataSet.h"
@@ -23,6 +26,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPointer>
@@ -311,6 +315,104 @@ TEST(TimeEditor, DigitsTypedIntoAnEmptyTimeAreTheTime)
     }
 }
 
+// ---- durations ------------------------------------------------------------------------------------
+
+TEST(DurationEditor, TypedDurationsAreReadAsHoursMinutesAndSeconds)
+{
+    const struct
+    {
+        const char *digitado;
+        std::int64_t segundos; // -1: refused
+    } casos[] = {
+        {"30", 30},          {"90", 90},          {"330", 210},       {"0330", 210},     {"000200", 120},
+        {"3:30", 210},       {"03:30", 210},      {"1:02:03", 3723},  {"01:02:03", 3723}, {"90:00", 5400},
+        {" 2:00 ", 120},     {"1:75", -1},        {"0175", -1},       {"1234567", -1},    {"1:2:3:4", -1},
+        {"3,30", -1},        {"abc", -1},         {"2:", -1},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        if (c.segundos < 0) {
+            EXPECT_THROW(DuracaoDigitada(QString::fromLatin1(c.digitado)), EConvertError);
+        } else {
+            EXPECT_EQ(DuracaoDigitada(QString::fromLatin1(c.digitado)), c.segundos);
+        }
+    }
+    // At 30 frames per second the digits are still hours, minutes and seconds.
+    TTimeFormat::DefinirUnidadesPorSegundo(30);
+    EXPECT_EQ(DuracaoDigitada(QStringLiteral("000200")), 120 * 30);
+    EXPECT_EQ(DuracaoDigitada(QStringLiteral("00:00:02.15")), 2 * 30 + 15);
+    TTimeFormat::DefinirUnidadesPorSegundo(1);
+}
+
+TEST(DurationEditor, TypedIntoAnEmptyOrFilledEditAndShownInEditAndGrid)
+{
+    const TCasoDigitado casos[] = {
+        {"empty, digits", "", "000200", "120"},
+        {"empty, minutes and seconds", "", "3:30", "210"},
+        {"filled, replaced", "30", "0145", "105"},
+        {"filled, emptied", "30", "", ""},
+    };
+    for (const bool reduzido : {false, true})
+    for (const TCasoDigitado &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TDataSet ds;
+        TField &tempo = ds.AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Tempo"));
+        MarcarDuracao(tempo, reduzido ? TFormatoDuracao::fdReduzido : TFormatoDuracao::fdTimeCode);
+        ds.AddField(QStringLiteral("NOME"), TFieldType::ftString, 20);
+        ds.CreateDataSet();
+        ds.Append();
+        if (*c.inicial)
+            tempo.SetAsInteger(QString::fromLatin1(c.inicial).toLongLong());
+        ds.Post();
+        TDataSource source;
+        source.SetDataSet(&ds);
+        QWidget janela;
+        auto *layout = new QVBoxLayout(&janela);
+        auto *edit = new QLineEdit(&janela);
+        layout->addWidget(edit);
+        new TEditBinding(edit, &source, QStringLiteral("TEMPO"));
+        if (*c.inicial) {
+            EXPECT_EQ(edit->text(), reduzido ? QStringLiteral("00:30") : QStringLiteral("00:00:30"));
+        }
+        // As a user replaces a shown duration: the edit's text selected, then the keys.
+        clicarEDigitar(janela, *edit, QString());
+        edit->selectAll();
+        if (*c.teclas)
+            QTest::keyClicks(edit, QString::fromLatin1(c.teclas));
+        else
+            QTest::keyClick(edit, Qt::Key_Delete);
+        source.UpdateRecord();
+        ds.Post();
+        EXPECT_EQ(tempo.IsNull() ? QString() : QString::number(tempo.AsInteger()), QString::fromLatin1(c.esperado));
+        // What the edit and a grid show for the stored value.
+        const std::int64_t s = tempo.IsNull() ? 0 : tempo.AsInteger();
+        const QString esperado = tempo.IsNull() ? QString()
+                                 : reduzido     ? QStringLiteral("%1:%2").arg(s / 60, 2, 10, QChar(u'0')).arg(s % 60, 2, 10, QChar(u'0'))
+                                                : QStringLiteral("00:%1:%2").arg(s / 60, 2, 10, QChar(u'0')).arg(s % 60, 2, 10, QChar(u'0'));
+        EXPECT_EQ(tempo.DisplayText(), esperado);
+        ASSERT_TRUE(tempo.OnGetValueText);
+        EXPECT_EQ(tempo.OnGetValueText(tempo.Value()), esperado);
+        EXPECT_TRUE(CampoDuracao(tempo));
+    }
+}
+
+TEST(DurationEditor, AWrongDurationIsRefusedByTheFieldsLabelAndLosesNothing)
+{
+    TDataSet ds;
+    TField &tempo = ds.AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Tempo"));
+    MarcarDuracao(tempo);
+    ds.CreateDataSet();
+    ds.Append();
+    tempo.SetAsInteger(30);
+    try {
+        tempo.SetText(QStringLiteral("1:75"));
+        FAIL() << "accepted";
+    } catch (const EValidationError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("\"1:75\" não é um valor válido para \"Tempo\"."));
+    }
+    EXPECT_EQ(tempo.AsInteger(), 30);
+}
+
 // ---- required fields -----------------------------------------------------------------------------
 
 namespace {
@@ -393,6 +495,37 @@ TEST(ListValues, ATimeKeptInADateTimeFieldIsShownAsATime)
     };
     for (const auto &c : casos)
         EXPECT_EQ(TGridDataController::FormatValue(f, TVariant(TDateTime::compose(c.valor.date(), c.valor.time()))), QString::fromLatin1(c.texto));
+}
+
+TEST(ListValues, ColumnsHoldTheirDatesAmountsAndCaptionsWhole)
+{
+    TDataSet ds;
+    ds.AddField(QStringLiteral("DATA"), TFieldType::ftDate).SetDisplayLabel(QStringLiteral("Data"));
+    ds.AddField(QStringLiteral("DATAHORA"), TFieldType::ftDateTime).SetDisplayLabel(QStringLiteral("Gravado em"));
+    ds.AddField(QStringLiteral("VALOR"), TFieldType::ftCurrency).SetDisplayLabel(QStringLiteral("Valor"));
+    ds.AddField(QStringLiteral("QUANTIDADE_VENDIDA"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Quantidade Vendida"));
+    ds.AddField(QStringLiteral("ATIVO"), TFieldType::ftFixedChar, 1).SetTag(10).SetDisplayLabel(QStringLiteral("Ativo"));
+    ds.CreateDataSet();
+    const QFontMetrics fm(QApplication::font());
+    TGridDataController c(&ds);
+    c.CriarColunasDosCampos(QStringLiteral("Grid"), fm.horizontalAdvance(u'0'));
+    const struct
+    {
+        const char *campo;
+        const char *texto; // the widest value, or the caption
+    } casos[] = {
+        {"DATA", "28/12/2026"},
+        {"DATAHORA", "28/12/2026 08:05:00"},
+        {"VALOR", "1.234.567,89"},
+        {"QUANTIDADE_VENDIDA", "Quantidade Vendida"},
+        {"ATIVO", "Ativo"},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.campo);
+        const int col = c.IndexOfField(QString::fromLatin1(caso.campo));
+        ASSERT_GE(col, 0);
+        EXPECT_GE(c.Column(col).width, fm.horizontalAdvance(QString::fromUtf8(caso.texto)) + 4);
+    }
 }
 
 TEST(ListValues, AFixedListBoundTwiceIsOfferedOnce)

@@ -97,6 +97,23 @@ TEST_F(LookupFrame, ListsTheRepositoryClassAndFollowsTheBoundField)
     EXPECT_TRUE(frame.ActionEditar->isEnabled());
 }
 
+TEST_F(LookupFrame, ANewRecordShowsItsOwnEmptyValueNotThePreviousRecords)
+{
+    TFrameLookupV2 frame;
+    frame.SetDataBinding(&cidade());
+    frame.SetEntityModuleClass(TCidadeModule::staticMetaObject);
+    registro.Edit();
+    cidade().SetAsString(guidN(2));
+    registro.Post();
+    ASSERT_EQ(frame.Combo->currentText(), QStringLiteral("Londrina"));
+
+    registro.Append();
+    EXPECT_TRUE(frame.Combo->Valor().isNullOrUnassigned());
+    EXPECT_NE(frame.Combo->currentText(), QStringLiteral("Londrina"));
+    registro.Cancel();
+    EXPECT_EQ(frame.Combo->currentText(), QStringLiteral("Londrina"));
+}
+
 TEST_F(LookupFrame, SearchAssignsTheChosenRecordOrDropsAValueNoLongerListed)
 {
     TFrameLookupV2 frame;

@@ -1,6 +1,8 @@
 #include "ui/CursorEspera.h"
 #include "ui/MessageBoxes.h"
 
+#include "core/AppInfo.h"
+
 #include "base/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +51,7 @@ Shown respond(QMessageBox::StandardButton button, const std::function<void()> &s
 
 TEST(MessageBoxes, CaptionsAndIcons)
 {
-    QApplication::setApplicationDisplayName(QStringLiteral("Orbenta Comercial"));
+    AppInfo::setTitle(QStringLiteral("Orbenta Comercial"));
     struct Case
     {
         std::function<void()> show;
@@ -67,6 +69,7 @@ TEST(MessageBoxes, CaptionsAndIcons)
         EXPECT_EQ(shown.text, QStringLiteral("texto"));
         EXPECT_EQ(shown.icon, c.icon);
     }
+    AppInfo::setTitle({});
 }
 
 TEST(MessageBoxes, AnErrorHoldingABarShowsItsTitleAndItsBodyApart)

@@ -5,6 +5,7 @@
 #include "ui/main/IntegracaoFactory.h"
 
 #include "audio/ArquivoPlayer.h"
+#include "core/CampoDuracao.h"
 #include "core/TimeFormat.h"
 
 #include "base/DateTime.h"
@@ -43,8 +44,7 @@ TDmCalhau::TDmCalhau(QObject *owner) : TCustomDM(owner)
     ds.AddField(QStringLiteral("DATA_FIM"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Data Fim"));
     ds.AddField(QStringLiteral("FORMATO_DESCRICAO"), TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Formato"));
     TField &tempo = ds.AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Tempo"));
-    // The material's frames, shown as a time code.
-    tempo.OnGetValueText = [](const TVariant &v) { return v.isNullOrUnassigned() ? QString() : TTimeFormat::FramesToTimeCode(v.toInt()); };
+    MarcarDuracao(tempo);
     ds.AddField(QStringLiteral("ARQUIVO"), TFieldType::ftString, 50).SetDisplayLabel(GetIntegracaoFactory().DisplayLabelCampoArquivo());
     ds.AddField(QStringLiteral("CADASTRADO_EM"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Cadastrado em"));
     ds.AddField(QStringLiteral("LOCUTOR_NOME"), TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Locutor"));

@@ -181,15 +181,6 @@ void TFormProgramasCon::SetDataModule(TCustomDM *value)
     TFormBaseConsultaCadastro::SetDataModule(value);
     if (auto *dm = qobject_cast<TDmPrograma *>(value))
         m_dm = dm;
-    // The weekdays column shows the days by their initials.
-    m_dm->cdsProgramas->FieldByName(QStringLiteral("DIAS_SEMANA")).OnGetText = [](const TField &f) {
-        static const char letras[] = "DSTQQSS";
-        const QString dias = f.AsString();
-        QString texto;
-        for (int i = 0; i < 7; ++i)
-            texto += i < dias.size() && dias.at(i) == u'1' ? QChar::fromLatin1(letras[i]) : u'-';
-        return texto;
-    };
 }
 
 bool TFormProgramasCon::Novo(TQueryDataSet &)

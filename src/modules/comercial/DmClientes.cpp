@@ -398,11 +398,11 @@ TContatoDM::TContatoDM(QObject *owner) : TCustomDM(owner)
     TQueryDataSet &ds = *cdsContatos;
     clientesCampo(ds, "CODIGO", TFieldType::ftString, 38).SetRequired(true).SetVisible(false).SetInKey(true);
     TField &nome = clientesCampo(ds, "NOME", TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Nome"));
-    clientesCampo(ds, "COMISSAO", TFieldType::ftFloat).SetDisplayLabel(QStringLiteral("Comissão")).OnGetText = [](const TField &f) {
-        return f.IsNull() ? QString() : QLocale(QLocale::Portuguese, QLocale::Brazil).toString(f.AsFloat(), 'f', 2) + u'%';
+    clientesCampo(ds, "COMISSAO", TFieldType::ftFloat).SetDisplayLabel(QStringLiteral("Comissão")).OnGetValueText = [](const TVariant &v) {
+        return v.isNullOrUnassigned() ? QString() : QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v.toDouble(), 'f', 2) + u'%';
     };
-    clientesCampo(ds, "TIPOCOMISSAO", TFieldType::ftString, 1).SetRequired(true).SetDisplayLabel(QStringLiteral("Tipo de Comissão")).OnGetText =
-        [](const TField &f) { return TContatoDM::DescricaoTipoComissao(f.AsString()); };
+    clientesCampo(ds, "TIPOCOMISSAO", TFieldType::ftString, 1).SetRequired(true).SetDisplayLabel(QStringLiteral("Tipo de Comissão")).OnGetValueText =
+        [](const TVariant &v) { return TContatoDM::DescricaoTipoComissao(v.isNullOrUnassigned() ? QString() : v.toString()); };
     clientesCampo(ds, "ATIVO", TFieldType::ftString, 1).SetRequired(true).SetTag(10).SetDisplayLabel(QStringLiteral("Ativo"));
     TField &pessoa = clientesCampo(ds, "PESSOA_ID", TFieldType::ftString, 38).SetRequired(true).SetVisible(false).SetDisplayLabel(QStringLiteral("Pessoa"));
     ds.SetPKField(QStringLiteral("CODIGO"));
@@ -489,8 +489,8 @@ TProdutoDM::TProdutoDM(QObject *owner) : TCustomDM(owner)
     clientesCampo(ds, "NOME", TFieldType::ftString, 50).SetRequired(true).SetDisplayLabel(QStringLiteral("Nome"));
     clientesCampo(ds, "EMPRESA", TFieldType::ftString, 38).SetVisible(false);
     clientesCampo(ds, "DESCRICAO", TFieldType::ftMemo).SetDisplayLabel(QStringLiteral("Descrição"));
-    clientesCampo(ds, "TEMPO", TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Total Segundos")).OnGetText = [](const TField &f) {
-        return f.IsNull() ? QString() : QString::number(TTimeFormat::FramesToSeconds(f.AsInteger()));
+    clientesCampo(ds, "TEMPO", TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Total Segundos")).OnGetValueText = [](const TVariant &v) {
+        return v.isNullOrUnassigned() ? QString() : QString::number(TTimeFormat::FramesToSeconds(v.toInt()));
     };
     clientesCampo(ds, "FATURADO_POR", TFieldType::ftFixedChar, 38).SetVisible(false).SetDisplayLabel(QStringLiteral("Faturado por"));
     clientesCampo(ds, "EMPRESA_NOME", TFieldType::ftString, 50).SetReadOnly(true).SetDisplayLabel(QStringLiteral("Faturado por"));

@@ -3,6 +3,7 @@
 #include "ComercialDireitos.h"
 #include "ItemProgramaArquivoRegras.h"
 
+#include "core/CampoDuracao.h"
 #include "core/DataSetHelpers.h"
 #include "core/DmEmpresa.h"
 #include "core/ParamManager.h"
@@ -26,14 +27,11 @@ TDMFormato::TDMFormato(QObject *owner) : TCustomDM(owner)
     ds.AddField(QStringLiteral("ID"), TFieldType::ftFixedChar, 38).SetVisible(false).SetInKey(true);
     ds.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 50).SetRequired(true).SetDisplayLabel(QStringLiteral("Descrição"));
     TField &tempo = ds.AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger).SetRequired(true).SetDisplayLabel(QStringLiteral("Tempo"));
-    tempo.OnGetText = [](const TField &f) {
-        return f.IsNull() ? QString() : TTimeFormat::HoraMinutoSegundoComPontos(f.AsInteger());
-    };
-    tempo.OnSetText = [](TField &f, const QString &text) {
-        if (text.trimmed().isEmpty())
-            f.Clear();
-        else
-            f.SetAsInteger(ComercialTempoDigitado(f, text, &TTimeFormat::StringToFrames));
+    MarcarDuracao(tempo);
+    // Hours, minutes and seconds, without the frames of a time code.
+    tempo.OnGetText = [](const TField &f) { return f.IsNull() ? QString() : TTimeFormat::HoraMinutoSegundoComPontos(f.AsInteger()); };
+    tempo.OnGetValueText = [](const TVariant &v) {
+        return v.isNullOrUnassigned() ? QString() : TTimeFormat::HoraMinutoSegundoComPontos(v.toInt());
     };
     ds.AddField(QStringLiteral("AO_VIVO"), TFieldType::ftFixedChar, 1).SetRequired(true).SetTag(10).SetDisplayLabel(QStringLiteral("Ao Vivo"));
     ds.AddField(QStringLiteral("ATIVO"), TFieldType::ftFixedChar, 1).SetTag(10).SetDisplayLabel(QStringLiteral("Ativo"));

@@ -4,6 +4,7 @@
 #include "ItemProgramaArquivoRegras.h"
 #include "MidiaComercial.h"
 
+#include "core/CampoDuracao.h"
 #include "core/Logging.h"
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
@@ -25,15 +26,7 @@ void itemProgramaAbrir(TQueryDataSet &ds)
 // Frames shown and typed as the time code of the frame clock.
 void itemProgramaTimeCode(TField &campo)
 {
-    campo.OnGetText = [](const TField &f) { return f.IsNull() ? QString() : TTimeFormat::FramesToTimeCode(f.AsInteger()); };
-    // What the grids show for every row.
-    campo.OnGetValueText = [](const TVariant &v) { return v.isNullOrUnassigned() ? QString() : TTimeFormat::FramesToTimeCode(v.toInt()); };
-    campo.OnSetText = [](TField &f, const QString &texto) {
-        if (texto.trimmed().isEmpty())
-            f.Clear();
-        else
-            f.SetAsInteger(ComercialTempoDigitado(f, texto, &TTimeFormat::TimeCodeToFrames));
-    };
+    MarcarDuracao(campo);
 }
 
 QString itemProgramaCaminhoItens()
@@ -121,7 +114,7 @@ TDmItemDeProgramaArquivo::TDmItemDeProgramaArquivo(QObject *owner)
     ds.AddField(QStringLiteral("RITMO"), TFieldType::ftSmallint).SetDisplayLabel(QStringLiteral("Ritmo"));
     itemProgramaTimeCode(ds.AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Tempo")));
     itemProgramaTimeCode(ds.AddField(QStringLiteral("EOM"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("EOM")));
-    ds.AddField(QStringLiteral("INTRODUCAO"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Introdução"));
+    MarcarDuracao(ds.AddField(QStringLiteral("INTRODUCAO"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Introdução")));
     ds.AddField(QStringLiteral("EMPRESA_ID"), TFieldType::ftFixedChar, 38).SetVisible(false);
     ds.AddField(QStringLiteral("CADASTRADO_EM"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Cadastrado em"));
     ds.AddField(QStringLiteral("ATUALIZADO_EM"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Atualizado em"));

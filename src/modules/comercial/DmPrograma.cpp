@@ -9,6 +9,8 @@
 #include "base/Exceptions.h"
 #include "base/Guid.h"
 
+#include <QStringList>
+
 namespace {
 
 QTime dmProgramaHora(const TField &f)
@@ -42,7 +44,9 @@ TDmPrograma::TDmPrograma(QObject *owner) : TCustomDM(owner)
     ds.AddField(QStringLiteral("EMPRESA_ID"), TFieldType::ftString, 38).SetVisible(false);
     ds.AddField(QStringLiteral("HORA_INICIO"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Hora Início"));
     ds.AddField(QStringLiteral("HORA_FIM"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Hora Fim"));
-    ds.AddField(QStringLiteral("DIAS_SEMANA"), TFieldType::ftFixedChar, 7).SetDisplayLabel(QStringLiteral("Semana"));
+    // One "1" or "0" per weekday, Sunday first; lists show the days that air by name.
+    ds.AddField(QStringLiteral("DIAS_SEMANA"), TFieldType::ftFixedChar, 7).SetDisplayLabel(QStringLiteral("Semana")).OnGetValueText =
+        [](const TVariant &v) { return TDmPrograma::DiasPorExtenso(v.isNullOrUnassigned() ? QString() : v.toString()); };
     ds.AddField(QStringLiteral("ROTATIVO"), TFieldType::ftString, 1).SetVisible(false).SetTag(10).SetDisplayLabel(QStringLiteral("Rotativo"));
     ds.AddField(QStringLiteral("MODULO"), TFieldType::ftFixedChar, 1).SetVisible(false);
     // Shown only when the station's playout system is Sagax.
@@ -158,4 +162,14 @@ TDmProgramaLookup::TDmProgramaLookup(QObject *owner) : TDmPrograma(owner)
     m_lookupItem.ListSource = cdsProgramas;
     m_lookupItem.KeyFieldNames = QStringLiteral("PROGRAMA_ID");
     m_lookupItem.ListFieldNames = {QStringLiteral("DESCRICAO")};
+}
+
+QString TDmPrograma::DiasPorExtenso(const QString &dias)
+{
+    static const char *const nomes[] = {"Dom", "Seg", "Ter", "Qua", "Qui", "Sex", "Sáb"};
+    QStringList texto;
+    for (int i = 0; i < 7; ++i)
+        if (i < dias.size() && dias.at(i) == u'1')
+            texto << QString::fromUtf8(nomes[i]);
+    return texto.size() == 7 ? QStringLiteral("Todos") : texto.join(QStringLiteral(", "));
 }

@@ -33,6 +33,8 @@ public:
     static QString ModuloDoPrograma(int moduloAtual);
     // The four checks of a commercial program before it is saved (EValidationError).
     static void ValidarProgramaComercial(TDataSet &ds);
+    // "0111110" as a person reads it: "Seg, Ter, Qua, Qui, Sex"; all seven days "Todos".
+    static QString DiasPorExtenso(const QString &dias);
 };
 
 // The lookup copy: a combo preset listing the programs by name.

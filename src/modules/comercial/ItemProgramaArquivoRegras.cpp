@@ -18,15 +18,6 @@ QString itemArquivoRecusa(const QString &arquivo, const QString &motivo)
 
 } // namespace
 
-std::int64_t ComercialTempoDigitado(const TField &campo, const QString &texto, std::int64_t (*ler)(const QString &))
-{
-    try {
-        return ler(texto.trimmed());
-    } catch (const EConvertError &) {
-        throw EValidationError(QStringLiteral("\"%1\" não é um valor válido para \"%2\".").arg(texto.trimmed(), campo.DisplayLabel()));
-    }
-}
-
 namespace TItemProgramaArquivoRegras {
 
 TCaminhoArquivo DividirCaminho(const QString &texto, bool removerExtensao)

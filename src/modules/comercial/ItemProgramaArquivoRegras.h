@@ -14,12 +14,6 @@
 
 #include <cstdint>
 
-class TField;
-
-// A time the user typed into a frames field, read by `ler` (TTimeFormat::StringToFrames ...);
-// text that is no time is refused as the field's invalid value (EValidationError).
-std::int64_t ComercialTempoDigitado(const TField &campo, const QString &texto, std::int64_t (*ler)(const QString &));
-
 struct TCaminhoArquivo
 {
     QString pasta; // with its final separator, as the playout systems store it; empty: none

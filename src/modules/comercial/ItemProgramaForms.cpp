@@ -88,9 +88,8 @@ TFormItemDeProgramaArquivoMan::TFormItemDeProgramaArquivoMan(QWidget *owner, boo
     GroupEOM = new QGroupBox(cxTabSheetDetalhes);
     GroupEOM->setObjectName(QStringLiteral("GroupEOM"));
     auto *eom = new QFormLayout(GroupEOM);
-    EditIntroducao = new QSpinBox(GroupEOM);
+    EditIntroducao = new QLineEdit(GroupEOM);
     EditIntroducao->setObjectName(QStringLiteral("EditIntroducao"));
-    EditIntroducao->setRange(0, 1'000'000);
     EditEOM = itemFormEdit(GroupEOM, "EditEOM", 120);
     eom->addRow(QStringLiteral("Introdução:"), EditIntroducao);
     eom->addRow(QStringLiteral("EOM:"), EditEOM);
@@ -127,7 +126,7 @@ void TFormItemDeProgramaArquivoMan::SetDataModule(TCustomDM *value)
     for (int i = 1; i <= 9; ++i)
         ritmos.push_back({QString::number(i), QString::number(i), QString()});
     new TImageComboBinding(ComboRitmo, DataSource, QStringLiteral("RITMO"), ritmos);
-    new TSpinBinding(EditIntroducao, DataSource, QStringLiteral("INTRODUCAO"));
+    new TEditBinding(EditIntroducao, DataSource, QStringLiteral("INTRODUCAO"));
     new TEditBinding(EditEOM, DataSource, QStringLiteral("EOM"));
 }
 

@@ -45,7 +45,7 @@ public:
     QLineEdit *EditTempo = nullptr;
     QComboBox *ComboRitmo = nullptr;
     QGroupBox *GroupEOM = nullptr;
-    QSpinBox *EditIntroducao = nullptr;
+    QLineEdit *EditIntroducao = nullptr;
     QLineEdit *EditEOM = nullptr;
 
     void SetDataModule(TCustomDM *value) override;

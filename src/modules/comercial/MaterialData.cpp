@@ -8,6 +8,7 @@
 #include "MidiaComercial.h"
 #include "ServicoComercial.h"
 
+#include "core/CampoDuracao.h"
 #include "core/Abort.h"
 #include "core/DataSetHelpers.h"
 #include "core/DmEmpresa.h"
@@ -68,14 +69,7 @@ TDmMaterial::TDmMaterial(QObject *owner) : TCustomDM(owner)
     materialCampo(ds, "DATAHORA", T::ftTimeStamp, 0, "Gravado em").SetOrigin(QStringLiteral("T.DATAHORA"));
     materialCampo(ds, "LOCUTOR", T::ftString, 38, "LOCUTOR", true).SetOrigin(QStringLiteral("T.LOCUTOR"));
     TField &tempoMaterial = materialCampo(ds, "TEMPO", T::ftInteger, 0, "Tempo").SetOrigin(QStringLiteral("T.TEMPO"));
-    // Frames, shown and typed as a time code.
-    tempoMaterial.OnGetText = [](const TField &c) { return c.IsNull() ? QString() : TTimeFormat::FramesToTimeCode(c.AsInteger()); };
-    tempoMaterial.OnSetText = [](TField &c, const QString &texto) {
-        if (texto.trimmed().isEmpty())
-            c.Clear();
-        else
-            c.SetAsInteger(ComercialTempoDigitado(c, texto, &TTimeFormat::TimeCodeToFrames));
-    };
+    MarcarDuracao(tempoMaterial);
     materialCampo(ds, "CADASTRADO_EM", T::ftTimeStamp, 0, "Cadastrado em");
     materialCampo(ds, "ATUALIZADO_EM", T::ftTimeStamp, 0, "Atualizado em");
     materialCampo(ds, "REJEITADO", T::ftFixedChar, 1, "Rejeitado").SetRequired(true).SetTag(10).SetOrigin(QStringLiteral("T.REJEITADO"));
@@ -158,13 +152,14 @@ void TDmMaterial::criarTextosManual()
     tm.Params().CreateParam(T::ftString, QStringLiteral("PEMPRESA"));
     tm.Params().CreateParam(T::ftTimeStamp, QStringLiteral("PDATA"));
     const auto dia = [](TField &f) {
-        f.OnGetText = [](const TField &c) {
-            return c.IsNull() ? QString() : QLocale(QLocale::Portuguese, QLocale::Brazil).toString(c.AsDateTime().toDateTime(), QStringLiteral("dd/MM/yyyy ddd"));
+        f.OnGetValueText = [](const TVariant &v) {
+            return v.isNullOrUnassigned() ? QString()
+                                          : QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v.toDateTime().toDateTime(), QStringLiteral("dd/MM/yyyy ddd"));
         };
     };
     const auto hora = [](TField &f) {
         f.SetRequired(true);
-        f.OnGetText = [](const TField &c) { return c.IsNull() ? QString() : c.AsDateTime().toDateTime().toString(QStringLiteral("hh:mm")); };
+        f.OnGetValueText = [](const TVariant &v) { return v.isNullOrUnassigned() ? QString() : v.toDateTime().toDateTime().toString(QStringLiteral("hh:mm")); };
     };
     materialCampo(tm, "TITULO_MATERIAL_ID", T::ftFixedChar, 38, "TITULO_MATERIAL_ID", true);
     materialCampo(tm, "CODIGO", T::ftFixedChar, 38, "CODIGO", true);
@@ -181,7 +176,7 @@ void TDmMaterial::criarTextosManual()
     materialCampo(tm, "DATAHORA", T::ftTimeStamp, 0, "Gravado em");
     materialCampo(tm, "LOCUTOR", T::ftFixedChar, 38, "LOCUTOR", true);
     TField &tempo = materialCampo(tm, "TEMPO", T::ftInteger, 0, "Tempo");
-    tempo.OnGetText = [](const TField &c) { return c.IsNull() ? QString() : TTimeFormat::FramesToTimeCode(c.AsInteger()); };
+    MarcarDuracao(tempo);
     materialCampo(tm, "CADASTRADO_EM", T::ftTimeStamp, 0, "Cadastrado em");
     materialCampo(tm, "REJEITADO", T::ftFixedChar, 1, "Rejeitado", true);
     materialCampo(tm, "MOTIVO", T::ftString, 50, "Motivo Rejeição");

@@ -6,6 +6,7 @@
 #include "ui/main/IntegracaoFactory.h"
 
 #include "audio/ArquivoPlayer.h"
+#include "core/CampoDuracao.h"
 #include "core/DataSetAttributes.h"
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
@@ -61,14 +62,8 @@ TVinhetaValidade vinhetaDaLinha(const TDataSet &ds)
 // OnGetValueText, since they show records other than the current one).
 void vinhetaTempoComoTimeCode(TField &f)
 {
+    MarcarDuracao(f);
     SetDisplayWidth(f, 11);
-    f.OnGetValueText = [](const TVariant &v) { return v.isNullOrUnassigned() ? QString() : TTimeFormat::FramesToTimeCode(v.toInt()); };
-    f.OnSetText = [](TField &c, const QString &texto) {
-        if (texto.trimmed().isEmpty())
-            c.Clear();
-        else
-            c.SetAsInteger(ComercialTempoDigitado(c, texto, &TTimeFormat::TimeCodeToFrames));
-    };
 }
 
 // "hhnn" kept as its four digits, shown and typed as "hh:nn".

@@ -1,5 +1,6 @@
 #include "BuscaMusica.h"
 
+#include "core/CampoDuracao.h"
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
 
@@ -29,9 +30,7 @@ TDmBuscaMusicaMusicalDataClient::TDmBuscaMusicaMusicalDataClient(QObject *owner)
     ds.AddField(QStringLiteral("DISPONIVEL"), TFieldType::ftString, 1).SetVisible(false).SetDisplayLabel(QStringLiteral("Disponível"));
     ds.AddField(QStringLiteral("ARQUIVO"), TFieldType::ftString, 100).SetDisplayLabel(QStringLiteral("Arquivo"));
     TField &tempo = ds.AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Tempo"));
-    tempo.OnGetText = [](const TField &f) {
-        return TTimeFormat::IntegerToString(f.IsNull() ? std::nullopt : std::optional<std::int64_t>(f.AsInteger()));
-    };
+    MarcarDuracao(tempo, TFormatoDuracao::fdReduzido);
     ds.AddField(QStringLiteral("ULTIMA_EXECUCAO"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Última Execução"));
     ds.SetPKField(QStringLiteral("CODIGO"));
     SetDataSet(cdsBuscarMusica);

@@ -1,5 +1,6 @@
 #include "ECADDataDM.h"
 
+#include "core/CampoDuracao.h"
 #include "core/Logging.h"
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
@@ -44,16 +45,16 @@ TECADDataDM::TECADDataDM(QObject *owner) : TCustomDM(owner)
     ecadCampo(ds, "DATA", TFieldType::ftTimeStamp, 0, "Data").SetTag(15);
     ecadCampo(ds, "HORA", TFieldType::ftSmallint, 0, "Hora").SetVisible(false);
     TField &horario = ecadCampo(ds, "HORARIO", TFieldType::ftTimeStamp, 0, "Horário");
-    horario.OnGetText = [](const TField &f) { return f.IsNull() ? QString() : f.AsDateTime().time().toString(QStringLiteral("HH:mm:ss")); };
+    horario.OnGetValueText = [](const TVariant &v) {
+        return v.isNullOrUnassigned() ? QString() : v.toDateTime().time().toString(QStringLiteral("HH:mm:ss"));
+    };
     ecadCampo(ds, "INTERPRETE", TFieldType::ftString, 250, "Intérprete");
     ecadCampo(ds, "NOME", TFieldType::ftString, 100, "Nome");
     ecadCampo(ds, "AUTOR", TFieldType::ftString, 250, "Autor(es)");
     ecadCampo(ds, "GRAVADORA", TFieldType::ftString, 30, "Gravadora");
     ecadCampo(ds, "ORIGEM", TFieldType::ftString, 30, "Origem");
     TField &tempo = ecadCampo(ds, "TEMPO", TFieldType::ftInteger, 0, "Tempo");
-    tempo.OnGetText = [](const TField &f) {
-        return TTimeFormat::IntegerToString(f.IsNull() ? std::nullopt : std::optional<std::int64_t>(f.AsInteger()));
-    };
+    MarcarDuracao(tempo, TFormatoDuracao::fdReduzido);
     ecadCampo(ds, "ANO", TFieldType::ftString, 4, "Ano");
     TField &tipo = ecadCampo(ds, "TIPO_EXECUCAO", TFieldType::ftFixedChar, 1, "Tipo de Execução");
     tipo.SetReadOnly(false);

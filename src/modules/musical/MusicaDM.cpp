@@ -5,6 +5,7 @@
 #include "MusicalServidor.h"
 
 #include "audio/ArquivoPlayer.h"
+#include "core/CampoDuracao.h"
 #include "core/LookupData.h"
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
@@ -82,19 +83,6 @@ const TCampoMusica kCamposMusica[] = {
 };
 
 // TEMPO and EOM are typed and shown as time codes of the frame clock.
-void musicaTimeCode(TField &f)
-{
-    f.OnGetText = [](const TField &campo) {
-        return campo.IsNull() ? QString() : TTimeFormat::FramesToTimeCode(campo.AsInteger());
-    };
-    f.OnSetText = [](TField &campo, const QString &texto) {
-        if (texto.trimmed().isEmpty())
-            campo.SetValue(TVariant::null());
-        else
-            campo.SetAsInteger(TTimeFormat::TimeCodeToFrames(texto));
-    };
-}
-
 void musicaEditar(TDataSet &ds)
 {
     if (ds.State() != TDataSetState::dsEdit && ds.State() != TDataSetState::dsInsert)
@@ -198,8 +186,8 @@ void TMusicaDM::criarMusica()
     // server never writes them.
     for (const char *campo : {"MUSICA_ID", "ATUALIZADO_EM"})
         ds.FieldByName(QString::fromLatin1(campo)).SetReadOnly(true);
-    musicaTimeCode(ds.FieldByName(QStringLiteral("TEMPO")));
-    musicaTimeCode(ds.FieldByName(QStringLiteral("EOM")));
+    for (const char *nome : {"TEMPO", "INTRODUCAO", "EOM"})
+        MarcarDuracao(ds.FieldByName(QString::fromLatin1(nome)));
     ds.SetPKField(QStringLiteral("CODIGO"));
     ds.FieldByName(QStringLiteral("EXCLUIDA")).SetTag(10);
     ds.SetExcluidoField(&ds.FieldByName(QStringLiteral("EXCLUIDA")));

@@ -89,6 +89,8 @@ void TFrameLookupV2::SetDataBinding(TField *field)
             if (f == m_field)
                 sincronizar();
         });
+        // A new record emits no scroll: without this the frame kept the previous record's value.
+        m_fieldConnections[3] = connect(ds, &TDataSet::stateChanged, this, &TFrameLookupV2::sincronizar);
     }
     sincronizar();
 }

@@ -69,5 +69,5 @@ private:
     QPointer<TQueryDataSet> m_lista;
     QPointer<TCustomDM> m_dataModule;
     TField *m_field = nullptr;
-    QMetaObject::Connection m_fieldConnections[3];
+    QMetaObject::Connection m_fieldConnections[4];
 };

@@ -1,5 +1,6 @@
 #include "GridDataController.h"
 
+#include "core/DataSetAttributes.h"
 #include "data/ColumnStore.h"
 #include "data/QueryDataSet.h"
 
@@ -155,13 +156,14 @@ int TGridDataController::LarguraColuna(int displayWidth, int digitWidth)
 
 namespace {
 
-// A field's column: wide enough for its values, and never narrower than its caption (with room
-// for the sort mark), so a one-character flag still shows "Ativo" whole.
+// A field's column: wide enough for its values (a date or a date and time whole, "17/12/2026",
+// a money amount with its cents), and never narrower than its caption, whose letters run wider
+// than digits, with room for the sort mark, so a one-character flag still shows "Ativo" whole.
 int larguraCampo(const TField &f, int digitWidth)
 {
-    const int valores =
-        TGridDataController::LarguraColuna(f.Size() > 0 && isTextType(f.DataType()) ? std::min(f.Size(), 40) : 0, digitWidth);
-    return std::max(valores, int(f.DisplayLabel().size()) * digitWidth + 20);
+    const std::optional<int> caracteres = EffectiveDisplayWidth(f);
+    const int valores = TGridDataController::LarguraColuna(caracteres ? std::min(*caracteres, 40) : 0, digitWidth);
+    return std::max(valores, int(f.DisplayLabel().size()) * digitWidth * 6 / 5 + 24);
 }
 
 } // namespace

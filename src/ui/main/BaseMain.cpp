@@ -557,7 +557,7 @@ void TBaseMainForm::EmpresaTrocada()
 void TBaseMainForm::AtualizarNomeEmpresa()
 {
     const QString empresa = m_sessao->EmpresaNome();
-    const QString titulo = QApplication::applicationDisplayName() + QStringLiteral(" - ") + empresa;
+    const QString titulo = AppInfo::title() + QStringLiteral(" - ") + empresa;
     setWindowTitle(GetAnalytics().Ativo() ? titulo : QStringLiteral("*") + titulo);
     PainelEmpresa->setText(empresa);
 }

@@ -6,6 +6,7 @@
 
 #include "ui/main/IntegracaoFactory.h"
 
+#include "core/CampoDuracao.h"
 #include "core/DataSetHelpers.h"
 #include "core/DmLogClient.h"
 #include "core/DmUsuario.h"
@@ -86,7 +87,7 @@ void sagaxCamposConteudo(TQueryDataSet &ds, bool nomesCadastros, int larguraProg
         sagaxCampo(ds, "TIPO_NOME", F::ftString, 12, "Tipo").SetReadOnly(true);
         sagaxCampo(ds, "RESPONSAVEL_NOME", F::ftString, 50, "Responsável").SetReadOnly(true);
     }
-    sagaxCampo(ds, "DURACAO", F::ftInteger, 0, "Duração");
+    MarcarDuracao(sagaxCampo(ds, "DURACAO", F::ftInteger, 0, "Duração"));
     sagaxCampo(ds, "MUSICA_ID", F::ftString, 38);
     sagaxCampo(ds, "MATERIAL_ID", F::ftString, 38);
     sagaxCampo(ds, "CADASTRADO_EM", F::ftDateTime, 0, "Cadastrado em");
