@@ -106,7 +106,8 @@ void TContratoDM::clienteAlterado(TField &cliente)
 
 void TContratoDM::contatoAlterado(TField &contato, const char *campoComissao)
 {
-    // A contact chosen brings his commission from the contacts register; none, no commission.
+    // A contact chosen brings his commission from the contacts register (a commission of 0 is
+    // none given: the field is left as it is); no contact, no commission.
     const QString id = contato.AsString().trimmed();
     TField &comissao = contratoF(*cdsContratos, campoComissao);
     if (id.isEmpty()) {
@@ -125,7 +126,7 @@ void TContratoDM::contatoAlterado(TField &contato, const char *campoComissao)
     if (!FContatos->LocateRecordByPk(id))
         return;
     const TField &doContato = FContatos->FieldByName(QStringLiteral("COMISSAO"));
-    if (!doContato.IsNull())
+    if (!doContato.IsNull() && doContato.AsFloat() > 0)
         comissao.SetValue(doContato.Value());
 }
 
