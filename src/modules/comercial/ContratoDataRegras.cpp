@@ -106,8 +106,9 @@ void TContratoDM::clienteAlterado(TField &cliente)
 
 void TContratoDM::contatoAlterado(TField &contato, const char *campoComissao)
 {
-    // A contact chosen brings his commission from the contacts register (a commission of 0 is
-    // none given: the field is left as it is); no contact, no commission.
+    // A contact chosen brings his commission from the contacts register, as a number (the
+    // register's value as it came would carry the register's type into the contract); no
+    // contact, no commission.
     const QString id = contato.AsString().trimmed();
     TField &comissao = contratoF(*cdsContratos, campoComissao);
     if (id.isEmpty()) {
@@ -126,8 +127,8 @@ void TContratoDM::contatoAlterado(TField &contato, const char *campoComissao)
     if (!FContatos->LocateRecordByPk(id))
         return;
     const TField &doContato = FContatos->FieldByName(QStringLiteral("COMISSAO"));
-    if (!doContato.IsNull() && doContato.AsFloat() > 0)
-        comissao.SetValue(doContato.Value());
+    if (!doContato.IsNull())
+        comissao.SetAsFloat(doContato.AsFloat());
 }
 
 void TContratoDM::contratoBeforePost(TDataSet &ds)
