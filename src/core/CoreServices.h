@@ -6,7 +6,8 @@
 //   the provider every data module binds its data sets to, and the one-call save
 //   (IClientConnection) that TQueryDataSet::ApplyUpdates finds in the service registry;
 // - the settings' server table ("dspParam", TDataSetParams) as the parameter manager's remote
-//   store, loaded on the first read after the login;
+//   store, loaded on the first read after the login and read again when the server announces
+//   a change of the table;
 // - the shared lookups, registered with the refresher as they are made.
 // RegistrarClasses registers, once at start-up, the classes other units make by class (the log
 // module) and the parameter manager's remote store class.
@@ -42,11 +43,15 @@ public:
     TRemoteDataSetProvider &Provider() const { return *m_provider; }
 
 private:
+    class TParametrosDoServidor;
+
     TParamManager &m_params;
+    TRefresher &m_refresher;
     // The program's refresher outlives the session, so shared lookups made later still find it;
     // a refresher of the caller's is unlinked with these services.
     bool m_refresherDoPrograma = false;
     std::unique_ptr<TRemoteDataSetProvider> m_provider;
     std::shared_ptr<TApplyCDS> m_applyCDS;
     std::unique_ptr<TDataSetServices> m_servicosAnteriores;
+    std::unique_ptr<TParametrosDoServidor> m_parametros;
 };

@@ -1,6 +1,8 @@
 #include "pivot/PivotGridModel.h"
 
 #include <QFont>
+#include <QGuiApplication>
+#include <QPalette>
 
 TPivotGridModel::TPivotGridModel(const TPivotEngine *engine, QObject *parent)
     : QAbstractTableModel(parent), m_engine(engine)
@@ -33,22 +35,29 @@ int TPivotGridModel::columnCount(const QModelIndex &parent) const
 
 TPivotCellStyle TPivotGridModel::styleOf(const TPivotMatrixCell &cell) const
 {
+    // Headers and totals in the colours of the program's palette, text and background together,
+    // so they read alike in a light and in a dark theme.
+    const QPalette palette = QGuiApplication::palette();
     TPivotCellStyle style;
     switch (cell.kind) {
     case ckCorner:
     case ckColumnHeader:
     case ckDataHeader:
-        style.background = QColor(0xE8, 0xE8, 0xE8);
+        style.background = palette.color(QPalette::Button);
+        style.foreground = palette.color(QPalette::ButtonText);
         style.bold = true;
         break;
     case ckRowHeader:
-        style.background = QColor(0xF4, 0xF4, 0xF4);
+        style.background = palette.color(QPalette::AlternateBase);
+        style.foreground = palette.color(QPalette::Text);
         style.bold = cell.total || cell.grandTotal;
         break;
     case ckData:
         style.bold = cell.total || cell.grandTotal;
-        if (cell.grandTotal)
-            style.background = QColor(0xF0, 0xF0, 0xF0);
+        if (cell.grandTotal) {
+            style.background = palette.color(QPalette::AlternateBase);
+            style.foreground = palette.color(QPalette::Text);
+        }
         break;
     case ckCovered:
         break;

@@ -72,6 +72,11 @@ void TDmNevraReport::AjustarLayout(TReportLayout &layout)
     TReportBand *header = layout.band(QStringLiteral("Cabecalho"));
     if (!header)
         return; // a user's layout without the standard header
+    // Without a subtitle a long title wraps into the subtitle's room instead of losing its end.
+    TReportObject *titulo = layout.object(QStringLiteral("MemoTitulo"));
+    const TReportObject *subTitulo = layout.object(QStringLiteral("MemoSubTitulo"));
+    if (titulo && subTitulo && m_subTitulo.isEmpty() && subTitulo->rect.bottom() > titulo->rect.bottom())
+        titulo->rect.setBottom(subTitulo->rect.bottom());
     if (TReportObject *sub = layout.object(QStringLiteral("MemoSubTitulo"))) {
         const qsizetype lines = m_subTitulo.isEmpty() ? 1 : m_subTitulo.count(u'\n') + 1;
         const double grow = (lines - 1) * sub->rect.height();

@@ -513,6 +513,53 @@ TEST_F(ComercialCadastros, CityEditFormStoresANewCityWithTheStateChosenFromTheLi
     TCidadeComercialDM::EsquecerPais();
 }
 
+// Typed as a user types: Return in the state's box picks the state and leaves the form open;
+// OK then stores the city once, with no message, and closes.
+TEST_F(ComercialCadastros, CityEditFormReturnInTheStatePicksItAndOkStoresOnce)
+{
+    TCidadeComercialDM cidades;
+    cidades.OpenLookups();
+    TCidadeComercialDM::EsquecerPais();
+    auto *form = new TFormCidadeComercialMan(nullptr, false);
+    form->SetDataModule(&cidades);
+    bool gravou = false;
+    bool abertoAposEnter = false;
+    QString ufAposEnter;
+    QStringList mensagens;
+    const auto vigiando = std::make_shared<bool>(true);
+    ComModal([&] { gravou = form->Novo(true); },
+             [&](QWidget *) {
+                 form->EditNome->setFocus();
+                 QTest::keyClicks(form->EditNome, QStringLiteral("Cidade Digitada"));
+                 form->ComboUF->setFocus();
+                 QTest::keyClicks(form->ComboUF, QStringLiteral("sc"));
+                 QTest::keyClick(form->ComboUF, Qt::Key_Return);
+                 QCoreApplication::processEvents();
+                 abertoAposEnter = form->isVisible();
+                 ufAposEnter = cidades.cdsCidade->FieldByName(QStringLiteral("UF")).AsString();
+                 form->EditPais->setFocus();
+                 QTest::keyClicks(form->EditPais, QStringLiteral("Brasil"));
+                 QuandoModal([&, vigiando](QWidget *w) {
+                     if (!*vigiando)
+                         return;
+                     if (auto *caixa = qobject_cast<QMessageBox *>(w))
+                         mensagens << caixa->text();
+                     w->close();
+                     form->reject();
+                 }, form);
+                 if (form->isVisible())
+                     form->ButtonOk->click();
+             });
+    *vigiando = false;
+    EXPECT_TRUE(abertoAposEnter) << "Return in the state's box pressed OK";
+    EXPECT_EQ(ufAposEnter, QStringLiteral("SC"));
+    EXPECT_TRUE(gravou);
+    EXPECT_EQ(mensagens, QStringList());
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM TBL_CIDADE WHERE CIDADE = 'Cidade Digitada'")).toInt(), 1);
+    delete form;
+    TCidadeComercialDM::EsquecerPais();
+}
+
 // A save refused for a missing right tells the user why at the save and leaves the form open
 // with what he typed: whether the client knows the right (the screen's data module carries it,
 // the session's rights are plugged in) or only the server refuses it, with its own message.

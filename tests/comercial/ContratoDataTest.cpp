@@ -179,6 +179,38 @@ TEST_F(ContratoDataTest, ANewContractTakesTheServersNumberTodayAndNetBilling)
     EXPECT_EQ(f(*dm.cdsContratos, "NUMERO").AsString(), QStringLiteral("2")) << "each new contract its own number";
 }
 
+// A chosen contact brings his commission; a product chosen its name and time, also one made
+// after the module read the products (inline, from the contract's product form).
+TEST_F(ContratoDataTest, AChosenContactBringsHisCommissionAndAChosenProductItsName)
+{
+    servidor->Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CADASTRADO_EM)"
+                                      " VALUES ('{V2}', 4, 'Rui Vendas', 'Rui', ?)"),
+                       {QDateTime::currentDateTime()});
+    servidor->Executar(QStringLiteral("INSERT INTO CONTATOS (CODIGO, PESSOA_ID, COMISSAO) VALUES ('{CT2}', '{V2}', 10)"));
+    TContratoDM dm;
+    novoContrato(dm);
+    TDataSet &c = *dm.cdsContratos;
+    EXPECT_DOUBLE_EQ(f(c, "COMISSAO").AsFloat(), 5.0) << "the client's own seller, with his commission";
+    f(c, "VENDEDOR").SetAsString(QStringLiteral("{CT2}"));
+    EXPECT_DOUBLE_EQ(f(c, "COMISSAO").AsFloat(), 10.0);
+    f(c, "CONTATO2_ID").SetAsString(QStringLiteral("{CT}"));
+    EXPECT_DOUBLE_EQ(f(c, "CONTATO2_COMISSAO").AsFloat(), 5.0);
+    f(c, "CONTATO2_ID").Clear();
+    EXPECT_TRUE(f(c, "CONTATO2_COMISSAO").IsNull()) << "no contact, no commission to refuse";
+
+    produto(dm, 2, "100");
+    TQueryDataSet &p = *dm.cdsContratosProdutos;
+    EXPECT_EQ(f(p, "PRODUTO_NOME").AsString(), QStringLiteral("Pacote"));
+    EXPECT_EQ(f(p, "PRODUTO_TEMPO").AsInteger(), 900);
+    servidor->Executar(QStringLiteral("INSERT INTO PRODUTO (PRODUTO_ID, NOME, EMPRESA, TEMPO) VALUES ('{PR2}', 'Combo', ?, 0)"),
+                       {servidor->Empresa});
+    p.Edit();
+    f(p, "PRODUTO_ID").SetAsString(QStringLiteral("{PR2}"));
+    p.Post();
+    EXPECT_EQ(f(p, "PRODUTO_NOME").AsString(), QStringLiteral("Combo"));
+    c.Cancel();
+}
+
 TEST_F(ContratoDataTest, TheBeforePostChainRefusesInItsOrderWithEachMessage)
 {
     struct Caso

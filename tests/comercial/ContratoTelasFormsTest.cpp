@@ -740,6 +740,9 @@ TEST_F(ContratoTelasForms, APricedContractIsSavedWithItsInstalmentAsAFinanceEntr
              });
     ASSERT_EQ(dm.cdsLanc().RecordCount(), 1);
     EXPECT_EQ(dm.cdsLanc().FieldByName(QStringLiteral("CATEGORIA")).AsString(), categoria) << "the billing link's category";
+    // The grid shows the payment method and the category of the new instalment at once.
+    EXPECT_EQ(dm.cdsLanc().FieldByName(QStringLiteral("TIPO_DESCRICAO")).AsString(), QStringLiteral("Boleto"));
+    EXPECT_EQ(dm.cdsLanc().FieldByName(QStringLiteral("CATEGORIA_DESCRICAO")).AsString(), QStringLiteral("Receitas - Publicidade"));
     // The contract's OK saves it with its instalment: nothing is refused.
     QStringList mensagens;
     const TTratadorExcecaoDaTela anterior = SetTratadorExcecaoDaTela([&](const std::exception &e) {

@@ -462,6 +462,24 @@ TEST_F(ContratoTelasReportTest, TheForecastSummaryCountsInsertionsWithoutMateria
     const QString dumpProva = r.Preparar().dump();
     EXPECT_EQ(telasLinhas(dumpProva, QStringLiteral("'07:15:30'")).size(), 1) << dumpProva.toStdString();
     EXPECT_EQ(telasLinhas(dumpProva, QString::fromUtf8("Total: 2 inserções")).size(), 1);
+    // A title longer than a line keeps its period: it has two lines' room under the letterhead.
+    {
+        TDmIrradiacaoReport longo;
+        longo.FTipo = tcpComprovante;
+        longo.FContrato = &dm;
+        longo.FDataInicio = QDate(2026, 3, 1);
+        longo.FDataFim = QDate(2026, 3, 31);
+        longo.setTitulo(QStringLiteral("Comprovante de Exibição - Padaria Sol Ltda - 01/03/2026 a 31/03/2026"));
+        const TPreparedReport preparado = longo.Preparar();
+        ASSERT_FALSE(preparado.pages.isEmpty());
+        int titulos = 0;
+        for (const TPreparedItem &i : preparado.pages.first().items)
+            if (i.name == QLatin1String("MemoTitulo")) {
+                ++titulos;
+                EXPECT_GE(i.rect.height(), 10.5) << "two lines of 12 points";
+            }
+        EXPECT_EQ(titulos, 1);
+    }
 
     const QString pdf = dir.filePath(QStringLiteral("comprovante.pdf"));
     QString erro;

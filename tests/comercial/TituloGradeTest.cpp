@@ -107,6 +107,22 @@ TEST(TituloGrade, PreenchimentoRapidoSoNosDiasDoMesEDaSemana)
     EXPECT_EQ(abril.TotalInsercoes(), 6);
 }
 
+// The quick fill writes into the row of its programme and time window when the grid has one;
+// a row of another window of the same programme is left alone and the fill gets its own row.
+TEST(TituloGrade, PreenchimentoRapidoPreencheALinhaDoMesmoProgramaEJanela)
+{
+    TTituloGradeMes abril(2027, 4);
+    abril.CarregarGrade({slot("1", QDate(2027, 4, 1), 360, 600, 1), slot("2", QDate(2027, 4, 1), 0, 1439, 1)});
+    ASSERT_EQ(abril.LinhaCount(), 2);
+    abril.Preencher(QDate(2027, 4, 1), QDate(2027, 4, 2), QStringLiteral("P1"), 360, 600, QStringLiteral("1111111"), 2, {});
+    ASSERT_EQ(abril.LinhaCount(), 2);
+    EXPECT_EQ(abril.Linha(0).Dias[0], 2);
+    EXPECT_EQ(abril.Linha(0).Dias[1], 2);
+    EXPECT_EQ(abril.Linha(1).Dias[0], 1);
+    abril.Preencher(QDate(2027, 4, 1), QDate(2027, 4, 1), QStringLiteral("P1"), 420, 600, QStringLiteral("1111111"), 1, {});
+    EXPECT_EQ(abril.LinhaCount(), 3);
+}
+
 TEST(TituloGrade, MesesDeUmContratoLongoSoSeConstroemQuandoPedidos)
 {
     std::vector<TSlotTitulo> prog{slot("1", QDate(2030, 6, 5), 0, 1439, 4)};

@@ -332,6 +332,21 @@ TEST_F(ServerRoad, RefusedSettingIsUndoneAndLaterRefreshesStillWork)
     EXPECT_EQ(m.GetParamValue(QStringLiteral("SMTP_HOST")).toString(), QStringLiteral("smtp.novo"));
 }
 
+// A setting another workstation changed is read after the server's change event, without a
+// new login: the event of another client is refreshed on the refresher's tick.
+TEST_F(ServerRoad, SettingChangedElsewhereIsReadAfterTheServersChangeEvent)
+{
+    params.RegisterParam(QStringLiteral("BloquearMaterialDuplicado"), true, ssGlobal, psRemote);
+    params.SetParamValue(QStringLiteral("BloquearMaterialDuplicado"), true);
+    ASSERT_TRUE(params.GetParamValue(QStringLiteral("BloquearMaterialDuplicado")).toBool());
+    TSqlQuery::exec(server->database(),
+                    QStringLiteral("UPDATE PARAMETROS SET VALOR = 'False' WHERE NOME = 'BloquearMaterialDuplicado'"));
+    EXPECT_TRUE(params.GetParamValue(QStringLiteral("BloquearMaterialDuplicado")).toBool()) << "read once, until told";
+    refresher.RefreshDataTable(QStringLiteral("dspParam"), QStringLiteral("{00000000-0000-0000-0000-0000000000AB}"));
+    refresher.Tick();
+    EXPECT_FALSE(params.GetParamValue(QStringLiteral("BloquearMaterialDuplicado")).toBool());
+}
+
 namespace {
 
 // The log through a data set of its own: a field by origin, the others by "#FIELD#".

@@ -5,6 +5,7 @@
 #include "pivot/PivotGrid.h"
 
 #include <QApplication>
+#include <QPalette>
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QMimeData>
@@ -217,3 +218,40 @@ TEST_F(PivotGridTest, FilterPopupLeavesOutUntickedValues)
 }
 
 } // namespace
+
+// Headers and totals keep their text readable in a dark theme as in a light one: their text and
+// background come from the same palette.
+TEST_F(PivotGridTest, HeadersAndTotalsAreReadableInALightAndADarkPalette)
+{
+    const QPalette anterior = QApplication::palette();
+    QPalette escura;
+    escura.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    escura.setColor(QPalette::Base, QColor(0x23, 0x23, 0x23));
+    escura.setColor(QPalette::AlternateBase, QColor(0x30, 0x30, 0x30));
+    escura.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    escura.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+    escura.setColor(QPalette::ButtonText, QColor(0xe0, 0xe0, 0xe0));
+    escura.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+    for (const QPalette &paleta : {anterior, escura}) {
+        QApplication::setPalette(paleta);
+        const TPivotGridModel *m = grid.model();
+        const TPivotMatrix &matriz = m->matrix();
+        int vistas = 0;
+        for (int r = 0; r < m->rowCount(); ++r)
+            for (int c = 0; c < m->columnCount(); ++c) {
+                const TPivotMatrixCell &cell = matriz.cell(r, c);
+                const bool cabecalho = cell.kind == ckCorner || cell.kind == ckColumnHeader || cell.kind == ckDataHeader
+                                       || cell.kind == ckRowHeader;
+                if (!cabecalho && !(cell.kind == ckData && cell.grandTotal))
+                    continue;
+                const QModelIndex i = m->index(r, c);
+                const QVariant fundo = i.data(Qt::BackgroundRole);
+                const QVariant texto = i.data(Qt::ForegroundRole);
+                ASSERT_TRUE(fundo.isValid() && texto.isValid()) << r << "," << c;
+                EXPECT_GT(qAbs(fundo.value<QColor>().lightness() - texto.value<QColor>().lightness()), 100) << r << "," << c;
+                ++vistas;
+            }
+        EXPECT_GT(vistas, 3);
+    }
+    QApplication::setPalette(anterior);
+}

@@ -14,18 +14,63 @@
 
 #include "base/Exceptions.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTimeEdit>
 
+#include <functional>
+
 namespace {
+
+// Return in an editable combo picks the item its text names, as a pick in its list does,
+// instead of reaching the form's default button.
+class TEnterEscolheItem : public QObject
+{
+public:
+    TEnterEscolheItem(QComboBox *combo, std::function<void(int)> escolher)
+        : QObject(combo), m_combo(combo), m_escolher(std::move(escolher))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key != Qt::Key_Return && key != Qt::Key_Enter) || m_combo->view()->isVisible())
+            return QObject::eventFilter(watched, event);
+        const QString texto = m_combo->currentText().trimmed();
+        int index = texto.isEmpty() ? -1 : m_combo->findText(texto, Qt::MatchFixedString);
+        if (index < 0 && !texto.isEmpty()) {
+            const int primeiro = m_combo->findText(texto, Qt::MatchStartsWith);
+            // A beginning shared by several items names none of them.
+            int outros = 0;
+            for (int i = 0; i < m_combo->count(); ++i)
+                if (m_combo->itemText(i).startsWith(texto, Qt::CaseInsensitive))
+                    ++outros;
+            index = outros == 1 ? primeiro : -1;
+        }
+        if (index >= 0) {
+            m_combo->setCurrentIndex(index);
+            m_escolher(index);
+        }
+        return true;
+    }
+
+private:
+    QComboBox *m_combo;
+    std::function<void(int)> m_escolher;
+};
 
 QCheckBox *comercialCheck(QWidget *parent, const QString &texto, const char *name)
 {
@@ -304,15 +349,23 @@ void TFormCidadeComercialMan::SetDataModule(TCustomDM *value)
     new TEditBinding(EditNome, DataSource, QStringLiteral("CIDADE"));
     new TEditBinding(ComboUF->lineEdit(), DataSource, QStringLiteral("UF"));
     // A state picked from the list is written at once: the edit binding hears typing only.
-    connect(ComboUF, &QComboBox::activated, this, [this](int index) {
+    const auto escolherUF = [this](int index) {
         TDataSet *ds = DataSet();
         if (!ds || !ds->Active() || SomenteLeitura() || index < 0)
             return;
         const QVariant valor = ComboUF->itemData(index);
+        const QString uf = valor.isValid() ? valor.toString() : ComboUF->itemText(index);
+        if (ds->FieldByName(QStringLiteral("UF")).AsString() == uf)
+            return;
         if (ds->State() != TDataSetState::dsEdit && ds->State() != TDataSetState::dsInsert)
             ds->Edit();
-        ds->FieldByName(QStringLiteral("UF")).SetAsString(valor.isValid() ? valor.toString() : ComboUF->itemText(index));
-    });
+        ds->FieldByName(QStringLiteral("UF")).SetAsString(uf);
+    };
+    connect(ComboUF, &QComboBox::activated, this, escolherUF);
+    // The box holds the focus and hands its keys to its line editor: both are watched.
+    auto *enter = new TEnterEscolheItem(ComboUF, escolherUF);
+    ComboUF->installEventFilter(enter);
+    ComboUF->lineEdit()->installEventFilter(enter);
     new TEditBinding(EditPais, DataSource, QStringLiteral("PAIS"));
     new TEditBinding(EditCodigoIBGE, DataSource, QStringLiteral("CODIGO_IBGE"));
     new TEditBinding(EditCodigoSIAFI, DataSource, QStringLiteral("CODIGO_SIAFI"));

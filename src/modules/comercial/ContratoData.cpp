@@ -144,6 +144,8 @@ void TContratoDM::criarContratos()
     ds.OnNewRecord = [this](TDataSet &d) { contratoNewRecord(d); };
     ds.BeforePost = [this](TDataSet &d) { contratoBeforePost(d); };
     ds.FieldByName(QStringLiteral("CLIENTE")).OnChange = [this](TField &f) { clienteAlterado(f); };
+    ds.FieldByName(QStringLiteral("VENDEDOR")).OnChange = [this](TField &f) { contatoAlterado(f, "COMISSAO"); };
+    ds.FieldByName(QStringLiteral("CONTATO2_ID")).OnChange = [this](TField &f) { contatoAlterado(f, "CONTATO2_COMISSAO"); };
     ds.OnCalcFields = [this](TDataSet &d) { contratoCalcFields(d); };
 }
 
@@ -208,6 +210,7 @@ void TContratoDM::criarProdutos()
     };
     unitario.OnChange = totalDoUnitario;
     vendida.OnChange = totalDoUnitario;
+    ds.FieldByName(QStringLiteral("PRODUTO_ID")).OnChange = [this](TField &f) { produtoAlterado(f); };
     total.OnChange = [this, &unitario, &vendida, &total](TField &) {
         if (m_acoplandoPrecos)
             return;

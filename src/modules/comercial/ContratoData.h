@@ -142,11 +142,16 @@ private:
     void AtualizarLancamentos();
     void garantirVencimentos();
     qint64 tempoDoProdutoNoServidor(const QString &produtoId);
+    TQueryDataSet *produtoNoServidor(const QString &produtoId);
+    void produtoAlterado(TField &produto);
+    void contatoAlterado(TField &contato, const char *campoComissao);
     void aplicarMateriaisDoTitulo(const QString &posicionarEm);
     void verificarFormatoDoMaterial(TQueryDataSet &cdsTextos);
 
     std::unique_ptr<TDmFinanceiro> FVencimentos;
     std::unique_ptr<TQueryDataSet> FProdutos;
+    // The contacts' commissions, read when a contact is first chosen.
+    std::unique_ptr<TQueryDataSet> FContatos;
     bool FExecutarRodizioTitulo = false;
     std::function<bool()> FPerguntaSobreProgramacaoForaDoPeriodo;
     bool m_acoplandoPrecos = false;

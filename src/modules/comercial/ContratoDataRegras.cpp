@@ -104,6 +104,33 @@ void TContratoDM::clienteAlterado(TField &cliente)
     copiar("VENDEDOR", "VENDEDOR");
 }
 
+void TContratoDM::contatoAlterado(TField &contato, const char *campoComissao)
+{
+    // A contact chosen brings his commission from the contacts register, as a number (the
+    // register's value as it came would carry the register's type into the contract); no
+    // contact, no commission.
+    const QString id = contato.AsString().trimmed();
+    TField &comissao = contratoF(*cdsContratos, campoComissao);
+    if (id.isEmpty()) {
+        comissao.Clear();
+        return;
+    }
+    if (!FContatos) {
+        FContatos = std::make_unique<TQueryDataSet>();
+        FContatos->SetProvider(DefaultProvider());
+        FContatos->SetProviderName(QStringLiteral("dspcontatos"));
+        FContatos->Open();
+        FContatos->SetPKField(QStringLiteral("CODIGO"));
+    } else if (!FContatos->LocateRecordByPk(id)) {
+        FContatos->Refresh();
+    }
+    if (!FContatos->LocateRecordByPk(id))
+        return;
+    const TField &doContato = FContatos->FieldByName(QStringLiteral("COMISSAO"));
+    if (!doContato.IsNull())
+        comissao.SetAsFloat(doContato.AsFloat());
+}
+
 void TContratoDM::contratoBeforePost(TDataSet &ds)
 {
     ComercialExigirDireito(ContratoDireitos::AlterarContratos);
@@ -295,19 +322,45 @@ void TContratoDM::produtoCalcFields(TDataSet &ds)
     contratoF(ds, "SEMANA").SetAsString(fim != 0 ? QStringLiteral("%1 - %2").arg(inicio).arg(fim) : QString::number(inicio));
 }
 
-qint64 TContratoDM::tempoDoProdutoNoServidor(const QString &produtoId)
+TQueryDataSet *TContratoDM::produtoNoServidor(const QString &produtoId)
 {
     if (!FProdutos) {
-        // The products' times, read once for the module's life.
+        // The products' names and times, read once for the module's life, and again when a
+        // product is asked for that was made since (the register may be opened from here).
         FProdutos = std::make_unique<TQueryDataSet>();
         FProdutos->SetProvider(DefaultProvider());
         FProdutos->SetProviderName(QStringLiteral("dspContratoProdutosTempo"));
         FProdutos->Open();
         FProdutos->SetPKField(QStringLiteral("PRODUTO_ID"));
+    } else if (!FProdutos->LocateRecordByPk(produtoId)) {
+        FProdutos->Refresh();
     }
-    if (!FProdutos->LocateRecordByPk(produtoId))
+    return FProdutos->LocateRecordByPk(produtoId) ? FProdutos.get() : nullptr;
+}
+
+qint64 TContratoDM::tempoDoProdutoNoServidor(const QString &produtoId)
+{
+    TQueryDataSet *produto = produtoNoServidor(produtoId);
+    if (!produto)
         throw EError(QStringLiteral("Registro não encontrado: %1").arg(produtoId));
-    return FProdutos->FieldByName(QStringLiteral("TEMPO")).AsInteger();
+    return produto->FieldByName(QStringLiteral("TEMPO")).AsInteger();
+}
+
+void TContratoDM::produtoAlterado(TField &produto)
+{
+    // The product's name and time as the server joins them when the products are read.
+    TDataSet &p = *cdsContratosProdutos;
+    const QString id = produto.AsString().trimmed();
+    TQueryDataSet *fonte = id.isEmpty() ? nullptr : produtoNoServidor(id);
+    const auto copiar = [&](const char *campo, const char *origem) {
+        TField &f = contratoF(p, campo);
+        const bool ro = f.ReadOnly();
+        f.SetReadOnly(false);
+        f.SetValue(fonte ? contratoF(*fonte, origem).Value() : TVariant::null());
+        f.SetReadOnly(ro);
+    };
+    copiar("PRODUTO_NOME", "NOME");
+    copiar("PRODUTO_TEMPO", "TEMPO");
 }
 
 void TContratoDM::AtualizarValorContrato()

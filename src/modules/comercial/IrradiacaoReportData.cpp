@@ -176,7 +176,8 @@ TReportLayout TDmIrradiacaoReport::LayoutIrradiacao()
     TReportBand cabDet = TReportBand::make(btPageHeader, QStringLiteral("CabecalhoDetalhe"), 16);
     TReportObject empresaDet = irradiacaoMemo(QStringLiteral("MemoEmpresaDetalhe"), {0, 0, largura - 40, 6}, QStringLiteral("[EmpresaNome]"), true);
     empresaDet.font.size = 12;
-    TReportObject tituloDet = irradiacaoMemo(QStringLiteral("MemoTituloDetalhe"), {0, 7, largura - 40, 6}, QStringLiteral("[Titulo]"), true);
+    // Two lines' room: a long title wraps rather than losing its period.
+    TReportObject tituloDet = irradiacaoMemo(QStringLiteral("MemoTituloDetalhe"), {0, 7, largura - 40, 9}, QStringLiteral("[Titulo]"), true);
     TReportObject dataDet = irradiacaoMemo(QStringLiteral("MemoDataDetalhe"), {largura - 40, 0, 40, 5},
                                            QStringLiteral("[Date] [Time]"));
     dataDet.alignment = Qt::AlignRight | Qt::AlignTop;

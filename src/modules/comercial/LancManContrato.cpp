@@ -143,5 +143,31 @@ void TFormLancManContrato::SalvarAlteracoes()
 {
     if (m_regras)
         m_regras->AntesDeSalvar();
+    mostrarDescricoes();
     TFormLancManBase::SalvarAlteracoes();
+}
+
+// The payment method's and the category's names are joined by the server when the instalments
+// are read; one entered here shows them at once, as the contract's grid lists it.
+void TFormLancManContrato::mostrarDescricoes()
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !FFormasDePagamento || !FEmpresaCategoria)
+        return;
+    const auto copiar = [ds](const char *campo, const TVariant &valor) {
+        TField &f = ds->FieldByName(QString::fromLatin1(campo));
+        const bool ro = f.ReadOnly();
+        f.SetReadOnly(false);
+        f.SetValue(valor);
+        f.SetReadOnly(ro);
+    };
+    const TField &tipo = ds->FieldByName(QStringLiteral("TIPO"));
+    copiar("TIPO_DESCRICAO", tipo.IsNull() ? TVariant::null()
+                                           : FFormasDePagamento->cds->Lookup(QStringLiteral("CODIGO"), {tipo.Value()},
+                                                                             QStringLiteral("DESCRICAO")));
+    const TField &categoria = ds->FieldByName(QStringLiteral("CATEGORIA"));
+    copiar("CATEGORIA_DESCRICAO",
+           categoria.IsNull() ? TVariant::null()
+                              : FEmpresaCategoria->cdsEmpresaCategoria->Lookup(QStringLiteral("CATEGORIA_ID"), {categoria.Value()},
+                                                                                QStringLiteral("CATEGORIA_DESCRICAO")));
 }

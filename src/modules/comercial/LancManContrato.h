@@ -70,5 +70,6 @@ private:
     TDmFormaDePagamento *FFormasDePagamento = nullptr;
     // The accounts of the company as the list shows them now.
     QStringList contasDaEmpresa(const QString &empresa);
+    void mostrarDescricoes();
     std::unique_ptr<TVencimentoContratoRegras> m_regras;
 };

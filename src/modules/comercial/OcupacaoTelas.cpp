@@ -277,8 +277,8 @@ TFormVerificarIrradiacao::TFormVerificarIrradiacao(QWidget *parent) : TFormBaseC
     e.addField(comDica({QStringLiteral("B"), QStringLiteral("CALHAUS"), paNone}, "Calhaus"));
     e.addField(comDica({QStringLiteral("C"), QStringLiteral("INSERCOES"), paNone}, "Contratadas"));
     for (const auto &[nome, campo] : {std::pair{"Formato", "FORMATO"}, std::pair{"Material", "MATERIAL"},
-                                      std::pair{"Titulos", "TITULOS"}, std::pair{"CLIENTE_ID", "CLIENTE_ID"}})
-        e.addField({QString::fromLatin1(nome), QString::fromLatin1(campo), paNone});
+                                      std::pair{"Titulos", "TITULOS"}, std::pair{"Código do Cliente", "CLIENTE_ID"}})
+        e.addField({QString::fromUtf8(nome), QString::fromLatin1(campo), paNone});
     SetDataSet(m_dm->cdsVerificarIrradiacao);
     // The duplicated-material warning heads the content (none while duplicates are blocked).
     AvisoMaterialDuplicado = CriarAvisoMaterialDuplicado(LayoutControlConteudo);
