@@ -38,7 +38,6 @@
 #include "server/Database.h"
 #include "server/UserStore.h"
 #include "server/ServerInstance.h"
-#include "ui/main/IntegracaoFactory.h"
 
 #include "remote/NevraLibraryProxies.h"
 #include "rpc/RpcServer.h"
@@ -917,37 +916,4 @@ TEST_F(AdminScreens, BankHomologationIsTurnedOnForTheWholeSystem)
     EXPECT_TRUE(GetParamManager().GetParamValue(QStringLiteral("HomologacaoBancaria")).toBool());
     TFormConfigGeral again(nullptr);
     EXPECT_TRUE(again.Check(QStringLiteral("HomologacaoBancaria"))->isChecked());
-}
-
-namespace {
-
-struct TSistemaDeAudioTeste : TIntegracaoFactory
-{
-    QString ID() const override { return QStringLiteral("{C0FFEE00-0000-0000-0000-000000000001}"); }
-    QString NomeSistema() const override { return QStringLiteral("Sistema de Teste"); }
-};
-
-} // namespace
-
-// A station without a playout system still saves "Outras" while systems are on offer.
-TEST_F(AdminScreens, OtherSettingsAreSavedWithNoPlayoutSystemChosen)
-{
-    GetIntegracaoManager().Limpar();
-    GetIntegracaoManager().RegisterFactory(std::make_unique<TSistemaDeAudioTeste>());
-    GetParamManager().SetParamValue(QStringLiteral("PlayerID"), QString());
-    TErrosCapturados erros;
-    {
-        TFormConfigGeral dialog(nullptr);
-        ASSERT_EQ(dialog.ComboSistema->count(), 2);
-        EXPECT_EQ(dialog.ComboSistema->currentData().toString(), QString());
-        QCheckBox *check = dialog.Check(QStringLiteral("BloquearMaterialDuplicado"));
-        ASSERT_TRUE(check);
-        check->setChecked(!check->isChecked());
-        const bool marcado = check->isChecked();
-        dialog.ActionOKExecute();
-        EXPECT_EQ(dialog.result(), mrOk) << erros.mensagem.toStdString();
-        EXPECT_EQ(GetParamManager().GetParamValue(QStringLiteral("BloquearMaterialDuplicado")).toBool(), marcado);
-    }
-    EXPECT_EQ(GetParamManager().GetParamValue(QStringLiteral("PlayerID")).toString(), QString());
-    GetIntegracaoManager().Limpar();
 }

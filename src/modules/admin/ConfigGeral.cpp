@@ -256,8 +256,10 @@ void TFormConfigGeral::carregar()
 void TFormConfigGeral::Confirmar()
 {
     TFormBaseDialog::Confirmar();
-    // A station without a playout system leaves the choice empty and still saves the other
-    // settings; "PlayerID" is then stored empty, as a new station has it.
+    // With no playout system registered in this build there is nothing to choose from, so the
+    // choice is only required once there is one.
+    if (ComboSistema->count() > 1 && ComboSistema->currentData().toString().isEmpty())
+        throw EValidationError(QStringLiteral("Selecione um sistema de áudio/vídeo."), ComboSistema);
     if (m_frameSistema)
         m_frameSistema->Validar();
     FrameEmail->Validar();
@@ -271,7 +273,8 @@ void TFormConfigGeral::Confirmar()
         }
     }
     TParamManager &m = GetParamManager();
-    m.SetParamValue(QStringLiteral("PlayerID"), ComboSistema->currentData().toString());
+    if (ComboSistema->count() > 1)
+        m.SetParamValue(QStringLiteral("PlayerID"), ComboSistema->currentData().toString());
     if (m_frameSistema)
         m_frameSistema->GravarParametros();
     FrameEmail->GravarParametros();
