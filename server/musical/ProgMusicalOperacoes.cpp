@@ -403,6 +403,17 @@ void AtualizarUltimaExecucao(TDatabase &db, const QString &musicaId, const QStri
                     {ultima.isValid() ? QVariant(ultima) : QVariant(), musicaId});
 }
 
+void AvancarUltimaExecucao(TDatabase &db, const QString &musicaId, const QDateTime &tocada)
+{
+    if (musicaId.trimmed().isEmpty() || !tocada.isValid())
+        return;
+    const QVariant atual = TSqlQuery::scalar(db, QStringLiteral("SELECT ULTIMA_EXECUCAO FROM MUSICAS WHERE CODIGO = ?"), {musicaId});
+    const QDateTime ultima = progMusOpDataHora(atual);
+    if (ultima.isValid() && !(ultima < tocada))
+        return;
+    TSqlQuery::exec(db, QStringLiteral("UPDATE MUSICAS SET ULTIMA_EXECUCAO = ? WHERE CODIGO = ?"), {tocada, musicaId});
+}
+
 int Excluir(TDatabase &db, const QString &empresaId, const QDate &dia, bool automatica, int horaInicio, int horaFim)
 {
     QVariantList faixa = progMusOpDia(empresaId, dia);
