@@ -83,14 +83,16 @@ TProgMusEntradaGeracao CarregarEntradaGeracao(const QString &listaId, const std:
         for (ds->First(); !ds->Eof(); ds->Next())
             gruposDaMusica[progMusFonteTexto(*ds, "MUSICA")].insert(progMusFonteTexto(*ds, "GRUPO"));
     }
-    // The catalogue in sixteen pages by the first digit of the song's code (a GUID), so that a
+    // The songs that may be drawn (neither deleted nor unprogrammable; "dspMusicasGeracao"
+    // leaves the rest out and sends only what the generator reads), in sixteen pages by the
+    // first digit of the song's code (a GUID), so that a
     // large station's catalogue never makes one answer over the client's limit; the last page
     // takes every code from "{F" on and the first every code below "{1".
     static const char *const digitos = "0123456789ABCDEF";
     for (int pagina = 0; pagina < 16; ++pagina) {
         if (pausa)
             pausa();
-        auto ds = progMusFonteLer("dspMusica", [pagina](TQueryDataSet &d) {
+        auto ds = progMusFonteLer("dspMusicasGeracao", [pagina](TQueryDataSet &d) {
             const QString de = QStringLiteral("{") + QLatin1Char(digitos[pagina]);
             if (pagina > 0)
                 d.AddCondition(QStringLiteral("M.CODIGO >= '%1'").arg(de));
@@ -101,13 +103,11 @@ TProgMusEntradaGeracao CarregarEntradaGeracao(const QString &listaId, const std:
         const auto campo = [&](const char *nome) { return ds->FindField(QString::fromLatin1(nome)); };
         const auto texto = [](const TField *f) { return f && !f->IsNull() ? f->AsString().trimmed() : QString(); };
         const auto inteiro = [](const TField *f) { return f && !f->IsNull() ? int(f->AsInteger()) : 0; };
-        const TField *excluida = campo("EXCLUIDA"), *disponivel = campo("DISPONIVEL"), *codigo = campo("CODIGO"),
+        const TField *codigo = campo("CODIGO"),
                      *interprete = campo("INTERPRETE"), *nome = campo("NOME"), *sexo = campo("SEXO"), *intervalo = campo("INTERVALO"),
                      *horasExec = campo("HORASEXEC"), *ano = campo("ANO"), *estilo = campo("ESTILO"), *origem = campo("ORIGEM"),
                      *arquivo = campo("ARQUIVO"), *ritmo = campo("RITMO"), *tempo = campo("TEMPO"), *ultima = campo("ULTIMA_EXECUCAO");
         for (ds->First(); !ds->Eof(); ds->Next()) {
-            if (texto(excluida) == u"1" || texto(disponivel) == u"0")
-                continue;
             TProgMusMusica m;
             m.codigo = texto(codigo);
             m.interprete = texto(interprete);
