@@ -121,8 +121,10 @@ if(ORBENTA_COMPILER_HUGEPAGES AND orbenta_thp_mode MATCHES "\\[madvise\\]")
 endif()
 
 if(ORBENTA_SANITIZE)
-  # At -O1, as the sanitizers' own guides advise: a third less compile time than -O2 with them.
-  add_compile_options(-O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # At -O0: the sanitizer build is paid for by its compile time, not its run. A commercial batch
+  # compiled in 29 s at -O0 against 46 s at -O1, and the whole step took 16 min against 19 on two
+  # cores of a loaded machine; the suites' run time grew by less than the compile time saved.
+  add_compile_options(-O0 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

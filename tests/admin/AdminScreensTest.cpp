@@ -900,3 +900,20 @@ TEST_F(AdminScreens, RightsOfTwoCompaniesGoTogetherAndFullAccessDropsOnlyTheComp
 }
 
 #include "AdminScreensTest.moc"
+
+// The bank homologation slips are turned on here for the whole system; nothing else edits it.
+TEST_F(AdminScreens, BankHomologationIsTurnedOnForTheWholeSystem)
+{
+    {
+        TFormConfigGeral dialog(nullptr);
+        QCheckBox *check = dialog.Check(QStringLiteral("HomologacaoBancaria"));
+        ASSERT_TRUE(check);
+        EXPECT_FALSE(check->isChecked());
+        check->setChecked(true);
+        dialog.ActionOKExecute();
+        EXPECT_EQ(dialog.result(), mrOk);
+    }
+    EXPECT_TRUE(GetParamManager().GetParamValue(QStringLiteral("HomologacaoBancaria")).toBool());
+    TFormConfigGeral again(nullptr);
+    EXPECT_TRUE(again.Check(QStringLiteral("HomologacaoBancaria"))->isChecked());
+}

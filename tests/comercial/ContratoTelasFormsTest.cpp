@@ -886,3 +886,25 @@ TEST_F(ContratoTelasForms, InstalmentsAreAddedRenegotiatedAndDeletedOnTheContrac
     form->Cancelar();
     GetParamManager().SetParamValue(QStringLiteral("ContratoValidarVrProdVencto"), true);
 }
+
+// A product form closed (cancelled, discarded) leaves the contract's fields with the handlers
+// they had: the next product form chained the dead one's and a later pick of a price list ran
+// into freed memory.
+TEST_F(ContratoTelasForms, AClosedProductFormLeavesNoHandlerOfItsOwnOnTheContract)
+{
+    TContratoDM dm;
+    dm.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(QStringLiteral("{C1}")), false);
+    dm.cdsContratos->Open();
+    TField &tabela = dm.cdsContratosProdutos->FieldByName(QStringLiteral("TABELA_PRECO_ID"));
+    TField &produto = dm.cdsContratosProdutos->FieldByName(QStringLiteral("PRODUTO_ID"));
+    int chamadas = 0;
+    tabela.OnChange = [&chamadas](TField &) { ++chamadas; };
+    produto.OnChange = [&chamadas](TField &) { chamadas += 10; };
+    for (int vez = 0; vez < 2; ++vez) {
+        auto form = std::make_unique<TFormContratoProdutoMan>(nullptr, false);
+        form->SetDataModule(&dm);
+    }
+    tabela.OnChange(tabela);
+    produto.OnChange(produto);
+    EXPECT_EQ(chamadas, 11) << "only the handlers set before the forms run";
+}

@@ -208,11 +208,12 @@ void TOperador::agir()
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
         modal->setProperty("jornadaVisto", true);
         // A person who cancels a changed form means to drop it.
-        if (QAbstractButton *descartar = box->button(QMessageBox::Yes);
-            descartar && descartar->text() == QLatin1String("Descartar")) {
-            ++descartesPerguntados;
-            descartar->click();
-            return;
+        for (QAbstractButton *descartar : box->buttons()) {
+            if (descartar->text() == QLatin1String("Descartar")) {
+                ++descartesPerguntados;
+                descartar->click();
+                return;
+            }
         }
         mensagens << box->text();
         box->accept();

@@ -55,6 +55,11 @@ const TCheckConfig kChecks[] = {
     {"ExportacaoSemMusical", "Bloquear exportação quando não existir programação musical", true, ssCompany, true},
 };
 
+// The finance module's bank homologation slips (the account form's "Homologar"): one value for
+// the whole system, as the finance module registers it; nothing else edits it.
+const TCheckConfig kCheckHomologacao{"HomologacaoBancaria", "Permitir gerar os boletos de homologação bancária (Caixa)", false,
+                                     ssGlobal, false};
+
 void registrar(TParamManager &m, const QString &name, const QVariant &def, TParamSystemScope escopo)
 {
     if (!m.HasParam(name))
@@ -69,6 +74,7 @@ void RegistrarConfiguracoesGerais(TParamManager &m)
     registrar(m, kUnidades, 1, ssCompany);
     for (const TCheckConfig &c : kChecks)
         registrar(m, QString::fromLatin1(c.setting), c.padrao, c.escopo);
+    registrar(m, QString::fromLatin1(kCheckHomologacao.setting), kCheckHomologacao.padrao, kCheckHomologacao.escopo);
     registrar(m, QStringLiteral("FormatoTimeCode"), 0, ssCompany);
     registrar(m, QStringLiteral("SegundosParaPrecoMedio"), 1, ssCompany);
     registrar(m, QStringLiteral("PREFIXO_MUSICA"), QString(), ssCompany);
@@ -128,6 +134,14 @@ TFormConfigGeral::TFormConfigGeral(QWidget *owner) : TFormBaseDialog(owner)
         (c.musical ? lm : lc)->addRow(check);
         m_checks.append({QString::fromLatin1(c.setting), check});
     }
+    auto *financeiro = new QGroupBox(QStringLiteral("Financeiro"), outras);
+    auto *lf = new QFormLayout(financeiro);
+    {
+        auto *check = new QCheckBox(QString::fromUtf8(kCheckHomologacao.caption), financeiro);
+        check->setObjectName(QStringLiteral("Check") + QString::fromLatin1(kCheckHomologacao.setting));
+        lf->addRow(check);
+        m_checks.append({QString::fromLatin1(kCheckHomologacao.setting), check});
+    }
     EditUnidadesPorSegundo = new QSpinBox(comercial);
     EditUnidadesPorSegundo->setObjectName(QStringLiteral("EditUnidadesPorSegundo"));
     EditUnidadesPorSegundo->setRange(1, 1000000);
@@ -147,6 +161,7 @@ TFormConfigGeral::TFormConfigGeral(QWidget *owner) : TFormBaseDialog(owner)
     lm->addRow(QStringLiteral("Prefixo Musical:"), EditPrefixoMusical);
     layout->addWidget(comercial);
     layout->addWidget(musical);
+    layout->addWidget(financeiro);
     layout->addStretch();
 
     auto *online = new QWidget(PageControl);

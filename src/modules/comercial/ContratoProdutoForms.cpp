@@ -159,6 +159,21 @@ TFormContratoProdutoMan::TFormContratoProdutoMan(QWidget *owner, bool destruirAo
     resize(480, 520);
 }
 
+TFormContratoProdutoMan::~TFormContratoProdutoMan()
+{
+    restaurarHandlers();
+}
+
+void TFormContratoProdutoMan::restaurarHandlers()
+{
+    if (!m_contratoDosHandlers)
+        return;
+    TQueryDataSet &p = *m_contratoDosHandlers->cdsContratosProdutos;
+    p.FieldByName(QStringLiteral("TABELA_PRECO_ID")).OnChange = m_anteriorTabela;
+    p.FieldByName(QStringLiteral("PRODUTO_ID")).OnChange = m_anteriorProduto;
+    m_contratoDosHandlers = nullptr;
+}
+
 void TFormContratoProdutoMan::SetDataModule(TCustomDM *value)
 {
     TFormBaseEditDx::SetDataModule(value);
@@ -187,12 +202,16 @@ void TFormContratoProdutoMan::SetDataModule(TCustomDM *value)
     new TSpinBinding(EditSemanaInicio, DataSource, QStringLiteral("SEMANA_INICIO"));
     new TSpinBinding(EditSemanaFim, DataSource, QStringLiteral("SEMANA_FIM"));
     new TCheckBinding(CheckPremiere, DataSource, QStringLiteral("PREMIERE"));
-    p.FieldByName(QStringLiteral("TABELA_PRECO_ID")).OnChange = [this, anterior = p.FieldByName(QStringLiteral("TABELA_PRECO_ID")).OnChange](TField &f) {
+    restaurarHandlers();
+    m_contratoDosHandlers = m_contrato;
+    m_anteriorTabela = p.FieldByName(QStringLiteral("TABELA_PRECO_ID")).OnChange;
+    m_anteriorProduto = p.FieldByName(QStringLiteral("PRODUTO_ID")).OnChange;
+    p.FieldByName(QStringLiteral("TABELA_PRECO_ID")).OnChange = [this, anterior = m_anteriorTabela](TField &f) {
         if (anterior)
             anterior(f);
         TabelaEscolhida();
     };
-    p.FieldByName(QStringLiteral("PRODUTO_ID")).OnChange = [this, anterior = p.FieldByName(QStringLiteral("PRODUTO_ID")).OnChange](TField &f) {
+    p.FieldByName(QStringLiteral("PRODUTO_ID")).OnChange = [this, anterior = m_anteriorProduto](TField &f) {
         if (anterior)
             anterior(f);
         ProdutoEscolhido();

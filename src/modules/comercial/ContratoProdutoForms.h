@@ -13,6 +13,8 @@
 #include "ui/forms/BaseDialog.h"
 #include "ui/forms/BaseEditDx.h"
 
+#include <QPointer>
+
 #include <functional>
 
 class QCheckBox;
@@ -32,6 +34,7 @@ class TFormContratoProdutoMan : public TFormBaseEditDx
 
 public:
     Q_INVOKABLE explicit TFormContratoProdutoMan(QWidget *owner = nullptr, bool destruirAoFechar = true);
+    ~TFormContratoProdutoMan() override;
 
     void SetDataModule(TCustomDM *value) override;
     TContratoDM *ContratoDM() const { return m_contrato; }
@@ -68,7 +71,14 @@ protected:
 
 private:
     void atualizarRotulos();
+    // Gives the contract's product fields back the change handlers they had before this form.
+    void restaurarHandlers();
     TContratoDM *m_contrato = nullptr;
+    // The contract outlives this form; its fields' handlers set here call this form, so they are
+    // put back when the form goes (the next product form would otherwise chain a dead one).
+    QPointer<TContratoDM> m_contratoDosHandlers;
+    std::function<void(TField &)> m_anteriorTabela;
+    std::function<void(TField &)> m_anteriorProduto;
     TDmTabelaPrecoItem *FTabelaPrecoItem = nullptr;
 };
 

@@ -298,13 +298,11 @@ bool perguntarDescartar(QWidget *form)
 {
     QMessageBox caixa(QMessageBox::Question, QStringLiteral("Atenção"),
                       QStringLiteral("As alterações deste registro ainda não foram gravadas. Deseja descartá-las?"),
-                      QMessageBox::NoButton, form);
-    QPushButton *descartar = caixa.addButton(QStringLiteral("Descartar"), QMessageBox::DestructiveRole);
-    QPushButton *continuar = caixa.addButton(QStringLiteral("Continuar editando"), QMessageBox::RejectRole);
-    caixa.setDefaultButton(continuar);
-    caixa.setEscapeButton(continuar);
-    caixa.exec();
-    return caixa.clickedButton() == descartar;
+                      QMessageBox::Yes | QMessageBox::No, form);
+    caixa.button(QMessageBox::Yes)->setText(QStringLiteral("Descartar"));
+    caixa.button(QMessageBox::No)->setText(QStringLiteral("Continuar editando"));
+    caixa.setDefaultButton(QMessageBox::No);
+    return caixa.exec() == QMessageBox::Yes;
 }
 
 TFormBaseEdit::TPerguntaDescartar &perguntaDescartar()
