@@ -293,7 +293,11 @@ TEST_F(TelasMusica, TheSongSearchFindsTheTypedTextAndShowsTheGridOfTheFocusedSon
     // "Grade de Execução" hides the grid and empties it; the choice is kept for the next form.
     busca->ActionGradeExecucao->trigger();
     EXPECT_TRUE(busca->GradeExecucao->isHidden());
-    EXPECT_TRUE(busca->GradeExecucao->Grade().linhas.empty());
+    for (int r = 1; r < busca->GradeExecucao->StringGrid->rowCount(); ++r)
+        for (int c = 1; c <= 24; ++c)
+            if (const QTableWidgetItem *item = busca->GradeExecucao->StringGrid->item(r, c)) {
+                EXPECT_TRUE(item->text().isEmpty()) << r << ' ' << c;
+            }
     // Nothing found: nothing to select, play or open.
     busca->EditPesquisar->setText(QStringLiteral("ninguém"));
     busca->Pesquisar();
