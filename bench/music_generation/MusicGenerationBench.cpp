@@ -324,6 +324,33 @@ void benchMusSemear(TDatabase &db, const QString &empresa, const TBenchMusDados 
     c.commit();
 }
 
+// The client's road to the server, timed per call kind (where a month's road goes).
+struct TBenchMusCronometro : IProgMusFonte
+{
+    IProgMusFonte &f;
+    std::map<std::string, double> t;
+
+    explicit TBenchMusCronometro(IProgMusFonte &x) : f(x) {}
+
+    template <class F>
+    auto medir(const char *n, F &&fn)
+    {
+        struct TMedida
+        {
+            double &total;
+            std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
+            ~TMedida() { total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); }
+        } medida{t[n]};
+        return fn();
+    }
+    bool Existe(const QDate &d) override { return medir("Existe", [&] { return f.Existe(d); }); }
+    QString ModeloDoDia(const QDate &d) override { return medir("ModeloDoDia", [&] { return f.ModeloDoDia(d); }); }
+    void Criar(const QDate &d, const QString &m) override { medir("Criar", [&] { f.Criar(d, m); }); }
+    TProgMusDia Abrir(const QDate &d) override { return medir("Abrir", [&] { return f.Abrir(d); }); }
+    QHash<QString, TProgMusExecucoes> Execucoes(const QDate &d) override { return medir("Execucoes", [&] { return f.Execucoes(d); }); }
+    void Gravar(const QDate &d, const TProgMusDia &l) override { medir("Gravar", [&] { f.Gravar(d, l); }); }
+};
+
 // A month through the client's road and the engine alone on what that road read; seconds.
 std::pair<double, double> benchMusCaminhoDoPrograma(int musicas)
 {
@@ -365,9 +392,12 @@ std::pair<double, double> benchMusCaminhoDoPrograma(int musicas)
     const double leitura = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     TProgMusResultadoGeracao r;
     {
-        TProgMusFonteServidor fonte;
+        TProgMusFonteServidor fonte0;
+        TBenchMusCronometro fonte(fonte0);
         TProgMusGerador g(fonte, e.catalogo, e.perfis, e.lista, e.config, e.grupos, [] { return QDateTime::currentDateTime(); });
         r = g.Executar(p);
+        for (const auto &[nome, segundos] : fonte.t)
+            std::printf("music_program_road_%s_ms %.1f\n", nome.c_str(), segundos * 1000);
     }
     const double caminho = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (!r.erro.isEmpty() || r.dias != benchMusDias)

@@ -113,6 +113,37 @@ TProviderDef musicalCdsProvider()
     return p;
 }
 
+// The songs a generation run may draw, with only what the generator reads: the session
+// company's songs neither deleted nor marked not programmable, without joins. (The whole
+// "dspMusica" row is four times the bytes, and the generator reads the catalogue in pages.)
+TProviderDef musicalSongsForGenerationProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspMusicasGeracao");
+    p.from = QStringLiteral("FROM MUSICAS M");
+    p.fixedWhere = QStringLiteral("M.EMPRESA_ID = :PEMPRESA AND COALESCE(M.EXCLUIDA, '0') <> '1' AND COALESCE(M.DISPONIVEL, '1') <> '0'");
+    // In code order, so that a page of codes is read through the key alone.
+    p.orderBy = QStringLiteral("M.CODIGO");
+    p.params = {musicalSessionCompany};
+    p.columns = {
+        keyCol("CODIGO", "M.CODIGO"),
+        col("INTERPRETE", "M.INTERPRETE", T::ftString, 250),
+        col("NOME", "M.NOME", T::ftString, 100),
+        col("SEXO", "M.SEXO", T::ftFixedChar, 1),
+        col("INTERVALO", "M.INTERVALO", T::ftInteger, 0),
+        col("HORASEXEC", "M.HORASEXEC", T::ftFixedChar, 38),
+        col("ANO", "M.ANO", T::ftString, 4),
+        col("ESTILO", "M.ESTILO", T::ftFixedChar, 38),
+        col("ORIGEM", "M.ORIGEM", T::ftFixedChar, 38),
+        col("ARQUIVO", "M.ARQUIVO", T::ftString, 260),
+        col("RITMO", "M.RITMO", T::ftSmallint, 0),
+        col("TEMPO", "M.TEMPO", T::ftInteger, 0),
+        col("ULTIMA_EXECUCAO", "M.ULTIMA_EXECUCAO", T::ftTimeStamp, 0),
+    };
+    p.read = anySession;
+    return p;
+}
+
 // The songs of the session's company, with the CD and registry descriptions joined. PGRUPO and
 // PLISTA are the named filters of a profile's candidates: the songs of a music group, the songs
 // of a work list (empty: no filter).
@@ -376,6 +407,7 @@ void registerMusicalProviders(TProviderRegistry &registry)
     registry.add(musicalHoursProvider());
     registry.add(musicalCdsProvider());
     registry.add(musicalSongsProvider());
+    registry.add(musicalSongsForGenerationProvider());
     registry.add(musicalSongGroupsProvider());
     registry.add(musicalFreeGroupsProvider());
     registry.add(musicalPerformersProvider());

@@ -55,6 +55,9 @@ int Excluir(TDatabase &db, const QString &empresaId, const QDate &dia, bool auto
 // none is left.
 void AtualizarUltimaExecucao(TDatabase &db, const QString &musicaId, const QString &semLinha = {},
                              const QDateTime &mais = {});
+// A play added at `tocada` (a row that had no play of this song, or had it no later): the
+// latest play can only move forward, so the stored one is compared instead of every row read.
+void AvancarUltimaExecucao(TDatabase &db, const QString &musicaId, const QDateTime &tocada);
 
 // Copies a model with its items under a new name in the model's company.
 QString CopiarModelo(TDatabase &db, const QString &empresaId, const QString &origemId, const QString &nome);

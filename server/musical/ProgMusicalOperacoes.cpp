@@ -17,6 +17,8 @@
 #include "rpc/RpcValue.h"
 
 #include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -42,16 +44,38 @@ QVariantList progMusOpDia(const QString &empresa, const QDate &dia)
     return {empresa, QDateTime(dia, QTime(0, 0)), QDateTime(dia.addDays(1), QTime(0, 0))};
 }
 
-void progMusOpInserir(TDatabase &db, const QString &empresa, const QDate &dia, int hora, int posicao, const QString &codigo,
-                      const QVariant &descricao, const QVariant &musica, const QVariant &item, const QVariant &perfil,
-                      const QVariant &horario, const QVariant &tempo, const char *automatico)
+// The insert of a day's rows, prepared once for all the rows of a day being built.
+class TProgMusOpInsercao
 {
-    TSqlQuery::exec(db,
-                    QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, DESCRICAO, MUSICA_ID,"
-                                   " ITEM_ID, PERFIL, HORARIO, TEMPO, AUTOMATICO, LOCUTOR) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0')"),
-                    {Guid::create(), empresa, QDateTime(dia, QTime(0, 0)), hora, posicao, codigo, descricao, musica, item, perfil,
-                     horario, tempo, QString::fromLatin1(automatico)});
-}
+public:
+    explicit TProgMusOpInsercao(TDatabase &db) : m_query(db.connection())
+    {
+        if (!m_query.prepare(sql()))
+            throwStatementError(m_query.lastError(), sql());
+    }
+
+    void operator()(const QString &empresa, const QDate &dia, int hora, int posicao, const QString &codigo, const QVariant &descricao,
+                    const QVariant &musica, const QVariant &item, const QVariant &perfil, const QVariant &horario, const QVariant &tempo,
+                    const char *automatico)
+    {
+        const QVariantList valores{Guid::create(), empresa, QDateTime(dia, QTime(0, 0)), hora, posicao, codigo, descricao, musica, item, perfil,
+                                   horario, tempo, QString::fromLatin1(automatico)};
+        for (int i = 0; i < valores.size(); ++i)
+            m_query.bindValue(i, valores[i]);
+        if (!m_query.exec())
+            throwStatementError(m_query.lastError(), sql());
+        m_query.finish();
+    }
+
+private:
+    static QString sql()
+    {
+        return QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, DESCRICAO, MUSICA_ID,"
+                              " ITEM_ID, PERFIL, HORARIO, TEMPO, AUTOMATICO, LOCUTOR) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0')");
+    }
+
+    QSqlQuery m_query;
+};
 
 // Positions 1..n after each hour's header, in the stored order.
 void progMusOpRenumerar(TDatabase &db, const QString &empresa, const QDate &dia)
@@ -362,8 +386,9 @@ int CriarDoModelo(TDatabase &db, const QString &empresaId, const QDate &dia, con
     }
     int escritas = 0;
     std::size_t proximo = 0;
+    TProgMusOpInsercao inserir(db);
     for (int hora = 0; hora < 24; ++hora) {
-        progMusOpInserir(db, empresaId, dia, hora, 0, QStringLiteral("H"), QStringLiteral("Hora %1").arg(hora, 2, 10, QLatin1Char('0')),
+        inserir(empresaId, dia, hora, 0, QStringLiteral("H"), QStringLiteral("Hora %1").arg(hora, 2, 10, QLatin1Char('0')),
                          {}, {}, {}, {}, {}, "1");
         ++escritas;
         int posicao = 1;
@@ -371,7 +396,7 @@ int CriarDoModelo(TDatabase &db, const QString &empresaId, const QDate &dia, con
             const TItem &i = itens[proximo];
             // A fixed song of the model is the station's choice, as if placed by hand; the
             // rest is the model's frame, which deleting the generated songs leaves alone.
-            progMusOpInserir(db, empresaId, dia, hora, posicao, i.codigo, i.descricao, i.musica, i.item, i.perfil, i.horario, i.tempo,
+            inserir(empresaId, dia, hora, posicao, i.codigo, i.descricao, i.musica, i.item, i.perfil, i.horario, i.tempo,
                              i.codigo == u"M" ? "0" : "1");
         }
     }
@@ -401,6 +426,17 @@ void AtualizarUltimaExecucao(TDatabase &db, const QString &musicaId, const QStri
     }
     TSqlQuery::exec(db, QStringLiteral("UPDATE MUSICAS SET ULTIMA_EXECUCAO = ? WHERE CODIGO = ?"),
                     {ultima.isValid() ? QVariant(ultima) : QVariant(), musicaId});
+}
+
+void AvancarUltimaExecucao(TDatabase &db, const QString &musicaId, const QDateTime &tocada)
+{
+    if (musicaId.trimmed().isEmpty() || !tocada.isValid())
+        return;
+    const QVariant atual = TSqlQuery::scalar(db, QStringLiteral("SELECT ULTIMA_EXECUCAO FROM MUSICAS WHERE CODIGO = ?"), {musicaId});
+    const QDateTime ultima = progMusOpDataHora(atual);
+    if (ultima.isValid() && !(ultima < tocada))
+        return;
+    TSqlQuery::exec(db, QStringLiteral("UPDATE MUSICAS SET ULTIMA_EXECUCAO = ? WHERE CODIGO = ?"), {tocada, musicaId});
 }
 
 int Excluir(TDatabase &db, const QString &empresaId, const QDate &dia, bool automatica, int horaInicio, int horaFim)

@@ -84,12 +84,6 @@ void progMusExigirGravavel(const TRowContext &ctx, const QDate &dia)
         ServerFaults::refuse(QStringLiteral("Você não pode alterar uma programação no passado!"));
 }
 
-QDate progMusDiaArmazenado(TDatabase &db, const QString &id)
-{
-    const QVariant v = TSqlQuery::scalar(db, QStringLiteral("SELECT DATA FROM PROGRAMACAO_MUSICAL WHERE ID = ?"), {id});
-    return v.isNull() ? QDate() : v.toDateTime().date();
-}
-
 const char *const progMusBreakTempo =
     "(SELECT SUM(COALESCE(X.TEMPO, F.TEMPO)) FROM PROG_COMERCIAL C"
     " LEFT JOIN TEXTOS X ON X.CODIGO = C.TEXTO_ID"
@@ -160,10 +154,11 @@ TProviderDef progMusDiaProvider()
     const int horaCol = p.columnIndex(QStringLiteral("HORA"));
     const int codigoCol = p.columnIndex(QStringLiteral("CODIGO"));
     const int musicaCol = p.columnIndex(QStringLiteral("MUSICA_ID"));
+    // The hooks see the row as the table holds it (`old`), so its day is read from there.
     p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
         const QString id = finalValue(row, old, idCol).toString();
+        const QDate antes = old.empty() ? QDate() : progMusDia(old[std::size_t(dataCol)]);
         if (!old.empty()) {
-            const QDate antes = progMusDiaArmazenado(ctx.db, old[std::size_t(idCol)].toString());
             progMusExigirGravavel(ctx, antes);
             progMusAnunciar(ctx, antes);
         }
@@ -179,11 +174,19 @@ TProviderDef progMusDiaProvider()
         const bool tocada = finalValue(row, old, codigoCol).toString().trimmed() == u"M" && !nova.isEmpty();
         if (!antiga.isEmpty() && antiga != nova)
             ProgMusicalServidor::AtualizarUltimaExecucao(ctx.db, antiga, id);
-        if (tocada)
-            ProgMusicalServidor::AtualizarUltimaExecucao(ctx.db, nova, id, QDateTime(dia, QTime(std::clamp(int(hora.toInt()), 0, 23), 0)));
+        if (!tocada)
+            return;
+        const QDateTime quando(dia, QTime(std::clamp(int(hora.toInt()), 0, 23), 0));
+        // The same song earlier than it was (a row moved back): its latest play may be another row's.
+        const bool recuou = antiga == nova && old[std::size_t(codigoCol)].toString().trimmed() == u"M"
+                            && QDateTime(antes, QTime(std::clamp(int(old[std::size_t(horaCol)].toInt()), 0, 23), 0)) > quando;
+        if (recuou)
+            ProgMusicalServidor::AtualizarUltimaExecucao(ctx.db, nova, id, quando);
+        else
+            ProgMusicalServidor::AvancarUltimaExecucao(ctx.db, nova, quando);
     };
-    p.beforeDelete = [idCol, musicaCol](const TRowContext &ctx, const std::vector<TVariant> &old) {
-        const QDate dia = progMusDiaArmazenado(ctx.db, old[std::size_t(idCol)].toString());
+    p.beforeDelete = [idCol, dataCol, musicaCol](const TRowContext &ctx, const std::vector<TVariant> &old) {
+        const QDate dia = progMusDia(old[std::size_t(dataCol)]);
         progMusExigirGravavel(ctx, dia);
         progMusAnunciar(ctx, dia);
         ProgMusicalServidor::AtualizarUltimaExecucao(ctx.db, old[std::size_t(musicaCol)].toString().trimmed(),

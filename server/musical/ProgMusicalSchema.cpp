@@ -49,6 +49,14 @@ TMigration progMusicalPosicoesUnicas()
     return {150, QStringLiteral("music: a day's and a model's positions unique, repaired first"), sql};
 }
 
+// The songs' nearest executions around a day look as far as the company's longest own
+// interval: its maximum is read from an index instead of every song of the catalogue.
+TMigration progMusicalIntervaloIndice()
+{
+    return {151, QStringLiteral("music: index of the songs' own intervals"),
+            {QStringLiteral("CREATE INDEX IDX_MUSICAS_INTERVALO ON MUSICAS (EMPRESA_ID, INTERVALO)")}};
+}
+
 } // namespace
 
 std::vector<TMigration> progMusicalMigrations()
@@ -94,5 +102,5 @@ std::vector<TMigration> progMusicalMigrations()
                            " HORA_FIM SMALLINT,"
                            " PEDIDO_EM TIMESTAMP)"),
         }};
-    return {modelos, progMusicalPosicoesUnicas()};
+    return {modelos, progMusicalPosicoesUnicas(), progMusicalIntervaloIndice()};
 }

@@ -81,6 +81,8 @@ void crSemear()
     ASSERT_TRUE(crSalvo(modelos));
     for (const char *dia : {"Domingo", "Segunda", "Terca", "Quarta", "Quinta", "Sexta", "Sabado"})
         GetParamManager().SetParamValue(QStringLiteral("ModeloMusical") + QLatin1String(dia), modelo);
+    // The station keeps its CDs: "CDs" shows in the music window.
+    GetParamManager().SetParamValue(QStringLiteral("ExibirCD"), true);
     TDmEstilo estilos;
     estilos.cdsEstilo->Open();
     estilos.cdsEstilo->Append();

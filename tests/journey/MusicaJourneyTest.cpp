@@ -37,6 +37,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -114,6 +118,22 @@ TBaseMainForm *jornadaEntrarMusical(TEstacaoJornada &estacao, TPrograma &program
     return janela;
 }
 
+// A station that keeps its CDs: "ExibirCD" on for all companies, written into the server's
+// database before anyone signs in.
+void jornadaExibirCD(TEstacaoJornada &estacao)
+{
+    const QString nome = QStringLiteral("jornada-exibir-cd");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setDatabaseName(estacao.servidor.dir.filePath(QStringLiteral("orbenta.db")));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO PARAMETROS (NOME, EMPRESA_ID, USUARIO_ID, VALOR) VALUES ('ExibirCD', '', '', 'true')")))
+            << q.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(nome);
+}
+
 } // namespace
 
 TEST(MusicaJourney, TheMusicDepartmentRegistersAStyleAPerformerAndASongAndFindsIt)
@@ -121,6 +141,8 @@ TEST(MusicaJourney, TheMusicDepartmentRegistersAStyleAPerformerAndASongAndFindsI
     definirPastaTelas(QStringLiteral("journey-musica"));
     TEstacaoJornada estacao;
     ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
+    jornadaExibirCD(estacao);
+    ASSERT_FALSE(HasFatalFailure());
     QApplication *app = estacao.app;
     TOperador &operador = estacao.operador;
     TPrograma programa(*app);
@@ -286,6 +308,10 @@ TEST(MusicaJourney, AMonthIsCreatedFromTheModelAndGeneratedAndASeededDayRepeats)
     TPrograma programa(*estacao.app);
     auto *janela = jornadaEntrarMusical(estacao, programa);
     ASSERT_NE(janela, nullptr);
+    // A station that does not keep its CDs ("ExibirCD" off, as it comes) has no "CDs".
+    ASSERT_NE(musicaAcao(*janela, MusicalModuloIDs::CDs), nullptr);
+    EXPECT_FALSE(musicaAcao(*janela, MusicalModuloIDs::CDs)->isVisible());
+    EXPECT_FALSE(musicaAcao(*janela, MusicalModuloIDs::CDs)->isEnabled());
 
     // The station's catalogue, profile and model.
     TMusicaDM catalogo;

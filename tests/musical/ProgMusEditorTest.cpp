@@ -26,6 +26,7 @@
 #include "musical/ProgMusicalForm.h"
 #include "musical/ProgMusicalArea.h"
 #include "remote/NevraLibraryProxies.h"
+#include "core/TimeFormat.h"
 #include "report/PrintControlWrapper.h"
 #include "server/Database.h"
 #include "ui/controles/HorarioFrame.h"
@@ -37,6 +38,7 @@
 
 #include "base/Guid.h"
 
+#include <QRegularExpression>
 #include <QLabel>
 #include <QAbstractButton>
 #include <QAction>
@@ -971,6 +973,9 @@ TEST_F(ProgMusEditor, TheGridExportsWhatItShowsAndTheModelPrintsUnderItsName)
     EXPECT_TRUE(linhas.first().startsWith(QStringLiteral("Previsão\tIntérprete / Programa"))) << linhas.first().toStdString();
     EXPECT_TRUE(linhas.first().endsWith(QStringLiteral("\tHora"))) << linhas.first().toStdString();
     EXPECT_TRUE(linhas[2].contains(QStringLiteral("Pop"))) << linhas[2].toStdString();
+    // The forecast is a time code: hours, minutes, seconds and the frame.
+    const QRegularExpression previsao(TTimeFormat::FramesPorSegundo() > 1 ? QStringLiteral("^00:00:00\\.\\d+\t") : QStringLiteral("^00:00:00\t"));
+    EXPECT_TRUE(previsao.match(linhas[1]).hasMatch()) << linhas[1].toStdString();
 
     TFormModeloMan modelo;
     modelo.SetCodigoModelo(progEdModelo);

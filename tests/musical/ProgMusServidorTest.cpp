@@ -119,6 +119,38 @@ TEST_F(ProgMusServidor, DaysAreCreatedFromTheirModelGeneratedAndASeededRunRegene
     EXPECT_NE(musicasDoDia(ultimo), antes);
 }
 
+TEST_F(ProgMusServidor, ASongsLastPlayFollowsItsOnlyRowBackAndForward)
+{
+    const QDate dia = QDate::currentDate().addDays(1);
+    ASSERT_TRUE(gerar(dia, dia, 7).erro.isEmpty());
+    const QString musica = servidor->Escalar(QStringLiteral("SELECT MUSICA_ID FROM PROGRAMACAO_MUSICAL WHERE CODIGO = 'M' AND HORA BETWEEN 2 AND 22"
+                                                            " GROUP BY MUSICA_ID HAVING COUNT(*) = 1 ORDER BY MUSICA_ID"))
+                               .toString();
+    ASSERT_FALSE(musica.isEmpty());
+    const auto moverPara = [&](int hora) {
+        TProgMusData dm;
+        dm.Abrir(dia);
+        TProgMusDia linhas = dm.Linhas();
+        int fim = 0;
+        for (const TProgMusLinha &l : linhas)
+            if (l.hora == hora)
+                fim = std::max(fim, l.posicao);
+        for (TProgMusLinha &l : linhas)
+            if (l.musicaId == musica) {
+                l.hora = hora;
+                l.posicao = fim + 1;
+                l.alterada = true;
+            }
+        ASSERT_EQ(dm.Gravar(linhas), 0) << dm.Erros().join(u'\n').toStdString();
+    };
+    const auto ultima = [&] { return servidor->Escalar(QStringLiteral("SELECT ULTIMA_EXECUCAO FROM MUSICAS WHERE CODIGO = ?"), {musica}).toDateTime(); };
+    // Moved to an earlier hour, its only play is earlier: the last play goes back with it.
+    moverPara(0);
+    EXPECT_EQ(ultima(), QDateTime(dia, QTime(0, 0)));
+    moverPara(23);
+    EXPECT_EQ(ultima(), QDateTime(dia, QTime(23, 0)));
+}
+
 TEST_F(ProgMusServidor, APastDayIsRefusedByTheServerAndTheRunSaysSo)
 {
     const QDate ontem = QDate::currentDate().addDays(-1);

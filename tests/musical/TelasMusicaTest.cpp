@@ -19,11 +19,13 @@
 #include "ui/controles/LookupComboBox.h"
 #include "ui/grid/GridView.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -269,7 +271,46 @@ TEST_F(TelasMusica, TheSongSearchFindsTheTypedTextAndShowsTheGridOfTheFocusedSon
     EXPECT_EQ(busca->GradeExecucao->Grade().linhas[3].horas[8], u'M');
     busca->AlternarFiltro();
     telasScreenshot(*busca, "TFormBuscMusicaMusical");
+    busca->AlternarFiltro();
+
+    // The actions, their keys and the grid's context menu.
+    EXPECT_EQ(busca->ActionReproduzir->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_EQ(busca->ActionGradeExecucao->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+    QStringList menu;
+    for (QAction *a : busca->MenuContexto->actions())
+        menu << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(menu.join(u'|'), QStringLiteral("Selecionar|-|Abrir Cadastro da Música|-|Reproduzir|Reproduzir Automaticamente|-|Grade de Execução"));
+    EXPECT_TRUE(busca->ActionReproduzir->isEnabled());
+    EXPECT_TRUE(busca->ActionAbrirCadastroMusica->isEnabled());
+    // "Abrir Cadastro da Música" opens the focused song's form.
+    QString aberta;
+    ComModal([&] { busca->ActionAbrirCadastroMusica->trigger(); },
+             [&](QWidget *w) {
+                 aberta = w->metaObject()->className();
+                 w->close();
+             });
+    EXPECT_EQ(aberta, QStringLiteral("TFormMusicaMan"));
+    // "Grade de Execução" hides the grid and empties it; the choice is kept for the next form.
+    busca->ActionGradeExecucao->trigger();
+    EXPECT_TRUE(busca->GradeExecucao->isHidden());
+    for (int r = 1; r < busca->GradeExecucao->StringGrid->rowCount(); ++r)
+        for (int c = 1; c <= 24; ++c)
+            if (const QTableWidgetItem *item = busca->GradeExecucao->StringGrid->item(r, c)) {
+                EXPECT_TRUE(item->text().isEmpty()) << r << ' ' << c;
+            }
+    // Nothing found: nothing to select, play or open.
+    busca->EditPesquisar->setText(QStringLiteral("ninguém"));
+    busca->Pesquisar();
+    EXPECT_FALSE(busca->ActionReproduzir->isEnabled());
+    EXPECT_FALSE(busca->ActionAbrirCadastroMusica->isEnabled());
+    EXPECT_FALSE(busca->ActionSelecionar->isEnabled());
     busca->hide();
+    TFormBuscMusicaMusical::Liberar();
+    busca = TFormBuscMusicaMusical::Instancia();
+    EXPECT_FALSE(busca->ActionGradeExecucao->isChecked());
+    EXPECT_TRUE(busca->GradeExecucao->isHidden());
+    busca->ActionGradeExecucao->trigger();
+    TFormBuscMusicaMusical::Liberar();
 }
 
 TEST_F(TelasMusica, AWorkListProfileOpensNoSongsAndACancelledPerformerGroupKeepsNothing)

@@ -33,14 +33,14 @@ inline constexpr int AlterarProdutos = 67;       // "Comercial - Alterar Produto
 // nothing; `tipo` 1 agencies only, 2 clients only, else both.
 struct TClienteFiltros
 {
-    QString contato;
-    QString situacao;
-    QString ramo;
-    QString cidade;
+    QString contato{};
+    QString situacao{};
+    QString ramo{};
+    QString cidade{};
     int tipo = 0;
     bool contratosAtivos = false;
-    QDate aniversarioDe;
-    QDate aniversarioAte;
+    QDate aniversarioDe{};
+    QDate aniversarioAte{};
 };
 
 class TClienteDM : public TCustomDM

@@ -441,6 +441,8 @@ TFormBuscMusicaMusical::TFormBuscMusicaMusical(QWidget *owner) : TFormBase(owner
             done(mrOk);
     });
     connect(Grid, &TGridView::focusedRecordChanged, this, &TFormBuscMusicaMusical::linhaMudou);
+    criarAcoes();
+    lerLayout();
     connect(ComboPerfil, &TLookupComboBox::valorAlterado, this, [this](const TVariant &v) {
         if (!v.isNullOrUnassigned())
             ExecutarNaTela([this, v] { AplicarPerfil(v.toString()); });
@@ -453,6 +455,99 @@ TFormBuscMusicaMusical::TFormBuscMusicaMusical(QWidget *owner) : TFormBase(owner
 TFormBuscMusicaMusical::~TFormBuscMusicaMusical()
 {
     TNotificationService::Instance().UnSubscribeAll(this);
+    gravarLayout();
+}
+
+void TFormBuscMusicaMusical::criarAcoes()
+{
+    const auto acao = [this](const QString &texto, const QKeySequence &atalho, const char *nome) {
+        auto *a = new QAction(texto, this);
+        a->setObjectName(QString::fromLatin1(nome));
+        a->setShortcut(atalho);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+        return a;
+    };
+    ActionSelecionar = acao(QStringLiteral("Selecionar"), QKeySequence(), "ActionSelecionar");
+    connect(ActionSelecionar, &QAction::triggered, ButtonSelecionar, &QPushButton::click);
+    ActionReproduzir = acao(QStringLiteral("Reproduzir"), QKeySequence(Qt::CTRL | Qt::Key_R), "ActionReproduzir");
+    connect(ActionReproduzir, &QAction::triggered, this, [this] { ExecutarNaTela([this] { reproduzir(); }); });
+    ActionReproduzirAutomaticamente = acao(QStringLiteral("Reproduzir Automaticamente"), QKeySequence(), "ActionReproduzirAutomaticamente");
+    ActionReproduzirAutomaticamente->setCheckable(true);
+    ActionGradeExecucao = acao(QStringLiteral("Grade de Execução"), QKeySequence(Qt::CTRL | Qt::Key_G), "ActionGradeExecucao");
+    ActionGradeExecucao->setCheckable(true);
+    ActionGradeExecucao->setChecked(true);
+    connect(ActionGradeExecucao, &QAction::toggled, this, &TFormBuscMusicaMusical::alternarGradeExecucao);
+    ActionAbrirCadastroMusica = acao(QStringLiteral("Abrir Cadastro da Música"), QKeySequence(), "ActionAbrirCadastroMusica");
+    connect(ActionAbrirCadastroMusica, &QAction::triggered, this, [this] { ExecutarNaTela([this] { abrirCadastroMusica(); }); });
+    MenuContexto = new QMenu(this);
+    MenuContexto->addAction(ActionSelecionar);
+    MenuContexto->addSeparator();
+    MenuContexto->addAction(ActionAbrirCadastroMusica);
+    MenuContexto->addSeparator();
+    MenuContexto->addActions({ActionReproduzir, ActionReproduzirAutomaticamente});
+    MenuContexto->addSeparator();
+    MenuContexto->addAction(ActionGradeExecucao);
+    connect(Grid, &TGridView::rowsContextMenu, this, [this](const QPoint &onde) { MenuContexto->popup(onde); });
+}
+
+void TFormBuscMusicaMusical::reproduzir()
+{
+    const QString codigo = CodigoFocado();
+    if (codigo.isEmpty())
+        return;
+    if (!m_musica)
+        m_musica = new TMusicaDM(this);
+    m_musica->Reproduzir(codigo);
+}
+
+void TFormBuscMusicaMusical::abrirCadastroMusica()
+{
+    const QString codigo = CodigoFocado();
+    if (codigo.isEmpty())
+        return;
+    auto form = std::make_unique<TFormMusicaMan>(this, false);
+    if (!form->Editar(codigo))
+        return;
+    // The search again, on the same song.
+    Pesquisar();
+    TQueryDataSet &ds = *m_busca->cdsBuscarMusica;
+    const TField &campo = ds.FieldByName(QStringLiteral("CODIGO"));
+    for (int r = 0; r < ds.RecordCount(); ++r)
+        if (ds.ValueAt(r, campo).toString() == codigo) {
+            Grid->SetFocusedRecord(r);
+            break;
+        }
+}
+
+void TFormBuscMusicaMusical::alternarGradeExecucao(bool visivel)
+{
+    GradeExecucao->setVisible(visivel);
+    if (visivel)
+        linhaMudou();
+    else
+        GradeExecucao->Limpar();
+}
+
+void TFormBuscMusicaMusical::lerLayout()
+{
+    TIniFile &ini = GetIni();
+    const bool visivel = ini.readBool(QStringLiteral("Layout"), QStringLiteral("GradeExecucaoVisivel"), true);
+    const int altura = ini.readInteger(QStringLiteral("Layout"), QStringLiteral("AlturaGradeExecucao"), 213);
+    ActionGradeExecucao->setChecked(visivel);
+    GradeExecucao->setVisible(visivel);
+    Splitter->setSizes({400, altura});
+}
+
+void TFormBuscMusicaMusical::gravarLayout()
+{
+    // A settings file that cannot be written loses the layout, nothing else.
+    try {
+        TIniFile &ini = GetIni();
+        ini.writeBool(QStringLiteral("Layout"), QStringLiteral("GradeExecucaoVisivel"), ActionGradeExecucao->isChecked());
+        ini.writeInteger(QStringLiteral("Layout"), QStringLiteral("AlturaGradeExecucao"), GradeExecucao->height());
+    } catch (const EError &) {
+    }
 }
 
 void TFormBuscMusicaMusical::empresaAlterada(QObject *)
@@ -583,8 +678,16 @@ void TFormBuscMusicaMusical::linhaMudou()
 {
     TQueryDataSet &ds = *m_busca->cdsBuscarMusica;
     const int record = Grid->FocusedRecord();
-    ButtonSelecionar->setEnabled(record >= 0);
-    if (record < 0 || GradeExecucao->isHidden())
+    const bool focada = record >= 0 && ds.Active() && record < ds.RecordCount();
+    ButtonSelecionar->setEnabled(focada);
+    for (QAction *a : {ActionSelecionar, ActionReproduzir, ActionAbrirCadastroMusica})
+        if (a)
+            a->setEnabled(focada);
+    if (!focada)
+        return;
+    if (ActionReproduzirAutomaticamente && ActionReproduzirAutomaticamente->isChecked())
+        ExecutarNaTela([this] { reproduzir(); });
+    if (GradeExecucao->isHidden())
         return;
     GradeExecucao->Atualizar(m_hora, ds.ValueAt(record, ds.FieldByName(QStringLiteral("CODIGO"))).toString(),
                              ds.ValueAt(record, ds.FieldByName(QStringLiteral("INTERPRETE"))).toString(),

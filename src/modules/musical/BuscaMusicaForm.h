@@ -121,6 +121,14 @@ public:
     TGridView *Grid = nullptr;
     QSplitter *Splitter = nullptr;
     TFrameGradeExecucao *GradeExecucao = nullptr;
+    // "Selecionar", "Reproduzir" (Ctrl+R), "Reproduzir Automaticamente" (on/off), "Grade de
+    // Execução" (Ctrl+G, on/off), "Abrir Cadastro da Música"; the grid's context menu holds them.
+    QAction *ActionSelecionar = nullptr;
+    QAction *ActionReproduzir = nullptr;
+    QAction *ActionReproduzirAutomaticamente = nullptr;
+    QAction *ActionGradeExecucao = nullptr;
+    QAction *ActionAbrirCadastroMusica = nullptr;
+    QMenu *MenuContexto = nullptr;
 
     TDmBuscaMusicaMusicalDataClient *BuscaMusicaDM() const { return m_busca; }
     void Pesquisar();
@@ -137,7 +145,14 @@ protected:
 private:
     void linhaMudou();
     void empresaAlterada(QObject *);
+    void criarAcoes();
+    void reproduzir();
+    void abrirCadastroMusica();
+    void alternarGradeExecucao(bool visivel);
+    void lerLayout();
+    void gravarLayout();
     TDmBuscaMusicaMusicalDataClient *m_busca = nullptr;
+    TMusicaDM *m_musica = nullptr;   // plays the focused song; made on first use
     TDMPerfilMusical *m_perfis = nullptr;
     QString m_perfil;
     int m_hora = 0;

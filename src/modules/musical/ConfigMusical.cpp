@@ -261,7 +261,9 @@ const QList<TSettingDeclaration> &DeclaracoesConfigMusical()
             l.append(TSettingDeclaration{QStringLiteral("ModeloMusical") + QLatin1String(dia), QString(),
                                          TSettingStorage::Remote, S::Company, false});
         l += QList<TSettingDeclaration>{c("CADASTRO_MUSICA_OUVINTES", QStringLiteral("0")), c("MusicasSeparadasOuvintes", false),
-              c("MusicaGravadaPedidoMusical", false), c("ECAD_CODIGO_EMISSORA", 0)};
+              c("MusicaGravadaPedidoMusical", false), c("ECAD_CODIGO_EMISSORA", 0),
+              // "CDs" in the music window; one setting for all companies.
+              c("ExibirCD", false, S::Installation)};
         return l;
     }();
     return lista;

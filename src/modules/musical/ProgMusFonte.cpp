@@ -83,39 +83,47 @@ TProgMusEntradaGeracao CarregarEntradaGeracao(const QString &listaId, const std:
         for (ds->First(); !ds->Eof(); ds->Next())
             gruposDaMusica[progMusFonteTexto(*ds, "MUSICA")].insert(progMusFonteTexto(*ds, "GRUPO"));
     }
-    // The catalogue in sixteen pages by the first digit of the song's code (a GUID), so that a
+    // The songs that may be drawn (neither deleted nor unprogrammable; "dspMusicasGeracao"
+    // leaves the rest out and sends only what the generator reads), in sixteen pages by the
+    // first digit of the song's code (a GUID), so that a
     // large station's catalogue never makes one answer over the client's limit; the last page
     // takes every code from "{F" on and the first every code below "{1".
     static const char *const digitos = "0123456789ABCDEF";
     for (int pagina = 0; pagina < 16; ++pagina) {
         if (pausa)
             pausa();
-        auto ds = progMusFonteLer("dspMusica", [pagina](TQueryDataSet &d) {
+        auto ds = progMusFonteLer("dspMusicasGeracao", [pagina](TQueryDataSet &d) {
             const QString de = QStringLiteral("{") + QLatin1Char(digitos[pagina]);
             if (pagina > 0)
                 d.AddCondition(QStringLiteral("M.CODIGO >= '%1'").arg(de));
             if (pagina < 15)
                 d.AddCondition(QStringLiteral("M.CODIGO < '{%1'").arg(QLatin1Char(digitos[pagina + 1])));
         });
+        // The fields are found once per page: by name for every song they cost more than the rest.
+        const auto campo = [&](const char *nome) { return ds->FindField(QString::fromLatin1(nome)); };
+        const auto texto = [](const TField *f) { return f && !f->IsNull() ? f->AsString().trimmed() : QString(); };
+        const auto inteiro = [](const TField *f) { return f && !f->IsNull() ? int(f->AsInteger()) : 0; };
+        const TField *codigo = campo("CODIGO"),
+                     *interprete = campo("INTERPRETE"), *nome = campo("NOME"), *sexo = campo("SEXO"), *intervalo = campo("INTERVALO"),
+                     *horasExec = campo("HORASEXEC"), *ano = campo("ANO"), *estilo = campo("ESTILO"), *origem = campo("ORIGEM"),
+                     *arquivo = campo("ARQUIVO"), *ritmo = campo("RITMO"), *tempo = campo("TEMPO"), *ultima = campo("ULTIMA_EXECUCAO");
         for (ds->First(); !ds->Eof(); ds->Next()) {
-            if (progMusFonteTexto(*ds, "EXCLUIDA") == u"1" || progMusFonteTexto(*ds, "DISPONIVEL") == u"0")
-                continue;
             TProgMusMusica m;
-            m.codigo = progMusFonteTexto(*ds, "CODIGO");
-            m.interprete = progMusFonteTexto(*ds, "INTERPRETE");
-            m.nome = progMusFonteTexto(*ds, "NOME");
-            m.sexo = progMusFonteTexto(*ds, "SEXO");
-            m.intervalo = progMusFonteInteiro(*ds, "INTERVALO");
-            m.horasExec = horas.value(progMusFonteTexto(*ds, "HORASEXEC"));
-            m.ano = progMusFonteTexto(*ds, "ANO");
-            m.estilo = progMusFonteTexto(*ds, "ESTILO");
-            m.origem = progMusFonteTexto(*ds, "ORIGEM");
-            m.arquivo = progMusFonteTexto(*ds, "ARQUIVO");
-            m.ritmo = progMusFonteInteiro(*ds, "RITMO");
-            m.tempo = progMusFonteInteiro(*ds, "TEMPO");
+            m.codigo = texto(codigo);
+            m.interprete = texto(interprete);
+            m.nome = texto(nome);
+            m.sexo = texto(sexo);
+            m.intervalo = inteiro(intervalo);
+            m.horasExec = horas.value(texto(horasExec));
+            m.ano = texto(ano);
+            m.estilo = texto(estilo);
+            m.origem = texto(origem);
+            m.arquivo = texto(arquivo);
+            m.ritmo = inteiro(ritmo);
+            m.tempo = inteiro(tempo);
             m.grupos = gruposDaMusica.value(m.codigo);
-            if (const TField *u = ds->FindField(QStringLiteral("ULTIMA_EXECUCAO")); u && !u->IsNull())
-                m.ultimaExecucao = u->AsDateTime();
+            if (ultima && !ultima->IsNull())
+                m.ultimaExecucao = ultima->AsDateTime();
             e.catalogo.push_back(std::move(m));
         }
     }
@@ -178,19 +186,22 @@ TProgMusFonteServidor::TProgMusFonteServidor() : m_modelos(std::make_unique<TDmM
 
 TProgMusFonteServidor::~TProgMusFonteServidor() = default;
 
-TProgMusData &TProgMusFonteServidor::dia(const QDate &d)
+TProgMusFonteServidor::TDiaAberto &TProgMusFonteServidor::dia(const QDate &d)
 {
     // Only the days around the one being generated stay open.
     for (auto it = m_dias.begin(); it != m_dias.end();)
         it = std::abs(it->first.daysTo(d)) > 2 ? m_dias.erase(it) : std::next(it);
-    auto &dm = m_dias[d];
-    if (!dm)
-        dm = std::make_unique<TProgMusData>();
-    return *dm;
+    TDiaAberto &aberto = m_dias[d];
+    if (!aberto.dm)
+        aberto.dm = std::make_unique<TProgMusData>();
+    return aberto;
 }
 
 bool TProgMusFonteServidor::Existe(const QDate &d)
 {
+    // A day this run holds as the server has it exists when it has rows.
+    if (const auto it = m_dias.find(d); it != m_dias.end() && it->second.lido)
+        return it->second.dm->cdsMusical->Active() && it->second.dm->cdsMusical->RecordCount() > 0;
     const TMusicalServidor::TCanal canal = TMusicalServidor::Canal();
     return CoMusicalService::Create(*canal.message, *canal.channel)->ExisteProgMusical(TDateTime::fromDate(d), GetParamManager().CompanyID());
 }
@@ -202,14 +213,19 @@ QString TProgMusFonteServidor::ModeloDoDia(const QDate &d)
 
 void TProgMusFonteServidor::Criar(const QDate &d, const QString &modelo)
 {
-    dia(d).CriarProgramacao(d, modelo);
+    TDiaAberto &aberto = dia(d);
+    aberto.lido = false;
+    aberto.dm->CriarProgramacao(d, modelo);
 }
 
 TProgMusDia TProgMusFonteServidor::Abrir(const QDate &d)
 {
-    TProgMusData &dm = dia(d);
-    dm.Abrir(d);
-    return dm.Linhas();
+    TDiaAberto &aberto = dia(d);
+    if (!aberto.lido) {
+        aberto.dm->Abrir(d);
+        aberto.lido = true;
+    }
+    return aberto.dm->Linhas();
 }
 
 QHash<QString, TProgMusExecucoes> TProgMusFonteServidor::Execucoes(const QDate &d)
@@ -237,8 +253,10 @@ QHash<QString, TProgMusExecucoes> TProgMusFonteServidor::Execucoes(const QDate &
 
 void TProgMusFonteServidor::Gravar(const QDate &d, const TProgMusDia &linhas)
 {
-    TProgMusData &dm = dia(d);
-    if (dm.Gravar(linhas) > 0)
-        throw EValidationError(dm.Erros().join(u'\n'));
+    TDiaAberto &aberto = dia(d);
+    if (aberto.dm->Gravar(linhas) > 0) {
+        aberto.lido = false;
+        throw EValidationError(aberto.dm->Erros().join(u'\n'));
+    }
     GetAnalytics().TrackEvent(QStringLiteral("Musical"), QStringLiteral("Programação Gerada"));
 }

@@ -48,8 +48,16 @@ public:
     void Gravar(const QDate &dia, const TProgMusDia &linhas) override;
 
 private:
-    TProgMusData &dia(const QDate &d);
+    // A day of the run: its data set, and whether it holds the day as the server has it (read
+    // or saved by this run), so that the day before (just saved) and the day after (read as the
+    // neighbour, generated next) are not read again.
+    struct TDiaAberto
+    {
+        std::unique_ptr<TProgMusData> dm;
+        bool lido = false;
+    };
+    TDiaAberto &dia(const QDate &d);
 
     std::unique_ptr<TDmModelo> m_modelos;
-    std::map<QDate, std::unique_ptr<TProgMusData>> m_dias;
+    std::map<QDate, TDiaAberto> m_dias;
 };

@@ -66,10 +66,10 @@ QString progMusFormTempo(std::int64_t frames)
     return TTimeFormat::FramesToStringMMSS(frames);
 }
 
+// The forecast start is a time code of the day (hh:mm:ss and the frame at the station's rate).
 QString progMusFormPrevisao(std::int64_t frames)
 {
-    const std::int64_t s = TTimeFormat::FramesToSeconds(frames);
-    return QStringLiteral("%1:%2:%3").arg(s / 3600, 2, 10, QLatin1Char('0')).arg(s / 60 % 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
+    return TTimeFormat::FramesToTimeCode(frames);
 }
 
 } // namespace

@@ -400,6 +400,7 @@ void TFormProgMusical::SetData(const QDate &dia)
 
 void TFormProgMusical::abrirDia()
 {
+    m_choques.reset();
     FProgMusData->Abrir(m_data);
     if (!m_somenteLeitura)
         preencherItensDePrograma();
@@ -494,6 +495,8 @@ void TFormProgMusical::AtualizarProgramacao()
 
 void TFormProgMusical::atualizar(int tipo)
 {
+    // The conflict rules read the other days' plays again with the refresh.
+    m_choques.reset();
     salvar();
     if (FProgMusData->Refresh(TTipoAtualizacao(tipo)))
         recarregar();
@@ -670,8 +673,13 @@ bool TFormProgMusical::escolherMusica(int focado, TProgMusNovaLinha &nova)
     return true;
 }
 
+// The conflict rules of the day, with the performer groups and the songs' plays on the other
+// days read once and kept until the next refresh (a button, the 30 s timer, another day), so
+// that an insertion asks the server only for its song.
 TDmProgMusChoques &TFormProgMusical::choques()
 {
+    if (m_choques)
+        return *m_choques;
     std::vector<QStringList> grupos;
     {
         QHash<QString, QStringList> porGrupo;

@@ -57,6 +57,9 @@ TFormPrincipal::TFormPrincipal(std::shared_ptr<ISessaoPrincipal> sessao, QWidget
     TimerImportarIrradiacao->start();
 }
 
+// The id of the music module's "CDs" feature (registered by the music module).
+const QString TFormPrincMusical::IdModuloCDs = QStringLiteral("{4F0D1985-E38F-4774-89FC-EA488A3A2C42}");
+
 TFormPrincMusical::TFormPrincMusical(std::shared_ptr<ISessaoPrincipal> sessao, QWidget *owner)
     : TFormPrincModulo(QStringLiteral("Musical"), std::move(sessao), owner)
 {
@@ -98,6 +101,11 @@ void TFormPrincMusical::ConfigurarAcoes()
         SetAcaoVisivel(it.key(), TelaRegistrada(it.value())
                                      && (it.key() != ActionCopiarProgramacao || Sessao().VerificarAutorizacao(DireitoCopiaProgramacao)));
     SetAcaoVisivel(ActionImportarMusicas, GetIntegracaoFactory().FormClassImportacaoMusica() != nullptr);
+    // "CDs" only where the station keeps its CDs ("ExibirCD", off by default).
+    if (QAction *cds = AcaoModulo(IdModuloCDs)) {
+        const TParamManager &p = GetParamManager();
+        SetAcaoVisivel(cds, cds->isVisible() && p.HasParam(QStringLiteral("ExibirCD")) && p.GetParamValue(QStringLiteral("ExibirCD")).toBool());
+    }
     OcultarMenusVazios();
 }
 

@@ -101,6 +101,7 @@ public:
     explicit TFormPrincMusical(std::shared_ptr<ISessaoPrincipal> sessao, QWidget *owner = nullptr);
 
     static constexpr int DireitoCopiaProgramacao = 86;
+    static const QString IdModuloCDs;
     QAction *ActionAbrirProgramacao = nullptr;
     QAction *ActionCopiarProgramacao = nullptr;
     QAction *ActionExcluirProgramacao = nullptr;
