@@ -1,6 +1,7 @@
 #include "ClienteModulos.h"
 
 #include "ClienteForms.h"
+#include "ComercialModulos.h"
 #include "DmCadastrosCliente.h"
 #include "DmClientes.h"
 #include "EnderecoOnline.h"
@@ -83,6 +84,18 @@ void RegistrarCadastrosClientes()
             DefinirModulosMenu(*modulo, {2});
             m.RegisterModule(modulo);
         }
+    }
+    // The registers a person's form picks from (its city, branch, situation and kind), in the
+    // commercial menu only: in another module the person's form still chooses among them (the
+    // finance module's slips need the payer's city).
+    for (TModule *modulo : std::initializer_list<TModule *>{new TCidadeComercialModule, new TRamoModule,
+                                                           new TSituacaoClienteModule, new TTipoClienteModule}) {
+        if (m.FindModule(modulo->ID)) {
+            delete modulo;
+            continue;
+        }
+        DefinirModulosMenu(*modulo, {2});
+        m.RegisterModule(modulo);
     }
     RegistrarLookupsClientes();
     RegistrarDeclaracoes(GetParamManager(), TEnderecoOnline::declaracoes());
