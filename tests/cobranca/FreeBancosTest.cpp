@@ -34,11 +34,14 @@ TFreeBoleto boletoDe(const Conta &c)
     return b;
 }
 
+// The refusal reaches the screens as a problem the user corrects (a plain message), not as a
+// program fault with its crash report.
 QString falha(TFreeBoleto b)
 {
     try {
         b.Preparar();
-    } catch (const EFreeBoleto &e) {
+    } catch (const EValidationError &e) {
+        EXPECT_NE(dynamic_cast<const EFreeBoleto *>(&e), nullptr);
         return e.message();
     }
     return {};

@@ -22,8 +22,10 @@
 #include <functional>
 #include <memory>
 
-// The engine's own failure: invalid slip data, with the message of the check that failed.
-ORBENTA_EXCEPTION(EFreeBoleto, EError)
+// The engine's own failure: invalid slip data, with the message of the check that failed. The
+// data are the account's and the entry's, which the user corrects: a plain message, never the
+// program-fault box.
+ORBENTA_EXCEPTION(EFreeBoleto, EValidationError)
 
 struct TCamposBanco001
 {
