@@ -1,6 +1,7 @@
 #include "ClienteModulos.h"
 
 #include "ClienteForms.h"
+#include "ComercialModulos.h"
 #include "DmCadastrosCliente.h"
 #include "DmClientes.h"
 #include "EnderecoOnline.h"
@@ -84,6 +85,8 @@ void RegistrarCadastrosClientes()
             m.RegisterModule(modulo);
         }
     }
+    // The person form's cities, branches, situations and kinds, in every module that edits persons.
+    RegistrarCadastrosDaPessoa();
     RegistrarLookupsClientes();
     RegistrarDeclaracoes(GetParamManager(), TEnderecoOnline::declaracoes());
     TDmEmpresa::SetFabricaPessoa([](QObject *owner) -> TCustomDM * { return new TClienteDM(owner); });
