@@ -7,6 +7,7 @@
 // Every step's window is saved as <build>/screenshots/financeiro/NN-step.png.
 
 #include "JornadaApoio.h"
+#include "JornadaCadastros.h"
 
 #include "admin/EmpresaMan.h"
 #include "admin/PrincAdmin.h"
@@ -25,6 +26,12 @@
 #include "financeiro/TransferenciaEntreContas.h"
 #include "comercial/ClienteForms.h"
 #include "comercial/ComercialForms.h"
+#include "comercial/ContratoData.h"
+#include "comercial/ContratoMan.h"
+#include "comercial/EmpresaCategoriaData.h"
+#include "core/ParamManager.h"
+#include "financeiro/LancManBase.h"
+#include "financeiro/RenegociacaoMan.h"
 #include "report/ReportPreview.h"
 #include "ui/AnexosFrame.h"
 #include "ui/controles/EditData.h"
@@ -732,5 +739,138 @@ TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentM
         b.sort();
         EXPECT_EQ(a, b) << "the booklet prints the same slips";
     }
+    janela->close();
+}
+
+// A client's three overdue instalments renegotiated into four from the finance side: the
+// entries consult's "Em atraso" lists them, "Abrir Contrato" opens their contract, whose
+// "Renegociar" makes the new series, and the consult shows the four and, under "Excluído",
+// the three. The client, the contract and its instalments are kept through their data modules
+// as the commercial screens keep them.
+TEST(FinanceiroJourney, AClientsThreeOverdueEntriesAreRenegotiatedIntoFourFromTheEntriesConsult)
+{
+    definirPastaTelas(QStringLiteral("financeiro-renegociacao"));
+    TEstacaoJornada estacao;
+    ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
+    TOperador &operador = estacao.operador;
+    TPrograma programa(*estacao.app);
+    prepararPrograma(programa, estacao.ini);
+    operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("admin@radionova.com.br"));
+    ASSERT_TRUE(programa.Iniciar(modulo("-financeiro"))) << operador.mensagens.join(u'|').toStdString();
+    auto *janela = qobject_cast<TFormPrincFinanceiro *>(programa.Startup().MainWindow());
+    ASSERT_NE(janela, nullptr);
+    ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
+
+    const QDate hoje = QDate::currentDate();
+    const QDate primeiro = hoje.addDays(-75);
+    QString contratoId;
+    {
+        TCadastrosContrato c;
+        criarCadastrosContrato(c, QStringLiteral("Manhã Nova"), QTime(6, 0), QTime(9, 0));
+        TDmEmpresaCategoria faturamento;
+        faturamento.OpenLookups();
+        TQueryDataSet &f = *faturamento.cdsEmpresaCategoria;
+        f.Append();
+        for (const char *campo : {"EMPRESA_ID", "EMPRESA_DISPONIVEL_ID"})
+            f.FieldByName(QString::fromLatin1(campo)).SetAsString(GetParamManager().CompanyID());
+        f.FieldByName(QStringLiteral("CATEGORIA_ID")).SetAsString(QStringLiteral("{CATEGORIA-PUBLICIDADE}"));
+        f.Post();
+        ASSERT_EQ(faturamento.ApplyUpdates(0), 0);
+        TContratoDM contrato;
+        contrato.cdsContratos->Open();
+        contrato.cdsContratos->Append();
+        contrato.cdsContratos->FieldByName(QStringLiteral("CLIENTE")).SetAsString(c.Cliente);
+        contrato.cdsContratos->FieldByName(QStringLiteral("VENDEDOR")).SetAsString(c.Contato);
+        contrato.cdsContratos->FieldByName(QStringLiteral("DATA")).SetAsDateTime(TDateTime::fromDate(primeiro));
+        contrato.cdsContratos->FieldByName(QStringLiteral("DATAI")).SetAsDateTime(TDateTime::fromDate(primeiro));
+        contrato.cdsContratos->FieldByName(QStringLiteral("DATAF")).SetAsDateTime(TDateTime::fromDate(hoje));
+        contrato.cdsContratos->FetchDetails();
+        contrato.CarregarVencimentos();
+        TQueryDataSet &p = *contrato.cdsContratosProdutos;
+        p.Append();
+        p.FieldByName(QStringLiteral("TABELA_PRECO_ID")).SetAsString(c.Tabela);
+        p.FieldByName(QStringLiteral("PRODUTO_ID")).SetAsString(c.Produto);
+        p.FieldByName(QStringLiteral("PRECO_TABELA")).SetAsCurrency(TCurrency::parse(QStringLiteral("100")));
+        p.FieldByName(QStringLiteral("QUANTIDADE_VENDIDA")).SetAsInteger(3);
+        p.FieldByName(QStringLiteral("PRECO_UNITARIO")).SetAsCurrency(TCurrency::parse(QStringLiteral("100")));
+        p.Post();
+        TQueryDataSet &v = contrato.cdsLanc();
+        for (int i = 0; i < 3; ++i) {
+            v.Append();
+            v.FieldByName(QStringLiteral("VENCIMENTO")).SetAsDateTime(TDateTime::fromDate(primeiro.addMonths(i)));
+            v.FieldByName(QStringLiteral("VALORBRUTO")).SetAsCurrency(TCurrency::parse(QStringLiteral("100")));
+            v.FieldByName(QStringLiteral("EMPRESA")).SetAsString(GetParamManager().CompanyID());
+            v.Post();
+        }
+        contrato.cdsContratos->Post();
+        ASSERT_EQ(contrato.Gravar(), 0) << contrato.cdsContratos->ReconcileMessage.toStdString()
+                                        << v.ReconcileMessage.toStdString();
+        contratoId = contrato.cdsContratos->FieldByName(QStringLiteral("ID")).AsString();
+    }
+
+    // The overdue entries in "Lançamentos", then their contract.
+    janela->ActionLancamentos->trigger();
+    auto *lancamentos = telaAtual<TFormLancamentosCon>(*janela);
+    ASSERT_NE(lancamentos, nullptr);
+    TQueryDataSet *cdsLanc = lancamentos->DataSet();
+    // The screen's first showing applies its default filter (the current month); the user types
+    // hers after it.
+    ASSERT_TRUE(processarAte([&] { return lancamentos->EditInicio->Data() == QDate(hoje.year(), hoje.month(), 1); }));
+    lancamentos->ComboSituacao->setCurrentIndex(slEmAtraso);
+    lancamentos->EditInicio->setDate(primeiro.addDays(-1));
+    lancamentos->EditFim->setDate(hoje.addMonths(3));
+    lancamentos->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 3; }))
+        << cdsLanc->RecordCount() << operador.mensagens.join(u'|').toStdString();
+    EXPECT_EQ(lancamentos->SaldoRodape(), TCurrency::parse(QStringLiteral("300")));
+    salvarTela(*janela, QStringLiteral("em-atraso"));
+    lancamentos->AtualizarAcoesLancamento();
+    ASSERT_TRUE(lancamentos->ActionAbrirContrato->isEnabled());
+    comModal([&] { lancamentos->ActionAbrirContrato->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormContratoMan *>(w);
+                 ASSERT_NE(form, nullptr) << w->metaObject()->className() << operador.mensagens.join(u'|').toStdString();
+                 form->PageControl->setCurrentWidget(form->TabVencimentos);
+                 QCoreApplication::processEvents();
+                 ASSERT_EQ(form->GridVencimentos->model()->rowCount(), 3);
+                 form->GridVencimentos->selectAll();
+                 comModal([&] { form->ActionRenegociar->trigger(); },
+                          [&](QWidget *d) {
+                              auto *r = qobject_cast<TFormRenegociacaoMan *>(d);
+                              ASSERT_NE(r, nullptr) << d->metaObject()->className();
+                              r->FramePeriodicidade->EditQuantidade->setValue(4);
+                              r->FramePeriodicidade->ButtonGerarParcelas->click();
+                              EXPECT_EQ(r->FramePeriodicidade->GridParcelasAdicionais->model()->rowCount(), 4)
+                                  << operador.mensagens.join(u'|').toStdString();
+                              salvarTela(*r, QStringLiteral("renegociacao"));
+                              r->ButtonOK->click();
+                          });
+                 EXPECT_EQ(form->GridVencimentos->model()->rowCount(), 4) << operador.mensagens.join(u'|').toStdString();
+                 salvarTela(*form, QStringLiteral("contrato-renegociado"));
+                 form->ButtonOk->click();
+             });
+    ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+
+    // Read again on the contract form's close: two of the four new ones are overdue already.
+    lancamentos->ComboSituacao->setCurrentIndex(slEmAberto);
+    lancamentos->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 4; }))
+        << cdsLanc->RecordCount() << operador.mensagens.join(u'|').toStdString();
+    EXPECT_EQ(lancamentos->SaldoRodape(), TCurrency::parse(QStringLiteral("300")));
+    for (cdsLanc->First(); !cdsLanc->Eof(); cdsLanc->Next()) {
+        EXPECT_EQ(cdsLanc->FieldByName(QStringLiteral("CONTRATO")).AsString(), contratoId);
+        EXPECT_EQ(cdsLanc->FieldByName(QStringLiteral("OBSERVACOES")).AsString(),
+                  QStringLiteral("Esse lançamento foi incluído devido a renegociação."));
+    }
+    salvarTela(*janela, QStringLiteral("renegociados"));
+    lancamentos->ComboSituacao->setCurrentIndex(slExcluido);
+    lancamentos->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 3; }))
+        << cdsLanc->RecordCount() << operador.mensagens.join(u'|').toStdString();
+    for (cdsLanc->First(); !cdsLanc->Eof(); cdsLanc->Next())
+        EXPECT_TRUE(cdsLanc->FieldByName(QStringLiteral("OBSERVACOES")).AsString().startsWith(
+            QStringLiteral("Esse lançamento foi excluído devido a renegociação.")));
+    salvarTela(*janela, QStringLiteral("renegociados-excluidos"));
+
     janela->close();
 }
