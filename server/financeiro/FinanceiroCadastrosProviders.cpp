@@ -69,6 +69,15 @@ bool finContaVisivelPara(const TRowContext &ctx, const QString &contaId)
 
 // ---- bank accounts --------------------------------------------------------------------------
 
+// The account pickers read "dspContasLookup", which no delta writes: an account or its
+// availability changed announces it too, so open pickers (a transfer's, an entry's) see it.
+void finAnunciarContasLookup(const TRowContext &ctx)
+{
+    const QString lookup = QStringLiteral("dspContasLookup");
+    if (ctx.announcements && !ctx.announcements->contains(lookup))
+        ctx.announcements->append(lookup);
+}
+
 TProviderDef finContasProvider()
 {
     TProviderDef p;
@@ -127,6 +136,7 @@ TProviderDef finContasProvider()
     p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
         if (!old.empty() && !finContaVisivelPara(ctx, finalText({}, old, codigo)))
             ServerFaults::refuse(financeiroSemPermissao);
+        finAnunciarContasLookup(ctx);
         if (!row[std::size_t(cnpj)].isUnassigned() && !FinanceiroServidor::CnpjOuCpfValido(finalText(row, old, cnpj)))
             ServerFaults::refuse(QStringLiteral("CNPJ ou CPF inválido."));
         const TVariant d = finalValue(row, old, dias);
@@ -163,6 +173,7 @@ TProviderDef finContaPorEmpresaProvider()
     const int contaCol = p.columnIndex(QStringLiteral("CONTA_ID"));
     const int empresaCol = p.columnIndex(QStringLiteral("EMPRESA_ID"));
     p.beforeWrite = [contaCol, empresaCol](const TRowContext &ctx, std::vector<TVariant> &, const std::vector<TVariant> &old) {
+        finAnunciarContasLookup(ctx);
         if (old.empty())
             return;
         const QVariantList chave{old[std::size_t(contaCol)].toString().trimmed(), old[std::size_t(empresaCol)].toString().trimmed()};

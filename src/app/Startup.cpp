@@ -13,10 +13,12 @@
 #include "cobranca/EmissaoBoletosForm.h"
 #include "financeiro/FinanceiroModulos.h"
 #include "financeiro/FinanceiroParametros.h"
+#include "financeiro/LancCon.h"
 #include "financeiro/PrincFinanceiro.h"
 #include "comercial/ClienteModulos.h"
 #include "comercial/DmClientes.h"
 #include "comercial/ConfigComercial.h"
+#include "comercial/ContratoMan.h"
 #include "comercial/ContratosModulo.h"
 #include "comercial/ServicoComercial.h"
 #include "integracao/IntegracaoModulo.h"
@@ -144,6 +146,10 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     RegistrarModulosFinanceiro();
     // Bank slips: the issue screen in the finance module's billing menu.
     RegistrarModulosCobranca();
+    // The entries consult's "Abrir Contrato": the contract form, where instalments are renegotiated.
+    TFormLancamentosCon::SetAbrirContrato([](const QString &contrato, QWidget *parent) {
+        return (new TFormContratoMan(parent))->Editar(contrato);
+    });
     TFormEmpresaCategoriaSelecao::SetFonteCategorias(FinanceiroCategoriasDeReceita);
     TBaseMainForm::SetAcaoTrocarSenha([&connection](QWidget *parent) {
         TFormTrocarSenha(connection, GetParamManager(), parent).exec();

@@ -304,3 +304,18 @@ TEST_F(HomologacaoTest, TheAccountFormOffersItForBank104WithTheSettingOn)
     EXPECT_FALSE(HomologacaoDisponivel(QStringLiteral("237")));
     GetParamManager().SetParamValue(QStringLiteral("HomologacaoBancaria"), false);
 }
+
+TEST_F(CobrancaGeradorTest, EntriesOfASortedViewAreEachIssuedOnce)
+{
+    // The entries consult hands its module sorted as its grid: the stamps a slip posts move the
+    // row (here the sort is on the slip number itself), and none may be skipped or issued twice.
+    TDmFinanceiro dm;
+    abrir(dm, {TVariant("{L1}"), TVariant("{L2}")});
+    dm.cdsLanc->SetIndexFieldNames(QStringLiteral("NUMERO_BOLETO"));
+    TDmBoleto boletos;
+    ASSERT_EQ(finMensagem([&] { TCobrancaGeradorBoletos().Executar(&dm, &boletos); }), QString());
+    EXPECT_EQ(boletos.cdsBoletos->RecordCount(), 2);
+    EXPECT_EQ(numerosPedidos, 2);
+    EXPECT_FALSE(stored("NUMERO_BOLETO", "{L1}").isNull());
+    EXPECT_FALSE(stored("NUMERO_BOLETO", "{L2}").isNull());
+}

@@ -7,10 +7,15 @@
 // Every step's window is saved as <build>/screenshots/financeiro/NN-step.png.
 
 #include "JornadaApoio.h"
+#include "JornadaCadastros.h"
 
+#include "admin/EmpresaMan.h"
+#include "admin/PrincAdmin.h"
 #include "app/Programa.h"
 
 #include "financeiro/CategContaData.h"
+#include "financeiro/ContaData.h"
+#include "core/LookupData.h"
 #include "financeiro/FinanceiroCadastrosForms.h"
 #include "financeiro/FinanceiroData.h"
 #include "financeiro/Juros.h"
@@ -18,6 +23,16 @@
 #include "financeiro/LancCon.h"
 #include "financeiro/LancMan.h"
 #include "financeiro/PrincFinanceiro.h"
+#include "financeiro/TransferenciaEntreContas.h"
+#include "comercial/ClienteForms.h"
+#include "comercial/ComercialForms.h"
+#include "comercial/ContratoData.h"
+#include "comercial/ContratoMan.h"
+#include "comercial/EmpresaCategoriaData.h"
+#include "core/ParamManager.h"
+#include "financeiro/LancManBase.h"
+#include "financeiro/RenegociacaoMan.h"
+#include "report/ReportPreview.h"
 #include "ui/AnexosFrame.h"
 #include "ui/controles/EditData.h"
 #include "ui/controles/LookupFrameV2.h"
@@ -46,6 +61,12 @@
 #include <QGroupBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <functional>
 
 using namespace jornada;
 
@@ -62,6 +83,76 @@ void finEscolher(TLookupComboBox *combo, const QString &texto)
     combo->hidePopup();
 }
 
+// The first city of the lookup's list whose text starts with `nome`.
+void finCidade(TLookupComboBox *combo, const QString &nome)
+{
+    combo->showPopup();
+    processarAte([&] { return !combo->TextosDaLista().isEmpty(); });
+    const QStringList textos = combo->TextosDaLista();
+    int linha = -1;
+    for (int i = 0; i < textos.size() && linha < 0; ++i)
+        if (textos.at(i).startsWith(nome))
+            linha = i;
+    ASSERT_GE(linha, 0) << nome.toStdString() << " among " << textos.size() << " cities";
+    combo->setCurrentIndex(linha);
+    emit combo->activated(linha);
+    combo->hidePopup();
+}
+
+// A fixed list's item picked as a user picks it.
+void finItem(QComboBox *combo, const QString &texto)
+{
+    const int i = combo->findText(texto);
+    QStringList itens;
+    for (int j = 0; j < combo->count(); ++j)
+        itens << combo->itemText(j);
+    ASSERT_GE(i, 0) << texto.toStdString() << " in " << itens.join(u'|').toStdString();
+    combo->setCurrentIndex(i);
+    emit combo->activated(i);
+}
+
+// The current account of the accounts consult made available to every company of its
+// "Empresas" page; `antes` types into the form first.
+void finDisponibilizar(TFormContaCon &contas, const std::function<void(TFormContaMan &)> &antes)
+{
+    comModal([&] { contas.ActionEditar->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormContaMan *>(w);
+                 ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                 antes(*form);
+                 form->PageControl->setCurrentWidget(form->TabEmpresas);
+                 QAbstractItemModel *m = form->GridEmpresas->model();
+                 ASSERT_NE(m, nullptr);
+                 int disponivel = -1;
+                 for (int c = 0; c < m->columnCount(); ++c)
+                     if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Disponível"))
+                         disponivel = c;
+                 ASSERT_GE(disponivel, 0);
+                 for (int r = 0; r < m->rowCount(); ++r)
+                     EXPECT_TRUE(m->setData(m->index(r, disponivel), Qt::Checked, Qt::CheckStateRole));
+                 form->ButtonOk->click();
+             });
+}
+
+// The interleaved 2 of 5 codes zbarimg reads on the pages of a PDF rendered at 300 dpi.
+QStringList finCodigosLidos(const QString &pdf, const QString &prefixo)
+{
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
+                                                   QStringLiteral("-png"), pdf, prefixo});
+    QStringList lidos;
+    const QFileInfo base(prefixo);
+    for (const QString &pagina : QDir(base.path()).entryList({base.fileName() + QStringLiteral("*.png")}, QDir::Files, QDir::Name)) {
+        QProcess zbar;
+        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("-Sdisable"), QStringLiteral("-Si25.enable"),
+                                               base.path() + QLatin1Char('/') + pagina});
+        zbar.waitForFinished(60000);
+        for (const QString &linha : QString::fromLatin1(zbar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (linha.startsWith(QStringLiteral("I2/5:")))
+                lidos << linha.mid(5).trimmed();
+    }
+    return lidos;
+}
+
 } // namespace
 
 TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentMethodThroughTheMenus)
@@ -70,13 +161,56 @@ TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentM
     TEstacaoJornada estacao;
     ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
     TOperador &operador = estacao.operador;
+
+    // 0. The administrator gives the station's company its own person (the one transfers are
+    // booked to) and registers a second company.
+    {
+        TPrograma admin(*estacao.app);
+        TFormPrincAdmin *principal = iniciarAdmin(estacao, admin, QStringLiteral("admin@radionova.com.br"));
+        ASSERT_NE(principal, nullptr);
+        principal->ActionEmpresas->trigger();
+        auto *empresas = telaAtual<TFormBaseConsultaCadastro>(*principal);
+        ASSERT_NE(empresas, nullptr);
+        empresas->ActionPesquisar->trigger();
+        ASSERT_TRUE(processarAte([&] { return empresas->DataSet()->Active() && empresas->DataSet()->RecordCount() == 1; }));
+        comModal([&] { empresas->ActionEditar->trigger(); },
+                 [&](QWidget *w) {
+                     auto *form = qobject_cast<TFormEmpresaMan *>(w);
+                     ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                     comModal([&] { form->FramePessoa->ActionNovo->trigger(); },
+                              [&](QWidget *p) {
+                                  auto *pessoa = qobject_cast<TFormClienteMan *>(p);
+                                  ASSERT_NE(pessoa, nullptr) << p->metaObject()->className();
+                                  digitar(pessoa->EditNomeFantasia, QStringLiteral("Rádio Central"));
+                                  digitar(pessoa->EditRazaoSocial, QStringLiteral("Rádio Central Ltda"));
+                                  pessoa->ButtonOk->click();
+                              });
+                     EXPECT_EQ(form->FramePessoa->Combo->currentText(), QStringLiteral("Rádio Central Ltda")) << operador.mensagens.join(u'|').toStdString();
+                     salvarTela(*form, QStringLiteral("empresa-pessoa"));
+                     form->ButtonOk->click();
+                 });
+        ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+        comModal([&] { empresas->ActionNovo->trigger(); },
+                 [&](QWidget *w) {
+                     auto *form = qobject_cast<TFormEmpresaMan *>(w);
+                     ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                     digitar(form->EditNome, QStringLiteral("Rádio Nova FM"));
+                     digitar(form->EditPraca, QStringLiteral("Curitiba"));
+                     form->ButtonOk->click();
+                 });
+        ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+        ASSERT_TRUE(processarAte([&] { return nomesEmpresas(*principal).size() == 2; })) << nomesEmpresas(*principal).join(u'|').toStdString();
+        principal->close();
+    }
+
     TPrograma programa(*estacao.app);
     prepararPrograma(programa, estacao.ini);
+    const int recusadas = operador.trocasSenhaRecusadas;
     operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("admin@radionova.com.br"));
     ASSERT_TRUE(programa.Iniciar(modulo("-financeiro"))) << operador.mensagens.join(u'|').toStdString();
     auto *janela = qobject_cast<TFormPrincFinanceiro *>(programa.Startup().MainWindow());
     ASSERT_NE(janela, nullptr);
-    ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
+    ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == recusadas + 1; }));
     salvarTela(*janela, QStringLiteral("janela"));
     ASSERT_TRUE(janela->ActionCentroCusto->isVisible());
     ASSERT_TRUE(janela->ActionContas->isVisible());
@@ -139,13 +273,30 @@ TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentM
                      if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Disponível"))
                          disponivel = c;
                  ASSERT_GE(disponivel, 0);
-                 ASSERT_GE(m->rowCount(), 1);
+                 ASSERT_EQ(m->rowCount(), 2) << "one row per company";
                  for (int r = 0; r < m->rowCount(); ++r)
                      EXPECT_TRUE(m->setData(m->index(r, disponivel), Qt::Checked, Qt::CheckStateRole));
                  salvarTela(*form, QStringLiteral("conta-empresas"));
                  form->ButtonOk->click();
              });
     ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    // Opened again, the account shows available to both companies.
+    comModal([&] { contas->ActionEditar->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormContaMan *>(w);
+                 ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                 form->PageControl->setCurrentWidget(form->TabEmpresas);
+                 QAbstractItemModel *m = form->GridEmpresas->model();
+                 QStringList disponiveis;
+                 for (int c = 0; c < m->columnCount(); ++c)
+                     if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Disponível"))
+                         for (int r = 0; r < m->rowCount(); ++r)
+                             if (m->data(m->index(r, c), Qt::CheckStateRole).toInt() == Qt::Checked)
+                                 disponiveis << m->data(m->index(r, 0)).toString();
+                 EXPECT_EQ(disponiveis.size(), 2) << disponiveis.join(u'|').toStdString();
+                 salvarTela(*form, QStringLiteral("conta-duas-empresas"));
+                 form->ButtonCancelar->click();
+             });
 
     // 3. A payment method, through the generic consult and edit form.
     ASSERT_TRUE(janela->ActionFormaDePagamento->isVisible());
@@ -175,7 +326,7 @@ TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentM
              [&](QWidget *w) {
                  auto *arvore = qobject_cast<TFormCategContaCon *>(w);
                  ASSERT_NE(arvore, nullptr) << w->metaObject()->className();
-                 const auto preencher = [&](QWidget *m, int grupo, int subGrupo, const char *descricao) {
+                 const auto preencher = [&](QWidget *m, int grupo, int subGrupo, const char *descricao, int tipo = 0) {
                      auto *form = qobject_cast<TFormCategContaMan *>(m);
                      ASSERT_NE(form, nullptr) << m->metaObject()->className();
                      if (form->EditGrupo->isEnabled())
@@ -183,17 +334,19 @@ TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentM
                      if (form->EditSubGrupo->isEnabled())
                          form->EditSubGrupo->setValue(subGrupo);
                      digitar(form->EditDescricao, QString::fromUtf8(descricao));
-                     // "Receita", chosen as a user picks it.
-                     form->ComboTipo->setCurrentIndex(0);
-                     emit form->ComboTipo->activated(0);
+                     // "Receita" (or "Transferência"), chosen as a user picks it.
+                     form->ComboTipo->setCurrentIndex(tipo);
+                     emit form->ComboTipo->activated(tipo);
                      salvarTela(*form, QStringLiteral("categoria-%1-%2").arg(grupo).arg(subGrupo));
                      form->ButtonOk->click();
                  };
                  comModal([&] { arvore->ButtonNovoGrupo->click(); }, [&](QWidget *m) { preencher(m, 1, 0, "Receitas"); });
                  comModal([&] { arvore->ButtonNovoSubGrupo->click(); }, [&](QWidget *m) { preencher(m, 1, 1, "Publicidade"); });
                  comModal([&] { arvore->ButtonNovoSubGrupo->click(); }, [&](QWidget *m) { preencher(m, 1, 2, "Patrocínio"); });
+                 // The category transfers between accounts are booked in.
+                 comModal([&] { arvore->ButtonNovoGrupo->click(); }, [&](QWidget *m) { preencher(m, 2, 0, "Transferências", 2); });
                  TQueryDataSet &c = *arvore->DmCategorias()->cdsCategorias;
-                 EXPECT_EQ(c.RecordCount(), 3) << operador.mensagens.join(u'|').toStdString();
+                 EXPECT_EQ(c.RecordCount(), 4) << operador.mensagens.join(u'|').toStdString();
                  EXPECT_EQ(c.ChangeCount(), 0) << "each form saved its row";
                  salvarTela(*arvore, QStringLiteral("categorias"));
                  arvore->close();
@@ -383,5 +536,341 @@ TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentM
                  form->ButtonCancelar->click();
              });
     ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+
+    // 9. A second account, "Caixa", and a transfer of 250 into it, confirmed with "Sim".
+    janela->ActionContas->trigger();
+    contas = telaAtual<TFormContaCon>(*janela);
+    ASSERT_NE(contas, nullptr);
+    comModal([&] { contas->ActionNovo->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormContaMan *>(w);
+                 ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                 digitar(form->EditDescricao, QStringLiteral("Caixa"));
+                 form->ButtonOk->click();
+             });
+    ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    contas->ActionPesquisar->trigger();
+    cdsContas = contas->DataSet();
+    ASSERT_TRUE(processarAte([&] { return cdsContas->Active() && cdsContas->RecordCount() == 2; }));
+    ASSERT_TRUE(cdsContas->Locate(QStringLiteral("DESCRICAO"), TVariant(QStringLiteral("Caixa"))));
+    finDisponibilizar(*contas, [](TFormContaMan &) {});
+    ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    // The account pickers hear of it from the server's change event.
+    TQueryDataSet &contasLookup = *GetLookup().Obter<TDmContaEmpresaLookup>()->cdsContaLookup;
+    EXPECT_TRUE(processarAte([&] { return contasLookup.Active() && contasLookup.RecordCount() == 2; })) << contasLookup.RecordCount();
+
+    janela->ActionLancamentos->trigger();
+    lancamentos = telaAtual<TFormLancamentosCon>(*janela);
+    ASSERT_NE(lancamentos, nullptr);
+    cdsLanc = lancamentos->DataSet();
+    operador.respostasSim << QStringLiteral("Confirma transferência");
+    comModal([&] { lancamentos->ActionTransferencia->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormTransferenciaEntreContas *>(w);
+                 ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                 finItem(form->cbContaOrigem, QStringLiteral("Banco do Brasil"));
+                 finItem(form->cbContaDestino, QStringLiteral("Caixa"));
+                 finItem(form->cbFormaDePagamento, QStringLiteral("Boleto"));
+                 EXPECT_EQ(form->cbCategoria->currentText(), QStringLiteral("Transferências")) << "the single transfer category";
+                 form->EditValor->setValue(250);
+                 salvarTela(*form, QStringLiteral("transferencia"));
+                 form->ButtonOK->click();
+             });
+    ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    ASSERT_EQ(operador.perguntasRespondidasSim.size(), 1);
+    EXPECT_TRUE(operador.perguntasRespondidasSim.first().contains(QStringLiteral("da conta Banco do Brasil para a conta Caixa")))
+        << operador.perguntasRespondidasSim.first().toStdString();
+    lancamentos->ComboSituacao->setCurrentIndex(slLiquidados);
+    EXPECT_EQ(lancamentos->ComboData->currentText(), QStringLiteral("Liquidação"));
+    finItem(lancamentos->ComboCateg, QStringLiteral("Transferências"));
+    lancamentos->EditInicio->setDate(QDate::currentDate());
+    lancamentos->EditFim->setDate(QDate::currentDate());
+    lancamentos->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 2; }))
+        << cdsLanc->RecordCount() << operador.mensagens.join(u'|').toStdString();
+    EXPECT_EQ(lancamentos->SaldoRodape(), TCurrency()) << "the pair leaves the company's balance as it was";
+    ASSERT_TRUE(cdsLanc->Locate(QStringLiteral("MOVIMENTO"), TVariant(QStringLiteral("D"))));
+    EXPECT_EQ(cdsLanc->FieldByName(QStringLiteral("VALOR")).AsCurrency(), TCurrency::parse(QStringLiteral("250")));
+    salvarTela(*janela, QStringLiteral("lancamentos-transferencia"));
+    lancamentos->ComboCateg->setCurrentIndex(0);
+
+    // 10. Slips and a booklet for two clients' receivables: the account gets its bank's data,
+    // two persons are registered in "Pessoas", their receivables typed in, selected in the
+    // consult and issued; the PDF's bar codes read back, and a second issue keeps the numbers.
+    janela->ActionContas->trigger();
+    contas = telaAtual<TFormContaCon>(*janela);
+    ASSERT_NE(contas, nullptr);
+    contas->ActionPesquisar->trigger();
+    cdsContas = contas->DataSet();
+    ASSERT_TRUE(processarAte([&] { return cdsContas->Active() && cdsContas->RecordCount() == 2; }));
+    ASSERT_TRUE(cdsContas->Locate(QStringLiteral("DESCRICAO"), TVariant(QStringLiteral("Banco do Brasil"))));
+    comModal([&] { contas->ActionEditar->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormContaMan *>(w);
+                 ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                 digitar(form->EditCodigoBanco, QStringLiteral("237"));
+                 digitar(form->EditAgencia, QStringLiteral("1234"));
+                 digitar(form->EditConta, QStringLiteral("12345"));
+                 digitar(form->EditDigito, QStringLiteral("6"));
+                 digitar(form->EditCarteira, QStringLiteral("09"));
+                 digitar(form->EditCodigoCedente, QStringLiteral("1234567"));
+                 digitar(form->EditNomeCedente, QStringLiteral("Rádio Nova Ltda"));
+                 finItem(form->ComboTipoCobranca, QStringLiteral("Sem Registro"));
+                 salvarTela(*form, QStringLiteral("conta-banco"));
+                 form->ButtonOk->click();
+             });
+    ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+
+    janela->ActionCLiente->trigger();
+    auto *pessoas = telaAtual<TFormClienteCon>(*janela);
+    ASSERT_NE(pessoas, nullptr);
+    for (const auto &[nome, cnpj] : {std::pair{"Padaria Central", "11.222.333/0001-81"}, std::pair{"Farmácia Vida", "11.444.777/0001-61"}}) {
+        comModal([&] { pessoas->ActionNovo->trigger(); },
+                 [&](QWidget *w) {
+                     auto *form = qobject_cast<TFormClienteMan *>(w);
+                     ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                     digitar(form->EditNomeFantasia, QString::fromUtf8(nome));
+                     digitar(form->EditRazaoSocial, QString::fromUtf8(nome) + QStringLiteral(" Ltda"));
+                     digitar(form->EditCnpjCpf, QString::fromLatin1(cnpj));
+                     // The billing address the slip prints for the payer.
+                     form->PageControl->setCurrentWidget(form->TabCobranca);
+                     digitar(form->EditCepCobranca, QStringLiteral("80020-000"));
+                     digitar(form->EditEnderecoCobranca, QStringLiteral("Rua XV de Novembro"));
+                     digitar(form->EditNumeroCobranca, QStringLiteral("100"));
+                     digitar(form->EditBairroCobranca, QStringLiteral("Centro"));
+                     if (form->FrameCidadeCobranca->Combo->TextosDaLista().isEmpty())
+                         // The first person's city is registered from its lookup's "..." > "Novo".
+                         comModal([&] { form->FrameCidadeCobranca->ActionNovo->trigger(); },
+                                  [&](QWidget *c) {
+                                      auto *cidade = qobject_cast<TFormCidadeComercialMan *>(c);
+                                      ASSERT_NE(cidade, nullptr) << c->metaObject()->className();
+                                      digitar(cidade->EditNome, QStringLiteral("Vila Nova do Sul"));
+                                      finItem(cidade->ComboUF, QStringLiteral("PR"));
+                                      digitar(cidade->EditPais, QStringLiteral("Brasil"));
+                                      cidade->ButtonOk->click();
+                                  });
+                     else
+                         finCidade(form->FrameCidadeCobranca->Combo, QStringLiteral("Vila Nova do Sul"));
+                     EXPECT_TRUE(form->FrameCidadeCobranca->Combo->currentText().startsWith(QStringLiteral("Vila Nova do Sul")))
+                         << form->FrameCidadeCobranca->Combo->currentText().toStdString() << operador.mensagens.join(u'|').toStdString();
+                     form->PageControl->setCurrentIndex(0);
+                     form->ButtonOk->click();
+                 });
+        ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    }
+
+    janela->ActionLancamentos->trigger();
+    lancamentos = telaAtual<TFormLancamentosCon>(*janela);
+    ASSERT_NE(lancamentos, nullptr);
+    cdsLanc = lancamentos->DataSet();
+    const QDate vencimentoBoleto = QDate::currentDate().addDays(20);
+    for (const auto &[pessoa, valor] : {std::pair{"Padaria Central", 1500.0}, std::pair{"Farmácia Vida", 820.5}}) {
+        comModal([&] { lancamentos->ActionNovo->trigger(); },
+                 [&](QWidget *w) {
+                     auto *form = qobject_cast<TFormLancMan *>(w);
+                     ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                     digitar(form->EditDescricao, QStringLiteral("Anúncios ") + QString::fromUtf8(pessoa));
+                     const int mov = form->ComboMovimento->findText(QStringLiteral("Contas a Receber"));
+                     form->ComboMovimento->setCurrentIndex(mov);
+                     emit form->ComboMovimento->activated(mov);
+                     finEscolher(form->FramePessoa->Combo, QString::fromUtf8(pessoa) + QStringLiteral(" Ltda"));
+                     finEscolher(form->FrameConta->Combo, QStringLiteral("Banco do Brasil"));
+                     form->EditVencimento->setDate(vencimentoBoleto);
+                     form->EditValor->setValue(valor);
+                     form->ButtonOk->click();
+                 });
+        ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    }
+    lancamentos->ComboSituacao->setCurrentIndex(slEmAberto);
+    lancamentos->ComboData->setCurrentIndex(lancamentos->ComboData->findText(QStringLiteral("Vencimento")));
+    lancamentos->EditInicio->setDate(vencimentoBoleto);
+    lancamentos->EditFim->setDate(vencimentoBoleto);
+    lancamentos->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 2; }))
+        << cdsLanc->RecordCount() << operador.mensagens.join(u'|').toStdString();
+    lancamentos->AtualizarAcoesLancamento();
+    ASSERT_TRUE(lancamentos->ActionEmitirBoletos->isEnabled());
+    ASSERT_TRUE(lancamentos->ActionEmitirCarnes->isEnabled());
+    const bool leitores = !QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty()
+                          && !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty();
+    const auto emitir = [&](QAction *acao, const QString &nome) {
+        lancamentos->Grid->SelecionarRegistros({0, 1});
+        EXPECT_EQ(lancamentos->Grid->SelectedRecords().size(), 2u) << lancamentos->Grid->Controller().Records().size();
+        const QString pdf = pasta.filePath(nome + QStringLiteral(".pdf"));
+        comModal([&] { acao->trigger(); },
+                 [&](QWidget *w) {
+                     auto *previa = w->findChild<TReportPreview *>();
+                     ASSERT_NE(previa, nullptr) << w->metaObject()->className() << " " << operador.mensagens.join(u'|').toStdString();
+                     salvarTela(*w, nome);
+                     QString erro;
+                     EXPECT_TRUE(previa->exportTo(pdf, &erro)) << erro.toStdString();
+                     w->close();
+                 });
+        EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+        return pdf;
+    };
+    const QString pdfBoletos = emitir(lancamentos->ActionEmitirBoletos, QStringLiteral("boletos"));
+    QMap<QString, qint64> numeros;
+    for (cdsLanc->First(); !cdsLanc->Eof(); cdsLanc->Next()) {
+        EXPECT_FALSE(cdsLanc->FieldByName(QStringLiteral("NUMERO_BOLETO")).IsNull());
+        EXPECT_FALSE(cdsLanc->FieldByName(QStringLiteral("BOLETO_IMPRESSO_EM")).IsNull());
+        numeros.insert(cdsLanc->FieldByName(QStringLiteral("CODIGO")).AsString(), cdsLanc->FieldByName(QStringLiteral("NUMERO_BOLETO")).AsInteger());
+    }
+    EXPECT_EQ(cdsLanc->ChangeCount(), 0) << "the slip numbers are stored";
+    const QString pdfCarne = emitir(lancamentos->ActionEmitirCarnes, QStringLiteral("carne"));
+    lancamentos->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 2; }));
+    for (cdsLanc->First(); !cdsLanc->Eof(); cdsLanc->Next())
+        EXPECT_EQ(cdsLanc->FieldByName(QStringLiteral("NUMERO_BOLETO")).AsInteger(),
+                  numeros.value(cdsLanc->FieldByName(QStringLiteral("CODIGO")).AsString()))
+            << "a second issue keeps each slip's number";
+    salvarTela(*janela, QStringLiteral("lancamentos-boletos"));
+    if (leitores) {
+        QTemporaryDir paginas;
+        const QStringList boletos = finCodigosLidos(pdfBoletos, paginas.path() + QStringLiteral("/b"));
+        const QStringList carne = finCodigosLidos(pdfCarne, paginas.path() + QStringLiteral("/c"));
+        ASSERT_EQ(boletos.size(), 2) << boletos.join(u' ').toStdString();
+        for (const QString &codigo : boletos) {
+            EXPECT_EQ(codigo.size(), 44) << codigo.toStdString();
+            EXPECT_TRUE(codigo.startsWith(QStringLiteral("2379"))) << codigo.toStdString();
+        }
+        QStringList a = boletos, b = carne;
+        a.sort();
+        b.sort();
+        EXPECT_EQ(a, b) << "the booklet prints the same slips";
+    }
+    janela->close();
+}
+
+// A client's three overdue instalments renegotiated into four from the finance side: the
+// entries consult's "Em atraso" lists them, "Abrir Contrato" opens their contract, whose
+// "Renegociar" makes the new series, and the consult shows the four and, under "Excluído",
+// the three. The client, the contract and its instalments are kept through their data modules
+// as the commercial screens keep them.
+TEST(FinanceiroJourney, AClientsThreeOverdueEntriesAreRenegotiatedIntoFourFromTheEntriesConsult)
+{
+    definirPastaTelas(QStringLiteral("financeiro-renegociacao"));
+    TEstacaoJornada estacao;
+    ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
+    TOperador &operador = estacao.operador;
+    TPrograma programa(*estacao.app);
+    prepararPrograma(programa, estacao.ini);
+    operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("admin@radionova.com.br"));
+    ASSERT_TRUE(programa.Iniciar(modulo("-financeiro"))) << operador.mensagens.join(u'|').toStdString();
+    auto *janela = qobject_cast<TFormPrincFinanceiro *>(programa.Startup().MainWindow());
+    ASSERT_NE(janela, nullptr);
+    ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
+
+    const QDate hoje = QDate::currentDate();
+    const QDate primeiro = hoje.addDays(-75);
+    QString contratoId;
+    {
+        TCadastrosContrato c;
+        criarCadastrosContrato(c, QStringLiteral("Manhã Nova"), QTime(6, 0), QTime(9, 0));
+        TDmEmpresaCategoria faturamento;
+        faturamento.OpenLookups();
+        TQueryDataSet &f = *faturamento.cdsEmpresaCategoria;
+        f.Append();
+        for (const char *campo : {"EMPRESA_ID", "EMPRESA_DISPONIVEL_ID"})
+            f.FieldByName(QString::fromLatin1(campo)).SetAsString(GetParamManager().CompanyID());
+        f.FieldByName(QStringLiteral("CATEGORIA_ID")).SetAsString(QStringLiteral("{CATEGORIA-PUBLICIDADE}"));
+        f.Post();
+        ASSERT_EQ(faturamento.ApplyUpdates(0), 0);
+        TContratoDM contrato;
+        contrato.cdsContratos->Open();
+        contrato.cdsContratos->Append();
+        contrato.cdsContratos->FieldByName(QStringLiteral("CLIENTE")).SetAsString(c.Cliente);
+        contrato.cdsContratos->FieldByName(QStringLiteral("VENDEDOR")).SetAsString(c.Contato);
+        contrato.cdsContratos->FieldByName(QStringLiteral("DATA")).SetAsDateTime(TDateTime::fromDate(primeiro));
+        contrato.cdsContratos->FieldByName(QStringLiteral("DATAI")).SetAsDateTime(TDateTime::fromDate(primeiro));
+        contrato.cdsContratos->FieldByName(QStringLiteral("DATAF")).SetAsDateTime(TDateTime::fromDate(hoje));
+        contrato.cdsContratos->FetchDetails();
+        contrato.CarregarVencimentos();
+        TQueryDataSet &p = *contrato.cdsContratosProdutos;
+        p.Append();
+        p.FieldByName(QStringLiteral("TABELA_PRECO_ID")).SetAsString(c.Tabela);
+        p.FieldByName(QStringLiteral("PRODUTO_ID")).SetAsString(c.Produto);
+        p.FieldByName(QStringLiteral("PRECO_TABELA")).SetAsCurrency(TCurrency::parse(QStringLiteral("100")));
+        p.FieldByName(QStringLiteral("QUANTIDADE_VENDIDA")).SetAsInteger(3);
+        p.FieldByName(QStringLiteral("PRECO_UNITARIO")).SetAsCurrency(TCurrency::parse(QStringLiteral("100")));
+        p.Post();
+        TQueryDataSet &v = contrato.cdsLanc();
+        for (int i = 0; i < 3; ++i) {
+            v.Append();
+            v.FieldByName(QStringLiteral("VENCIMENTO")).SetAsDateTime(TDateTime::fromDate(primeiro.addMonths(i)));
+            v.FieldByName(QStringLiteral("VALORBRUTO")).SetAsCurrency(TCurrency::parse(QStringLiteral("100")));
+            v.FieldByName(QStringLiteral("EMPRESA")).SetAsString(GetParamManager().CompanyID());
+            v.Post();
+        }
+        contrato.cdsContratos->Post();
+        ASSERT_EQ(contrato.Gravar(), 0) << contrato.cdsContratos->ReconcileMessage.toStdString()
+                                        << v.ReconcileMessage.toStdString();
+        contratoId = contrato.cdsContratos->FieldByName(QStringLiteral("ID")).AsString();
+    }
+
+    // The overdue entries in "Lançamentos", then their contract.
+    janela->ActionLancamentos->trigger();
+    auto *lancamentos = telaAtual<TFormLancamentosCon>(*janela);
+    ASSERT_NE(lancamentos, nullptr);
+    TQueryDataSet *cdsLanc = lancamentos->DataSet();
+    // The screen's first showing applies its default filter (the current month); the user types
+    // hers after it.
+    ASSERT_TRUE(processarAte([&] { return lancamentos->EditInicio->Data() == QDate(hoje.year(), hoje.month(), 1); }));
+    lancamentos->ComboSituacao->setCurrentIndex(slEmAtraso);
+    lancamentos->EditInicio->setDate(primeiro.addDays(-1));
+    lancamentos->EditFim->setDate(hoje.addMonths(3));
+    lancamentos->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 3; }))
+        << cdsLanc->RecordCount() << operador.mensagens.join(u'|').toStdString();
+    EXPECT_EQ(lancamentos->SaldoRodape(), TCurrency::parse(QStringLiteral("300")));
+    salvarTela(*janela, QStringLiteral("em-atraso"));
+    lancamentos->AtualizarAcoesLancamento();
+    ASSERT_TRUE(lancamentos->ActionAbrirContrato->isEnabled());
+    comModal([&] { lancamentos->ActionAbrirContrato->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormContratoMan *>(w);
+                 ASSERT_NE(form, nullptr) << w->metaObject()->className() << operador.mensagens.join(u'|').toStdString();
+                 form->PageControl->setCurrentWidget(form->TabVencimentos);
+                 QCoreApplication::processEvents();
+                 ASSERT_EQ(form->GridVencimentos->model()->rowCount(), 3);
+                 form->GridVencimentos->selectAll();
+                 comModal([&] { form->ActionRenegociar->trigger(); },
+                          [&](QWidget *d) {
+                              auto *r = qobject_cast<TFormRenegociacaoMan *>(d);
+                              ASSERT_NE(r, nullptr) << d->metaObject()->className();
+                              r->FramePeriodicidade->EditQuantidade->setValue(4);
+                              r->FramePeriodicidade->ButtonGerarParcelas->click();
+                              EXPECT_EQ(r->FramePeriodicidade->GridParcelasAdicionais->model()->rowCount(), 4)
+                                  << operador.mensagens.join(u'|').toStdString();
+                              salvarTela(*r, QStringLiteral("renegociacao"));
+                              r->ButtonOK->click();
+                          });
+                 EXPECT_EQ(form->GridVencimentos->model()->rowCount(), 4) << operador.mensagens.join(u'|').toStdString();
+                 salvarTela(*form, QStringLiteral("contrato-renegociado"));
+                 form->ButtonOk->click();
+             });
+    ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+
+    // Read again on the contract form's close: two of the four new ones are overdue already.
+    lancamentos->ComboSituacao->setCurrentIndex(slEmAberto);
+    lancamentos->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 4; }))
+        << cdsLanc->RecordCount() << operador.mensagens.join(u'|').toStdString();
+    EXPECT_EQ(lancamentos->SaldoRodape(), TCurrency::parse(QStringLiteral("300")));
+    for (cdsLanc->First(); !cdsLanc->Eof(); cdsLanc->Next()) {
+        EXPECT_EQ(cdsLanc->FieldByName(QStringLiteral("CONTRATO")).AsString(), contratoId);
+        EXPECT_EQ(cdsLanc->FieldByName(QStringLiteral("OBSERVACOES")).AsString(),
+                  QStringLiteral("Esse lançamento foi incluído devido a renegociação."));
+    }
+    salvarTela(*janela, QStringLiteral("renegociados"));
+    lancamentos->ComboSituacao->setCurrentIndex(slExcluido);
+    lancamentos->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 3; }))
+        << cdsLanc->RecordCount() << operador.mensagens.join(u'|').toStdString();
+    for (cdsLanc->First(); !cdsLanc->Eof(); cdsLanc->Next())
+        EXPECT_TRUE(cdsLanc->FieldByName(QStringLiteral("OBSERVACOES")).AsString().startsWith(
+            QStringLiteral("Esse lançamento foi excluído devido a renegociação.")));
+    salvarTela(*janela, QStringLiteral("renegociados-excluidos"));
+
     janela->close();
 }

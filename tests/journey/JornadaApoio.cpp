@@ -221,6 +221,13 @@ void TOperador::agir()
             descartar->click();
             return;
         }
+        if (QAbstractButton *sim = box->button(QMessageBox::Yes))
+            for (const QString &inicio : std::as_const(respostasSim))
+                if (box->text().startsWith(inicio)) {
+                    perguntasRespondidasSim << box->text();
+                    sim->click();
+                    return;
+                }
         mensagens << box->text();
         box->accept();
     } else if (auto *login = qobject_cast<TFormLogin *>(modal)) {

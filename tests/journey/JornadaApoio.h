@@ -95,6 +95,10 @@ struct TOperador
     int trocasSenhaRecusadas = 0;
     // The edit forms' question before a changed record is dropped, answered "Descartar".
     int descartesPerguntados = 0;
+    // Questions answered "Sim", by the start of their text (every other box is closed, which a
+    // question takes as "Não"); the questions so answered, in order.
+    QStringList respostasSim;
+    QStringList perguntasRespondidasSim;
     QStringList mensagens;
     QString telaLogin;
     QTimer timer;

@@ -196,7 +196,14 @@ void TCobrancaGeradorBoletos::CriarBoletoParaCadaLancamento()
     TQueryDataSet &clientes = *FCliente->cdsClientes;
     lanc.DisableControls();
     const auto reativar = qScopeGuard([&] { lanc.EnableControls(); });
-    for (lanc.First(); !lanc.Eof(); lanc.Next()) {
+    // The keys first: posting a slip's stamps may move the row in a sorted or filtered view (the
+    // entries consult's), so a walk by position would skip or repeat entries.
+    QStringList codigos;
+    for (lanc.First(); !lanc.Eof(); lanc.Next())
+        codigos << cobTexto(lanc, "CODIGO");
+    for (const QString &codigo : std::as_const(codigos)) {
+        if (!lanc.Locate(QStringLiteral("CODIGO"), TVariant(codigo)))
+            throw EValidationError(QStringLiteral("Lançamento não encontrado."));
         if (!clientes.Locate(QStringLiteral("CODIGO"), TVariant(cobTexto(lanc, "CLIENTE"))))
             throw EValidationError(cobLancamento("Lançamento nº %1 sem pessoa associado.", lanc));
         AtribuirNumero();

@@ -8,6 +8,7 @@
 
 #include "financeiro/FinanceiroCadastrosForms.h"
 #include "financeiro/FinanceiroData.h"
+#include "financeiro/LancCon.h"
 
 #include "core/ModuleManager.h"
 #include "core/ParamManager.h"
@@ -109,12 +110,17 @@ void TFormEmissaoBoletos::EmitirCobranca(int tipo)
         l.AddCondition(QStringLiteral("CODIGO"), qcIn, TVariant(lista.join(QLatin1Char(','))));
         l.Open();
     }
+    EmitirCobrancaDosLancamentos(financeiro, tipo, this);
+}
+
+void EmitirCobrancaDosLancamentos(TDmFinanceiro &financeiro, int tipo, QWidget *parent)
+{
     TDmBoleto boletos;
     TCobrancaGeradorBoletos().Executar(&financeiro, &boletos);
     if (visualizarCobranca())
         visualizarCobranca()(boletos.cdsBoletos, tipo);
     else
-        VisualizarCobranca(boletos.cdsBoletos, tipo, this);
+        VisualizarCobranca(boletos.cdsBoletos, tipo, parent);
 }
 
 void RegistrarModulosCobranca()
@@ -122,6 +128,8 @@ void RegistrarModulosCobranca()
     // The account form's "Homologar" and its setting.
     RegistrarParametrosHomologacao(GetParamManager());
     TFormContaMan::SetHomologacao({HomologacaoDisponivel, [](TDmConta &conta) { THomologacaoBancaria().Executar(conta); }});
+    // The entries consult's "Emitir Boletos" and "Emitir Carnês".
+    TFormLancamentosCon::SetEmitirCobranca(EmitirCobrancaDosLancamentos);
     TModuleManager &m = GetModuleManager();
     auto *modulo = new TEmissaoBoletosModule;
     if (m.FindModule(modulo->ID)) {

@@ -35,5 +35,9 @@ private:
     TDmFinanceiro *m_dm = nullptr;
 };
 
+// The issue of the entries a finance module shows (its filter narrowed to the chosen ones), then
+// their preview: what "Emissão de Boletos" and the entries consult both do.
+void EmitirCobrancaDosLancamentos(TDmFinanceiro &financeiro, int tipo, QWidget *parent);
+
 // Registers the slip issue screen in the finance module's "Faturamento" menu.
 void RegistrarModulosCobranca();

@@ -85,18 +85,8 @@ void RegistrarCadastrosClientes()
             m.RegisterModule(modulo);
         }
     }
-    // The registers a person's form picks from (its city, branch, situation and kind), in the
-    // commercial menu only: in another module the person's form still chooses among them (the
-    // finance module's slips need the payer's city).
-    for (TModule *modulo : std::initializer_list<TModule *>{new TCidadeComercialModule, new TRamoModule,
-                                                           new TSituacaoClienteModule, new TTipoClienteModule}) {
-        if (m.FindModule(modulo->ID)) {
-            delete modulo;
-            continue;
-        }
-        DefinirModulosMenu(*modulo, {2});
-        m.RegisterModule(modulo);
-    }
+    // The person form's cities, branches, situations and kinds, in every module that edits persons.
+    RegistrarCadastrosDaPessoa();
     RegistrarLookupsClientes();
     RegistrarDeclaracoes(GetParamManager(), TEnderecoOnline::declaracoes());
     TDmEmpresa::SetFabricaPessoa([](QObject *owner) -> TCustomDM * { return new TClienteDM(owner); });

@@ -84,17 +84,30 @@ TTipoClienteModule::TTipoClienteModule()
 void RegistrarCadastrosComercial()
 {
     TModuleManager &m = GetModuleManager();
-    for (TModule *modulo : std::initializer_list<TModule *>{new TProgramaModule, new TFormatoModule, new TLocutorModule,
-                                                           new TCidadeComercialModule, new TRamoModule,
-                                                           new TSituacaoClienteModule, new TTipoClienteModule}) {
+    for (TModule *modulo : std::initializer_list<TModule *>{new TProgramaModule, new TFormatoModule, new TLocutorModule}) {
         DefinirModulosMenu(*modulo, {2});
         m.RegisterModule(modulo);
     }
     GetLookup().Registrar(TDmPrograma::staticMetaObject);
     GetLookup().Registrar(TDmProgramaLookup::staticMetaObject);
     GetLookup().Registrar(TDmLocutor::staticMetaObject);
+    RegistrarCadastrosDaPessoa();
+    RegistrarItensDePrograma();
+}
+
+void RegistrarCadastrosDaPessoa()
+{
+    TModuleManager &m = GetModuleManager();
+    for (TModule *modulo : std::initializer_list<TModule *>{new TCidadeComercialModule, new TRamoModule,
+                                                           new TSituacaoClienteModule, new TTipoClienteModule}) {
+        if (m.FindModule(modulo->ID)) {
+            delete modulo;
+            continue;
+        }
+        DefinirModulosMenu(*modulo, {2});
+        m.RegisterModule(modulo);
+    }
     for (const QMetaObject *classe : {&TCidadeComercialDM::staticMetaObject, &TRamoDM::staticMetaObject,
                                       &TDmSituacaoCliente::staticMetaObject, &TDmTipoCliente::staticMetaObject})
         GetLookup().Registrar(*classe);
-    RegistrarItensDePrograma();
 }

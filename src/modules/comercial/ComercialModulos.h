@@ -67,6 +67,9 @@ public:
 };
 
 void RegistrarCadastrosComercial();
+// The registers a person's form picks from (cities, branches, client situations and kinds),
+// for the modules that edit persons without the commercial registers (finance); once.
+void RegistrarCadastrosDaPessoa();
 
 namespace ComercialModuloIDs {
 inline const QString Programas = QStringLiteral("{8CF6D469-489A-41E3-B981-22CF6233079B}");

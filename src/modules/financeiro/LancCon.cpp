@@ -11,9 +11,12 @@
 #include "core/Analytics.h"
 #include "core/ModuleManager.h"
 #include "core/ParamManager.h"
+#include "core/SeamRegistry.h"
+#include "ui/CursorEspera.h"
 #include "ui/controles/EditData.h"
 #include "ui/forms/TratamentoExcecao.h"
 #include "ui/grid/GridModel.h"
+#include "ui/grid/GridUtils.h"
 #include "ui/grid/GridView.h"
 
 #include "base/DateTime.h"
@@ -59,7 +62,35 @@ void lancConPreencher(QComboBox &combo, TDataSet &ds, const QString &chave, cons
     combo.setCurrentIndex(indice < 0 ? 0 : indice);
 }
 
+TFormLancamentosCon::TEmitirCobranca &lancConEmitirCobranca()
+{
+    static TFormLancamentosCon::TEmitirCobranca emitir;
+    return emitir;
+}
+
+TFormLancamentosCon::TAbrirContrato &lancConAbrirContrato()
+{
+    static TFormLancamentosCon::TAbrirContrato abrir;
+    return abrir;
+}
+
+// The slip issue is brought by the billing documents, the contract form by the commercial screens.
+const TSeamDeclaration seamEmitirCobranca(QStringLiteral("TFormLancamentosCon::SetEmitirCobranca"),
+                                          [] { return bool(lancConEmitirCobranca()); }, {7});
+const TSeamDeclaration seamAbrirContrato(QStringLiteral("TFormLancamentosCon::SetAbrirContrato"),
+                                         [] { return bool(lancConAbrirContrato()); }, {7});
+
 } // namespace
+
+void TFormLancamentosCon::SetEmitirCobranca(TEmitirCobranca emitir)
+{
+    lancConEmitirCobranca() = std::move(emitir);
+}
+
+void TFormLancamentosCon::SetAbrirContrato(TAbrirContrato abrir)
+{
+    lancConAbrirContrato() = std::move(abrir);
+}
 
 void PreencherComboCampos(QComboBox &combo, const QList<TField *> &campos)
 {
@@ -154,10 +185,24 @@ TFormLancamentosCon::TFormLancamentosCon(QWidget *parent) : TFormBaseConsultaCad
     ActionAbrirPessoa->setShortcut(QKeySequence(Qt::Key_F5));
     ActionAbrirPessoa->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(ActionAbrirPessoa);
+    const auto atalho = [this](QAction *a, Qt::Key tecla) {
+        a->setShortcut(QKeySequence(tecla));
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+    };
+    ActionAbrirContrato = acao(QStringLiteral("Abrir Contrato"), "ActionAbrirContrato");
+    atalho(ActionAbrirContrato, Qt::Key_F6);
+    ActionEmitirBoletos = acao(QStringLiteral("Emitir Boletos"), "ActionEmitirBoletos");
+    atalho(ActionEmitirBoletos, Qt::Key_F11);
+    ActionEmitirCarnes = acao(QStringLiteral("Emitir Carnês"), "ActionEmitirCarnes");
+    atalho(ActionEmitirCarnes, Qt::Key_F7);
     ActionTransferencia = acao(QStringLiteral("Transferência entre Contas"), "ActionTransferencia");
     connect(ActionLiquidacaoParcial, &QAction::triggered, this, [this] { ExecutarNaTela([this] { LiquidacaoParcial(); }); });
     connect(ActionAbrirPessoa, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AbrirPessoa(); }); });
     connect(ActionTransferencia, &QAction::triggered, this, [this] { ExecutarNaTela([this] { Transferencia(); }); });
+    connect(ActionAbrirContrato, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AbrirContrato(); }); });
+    connect(ActionEmitirBoletos, &QAction::triggered, this, [this] { ExecutarNaTela([this] { EmitirBoletoCarne(0); }); });
+    connect(ActionEmitirCarnes, &QAction::triggered, this, [this] { ExecutarNaTela([this] { EmitirBoletoCarne(1); }); });
     // New entries: the drop-down of "Novo" holds the transfer.
     if (auto *botao = qobject_cast<QToolButton *>(BarraFerramentas->widgetForAction(ActionNovo))) {
         auto *menu = new QMenu(botao);
@@ -168,12 +213,18 @@ TFormLancamentosCon::TFormLancamentosCon(QWidget *parent) : TFormBaseConsultaCad
     } else {
         BarraFerramentas->addAction(ActionTransferencia);
     }
+    // The grid's pop-up menu, in its groups.
     Grid->View().setContextMenuPolicy(Qt::ActionsContextMenu);
+    const auto separador = [this] {
+        auto *s = new QAction(this);
+        s->setSeparator(true);
+        Grid->View().addAction(s);
+    };
+    Grid->View().addActions({ActionEmitirBoletos, ActionEmitirCarnes});
+    separador();
     Grid->View().addAction(ActionLiquidacaoParcial);
-    auto *separador = new QAction(this);
-    separador->setSeparator(true);
-    Grid->View().addAction(separador);
-    Grid->View().addAction(ActionAbrirPessoa);
+    separador();
+    Grid->View().addActions({ActionAbrirContrato, ActionAbrirPessoa});
     connect(&Grid->Controller(), &TGridDataController::reset, this, [this] { AtualizarAcoesLancamento(); });
     connect(m_dm->cdsLanc, &TDataSet::scrolled, this, [this] { AtualizarAcoesLancamento(); });
     connect(m_dm->cdsLanc, &TDataSet::dataSetChanged, this, [this] { AtualizarAcoesLancamento(); });
@@ -340,6 +391,10 @@ void TFormLancamentosCon::AtualizarAcoesLancamento()
     const bool excluido = linha && l.FieldByName(QStringLiteral("EXCLUIDO")).AsString() == u"1";
     ActionLiquidacaoParcial->setEnabled(aberto && !excluido);
     ActionAbrirPessoa->setEnabled(linha && !l.FieldByName(QStringLiteral("CLIENTE")).AsString().trimmed().isEmpty());
+    ActionAbrirContrato->setEnabled(linha && !l.FieldByName(QStringLiteral("CONTRATO")).AsString().trimmed().isEmpty());
+    const bool receber = linha && l.FieldByName(QStringLiteral("MOVIMENTO")).AsString().trimmed() == u"C";
+    ActionEmitirBoletos->setEnabled(receber && aberto && !excluido);
+    ActionEmitirCarnes->setEnabled(ActionEmitirBoletos->isEnabled());
 }
 
 bool TFormLancamentosCon::Novo(TQueryDataSet &)
@@ -381,6 +436,29 @@ void TFormLancamentosCon::AbrirPessoa()
                 modulo->Editar(cliente);
                 return;
             }
+}
+
+void TFormLancamentosCon::AbrirContrato()
+{
+    TQueryDataSet &l = *m_dm->cdsLanc;
+    const QString contrato = l.Active() && !l.IsEmpty() ? l.FieldByName(QStringLiteral("CONTRATO")).AsString().trimmed() : QString();
+    if (contrato.isEmpty() || !lancConAbrirContrato())
+        return;
+    lancConAbrirContrato()(contrato, this);
+    // The contract form saves its instalments itself (a renegotiation among them).
+    if (l.CanRefresh())
+        Pesquisar();
+}
+
+void TFormLancamentosCon::EmitirBoletoCarne(int tipo)
+{
+    TQueryDataSet &l = *m_dm->cdsLanc;
+    if (!l.Active() || l.IsEmpty() || !lancConEmitirCobranca())
+        return;
+    ExecutarComCursorEspera([&] {
+        GridUtils::ExecutarNasLinhasSelecionadas(*Grid, true, [&] { lancConEmitirCobranca()(*m_dm, tipo, this); });
+    });
+    AtualizarAcoesLancamento();
 }
 
 void TFormLancamentosCon::Transferencia()

@@ -48,6 +48,9 @@ public:
 
     QAction *ActionLiquidacaoParcial = nullptr;
     QAction *ActionAbrirPessoa = nullptr;
+    QAction *ActionAbrirContrato = nullptr;
+    QAction *ActionEmitirBoletos = nullptr;
+    QAction *ActionEmitirCarnes = nullptr;
     QAction *ActionTransferencia = nullptr;
 
     TDmFinanceiro *Dm() const { return m_dm; }
@@ -71,11 +74,25 @@ public:
     // "Liquidação Parcial" of the current entry: the dialog, then the split in one call.
     void LiquidacaoParcial();
     void AbrirPessoa();
+    // The contract form on the entry's contract (where its instalments are renegotiated), then
+    // the entries read again.
+    void AbrirContrato();
+    // "Emitir Boletos" (0) / "Emitir Carnês" (1): the selected rows, filtered in this screen's
+    // own module, handed to the slip issue.
+    void EmitirBoletoCarne(int tipo);
     void Transferencia();
     void AtualizarAcoesLancamento();
 
     // Where the partial-settlement dialog and the transfer form are opened (tests answer them).
     std::function<bool(QDate &data, TCurrency &valorPago, TCurrency valorTitulo)> PerguntarLiquidacaoParcial;
+
+    // The screens of other modules the consult hands entries to, filled at start-up by the
+    // modules that own them: the slip issue (the module filtered to the chosen entries; 0 slips,
+    // 1 booklet) and the contract edit form (true when saved).
+    using TEmitirCobranca = std::function<void(TDmFinanceiro &financeiro, int tipo, QWidget *parent)>;
+    static void SetEmitirCobranca(TEmitirCobranca emitir);
+    using TAbrirContrato = std::function<bool(const QString &contrato, QWidget *parent)>;
+    static void SetAbrirContrato(TAbrirContrato abrir);
 
 private:
     bool Novo(TQueryDataSet &dataSet) override;
